@@ -1,0 +1,24 @@
+#include "base/secrets/system_secret_store.h"
+
+#include "base/log/console.h"
+#include "base/secrets/fallback_secret_store.h"
+#include "base/secrets/file_secret_store.h"
+#include "base/secrets/keychain_secret_store.h"
+
+#include <QStandardPaths>
+
+namespace hl {
+
+std::unique_ptr<SecretStore> createSystemSecretStore()
+{
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/secrets.json");
+    return std::make_unique<FallbackSecretStore>(
+        std::make_unique<KeychainSecretStore>(QStringLiteral("hearthloom")),
+        std::make_unique<FileSecretStore>(path), [path] {
+            printLine(QStringLiteral("Secure storage unavailable; keeping secrets in %1 (owner-only file).")
+                          .arg(path));
+        });
+}
+
+} // namespace hl
