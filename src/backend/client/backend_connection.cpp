@@ -1,0 +1,95 @@
+#include "backend/client/backend_connection.h"
+
+#include "backend/backend_exception.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+#include <utility>
+
+namespace hl::backend {
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+BackendConnection::BackendConnection(QNetworkAccessManager *network, QUrl baseUrl, QString anonKey)
+    : m_network(network), m_baseUrl(std::move(baseUrl)), m_anonKey(std::move(anonKey))
+{
+}
+
+void BackendConnection::setAccessTokenSource(std::function<QString()> source)
+{
+    m_accessToken = std::move(source);
+}
+
+void BackendConnection::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_timeout = timeout;
+}
+
+QUrl BackendConnection::url(const QByteArray &encodedPath, const QByteArray &encodedQuery) const
+{
+    QByteArray text =
+        m_baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    text += '/' + encodedPath;
+    if (!encodedQuery.isEmpty())
+        text += '?' + encodedQuery;
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+QString BackendConnection::bearerToken() const
+{
+    const QString token = m_accessToken ? m_accessToken() : QString();
+    return token.isEmpty() ? m_anonKey : token;
+}
+
+QNetworkRequest BackendConnection::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", m_anonKey.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + bearerToken().toUtf8());
+    request.setRawHeader("X-Client-Info", QByteArrayLiteral("hearthloom/" HL_VERSION));
+    return request;
+}
+
+QCoro::Task<HttpResponse> BackendConnection::send(QByteArray verb, QNetworkRequest request,
+                                                  QByteArray body) const
+{
+    const std::chrono::milliseconds limit = m_timeout;
+    // HEAD must go through head(): as a custom verb Qt would wait for a body that never comes.
+    QNetworkReply *sent = verb == "HEAD"  ? m_network->head(request)
+                          : verb == "GET" ? m_network->get(request)
+                                          : m_network->sendCustomRequest(request, verb, body);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(limit);
+    if (!finished) {
+        reply->abort();
+        throw BackendException(0, QStringLiteral("timeout"),
+                               QStringLiteral("The backend did not answer within %1 seconds")
+                                   .arg(double(limit.count()) / 1000.0));
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw BackendException(0, QStringLiteral("network_error"),
+                               QStringLiteral("Could not reach the backend: %1").arg(reply->errorString()));
+    }
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+} // namespace hl::backend
