@@ -11,7 +11,7 @@ typedef struct HlVector
 {
     int32 vl_len_; /* varlena header, never touched directly */
     int16 dim;
-    int16 unused;  /* always 0; keeps the floats 4-byte aligned */
+    int16 unused; /* always 0; keeps the floats 4-byte aligned */
     float x[FLEXIBLE_ARRAY_MEMBER];
 } HlVector;
 

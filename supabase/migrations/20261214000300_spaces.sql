@@ -157,33 +157,36 @@ drop policy if exists "owners remove chunks" on public.space_documents;
 create policy "owners remove chunks" on public.space_documents for delete to authenticated
     using (private.is_space_owner(space_id));
 
--- Chunks of the listed spaces that the caller may read, most similar first. Access is checked
--- once per listed space rather than once per chunk, which keeps the scan itself free of policies.
+-- Chunks of the listed spaces that the caller may read, most similar first. Access is settled
+-- once per listed space, so the scan itself runs free of policies and may use parallel workers.
 create or replace function public.match_space_documents(query_embedding extensions.vector(1536),
                                                         match_threshold double precision,
                                                         match_count integer,
                                                         space_ids uuid[])
     returns table (id bigint, space_id uuid, file_id text, content text, metadata jsonb,
                    similarity double precision, space_title text)
-    language sql stable security definer
+    language plpgsql stable security definer
     set search_path = ''
 as $$
-    with readable as (
-        select s.id, s.title from public.spaces s
-        where s.id = any (space_ids) and private.can_read_space(s.id)
-    ),
-    nearest as (
-        select d.id, d.space_id, d.file_id, d.content, d.metadata,
-               d.embedding operator(extensions.<=>) query_embedding as distance
-        from public.space_documents d
-        where d.space_id in (select r.id from readable r)
-        order by d.embedding operator(extensions.<=>) query_embedding
-        limit greatest(match_count, 0)
-    )
-    select n.id, n.space_id, n.file_id, n.content, n.metadata, 1 - n.distance, r.title
-    from nearest n join readable r on r.id = n.space_id
+declare
+    readable uuid[];
+begin
+    select coalesce(array_agg(s.id), '{}') into readable
+    from public.spaces s
+    where s.id = any (space_ids) and private.can_read_space(s.id);
+
+    return query
+    select n.id, n.space_id, n.file_id, n.content, n.metadata, 1 - n.distance, s.title
+    from (select d.id, d.space_id, d.file_id, d.content, d.metadata,
+                 d.embedding operator(extensions.<=>) query_embedding as distance
+          from public.space_documents d
+          where d.space_id = any (readable)
+          order by d.embedding operator(extensions.<=>) query_embedding
+          limit greatest(match_count, 0)) n
+    join public.spaces s on s.id = n.space_id
     where 1 - n.distance >= match_threshold
-    order by n.distance
+    order by n.distance;
+end
 $$;
 
 -- Removes a space with its chunks, files and members; only its owner may.
