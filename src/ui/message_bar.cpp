@@ -1,0 +1,127 @@
+#include "ui/message_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace hl {
+namespace {
+
+constexpr int windowMargin = 16;
+constexpr int narrowest = 344;
+constexpr int widest = 672;
+constexpr qreal cornerRadius = 4;
+
+} // namespace
+
+MessageBar::MessageBar(QWidget *window, const QString &text, const MessageBarOptions &options)
+    : QWidget(window), m_text(new QLabel(text, this)), m_colour(options.colour), m_onAction(options.onAction)
+{
+    setObjectName(QStringLiteral("messageBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 8, 12);
+    layout->setSpacing(8);
+
+    m_text->setObjectName(QStringLiteral("messageBarText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: white;"));
+    layout->addWidget(m_text, 1);
+
+    if (!options.actionLabel.isEmpty()) {
+        auto *action = new QPushButton(options.actionLabel, this);
+        action->setObjectName(QStringLiteral("messageBarAction"));
+        action->setFlat(true);
+        action->setCursor(Qt::PointingHandCursor);
+        action->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; font-weight: bold; background: transparent;"
+                           " border: none; padding: 6px 8px; }"
+                           "QPushButton:pressed { background: rgba(255, 255, 255, 40); }"));
+        connect(action, &QPushButton::clicked, this, &MessageBar::runAction);
+        layout->addWidget(action, 0, Qt::AlignVCenter);
+    } else {
+        layout->setContentsMargins(16, 14, 16, 14);
+    }
+
+    if (options.duration.count() > 0) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &MessageBar::dismiss);
+        timer->start(options.duration);
+    }
+
+    window->installEventFilter(this);
+    place();
+}
+
+QString MessageBar::text() const
+{
+    return m_text->text();
+}
+
+void MessageBar::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    // Off the name at once, so that only the live bar is found while this one waits for deletion.
+    setObjectName(QString());
+    hide();
+    deleteLater();
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
+
+void MessageBar::runAction()
+{
+    // Dismissed first, so that an action that shows a new bar keeps it.
+    const std::function<void()> action = m_onAction;
+    dismiss();
+    if (action)
+        action();
+}
+
+void MessageBar::place()
+{
+    const QWidget *window = parentWidget();
+    const int available = std::max(window->width() - 2 * windowMargin, 1);
+    const int width = std::min(std::clamp(sizeHint().width(), narrowest, widest), available);
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - height - windowMargin, width, height);
+}
+
+MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageBarOptions &options)
+{
+    if (!context)
+        return nullptr;
+    QWidget *window = context->window();
+    for (MessageBar *previous : window->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly))
+        previous->dismiss();
+    auto *bar = new MessageBar(window, text, options);
+    bar->show();
+    bar->raise();
+    return bar;
+}
+
+} // namespace hl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/message_bar_options.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace hl {
+
+// A short message at the bottom centre of a window that hides itself after a while, with an optional
+// action. A window shows one at a time: a new bar replaces the one before. Find the live one by its
+// object name "messageBar".
+class MessageBar : public QWidget
+{
+    Q_OBJECT
+public:
+    MessageBar(QWidget *window, const QString &text, const MessageBarOptions &options);
+
+    QString text() const;
+    QColor colour() const { return m_colour; }
+
+    // Hides the bar now and deletes it once control returns to the event loop.
+    void dismiss();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void runAction();
+    void place();
+
+    QLabel *m_text;
+    QColor m_colour;
+    std::function<void()> m_onAction;
+    bool m_dismissed = false;
+};
+
+// Shows a message bar on the window of `context`, replacing the bar shown there before.
+MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageBarOptions &options = {});
+
+} // namespace hl

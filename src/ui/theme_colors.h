@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+
+// The few colours the light theme and the shared widgets are built from.
+namespace hl::theme {
+
+inline constexpr QColor pageBackground{0xFF, 0xFF, 0xFF};
+inline constexpr QColor text{0x21, 0x21, 0x21};
+inline constexpr QColor hint{0x75, 0x75, 0x75};
+inline constexpr QColor lightGrey{0xEE, 0xEE, 0xEE};
+inline constexpr QColor grey{0x9E, 0x9E, 0x9E};
+inline constexpr QColor blue{0x21, 0x96, 0xF3};
+inline constexpr QColor lightBlue{0x03, 0xA9, 0xF4};
+inline constexpr QColor selection{0x21, 0x96, 0xF3, 77}; // blue at 30 %
+
+// Message bars: the default, and the colours pages use for done, partly failed and failed.
+inline constexpr QColor messageDark{0x32, 0x32, 0x32};
+inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};
+inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
+inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
+
+} // namespace hl::theme

@@ -1,0 +1,115 @@
+#include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+enum class Answer { Delete, Cancel, Escape, CloseWindow, ParentGone };
+
+void give(Answer answer, hl::ConfirmDeleteDialog *dialog, std::unique_ptr<QWidget> &parent)
+{
+    switch (answer) {
+    case Answer::Delete:
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        break;
+    case Answer::Cancel:
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        break;
+    case Answer::Escape:
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
+    case Answer::CloseWindow:
+        dialog->close();
+        break;
+    case Answer::ParentGone:
+        parent.reset();
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class ConfirmDeleteDialogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void showsTitleBodyAndButtons()
+    {
+        hl::ConfirmDeleteDialog dialog(QStringLiteral("폴더 삭제"), QStringLiteral("정말 삭제하시겠습니까?"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("폴더 삭제"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("confirmDeleteTitle"))->text(),
+                 QStringLiteral("폴더 삭제"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("confirmDeleteBody"))->text(),
+                 QStringLiteral("정말 삭제하시겠습니까?"));
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->text(),
+                 QStringLiteral("취소"));
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("deleteButton"))->text(),
+                 QStringLiteral("삭제"));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("awaited");
+        QTest::addColumn<bool>("expected");
+        for (const bool awaited : {true, false}) {
+            const char *how = awaited ? "awaited" : "blocking";
+            QTest::addRow("%s: 삭제", how) << Answer::Delete << awaited << true;
+            QTest::addRow("%s: 취소", how) << Answer::Cancel << awaited << false;
+            QTest::addRow("%s: Esc", how) << Answer::Escape << awaited << false;
+            QTest::addRow("%s: window closed", how) << Answer::CloseWindow << awaited << false;
+            QTest::addRow("%s: parent destroyed", how) << Answer::ParentGone << awaited << false;
+        }
+    }
+
+    void answers()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, awaited);
+        QFETCH(bool, expected);
+
+        auto parent = std::make_unique<QWidget>();
+        parent->resize(400, 300);
+        parent->show();
+        const QString title = QStringLiteral("노트 삭제");
+        const QString body = QStringLiteral("이 노트를 삭제하시겠습니까?");
+        QPointer<hl::ConfirmDeleteDialog> seen;
+        std::optional<bool> result;
+
+        if (awaited) {
+            QCoro::connect(hl::ConfirmDeleteDialog::ask(parent.get(), title, body), this,
+                           [&result](bool confirmed) { result = confirmed; });
+            seen = parent->findChild<hl::ConfirmDeleteDialog *>();
+            QVERIFY(seen);
+            QVERIFY(seen->isVisible());
+            QVERIFY(!result);
+            give(answer, seen, parent);
+            QTRY_VERIFY(result.has_value());
+        } else {
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                seen = parent->findChild<hl::ConfirmDeleteDialog *>();
+                shown = seen && seen->isVisible();
+                if (seen)
+                    give(answer, seen, parent);
+            });
+            result = hl::ConfirmDeleteDialog::askBlocking(parent.get(), title, body);
+            QVERIFY2(shown, "the dialog never showed");
+        }
+        QCOMPARE(*result, expected);
+        QTRY_VERIFY2(seen.isNull(), "the dialog outlived its answer");
+    }
+};
+
+HL_REGISTER_TEST(ConfirmDeleteDialogTest);
+#include "tst_confirm_delete_dialog.moc"

@@ -1,0 +1,146 @@
+#include "support/test_registry.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+hl::MessageBar *liveBar(QWidget &window)
+{
+    auto *bar = window.findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+    return bar && bar->isVisible() ? bar : nullptr;
+}
+
+// A window with a nested child, as pages are nested inside the root window.
+struct Window
+{
+    QWidget window;
+    QWidget *page = new QWidget(&window);
+    QWidget *button = new QPushButton(QStringLiteral("버튼"), page);
+
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        window.resize(800, 600);
+        window.show();
+    }
+};
+
+} // namespace
+
+class MessageBarTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void showsTextAtBottomCentreOfWindow()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        hl::showMessageBar(w.button, QStringLiteral("노트가 저장되었습니다 <b>x</b>"));
+
+        hl::MessageBar *bar = liveBar(w.window);
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), &w.window);
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("messageBarText"))->text(),
+                 QStringLiteral("노트가 저장되었습니다 <b>x</b>"));
+        QCOMPARE(bar->findChild<QTimer *>()->interval(), 4000);
+        QVERIFY(!bar->findChild<QPushButton *>(QStringLiteral("messageBarAction")));
+
+        const QRect box = bar->geometry();
+        QVERIFY2(qAbs(box.center().x() - w.window.width() / 2) <= 1, "not centred");
+        QCOMPARE(w.window.height() - box.bottom() - 1, 16);
+
+        w.window.resize(1000, 700);
+        QVERIFY2(qAbs(bar->geometry().center().x() - 500) <= 1, "not re-centred after a resize");
+        QCOMPARE(700 - bar->geometry().bottom() - 1, 16);
+    }
+
+    void paintsItsColour_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("default dark") << QColor();
+        QTest::newRow("green") << QColor(hl::theme::messageGreen);
+        QTest::newRow("red") << QColor(hl::theme::messageRed);
+    }
+
+    void paintsItsColour()
+    {
+        QFETCH(QColor, colour);
+        Window w;
+        hl::MessageBarOptions options;
+        if (colour.isValid())
+            options.colour = colour;
+        hl::MessageBar *bar = hl::showMessageBar(w.page, QStringLiteral("색"), options);
+        const QImage image = bar->grab().toImage();
+        const QColor expected = colour.isValid() ? colour : QColor(hl::theme::messageDark);
+        QCOMPARE(image.pixelColor(8 * image.devicePixelRatio(), image.height() / 2).rgb(), expected.rgb());
+    }
+
+    void hidesAfterItsDuration()
+    {
+        Window w;
+        QPointer<hl::MessageBar> bar = hl::showMessageBar(w.page, QStringLiteral("잠깐"), {.duration = 30ms});
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar.isNull());
+        QVERIFY(!liveBar(w.window));
+    }
+
+    void secondBarReplacesFirst()
+    {
+        Window w;
+        QPointer<hl::MessageBar> first = hl::showMessageBar(w.page, QStringLiteral("첫째"));
+        hl::MessageBar *second = hl::showMessageBar(w.button, QStringLiteral("둘째"));
+
+        QVERIFY(!first->isVisible());
+        QCOMPARE(liveBar(w.window), second);
+        QCOMPARE(second->text(), QStringLiteral("둘째"));
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void actionRunsItsCallbackAndCloses()
+    {
+        Window w;
+        int runs = 0;
+        QPointer<hl::MessageBar> bar =
+            hl::showMessageBar(w.page, QStringLiteral("2개의 대화 삭제에 실패했습니다"),
+                               {.duration = 3s,
+                                .colour = hl::theme::messageOrange,
+                                .actionLabel = QStringLiteral("재시도"),
+                                .onAction = [&runs] {
+                                    ++runs;
+                                }});
+        auto *action = bar->findChild<QPushButton *>(QStringLiteral("messageBarAction"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("재시도"));
+
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QVERIFY(!liveBar(w.window));
+        QTRY_VERIFY(bar.isNull());
+    }
+
+    void barShownByAnActionStays()
+    {
+        Window w;
+        hl::MessageBar *retry = hl::showMessageBar(
+            w.page, QStringLiteral("실패"), {.actionLabel = QStringLiteral("재시도"), .onAction = [&w] {
+                                                 hl::showMessageBar(w.page, QStringLiteral("다시 실패"));
+                                             }});
+        QTest::mouseClick(retry->findChild<QPushButton *>(QStringLiteral("messageBarAction")),
+                          Qt::LeftButton);
+        QVERIFY(liveBar(w.window));
+        QCOMPARE(liveBar(w.window)->text(), QStringLiteral("다시 실패"));
+    }
+};
+
+HL_REGISTER_TEST(MessageBarTest);
+#include "tst_message_bar.moc"
