@@ -1,0 +1,75 @@
+#pragma once
+
+#include "backend/realtime/postgres_change_payload.h"
+#include "backend/realtime/realtime_subscribe_status.h"
+#include "backend/realtime/stream_list.h"
+#include "backend/realtime/stream_query.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace hl::backend {
+
+class RealtimeChannel;
+class RealtimeClient;
+
+// A live list: the rows of a query, loaded over REST and kept current by realtime changes. Every
+// change shows the whole list again through rowsChanged. After the channel joins again (a reconnect)
+// everything is read anew, since changes may have been missed meanwhile. Failures come as
+// errorOccurred; one the server refuses for good (a 4xx) also ends the list (closed).
+class RealtimeStream : public QObject
+{
+    Q_OBJECT
+public:
+    using Loader = std::function<QCoro::Task<QJsonArray>()>;
+
+    RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, QObject *parent = nullptr);
+    ~RealtimeStream() override;
+
+    const StreamQuery &query() const { return m_query; }
+    // The last list shown; empty until the first load.
+    QJsonArray rows() const { return m_shown; }
+    bool hasRows() const { return m_hasShown; }
+    bool isClosed() const { return m_closed; }
+    void close();
+
+Q_SIGNALS:
+    void rowsChanged(const QJsonArray &rows);
+    void errorOccurred(const QString &message);
+    void closed();
+
+private:
+    static QCoro::Task<> runLoad(QPointer<RealtimeStream> self, Loader loader, int generation);
+
+    void reload();
+    void handleLoaded(int generation, const QJsonArray &rows);
+    void handleLoadFailed(int generation, int status, const QString &message);
+    void handleChange(const PostgresChangePayload &change);
+    void handleStatus(RealtimeSubscribeStatus status, const QString &error);
+    void show();
+
+    QPointer<RealtimeClient> m_realtime;
+    QPointer<RealtimeChannel> m_channel;
+    StreamQuery m_query;
+    Loader m_loader;
+    StreamList m_list;
+    QList<PostgresChangePayload> m_changesDuringLoad;
+    QTimer m_retryTimer;
+    int m_generation = 0;
+    int m_failedLoads = 0;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_closed = false;
+    bool m_hasShown = false;
+    QJsonArray m_shown;
+};
+
+} // namespace hl::backend

@@ -1,0 +1,120 @@
+#include "backend/realtime/stream_list.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace hl::backend {
+
+namespace {
+
+// REST and realtime may spell the same number as an integer or a double.
+bool sameValue(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// Numbers, then texts, then everything else (null included) as one group that never moves to the
+// front: the same "nulls last" the REST load asks for, so a reload and a live change agree.
+int rank(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return 0;
+    if (value.isString())
+        return 1;
+    return 2;
+}
+
+int compareCells(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+    if (a.isString() && b.isString())
+        return a.toString().compare(b.toString());
+    return 0;
+}
+
+} // namespace
+
+StreamList::StreamList(QStringList primaryKey, std::optional<StreamQuery::Order> order,
+                       std::optional<int> limit)
+    : m_primaryKey(std::move(primaryKey)), m_order(std::move(order)), m_limit(limit)
+{
+}
+
+void StreamList::replace(const QJsonArray &rows)
+{
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        m_rows.append(row.toObject());
+    sort();
+}
+
+bool StreamList::apply(const PostgresChangePayload &change)
+{
+    if (change.eventType == PostgresChangeEvent::Delete) {
+        const qsizetype index = indexOf(change.oldRecord);
+        if (index < 0)
+            return false;
+        m_rows.removeAt(index);
+        return true;
+    }
+    const qsizetype index = indexOf(change.newRecord);
+    if (index >= 0) {
+        if (m_rows.at(index) == change.newRecord)
+            return false;
+        m_rows[index] = change.newRecord;
+    } else {
+        m_rows.append(change.newRecord);
+    }
+    sort();
+    return true;
+}
+
+QJsonArray StreamList::visibleRows() const
+{
+    const qsizetype count = m_limit ? qMin(qsizetype(qMax(*m_limit, 0)), m_rows.size()) : m_rows.size();
+    QJsonArray rows;
+    for (qsizetype i = 0; i < count; ++i)
+        rows.append(m_rows.at(i));
+    return rows;
+}
+
+qsizetype StreamList::indexOf(const QJsonObject &row) const
+{
+    // A change without its key cannot be placed; it must not match some other row.
+    for (const QString &column : m_primaryKey) {
+        if (!row.contains(column))
+            return -1;
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const QJsonObject &candidate = m_rows.at(i);
+        const bool same = std::all_of(m_primaryKey.begin(), m_primaryKey.end(), [&](const QString &column) {
+            return sameValue(candidate.value(column), row.value(column));
+        });
+        if (same)
+            return i;
+    }
+    return -1;
+}
+
+void StreamList::sort()
+{
+    if (!m_order)
+        return;
+    const QString column = m_order->column;
+    const bool ascending = m_order->ascending;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+        const QJsonValue left = a.value(column);
+        const QJsonValue right = b.value(column);
+        if (rank(left) != rank(right))
+            return rank(left) < rank(right);
+        const int order = compareCells(left, right);
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+} // namespace hl::backend

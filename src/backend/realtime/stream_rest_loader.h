@@ -1,0 +1,20 @@
+#pragma once
+
+#include "backend/realtime/stream_query.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+class QNetworkAccessManager;
+
+namespace hl::backend {
+
+// Reads the rows a live list starts from (GET /rest/v1/<table>). Throws BackendException with the
+// server's status, code and message, or status 0 when no answer came.
+QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl projectUrl, QString anonKey,
+                                       QString bearer, StreamQuery query);
+
+} // namespace hl::backend
