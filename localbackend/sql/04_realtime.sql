@@ -1,0 +1,331 @@
+-- The realtime change log. Every row change of a table in the publication supabase_realtime is
+-- written to realtime.changes by a trigger, and only the new entry's id is sent with NOTIFY: a
+-- notification carries at most 8000 bytes, a row may be far larger. The realtime service reads the
+-- entry, decides per subscriber whether it may see the row, and sends it on.
+--
+-- Nothing here is reachable through the API roles. Applied as superuser; safe to run again.
+
+create schema if not exists realtime;
+revoke all on schema realtime from public;
+
+create table if not exists realtime.changes (
+    id bigserial primary key,
+    schema_name text not null,
+    table_name text not null,
+    type text not null check (type in ('INSERT', 'UPDATE', 'DELETE')),
+    record jsonb,      -- the new row (INSERT, UPDATE)
+    old_record jsonb,  -- the whole old row (UPDATE, DELETE); subscribers get only its key
+    committed_at timestamptz not null default clock_timestamp()
+);
+create index if not exists changes_committed_at_idx on realtime.changes (committed_at);
+revoke all on realtime.changes from public;
+
+-- Runs as its owner so that any caller's write can log; it reads nothing the caller chose.
+create or replace function realtime.log_change() returns trigger
+    language plpgsql security definer set search_path = pg_catalog
+as $$
+declare
+    change_id bigint;
+begin
+    insert into realtime.changes (schema_name, table_name, type, record, old_record)
+    values (tg_table_schema, tg_table_name, tg_op,
+            case when tg_op <> 'DELETE' then to_jsonb(new) end,
+            case when tg_op <> 'INSERT' then to_jsonb(old) end)
+    returning id into change_id;
+    perform pg_notify('realtime_changes', change_id::text);
+    return null;
+end
+$$;
+revoke all on function realtime.log_change() from public;
+
+-- Every table in the publication logs its changes; a table that left it stops.
+create or replace function realtime.install_triggers() returns void
+    language plpgsql set search_path = pg_catalog
+as $$
+declare
+    target record;
+begin
+    for target in
+        select format('%I.%I', p.schemaname, p.tablename)::regclass as rel
+        from pg_publication_tables p
+        join pg_class c on c.oid = format('%I.%I', p.schemaname, p.tablename)::regclass
+        where p.pubname = 'supabase_realtime' and c.relkind = 'r'
+    loop
+        execute format('create or replace trigger realtime_log_change after insert or update or delete on %s '
+                       'for each row execute function realtime.log_change()', target.rel);
+    end loop;
+    for target in
+        select t.tgrelid::regclass as rel
+        from pg_trigger t
+        join pg_class c on c.oid = t.tgrelid
+        where t.tgname = 'realtime_log_change'
+          and not exists (select 1 from pg_publication_tables p
+                          where p.pubname = 'supabase_realtime'
+                            and p.schemaname = c.relnamespace::regnamespace::text
+                            and p.tablename = c.relname)
+    loop
+        execute format('drop trigger realtime_log_change on %s', target.rel);
+    end loop;
+end
+$$;
+revoke all on function realtime.install_triggers() from public;
+
+-- Tables added to the publication later (by a migration, or a test) log at once.
+create or replace function realtime.on_publication_change() returns event_trigger
+    language plpgsql
+as $$
+begin
+    perform realtime.install_triggers();
+end
+$$;
+revoke all on function realtime.on_publication_change() from public;
+
+drop event trigger if exists realtime_publication_change;
+create event trigger realtime_publication_change on ddl_command_end
+    when tag in ('CREATE PUBLICATION', 'ALTER PUBLICATION')
+    execute function realtime.on_publication_change();
+
+create or replace function realtime.prune_changes(keep interval) returns bigint
+    language sql set search_path = pg_catalog
+as $$
+    with gone as (delete from realtime.changes where committed_at < clock_timestamp() - keep returning 1)
+    select count(*) from gone
+$$;
+revoke all on function realtime.prune_changes(interval) from public;
+
+create or replace function realtime.primary_key_columns(rel regclass) returns text[]
+    language sql stable set search_path = pg_catalog
+as $$
+    select coalesce(array_agg(a.attname::text order by k.ord), '{}')
+    from pg_index i
+    cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord)
+    join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
+    where i.indrelid = rel and i.indisprimary
+$$;
+revoke all on function realtime.primary_key_columns(regclass) from public;
+
+-- What a join asks for, checked and resolved once: the relation, and the published tables whose
+-- changes reach it. A view is fed by the published tables it reads whose key columns it shows
+-- under the same names, so its subscribers see the view's row for that key.
+create or replace function realtime.describe_subscription(schema_name text, table_name text,
+                                                          filter_column text) returns jsonb
+    language plpgsql stable set search_path = pg_catalog
+as $$
+declare
+    rel regclass;
+    kind "char";
+    sources jsonb;
+begin
+    select c.oid, c.relkind into rel, kind
+    from pg_class c join pg_namespace n on n.oid = c.relnamespace
+    where n.nspname = schema_name and c.relname = table_name and c.relkind in ('r', 'p', 'v', 'm');
+    if rel is null then
+        return jsonb_build_object('error', format('relation "%s.%s" does not exist', schema_name, table_name));
+    end if;
+    if filter_column is not null and not exists (
+            select 1 from pg_attribute
+            where attrelid = rel and attname = filter_column and attnum > 0 and not attisdropped) then
+        return jsonb_build_object('error', format('column "%s" does not exist in "%s.%s"',
+                                                  filter_column, schema_name, table_name));
+    end if;
+    if kind in ('r', 'p') then
+        sources := jsonb_build_array(jsonb_build_array(schema_name, table_name));
+        if not exists (select 1 from pg_publication_tables p
+                       where p.pubname = 'supabase_realtime' and p.schemaname = schema_name
+                         and p.tablename = table_name) then
+            return jsonb_build_object('error', format('"%s.%s" is not in the publication supabase_realtime',
+                                                      schema_name, table_name));
+        end if;
+    else
+        select coalesce(jsonb_agg(distinct jsonb_build_array(p.schemaname, p.tablename)), '[]')
+        into sources
+        from pg_rewrite r
+        join pg_depend d on d.classid = 'pg_rewrite'::regclass and d.objid = r.oid
+                        and d.refclassid = 'pg_class'::regclass and d.refobjid <> r.ev_class
+        join pg_class base on base.oid = d.refobjid
+        join pg_namespace bn on bn.oid = base.relnamespace
+        join pg_publication_tables p on p.pubname = 'supabase_realtime'
+                                    and p.schemaname = bn.nspname and p.tablename = base.relname
+        where r.ev_class = rel
+          and cardinality(realtime.primary_key_columns(base.oid)) > 0
+          and not exists (select 1 from unnest(realtime.primary_key_columns(base.oid)) as key(name)
+                          where not exists (select 1 from pg_attribute va
+                                            where va.attrelid = rel and va.attname = key.name
+                                              and not va.attisdropped));
+        if sources = '[]' then
+            return jsonb_build_object('error', format('no published table feeds the view "%s.%s"',
+                                                      schema_name, table_name));
+        end if;
+    end if;
+    return jsonb_build_object('relation', rel::oid, 'view', kind not in ('r', 'p'), 'sources', sources);
+end
+$$;
+revoke all on function realtime.describe_subscription(text, text, text) from public;
+
+-- Decides who receives one logged change. `subscriptions` lists the candidates the service found
+-- by table and event: [{key, relation (oid), role, claims, filter: {column, op, values} | null}].
+--
+-- INSERT and UPDATE reach a subscriber whose filter admits the new row and who can select the row
+-- as themself (role and claims set as for a request, so the read policies decide); for a view the
+-- row is read from the view, as the subscriber. DELETE cannot be checked against a row that is
+-- gone: it reaches every subscriber allowed to read the table whose filter admits the old row, and
+-- carries only the key.
+--
+-- The result groups the receivers by what they get, so that each payload is built once:
+-- {type, commit_timestamp, errors, groups: [{schema, table, columns, record, old_record, keys}]}.
+create or replace function realtime.match_change(change_id bigint, subscriptions jsonb) returns jsonb
+    language plpgsql set search_path = pg_catalog
+as $$
+declare
+    c realtime.changes;
+    base regclass;
+    key_columns text[];
+    full_identity boolean;
+    row_security boolean;
+    subscription jsonb;
+    rel regclass;
+    role_name text;
+    is_view boolean;
+    filter jsonb;
+    filter_type text;
+    filter_row jsonb;
+    visible boolean;
+    view_row jsonb;
+    group_id text;
+    groups jsonb := '{}';
+    key_match text;
+    columns jsonb;
+    hidden text[];
+    record_out jsonb;
+    old_out jsonb;
+    errors jsonb := null;
+begin
+    select * into c from realtime.changes where id = change_id;
+    if not found then
+        return null;
+    end if;
+    base := to_regclass(format('%I.%I', c.schema_name, c.table_name));
+    if base is null then
+        return null;
+    end if;
+    key_columns := realtime.primary_key_columns(base);
+    select relreplident = 'f', relrowsecurity into full_identity, row_security from pg_class where oid = base;
+    if cardinality(key_columns) = 0 then
+        errors := '["Error 400: Bad Request, no primary key"]';
+    end if;
+
+    for subscription in select value from jsonb_array_elements(subscriptions) loop
+        rel := (subscription ->> 'relation')::oid::regclass;
+        role_name := subscription ->> 'role';
+        filter := nullif(subscription -> 'filter', 'null');
+        select relkind not in ('r', 'p') into is_view from pg_class where oid = rel;
+        if is_view is null or role_name not in ('anon', 'authenticated', 'service_role')
+           or not has_table_privilege(role_name, rel, 'SELECT') then
+            continue;
+        end if;
+        filter_type := null;
+        if filter is not null then
+            select format_type(atttypid, atttypmod) into filter_type
+            from pg_attribute
+            where attrelid = rel and attname = filter ->> 'column' and attnum > 0 and not attisdropped;
+            if filter_type is null then
+                continue;
+            end if;
+        end if;
+        key_match := (select string_agg(format('v.%1$I = r.%1$I', k), ' and ') from unnest(key_columns) as k);
+
+        visible := false;
+        view_row := null;
+        begin
+            if c.type = 'DELETE' then
+                visible := cardinality(key_columns) > 0;
+                filter_row := c.old_record;
+            else
+                -- From here to the end of the block statements run as the subscriber.
+                perform set_config('role', role_name, true);
+                perform set_config('request.jwt.claims', (subscription -> 'claims')::text, true);
+                perform set_config('request.jwt.claim.sub', coalesce(subscription -> 'claims' ->> 'sub', ''), true);
+                perform set_config('request.jwt.claim.role', role_name, true);
+                if cardinality(key_columns) = 0 then
+                    visible := false;
+                elsif is_view then
+                    execute format('select to_jsonb(v) from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
+                                   rel, base, key_match)
+                        into view_row using c.record;
+                    visible := view_row is not null;
+                    filter_row := view_row;
+                else
+                    execute format('select exists (select 1 from %s v, jsonb_populate_record(null::%s, $1) r where %s)',
+                                   rel, base, key_match)
+                        into visible using c.record;
+                    filter_row := c.record;
+                end if;
+                perform set_config('role', 'none', true);
+            end if;
+            if visible and filter is not null then
+                if filter ->> 'op' = 'in' then
+                    execute format('select (jsonb_populate_record(null::%s, $1)).%I = any ($2::%s[])',
+                                   rel, filter ->> 'column', filter_type)
+                        into visible
+                        using filter_row, array(select jsonb_array_elements_text(filter -> 'values'));
+                else
+                    execute format('select (jsonb_populate_record(null::%s, $1)).%I %s $2::%s',
+                                   rel, filter ->> 'column',
+                                   case filter ->> 'op'
+                                       when 'eq' then '=' when 'neq' then '<>' when 'lt' then '<'
+                                       when 'lte' then '<=' when 'gt' then '>' when 'gte' then '>='
+                                   end,
+                                   filter_type)
+                        into visible using filter_row, filter -> 'values' ->> 0;
+                end if;
+                visible := coalesce(visible, false);
+            end if;
+        exception when others then
+            -- A policy or a cast that fails for this subscriber means they do not get the change;
+            -- the failed block also undoes the role and claims set above.
+            visible := false;
+        end;
+        if not visible then
+            continue;
+        end if;
+
+        group_id := case when view_row is not null then rel::oid::text || '/' || (subscription ->> 'key')
+                         else rel::oid::text || '/' || role_name end;
+        if not groups ? group_id then
+            select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum), '[]'),
+                   coalesce(array_agg(a.attname::text) filter (where not has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '{}')
+            into columns, hidden
+            from pg_attribute a join pg_type t on t.oid = a.atttypid
+            where a.attrelid = rel and a.attnum > 0 and not a.attisdropped;
+            columns := (select coalesce(jsonb_agg(col), '[]') from jsonb_array_elements(columns) col
+                        where not (col ->> 'name' = any (hidden)));
+            record_out := case when c.type = 'DELETE' then null
+                               else coalesce(view_row, c.record) - hidden end;
+            if c.type = 'INSERT' then
+                old_out := null;
+            elsif not is_view and full_identity and (c.type = 'UPDATE' or not row_security) then
+                old_out := c.old_record - hidden;
+            else
+                old_out := (select coalesce(jsonb_object_agg(k, c.old_record -> k), '{}')
+                            from unnest(key_columns) as k);
+            end if;
+            groups := groups || jsonb_build_object(group_id, jsonb_build_object(
+                'schema', (select nspname from pg_namespace n join pg_class r on r.relnamespace = n.oid where r.oid = rel),
+                'table', (select relname from pg_class where oid = rel),
+                'columns', columns,
+                'record', record_out,
+                'old_record', old_out,
+                'keys', '[]'::jsonb));
+        end if;
+        groups := jsonb_set(groups, array[group_id, 'keys'],
+                            (groups -> group_id -> 'keys') || (subscription -> 'key'));
+    end loop;
+
+    return jsonb_build_object(
+        'type', c.type,
+        'commit_timestamp', to_char(c.committed_at at time zone 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+        'errors', errors,
+        'groups', (select coalesce(jsonb_agg(value), '[]') from jsonb_each(groups)));
+end
+$$;
+revoke all on function realtime.match_change(bigint, jsonb) from public;
