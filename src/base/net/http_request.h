@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <utility>
+
+namespace hl {
+
+// One HTTP request for HttpClient.
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // HttpClient::send(): the whole exchange, from sending to the last body byte.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // HttpClient::stream(): the longest wait for the headers or for the next bytes of the body.
+    // Generous, because a model may think for minutes before its first word.
+    std::chrono::milliseconds silenceLimit = std::chrono::seconds(300);
+};
+
+} // namespace hl
