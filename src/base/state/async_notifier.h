@@ -1,0 +1,88 @@
+#pragma once
+
+#include "base/state/async_value.h"
+#include "base/state/notifier.h"
+
+#include <QCoroTask>
+#include <QtGlobal>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace hl {
+
+// A notifier with an asynchronous state, the shape of a view model. build() loads the first value and
+// runs again on every rebuild; while it runs the state is loading (keeping the previous value), then
+// its result or its error. A rebuild that starts later wins over one still in flight. Operations set
+// the state with setLoading/setData/setError and decide themselves whether to rethrow.
+template<typename T>
+class AsyncNotifier : public Notifier
+{
+public:
+    const AsyncValue<T> &state() const { return m_state; }
+
+protected:
+    virtual QCoro::Task<T> build() = 0;
+
+    // Replaces the state and emits changed().
+    void setState(AsyncValue<T> state);
+    // Loading, keeping the current value.
+    void setLoading() { setState(AsyncValue<T>::loading().withPrevious(m_state)); }
+    void setData(T value) { setState(AsyncValue<T>::data(std::move(value))); }
+    // An error, keeping the current value.
+    void setError(std::exception_ptr error)
+    {
+        setState(AsyncValue<T>::error(std::move(error)).withPrevious(m_state));
+    }
+
+private:
+    void rebuildState() final;
+    void cancelRebuild() final { ++m_generation; }
+
+    // Keeps the notifier alive until its build is over, even if the container has let go of it.
+    static QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Notifier> keepAlive,
+                                    quint64 generation);
+
+    AsyncValue<T> m_state;
+    quint64 m_generation = 0;
+};
+
+template<typename T>
+void AsyncNotifier<T>::setState(AsyncValue<T> state)
+{
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+template<typename T>
+void AsyncNotifier<T>::rebuildState()
+{
+    const quint64 generation = ++m_generation;
+    QCoro::Task<T> task;
+    try {
+        task = build();
+    } catch (...) {
+        m_state = AsyncValue<T>::error(std::current_exception()).withPrevious(m_state);
+        return;
+    }
+    m_state = AsyncValue<T>::loading().withPrevious(m_state);
+    settle(std::move(task), shared_from_this(), generation);
+}
+
+template<typename T>
+QCoro::Task<void> AsyncNotifier<T>::settle(QCoro::Task<T> task, std::shared_ptr<Notifier> keepAlive,
+                                           quint64 generation)
+{
+    auto *self = static_cast<AsyncNotifier *>(keepAlive.get());
+    AsyncValue<T> result;
+    try {
+        result = AsyncValue<T>::data(co_await task);
+    } catch (...) {
+        result = AsyncValue<T>::error(std::current_exception()).withPrevious(self->m_state);
+    }
+    if (self->m_generation == generation)
+        self->setState(std::move(result));
+}
+
+} // namespace hl
