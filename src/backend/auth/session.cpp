@@ -60,6 +60,7 @@ Session Session::fromJson(const QJsonObject &json)
     if (!expiresAt)
         throw notASession(QStringLiteral("no expiry"));
     session.m_expiresAt = QDateTime::fromSecsSinceEpoch(*expiresAt);
+    session.m_json.insert(QLatin1String("expires_at"), *expiresAt);
     return session;
 }
 
@@ -78,7 +79,6 @@ bool Session::isExpiredAt(const QDateTime &now, std::chrono::seconds margin) con
 QJsonObject Session::toJson() const
 {
     QJsonObject json = m_json;
-    json.insert(QLatin1String("expires_at"), m_expiresAt.toSecsSinceEpoch());
     json.insert(QLatin1String("user"), m_user.toJson());
     return json;
 }
