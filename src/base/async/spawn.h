@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <type_traits>
+
+namespace hl {
+
+// Runs `task` without anyone awaiting it: work started "in the background". A failure does not escape;
+// the console gets `failureLine` followed by the error text, e.g.
+//     hl::spawn(saveDraft(), QStringLiteral("Error saving note on route exit: "));
+// The task keeps running after the caller returns, so it must own (or check) everything it touches.
+void spawn(QCoro::Task<void> task, QString failureLine);
+
+namespace detail {
+
+template<typename T>
+QCoro::Task<void> discardResult(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
+} // namespace detail
+
+// The same for a task with a result, which is dropped.
+template<typename T>
+requires(!std::is_void_v<T>) void spawn(QCoro::Task<T> task, QString failureLine)
+{
+    spawn(detail::discardResult(std::move(task)), std::move(failureLine));
+}
+
+} // namespace hl
