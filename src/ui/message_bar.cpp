@@ -37,6 +37,7 @@ MessageBar::MessageBar(QWidget *window, const QString &text, const MessageBarOpt
 
     if (!options.actionLabel.isEmpty()) {
         auto *action = new QPushButton(options.actionLabel, this);
+        m_action = action;
         action->setObjectName(QStringLiteral("messageBarAction"));
         action->setFlat(true);
         action->setCursor(Qt::PointingHandCursor);
@@ -102,11 +103,22 @@ void MessageBar::runAction()
         action();
 }
 
+// The width the text needs on one line; a word-wrapping label's size hint is narrower than that.
+int MessageBar::naturalWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    int width =
+        margins.left() + margins.right() + m_text->fontMetrics().horizontalAdvance(m_text->text()) + 1;
+    if (m_action)
+        width += layout()->spacing() + m_action->sizeHint().width();
+    return width;
+}
+
 void MessageBar::place()
 {
     const QWidget *window = parentWidget();
     const int available = std::max(window->width() - 2 * windowMargin, 1);
-    const int width = std::min(std::clamp(sizeHint().width(), narrowest, widest), available);
+    const int width = std::min(std::clamp(naturalWidth(), narrowest, widest), available);
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - height - windowMargin, width, height);
 }

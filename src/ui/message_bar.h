@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace hl {
 
@@ -31,9 +32,11 @@ protected:
 
 private:
     void runAction();
+    int naturalWidth() const;
     void place();
 
     QLabel *m_text;
+    QPushButton *m_action = nullptr;
     QColor m_colour;
     std::function<void()> m_onAction;
     bool m_dismissed = false;
