@@ -1,12 +1,15 @@
+#include "app/placeholder_router.h"
+#include "app/root_window.h"
+#include "ui/light_theme.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Hearthloom"));
-    placeholder.setMinimumSize(1150, 600);
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.show();
+    hl::applyLightTheme(app);
+    hl::RootWindow window;
+    window.setRouter(hl::makePlaceholderRouter());
+    window.present();
     return app.exec();
 }
