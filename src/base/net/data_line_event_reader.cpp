@@ -33,12 +33,19 @@ QStringList DataLineEventReader::feed(QByteArrayView chunk)
     if (m_done)
         return events;
     m_lines.push(chunk);
-    while (!m_done) {
-        const std::optional<QByteArrayView> line = m_lines.next();
-        if (!line)
-            break;
-        processLine(*line, events);
+    try {
+        while (!m_done) {
+            const std::optional<QByteArrayView> line = m_lines.next();
+            if (!line)
+                break;
+            processLine(*line, events);
+        }
+    } catch (const StreamFormatError &) {
+        m_lines.clear(); // the rest of the chunk must not be read after the caller let go of it
+        throw;
     }
+    if (m_done)
+        m_lines.clear();
     return events;
 }
 

@@ -4,10 +4,18 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <cstring>
 
 namespace hl {
+
+namespace {
+
+[[noreturn]] void throwTooLong(qsizetype maxLineBytes)
+{
+    throw StreamFormatError(QStringLiteral("A line of the stream is longer than %1 bytes").arg(maxLineBytes));
+}
+
+} // namespace
 
 LineSplitter::LineSplitter(qsizetype maxLineBytes) : m_maxLineBytes(maxLineBytes)
 {
@@ -15,89 +23,86 @@ LineSplitter::LineSplitter(qsizetype maxLineBytes) : m_maxLineBytes(maxLineBytes
 
 void LineSplitter::push(QByteArrayView chunk)
 {
-    compact();
-    m_buffer.append(chunk);
+    m_chunk = chunk;
+    m_nextLfKnown = false;
+}
+
+qsizetype LineSplitter::terminatorIndex()
+{
+    const char *begin = m_chunk.data();
+    const char *end = begin + m_chunk.size();
+    if (!m_nextLfKnown || (m_nextLf && m_nextLf < begin)) {
+        m_nextLf = static_cast<const char *>(std::memchr(begin, '\n', size_t(end - begin)));
+        m_nextLfKnown = true;
+    }
+    const char *limit = m_nextLf ? m_nextLf : end;
+    const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(limit - begin)));
+    if (cr)
+        return cr - begin;
+    return m_nextLf ? m_nextLf - begin : -1;
 }
 
 std::optional<QByteArrayView> LineSplitter::next()
 {
-    const char *data = m_buffer.constData();
-    const qsizetype size = m_buffer.size();
-    if (m_skipLf && m_pos < size) {
-        if (data[m_pos] == '\n')
-            ++m_pos;
+    if (m_carryHandedOut) {
+        m_carry.truncate(0); // keeps the capacity for the next unfinished line
+        m_carryHandedOut = false;
+    }
+    if (m_skipLf && !m_chunk.isEmpty()) {
+        if (m_chunk.front() == '\n')
+            m_chunk = m_chunk.sliced(1);
         m_skipLf = false;
     }
-    if (m_pos >= size)
+    if (m_chunk.isEmpty())
         return std::nullopt;
 
-    if (m_nextLf < m_pos) {
-        const qsizetype from = std::max(m_pos, m_lfSearchedTo);
-        const void *lf = std::memchr(data + from, '\n', size_t(size - from));
-        m_nextLf = lf ? static_cast<const char *>(lf) - data : -1;
-        m_lfSearchedTo = lf ? m_nextLf : size;
-    }
-    const qsizetype limit = m_nextLf >= 0 ? m_nextLf : size;
-    const qsizetype crFrom = std::max(m_pos, m_crSearchedTo);
-    const void *cr = std::memchr(data + crFrom, '\r', size_t(std::max<qsizetype>(limit - crFrom, 0)));
-
-    qsizetype end = 0;
-    qsizetype afterEnd = 0;
-    if (cr) {
-        end = static_cast<const char *>(cr) - data;
-        afterEnd = end + 1;
-        if (afterEnd < size && data[afterEnd] == '\n')
-            ++afterEnd;
-        else if (afterEnd == size)
-            m_skipLf = true;
-    } else if (m_nextLf >= 0) {
-        end = m_nextLf;
-        afterEnd = end + 1;
-    } else {
-        m_crSearchedTo = size;
-        if (size - m_pos > m_maxLineBytes) {
-            reset();
-            throw StreamFormatError(
-                QStringLiteral("A line of the stream is longer than %1 bytes").arg(m_maxLineBytes));
+    const qsizetype end = terminatorIndex();
+    if (end < 0) {
+        if (m_carry.size() + m_chunk.size() > m_maxLineBytes) {
+            clear();
+            throwTooLong(m_maxLineBytes);
         }
+        m_carry.append(m_chunk);
+        m_chunk = {};
         return std::nullopt;
     }
-    const QByteArrayView line(data + m_pos, end - m_pos);
-    m_pos = afterEnd;
-    m_crSearchedTo = 0;
+    qsizetype after = end + 1;
+    if (m_chunk[end] == '\r') {
+        if (after < m_chunk.size() && m_chunk[after] == '\n')
+            ++after;
+        else if (after == m_chunk.size())
+            m_skipLf = true;
+    }
+    QByteArrayView line = m_chunk.first(end);
+    m_chunk = m_chunk.sliced(after);
+    if (!m_carry.isEmpty()) {
+        m_carry.append(line);
+        line = m_carry;
+        m_carryHandedOut = true;
+    }
     if (line.size() > m_maxLineBytes) {
-        reset();
-        throw StreamFormatError(
-            QStringLiteral("A line of the stream is longer than %1 bytes").arg(m_maxLineBytes));
+        clear();
+        throwTooLong(m_maxLineBytes);
     }
     return line;
 }
 
 QByteArray LineSplitter::takeRest()
 {
-    QByteArray rest = m_buffer.mid(m_pos);
-    reset();
+    if (m_carryHandedOut)
+        m_carry.truncate(0);
+    QByteArray rest = m_carry + m_chunk;
+    clear();
     return rest;
 }
 
-void LineSplitter::compact()
+void LineSplitter::clear()
 {
-    if (m_pos == 0)
-        return;
-    m_buffer.remove(0, m_pos);
-    m_nextLf = m_nextLf >= m_pos ? m_nextLf - m_pos : -1;
-    m_lfSearchedTo = std::max<qsizetype>(m_lfSearchedTo - m_pos, 0);
-    m_crSearchedTo = std::max<qsizetype>(m_crSearchedTo - m_pos, 0);
-    m_pos = 0;
-}
-
-void LineSplitter::reset()
-{
-    m_buffer.clear();
-    m_pos = 0;
-    m_nextLf = -1;
-    m_lfSearchedTo = 0;
-    m_crSearchedTo = 0;
+    m_carry.clear();
+    m_carryHandedOut = false;
+    m_chunk = {};
+    m_nextLf = nullptr;
+    m_nextLfKnown = false;
     m_skipLf = false;
 }
 

@@ -8,35 +8,38 @@
 namespace hl {
 
 // Cuts a byte stream that arrives in chunks of any size into lines ending in CRLF, LF or CR; a CR
-// at the end of one chunk and an LF at the start of the next end one line. Lines are handed out
-// without their ending, as views valid until the next push().
+// at the end of one chunk and an LF at the start of the next end one line. Lines are read straight
+// from the chunk; only a line left unfinished at a chunk's end is copied, to be completed by the next.
 class LineSplitter
 {
 public:
     explicit LineSplitter(qsizetype maxLineBytes);
 
+    // Call once next() has returned none: the chunk must stay valid until then.
     void push(QByteArrayView chunk);
 
-    // The next complete line, or none until more bytes arrive. Throws StreamFormatError, and drops
-    // what it holds, when the line under way grows past the limit, so a stream that never ends a
-    // line cannot exhaust memory.
+    // The next complete line without its ending, valid until the next call; none until more bytes
+    // arrive. Throws StreamFormatError, and drops what it holds, when a line grows past the limit,
+    // so a stream that never ends a line cannot exhaust memory.
     std::optional<QByteArrayView> next();
 
     // At the end of the stream: the bytes after the last line ending (empty when there are none).
     QByteArray takeRest();
 
-private:
-    void compact();
-    void reset();
+    // Forgets everything held, as after a broken stream.
+    void clear();
 
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
+private:
+    qsizetype terminatorIndex();
+
     qsizetype m_maxLineBytes;
-    // Where the next LF is, or -1 when none exists before m_lfSearchedTo: long runs without an LF
-    // (CR-only streams, a long line arriving in small chunks) are then scanned once, not per line.
-    qsizetype m_nextLf = -1;
-    qsizetype m_lfSearchedTo = 0;
-    qsizetype m_crSearchedTo = 0;
+    QByteArray m_carry;
+    bool m_carryHandedOut = false;
+    QByteArrayView m_chunk;
+    // The next LF in the current chunk, or null for none: found once per chunk, not once per line,
+    // so CR-only streams are not scanned to the end for every line.
+    const char *m_nextLf = nullptr;
+    bool m_nextLfKnown = false;
     bool m_skipLf = false;
 };
 

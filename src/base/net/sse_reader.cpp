@@ -32,14 +32,14 @@ QList<SseEvent> SseReader::feed(QByteArrayView chunk)
 {
     QList<SseEvent> events;
     m_lines.push(chunk);
-    while (const std::optional<QByteArrayView> line = m_lines.next())
-        processLine(*line, events);
+    try {
+        while (const std::optional<QByteArrayView> line = m_lines.next())
+            processLine(*line, events);
+    } catch (const StreamFormatError &) {
+        m_lines.clear(); // the rest of the chunk must not be read after the caller let go of it
+        throw;
+    }
     return events;
-}
-
-QString SseReader::lastEventId() const
-{
-    return QString::fromUtf8(m_lastEventId);
 }
 
 void SseReader::processLine(QByteArrayView line, QList<SseEvent> &events)
@@ -83,7 +83,7 @@ void SseReader::processField(QByteArrayView name, QByteArrayView value)
         m_eventType = value.toByteArray();
     } else if (name == "id") {
         if (!value.contains('\0'))
-            m_lastEventId = value.toByteArray();
+            m_lastEventId = QString::fromUtf8(value); // decoded once, shared by every later event
     } else if (name == "retry") {
         if (const std::optional<qint64> millis = retryMillis(value))
             m_retry = millis;
@@ -97,7 +97,7 @@ void SseReader::dispatch(QList<SseEvent> &events)
         if (!m_eventType.isEmpty())
             event.event = QString::fromUtf8(m_eventType);
         event.data = QString::fromUtf8(m_data);
-        event.id = QString::fromUtf8(m_lastEventId);
+        event.id = m_lastEventId;
         event.retry = m_retry;
         events.append(std::move(event));
     }

@@ -27,7 +27,7 @@ public:
     // The events that this chunk completes, in stream order.
     QList<SseEvent> feed(QByteArrayView chunk);
 
-    QString lastEventId() const;
+    QString lastEventId() const { return m_lastEventId; }
     std::optional<qint64> retry() const { return m_retry; }
 
 private:
@@ -39,7 +39,7 @@ private:
     qsizetype m_maxEventBytes;
     QByteArray m_data;
     QByteArray m_eventType;
-    QByteArray m_lastEventId;
+    QString m_lastEventId;
     std::optional<qint64> m_retry;
     bool m_dataSeen = false;
     bool m_atStreamStart = true;
