@@ -91,7 +91,8 @@ QByteArray LineSplitter::takeRest()
 {
     if (m_carryHandedOut)
         m_carry.truncate(0);
-    QByteArray rest = m_carry + m_chunk;
+    QByteArray rest = m_carry;
+    rest.append(m_chunk);
     clear();
     return rest;
 }
