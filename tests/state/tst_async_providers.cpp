@@ -84,6 +84,18 @@ Q_SIGNALS:
     void emitted(int value);
 };
 
+// Uses its Ref after awaiting a step, when its provider may be gone.
+QCoro::Task<QString> readAfterStep(hl::Ref &ref, Steps &steps, const hl::StateProvider<int> &other)
+{
+    co_await steps.next();
+    try {
+        ref.read(other);
+        co_return QStringLiteral("read");
+    } catch (const hl::AppException &error) {
+        co_return error.message();
+    }
+}
+
 QCoro::AsyncGenerator<int> scripted(QList<int> values, QString failure)
 {
     for (int value : values)
@@ -344,6 +356,29 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }));
             QCOMPARE(container.read(provider).value(), 2);
         }
+    }
+
+    void buildOutlivingItsProviderGetsADetachedRef()
+    {
+        Steps steps;
+        hl::StateProvider<int> other;
+        QString outcome;
+        hl::FutureProvider<QString> profile{
+            [&](hl::Ref &ref) -> QCoro::Task<QString> {
+                return readAfterStep(ref, steps, other).then([&outcome](QString text) {
+                    return outcome = text;
+                });
+            },
+            hl::Disposal::AutoDispose};
+        hl::ProviderContainer container;
+        hl::Subscription subscription = container.watch(profile, [] {});
+
+        subscription.reset();
+        QVERIFY(!container.exists(profile));
+        steps.succeed(0, QString());
+        QVERIFY(QTest::qWaitFor([&steps] { return steps.finished() == 1; }));
+        QVERIFY(QTest::qWaitFor([&outcome] { return !outcome.isEmpty(); }));
+        QCOMPARE(outcome, QStringLiteral("The provider was disposed."));
     }
 
     void watchedAsyncProviderDependsOnItsSource()

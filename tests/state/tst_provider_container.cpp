@@ -430,23 +430,6 @@ private Q_SLOTS:
         QVERIFY(!subscription.isActive());
         subscription.reset();
     }
-
-    void refIsUnusableAfterRelease()
-    {
-        std::shared_ptr<hl::Ref *> kept = std::make_shared<hl::Ref *>(nullptr);
-        hl::StateProvider<int> other;
-        hl::Provider<int> value{[kept](hl::Ref &ref) {
-                                    *kept = &ref;
-                                    return 1;
-                                },
-                                hl::Disposal::AutoDispose};
-        hl::ProviderContainer container;
-        hl::Subscription subscription = container.watch(value, [] {});
-        hl::Ref *ref = *kept;
-        QCOMPARE(ref->read(other), 0);
-        subscription.reset();
-        QVERIFY_THROWS_EXCEPTION(hl::AppException, ref->read(other));
-    }
 };
 
 HL_REGISTER_TEST(ProviderContainerTest);
