@@ -5,9 +5,10 @@
 
 namespace {
 
-QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0, Qt::TimeSpec spec = Qt::LocalTime)
+// UTC, so no local zone's daylight-saving gap can move a value.
+QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), spec);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
 }
 
 } // namespace
@@ -69,9 +70,12 @@ private Q_SLOTS:
                                                         << "1 at noon";
         QTest::addRow("letters without meaning copied") << friday << "yyyy QQ"
                                                         << "2024 QQ";
-        QTest::addRow("UTC value not converted")
-            << at(2024, 3, 1, 23, 30, 0, 0, Qt::UTC) << "yyyy-MM-dd HH:mm"
+        QTest::addRow("value formatted as held")
+            << QDateTime(QDate(2024, 3, 1), QTime(23, 30), Qt::OffsetFromUTC, -3600) << "yyyy-MM-dd HH:mm"
             << "2024-03-01 23:30";
+        QTest::addRow("local value") << QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::LocalTime)
+                                     << "yyyy-MM-dd HH:mm"
+                                     << "2024-03-01 12:00";
         QTest::addRow("invalid value") << QDateTime() << "yyyy"
                                        << "";
     }
