@@ -1,7 +1,103 @@
+// hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
+// offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]` runs the
+// gateway; `hearthloom-localbackend <command> ...` runs an admin command.
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "core/admin_command.h"
+#include "core/backend.h"
+#include "core/env_file.h"
+#include "core/shutdown_signals.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+using namespace hl;
+using namespace hl::localbackend;
+
+namespace {
+
+constexpr quint16 defaultPort = 54321;
+
+void printError(const QString &text)
+{
+    const QByteArray utf8 = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
+}
+
+QString commandSummary()
+{
+    QString text = QStringLiteral("Commands (run with --help for their options):");
+    for (const AdminCommand &command : adminCommands())
+        text += QStringLiteral("\n  %1  %2").arg(QLatin1String(command.name), QLatin1String(command.summary));
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hearthloom"));
+    QCoreApplication::setOrganizationName(QString());
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        if (const AdminCommand *command = findAdminCommand(arguments[1])) {
+            try {
+                return command->run(arguments.mid(2));
+            } catch (const AppException &error) {
+                printError(error.message());
+                return 1;
+            }
+        }
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The local backend: a gateway over a private PostgreSQL cluster.\n") +
+        commandSummary());
+    parser.addHelpOption();
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"), QStringLiteral("Folder for the cluster, keys and files."),
+        QStringLiteral("DIR"),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+            QStringLiteral("/localbackend"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                                        QStringLiteral("N"), QString::number(defaultPort));
+    const QCommandLineOption envOption(
+        QStringLiteral("write-env"),
+        QStringLiteral("Once ready, set SUPABASE_URL and SUPABASE_ANON_KEY in this file."),
+        QStringLiteral("PATH"));
+    parser.addOptions({dataDirOption, portOption, envOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        printError(QStringLiteral("--port needs a number from 0 to 65535"));
+        return 2;
+    }
+
+    Backend backend(parser.value(dataDirOption));
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
+    try {
+        backend.start(quint16(port));
+        printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
+        printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
+        if (parser.isSet(envOption))
+            updateEnvFile(
+                parser.value(envOption),
+                {{QStringLiteral("SUPABASE_URL"), backend.url().toString()},
+                 {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)}});
+    } catch (const AppException &error) {
+        printError(error.message());
+        return 1;
+    }
+    QCoreApplication::exec();
     return 0;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "db/pg_result.h"
+#include "db/sql_params.h"
+
+#include <QByteArray>
+
+#include <libpq-fe.h>
+
+namespace hl::localbackend {
+
+// One libpq connection. Every failure is thrown as a DatabaseError.
+class PgConnection
+{
+public:
+    explicit PgConnection(const QByteArray &connectionInfo);
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+    ~PgConnection();
+
+    // One statement, values bound as parameters ($1, $2, ...).
+    PgResult exec(const QByteArray &sql, const SqlParams &params = {});
+    // Several statements without parameters: only for trusted SQL (schema files), never request input.
+    PgResult execScript(const QByteArray &sql);
+
+    // Connected and outside any transaction: fit to hand to the next user.
+    bool isReusable() const;
+    PGconn *handle() const { return m_connection; }
+
+private:
+    PgResult check(PGresult *result);
+
+    PGconn *m_connection = nullptr;
+};
+
+} // namespace hl::localbackend

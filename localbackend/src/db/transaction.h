@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/caller.h"
+#include "db/connection_pool.h"
+
+#include <QByteArray>
+
+namespace hl::localbackend {
+
+// One database transaction on a leased connection, rolled back unless commit() was reached.
+//
+// As a caller: `SET LOCAL ROLE <role>` and the request's claims in `request.jwt.claims` (plus
+// `request.jwt.claim.sub` / `.role`, `request.method`, `request.path`), so the schema's policies
+// decide what the statements may see and change. As the system: the gateway's own superuser
+// rights, for services that keep their own tables (auth, storage metadata, change log).
+class Transaction
+{
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    struct RequestInfo
+    {
+        QByteArray method;
+        QByteArray path;
+    };
+
+    Transaction(ConnectionPool &pool, const Caller &caller, Access access = Access::ReadWrite,
+                const RequestInfo &request = {});
+    static Transaction asSystem(ConnectionPool &pool, Access access = Access::ReadWrite);
+
+    Transaction(Transaction &&other) noexcept;
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    Transaction &operator=(Transaction &&) = delete;
+    ~Transaction();
+
+    PgResult exec(const QByteArray &sql, const SqlParams &params = {});
+    void commit();
+    PgConnection &connection() { return m_lease.connection(); }
+
+private:
+    Transaction(ConnectionPool &pool, Access access);
+
+    ConnectionPool::Lease m_lease;
+    bool m_open = false;
+};
+
+} // namespace hl::localbackend

@@ -1,0 +1,148 @@
+#include "http/gateway.h"
+
+#include "base/error/app_exception.h"
+#include "http/api_key_check.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <exception>
+#include <memory>
+
+namespace hl::localbackend {
+
+namespace {
+
+const QByteArray exposedHeaders =
+    QByteArrayLiteral("Content-Range, Content-Location, Location, Preference-Applied, "
+                      "X-Supabase-Api-Version, x-sb-error-code");
+
+HttpResponse preflight(const HttpRequest &request)
+{
+    QByteArray allowHeaders = request.header("access-control-request-headers");
+    if (allowHeaders.isEmpty())
+        allowHeaders = "authorization, apikey, content-type, prefer, accept-profile, content-profile, range, "
+                       "x-client-info";
+    return HttpResponse::empty(200)
+        .withHeader("Access-Control-Allow-Methods", "GET, POST, PATCH, PUT, DELETE, OPTIONS, HEAD")
+        .withHeader("Access-Control-Allow-Headers", allowHeaders)
+        .withHeader("Access-Control-Max-Age", "86400");
+}
+
+HttpResponse internalError(const QString &message)
+{
+    return HttpResponse::json(500, QJsonObject{{QStringLiteral("message"), message}});
+}
+
+void send(HttpResponse response, QHttpServerResponder &&responder)
+{
+    QHttpServerResponse out(response.contentType, response.body,
+                            static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (response.contentType.isEmpty())
+        out.clearHeader("Content-Type");
+    out.addHeader("Access-Control-Allow-Origin", "*");
+    out.addHeader("Access-Control-Expose-Headers", exposedHeaders);
+    for (const auto &header : response.headers)
+        out.addHeader(header.first, header.second);
+    out.write(std::move(responder));
+}
+
+} // namespace
+
+Gateway::Gateway(const JwtCodec &codec, int workerThreads, QObject *parent) : QObject(parent), m_codec(codec)
+{
+    m_workers.setMaxThreadCount(workerThreads);
+    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        dispatch(request, std::move(responder));
+    });
+}
+
+Gateway::~Gateway()
+{
+    // Handlers capture services that die with the backend: let the running ones finish first.
+    m_workers.waitForDone();
+}
+
+void Gateway::addRoute(Route route)
+{
+    m_routes.push_back(std::move(route));
+}
+
+quint16 Gateway::listen(quint16 port)
+{
+    m_port = m_server.listen(QHostAddress::LocalHost, port);
+    if (m_port == 0)
+        throw AppException(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is the port in use?)").arg(port));
+    return m_port;
+}
+
+const Route *Gateway::findRoute(HttpRequest &request, bool *pathMatched) const
+{
+    *pathMatched = false;
+    for (const Route &route : m_routes) {
+        const QRegularExpressionMatch match = route.path.match(request.path);
+        if (!match.hasMatch() || match.capturedLength(0) != request.path.size())
+            continue;
+        *pathMatched = true;
+        if (!route.methods.isEmpty() && !route.methods.contains(request.method))
+            continue;
+        request.captures = match.capturedTexts().mid(1);
+        return &route;
+    }
+    return nullptr;
+}
+
+void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
+{
+    HttpRequest request = HttpRequest::from(incoming);
+    if (request.method == "OPTIONS") {
+        send(preflight(request), std::move(responder));
+        return;
+    }
+    bool pathMatched = false;
+    const Route *route = findRoute(request, &pathMatched);
+    if (!route) {
+        send(pathMatched ? HttpResponse::json(405, QJsonObject{{QStringLiteral("message"),
+                                                                QStringLiteral("Method not allowed")}})
+                         : HttpResponse::json(
+                               404, QJsonObject{{QStringLiteral("message"),
+                                                 QStringLiteral("no Route matched with those values")}}),
+             std::move(responder));
+        return;
+    }
+    if (route->requiresApiKey) {
+        if (auto refusal = refuseWithoutApiKey(request, m_codec)) {
+            send(std::move(*refusal), std::move(responder));
+            return;
+        }
+    }
+
+    // The responder waits here until the worker is done. If the client gave up meanwhile its socket
+    // is gone, and the answer is dropped instead of written to a deleted socket.
+    auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QPointer<QTcpSocket> socket = pending->socket();
+    Route::Handler handler = route->handler;
+    m_workers.start([this, pending, socket, handler, request = std::move(request)]() {
+        HttpResponse response;
+        try {
+            response = handler(request);
+        } catch (const std::exception &error) {
+            response = internalError(QString::fromUtf8(error.what()));
+        } catch (...) {
+            response = internalError(QStringLiteral("unexpected failure"));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [pending, socket, response = std::move(response)]() mutable {
+                if (socket)
+                    send(std::move(response), std::move(*pending));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace hl::localbackend

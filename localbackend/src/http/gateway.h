@@ -1,0 +1,47 @@
+#pragma once
+
+#include "http/route.h"
+#include "jwt/jwt_codec.h"
+
+#include <QHttpServer>
+#include <QObject>
+#include <QThreadPool>
+
+#include <vector>
+
+class QHttpServerResponder;
+
+namespace hl::localbackend {
+
+// The one HTTP listener of the local backend, on 127.0.0.1 only. It answers CORS preflights,
+// applies the key check, picks the route and runs its handler on a worker thread, so one slow
+// statement never stalls other requests or the WebSocket connections on the event loop.
+class Gateway : public QObject
+{
+    Q_OBJECT
+
+public:
+    Gateway(const JwtCodec &codec, int workerThreads, QObject *parent = nullptr);
+    ~Gateway() override;
+
+    // Routes are tried in the order they were added.
+    void addRoute(Route route);
+    // Returns the port, or throws AppException. Port 0 picks a free one.
+    quint16 listen(quint16 port);
+    quint16 port() const { return m_port; }
+    // For WebSocket upgrades (newWebSocketConnection / nextPendingWebSocketConnection).
+    QHttpServer &server() { return m_server; }
+    QThreadPool &workers() { return m_workers; }
+
+private:
+    void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    const Route *findRoute(HttpRequest &request, bool *pathMatched) const;
+
+    const JwtCodec &m_codec;
+    QHttpServer m_server;
+    QThreadPool m_workers;
+    std::vector<Route> m_routes;
+    quint16 m_port = 0;
+};
+
+} // namespace hl::localbackend
