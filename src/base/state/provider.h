@@ -16,9 +16,13 @@
 //
 //     const hl::FutureProviderFamily<int, QString> noteQuotesProvider{
 //         [](hl::Ref &ref, QString noteId) -> QCoro::Task<int> {
-//             const auto repository = ref.read(noteRepository); // before the first co_await
+//             const auto repository = ref.read(noteRepository);
 //             co_return co_await repository->countQuotes(noteId);
 //         }};
+//
+//     // The latest item of a stream; for a signal, return hl::signalStream(sender, &Sender::signal).
+//     const hl::StreamProvider<std::optional<AuthUser>> authStateProvider{
+//         [](hl::Ref &ref) { return ref.read(autRepo)->authStateChanges(); }};
 //
 //     // One UserViewModel per user id, constructed from the id; kept for the life of the container.
 //     const hl::NotifierProviderFamily<UserViewModel, QString> usersProvider;
@@ -41,10 +45,15 @@
 //     providers.invalidate(noteQuotesProvider(noteId));                        // reloads lazily
 //     const UserProfileModel loaded = co_await providers.future(usersProvider(id));
 //
-// Rules of thumb: providers of objects hold a std::shared_ptr, so work in flight keeps what it uses;
-// factories that are coroutines capture nothing and read what they need through the Ref (or the key)
-// before their first co_await; hl::Disposal::AutoDispose as the last argument releases a provider's
-// state when its last watcher goes.
+// Rules of thumb:
+// - Values are copied out on every read: providers of objects hold a std::shared_ptr, which also keeps
+//   an object alive for work in flight after the provider was invalidated.
+// - Factories that are coroutines capture nothing; they take what they need from the Ref and the key.
+//   The Ref stays valid until the coroutine ends, but throws once its provider is gone.
+// - A lambda that builds a QString with + declares `-> QString`: with QStringBuilder on, it would
+//   otherwise return a builder pointing at its dead locals.
+// - hl::Disposal::AutoDispose as the last argument releases a provider's state when its last watcher
+//   (subscription or dependent provider) goes; every other provider lives as long as its container.
 
 #include "base/state/async_notifier.h"
 #include "base/state/async_value.h"
