@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Applies the platform layer and the migrations twice to a throw-away PostgreSQL cluster, then runs
-# the policy checks. Usage: tests/schema/run_on_scratch_cluster.sh [build-dir] (default: build).
+# the policy and vector checks. Usage: tests/schema/run_on_scratch_cluster.sh [build-dir] (default: build).
 # The build directory must hold localbackend/hl_vector.so (target hl_vector).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,3 +39,4 @@ for round in 1 2; do
     done
 done
 run_psql -f "$root/tests/schema/policies.sql"
+run_psql -f "$root/tests/schema/vector.sql"
