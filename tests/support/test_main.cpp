@@ -1,5 +1,6 @@
 // The main of every test area: runs each registered test class in turn.
 // "-class Name" (repeatable) limits the run to those classes; other arguments go to QTest.
+// "--serve <name> ..." runs a registered serve mode instead: a peer process a test started.
 #include "test_registry.h"
 
 #include <QApplication>
@@ -13,6 +14,15 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hearthloom-tests"));
+
+    if (app.arguments().value(1) == QLatin1String("--serve")) {
+        const hl::test::ServeMode *mode = hl::test::findServeMode(app.arguments().value(2));
+        if (!mode) {
+            std::fprintf(stderr, "no serve mode named %s\n", qPrintable(app.arguments().value(2)));
+            return 2;
+        }
+        return (*mode)(app.arguments().mid(3));
+    }
 
     QStringList onlyClasses;
     QStringList qtestArgs{app.arguments().value(0)};
