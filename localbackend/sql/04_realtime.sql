@@ -1,7 +1,7 @@
 -- The realtime change log. Every row change of a table in the publication supabase_realtime is
--- written to realtime.changes by a trigger, and only the new entry's id is sent with NOTIFY: a
--- notification carries at most 8000 bytes, a row may be far larger. The realtime service reads the
--- entry, decides per subscriber whether it may see the row, and sends it on.
+-- written to realtime.changes by a trigger, and only the new entry's id (with its table and type)
+-- is sent with NOTIFY: a notification carries at most 8000 bytes, a row may be far larger. The
+-- realtime service reads the entry, decides per subscriber whether it may see the row, and sends it on.
 --
 -- Nothing here is reachable through the API roles. Applied as superuser; safe to run again.
 
@@ -32,7 +32,9 @@ begin
             case when tg_op <> 'DELETE' then to_jsonb(new) end,
             case when tg_op <> 'INSERT' then to_jsonb(old) end)
     returning id into change_id;
-    perform pg_notify('realtime_changes', change_id::text);
+    perform pg_notify('realtime_changes',
+                      json_build_object('id', change_id, 'schema', tg_table_schema, 'table', tg_table_name,
+                                        'type', tg_op)::text);
     return null;
 end
 $$;

@@ -1,0 +1,200 @@
+#include "realtime/change_feed.h"
+
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "db/pg_connection.h"
+#include "realtime/subscription_registry.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QMap>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <exception>
+
+namespace hl::localbackend {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pruneEvery = 60s;
+const QByteArray keepChangesFor = QByteArrayLiteral("10 minutes");
+
+QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
+{
+    QJsonArray list;
+    for (const Subscription &subscription : candidates) {
+        list.append(QJsonObject{{QStringLiteral("key"), qint64(subscription.key)},
+                                {QStringLiteral("relation"), subscription.relationOid},
+                                {QStringLiteral("role"), subscription.role},
+                                {QStringLiteral("claims"), subscription.claims},
+                                {QStringLiteral("filter"), subscription.filter
+                                                               ? QJsonValue(subscription.filter->toJson())
+                                                               : QJsonValue(QJsonValue::Null)}});
+    }
+    return list;
+}
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
+// The change as every receiver of one group sees it; INSERT has no old row, DELETE no new one.
+QByteArray changeData(const QJsonObject &change, const QJsonObject &group)
+{
+    QJsonObject data{{QStringLiteral("schema"), group.value(QStringLiteral("schema"))},
+                     {QStringLiteral("table"), group.value(QStringLiteral("table"))},
+                     {QStringLiteral("commit_timestamp"), change.value(QStringLiteral("commit_timestamp"))},
+                     {QStringLiteral("type"), change.value(QStringLiteral("type"))},
+                     {QStringLiteral("columns"), group.value(QStringLiteral("columns"))},
+                     {QStringLiteral("errors"), change.value(QStringLiteral("errors"))}};
+    if (!group.value(QStringLiteral("record")).isNull())
+        data.insert(QStringLiteral("record"), group.value(QStringLiteral("record")));
+    if (!group.value(QStringLiteral("old_record")).isNull())
+        data.insert(QStringLiteral("old_record"), group.value(QStringLiteral("old_record")));
+    return QJsonDocument(data).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+ChangeFeed::ChangeFeed(QByteArray connectionInfo, const SubscriptionRegistry &registry)
+    : m_connectionInfo(std::move(connectionInfo)), m_registry(registry)
+{
+}
+
+ChangeFeed::~ChangeFeed() = default;
+
+void ChangeFeed::start()
+{
+    try {
+        m_connection = std::make_unique<PgConnection>(m_connectionInfo);
+        m_connection->exec("select realtime.install_triggers()");
+        prune();
+        m_connection->exec("listen realtime_changes");
+    } catch (const std::exception &error) {
+        Q_EMIT failed(QString::fromUtf8(error.what()));
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection->handle()), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ChangeFeed::readNotifications);
+    m_pruneTimer = std::make_unique<QTimer>();
+    m_pruneTimer->setInterval(pruneEvery);
+    connect(m_pruneTimer.get(), &QTimer::timeout, this, &ChangeFeed::prune);
+    m_pruneTimer->start();
+    Q_EMIT started();
+}
+
+void ChangeFeed::stop()
+{
+    m_pruneTimer.reset();
+    m_notifier.reset();
+    m_connection.reset();
+}
+
+void ChangeFeed::describe(quint64 requestId, const QJsonArray &entries)
+{
+    QJsonArray results;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QString filterColumn = entry.value(QStringLiteral("filter_column")).toString();
+        try {
+            if (!m_connection)
+                throw AppException(QStringLiteral("the change feed is not connected"));
+            const PgResult result =
+                m_connection->exec("select realtime.describe_subscription($1, $2, $3)",
+                                   {entry.value(QStringLiteral("schema")).toString(),
+                                    entry.value(QStringLiteral("table")).toString(),
+                                    filterColumn.isEmpty() ? QVariant() : QVariant(filterColumn)});
+            results.append(QJsonDocument::fromJson(result.bytes(0, 0)).object());
+        } catch (const std::exception &error) {
+            results.append(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(error.what())}});
+        }
+    }
+    Q_EMIT described(requestId, results);
+}
+
+void ChangeFeed::readNotifications()
+{
+    PGconn *connection = m_connection ? m_connection->handle() : nullptr;
+    if (!connection)
+        return;
+    if (!PQconsumeInput(connection)) {
+        m_notifier->setEnabled(false);
+        Q_EMIT failed(QString::fromUtf8(PQerrorMessage(connection)));
+        return;
+    }
+    // Statements run while delivering may pull further notifications into libpq's queue, which the
+    // socket notifier would not report again; so the queue is drained until it stays empty.
+    while (PGnotify *notify = PQnotifies(connection)) {
+        const QByteArray payload(notify->extra);
+        PQfreemem(notify);
+        deliver(QJsonDocument::fromJson(payload).object());
+    }
+}
+
+void ChangeFeed::deliver(const QJsonObject &notice)
+{
+    const std::vector<Subscription> candidates = m_registry.candidates(
+        notice.value(QStringLiteral("schema")).toString(), notice.value(QStringLiteral("table")).toString(),
+        notice.value(QStringLiteral("type")).toString());
+    if (candidates.empty())
+        return;
+    const qint64 changeId = notice.value(QStringLiteral("id")).toInteger();
+
+    QJsonObject change;
+    try {
+        const PgResult result = m_connection->exec("select realtime.match_change($1, $2::jsonb)",
+                                                   {changeId, candidatesJson(candidates)});
+        change = QJsonDocument::fromJson(result.bytes(0, 0)).object();
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("realtime: change %1 could not be matched: %2")
+                      .arg(changeId)
+                      .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+
+    QHash<quint64, const Subscription *> byKey;
+    for (const Subscription &subscription : candidates)
+        byKey.insert(subscription.key, &subscription);
+
+    QList<OutgoingFrame> frames;
+    for (const QJsonValue &groupValue : change.value(QStringLiteral("groups")).toArray()) {
+        const QJsonObject group = groupValue.toObject();
+        const QByteArray data = changeData(change, group);
+        // One frame per channel, naming every entry of that channel the change matched.
+        QMap<QPair<quint64, QString>, QList<qint64>> channels;
+        for (const QJsonValue &key : group.value(QStringLiteral("keys")).toArray()) {
+            const Subscription *subscription = byKey.value(quint64(key.toInteger()));
+            if (!subscription)
+                continue;
+            QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
+            if (!ids.contains(subscription->wireId))
+                ids.append(subscription->wireId);
+        }
+        for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
+            QByteArray ids;
+            for (qint64 id : it.value())
+                ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(id);
+            frames.append({it.key().first, "{\"topic\":" + jsonText(it.key().second) +
+                                               ",\"event\":\"postgres_changes\",\"payload\":{\"ids\":[" +
+                                               ids + "],\"data\":" + data + "},\"ref\":null}"});
+        }
+    }
+    if (!frames.isEmpty())
+        Q_EMIT framesReady(frames);
+}
+
+void ChangeFeed::prune()
+{
+    try {
+        m_connection->exec("select realtime.prune_changes($1::interval)", {keepChangesFor});
+    } catch (const std::exception &error) {
+        printLine(QStringLiteral("realtime: old changes could not be pruned: %1")
+                      .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace hl::localbackend

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "realtime/outgoing_frame.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace hl::localbackend {
+
+class PgConnection;
+class SubscriptionRegistry;
+
+// The realtime service's database side, on a thread of its own so that no statement ever runs on
+// the event loop that serves the sockets. It keeps one connection that LISTENs for logged changes;
+// each change is matched against the registry's candidates in one statement, and the frames for
+// every receiving channel are built here. Work is done in arrival order, so each subscriber sees
+// changes in commit order and a join resolved before a change is already matched against it.
+class ChangeFeed : public QObject
+{
+    Q_OBJECT
+public:
+    ChangeFeed(QByteArray connectionInfo, const SubscriptionRegistry &registry);
+    ~ChangeFeed() override;
+
+    // Called in the feed's thread.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    // Resolves a join's entries: [{schema, table, filter_column}] → [{relation, view, sources} | {error}].
+    Q_INVOKABLE void describe(quint64 requestId, const QJsonArray &entries);
+
+Q_SIGNALS:
+    void started();
+    void described(quint64 requestId, const QJsonArray &results);
+    void framesReady(const QList<hl::localbackend::OutgoingFrame> &frames);
+    void failed(const QString &message);
+
+private:
+    void readNotifications();
+    void deliver(const QJsonObject &notice);
+    void prune();
+
+    QByteArray m_connectionInfo;
+    const SubscriptionRegistry &m_registry;
+    std::unique_ptr<PgConnection> m_connection;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QTimer> m_pruneTimer;
+};
+
+} // namespace hl::localbackend

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+
+namespace hl::localbackend {
+
+// A finished text frame for one realtime session, built off the event loop.
+struct OutgoingFrame
+{
+    quint64 sessionId = 0;
+    QByteArray text;
+};
+
+} // namespace hl::localbackend
+
+Q_DECLARE_METATYPE(hl::localbackend::OutgoingFrame)

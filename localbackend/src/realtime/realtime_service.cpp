@@ -1,0 +1,157 @@
+#include "realtime/realtime_service.h"
+
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "core/backend.h"
+#include "core/service_registry.h"
+#include "realtime/realtime_session.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace hl::localbackend {
+
+namespace {
+
+const QString socketPath = QStringLiteral("/realtime/v1/websocket");
+
+// The key a socket is opened with: the apikey query parameter, or the header a proxy may use.
+QByteArray apiKeyOf(const QWebSocket &socket)
+{
+    const QString fromQuery =
+        QUrlQuery(socket.requestUrl()).queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
+    if (!fromQuery.isEmpty())
+        return fromQuery.toUtf8();
+    const QNetworkRequest request = socket.request();
+    if (request.hasRawHeader("apikey"))
+        return request.rawHeader("apikey");
+    return request.rawHeader("x-api-key");
+}
+
+} // namespace
+
+RealtimeService::RealtimeService()
+{
+    qRegisterMetaType<OutgoingFrame>();
+    qRegisterMetaType<QList<OutgoingFrame>>();
+}
+
+RealtimeService::~RealtimeService()
+{
+    // Sessions are children, but they must go while the registry they clean up still exists.
+    qDeleteAll(m_sessions);
+    m_sessions.clear();
+    if (m_feed) {
+        QMetaObject::invokeMethod(m_feed.get(), &ChangeFeed::stop, Qt::BlockingQueuedConnection);
+        m_feedThread.quit();
+        m_feedThread.wait();
+    }
+}
+
+void RealtimeService::start(Backend &backend)
+{
+    m_backend = &backend;
+    m_feed = std::make_unique<ChangeFeed>(backend.connectionInfo(), m_registry);
+    m_feed->moveToThread(&m_feedThread);
+    connect(m_feed.get(), &ChangeFeed::described, this, &RealtimeService::routeDescribed);
+    connect(m_feed.get(), &ChangeFeed::framesReady, this, &RealtimeService::sendFrames);
+    QString failure;
+    connect(
+        m_feed.get(), &ChangeFeed::failed, this, [&failure](const QString &message) { failure = message; },
+        Qt::DirectConnection);
+    m_feedThread.setObjectName(QStringLiteral("realtime-feed"));
+    m_feedThread.start();
+    // Blocking, so the change log's triggers are in place before the gateway takes requests.
+    QMetaObject::invokeMethod(m_feed.get(), &ChangeFeed::start, Qt::BlockingQueuedConnection);
+    disconnect(m_feed.get(), &ChangeFeed::failed, this, nullptr);
+    if (!failure.isEmpty())
+        throw AppException(QStringLiteral("The realtime service could not start: ") + failure);
+    connect(m_feed.get(), &ChangeFeed::failed, this, [](const QString &message) {
+        printLine(QStringLiteral("realtime: the change feed stopped: ") + message);
+    });
+    // The HTTP server hands an upgrade over only when a route of its own takes the path; the route
+    // answers plain requests itself and leaves upgrades alone, which then arrive as sockets.
+    QHttpServer &server = backend.gateway().server();
+    server.route(socketPath, [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
+            responder.write(
+                QJsonDocument(QJsonObject{{QStringLiteral("message"), QStringLiteral("Upgrade Required")}}),
+                QHttpServerResponder::StatusCode::UpgradeRequired);
+    });
+    connect(&server, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeService::acceptSockets);
+}
+
+void RealtimeService::acceptSockets()
+{
+    QAbstractHttpServer &server = m_backend->gateway().server();
+    while (server.hasPendingWebSocketConnections())
+        accept(server.nextPendingWebSocketConnection());
+}
+
+void RealtimeService::accept(std::unique_ptr<QWebSocket> socket)
+{
+    if (!socket)
+        return;
+    QString path = socket->requestUrl().path();
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path != socketPath) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not found"));
+        return;
+    }
+    QString reason;
+    const std::optional<RealtimeIdentity> key =
+        RealtimeIdentity::verify(m_backend->jwt(), apiKeyOf(*socket), &reason);
+    // Only the project's own keys open a socket; user tokens come with each join.
+    if (!key || (key->role != QLatin1String("anon") && key->role != QLatin1String("service_role"))) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
+        return;
+    }
+    const quint64 id = ++m_nextSessionId;
+    auto *session = new RealtimeSession(
+        id, std::move(socket), *key, m_backend->jwt(), m_registry,
+        [this](quint64 sessionId, const QJsonArray &entries) { return requestDescribe(sessionId, entries); },
+        this);
+    connect(session, &RealtimeSession::finished, this, &RealtimeService::endSession);
+    m_sessions.insert(id, session);
+}
+
+quint64 RealtimeService::requestDescribe(quint64 sessionId, const QJsonArray &entries)
+{
+    const quint64 requestId = ++m_nextRequestId;
+    m_describeOwners.insert(requestId, sessionId);
+    QMetaObject::invokeMethod(
+        m_feed.get(), [feed = m_feed.get(), requestId, entries] { feed->describe(requestId, entries); });
+    return requestId;
+}
+
+void RealtimeService::routeDescribed(quint64 requestId, const QJsonArray &results)
+{
+    const quint64 sessionId = m_describeOwners.take(requestId);
+    if (RealtimeSession *session = m_sessions.value(sessionId))
+        session->handleDescribed(requestId, results);
+}
+
+void RealtimeService::sendFrames(const QList<OutgoingFrame> &frames)
+{
+    for (const OutgoingFrame &frame : frames) {
+        if (RealtimeSession *session = m_sessions.value(frame.sessionId))
+            session->sendFrame(frame.text);
+    }
+}
+
+void RealtimeService::endSession(quint64 sessionId)
+{
+    if (RealtimeSession *session = m_sessions.take(sessionId))
+        session->deleteLater();
+}
+
+HL_LOCALBACKEND_SERVICE(RealtimeService);
+
+} // namespace hl::localbackend

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "realtime/change_filter.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace hl::localbackend {
+
+// One postgres_changes entry of a joined channel, resolved against the catalog: the relation the
+// subscriber named (a table, or a view fed by published tables) and who the subscriber is.
+struct Subscription
+{
+    quint64 key = 0; // unique in this process
+    quint64 sessionId = 0;
+    QString topic;
+    qint64 wireId = 0; // the id the join reply gave the client for this entry
+    QString event;     // "*", "INSERT", "UPDATE" or "DELETE"
+    QString relationOid;
+    QList<QPair<QString, QString>> sources; // published tables whose changes reach the relation
+    std::optional<ChangeFilter> filter;
+    QString role;
+    QJsonObject claims;
+};
+
+} // namespace hl::localbackend

@@ -1,0 +1,62 @@
+#include "realtime/subscription_registry.h"
+
+#include <QMutexLocker>
+
+namespace hl::localbackend {
+
+quint64 SubscriptionRegistry::add(Subscription subscription)
+{
+    QMutexLocker lock(&m_mutex);
+    subscription.key = ++m_nextKey;
+    const quint64 key = subscription.key;
+    m_subscriptions.insert(key, std::move(subscription));
+    return key;
+}
+
+void SubscriptionRegistry::removeChannel(quint64 sessionId, const QString &topic)
+{
+    QMutexLocker lock(&m_mutex);
+    m_subscriptions.removeIf([&](const auto &entry) {
+        return entry.value().sessionId == sessionId && entry.value().topic == topic;
+    });
+}
+
+void SubscriptionRegistry::removeSession(quint64 sessionId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_subscriptions.removeIf([&](const auto &entry) { return entry.value().sessionId == sessionId; });
+}
+
+void SubscriptionRegistry::updateIdentity(quint64 sessionId, const QString &topic, const QString &role,
+                                          const QJsonObject &claims)
+{
+    QMutexLocker lock(&m_mutex);
+    for (Subscription &subscription : m_subscriptions) {
+        if (subscription.sessionId == sessionId && subscription.topic == topic) {
+            subscription.role = role;
+            subscription.claims = claims;
+        }
+    }
+}
+
+std::vector<Subscription> SubscriptionRegistry::candidates(const QString &schema, const QString &table,
+                                                           const QString &type) const
+{
+    const QPair<QString, QString> source(schema, table);
+    QMutexLocker lock(&m_mutex);
+    std::vector<Subscription> found;
+    for (const Subscription &subscription : m_subscriptions) {
+        const bool eventMatches = subscription.event == QLatin1String("*") || subscription.event == type;
+        if (eventMatches && subscription.sources.contains(source))
+            found.push_back(subscription);
+    }
+    return found;
+}
+
+int SubscriptionRegistry::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_subscriptions.size());
+}
+
+} // namespace hl::localbackend
