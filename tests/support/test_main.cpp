@@ -44,5 +44,6 @@ int main(int argc, char **argv)
         ++classes;
     }
     std::printf("%d test classes run, %d with failures\n", classes, failures);
+    hl::test::setFailedClassCount(failures);
     return failures == 0 ? 0 : 1;
 }

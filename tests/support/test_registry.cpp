@@ -17,6 +17,20 @@ bool registerTest(const char *name, TestFactory factory)
 }
 
 namespace {
+int failedClasses = 0;
+} // namespace
+
+void setFailedClassCount(int count)
+{
+    failedClasses = count;
+}
+
+int failedClassCount()
+{
+    return failedClasses;
+}
+
+namespace {
 
 QHash<QString, ServeMode> &serveModes()
 {

@@ -28,6 +28,11 @@ using ServeMode = std::function<int(const QStringList &arguments)>;
 bool registerServeMode(const char *name, ServeMode mode);
 const ServeMode *findServeMode(const QString &name);
 
+// How many test classes of this run failed, set by the shared main before the application ends, so
+// fixtures cleaning up at exit can keep what a failure left behind.
+void setFailedClassCount(int count);
+int failedClassCount();
+
 } // namespace hl::test
 
 // Registers a QObject test class with the area's shared main (tests/support/test_main.cpp).
