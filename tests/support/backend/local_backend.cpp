@@ -1,0 +1,285 @@
+#include "support/backend/local_backend.h"
+
+#include "support/backend/http_exchange.h"
+#include "support/test_registry.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace hl::test {
+
+namespace {
+
+constexpr int startTimeoutMs = 180000;
+
+LocalBackend *runningBackend = nullptr;
+
+void stopAtExit()
+{
+    delete runningBackend;
+    runningBackend = nullptr;
+}
+
+QByteArray base64Url(const QByteArray &data)
+{
+    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray paramText(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QJsonObject:
+        return QJsonDocument(value.toJsonObject()).toJson(QJsonDocument::Compact);
+    case QMetaType::QJsonArray:
+        return QJsonDocument(value.toJsonArray()).toJson(QJsonDocument::Compact);
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+LocalBackend &LocalBackend::instance()
+{
+    if (!runningBackend) {
+        runningBackend = new LocalBackend();
+        qAddPostRoutine(stopAtExit);
+        runningBackend->start();
+    }
+    if (!runningBackend->m_startFailure.isEmpty())
+        throw std::runtime_error(runningBackend->m_startFailure.toStdString());
+    return *runningBackend;
+}
+
+LocalBackend::LocalBackend() : m_dataDir(QDir::tempPath() + QStringLiteral("/hl-backend-XXXXXX"))
+{
+}
+
+LocalBackend::~LocalBackend()
+{
+    stop();
+}
+
+void LocalBackend::start()
+{
+    if (!m_dataDir.isValid()) {
+        m_startFailure = QStringLiteral("cannot create a temporary data folder");
+        return;
+    }
+    // The cluster runs as the postgres user when the tests run as root.
+    QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::ExeOther);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), {QStringLiteral("--data-dir"), m_dataDir.path(),
+                                                            QStringLiteral("--port"), QStringLiteral("0")});
+
+    static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
+    static const QRegularExpression keyLine(QStringLiteral("^anon key: (\\S+)"));
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (m_url.isEmpty()) {
+        if (!m_process->canReadLine() &&
+            !m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            m_startFailure =
+                QStringLiteral("the local backend did not get ready (%1); data folder kept at %2")
+                    .arg(m_process->state() == QProcess::NotRunning ? QStringLiteral("it exited")
+                                                                    : QStringLiteral("time limit"),
+                         m_dataDir.path());
+            m_dataDir.setAutoRemove(false);
+            return;
+        }
+        while (m_process->canReadLine()) {
+            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+            if (const auto match = keyLine.match(line); match.hasMatch())
+                m_anonKey = match.captured(1);
+            if (const auto match = readyLine.match(line); match.hasMatch())
+                m_url = QUrl(match.captured(1));
+        }
+    }
+    // Later output (mail links and the like) goes on to the test's console.
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] {
+        const QByteArray output = m_process->readAllStandardOutput();
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+    });
+
+    QFile secrets(m_dataDir.filePath(QStringLiteral("secrets.json")));
+    if (!secrets.open(QIODevice::ReadOnly)) {
+        m_startFailure = QStringLiteral("the local backend wrote no secrets.json");
+        return;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(secrets.readAll()).object();
+    m_serviceKey = json.value(QStringLiteral("service_role_key")).toString();
+    m_jwtSecret = json.value(QStringLiteral("jwt_secret")).toString().toUtf8();
+}
+
+void LocalBackend::stop()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(60000))
+            m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+    m_process.reset();
+    m_network.reset();
+    if (failedClassCount() > 0 && m_dataDir.isValid()) {
+        m_dataDir.setAutoRemove(false);
+        std::fprintf(stderr, "local backend data kept for inspection: %s\n", qPrintable(m_dataDir.path()));
+    }
+}
+
+QByteArray LocalBackend::connectionInfo() const
+{
+    return QStringLiteral("host='%1' dbname=postgres user=postgres")
+        .arg(m_dataDir.filePath(QStringLiteral("run")))
+        .toUtf8();
+}
+
+QString LocalBackend::signClaims(const QJsonObject &claims) const
+{
+    const QByteArray header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray input = header + '.' + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(input, m_jwtSecret, QCryptographicHash::Sha256);
+    return QString::fromLatin1(input + '.' + base64Url(signature));
+}
+
+QString LocalBackend::mintToken(const QString &userId, const QString &email, qint64 lifetimeSecs) const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return signClaims(QJsonObject{
+        {QStringLiteral("iss"), QString(m_url.toString() + QStringLiteral("/auth/v1"))},
+        {QStringLiteral("sub"), userId},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("exp"), now + lifetimeSecs},
+        {QStringLiteral("iat"), now},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"),
+         QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                     {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+        {QStringLiteral("user_metadata"), QJsonObject()},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("aal"), QStringLiteral("aal1")},
+        {QStringLiteral("session_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("is_anonymous"), false},
+    });
+}
+
+QString LocalBackend::createUser(const QString &email, const QString &password)
+{
+    return sqlValue(
+        QStringLiteral(
+            "insert into auth.users (email, encrypted_password, email_confirmed_at, raw_app_meta_data) "
+            "values ($1, extensions.crypt($2, extensions.gen_salt('bf', 4)), now(), "
+            "'{\"provider\":\"email\",\"providers\":[\"email\"]}') returning id"),
+        {email, password});
+}
+
+QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &params)
+{
+    PGconn *connection = PQconnectdb(connectionInfo().constData());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(connection);
+        PQfinish(connection);
+        throw std::runtime_error("cannot reach the test cluster: " + message);
+    }
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(size_t(params.size()));
+    for (const QVariant &param : params) {
+        texts.push_back(paramText(param));
+        values.push_back(param.isNull() ? nullptr : texts.back().constData());
+    }
+    PGresult *result = PQexecParams(connection, query.toUtf8().constData(), int(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+        throw std::runtime_error("SQL failed: " + message);
+    }
+    QList<QStringList> rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        QStringList values;
+        for (int column = 0; column < PQnfields(result); ++column)
+            values << (PQgetisnull(result, row, column) ? QString()
+                                                        : QString::fromUtf8(PQgetvalue(result, row, column)));
+        rows << values;
+    }
+    PQclear(result);
+    PQfinish(connection);
+    return rows;
+}
+
+QString LocalBackend::sqlValue(const QString &query, const QVariantList &params)
+{
+    const QList<QStringList> rows = sql(query, params);
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+}
+
+void LocalBackend::reset()
+{
+    const QString tables = sqlValue(QStringLiteral(
+        "select string_agg(format('%I.%I', n.nspname, c.relname), ', ') from pg_class c "
+        "join pg_namespace n on n.oid = c.relnamespace "
+        "where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast', "
+        "'localbackend') and n.nspname not like 'pg_temp%' and not (n.nspname = 'storage' and c.relname = "
+        "'buckets')"));
+    if (!tables.isEmpty())
+        sql(QStringLiteral("truncate %1 restart identity cascade").arg(tables));
+    QDir storage(m_dataDir.filePath(QStringLiteral("storage")));
+    if (storage.exists()) {
+        for (const QString &bucket : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(storage.filePath(bucket)).removeRecursively();
+    }
+}
+
+QNetworkAccessManager &LocalBackend::network()
+{
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return *m_network;
+}
+
+HttpReply LocalBackend::request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
+                                const QString &token, const Headers &headers)
+{
+    Headers all{{"apikey", m_anonKey.toUtf8()},
+                {"Authorization", "Bearer " + (token.isEmpty() ? m_anonKey : token).toUtf8()}};
+    if (!body.isEmpty())
+        all.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    for (const auto &header : headers) {
+        all.removeIf([&](const auto &existing) {
+            return existing.first.compare(header.first, Qt::CaseInsensitive) == 0;
+        });
+        if (!header.second.isEmpty())
+            all.append(header);
+    }
+    return exchange(network(), method, QUrl(m_url.toString() + pathAndQuery), all, body);
+}
+
+} // namespace hl::test

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "support/backend/http_reply.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace hl::test {
+
+// The real local backend for tests: one gateway process (with its PostgreSQL cluster) per test
+// executable, on a free port and a fresh data folder, started on first use and stopped when the
+// application ends. A run with failures keeps the data folder and prints its path.
+//
+//     void MyTest::init() { LocalBackend::instance().reset(); }
+//     auto &backend = LocalBackend::instance();
+//     const QString alice = backend.createUser(QStringLiteral("alice@example.com"));
+//     const HttpReply reply = backend.request("GET", "/rest/v1/notes?select=*", {},
+//     backend.mintToken(alice));
+class LocalBackend
+{
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // Starts the gateway on first call; a start failure fails the calling test (QFAIL-like abort).
+    static LocalBackend &instance();
+
+    LocalBackend(const LocalBackend &) = delete;
+    LocalBackend &operator=(const LocalBackend &) = delete;
+    ~LocalBackend();
+
+    QUrl url() const { return m_url; }
+    QString anonKey() const { return m_anonKey; }
+    QString serviceKey() const { return m_serviceKey; }
+    QString dataDir() const { return m_dataDir.path(); }
+
+    // An access token as the auth service would issue it (role authenticated). A negative
+    // lifetime gives an expired token.
+    QString mintToken(const QString &userId, const QString &email = {}, qint64 lifetimeSecs = 3600) const;
+    // Any claims, signed with the project secret (for tokens the auth service would never issue).
+    QString signClaims(const QJsonObject &claims) const;
+    // A confirmed auth user; returns its id.
+    QString createUser(const QString &email, const QString &password = QStringLiteral("password123"));
+
+    // Superuser SQL for set-up and inspection. Rows of text values (null QString for NULL).
+    // Throws std::runtime_error with PostgreSQL's message on failure.
+    QList<QStringList> sql(const QString &query, const QVariantList &params = {});
+    QString sqlValue(const QString &query, const QVariantList &params = {});
+
+    // Empties every table except the bucket list and the backend's own bookkeeping, and the stored
+    // files. Call it in init().
+    void reset();
+
+    // Sends `path` (with its query, already encoded) to the gateway with `apikey` = the anon key and
+    // `Authorization: Bearer <token or anon key>`; `headers` come on top and may override both.
+    HttpReply request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
+                      const QString &token = {}, const Headers &headers = {});
+    QNetworkAccessManager &network();
+
+private:
+    LocalBackend();
+    void start();
+    void stop();
+    QByteArray connectionInfo() const;
+
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QUrl m_url;
+    QString m_anonKey;
+    QString m_serviceKey;
+    QByteArray m_jwtSecret;
+    QString m_startFailure;
+};
+
+} // namespace hl::test
