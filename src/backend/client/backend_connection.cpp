@@ -4,7 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -71,9 +71,18 @@ QCoro::Task<HttpResponse> BackendConnection::send(QByteArray verb, QNetworkReque
                           : verb == "GET" ? m_network->get(request)
                                           : m_network->sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(limit);
-    if (!finished) {
+
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
         reply->abort();
+    });
+    timer.start(limit);
+    co_await reply.get(); // resumes on finished(), which abort() emits too
+    timer.stop();
+    if (timedOut) {
         throw BackendException(0, QStringLiteral("timeout"),
                                QStringLiteral("The backend did not answer within %1 seconds")
                                    .arg(double(limit.count()) / 1000.0));
