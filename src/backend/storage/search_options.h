@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace hl::backend {
+
+// One page of a bucket listing. `sortColumn` is one of name, created_at, updated_at,
+// last_accessed_at; `search` keeps names containing that text.
+struct SearchOptions
+{
+    int limit = 100;
+    int offset = 0;
+    QString sortColumn = QStringLiteral("name");
+    bool ascending = true;
+    QString search;
+};
+
+} // namespace hl::backend
