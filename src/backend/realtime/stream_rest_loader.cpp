@@ -1,71 +1,35 @@
 #include "backend/realtime/stream_rest_loader.h"
 
 #include "backend/backend_exception.h"
+#include "backend/client/backend_connection.h"
+#include "backend/client/error_decoder.h"
+#include "backend/client/http_response.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <QCoroNetworkReply>
-
-#include <memory>
+#include <QUrl>
 
 namespace hl::backend {
-
-namespace {
-
-constexpr int transferTimeoutMs = 30000;
-
-struct DeleteLater
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-BackendException replyError(int status, const QByteArray &body, const QString &networkError)
-{
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    QString message = object.value(QStringLiteral("message")).toString();
-    if (message.isEmpty())
-        message = status == 0 ? networkError : QString::fromUtf8(body);
-    return BackendException(status, object.value(QStringLiteral("code")).toString(), message,
-                            object.value(QStringLiteral("details")).toString(),
-                            object.value(QStringLiteral("hint")).toString());
-}
-
-} // namespace
 
 QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl projectUrl, QString anonKey,
                                        QString bearer, StreamQuery query)
 {
-    QUrl url = projectUrl;
-    QString path = url.path();
-    if (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/rest/v1/") +
-                QString::fromLatin1(QUrl::toPercentEncoding(query.table)));
-    url.setQuery(QString::fromLatin1(query.restQuery()));
-
-    QNetworkRequest request(url);
-    request.setRawHeader("apikey", anonKey.toUtf8());
-    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    BackendConnection connection(network, projectUrl, anonKey);
+    connection.setAccessTokenSource([bearer] { return bearer; });
+    QNetworkRequest request = connection.request(
+        connection.url("rest/v1/" + QUrl::toPercentEncoding(query.table), query.restQuery()));
     request.setRawHeader("Accept", "application/json");
     if (query.schema != QLatin1String("public"))
         request.setRawHeader("Accept-Profile", query.schema.toUtf8());
-    request.setTransferTimeout(transferTimeoutMs);
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (status < 200 || status >= 300)
-        throw replyError(status, body, reply->errorString());
+    const HttpResponse response = co_await connection.send("GET", request);
+    if (!response.isSuccess())
+        throw decodeError(response);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        throw BackendException(status, {}, QStringLiteral("The server sent rows that are not a JSON list"));
+        throw BackendException(response.status, {},
+                               QStringLiteral("The server sent rows that are not a JSON list"));
     co_return document.array();
 }
 
