@@ -79,7 +79,7 @@ LocalBackend::~LocalBackend()
     stop();
 }
 
-void LocalBackend::start()
+void LocalBackend::start(quint16 port)
 {
     if (!m_dataDir.isValid()) {
         m_startFailure = QStringLiteral("cannot create a temporary data folder");
@@ -92,7 +92,7 @@ void LocalBackend::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), {QStringLiteral("--data-dir"), m_dataDir.path(),
-                                                            QStringLiteral("--port"), QStringLiteral("0")});
+                                                            QStringLiteral("--port"), QString::number(port)});
 
     static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
     static const QRegularExpression keyLine(QStringLiteral("^anon key: (\\S+)"));
@@ -146,6 +146,16 @@ void LocalBackend::stop()
         m_dataDir.setAutoRemove(false);
         std::fprintf(stderr, "local backend data kept for inspection: %s\n", qPrintable(m_dataDir.path()));
     }
+}
+
+void LocalBackend::restart()
+{
+    const quint16 port = quint16(m_url.port());
+    stop();
+    m_url.clear();
+    start(port);
+    if (!m_startFailure.isEmpty())
+        throw std::runtime_error(m_startFailure.toStdString());
 }
 
 QByteArray LocalBackend::connectionInfo() const

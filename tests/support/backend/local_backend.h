@@ -57,6 +57,10 @@ public:
     QList<QStringList> sql(const QString &query, const QVariantList &params = {});
     QString sqlValue(const QString &query, const QVariantList &params = {});
 
+    // Stops the gateway (and its cluster) and starts it again on the same data folder and port, as
+    // after a crash or an update: clients have to find their way back on their own.
+    void restart();
+
     // Empties every table except the bucket list and the backend's own bookkeeping, and the stored
     // files. Call it in init().
     void reset();
@@ -69,7 +73,7 @@ public:
 
 private:
     LocalBackend();
-    void start();
+    void start(quint16 port = 0);
     void stop();
     QByteArray connectionInfo() const;
 
