@@ -4,23 +4,15 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <QCoroNetworkReply>
 
-#include <memory>
 #include <utility>
 
 namespace hl::backend {
-
-namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-} // namespace
 
 BackendConnection::BackendConnection(QNetworkAccessManager *network, QUrl baseUrl, QString anonKey)
     : m_network(network), m_baseUrl(std::move(baseUrl)), m_anonKey(std::move(anonKey))
@@ -70,18 +62,26 @@ QCoro::Task<HttpResponse> BackendConnection::send(QByteArray verb, QNetworkReque
     QNetworkReply *sent = verb == "HEAD"  ? m_network->head(request)
                           : verb == "GET" ? m_network->get(request)
                                           : m_network->sendCustomRequest(request, verb, body);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    // The manager may delete its replies first when the client goes away at exit.
+    const QPointer<QNetworkReply> reply(sent);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
 
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
     });
     timer.start(limit);
-    co_await reply.get(); // resumes on finished(), which abort() emits too
+    co_await reply.data(); // resumes on finished(), which abort() emits too
     timer.stop();
+    if (!reply)
+        throw BackendException(0, QStringLiteral("network_error"),
+                               QStringLiteral("The request was cancelled"));
     if (timedOut) {
         throw BackendException(0, QStringLiteral("timeout"),
                                QStringLiteral("The backend did not answer within %1 seconds")

@@ -1,5 +1,9 @@
 #include "backend/rest/table_query.h"
 
+#include "backend/client/backend_connection.h"
+#include "backend/realtime/realtime_client.h"
+#include "backend/realtime/stream_builder.h"
+
 #include <QJsonDocument>
 #include <QStringList>
 #include <QUrl>
@@ -35,8 +39,12 @@ QString columnList(const QJsonArray &rows)
 
 } // namespace
 
-TableQuery::TableQuery(std::shared_ptr<const BackendConnection> connection, const QString &table)
-    : m_connection(std::move(connection)), m_path(QUrl::toPercentEncoding(table))
+TableQuery::TableQuery(std::shared_ptr<const BackendConnection> connection, const QString &table,
+                       RealtimeClient *realtime)
+    : m_connection(std::move(connection))
+    , m_table(table)
+    , m_path(QUrl::toPercentEncoding(table))
+    , m_realtime(realtime)
 {
 }
 
@@ -102,6 +110,12 @@ RestQuery TableQuery::upsert(const QJsonArray &rows, const UpsertOptions &option
 RestQuery TableQuery::deleteRows() const
 {
     return RestQuery(request("DELETE"));
+}
+
+StreamBuilder TableQuery::stream(const QStringList &primaryKey) const
+{
+    Q_ASSERT_X(m_realtime, "TableQuery::stream", "a live list needs the client's realtime connection");
+    return StreamBuilder(*m_realtime, m_connection->network(), m_table, primaryKey);
 }
 
 } // namespace hl::backend
