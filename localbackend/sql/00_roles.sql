@@ -34,9 +34,11 @@ end
 $$;
 
 -- The API roles reach every table, function and sequence the migrations create in public; the
--- row-level security policies, not table grants, decide what each caller sees.
+-- row-level security policies, not table grants, decide what each caller sees. Truncate (which
+-- row-level security does not cover) stays with the service role.
 grant usage on schema public to anon, authenticated, service_role;
-alter default privileges in schema public grant all on tables to anon, authenticated, service_role;
+alter default privileges in schema public grant select, insert, update, delete on tables to anon, authenticated;
+alter default privileges in schema public grant all on tables to service_role;
 alter default privileges in schema public grant all on functions to anon, authenticated, service_role;
 alter default privileges in schema public grant all on sequences to anon, authenticated, service_role;
 
