@@ -34,7 +34,8 @@ create index if not exists objects_bucket_prefix_idx on storage.objects (bucket_
 
 alter table storage.buckets enable row level security;
 alter table storage.objects enable row level security;
-grant all on storage.buckets, storage.objects to anon, authenticated, service_role;
+grant select, insert, update, delete on storage.buckets, storage.objects to anon, authenticated;
+grant all on storage.buckets, storage.objects to service_role;
 
 -- Path helpers for policies: 'a/b/c.png' has folders {a,b}, file name 'c.png', extension 'png'.
 create or replace function storage.foldername(name text) returns text[]
