@@ -1,0 +1,7 @@
+#include "llm/embeddings/embeddings.h"
+
+namespace hl::llm {
+
+Embeddings::~Embeddings() = default;
+
+} // namespace hl::llm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "llm/messages/chat_message.h"
+
+#include <QList>
+#include <QString>
+
+namespace hl::llm {
+
+// What a chat model is asked: an ordered list of messages. A message list converts to it, so
+// `model.stream(messages)` reads as the callers think of it.
+class PromptValue
+{
+public:
+    PromptValue() = default;
+    PromptValue(QList<ChatMessage> messages);
+
+    QList<ChatMessage> toChatMessages() const { return m_messages; }
+    // The transcript form of bufferString().
+    QString toString() const;
+
+private:
+    QList<ChatMessage> m_messages;
+};
+
+} // namespace hl::llm

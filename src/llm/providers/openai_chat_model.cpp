@@ -1,0 +1,95 @@
+#include "llm/providers/openai_chat_model.h"
+
+#include "llm/providers/endpoint_url.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace hl::llm {
+
+namespace {
+
+QString roleName(ChatMessage::Role role)
+{
+    switch (role) {
+    case ChatMessage::Role::System:
+        return QStringLiteral("system");
+    case ChatMessage::Role::Human:
+        return QStringLiteral("user");
+    case ChatMessage::Role::AI:
+        return QStringLiteral("assistant");
+    }
+    return {};
+}
+
+bool carriesError(const QJsonObject &object)
+{
+    const QJsonValue error = object.value(u"error");
+    return !error.isUndefined() && !error.isNull();
+}
+
+QJsonObject firstChoice(const QJsonObject &object)
+{
+    return object.value(u"choices").toArray().first().toObject();
+}
+
+QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
+{
+    const QJsonObject answer = co_await postForJson(client, std::move(request));
+    if (carriesError(answer))
+        throw client.reportedError(answer);
+    if (answer.value(u"choices").toArray().isEmpty())
+        throw client.malformed(QStringLiteral("an answer without choices"));
+    co_return ChatMessage::ai(firstChoice(answer).value(u"message").toObject().value(u"content").toString());
+}
+
+QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
+{
+    QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
+    {
+        if (event.data.trimmed() == QLatin1String("[DONE]"))
+            co_return;
+        const QJsonObject chunk = eventObject(client, event);
+        if (carriesError(chunk))
+            throw client.reportedError(chunk);
+        QString piece = firstChoice(chunk).value(u"delta").toObject().value(u"content").toString();
+        if (!piece.isEmpty())
+            co_yield std::move(piece);
+    }
+}
+
+} // namespace
+
+OpenAIChatModel::OpenAIChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl, QString providerName)
+    : ChatModel(std::move(options))
+    , m_client{std::move(providerName), std::move(apiKey)}
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+HttpRequest OpenAIChatModel::request(const PromptValue &prompt, bool streamed) const
+{
+    QJsonArray messages;
+    for (const ChatMessage &message : prompt.toChatMessages())
+        messages.append(QJsonObject{{QStringLiteral("role"), roleName(message.role())},
+                                    {QStringLiteral("content"), message.content()}});
+    QJsonObject body{{QStringLiteral("model"), model()}, {QStringLiteral("messages"), messages}};
+    if (temperature())
+        body.insert(QStringLiteral("temperature"), *temperature());
+    if (streamed)
+        body.insert(QStringLiteral("stream"), true);
+    return m_client.jsonPost(endpointUrl(m_baseUrl, QStringLiteral("/chat/completions")), body,
+                             {{"Authorization", QByteArray("Bearer ").append(m_client.apiKey.toUtf8())}});
+}
+
+QCoro::Task<ChatMessage> OpenAIChatModel::invoke(PromptValue prompt)
+{
+    return completeOnce(m_client, request(prompt, false));
+}
+
+QCoro::AsyncGenerator<QString> OpenAIChatModel::stream(PromptValue prompt)
+{
+    return streamPieces(m_client, request(prompt, true));
+}
+
+} // namespace hl::llm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "llm/chat_model.h"
+#include "llm/providers/llm_endpoints.h"
+#include "llm/providers/provider_client.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace hl::llm {
+
+// The OpenAI chat completions API, and every service that speaks it (xAI at "/v1", OpenRouter at
+// "/api/v1"): POST {base}/chat/completions with the key as a bearer token; streamed answers are
+// server-sent events of completion chunks ending in "[DONE]".
+//
+// Stream handling: comment lines (OpenRouter's keep-alives) and chunks without text (the role chunk,
+// usage, reasoning, the finish chunk) are skipped; a chunk carrying "error" ends the answer with that
+// error; a data line that is not JSON fails the stream, as the official clients do, because the text
+// it carried would otherwise be silently missing from the answer.
+class OpenAIChatModel : public ChatModel
+{
+public:
+    OpenAIChatModel(QString apiKey, ChatModelOptions options,
+                    QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::OpenAI),
+                    QString providerName = QStringLiteral("OpenAI"));
+
+    QCoro::Task<ChatMessage> invoke(PromptValue prompt) override;
+    QCoro::AsyncGenerator<QString> stream(PromptValue prompt) override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+
+private:
+    HttpRequest request(const PromptValue &prompt, bool streamed) const;
+
+    ProviderClient m_client;
+    QUrl m_baseUrl;
+};
+
+} // namespace hl::llm
