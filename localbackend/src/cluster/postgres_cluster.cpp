@@ -91,12 +91,21 @@ void PostgresCluster::start()
     installModules();
     // Settings go on the command line, one argument each, so no shell ever reads the paths.
     const QStringList arguments{
-        QStringLiteral("-D"), m_layout.clusterDir,
-        QStringLiteral("-c"), QStringLiteral("listen_addresses="),
-        QStringLiteral("-c"), QStringLiteral("unix_socket_directories=") + m_layout.socketDir,
-        QStringLiteral("-c"), QStringLiteral("fsync=off"),
-        QStringLiteral("-c"), QStringLiteral("dynamic_library_path=$libdir:") + m_layout.libraryDir,
-        QStringLiteral("-c"), QStringLiteral("max_connections=60"),
+        QStringLiteral("-D"),
+        m_layout.clusterDir,
+        QStringLiteral("-c"),
+        QStringLiteral("listen_addresses="),
+        QStringLiteral("-c"),
+        QStringLiteral("unix_socket_directories=") + m_layout.socketDir,
+        QStringLiteral("-c"),
+        QStringLiteral("fsync=off"),
+        QStringLiteral("-c"),
+        QStringLiteral("dynamic_library_path=$libdir:") + m_layout.libraryDir,
+        QStringLiteral("-c"),
+        QStringLiteral("max_connections=60"),
+        // Rows read back as JSON carry times in UTC, as on the hosted platform.
+        QStringLiteral("-c"),
+        QStringLiteral("TimeZone=UTC"),
     };
     const QStringList command = m_programs.command(QStringLiteral("postgres"), arguments);
     m_server = std::make_unique<QProcess>();
