@@ -1,0 +1,66 @@
+#include "rest/read_result.h"
+
+#include "db/pg_result.h"
+#include "rest/rest_error.h"
+
+namespace hl::localbackend::rest {
+
+namespace {
+
+const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8");
+
+} // namespace
+
+QString readResultColumns(const QString &totalExpression)
+{
+    return QStringLiteral("coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
+                          "(json_agg(\"_pgrst_row\")->0)::text, %1")
+        .arg(totalExpression.isEmpty() ? QStringLiteral("NULL::bigint") : totalExpression);
+}
+
+ReadResult readResult(const PgResult &result)
+{
+    ReadResult read;
+    read.array = result.bytes(0, 0);
+    read.rows = result.text(0, 1).toLongLong();
+    read.first = result.bytes(0, 2);
+    if (!result.isNull(0, 3))
+        read.total = result.text(0, 3).toLongLong();
+    return read;
+}
+
+RestError singularError(qint64 rows)
+{
+    return RestError(406, QStringLiteral("PGRST116"),
+                     QStringLiteral("Cannot coerce the result to a single JSON object"),
+                     QStringLiteral("The result contains %1 rows").arg(rows));
+}
+
+HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64 offset)
+{
+    if (call.singular && result.rows != 1)
+        throw singularError(result.rows);
+    if (result.total && offset > 0 && offset >= *result.total && result.rows == 0)
+        throw RestError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                        QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                            .arg(offset)
+                            .arg(*result.total));
+
+    const QByteArray total = result.total ? QByteArray::number(*result.total) : QByteArray("*");
+    const QByteArray range =
+        result.rows == 0 ? QByteArray("*")
+                         : QByteArray::number(offset) + '-' + QByteArray::number(offset + result.rows - 1);
+    const bool partial = result.total && result.rows < *result.total;
+    HttpResponse response =
+        HttpResponse::jsonText(partial ? 206 : 200, call.singular ? result.first : result.array);
+    if (call.singular)
+        response.contentType = objectType;
+    if (call.head)
+        response.body.clear();
+    response.withHeader("Content-Range", range + '/' + total);
+    if (!call.preferences.applied.isEmpty())
+        response.withHeader("Preference-Applied", call.preferences.applied.join(", "));
+    return response;
+}
+
+} // namespace hl::localbackend::rest

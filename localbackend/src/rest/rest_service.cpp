@@ -1,0 +1,155 @@
+#include "rest/rest_service.h"
+
+#include "core/backend.h"
+#include "core/service_registry.h"
+#include "db/database_error.h"
+#include "http/bearer_token.h"
+#include "rest/rest_error.h"
+#include "rest/rpc_endpoint.h"
+#include "rest/table_endpoint.h"
+
+#include <QRegularExpression>
+
+using hl::localbackend::rest::RestService;
+HL_LOCALBACKEND_SERVICE(RestService);
+
+namespace hl::localbackend::rest {
+
+namespace {
+
+RestError tokenError(BearerToken::State state)
+{
+    const QString message = state == BearerToken::State::Expired ? QStringLiteral("JWT expired")
+                            : state == BearerToken::State::BadSignature
+                                ? QStringLiteral("JWSError JWSInvalidSignature")
+                                : QStringLiteral("Invalid JWT: the token could not be decoded");
+    RestError error(
+        401, state == BearerToken::State::Expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"),
+        message);
+    error.withHeader("WWW-Authenticate",
+                     "Bearer error=\"invalid_token\", error_description=\"" + message.toUtf8() + '"');
+    return error;
+}
+
+void checkProfile(const HttpRequest &request)
+{
+    const bool reads = request.method == "GET" || request.method == "HEAD";
+    const QByteArray profile = request.header(reads ? "accept-profile" : "content-profile").trimmed();
+    if (!profile.isEmpty() && profile != "public")
+        throw RestError(406, QStringLiteral("PGRST106"),
+                        QStringLiteral("Invalid schema: %1").arg(QString::fromUtf8(profile)), QString(),
+                        QStringLiteral("Only the following schemas are exposed: public"));
+}
+
+// Whether the client asked for one object; throws 406 for media types this service cannot produce.
+bool wantsSingleObject(const HttpRequest &request)
+{
+    const QByteArray accept = request.header("accept").trimmed();
+    if (accept.isEmpty())
+        return false;
+    bool canAnswer = false;
+    for (const QByteArray &part : accept.split(',')) {
+        const QByteArray type = part.split(';').first().trimmed().toLower();
+        if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object")
+            return true;
+        if (type == "application/json" || type == "*/*" || type == "application/*")
+            canAnswer = true;
+    }
+    if (!canAnswer)
+        throw RestError(
+            406, QStringLiteral("PGRST107"),
+            QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
+    return false;
+}
+
+} // namespace
+
+void RestService::start(Backend &backend)
+{
+    m_backend = &backend;
+    {
+        auto lease = backend.pool().acquire();
+        m_schema.reload(lease.connection(), nullptr);
+    }
+    const QByteArrayList methods{"GET", "HEAD", "POST", "PATCH", "DELETE"};
+    backend.gateway().addRoute({{"GET", "HEAD", "POST"},
+                                QRegularExpression(QStringLiteral("^/rest/v1/rpc/([^/]+)$")),
+                                true,
+                                [this](const HttpRequest &request) {
+                                    return handle(request, true);
+                                }});
+    backend.gateway().addRoute({methods, QRegularExpression(QStringLiteral("^/rest/v1/([^/]+)$")), true,
+                                [this](const HttpRequest &request) {
+                                    return handle(request, false);
+                                }});
+}
+
+HttpResponse RestService::handle(const HttpRequest &request, bool function)
+{
+    std::shared_ptr<const SchemaSnapshot> schema = m_schema.current();
+    try {
+        try {
+            return attempt(request, function, *schema);
+        } catch (const RestError &error) {
+            if (!error.isUnknownName())
+                throw;
+        }
+        // The schema may have changed since the cache was read: look again, once.
+        {
+            auto lease = m_backend->pool().acquire();
+            schema = m_schema.reload(lease.connection(), schema);
+        }
+        return attempt(request, function, *schema);
+    } catch (const RestError &error) {
+        return error.toResponse();
+    }
+}
+
+HttpResponse RestService::attempt(const HttpRequest &request, bool function, const SchemaSnapshot &schema)
+{
+    const BearerToken token = BearerToken::from(request, m_backend->jwt());
+    if (!token.usable())
+        throw tokenError(token.state);
+    checkProfile(request);
+    RestCall call{request,
+                  m_backend->pool(),
+                  schema,
+                  token.caller,
+                  Preferences::from(request),
+                  wantsSingleObject(request),
+                  request.method == "HEAD"};
+    const QString name = request.captures.value(0);
+    try {
+        if (function)
+            return RpcEndpoint(call, name).call();
+
+        const auto relation = schema.relations.constFind(name);
+        if (relation == schema.relations.constEnd())
+            throw RestError::unknownName(
+                404, QStringLiteral("PGRST205"),
+                QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+        RequestQuery query = RequestQuery::parse(request.queryItems());
+        const QSet<QString> paths = query.levelPaths();
+        for (auto it = query.options.cbegin(); it != query.options.cend(); ++it) {
+            if (!paths.contains(it.key()))
+                throw RestError(
+                    400, QStringLiteral("PGRST108"),
+                    QStringLiteral("'%1' is not an embedded resource in this request").arg(it.key()),
+                    QString(),
+                    QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                        .arg(it.key()));
+        }
+        TableEndpoint endpoint(call, *relation, std::move(query));
+        if (request.method == "GET" || request.method == "HEAD")
+            return endpoint.read();
+        if (request.method == "POST")
+            return endpoint.insert();
+        if (request.method == "PATCH")
+            return endpoint.update();
+        return endpoint.remove();
+    } catch (const DatabaseError &error) {
+        throw RestError::fromDatabase(error, call.anonymous());
+    }
+}
+
+} // namespace hl::localbackend::rest

@@ -1,0 +1,227 @@
+#include "rest/rpc_endpoint.h"
+
+#include "db/transaction.h"
+#include "rest/read_result.h"
+#include "rest/request_query.h"
+#include "rest/rest_error.h"
+#include "rest/select_builder.h"
+#include "rest/sql_text.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace hl::localbackend::rest {
+
+namespace {
+
+const QString rootAlias = QStringLiteral("\"t0\"");
+
+bool accepts(const Function &function, const QStringList &names, bool wholeBody)
+{
+    if (function.takesWholeBody())
+        return wholeBody;
+    QSet<QString> known;
+    for (const FunctionArgument &argument : function.arguments) {
+        known.insert(argument.name);
+        if (!argument.hasDefault && !names.contains(argument.name))
+            return false;
+    }
+    for (const QString &name : names) {
+        if (!known.contains(name))
+            return false;
+    }
+    return true;
+}
+
+QString signature(const QString &name, const QStringList &arguments)
+{
+    return QStringLiteral("public.%1(%2)").arg(name, arguments.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+RpcEndpoint::RpcEndpoint(RestCall &call, const QString &functionName)
+    : m_call(call), m_functionName(functionName)
+{
+}
+
+HttpResponse RpcEndpoint::call()
+{
+    const HttpRequest &request = m_call.request;
+    const bool viaPost = request.method == "POST";
+    const QList<Function> candidates = m_call.schema.functions.values(m_functionName);
+    QSet<QString> argumentNames;
+    for (const Function &function : candidates) {
+        for (const FunctionArgument &argument : function.arguments)
+            argumentNames.insert(argument.name);
+    }
+    RequestQuery query = RequestQuery::parse(request.queryItems(), viaPost ? QSet<QString>() : argumentNames);
+
+    // The arguments, as one JSON object for json_to_record.
+    QByteArray argumentsJson = "{}";
+    QStringList names;
+    bool wholeBody = false;
+    if (viaPost) {
+        const QByteArray body = request.body.trimmed();
+        if (!body.isEmpty()) {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+            if (error.error != QJsonParseError::NoError)
+                throw RestError::badBody(
+                    QStringLiteral("Empty or invalid json"),
+                    QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+            // A JSON null (or other scalar) means no arguments; an object names them.
+            if (document.isObject()) {
+                names = document.object().keys();
+                argumentsJson = body;
+                wholeBody = true;
+            } else if (document.isArray()) {
+                throw RestError::badBody(QStringLiteral("Empty or invalid json"),
+                                         QStringLiteral("Functions take their arguments as one JSON object"));
+            }
+        }
+    } else {
+        QJsonObject arguments;
+        for (const auto &[name, value] : query.arguments) {
+            arguments.insert(name, value);
+            names << name;
+        }
+        argumentsJson = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    }
+
+    QList<const Function *> matching;
+    for (const Function &function : candidates) {
+        if (accepts(function, names, wholeBody))
+            matching << &function;
+    }
+    if (matching.isEmpty()) {
+        throw RestError::unknownName(
+            404, QStringLiteral("PGRST202"),
+            QStringLiteral("Could not find the function %1 in the schema cache")
+                .arg(signature(m_functionName, names)),
+            QStringLiteral(
+                "Searched for the function %1 with parameters %2 or with a single unnamed json/jsonb "
+                "parameter, but no matches were found in the schema cache.")
+                .arg(QStringLiteral("public.") + m_functionName, names.join(QStringLiteral(", "))));
+    }
+    if (matching.size() > 1)
+        throw RestError(
+            300, QStringLiteral("PGRST203"),
+            QStringLiteral("Could not choose the best candidate function between several overloads of %1")
+                .arg(QStringLiteral("public.") + m_functionName),
+            QString(),
+            QStringLiteral("Try renaming the parameters or the function itself in the database "
+                           "so function overloading can be resolved"));
+    const Function &function = *matching.first();
+
+    const auto access =
+        viaPost && function.isVolatile ? Transaction::Access::ReadWrite : Transaction::Access::ReadOnly;
+    Transaction transaction(m_call.pool, m_call.caller, access, {request.method, request.path.toUtf8()});
+    SqlText sql(transaction.connection().handle());
+
+    const QString json = sql.param(argumentsJson);
+    QString invocation;
+    QString argumentsSource;
+    if (function.takesWholeBody()) {
+        invocation = QStringLiteral("%1(%2::%3)")
+                         .arg(sql.qualified(function.name), json, function.arguments.first().type);
+    } else {
+        QStringList passed;
+        QStringList declared;
+        for (const FunctionArgument &argument : function.arguments) {
+            if (!names.contains(argument.name))
+                continue;
+            const QString quoted = sql.identifier(argument.name);
+            passed << QStringLiteral("%1 := \"_pgrst_args\".%1").arg(quoted);
+            declared << quoted + QLatin1Char(' ') + argument.type;
+        }
+        invocation =
+            QStringLiteral("%1(%2)").arg(sql.qualified(function.name), passed.join(QStringLiteral(", ")));
+        if (!declared.isEmpty())
+            argumentsSource = QStringLiteral("json_to_record(%1::json) AS \"_pgrst_args\"(%2)")
+                                  .arg(json, declared.join(QStringLiteral(", ")));
+    }
+    const QString from =
+        argumentsSource.isEmpty() ? QString() : argumentsSource + QStringLiteral(", LATERAL ");
+
+    if (function.returnsVoid) {
+        transaction.exec(QStringLiteral("SELECT FROM %1%2 AS %3").arg(from, invocation, rootAlias).toUtf8(),
+                         sql.params());
+        if (!m_call.preferences.rollback)
+            transaction.commit();
+        return HttpResponse::empty(204);
+    }
+    if (!function.returnsRows && !function.returnsSet) {
+        const PgResult result =
+            transaction.exec(QStringLiteral("SELECT to_json(%1.\"value\")::text FROM %2%3 AS %1(\"value\")")
+                                 .arg(rootAlias, from, invocation)
+                                 .toUtf8(),
+                             sql.params());
+        HttpResponse response =
+            HttpResponse::jsonText(200, result.isNull(0, 0) ? QByteArray("null") : result.bytes(0, 0));
+        if (m_call.head)
+            response.body.clear();
+        if (!m_call.preferences.rollback)
+            transaction.commit();
+        return response;
+    }
+
+    // Rows: a table's row type keeps its embeds; other row types are not checked column by column.
+    static const Relation unnamedRows;
+    const auto known = m_call.schema.relations.constFind(function.returnType);
+    const Relation &relation = known != m_call.schema.relations.constEnd() ? *known : unnamedRows;
+    const QString source = function.returnsRows
+                               ? QStringLiteral("%1%2 AS %3").arg(from, invocation, rootAlias)
+                               : QStringLiteral("%1%2 AS %3(\"value\")").arg(from, invocation, rootAlias);
+    SelectBuilder builder(m_call.schema, sql, query.options);
+    const LevelOptions top = query.options.value(QString());
+    const qint64 offset = top.offset.value_or(0);
+    if (!function.returnsRows) {
+        // A set of scalars: an array of values; filters do not apply.
+        const PgResult result =
+            transaction.exec(QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM %2")
+                                 .arg(rootAlias, source)
+                                 .toUtf8(),
+                             sql.params());
+        HttpResponse response = HttpResponse::jsonText(200, result.bytes(0, 0));
+        if (!m_call.preferences.rollback)
+            transaction.commit();
+        return response;
+    }
+    const BuiltLevel level = builder.build(relation, rootAlias, query.select);
+    const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
+    QString inner = QStringLiteral("SELECT %1 FROM %2%3%4").arg(level.columns, source, level.joins, where);
+    if (!level.groupBy.isEmpty())
+        inner += QStringLiteral(" GROUP BY ") + level.groupBy;
+    if (!level.orderBy.isEmpty())
+        inner += QStringLiteral(" ORDER BY ") + level.orderBy;
+    if (top.limit)
+        inner += QStringLiteral(" LIMIT ") + sql.param(*top.limit);
+    if (offset > 0)
+        inner += QStringLiteral(" OFFSET ") + sql.param(offset);
+    const QString total =
+        m_call.preferences.count
+            ? QStringLiteral("(SELECT count(*) FROM %1%2%3)").arg(source, level.filterJoins, where)
+            : QString();
+    const ReadResult result = readResult(transaction.exec(
+        QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner).toUtf8(),
+        sql.params()));
+
+    HttpResponse response;
+    if (function.returnsSet) {
+        response = readResponse(m_call, result, offset);
+    } else {
+        // One composite value: the object itself.
+        if (m_call.singular && result.rows != 1)
+            throw singularError(result.rows);
+        response = HttpResponse::jsonText(200, result.rows == 0 ? QByteArray("null") : result.first);
+        if (m_call.head)
+            response.body.clear();
+    }
+    if (!m_call.preferences.rollback)
+        transaction.commit();
+    return response;
+}
+
+} // namespace hl::localbackend::rest

@@ -1,0 +1,298 @@
+#include "rest/table_endpoint.h"
+
+#include "rest/read_result.h"
+#include "rest/rest_error.h"
+#include "rest/select_builder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace hl::localbackend::rest {
+
+namespace {
+
+const QString rootAlias = QStringLiteral("\"t0\"");
+
+Transaction::RequestInfo requestInfo(const RestCall &call)
+{
+    return {call.request.method, call.request.path.toUtf8()};
+}
+
+QJsonDocument parseBody(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw RestError::badBody(
+            QStringLiteral("Empty or invalid json"),
+            body.trimmed().isEmpty()
+                ? QStringLiteral("The request body is empty")
+                : QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+    return document;
+}
+
+void checkColumns(const Relation &relation, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        if (!relation.column(column))
+            throw RestError::unknownName(
+                400, QStringLiteral("PGRST204"),
+                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                    .arg(column, relation.name));
+    }
+}
+
+// The `Range: 0-9` request header, as offset and limit.
+void applyRangeHeader(const HttpRequest &request, qint64 &offset, std::optional<qint64> &limit)
+{
+    const QByteArray range = request.header("range").trimmed();
+    if (range.isEmpty())
+        return;
+    const QByteArray spec = range.startsWith("items=") ? range.mid(6) : range;
+    const qsizetype dash = spec.indexOf('-');
+    bool startOk = false;
+    const qint64 start = spec.left(dash).toLongLong(&startOk);
+    if (dash < 0 || !startOk || start < 0)
+        return;
+    offset = qMax(offset, start);
+    bool endOk = false;
+    const qint64 end = spec.mid(dash + 1).toLongLong(&endOk);
+    if (endOk && end >= start)
+        limit = limit ? qMin(*limit, end - start + 1) : end - start + 1;
+}
+
+} // namespace
+
+TableEndpoint::TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query)
+    : m_call(call), m_relation(relation), m_query(std::move(query))
+{
+}
+
+void TableEndpoint::commit(Transaction &transaction)
+{
+    if (!m_call.preferences.rollback)
+        transaction.commit();
+}
+
+HttpResponse TableEndpoint::read()
+{
+    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadOnly, requestInfo(m_call));
+    SqlText sql(transaction.connection().handle());
+    SelectBuilder builder(m_call.schema, sql, m_query.options);
+    const BuiltLevel level = builder.build(m_relation, rootAlias, m_query.select);
+
+    const LevelOptions top = m_query.options.value(QString());
+    qint64 offset = top.offset.value_or(0);
+    std::optional<qint64> limit = top.limit;
+    applyRangeHeader(m_call.request, offset, limit);
+
+    const QString source = sql.qualified(m_relation.name) + QStringLiteral(" AS ") + rootAlias;
+    const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
+    QString inner = QStringLiteral("SELECT %1 FROM %2%3%4").arg(level.columns, source, level.joins, where);
+    if (!level.groupBy.isEmpty())
+        inner += QStringLiteral(" GROUP BY ") + level.groupBy;
+    if (!level.orderBy.isEmpty())
+        inner += QStringLiteral(" ORDER BY ") + level.orderBy;
+    if (limit)
+        inner += QStringLiteral(" LIMIT ") + sql.param(*limit);
+    if (offset > 0)
+        inner += QStringLiteral(" OFFSET ") + sql.param(offset);
+    const QString total =
+        m_call.preferences.count
+            ? QStringLiteral("(SELECT count(*) FROM %1%2%3)").arg(source, level.filterJoins, where)
+            : QString();
+    const QString statement =
+        QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
+
+    const ReadResult result = readResult(transaction.exec(statement.toUtf8(), sql.params()));
+    HttpResponse response = readResponse(m_call, result, offset);
+    commit(transaction);
+    return response;
+}
+
+HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, const QString &mutation,
+                                        int successStatus, bool rangeFromZero)
+{
+    const bool representation = m_call.preferences.returning == Preferences::Return::Representation;
+    qint64 rows = 0;
+    QByteArray body;
+    if (representation) {
+        // The filters already chose the rows; only the embeds' own options shape the answer.
+        QueryOptions embedOptions = m_query.options;
+        embedOptions.remove(QString());
+        SelectBuilder builder(m_call.schema, sql, embedOptions);
+        const BuiltLevel level = builder.build(m_relation, rootAlias, m_query.select);
+        const QString statement =
+            QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) SELECT %3 FROM (SELECT %4 FROM "
+                           "\"_pgrst_mutation\" AS %2%5) AS \"_pgrst_row\"")
+                .arg(mutation, rootAlias, readResultColumns({}), level.columns, level.joins);
+        const ReadResult result = readResult(transaction.exec(statement.toUtf8(), sql.params()));
+        rows = result.rows;
+        body = m_call.singular ? result.first : result.array;
+    } else {
+        rows = transaction.exec(mutation.toUtf8(), sql.params()).affectedRows();
+    }
+    if (m_call.singular && rows != 1)
+        throw singularError(rows);
+
+    const QByteArray total = m_call.preferences.count ? QByteArray::number(rows) : QByteArray("*");
+    const QByteArray range =
+        rangeFromZero && rows > 0 ? "0-" + QByteArray::number(rows - 1) : QByteArray("*");
+    HttpResponse response = representation ? HttpResponse::jsonText(successStatus == 201 ? 201 : 200, body)
+                                           : HttpResponse::empty(successStatus);
+    if (representation && m_call.singular)
+        response.contentType = "application/vnd.pgrst.object+json; charset=utf-8";
+    response.withHeader("Content-Range", range + '/' + total);
+    if (!m_call.preferences.applied.isEmpty())
+        response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
+    commit(transaction);
+    return response;
+}
+
+HttpResponse TableEndpoint::insert()
+{
+    const QJsonDocument document = parseBody(m_call.request.body);
+    QList<QJsonObject> rows;
+    if (document.isObject()) {
+        rows << document.object();
+    } else if (document.isArray()) {
+        for (const QJsonValue &value : document.array()) {
+            if (!value.isObject())
+                throw RestError::badBody(QStringLiteral("All object keys must match"),
+                                         QStringLiteral("Every element of the array must be an object"));
+            rows << value.toObject();
+        }
+    } else {
+        throw RestError::badBody(QStringLiteral("Empty or invalid json"),
+                                 QStringLiteral("Expected a JSON object or an array of objects"));
+    }
+
+    QStringList columns = m_query.columns;
+    bool someKeysMissing = false;
+    if (columns.isEmpty() && !rows.isEmpty()) {
+        columns = rows.first().keys();
+        const QSet<QString> expected(columns.begin(), columns.end());
+        for (const QJsonObject &row : rows) {
+            const QStringList keys = row.keys();
+            if (QSet<QString>(keys.begin(), keys.end()) != expected)
+                throw RestError::badBody(QStringLiteral("All object keys must match"));
+        }
+    } else {
+        for (const QJsonObject &row : rows) {
+            for (const QString &column : columns)
+                someKeysMissing = someKeysMissing || !row.contains(column);
+        }
+    }
+    checkColumns(m_relation, columns);
+    QStringList conflictKeys = m_query.onConflict;
+    if (m_call.preferences.resolution != Preferences::Resolution::None) {
+        if (conflictKeys.isEmpty())
+            conflictKeys = m_relation.primaryKey;
+        if (conflictKeys.isEmpty())
+            throw RestError::badQuery(
+                QStringLiteral("There is no primary key or on_conflict column to upsert on"));
+        checkColumns(m_relation, conflictKeys);
+    }
+
+    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    SqlText sql(transaction.connection().handle());
+    const QString target = sql.qualified(m_relation.name);
+    const QByteArray payload = document.isObject() ? '[' + m_call.request.body + ']' : m_call.request.body;
+    const QString json = sql.param(payload);
+
+    QStringList quotedColumns;
+    QStringList values;
+    if (m_call.preferences.missingDefault && someKeysMissing) {
+        // Absent keys take the column's default, row by row, instead of NULL.
+        for (const QString &column : columns) {
+            const QString quoted = sql.identifier(column);
+            const QString fallback = m_relation.column(column)->defaultValue;
+            quotedColumns << quoted;
+            values << QStringLiteral("CASE WHEN \"_pgrst_j\".e ? %1 THEN \"_pgrst_r\".%2 ELSE %3 END")
+                          .arg(sql.param(column), quoted,
+                               fallback.isEmpty() ? QStringLiteral("NULL") : fallback);
+        }
+    } else {
+        for (const QString &column : columns) {
+            quotedColumns << sql.identifier(column);
+            values << QStringLiteral("\"_pgrst_r\".") + quotedColumns.last();
+        }
+    }
+    const QString source =
+        m_call.preferences.missingDefault && someKeysMissing
+            ? QStringLiteral("jsonb_array_elements(%1::jsonb) AS \"_pgrst_j\"(e) CROSS JOIN LATERAL "
+                             "jsonb_populate_record(NULL::%2, \"_pgrst_j\".e) AS \"_pgrst_r\"")
+                  .arg(json, target)
+            : QStringLiteral("json_populate_recordset(NULL::%1, %2::json) AS \"_pgrst_r\"").arg(target, json);
+    QString mutation = QStringLiteral("INSERT INTO %1 AS %2").arg(target, rootAlias);
+    if (!quotedColumns.isEmpty())
+        mutation += QStringLiteral(" (%1)").arg(quotedColumns.join(QStringLiteral(", ")));
+    mutation += QStringLiteral(" SELECT %1 FROM %2").arg(values.join(QStringLiteral(", ")), source);
+    if (m_call.preferences.resolution != Preferences::Resolution::None) {
+        QStringList keys;
+        for (const QString &key : conflictKeys)
+            keys << sql.identifier(key);
+        mutation += QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", ")));
+        QStringList assignments;
+        for (const QString &quoted : quotedColumns)
+            assignments << quoted + QStringLiteral(" = EXCLUDED.") + quoted;
+        if (m_call.preferences.resolution == Preferences::Resolution::IgnoreDuplicates ||
+            assignments.isEmpty())
+            mutation += QStringLiteral("DO NOTHING");
+        else
+            mutation += QStringLiteral("DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+    }
+    return finishWrite(transaction, sql, mutation, 201, false);
+}
+
+HttpResponse TableEndpoint::update()
+{
+    const QJsonDocument document = parseBody(m_call.request.body);
+    if (!document.isObject())
+        throw RestError::badBody(QStringLiteral("Empty or invalid json"),
+                                 QStringLiteral("An update needs one JSON object"));
+    const QStringList columns = document.object().keys();
+    checkColumns(m_relation, columns);
+
+    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    SqlText sql(transaction.connection().handle());
+    SelectBuilder builder(m_call.schema, sql, m_query.options);
+    const QString target = sql.qualified(m_relation.name);
+    QString where = builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);
+    const QString json = sql.param(m_call.request.body);
+
+    QStringList assignments;
+    for (const QString &column : columns) {
+        const QString quoted = sql.identifier(column);
+        assignments << quoted + QStringLiteral(" = \"_pgrst_r\".") + quoted;
+    }
+    // An empty object changes nothing: no row is touched.
+    if (assignments.isEmpty())
+        assignments
+            << QStringLiteral("%1 = %2.%1").arg(sql.identifier(m_relation.columns.first().name), rootAlias);
+    if (columns.isEmpty())
+        where = where.isEmpty() ? QStringLiteral("false") : QStringLiteral("false AND (%1)").arg(where);
+    QString mutation =
+        QStringLiteral("UPDATE %1 AS %2 SET %3 FROM json_populate_record(NULL::%1, %4::json) AS \"_pgrst_r\"")
+            .arg(target, rootAlias, assignments.join(QStringLiteral(", ")), json);
+    if (!where.isEmpty())
+        mutation += QStringLiteral(" WHERE ") + where;
+    return finishWrite(transaction, sql, mutation, 204, true);
+}
+
+HttpResponse TableEndpoint::remove()
+{
+    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    SqlText sql(transaction.connection().handle());
+    SelectBuilder builder(m_call.schema, sql, m_query.options);
+    const QString where =
+        builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);
+    QString mutation = QStringLiteral("DELETE FROM %1 AS %2").arg(sql.qualified(m_relation.name), rootAlias);
+    if (!where.isEmpty())
+        mutation += QStringLiteral(" WHERE ") + where;
+    return finishWrite(transaction, sql, mutation, 204, false);
+}
+
+} // namespace hl::localbackend::rest

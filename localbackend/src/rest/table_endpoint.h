@@ -1,0 +1,35 @@
+#pragma once
+
+#include "db/transaction.h"
+#include "http/http_response.h"
+#include "rest/request_query.h"
+#include "rest/rest_call.h"
+#include "rest/sql_text.h"
+
+namespace hl::localbackend::rest {
+
+// /rest/v1/<table>: GET/HEAD read, POST insert and upsert, PATCH update, DELETE delete, each in
+// one transaction as the caller.
+class TableEndpoint
+{
+public:
+    TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query);
+
+    HttpResponse read();
+    HttpResponse insert();
+    HttpResponse update();
+    HttpResponse remove();
+
+private:
+    // Runs `mutation` (a statement ending in RETURNING when rows come back) and answers with
+    // the rows or their count, as the Prefer header asks.
+    HttpResponse finishWrite(Transaction &transaction, SqlText &sql, const QString &mutation,
+                             int successStatus, bool rangeFromZero);
+    void commit(Transaction &transaction);
+
+    RestCall &m_call;
+    const Relation &m_relation;
+    RequestQuery m_query;
+};
+
+} // namespace hl::localbackend::rest
