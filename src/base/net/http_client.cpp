@@ -127,6 +127,9 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    if (!request.followRedirects)
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::ManualRedirectPolicy);
     const QByteArray method = request.method.toUpper();
     if (method == "GET" && request.body.isEmpty())
         return m_manager.get(networkRequest);
