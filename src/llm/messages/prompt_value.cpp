@@ -6,6 +6,8 @@ PromptValue::PromptValue(QList<ChatMessage> messages) : m_messages(std::move(mes
 {
 }
 
+PromptValue::PromptValue(std::initializer_list<ChatMessage> messages) : m_messages(messages) {}
+
 QString PromptValue::toString() const
 {
     return bufferString(m_messages);

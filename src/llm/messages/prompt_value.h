@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 namespace hl::llm {
 
 // What a chat model is asked: an ordered list of messages. A message list converts to it, so
@@ -14,6 +16,7 @@ class PromptValue
 public:
     PromptValue() = default;
     PromptValue(QList<ChatMessage> messages);
+    PromptValue(std::initializer_list<ChatMessage> messages);
 
     QList<ChatMessage> toChatMessages() const { return m_messages; }
     // The transcript form of bufferString().

@@ -50,6 +50,7 @@ HttpRequest ProviderClient::jsonPost(const QUrl &url, const QJsonObject &body,
     request.headers = std::move(headers);
     request.headers.emplaceBack("Content-Type", "application/json");
     request.timeout = oneShotLimit;
+    request.followRedirects = false;
     return request;
 }
 
