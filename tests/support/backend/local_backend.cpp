@@ -223,8 +223,11 @@ QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &p
         texts.push_back(paramText(param));
         values.push_back(param.isNull() ? nullptr : texts.back().constData());
     }
-    PGresult *result = PQexecParams(connection, query.toUtf8().constData(), int(values.size()), nullptr,
-                                    values.data(), nullptr, nullptr, 0);
+    // Without parameters the text may hold several statements (set-up scripts).
+    PGresult *result = params.isEmpty()
+                           ? PQexec(connection, query.toUtf8().constData())
+                           : PQexecParams(connection, query.toUtf8().constData(), int(values.size()), nullptr,
+                                          values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);

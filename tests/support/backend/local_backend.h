@@ -53,7 +53,8 @@ public:
     QString createUser(const QString &email, const QString &password = QStringLiteral("password123"));
 
     // Superuser SQL for set-up and inspection. Rows of text values (null QString for NULL).
-    // Throws std::runtime_error with PostgreSQL's message on failure.
+    // Without parameters the text may hold several statements. Throws std::runtime_error with
+    // PostgreSQL's message on failure.
     QList<QStringList> sql(const QString &query, const QVariantList &params = {});
     QString sqlValue(const QString &query, const QVariantList &params = {});
 
