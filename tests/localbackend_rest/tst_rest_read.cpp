@@ -1,0 +1,355 @@
+// Reading through /rest/v1: the filter grammar, logic trees, JSON paths, order, paging and counts,
+// singular answers and the errors of malformed requests.
+#include "rest_test_data.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using hl::test::LocalBackend;
+
+class RestReadTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void filters_data();
+    void filters();
+    void plusInTheQueryIsASpace();
+    void order_data();
+    void order();
+    void paging_data();
+    void paging();
+    void columnsAliasesCastsAndJsonPaths();
+    void singular_data();
+    void singular();
+    void malformedRequests_data();
+    void malformedRequests();
+
+private:
+    hl::test::HttpReply get(const QStringList &query, const LocalBackend::Headers &headers = {});
+
+    hl::test::RestTestData m_data;
+};
+
+void RestReadTest::initTestCase()
+{
+    auto &backend = LocalBackend::instance();
+    m_data = hl::test::RestTestData::prepare(backend);
+    hl::test::RestTestData::seedLibrary(backend);
+}
+
+hl::test::HttpReply RestReadTest::get(const QStringList &query, const LocalBackend::Headers &headers)
+{
+    return LocalBackend::instance().request(
+        "GET", QStringLiteral("/rest/v1/rest_books?") + hl::test::encodeQuery(query), {}, {}, headers);
+}
+
+void RestReadTest::filters_data()
+{
+    QTest::addColumn<QStringList>("query");
+    QTest::addColumn<QStringList>("titles");
+
+    const QString dune = QStringLiteral("Dune");
+    const QString war = QStringLiteral("War & Peace");
+    const QString pure = QStringLiteral("100% Pure");
+    const QString days = QStringLiteral("1000 Days");
+    const QString snake = QStringLiteral("snake_case");
+    const QString snakeX = QStringLiteral("snakeXcase");
+    const QString smith = QStringLiteral("Smith, J. (ed.)");
+    const QString hi = QStringLiteral("say \"hi\"");
+    const QString cpp = QStringLiteral("C++ Primer");
+
+    QTest::newRow("eq") << QStringList{"title=eq.Dune"} << QStringList{dune};
+    QTest::newRow("neq leaves nulls out")
+        << QStringList{"year=neq.1965", "year=lt.2000"} << QStringList{war, snake, snakeX};
+    QTest::newRow("gt") << QStringList{"year=gt.2010"} << QStringList{hi, cpp};
+    QTest::newRow("gte") << QStringList{"year=gte.2010"} << QStringList{smith, hi, cpp};
+    QTest::newRow("lt") << QStringList{"year=lt.1965"} << QStringList{war};
+    QTest::newRow("lte") << QStringList{"year=lte.1965"} << QStringList{dune, war};
+    QTest::newRow("repeated keys are ANDed")
+        << QStringList{"year=gte.1990", "year=lte.2001"} << QStringList{pure, snake, snakeX};
+    QTest::newRow("like with *") << QStringList{"title=like.*Pure"} << QStringList{pure};
+    QTest::newRow("ilike") << QStringList{"title=ilike.*DUNE*"} << QStringList{dune};
+    QTest::newRow("like: escaped % is literal") << QStringList{"title=like.100\\%*"} << QStringList{pure};
+    QTest::newRow("like: escaped _ is literal")
+        << QStringList{"title=like.snake\\_case"} << QStringList{snake};
+    QTest::newRow("like: _ matches any")
+        << QStringList{"title=like.snake_case"} << QStringList{snake, snakeX};
+    QTest::newRow("match") << QStringList{"title=match.^[0-9]+"} << QStringList{pure, days};
+    QTest::newRow("imatch") << QStringList{"title=imatch.^c\\+\\+"} << QStringList{cpp};
+    QTest::newRow("is null") << QStringList{"year=is.null"} << QStringList{days};
+    QTest::newRow("not is null") << QStringList{"year=not.is.null", "year=lt.1900"} << QStringList{war};
+    QTest::newRow("is false on a comparison")
+        << QStringList{"meta->>lang=is.null", "year=lt.2005"} << QStringList{pure, snake, snakeX};
+    QTest::newRow("isdistinct keeps nulls")
+        << QStringList{"year=isdistinct.1965", "year=not.gt.1900"} << QStringList{war};
+    QTest::newRow("in") << QStringList{"id=in.(1,3,99)"} << QStringList{dune, pure};
+    QTest::newRow("in: quoted elements with commas, parens, quotes")
+        << QStringList{"title=in.(\"Smith, J. (ed.)\",\"say \\\"hi\\\"\",Dune)"}
+        << QStringList{smith, hi, dune};
+    QTest::newRow("in: empty list matches nothing") << QStringList{"title=in.()"} << QStringList{};
+    QTest::newRow("not in") << QStringList{"id=not.in.(2,3,4,5,6,7,8,9)"} << QStringList{dune};
+    QTest::newRow("cs on an array") << QStringList{"tags=cs.{classic,drama}"} << QStringList{war};
+    QTest::newRow("cd on an array") << QStringList{"tags=cd.{drama}"} << QStringList{pure, days, smith, hi};
+    QTest::newRow("ov on an array") << QStringList{"tags=ov.{scifi,drama}"} << QStringList{dune, war, days};
+    QTest::newRow("cs on jsonb") << QStringList{"meta=cs.{\"lang\":\"ru\"}"} << QStringList{war};
+    QTest::newRow("eq(any)") << QStringList{"year=eq(any).{1965,2001}"} << QStringList{dune, pure};
+    QTest::newRow("like(any)") << QStringList{"title=like(any).{D*,W*}"} << QStringList{dune, war};
+    QTest::newRow("full-text search") << QStringList{"title=fts.peace"} << QStringList{war};
+    QTest::newRow("web search syntax")
+        << QStringList{"title=wfts(english).\"war peace\""} << QStringList{war};
+    QTest::newRow("top-level value is literal: commas, parens, dots")
+        << QStringList{"title=eq.Smith, J. (ed.)"} << QStringList{smith};
+    QTest::newRow("top-level value keeps its quotes")
+        << QStringList{"title=eq.say \"hi\""} << QStringList{hi};
+    QTest::newRow("plus sign encoded") << QStringList{"title=eq.C++ Primer"} << QStringList{cpp};
+    QTest::newRow("json path ->>") << QStringList{"meta->>lang=eq.ko"} << QStringList{days};
+    QTest::newRow("json path into an array") << QStringList{"meta->pages->0->>n=eq.412"} << QStringList{dune};
+    QTest::newRow("json path -> compares json") << QStringList{"meta->lang=eq.\"ru\""} << QStringList{war};
+    QTest::newRow("or") << QStringList{"or=(year.lt.1900,title.eq.Dune)"} << QStringList{war, dune};
+    QTest::newRow("or: quoted value with comma, parens, dot")
+        << QStringList{"or=(title.eq.\"Smith, J. (ed.)\",title.eq.Dune)"} << QStringList{smith, dune};
+    QTest::newRow("or: quoted pattern with % and parens")
+        << QStringList{"or=(title.ilike.\"%(ed.)%\",meta->>note.ilike.\"%(beta)%\")"}
+        << QStringList{smith, dune};
+    QTest::newRow("or: in list with escaped quote")
+        << QStringList{"or=(title.in.(\"say \\\"hi\\\"\",\"War & Peace\"),year.eq.0)"}
+        << QStringList{hi, war};
+    QTest::newRow("or: nested and") << QStringList{"or=(year.lt.1900,and(year.gte.1960,year.lte.1970))"}
+                                    << QStringList{war, dune};
+    QTest::newRow("or: negated member")
+        << QStringList{"or=(title.not.like.*a*,year.is.null)", "year=not.gt.2005"} << QStringList{dune, pure};
+    QTest::newRow("not.or") << QStringList{"not.or=(year.is.null,year.lt.2005)"}
+                            << QStringList{smith, hi, cpp};
+    QTest::newRow("and with or inside")
+        << QStringList{"and=(tags.cs.{code},or(year.lt.1999,price.gt.10))"} << QStringList{snakeX, cpp};
+    QTest::newRow("or and plain filter are ANDed")
+        << QStringList{"or=(year.lt.1900,year.gt.2010)", "price=gt.10"} << QStringList{war, cpp};
+    QTest::newRow("not.and") << QStringList{"not.and=(year.gte.1900,year.lte.2010)", "year=not.is.null"}
+                             << QStringList{war, hi, cpp};
+}
+
+void RestReadTest::filters()
+{
+    QFETCH(QStringList, query);
+    QFETCH(QStringList, titles);
+
+    const auto reply = get(QStringList{"select=title"} + query);
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    QStringList actual = hl::test::valuesOf(reply.json().array(), QStringLiteral("title"));
+    actual.sort();
+    titles.sort();
+    QCOMPARE(actual, titles);
+}
+
+void RestReadTest::plusInTheQueryIsASpace()
+{
+    // Form encoding: a raw '+' is a space, '%2B' a plus.
+    auto &backend = LocalBackend::instance();
+    auto reply =
+        backend.request("GET", QStringLiteral("/rest/v1/rest_books?select=id&title=eq.War+%26+Peace"));
+    QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")),
+             QStringList{QStringLiteral("2")});
+    reply = backend.request("GET", QStringLiteral("/rest/v1/rest_books?select=id&title=eq.C%2B%2B+Primer"));
+    QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")),
+             QStringList{QStringLiteral("9")});
+}
+
+void RestReadTest::order_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QStringList>("ids");
+
+    QTest::newRow("asc: nulls last by default") << "year.asc" << QStringList{"2", "1", "6", "5", "3", "4"};
+    QTest::newRow("asc nullsfirst") << "year.asc.nullsfirst" << QStringList{"4", "2", "1", "6", "5", "3"};
+    QTest::newRow("desc: nulls first by default") << "year.desc" << QStringList{"4", "3", "5", "6", "1", "2"};
+    QTest::newRow("desc nullslast") << "year.desc.nullslast" << QStringList{"3", "5", "6", "1", "2", "4"};
+    QTest::newRow("two keys") << "price.asc,year.desc" << QStringList{"5", "6", "4", "1", "2", "3"};
+    QTest::newRow("json path") << "meta->>lang.desc.nullslast,id"
+                               << QStringList{"2", "4", "1", "3", "5", "6"};
+}
+
+void RestReadTest::order()
+{
+    QFETCH(QString, order);
+    QFETCH(QStringList, ids);
+
+    const auto reply = get({"select=id", "id=lte.6", "order=" + order});
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")), ids);
+}
+
+void RestReadTest::paging_data()
+{
+    QTest::addColumn<QStringList>("query");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QByteArray>("prefer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QStringList>("ids");
+
+    QTest::newRow("limit") << QStringList{"limit=2"} << QByteArray() << QByteArray() << 200
+                           << QByteArray("0-1/*") << QStringList{"1", "2"};
+    QTest::newRow("offset and limit") << QStringList{"offset=2", "limit=3"} << QByteArray() << QByteArray()
+                                      << 200 << QByteArray("2-4/*") << QStringList{"3", "4", "5"};
+    QTest::newRow("count of all rows")
+        << QStringList{} << QByteArray() << QByteArray("count=exact") << 200 << QByteArray("0-8/9")
+        << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    QTest::newRow("count, partial: 206")
+        << QStringList{"limit=2", "offset=7"} << QByteArray() << QByteArray("count=exact") << 206
+        << QByteArray("7-8/9") << QStringList{"8", "9"};
+    QTest::newRow("Range header") << QStringList{} << QByteArray("1-2") << QByteArray("count=exact") << 206
+                                  << QByteArray("1-2/9") << QStringList{"2", "3"};
+    QTest::newRow("count counts filtered rows")
+        << QStringList{"year=lt.1970", "limit=1"} << QByteArray()
+        << QByteArray("count=exact, return=representation") << 206 << QByteArray("0-0/2") << QStringList{"1"};
+    QTest::newRow("empty result") << QStringList{"year=eq.1"} << QByteArray() << QByteArray() << 200
+                                  << QByteArray("*/*") << QStringList{};
+    QTest::newRow("empty result with count")
+        << QStringList{"year=eq.1"} << QByteArray() << QByteArray("count=exact") << 200 << QByteArray("*/0")
+        << QStringList{};
+    QTest::newRow("offset past the end: 416")
+        << QStringList{"offset=20"} << QByteArray() << QByteArray("count=exact") << 416 << QByteArray()
+        << QStringList{};
+}
+
+void RestReadTest::paging()
+{
+    QFETCH(QStringList, query);
+    QFETCH(QByteArray, range);
+    QFETCH(QByteArray, prefer);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QStringList, ids);
+
+    LocalBackend::Headers headers;
+    if (!range.isEmpty())
+        headers.append({"Range", range});
+    if (!prefer.isEmpty())
+        headers.append({"Prefer", prefer});
+    const auto reply = get(QStringList{"select=id", "order=id"} + query, headers);
+    QCOMPARE(reply.status, status);
+    if (status == 416) {
+        QCOMPARE(reply.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("PGRST103"));
+        return;
+    }
+    QCOMPARE(reply.header("Content-Range"), contentRange);
+    QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")), ids);
+}
+
+void RestReadTest::columnsAliasesCastsAndJsonPaths()
+{
+    const auto reply =
+        get({"select=name:title,year::text,lang:meta->>lang,first_page:meta->pages->0,price", "id=eq.1"});
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    const QJsonObject row = reply.json().array().first().toObject();
+    QCOMPARE(row.value(QStringLiteral("name")).toString(), QStringLiteral("Dune"));
+    QCOMPARE(row.value(QStringLiteral("year")).toString(), QStringLiteral("1965"));
+    QCOMPARE(row.value(QStringLiteral("lang")).toString(), QStringLiteral("en"));
+    QCOMPARE(row.value(QStringLiteral("first_page")).toObject(), (QJsonObject{{QStringLiteral("n"), 412}}));
+    QCOMPARE(row.value(QStringLiteral("price")).toDouble(), 9.5);
+    QCOMPARE(row.keys().size(), 5);
+
+    // Without an alias a JSON path's value is named by its last key.
+    const auto unaliased = get({"select=meta->>lang", "id=eq.2"});
+    QCOMPARE(unaliased.json().array().first().toObject().value(QStringLiteral("lang")).toString(),
+             QStringLiteral("ru"));
+    // Arrays and timestamps come back as JSON arrays and ISO text.
+    const auto typed = get({"select=tags,created_at", "id=eq.1"});
+    const QJsonObject typedRow = typed.json().array().first().toObject();
+    QCOMPARE(typedRow.value(QStringLiteral("tags")).toArray(),
+             (QJsonArray{QStringLiteral("scifi"), QStringLiteral("classic")}));
+    QVERIFY(typedRow.value(QStringLiteral("created_at")).toString().contains(QLatin1Char('T')));
+}
+
+void RestReadTest::singular_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("one row: the object") << "id=eq.1" << 200 << QString();
+    QTest::newRow("no row") << "id=eq.404" << 406 << "The result contains 0 rows";
+    QTest::newRow("two rows") << "year=lt.1970" << 406 << "The result contains 2 rows";
+}
+
+void RestReadTest::singular()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, status);
+    QFETCH(QString, details);
+
+    const auto reply = get({"select=title", filter}, {{"Accept", "application/vnd.pgrst.object+json"}});
+    QCOMPARE(reply.status, status);
+    const QJsonObject body = reply.json().object();
+    if (status == 200) {
+        QCOMPARE(body, (QJsonObject{{QStringLiteral("title"), QStringLiteral("Dune")}}));
+        QVERIFY(reply.header("Content-Type").startsWith("application/vnd.pgrst.object+json"));
+        return;
+    }
+    QCOMPARE(body.value(QStringLiteral("code")).toString(), QStringLiteral("PGRST116"));
+    QCOMPARE(body.value(QStringLiteral("details")).toString(), details);
+    QCOMPARE(body.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Cannot coerce the result to a single JSON object"));
+    QVERIFY(body.contains(QStringLiteral("hint")));
+}
+
+void RestReadTest::malformedRequests_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("headerValue");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("unknown table") << "/rest/v1/rest_nothing?select=*" << QByteArray() << QByteArray() << 404
+                                   << "PGRST205";
+    QTest::newRow("unknown column in select")
+        << "/rest/v1/rest_books?select=nope" << QByteArray() << QByteArray() << 400 << "42703";
+    QTest::newRow("unknown column in a filter")
+        << "/rest/v1/rest_books?nope=eq.1" << QByteArray() << QByteArray() << 400 << "42703";
+    QTest::newRow("unknown column in order")
+        << "/rest/v1/rest_books?order=nope" << QByteArray() << QByteArray() << 400 << "42703";
+    QTest::newRow("unknown operator")
+        << "/rest/v1/rest_books?year=bigger.3" << QByteArray() << QByteArray() << 400 << "PGRST100";
+    QTest::newRow("is with a value it cannot take")
+        << "/rest/v1/rest_books?year=is.3" << QByteArray() << QByteArray() << 400 << "PGRST100";
+    QTest::newRow("unterminated logic tree")
+        << "/rest/v1/rest_books?or=(year.eq.1" << QByteArray() << QByteArray() << 400 << "PGRST100";
+    QTest::newRow("negative limit") << "/rest/v1/rest_books?limit=-1" << QByteArray() << QByteArray() << 400
+                                    << "PGRST100";
+    QTest::newRow("value of the wrong type")
+        << "/rest/v1/rest_books?year=eq.abc" << QByteArray() << QByteArray() << 400 << "22P02";
+    QTest::newRow("filter on a resource not selected")
+        << "/rest/v1/rest_books?rest_reviews.stars=eq.5" << QByteArray() << QByteArray() << 400 << "PGRST108";
+    QTest::newRow("schema not exposed")
+        << "/rest/v1/rest_books" << QByteArray("Accept-Profile") << QByteArray("auth") << 406 << "PGRST106";
+    QTest::newRow("media type not offered")
+        << "/rest/v1/rest_books" << QByteArray("Accept") << QByteArray("text/csv") << 406 << "PGRST107";
+}
+
+void RestReadTest::malformedRequests()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, headerValue);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    LocalBackend::Headers headers;
+    if (!header.isEmpty())
+        headers.append({header, headerValue});
+    const auto reply = LocalBackend::instance().request("GET", path, {}, {}, headers);
+    QCOMPARE(reply.status, status);
+    const QJsonObject body = reply.json().object();
+    QCOMPARE(body.value(QStringLiteral("code")).toString(), code);
+    QVERIFY(!body.value(QStringLiteral("message")).toString().isEmpty());
+    QVERIFY(body.contains(QStringLiteral("details")) && body.contains(QStringLiteral("hint")));
+}
+
+HL_REGISTER_TEST(RestReadTest);
+#include "tst_rest_read.moc"
