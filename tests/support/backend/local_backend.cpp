@@ -140,6 +140,7 @@ void LocalBackend::stop()
             m_process->kill();
         m_process->waitForFinished(5000);
     }
+    m_connection.reset();
     m_process.reset();
     m_network.reset();
     if (failedClassCount() > 0 && m_dataDir.isValid()) {
@@ -206,16 +207,29 @@ QString LocalBackend::createUser(const QString &email, const QString &password)
         {email, password});
 }
 
-QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &params)
+void LocalBackend::ConnectionCloser::operator()(pg_conn *connection) const
 {
-    PGconn *connection = PQconnectdb(connectionInfo().constData());
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(connection);
-        PQfinish(connection);
+    PQfinish(connection);
+}
+
+PGconn *LocalBackend::connection()
+{
+    if (m_connection && PQstatus(m_connection.get()) == CONNECTION_OK)
+        return m_connection.get();
+    m_connection.reset(PQconnectdb(connectionInfo().constData()));
+    if (PQstatus(m_connection.get()) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(m_connection.get());
+        m_connection.reset();
         throw std::runtime_error("cannot reach the test cluster: " + message);
     }
     PQsetNoticeProcessor(
-        connection, [](void *, const char *) {}, nullptr);
+        m_connection.get(), [](void *, const char *) {}, nullptr);
+    return m_connection.get();
+}
+
+QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &params)
+{
+    PGconn *pg = connection();
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
     texts.reserve(size_t(params.size()));
@@ -224,15 +238,15 @@ QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &p
         values.push_back(param.isNull() ? nullptr : texts.back().constData());
     }
     // Without parameters the text may hold several statements (set-up scripts).
-    PGresult *result = params.isEmpty()
-                           ? PQexec(connection, query.toUtf8().constData())
-                           : PQexecParams(connection, query.toUtf8().constData(), int(values.size()), nullptr,
-                                          values.data(), nullptr, nullptr, 0);
+    PGresult *result = params.isEmpty() ? PQexec(pg, query.toUtf8().constData())
+                                        : PQexecParams(pg, query.toUtf8().constData(), int(values.size()),
+                                                       nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);
         PQclear(result);
-        PQfinish(connection);
+        // A failed script may leave its transaction open.
+        PQclear(PQexec(pg, "rollback"));
         throw std::runtime_error("SQL failed: " + message);
     }
     QList<QStringList> rows;
@@ -244,7 +258,6 @@ QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &p
         rows << values;
     }
     PQclear(result);
-    PQfinish(connection);
     return rows;
 }
 
@@ -256,14 +269,29 @@ QString LocalBackend::sqlValue(const QString &query, const QVariantList &params)
 
 void LocalBackend::reset()
 {
-    const QString tables = sqlValue(QStringLiteral(
-        "select string_agg(format('%I.%I', n.nspname, c.relname), ', ') from pg_class c "
-        "join pg_namespace n on n.oid = c.relnamespace "
-        "where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast', "
-        "'localbackend') and n.nspname not like 'pg_temp%' and not (n.nspname = 'storage' and c.relname = "
-        "'buckets')"));
-    if (!tables.isEmpty())
-        sql(QStringLiteral("truncate %1 restart identity cascade").arg(tables));
+    // DELETE with triggers (foreign keys included) switched off for the transaction: for the few rows
+    // tests leave behind it is far quicker than TRUNCATE, which rewrites every table's files.
+    sql(QStringLiteral(R"sql(
+do $$
+declare
+    target record;
+begin
+    set local session_replication_role = replica;
+    for target in
+        select n.nspname, c.relname, c.relkind from pg_class c join pg_namespace n on n.oid = c.relnamespace
+        where c.relkind in ('r', 'p', 'S')
+          and n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast', 'localbackend')
+          and n.nspname not like 'pg_temp%'
+          and not (n.nspname = 'storage' and c.relname = 'buckets')
+    loop
+        if target.relkind = 'S' then
+            perform setval(format('%I.%I', target.nspname, target.relname)::regclass, 1, false);
+        else
+            execute format('delete from %I.%I', target.nspname, target.relname);
+        end if;
+    end loop;
+end
+$$)sql"));
     QDir storage(m_dataDir.filePath(QStringLiteral("storage")));
     if (storage.exists()) {
         for (const QString &bucket : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot))

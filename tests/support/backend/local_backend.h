@@ -15,6 +15,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+struct pg_conn;
 
 namespace hl::test {
 
@@ -77,10 +78,17 @@ private:
     void start(quint16 port = 0);
     void stop();
     QByteArray connectionInfo() const;
+    pg_conn *connection();
+
+    struct ConnectionCloser
+    {
+        void operator()(pg_conn *connection) const;
+    };
 
     QTemporaryDir m_dataDir;
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<pg_conn, ConnectionCloser> m_connection;
     QUrl m_url;
     QString m_anonKey;
     QString m_serviceKey;
