@@ -7,6 +7,7 @@
 #include "rest/select_builder.h"
 #include "rest/sql_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -65,15 +66,17 @@ HttpResponse RpcEndpoint::call()
     if (viaPost) {
         const QByteArray body = request.body.trimmed();
         if (!body.isEmpty()) {
+            // Wrapped in an array, so that a bare null or number parses too.
             QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-            if (error.error != QJsonParseError::NoError)
+            const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &error);
+            if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
                 throw RestError::badBody(
                     QStringLiteral("Empty or invalid json"),
-                    QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+                    QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset - 1));
+            const QJsonValue document = wrapped.array().first();
             // A JSON null (or other scalar) means no arguments; an object names them.
             if (document.isObject()) {
-                names = document.object().keys();
+                names = document.toObject().keys();
                 argumentsJson = body;
                 wholeBody = true;
             } else if (document.isArray()) {
@@ -120,12 +123,12 @@ HttpResponse RpcEndpoint::call()
     Transaction transaction(m_call.pool, m_call.caller, access, {request.method, request.path.toUtf8()});
     SqlText sql(transaction.connection().handle());
 
-    const QString json = sql.param(argumentsJson);
     QString invocation;
     QString argumentsSource;
     if (function.takesWholeBody()) {
-        invocation = QStringLiteral("%1(%2::%3)")
-                         .arg(sql.qualified(function.name), json, function.arguments.first().type);
+        invocation =
+            QStringLiteral("%1(%2::%3)")
+                .arg(sql.qualified(function.name), sql.param(argumentsJson), function.arguments.first().type);
     } else {
         QStringList passed;
         QStringList declared;
@@ -140,7 +143,7 @@ HttpResponse RpcEndpoint::call()
             QStringLiteral("%1(%2)").arg(sql.qualified(function.name), passed.join(QStringLiteral(", ")));
         if (!declared.isEmpty())
             argumentsSource = QStringLiteral("json_to_record(%1::json) AS \"_pgrst_args\"(%2)")
-                                  .arg(json, declared.join(QStringLiteral(", ")));
+                                  .arg(sql.param(argumentsJson), declared.join(QStringLiteral(", ")));
     }
     const QString from =
         argumentsSource.isEmpty() ? QString() : argumentsSource + QStringLiteral(", LATERAL ");
