@@ -98,14 +98,12 @@ private Q_SLOTS:
         rig.server->setScript(
             ChatScript().text(QStringLiteral("first")).hold().text(QStringLiteral("second")));
 
+        // The rest is released only from the first piece's arrival, so a stream that delivered
+        // nothing before the answer ended would never finish.
         QStringList pieces;
-        QStringList seenWhileHeld;
-        hl::test::waitFor(collectPieces(rig.model->stream(question), &pieces, [&](const QString &piece) {
-            seenWhileHeld.append(piece);
-            rig.server->releaseHold();
-        }));
+        hl::test::waitFor(collectPieces(rig.model->stream(question), &pieces,
+                                        [&](const QString &) { rig.server->releaseHold(); }));
         QCOMPARE(pieces, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-        QCOMPARE(seenWhileHeld.first(), QStringLiteral("first"));
     }
 
     void midStreamErrorSurfacesAfterEarlierPieces_data() { addProviderColumn(); }
