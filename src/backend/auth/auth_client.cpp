@@ -14,6 +14,9 @@ namespace hl::backend {
 
 namespace {
 
+// Coroutines here return copies of the held session (`co_return Session(*m_session)`): QCoro 0.8
+// moves out of a non-const lvalue handed to co_return, which would empty the session itself.
+
 // A stored verifier carries this suffix when it belongs to a password-reset link.
 const QString recoverySuffix = QStringLiteral("/passwordRecovery");
 // An access token this close to expiry is refreshed before a call that needs it.
@@ -182,7 +185,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
         co_await qCoro(this, &AuthClient::refreshFinished);
         if (!m_session)
             throw AuthException::sessionMissing();
-        co_return *m_session;
+        co_return Session(*m_session);
     }
     if (!m_session)
         throw AuthException::sessionMissing();
@@ -222,7 +225,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
         throw *failure;
     if (!m_session)
         throw AuthException::sessionMissing();
-    co_return *m_session;
+    co_return Session(*m_session);
 }
 
 QString AuthClient::accessToken() const
@@ -305,7 +308,7 @@ QCoro::Task<Session> AuthClient::validSession()
     if (!m_session)
         throw AuthException::sessionMissing();
     if (!m_session->isExpiredAt(QDateTime::currentDateTimeUtc(), expiryMargin))
-        co_return *m_session;
+        co_return Session(*m_session);
     co_return co_await refreshSession();
 }
 
