@@ -164,18 +164,83 @@ end
 $$;
 revoke all on function realtime.describe_subscription(text, text, text) from public;
 
+-- Whether the subscriber (role and claims, set as for a request, so the read policies decide) can
+-- select the row whose key is in `record`; for a view, the view's row for that key, or null.
+-- Called as superuser; it takes the subscriber's role only for the one statement and gives it back.
+create or replace function realtime.row_as_subscriber(rel regclass, base regclass, key_columns text[],
+                                                      is_view boolean, role_name text, claims jsonb,
+                                                      record jsonb) returns jsonb
+    language plpgsql set search_path = pg_catalog
+as $$
+declare
+    key_match text;
+    found_row jsonb;
+begin
+    key_match := (select string_agg(format('v.%1$I = r.%1$I', k), ' and ') from unnest(key_columns) as k);
+    perform set_config('role', role_name, true);
+    perform set_config('request.jwt.claims', claims::text, true);
+    perform set_config('request.jwt.claim.sub', coalesce(claims ->> 'sub', ''), true);
+    perform set_config('request.jwt.claim.role', role_name, true);
+    if is_view then
+        execute format('select to_jsonb(v) from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
+                       rel, base, key_match)
+            into found_row using record;
+    else
+        execute format('select ''{}''::jsonb from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
+                       rel, base, key_match)
+            into found_row using record;
+    end if;
+    perform set_config('role', 'none', true);
+    return found_row;
+end
+$$;
+revoke all on function realtime.row_as_subscriber(regclass, regclass, text[], boolean, text, jsonb, jsonb) from public;
+
+-- Whether `row_json`, read as a row of `rel`, passes a filter {column, op, values}; the comparison is
+-- the column type's own.
+create or replace function realtime.filter_admits(rel regclass, filter jsonb, column_type text, row_json jsonb)
+    returns boolean
+    language plpgsql set search_path = pg_catalog
+as $$
+declare
+    admitted boolean;
+begin
+    if filter ->> 'op' = 'in' then
+        execute format('select (jsonb_populate_record(null::%s, $1)).%I = any ($2::%s[])',
+                       rel, filter ->> 'column', column_type)
+            into admitted using row_json, array(select jsonb_array_elements_text(filter -> 'values'));
+    else
+        execute format('select (jsonb_populate_record(null::%s, $1)).%I %s $2::%s',
+                       rel, filter ->> 'column',
+                       case filter ->> 'op'
+                           when 'eq' then '=' when 'neq' then '<>' when 'lt' then '<'
+                           when 'lte' then '<=' when 'gt' then '>' when 'gte' then '>='
+                       end,
+                       column_type)
+            into admitted using row_json, filter -> 'values' ->> 0;
+    end if;
+    return coalesce(admitted, false);
+end
+$$;
+revoke all on function realtime.filter_admits(regclass, jsonb, text, jsonb) from public;
+
 -- Decides who receives one logged change. `subscriptions` lists the candidates the service found
 -- by table and event: [{key, relation (oid), role, claims, filter: {column, op, values} | null}].
 --
 -- INSERT and UPDATE reach a subscriber whose filter admits the new row and who can select the row
--- as themself (role and claims set as for a request, so the read policies decide); for a view the
--- row is read from the view, as the subscriber. DELETE cannot be checked against a row that is
--- gone: it reaches every subscriber allowed to read the table whose filter admits the old row, and
--- carries only the key.
+-- as themself; for a view the row is read from the view, as the subscriber. DELETE cannot be
+-- checked against a row that is gone: it reaches every subscriber allowed to read the table whose
+-- filter admits the old row, and carries only the key. Subscribers with the same identity on the
+-- same relation are checked once.
+--
+-- A policy or a cast that fails makes the whole call fail unless `careful` is set; then that
+-- subscriber just does not get the change. Each careful check costs a subtransaction, which is
+-- slow with a role change in it, so callers try the plain call first.
 --
 -- The result groups the receivers by what they get, so that each payload is built once:
 -- {type, commit_timestamp, errors, groups: [{schema, table, columns, record, old_record, keys}]}.
-create or replace function realtime.match_change(change_id bigint, subscriptions jsonb) returns jsonb
+create or replace function realtime.match_change(change_id bigint, subscriptions jsonb,
+                                                 careful boolean default false) returns jsonb
     language plpgsql set search_path = pg_catalog
 as $$
 declare
@@ -193,9 +258,11 @@ declare
     filter_row jsonb;
     visible boolean;
     view_row jsonb;
+    identity_key text;
+    checked jsonb := '{}';
     group_id text;
     groups jsonb := '{}';
-    key_match text;
+    group_keys jsonb := '{}'; -- kept apart, so adding a receiver never copies the group's rows
     columns jsonb;
     hidden text[];
     record_out jsonb;
@@ -221,7 +288,8 @@ begin
         role_name := subscription ->> 'role';
         filter := nullif(subscription -> 'filter', 'null');
         select relkind not in ('r', 'p') into is_view from pg_class where oid = rel;
-        if is_view is null or role_name not in ('anon', 'authenticated', 'service_role')
+        if is_view is null or cardinality(key_columns) = 0
+           or role_name not in ('anon', 'authenticated', 'service_role')
            or not has_table_privilege(role_name, rel, 'SELECT') then
             continue;
         end if;
@@ -234,59 +302,45 @@ begin
                 continue;
             end if;
         end if;
-        key_match := (select string_agg(format('v.%1$I = r.%1$I', k), ' and ') from unnest(key_columns) as k);
 
-        visible := false;
         view_row := null;
-        begin
-            if c.type = 'DELETE' then
-                visible := cardinality(key_columns) > 0;
-                filter_row := c.old_record;
-            else
-                -- From here to the end of the block statements run as the subscriber.
-                perform set_config('role', role_name, true);
-                perform set_config('request.jwt.claims', (subscription -> 'claims')::text, true);
-                perform set_config('request.jwt.claim.sub', coalesce(subscription -> 'claims' ->> 'sub', ''), true);
-                perform set_config('request.jwt.claim.role', role_name, true);
-                if cardinality(key_columns) = 0 then
+        if c.type = 'DELETE' then
+            visible := true;
+            filter_row := c.old_record;
+        else
+            identity_key := rel::oid::text || '/' || role_name || '/' || (subscription -> 'claims')::text;
+            if not checked ? identity_key then
+                if careful then
+                    begin
+                        view_row := realtime.row_as_subscriber(rel, base, key_columns, is_view, role_name,
+                                                               subscription -> 'claims', c.record);
+                    exception when others then
+                        view_row := null;
+                    end;
+                else
+                    view_row := realtime.row_as_subscriber(rel, base, key_columns, is_view, role_name,
+                                                           subscription -> 'claims', c.record);
+                end if;
+                checked := checked || jsonb_build_object(identity_key, coalesce(view_row, 'null'::jsonb));
+            end if;
+            view_row := nullif(checked -> identity_key, 'null'::jsonb);
+            visible := view_row is not null;
+            if not is_view then
+                view_row := null;
+            end if;
+            filter_row := coalesce(view_row, c.record);
+        end if;
+        if visible and filter is not null then
+            if careful then
+                begin
+                    visible := realtime.filter_admits(rel, filter, filter_type, filter_row);
+                exception when others then
                     visible := false;
-                elsif is_view then
-                    execute format('select to_jsonb(v) from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
-                                   rel, base, key_match)
-                        into view_row using c.record;
-                    visible := view_row is not null;
-                    filter_row := view_row;
-                else
-                    execute format('select exists (select 1 from %s v, jsonb_populate_record(null::%s, $1) r where %s)',
-                                   rel, base, key_match)
-                        into visible using c.record;
-                    filter_row := c.record;
-                end if;
-                perform set_config('role', 'none', true);
+                end;
+            else
+                visible := realtime.filter_admits(rel, filter, filter_type, filter_row);
             end if;
-            if visible and filter is not null then
-                if filter ->> 'op' = 'in' then
-                    execute format('select (jsonb_populate_record(null::%s, $1)).%I = any ($2::%s[])',
-                                   rel, filter ->> 'column', filter_type)
-                        into visible
-                        using filter_row, array(select jsonb_array_elements_text(filter -> 'values'));
-                else
-                    execute format('select (jsonb_populate_record(null::%s, $1)).%I %s $2::%s',
-                                   rel, filter ->> 'column',
-                                   case filter ->> 'op'
-                                       when 'eq' then '=' when 'neq' then '<>' when 'lt' then '<'
-                                       when 'lte' then '<=' when 'gt' then '>' when 'gte' then '>='
-                                   end,
-                                   filter_type)
-                        into visible using filter_row, filter -> 'values' ->> 0;
-                end if;
-                visible := coalesce(visible, false);
-            end if;
-        exception when others then
-            -- A policy or a cast that fails for this subscriber means they do not get the change;
-            -- the failed block also undoes the role and claims set above.
-            visible := false;
-        end;
+        end if;
         if not visible then
             continue;
         end if;
@@ -294,13 +348,13 @@ begin
         group_id := case when view_row is not null then rel::oid::text || '/' || (subscription ->> 'key')
                          else rel::oid::text || '/' || role_name end;
         if not groups ? group_id then
-            select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum), '[]'),
-                   coalesce(array_agg(a.attname::text) filter (where not has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '{}')
+            select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
+                                filter (where has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '[]'),
+                   coalesce(array_agg(a.attname::text)
+                                filter (where not has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '{}')
             into columns, hidden
             from pg_attribute a join pg_type t on t.oid = a.atttypid
             where a.attrelid = rel and a.attnum > 0 and not a.attisdropped;
-            columns := (select coalesce(jsonb_agg(col), '[]') from jsonb_array_elements(columns) col
-                        where not (col ->> 'name' = any (hidden)));
             record_out := case when c.type = 'DELETE' then null
                                else coalesce(view_row, c.record) - hidden end;
             if c.type = 'INSERT' then
@@ -312,22 +366,23 @@ begin
                             from unnest(key_columns) as k);
             end if;
             groups := groups || jsonb_build_object(group_id, jsonb_build_object(
-                'schema', (select nspname from pg_namespace n join pg_class r on r.relnamespace = n.oid where r.oid = rel),
+                'schema', (select n.nspname from pg_class r join pg_namespace n on n.oid = r.relnamespace
+                           where r.oid = rel),
                 'table', (select relname from pg_class where oid = rel),
                 'columns', columns,
                 'record', record_out,
-                'old_record', old_out,
-                'keys', '[]'::jsonb));
+                'old_record', old_out));
+            group_keys := group_keys || jsonb_build_object(group_id, '[]'::jsonb);
         end if;
-        groups := jsonb_set(groups, array[group_id, 'keys'],
-                            (groups -> group_id -> 'keys') || (subscription -> 'key'));
+        group_keys := jsonb_set(group_keys, array[group_id], (group_keys -> group_id) || (subscription -> 'key'));
     end loop;
 
     return jsonb_build_object(
         'type', c.type,
         'commit_timestamp', to_char(c.committed_at at time zone 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
         'errors', errors,
-        'groups', (select coalesce(jsonb_agg(value), '[]') from jsonb_each(groups)));
+        'groups', (select coalesce(jsonb_agg(g.value || jsonb_build_object('keys', group_keys -> g.key)), '[]')
+                   from jsonb_each(groups) g));
 end
 $$;
-revoke all on function realtime.match_change(bigint, jsonb) from public;
+revoke all on function realtime.match_change(bigint, jsonb, boolean) from public;

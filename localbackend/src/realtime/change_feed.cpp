@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
+#include "db/database_error.h"
 #include "db/pg_connection.h"
 #include "realtime/subscription_registry.h"
 
@@ -144,11 +145,10 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         return;
     const qint64 changeId = notice.value(QStringLiteral("id")).toInteger();
 
+    const QJsonArray subscriptions = candidatesJson(candidates);
     QJsonObject change;
     try {
-        const PgResult result = m_connection->exec("select realtime.match_change($1, $2::jsonb)",
-                                                   {changeId, candidatesJson(candidates)});
-        change = QJsonDocument::fromJson(result.bytes(0, 0)).object();
+        change = match(changeId, subscriptions);
     } catch (const std::exception &error) {
         printLine(QStringLiteral("realtime: change %1 could not be matched: %2")
                       .arg(changeId)
@@ -185,6 +185,19 @@ void ChangeFeed::deliver(const QJsonObject &notice)
     }
     if (!frames.isEmpty())
         Q_EMIT framesReady(frames);
+}
+
+QJsonObject ChangeFeed::match(qint64 changeId, const QJsonArray &subscriptions)
+{
+    static const QByteArray statement = "select realtime.match_change($1, $2::jsonb, $3)";
+    QByteArray result;
+    try {
+        result = m_connection->exec(statement, {changeId, subscriptions, false}).bytes(0, 0);
+    } catch (const DatabaseError &) {
+        // One subscriber's policy or filter failed; checked one by one, only that one misses out.
+        result = m_connection->exec(statement, {changeId, subscriptions, true}).bytes(0, 0);
+    }
+    return QJsonDocument::fromJson(result).object();
 }
 
 void ChangeFeed::prune()

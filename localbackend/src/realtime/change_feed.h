@@ -45,6 +45,7 @@ Q_SIGNALS:
 private:
     void readNotifications();
     void deliver(const QJsonObject &notice);
+    QJsonObject match(qint64 changeId, const QJsonArray &subscriptions);
     void prune();
 
     QByteArray m_connectionInfo;
