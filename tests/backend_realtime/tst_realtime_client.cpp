@@ -1,9 +1,12 @@
+#include "backend/auth/auth_client.h"
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
+#include "base/secrets/memory_secret_store.h"
 #include "fake_phoenix_server.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -238,6 +241,29 @@ private Q_SLOTS:
         QCOMPARE(pushes[0].payload.value(QStringLiteral("access_token")).toString(), QStringLiteral("fresh"));
         // Signing out falls back to the public key.
         QCOMPARE(pushes[1].payload.value(QStringLiteral("access_token")).toString(), anonKey);
+    }
+
+    void followsTheAuthClientsToken()
+    {
+        FakePhoenixServer server;
+        QNetworkAccessManager network;
+        hl::MemorySecretStore sessions;
+        hl::backend::AuthClient auth(&network, server.projectUrl(), anonKey, &sessions);
+        RealtimeClient client(server.projectUrl(), anonKey, auth);
+        StatusLog log;
+        client.channel(QStringLiteral("auth"))->subscribe(log.callback());
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(RealtimeSubscribeStatus::Subscribed), waitMs);
+        // Signed out: the join carries the public key.
+        QCOMPARE(
+            server.received(QStringLiteral("phx_join")).first().payload.value(QStringLiteral("access_token")),
+            QJsonValue(anonKey));
+
+        Q_EMIT auth.accessTokenChanged(QStringLiteral("signed-in-token"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.received(QStringLiteral("access_token")).size(), 1, waitMs);
+        QCOMPARE(server.received(QStringLiteral("access_token"))
+                     .first()
+                     .payload.value(QStringLiteral("access_token")),
+                 QJsonValue(QStringLiteral("signed-in-token")));
     }
 
     void serverCloseEndsTheChannel()

@@ -1,0 +1,362 @@
+#include "backend/realtime/realtime_channel.h"
+#include "backend/realtime/realtime_client.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWebSocket>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using hl::backend::PostgresChangeEvent;
+using hl::backend::PostgresChangeFilter;
+using hl::backend::PostgresChangePayload;
+using hl::backend::RealtimeChannel;
+using hl::backend::RealtimeClient;
+using hl::backend::RealtimeSubscribeStatus;
+using hl::test::LocalBackend;
+using Op = PostgresChangeFilter::Operator;
+
+namespace {
+
+constexpr int waitMs = 30000;
+
+// A signed-in user with the profile row that mentions point at.
+QString createMember(const QString &name)
+{
+    LocalBackend &backend = LocalBackend::instance();
+    const QString email = name + QStringLiteral("@example.com");
+    const QString id = backend.createUser(email);
+    backend.sql(
+        QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
+        {id, email, name});
+    return id;
+}
+
+QString insertMention(const QString &from, const QString &to, const QString &content,
+                      const QString &createdAt = QStringLiteral("2026-01-01T00:00:00Z"), bool isRead = false)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral(
+            "insert into public.mentions (id, comment_id, from_user_id, to_user_id, board_id, content, "
+            "created_at, is_read) values (gen_random_uuid(), 'c1', $1, $2, 'b1', $3, $4, $5) returning id"),
+        {from, to, content, createdAt, isRead});
+}
+
+// One user's realtime connection with one channel on mentions; every change it hears is kept.
+struct Listener
+{
+    explicit Listener(const QString &userId)
+        : client(LocalBackend::instance().url(), LocalBackend::instance().anonKey())
+    {
+        client.setAccessToken(LocalBackend::instance().mintToken(userId));
+    }
+
+    RealtimeChannel &channel(const QString &name = QStringLiteral("mentions"))
+    {
+        if (!m_channel)
+            m_channel = client.channel(name);
+        return *m_channel;
+    }
+
+    void listen(const std::optional<PostgresChangeFilter> &filter = std::nullopt)
+    {
+        channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
+                                    QStringLiteral("mentions"), filter,
+                                    [this](const PostgresChangePayload &change) { changes << change; });
+        subscribe();
+    }
+
+    void subscribe()
+    {
+        channel().subscribe([this](RealtimeSubscribeStatus status, const QString &error) {
+            statuses << status;
+            errors << error;
+        });
+    }
+
+    bool subscribed() const { return statuses.contains(RealtimeSubscribeStatus::Subscribed); }
+
+    QStringList contents() const
+    {
+        QStringList texts;
+        for (const PostgresChangePayload &change : changes)
+            texts << change.newRecord.value(QStringLiteral("content")).toString();
+        return texts;
+    }
+
+    RealtimeClient client;
+    QList<PostgresChangePayload> changes;
+    QList<RealtimeSubscribeStatus> statuses;
+    QStringList errors;
+
+private:
+    RealtimeChannel *m_channel = nullptr;
+};
+
+QJsonObject idOnly(const QString &id)
+{
+    return {{QStringLiteral("id"), id}};
+}
+
+} // namespace
+
+class RealtimeEndToEndTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void insertUpdateDeleteReachTheSubscriber()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+
+        // Written through the API as the sender, so the change log is written under a user's role.
+        const QString id = QStringLiteral("7b7e1a4e-0000-4000-8000-000000000001");
+        const QJsonObject row{{QStringLiteral("id"), id},
+                              {QStringLiteral("comment_id"), QStringLiteral("c1")},
+                              {QStringLiteral("from_user_id"), alice},
+                              {QStringLiteral("to_user_id"), bob},
+                              {QStringLiteral("board_id"), QStringLiteral("b1")},
+                              {QStringLiteral("content"), QStringLiteral("@bob 안녕")}};
+        const auto inserted =
+            backend.request("POST", QStringLiteral("/rest/v1/mentions"),
+                            QJsonDocument(row).toJson(QJsonDocument::Compact), backend.mintToken(alice));
+        QVERIFY2(inserted.status == 201, inserted.body.constData());
+        backend.sql(QStringLiteral("update public.mentions set is_read = true where id = $1"), {id});
+        backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {id});
+
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, waitMs);
+        const PostgresChangePayload &insert = listener.changes[0];
+        QCOMPARE(insert.eventType, PostgresChangeEvent::Insert);
+        QCOMPARE(insert.schema, QStringLiteral("public"));
+        QCOMPARE(insert.table, QStringLiteral("mentions"));
+        QCOMPARE(insert.newRecord.value(QStringLiteral("content")).toString(), QStringLiteral("@bob 안녕"));
+        QCOMPARE(insert.newRecord.value(QStringLiteral("is_read")), QJsonValue(false));
+        QVERIFY(insert.oldRecord.isEmpty());
+        QVERIFY(insert.errors.isNull());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
+                    .match(insert.commitTimestamp)
+                    .hasMatch());
+        QVERIFY(insert.columns.contains(QJsonObject{{QStringLiteral("name"), QStringLiteral("content")},
+                                                    {QStringLiteral("type"), QStringLiteral("text")}}));
+
+        const PostgresChangePayload &update = listener.changes[1];
+        QCOMPARE(update.eventType, PostgresChangeEvent::Update);
+        QCOMPARE(update.newRecord.value(QStringLiteral("is_read")), QJsonValue(true));
+        QCOMPARE(update.oldRecord, idOnly(id));
+
+        // A deleted row can no longer be checked against the read policy, so only its key travels.
+        const PostgresChangePayload &removal = listener.changes[2];
+        QCOMPARE(removal.eventType, PostgresChangeEvent::Delete);
+        QCOMPARE(removal.oldRecord, idOnly(id));
+        QVERIFY(removal.newRecord.isEmpty());
+    }
+
+    void rowsOthersMayNotReadAreWithheld()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        const QString carol = createMember(QStringLiteral("carol"));
+        Listener bobListens(bob);
+        Listener carolListens(carol);
+        bobListens.listen();
+        carolListens.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.subscribed() && carolListens.subscribed(), waitMs);
+
+        insertMention(alice, bob, QStringLiteral("for bob"));
+        insertMention(alice, carol, QStringLiteral("for carol"));
+
+        // Changes arrive in commit order: once carol has her own row, bob's would have come first.
+        QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, waitMs);
+        QCOMPARE(carolListens.contents(), QStringList{QStringLiteral("for carol")});
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, waitMs);
+    }
+
+    void filterDecidesDelivery_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("delivered");
+
+        // Rows, in order: "apple" (created 2026-01-01 00:00Z), "banana" (01-02, read), "cherry, ripe"
+        // (01-03).
+        QTest::newRow("eq") << "content" << int(Op::Eq) << QStringList{"banana"} << QStringList{"banana"};
+        QTest::newRow("neq") << "content" << int(Op::Neq) << QStringList{"banana"}
+                             << QStringList{"apple", "cherry, ripe"};
+        QTest::newRow("lt") << "content" << int(Op::Lt) << QStringList{"banana"} << QStringList{"apple"};
+        QTest::newRow("lte") << "content" << int(Op::Lte) << QStringList{"banana"}
+                             << QStringList{"apple", "banana"};
+        QTest::newRow("gt") << "content" << int(Op::Gt) << QStringList{"banana"}
+                            << QStringList{"cherry, ripe"};
+        QTest::newRow("gte") << "content" << int(Op::Gte) << QStringList{"banana"}
+                             << QStringList{"banana", "cherry, ripe"};
+        QTest::newRow("in with a quoted item")
+            << "content" << int(Op::In) << QStringList{"apple", "cherry, ripe"}
+            << QStringList{"apple", "cherry, ripe"};
+        QTest::newRow("eq with a comma")
+            << "content" << int(Op::Eq) << QStringList{"cherry, ripe"} << QStringList{"cherry, ripe"};
+        // Compared as times, not as texts: the same instant written with another offset.
+        QTest::newRow("timestamp eq other offset")
+            << "created_at" << int(Op::Eq) << QStringList{"2026-01-02T09:00:00+09:00"}
+            << QStringList{"banana"};
+        QTest::newRow("timestamp gt")
+            << "created_at" << int(Op::Gt) << QStringList{"2026-01-02T08:59:59+09:00"}
+            << QStringList{"banana", "cherry, ripe"};
+        QTest::newRow("bool") << "is_read" << int(Op::Eq) << QStringList{"true"} << QStringList{"banana"};
+    }
+
+    void filterDecidesDelivery()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, op);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, delivered);
+
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        QStringList filtered;
+        // The unfiltered binding hears every row, in the same frame as the filtered one.
+        listener.channel().onPostgresChanges(
+            PostgresChangeEvent::Insert, QStringLiteral("public"), QStringLiteral("mentions"),
+            PostgresChangeFilter{column, Op(op), values}, [&filtered](const PostgresChangePayload &change) {
+                filtered << change.newRecord.value(QStringLiteral("content")).toString();
+            });
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+
+        insertMention(alice, bob, QStringLiteral("apple"), QStringLiteral("2026-01-01T00:00:00Z"));
+        insertMention(alice, bob, QStringLiteral("banana"), QStringLiteral("2026-01-02T00:00:00Z"), true);
+        insertMention(alice, bob, QStringLiteral("cherry, ripe"), QStringLiteral("2026-01-03T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, waitMs);
+        QCOMPARE(filtered, delivered);
+    }
+
+    void filterThatCannotBeComparedSpoilsOnlyItsOwnEntry()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        int odd = 0;
+        listener.channel().onPostgresChanges(
+            PostgresChangeEvent::All, QStringLiteral("public"), QStringLiteral("mentions"),
+            PostgresChangeFilter{QStringLiteral("is_read"), Op::Eq, {QStringLiteral("maybe")}},
+            [&odd](const PostgresChangePayload &) { ++odd; });
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+
+        insertMention(alice, bob, QStringLiteral("still delivered"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("still delivered")},
+                                  waitMs);
+        QCOMPARE(odd, 0);
+    }
+
+    void payloadLargerThanANotificationArrivesWhole()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+
+        QString content;
+        while (content.size() < 30000)
+            content += QStringLiteral("긴 멘션 long mention %1; ").arg(content.size());
+        insertMention(alice, bob, content);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, waitMs);
+        QCOMPARE(listener.contents().first(), content);
+    }
+
+    void expiredTokenCannotJoin()
+    {
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, -60));
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), waitMs);
+        QVERIFY2(listener.errors.first().contains(QStringLiteral("InvalidJWTToken")),
+                 qPrintable(listener.errors.first()));
+        QVERIFY(!listener.subscribed());
+    }
+
+    void unknownTableIsReportedOnTheChannel()
+    {
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
+                                             QStringLiteral("no_such_table"), std::nullopt, {});
+        listener.subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), waitMs);
+        QVERIFY(listener.errors.last().contains(QStringLiteral("no_such_table")));
+    }
+
+    void socketNeedsAProjectKey_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::newRow("no key") << false;
+        QTest::newRow("a token that is not ours") << true;
+    }
+
+    void socketNeedsAProjectKey()
+    {
+        QFETCH(bool, withKey);
+        LocalBackend &backend = LocalBackend::instance();
+        QUrl url = backend.url();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/realtime/v1/websocket"));
+        url.setQuery(withKey ? QStringLiteral("apikey=eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl&vsn=1.0.0")
+                             : QStringLiteral("vsn=1.0.0"));
+        QWebSocket socket;
+        bool closed = false;
+        connect(&socket, &QWebSocket::disconnected, this, [&closed] { closed = true; });
+        socket.open(url);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, waitMs);
+        QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+
+    void viewSubscribersGetTheViewRow()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        const QString carol = createMember(QStringLiteral("carol"));
+        QList<QString> carolSees;
+        QList<QString> bobSees;
+        Listener carolListens(carol);
+        Listener bobListens(bob);
+        for (auto [listener, seen] :
+             {std::pair{&carolListens, &carolSees}, std::pair{&bobListens, &bobSees}}) {
+            listener->channel().onPostgresChanges(
+                PostgresChangeEvent::Insert, QStringLiteral("public"), QStringLiteral("projects_with_user"),
+                std::nullopt, [seen](const PostgresChangePayload &change) {
+                    *seen << change.newRecord.value(QStringLiteral("title")).toString();
+                });
+            listener->subscribe();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(carolListens.subscribed() && bobListens.subscribed(), waitMs);
+
+        const QString insert = QStringLiteral(
+            "insert into public.projects (title, creator_id, collaborators) values ($1, $2, array[$3])");
+        LocalBackend::instance().sql(insert, {QStringLiteral("shared with carol"), alice, carol});
+        LocalBackend::instance().sql(insert, {QStringLiteral("shared with bob"), alice, bob});
+
+        // Each socket keeps commit order, but the two sockets are read in any order.
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees, QList<QString>{QStringLiteral("shared with bob")}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(carolSees, QList<QString>{QStringLiteral("shared with carol")}, waitMs);
+    }
+};
+
+HL_REGISTER_TEST(RealtimeEndToEndTest);
+#include "tst_realtime_end_to_end.moc"

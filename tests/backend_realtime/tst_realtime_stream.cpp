@@ -1,0 +1,185 @@
+#include "backend/realtime/realtime_channel.h"
+#include "backend/realtime/realtime_client.h"
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using hl::backend::RealtimeChannel;
+using hl::backend::RealtimeClient;
+using hl::backend::RealtimeStream;
+using hl::backend::StreamBuilder;
+using hl::test::LocalBackend;
+
+namespace {
+
+constexpr int waitMs = 60000;
+
+QString createMember(const QString &name)
+{
+    LocalBackend &backend = LocalBackend::instance();
+    const QString email = name + QStringLiteral("@example.com");
+    const QString id = backend.createUser(email);
+    backend.sql(
+        QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
+        {id, email, name});
+    return id;
+}
+
+QString insertMention(const QString &from, const QString &to, const QString &content,
+                      const QString &createdAt)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral(
+            "insert into public.mentions (id, comment_id, from_user_id, to_user_id, board_id, content, "
+            "created_at) values (gen_random_uuid(), 'c1', $1, $2, 'b1', $3, $4) returning id"),
+        {from, to, content, createdAt});
+}
+
+QStringList contentsOf(const QJsonArray &rows)
+{
+    QStringList texts;
+    for (const QJsonValue &row : rows)
+        texts << row.toObject().value(QStringLiteral("content")).toString();
+    return texts;
+}
+
+// A live list of one user's mentions, newest first, as the mention screens open it; every list it
+// shows and every error it reports are kept.
+struct MentionList
+{
+    explicit MentionList(const QString &userId, std::chrono::milliseconds retryDelay = 200ms)
+        : client(LocalBackend::instance().url(), LocalBackend::instance().anonKey())
+    {
+        client.setAccessToken(LocalBackend::instance().mintToken(userId));
+        client.setReconnectDelays({retryDelay});
+        stream = StreamBuilder(client, &network, QStringLiteral("mentions"), {QStringLiteral("id")})
+                     .eq(QStringLiteral("to_user_id"), userId)
+                     .order(QStringLiteral("created_at"))
+                     .listen();
+        QObject::connect(stream.get(), &RealtimeStream::rowsChanged,
+                         [this](const QJsonArray &rows) { shown << contentsOf(rows); });
+        QObject::connect(stream.get(), &RealtimeStream::errorOccurred,
+                         [this](const QString &message) { errors << message; });
+    }
+
+    bool joined() const
+    {
+        const QList<RealtimeChannel *> channels = client.channels();
+        return !channels.isEmpty() && channels.first()->state() == RealtimeChannel::State::Joined;
+    }
+    QStringList last() const { return shown.isEmpty() ? QStringList() : shown.last(); }
+
+    RealtimeClient client;
+    QNetworkAccessManager network;
+    std::unique_ptr<RealtimeStream> stream;
+    QList<QStringList> shown;
+    QStringList errors;
+};
+
+} // namespace
+
+class RealtimeStreamTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void showsTheRowsThenTheWholeListOnEveryChange()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        const QString carol = createMember(QStringLiteral("carol"));
+        const QString first =
+            insertMention(alice, bob, QStringLiteral("first"), QStringLiteral("2026-01-01T00:00:00Z"));
+        const QString second =
+            insertMention(alice, bob, QStringLiteral("second"), QStringLiteral("2026-01-02T00:00:00+09:00"));
+        insertMention(alice, carol, QStringLiteral("not bob's"), QStringLiteral("2026-01-05T00:00:00Z"));
+
+        MentionList list(bob);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), waitMs);
+        QCOMPARE(list.shown.first(), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+
+        insertMention(alice, bob, QStringLiteral("third"), QStringLiteral("2026-01-03T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 2, waitMs);
+        backend.sql(QStringLiteral("update public.mentions set content = 'first, edited' where id = $1"),
+                    {first});
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 3, waitMs);
+        backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {second});
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 4, waitMs);
+        // Someone else's row changes nothing here; the next own row shows that nothing came between.
+        insertMention(alice, carol, QStringLiteral("for carol"), QStringLiteral("2026-01-06T00:00:00Z"));
+        insertMention(alice, bob, QStringLiteral("oldest"), QStringLiteral("2025-12-31T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 5, waitMs);
+
+        const QList<QStringList> expected{
+            {QStringLiteral("second"), QStringLiteral("first")},
+            {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")},
+            {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first, edited")},
+            {QStringLiteral("third"), QStringLiteral("first, edited")},
+            {QStringLiteral("third"), QStringLiteral("first, edited"), QStringLiteral("oldest")},
+        };
+        QCOMPARE(list.shown, expected);
+        QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join(QLatin1Char('\n'))));
+    }
+
+    void missingTableEndsTheListWithAnError()
+    {
+        const QString bob = createMember(QStringLiteral("bob"));
+        RealtimeClient client(LocalBackend::instance().url(), LocalBackend::instance().anonKey());
+        client.setAccessToken(LocalBackend::instance().mintToken(bob));
+        QNetworkAccessManager network;
+        std::unique_ptr<RealtimeStream> stream =
+            StreamBuilder(client, &network, QStringLiteral("no_such_table"), {QStringLiteral("id")}).listen();
+        QStringList errors;
+        bool closed = false;
+        connect(stream.get(), &RealtimeStream::errorOccurred, this,
+                [&errors](const QString &m) { errors << m; });
+        connect(stream.get(), &RealtimeStream::closed, this, [&closed] { closed = true; });
+
+        QTRY_VERIFY_WITH_TIMEOUT(closed, waitMs);
+        QVERIFY(!errors.isEmpty());
+        QVERIFY(!stream->hasRows());
+        QVERIFY(client.channels().isEmpty());
+    }
+
+    // Last: the backend it leaves behind is a restarted one.
+    void recoversAfterTheBackendRestarts()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        insertMention(alice, bob, QStringLiteral("before"), QStringLiteral("2026-01-01T00:00:00Z"));
+        MentionList list(bob, 2s);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), waitMs);
+
+        backend.restart();
+        // Written as soon as the backend is back, which is almost always before the client's next
+        // attempt: then only the fresh read after the rejoin can bring it.
+        insertMention(alice, bob, QStringLiteral("while away"), QStringLiteral("2026-01-02T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            list.last(), (QStringList{QStringLiteral("while away"), QStringLiteral("before")}), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined(), waitMs);
+        QVERIFY(!list.errors.isEmpty()); // the outage was reported, not swallowed
+        QVERIFY(!list.stream->isClosed());
+
+        insertMention(alice, bob, QStringLiteral("after"), QStringLiteral("2026-01-03T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            list.last(),
+            (QStringList{QStringLiteral("after"), QStringLiteral("while away"), QStringLiteral("before")}),
+            waitMs);
+    }
+};
+
+HL_REGISTER_TEST(RealtimeStreamTest);
+#include "tst_realtime_stream.moc"
