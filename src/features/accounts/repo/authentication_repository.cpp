@@ -1,0 +1,84 @@
+#include "features/accounts/repo/authentication_repository.h"
+
+#include "backend/auth/auth_client.h"
+#include "base/async/signal_stream.h"
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+
+namespace hl {
+
+using backend::AuthClient;
+using backend::AuthState;
+using backend::User;
+
+namespace {
+
+// Takes the client by pointer, so the stream does not depend on the repository object that made it.
+QCoro::AsyncGenerator<std::optional<User>> userStates(QPointer<AuthClient> client, QObject *until)
+{
+    // Recording starts before the latest state is taken, so no change falls between the two.
+    auto changes = signalStream(client.data(), &AuthClient::authStateChanged, until);
+    if (const std::optional<AuthState> latest = client->latestState())
+        co_yield latest->user();
+    auto next = co_await changes.begin();
+    while (next != changes.end()) {
+        co_yield (*next).user();
+        co_await ++next;
+    }
+}
+
+} // namespace
+
+const QString AuthenticationRepository::resetPasswordRedirect =
+    QStringLiteral("app://com.orvendel/reset-password");
+
+AuthenticationRepository::AuthenticationRepository(AuthClient &auth) : m_auth(&auth)
+{
+}
+
+QCoro::AsyncGenerator<std::optional<User>> AuthenticationRepository::authStateChanges(QObject *until) const
+{
+    return userStates(&auth(), until);
+}
+
+std::optional<User> AuthenticationRepository::user() const
+{
+    return auth().currentUser();
+}
+
+bool AuthenticationRepository::isLoggedIn() const
+{
+    return auth().currentUser().has_value();
+}
+
+QCoro::Task<void> AuthenticationRepository::signIn(QString email, QString password) const
+{
+    co_await auth().signInWithPassword(std::move(email), std::move(password));
+}
+
+QCoro::Task<std::optional<User>> AuthenticationRepository::emailSignUp(QString email, QString password) const
+{
+    printLine(QStringLiteral("in authenticaitonRepo emailSignUp.."));
+    const auto response = co_await auth().signUp(std::move(email), std::move(password));
+    co_return response.user;
+}
+
+QCoro::Task<void> AuthenticationRepository::resetPassword(QString email) const
+{
+    printLine(QStringLiteral("redirectUrl : ") + resetPasswordRedirect);
+    co_await auth().resetPasswordForEmail(std::move(email), resetPasswordRedirect);
+}
+
+QCoro::Task<void> AuthenticationRepository::signOut() const
+{
+    co_await auth().signOut();
+}
+
+AuthClient &AuthenticationRepository::auth() const
+{
+    if (!m_auth)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_auth;
+}
+
+} // namespace hl

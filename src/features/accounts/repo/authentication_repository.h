@@ -1,0 +1,50 @@
+#pragma once
+
+#include "backend/auth/user.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+
+#include <optional>
+
+class QObject;
+
+namespace hl::backend {
+class AuthClient;
+}
+
+namespace hl {
+
+// Signs users up, in and out and asks for reset mails through the backend client's auth client, and
+// tells who is signed in. It keeps no state: the session and its persistence are the client's. Every
+// failure reaches the caller.
+class AuthenticationRepository
+{
+public:
+    static const QString resetPasswordRedirect;
+
+    explicit AuthenticationRepository(backend::AuthClient &auth);
+
+    // The signed-in user after every auth event (none when the event carries no session), the latest
+    // state first. Ends when `until` (if given) or the auth client is destroyed.
+    QCoro::AsyncGenerator<std::optional<backend::User>> authStateChanges(QObject *until = nullptr) const;
+
+    std::optional<backend::User> user() const;
+    bool isLoggedIn() const;
+
+    QCoro::Task<void> signIn(QString email, QString password) const;
+    QCoro::Task<std::optional<backend::User>> emailSignUp(QString email, QString password) const;
+    // The mailed link comes back to the app with a one-time code for the password reset page.
+    QCoro::Task<void> resetPassword(QString email) const;
+    QCoro::Task<void> signOut() const;
+
+private:
+    backend::AuthClient &auth() const;
+
+    QPointer<backend::AuthClient> m_auth;
+};
+
+} // namespace hl

@@ -1,0 +1,229 @@
+#include "features/accounts/repo/user_repository.h"
+
+#include "backend/auth/auth_client.h"
+#include "backend/backend_exception.h"
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
+#include "backend/rest/maybe_single_query.h"
+#include "backend/supabase_client.h"
+#include "base/async/signal_queue.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "features/accounts/models/user_columns.h"
+
+#include <QJsonArray>
+
+#include <exception>
+#include <variant>
+
+namespace hl {
+
+using backend::BackendException;
+using backend::RealtimeStream;
+
+namespace {
+
+const QString usersTable = QStringLiteral("users");
+const QString followsTable = QStringLiteral("user_follows");
+
+QString currentErrorText()
+{
+    return errorText(std::current_exception());
+}
+
+// What a live list of follow edges reports: its rows, a passing failure, or its end.
+using FollowListEvent = std::variant<std::monostate, QJsonArray, QString>;
+
+QCoro::AsyncGenerator<QList<UserProfileModel>>
+followedProfiles(UserRepository repository, std::unique_ptr<RealtimeStream> edges, QObject *until)
+{
+    SignalQueue<FollowListEvent> events;
+    events.listen(edges.get(), &RealtimeStream::rowsChanged, until);
+    events.listen(edges.get(), &RealtimeStream::errorOccurred, until);
+    events.listen(edges.get(), &RealtimeStream::closed, until);
+    QString lastError;
+    for (;;) {
+        std::optional<FollowListEvent> event = co_await events.next();
+        if (!event)
+            co_return;
+        if (const QString *error = std::get_if<QString>(&*event)) {
+            // The list retries on its own; only a refusal for good (closed) ends it.
+            lastError = *error;
+            continue;
+        }
+        if (std::holds_alternative<std::monostate>(*event))
+            throw AppException(lastError.isEmpty() ? QStringLiteral("The follow list was closed.")
+                                                   : lastError);
+
+        QList<UserProfileModel> profiles;
+        for (const QJsonValue &edge : std::get<QJsonArray>(*event)) {
+            const QString followed = edge.toObject().value(QStringLiteral("following_id")).toString();
+            if (const std::optional<QJsonObject> row = co_await repository.findProfile(followed))
+                profiles.append(UserProfileModel::fromJson(*row));
+        }
+        co_yield profiles;
+    }
+}
+
+} // namespace
+
+const QString UserRepository::profileSavedMessage = QStringLiteral("프로필 업로드에 성공했습니다");
+const QString UserRepository::profileSaveFailedMessage =
+    QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다");
+
+UserRepository::UserRepository(backend::SupabaseClient &client) : m_client(&client)
+{
+}
+
+QCoro::Task<std::optional<QJsonObject>> UserRepository::findProfile(QString userId) const
+{
+    if (userId.isEmpty())
+        co_return std::nullopt;
+    const bool ownRow = userId == signedInUserId();
+    const QString columns = ownRow ? QStringLiteral("*") : user_columns::publicSelection();
+    co_return co_await client()
+        .from(usersTable)
+        .select(columns)
+        .eq(QStringLiteral("id"), userId)
+        .maybeSingle();
+}
+
+QCoro::Task<bool> UserRepository::userExists(QString userId) const
+{
+    // The empty profile's id: no row has it, and the id column would refuse to compare with it.
+    if (userId.isEmpty())
+        co_return false;
+    const QJsonArray rows =
+        co_await client().from(usersTable).select(QStringLiteral("id")).eq(QStringLiteral("id"), userId);
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<void> UserRepository::createUserRepo(UserProfileModel profile) const
+{
+    printLine(QStringLiteral("Try..create User Profile in UserRepository.."));
+    co_await client().from(usersTable).insert(profile.toJson());
+    printLine(QStringLiteral("Success..create User Profile"));
+}
+
+QCoro::Task<void> UserRepository::updateUser(QJsonObject values, QString userId, MessageSink context) const
+{
+    printLine(QStringLiteral("Trying update Users State"));
+    try {
+        co_await client().from(usersTable).update(values).eq(QStringLiteral("id"), userId);
+    } catch (const std::exception &) {
+        if (context)
+            context(profileSaveFailedMessage);
+        co_return;
+    }
+    if (context)
+        context(profileSavedMessage);
+}
+
+QCoro::Task<void> UserRepository::deleteUser(QString userId) const
+{
+    try {
+        try {
+            const QJsonObject body{{QStringLiteral("userId"), userId}};
+            co_await client().functions().invoke(QStringLiteral("deleteUser"), body);
+        } catch (const BackendException &refused) {
+            // A status other than success: the function's own answer says why.
+            if (refused.isNetworkFailure())
+                throw;
+            throw AppException(QStringLiteral("Failed to delete user: ") + refused.details());
+        }
+        printLine(QStringLiteral("User and related data deleted successfully"));
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Failed to delete user: ") + currentErrorText());
+        throw;
+    }
+}
+
+QCoro::Task<bool> UserRepository::isFollowing(QString targetUserId) const
+{
+    try {
+        const QString followerId = signedInUserId();
+        if (followerId.isEmpty())
+            throw AppException(QStringLiteral("Nobody is signed in."));
+        const std::optional<QJsonObject> edge = co_await client()
+                                                    .from(followsTable)
+                                                    .select(QStringLiteral("id"))
+                                                    .eq(QStringLiteral("follower_id"), followerId)
+                                                    .eq(QStringLiteral("following_id"), targetUserId)
+                                                    .maybeSingle();
+        co_return edge.has_value();
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("팔로우 상태 확인에 실패했습니다: ") + currentErrorText());
+    }
+    co_return false;
+}
+
+QCoro::Task<void> UserRepository::followUser(QString targetUserId) const
+{
+    try {
+        const QJsonObject edge{
+            {QStringLiteral("follower_id"), signedInUserId()},
+            {QStringLiteral("following_id"), targetUserId},
+        };
+        co_await client().from(followsTable).insert(edge);
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Follow 실패 : ") + currentErrorText());
+    }
+}
+
+QCoro::Task<void> UserRepository::unFollowUser(QString targetUserId) const
+{
+    try {
+        co_await client()
+            .from(followsTable)
+            .deleteRows()
+            .eq(QStringLiteral("follower_id"), signedInUserId())
+            .eq(QStringLiteral("following_id"), targetUserId);
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("팔로우 취소에 실패했습니다 : ") + currentErrorText());
+    }
+}
+
+QCoro::AsyncGenerator<QList<UserProfileModel>> UserRepository::fetchFollowUser(QString userId,
+                                                                               QObject *until) const
+{
+    std::unique_ptr<RealtimeStream> edges = client()
+                                                .from(followsTable)
+                                                .stream({QStringLiteral("id")})
+                                                .eq(QStringLiteral("follower_id"), userId)
+                                                .listen();
+    return followedProfiles(*this, std::move(edges), until);
+}
+
+QCoro::Task<QList<UserProfileModel>> UserRepository::fetchAllUser() const
+{
+    printLine(QStringLiteral("All User! Fetch!!!!"));
+    const QString ownId = signedInUserId();
+    const QJsonArray rows = co_await client().from(usersTable).select();
+    QList<UserProfileModel> profiles;
+    for (const QJsonValue &value : rows) {
+        QJsonObject row = value.toObject();
+        // The backend masks other users' secrets; dropping them here too keeps that true for any backend.
+        if (row.value(QStringLiteral("id")).toString() != ownId) {
+            for (const QString &column : user_columns::secret())
+                row.remove(column);
+        }
+        profiles.append(UserProfileModel::fromJson(row));
+    }
+    co_return profiles;
+}
+
+backend::SupabaseClient &UserRepository::client() const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
+QString UserRepository::signedInUserId() const
+{
+    const std::optional<backend::User> user = client().auth().currentUser();
+    return user ? user->id() : QString();
+}
+
+} // namespace hl
