@@ -2,7 +2,7 @@
 #include "base/secrets/fallback_secret_store.h"
 #include "base/secrets/file_secret_store.h"
 #include "base/secrets/memory_secret_store.h"
-#include "secret_task.h"
+#include "support/async_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -31,15 +31,15 @@ private Q_SLOTS:
         hl::FallbackSecretStore store(preferredAt(QStringLiteral("keyring")), std::move(fallbackOwned),
                                       notice());
 
-        runTask(store.write(QStringLiteral("supabase.session"), QStringLiteral("세션")));
-        runTask(store.write(QStringLiteral("other"), QStringLiteral("value")));
+        hl::test::waitFor(store.write(QStringLiteral("supabase.session"), QStringLiteral("세션")));
+        hl::test::waitFor(store.write(QStringLiteral("other"), QStringLiteral("value")));
 
         QVERIFY(store.usesFallback());
         QCOMPARE(m_notices, 1);
         QVERIFY(fallback->contains(QStringLiteral("supabase.session")));
-        QCOMPARE(runTask(store.read(QStringLiteral("supabase.session"))),
+        QCOMPARE(hl::test::waitFor(store.read(QStringLiteral("supabase.session"))),
                  std::optional<QString>(QStringLiteral("세션")));
-        runTask(store.remove(QStringLiteral("supabase.session")));
+        hl::test::waitFor(store.remove(QStringLiteral("supabase.session")));
         QVERIFY(!fallback->contains(QStringLiteral("supabase.session")));
     }
 
@@ -50,13 +50,13 @@ private Q_SLOTS:
         hl::FallbackSecretStore store(preferredAt(QStringLiteral("keyring")), std::move(fallbackOwned),
                                       notice());
 
-        runTask(store.write(QStringLiteral("token"), QStringLiteral("value")));
+        hl::test::waitFor(store.write(QStringLiteral("token"), QStringLiteral("value")));
 
         QVERIFY(!store.usesFallback());
         QCOMPARE(m_notices, 0);
         QVERIFY(!fallback->contains(QStringLiteral("token")));
         hl::FileSecretStore direct(m_dir->filePath(QStringLiteral("keyring/secrets.json")));
-        QCOMPARE(runTask(direct.read(QStringLiteral("token"))),
+        QCOMPARE(hl::test::waitFor(direct.read(QStringLiteral("token"))),
                  std::optional<QString>(QStringLiteral("value")));
     }
 
@@ -64,13 +64,13 @@ private Q_SLOTS:
     {
         hl::FallbackSecretStore store(preferredAt(QStringLiteral("keyring")),
                                       std::make_unique<hl::MemorySecretStore>(), notice());
-        runTask(store.write(QStringLiteral("token"), QStringLiteral("value")));
+        hl::test::waitFor(store.write(QStringLiteral("token"), QStringLiteral("value")));
 
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("keyring"))).removeRecursively());
         blockFolder(QStringLiteral("keyring"));
 
-        QVERIFY_THROWS_EXCEPTION(hl::AppException,
-                                 runTask(store.write(QStringLiteral("token"), QStringLiteral("new"))));
+        QVERIFY_THROWS_EXCEPTION(
+            hl::AppException, hl::test::waitFor(store.write(QStringLiteral("token"), QStringLiteral("new"))));
         QVERIFY(!store.usesFallback());
         QCOMPARE(m_notices, 0);
     }

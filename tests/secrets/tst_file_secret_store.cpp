@@ -1,6 +1,6 @@
 #include "base/error/app_exception.h"
 #include "base/secrets/file_secret_store.h"
-#include "secret_task.h"
+#include "support/async_wait.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -44,10 +44,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         hl::FileSecretStore writer(m_path);
-        runTask(writer.write(QStringLiteral("supabase.session"), value));
+        hl::test::waitFor(writer.write(QStringLiteral("supabase.session"), value));
 
         hl::FileSecretStore reader(m_path);
-        const std::optional<QString> stored = runTask(reader.read(QStringLiteral("supabase.session")));
+        const std::optional<QString> stored =
+            hl::test::waitFor(reader.read(QStringLiteral("supabase.session")));
         QVERIFY(stored.has_value());
         QCOMPARE(*stored, value);
     }
@@ -70,26 +71,27 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0644) == 0);
         }
         hl::FileSecretStore store(m_path);
-        runTask(store.write(QStringLiteral("token"), QStringLiteral("secret")));
+        hl::test::waitFor(store.write(QStringLiteral("token"), QStringLiteral("secret")));
         QCOMPARE(modeOf(m_path), 0600);
     }
 
     void removeDropsOnlyThatName()
     {
         hl::FileSecretStore store(m_path);
-        runTask(store.write(QStringLiteral("a"), QStringLiteral("first")));
-        runTask(store.write(QStringLiteral("b"), QStringLiteral("second")));
-        runTask(store.remove(QStringLiteral("a")));
-        runTask(store.remove(QStringLiteral("never-written")));
+        hl::test::waitFor(store.write(QStringLiteral("a"), QStringLiteral("first")));
+        hl::test::waitFor(store.write(QStringLiteral("b"), QStringLiteral("second")));
+        hl::test::waitFor(store.remove(QStringLiteral("a")));
+        hl::test::waitFor(store.remove(QStringLiteral("never-written")));
 
-        QCOMPARE(runTask(store.read(QStringLiteral("a"))), std::nullopt);
-        QCOMPARE(runTask(store.read(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(hl::test::waitFor(store.read(QStringLiteral("a"))), std::nullopt);
+        QCOMPARE(hl::test::waitFor(store.read(QStringLiteral("b"))),
+                 std::optional<QString>(QStringLiteral("second")));
     }
 
     void missingFileHoldsNothing()
     {
         hl::FileSecretStore store(m_path);
-        QCOMPARE(runTask(store.read(QStringLiteral("anything"))), std::nullopt);
+        QCOMPARE(hl::test::waitFor(store.read(QStringLiteral("anything"))), std::nullopt);
         QVERIFY(!QFile::exists(m_path));
     }
 
@@ -102,9 +104,10 @@ private Q_SLOTS:
         file.close();
 
         hl::FileSecretStore store(m_path);
-        QVERIFY_THROWS_EXCEPTION(hl::AppException, runTask(store.read(QStringLiteral("truncated"))));
-        runTask(store.write(QStringLiteral("fresh"), QStringLiteral("value")));
-        QCOMPARE(runTask(store.read(QStringLiteral("fresh"))),
+        QVERIFY_THROWS_EXCEPTION(hl::AppException,
+                                 hl::test::waitFor(store.read(QStringLiteral("truncated"))));
+        hl::test::waitFor(store.write(QStringLiteral("fresh"), QStringLiteral("value")));
+        QCOMPARE(hl::test::waitFor(store.read(QStringLiteral("fresh"))),
                  std::optional<QString>(QStringLiteral("value")));
     }
 
@@ -117,7 +120,7 @@ private Q_SLOTS:
 
         hl::FileSecretStore store(m_path);
         try {
-            runTask(store.write(QStringLiteral("token"), QStringLiteral("do-not-print-me")));
+            hl::test::waitFor(store.write(QStringLiteral("token"), QStringLiteral("do-not-print-me")));
             QFAIL("the write should have failed");
         } catch (const hl::AppException &error) {
             QVERIFY(!error.message().contains(QStringLiteral("do-not-print-me")));

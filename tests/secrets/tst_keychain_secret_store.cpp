@@ -1,5 +1,5 @@
 #include "base/secrets/keychain_secret_store.h"
-#include "secret_task.h"
+#include "support/async_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -21,14 +21,14 @@ private Q_SLOTS:
         hl::KeychainSecretStore store(QStringLiteral("hearthloom-tests"));
         const QString name = QStringLiteral("test.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-        QCOMPARE(runTask(store.read(name)), std::nullopt);
-        runTask(store.write(name, QStringLiteral("첫 번째 값")));
-        runTask(store.write(name, QStringLiteral("두 번째 값")));
-        QCOMPARE(runTask(store.read(name)), std::optional<QString>(QStringLiteral("두 번째 값")));
+        QCOMPARE(hl::test::waitFor(store.read(name)), std::nullopt);
+        hl::test::waitFor(store.write(name, QStringLiteral("첫 번째 값")));
+        hl::test::waitFor(store.write(name, QStringLiteral("두 번째 값")));
+        QCOMPARE(hl::test::waitFor(store.read(name)), std::optional<QString>(QStringLiteral("두 번째 값")));
 
-        runTask(store.remove(name));
-        QCOMPARE(runTask(store.read(name)), std::nullopt);
-        runTask(store.remove(name));
+        hl::test::waitFor(store.remove(name));
+        QCOMPARE(hl::test::waitFor(store.read(name)), std::nullopt);
+        hl::test::waitFor(store.remove(name));
     }
 };
 
