@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/service.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace hl::localbackend {
+
+class AccountRoutes;
+class RecoveryOutbox;
+class RecoveryRoutes;
+class SessionIssuer;
+class TokenRoutes;
+
+// E-mail and password accounts at /auth/v1: sign-up, the password, refresh-token and PKCE grants,
+// password recovery through mail written to the data folder's outbox, the current user, logout.
+// Access tokens live HL_JWT_EXPIRY seconds (default 3600).
+class AuthService : public Service
+{
+public:
+    AuthService();
+    ~AuthService() override;
+
+    void start(Backend &backend) override;
+
+    static qint64 accessTokenLifetime();
+
+private:
+    std::unique_ptr<SessionIssuer> m_issuer;
+    std::unique_ptr<RecoveryOutbox> m_outbox;
+    std::unique_ptr<AccountRoutes> m_accounts;
+    std::unique_ptr<TokenRoutes> m_tokens;
+    std::unique_ptr<RecoveryRoutes> m_recovery;
+};
+
+} // namespace hl::localbackend
