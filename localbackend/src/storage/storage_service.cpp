@@ -1,0 +1,63 @@
+#include "storage/storage_service.h"
+
+#include "core/backend.h"
+#include "core/service_registry.h"
+#include "storage/object_files.h"
+#include "storage/object_reader.h"
+#include "storage/object_remover.h"
+#include "storage/object_writer.h"
+
+#include <QRegularExpression>
+
+namespace hl::localbackend {
+
+namespace {
+
+// Storage checks the bearer token itself; the hosted gateway asks no API key here.
+Route storageRoute(QByteArray method, const char *pattern, Route::Handler handler)
+{
+    Route route;
+    route.methods = {std::move(method)};
+    route.path = QRegularExpression(QStringLiteral("/storage/v1/object/") + QLatin1String(pattern),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    route.requiresApiKey = false;
+    route.handler = std::move(handler);
+    return route;
+}
+
+} // namespace
+
+StorageService::StorageService() = default;
+StorageService::~StorageService() = default;
+
+void StorageService::start(Backend &backend)
+{
+    m_files = std::make_unique<ObjectFiles>(backend.dataDir());
+    m_writer = std::make_unique<ObjectWriter>(backend.pool(), backend.jwt(), *m_files);
+    m_reader = std::make_unique<ObjectReader>(backend.pool(), backend.jwt(), *m_files);
+    m_remover = std::make_unique<ObjectRemover>(backend.pool(), backend.jwt(), *m_files);
+
+    const ObjectWriter *writer = m_writer.get();
+    const ObjectReader *reader = m_reader.get();
+    const ObjectRemover *remover = m_remover.get();
+    Gateway &gateway = backend.gateway();
+    // The fixed words come first: a bucket cannot be named "list", "public" or "authenticated".
+    gateway.addRoute(
+        storageRoute("POST", "list/([^/]+)/?", [reader](const HttpRequest &r) { return reader->list(r); }));
+    gateway.addRoute(storageRoute("GET", "public/([^/]+)/(.+)",
+                                  [reader](const HttpRequest &r) { return reader->downloadPublic(r); }));
+    gateway.addRoute(storageRoute("GET", "authenticated/([^/]+)/(.+)",
+                                  [reader](const HttpRequest &r) { return reader->download(r); }));
+    gateway.addRoute(
+        storageRoute("GET", "([^/]+)/(.+)", [reader](const HttpRequest &r) { return reader->download(r); }));
+    gateway.addRoute(
+        storageRoute("POST", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->upload(r); }));
+    gateway.addRoute(
+        storageRoute("PUT", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->update(r); }));
+    gateway.addRoute(
+        storageRoute("DELETE", "([^/]+)/?", [remover](const HttpRequest &r) { return remover->remove(r); }));
+}
+
+HL_LOCALBACKEND_SERVICE(StorageService);
+
+} // namespace hl::localbackend
