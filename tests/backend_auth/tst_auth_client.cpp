@@ -238,28 +238,50 @@ private Q_SLOTS:
 
     void sessionIsRestoredByTheNextRun_data()
     {
-        QTest::addColumn<bool>("signedIn");
-        QTest::addRow("signed in") << true;
-        QTest::addRow("nothing stored") << false;
+        QTest::addColumn<QString>("whileClosed");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("signedInAfter");
+
+        const QString initial = QStringLiteral("initialSession");
+        QTest::addRow("still valid") << QStringLiteral("nothing") << QStringList{initial} << true;
+        QTest::addRow("nothing stored") << QStringLiteral("signed out") << QStringList{initial} << false;
+        QTest::addRow("expired") << QStringLiteral("expired")
+                                 << QStringList{initial, QStringLiteral("tokenRefreshed")} << true;
+        QTest::addRow("expired and revoked") << QStringLiteral("expired and revoked")
+                                             << QStringList{initial, QStringLiteral("signedOut")} << false;
     }
     void sessionIsRestoredByTheNextRun()
     {
-        QFETCH(bool, signedIn);
+        QFETCH(QString, whileClosed);
+        QFETCH(QStringList, events);
+        QFETCH(bool, signedInAfter);
+
         hl::MemorySecretStore store;
-        std::optional<hl::backend::User> user;
-        if (signedIn)
-            user =
-                hl::test::waitFor(makeClient(store)->signUp(uniqueEmail(), QStringLiteral("first-password")))
-                    .user;
+        auto firstRun = makeClient(store);
+        const Session session =
+            *hl::test::waitFor(firstRun->signUp(uniqueEmail(), QStringLiteral("first-password"))).session;
+        if (whileClosed == QLatin1String("signed out"))
+            hl::test::waitFor(firstRun->signOut());
+        firstRun.reset();
+        if (whileClosed.startsWith(QLatin1String("expired")))
+            storeSessionExpiringIn(store, session, -30);
+        if (whileClosed == QLatin1String("expired and revoked"))
+            LocalBackend::instance().sql(QStringLiteral("delete from auth.sessions where user_id = $1::uuid"),
+                                         {session.user().id()});
 
         auto nextRun = makeClient(store);
         EventLog log(*nextRun);
         hl::test::waitFor(nextRun->initialize());
 
-        QCOMPARE(log.names(), QStringList{QStringLiteral("initialSession")});
-        QCOMPARE(log.last().user().has_value(), signedIn);
-        if (signedIn)
-            QCOMPARE(nextRun->currentUser()->id(), user->id());
+        QCOMPARE(log.names(), events);
+        QCOMPARE(nextRun->currentSession().has_value(), signedInAfter);
+        QCOMPARE(store.contains(AuthClient::sessionKey), signedInAfter);
+        if (signedInAfter) {
+            QCOMPARE(nextRun->currentUser()->id(), session.user().id());
+            QCOMPARE(
+                hl::test::waitFor(api().user(nextRun->accessToken())).value(QStringLiteral("id")).toString(),
+                session.user().id());
+        }
     }
 
     void lateListenerGetsTheLatestStateFirst()
