@@ -123,12 +123,13 @@ HttpResponse AccountRoutes::logout(const HttpRequest &request) const
     const SignedInCaller caller = SignedInCaller::authenticate(request, m_codec, transaction);
     // A session's refresh tokens go with it, so none of them can be used again.
     if (scope == QLatin1String("local"))
-        transaction.exec("delete from auth.sessions where id = $1::uuid", {caller.sessionId});
+        transaction.exec("delete from auth.sessions where id = nullif($1, '')::uuid", {caller.sessionId});
     else if (scope == QLatin1String("global"))
         transaction.exec("delete from auth.sessions where user_id = $1::uuid", {caller.userId});
     else
-        transaction.exec("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid",
-                         {caller.userId, caller.sessionId});
+        transaction.exec(
+            "delete from auth.sessions where user_id = $1::uuid and id is distinct from nullif($2, '')::uuid",
+            {caller.userId, caller.sessionId});
     transaction.commit();
     return HttpResponse::empty(204).withHeader("X-Supabase-Api-Version", "2024-01-01");
 }

@@ -17,7 +17,10 @@ constexpr int minimumPasswordLength = 6;
 QString normalisedEmail(const QString &email)
 {
     const QString normalised = email.trimmed().toLower();
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s/\\\\]+@[^@\\s/\\\\]+$"));
+    // The address form HTML forms accept, which is what the hosted service checks too.
+    static const QRegularExpression shape(QStringLiteral(
+        "^[a-z0-9.!#$%&'*+/"
+        "=?^_`{|}~-]+@[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?(?:\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)*$"));
     if (normalised.size() > 255 || !shape.match(normalised).hasMatch())
         throw AuthRefusal::validationFailed(
             QStringLiteral("Unable to validate email address: invalid format"));

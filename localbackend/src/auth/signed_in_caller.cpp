@@ -34,13 +34,19 @@ SignedInCaller SignedInCaller::authenticate(const HttpRequest &request, const Jw
     // The project keys are valid tokens too, but they name no user.
     if (caller.userId.isEmpty() || bearer.caller.role != QLatin1String("authenticated"))
         throw AuthRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid claim: missing sub claim"));
-    const PgResult session =
-        transaction.exec("select 1 from auth.sessions s join auth.users u on u.id = s.user_id "
-                         "where s.id = nullif($1, '')::uuid and u.id = $2::uuid",
-                         {caller.sessionId, caller.userId});
-    if (session.rowCount() == 0)
-        throw AuthRefusal(403, QStringLiteral("session_not_found"),
-                          QStringLiteral("Session from session_id claim in JWT does not exist"));
+    const PgResult user = transaction.exec("select 1 from auth.users where id = $1::uuid", {caller.userId});
+    if (user.rowCount() == 0)
+        throw AuthRefusal(404, QStringLiteral("user_not_found"),
+                          QStringLiteral("User from sub claim in JWT does not exist"));
+    // A token without a session claim names no session to check, as with the hosted service.
+    if (!caller.sessionId.isEmpty()) {
+        const PgResult session =
+            transaction.exec("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                             {caller.sessionId, caller.userId});
+        if (session.rowCount() == 0)
+            throw AuthRefusal(403, QStringLiteral("session_not_found"),
+                              QStringLiteral("Session from session_id claim in JWT does not exist"));
+    }
     return caller;
 }
 
