@@ -7,6 +7,7 @@
 #include "base/secrets/secret_store.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <QCoroSignal>
 
@@ -190,6 +191,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
     if (!m_session)
         throw AuthException::sessionMissing();
 
+    const QPointer<AuthClient> alive(this);
     m_refreshing = true;
     m_refreshTimer.stop();
     const Session stale = *m_session;
@@ -201,6 +203,9 @@ QCoro::Task<Session> AuthClient::refreshSession()
     } catch (const AuthException &error) {
         failure = error;
     }
+    // A timer-started refresh has no caller keeping the client alive.
+    if (!alive)
+        throw AuthException::sessionMissing();
 
     const bool unchanged = m_session && m_session->refreshToken() == stale.refreshToken();
     if (fresh && unchanged) {
