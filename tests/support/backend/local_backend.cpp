@@ -19,8 +19,10 @@
 
 #include <libpq-fe.h>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace hl::test {
@@ -91,6 +93,9 @@ void LocalBackend::start(quint16 port)
                                                 QFile::ExeOther);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Should the test process die without cleaning up (a crash, an abort), the gateway goes too
+    // and stops its cluster, instead of living on.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), {QStringLiteral("--data-dir"), m_dataDir.path(),
                                                             QStringLiteral("--port"), QString::number(port)});
 
