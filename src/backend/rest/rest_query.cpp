@@ -2,9 +2,6 @@
 
 #include "backend/backend_exception.h"
 #include "backend/client/response_json.h"
-#include "backend/rest/count_query.h"
-#include "backend/rest/maybe_single_query.h"
-#include "backend/rest/single_query.h"
 
 #include <QJsonValue>
 

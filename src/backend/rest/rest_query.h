@@ -2,8 +2,11 @@
 
 #include "backend/client/owning_task_awaiter.h"
 #include "backend/rest/condition.h"
+#include "backend/rest/count_query.h"
+#include "backend/rest/maybe_single_query.h"
 #include "backend/rest/order_options.h"
 #include "backend/rest/rest_request.h"
+#include "backend/rest/single_query.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -13,10 +16,6 @@
 #include <QCoroTask>
 
 namespace hl::backend {
-
-class CountQuery;
-class MaybeSingleQuery;
-class SingleQuery;
 
 // A read or write on one table, refined by filters and transforms, then awaited:
 //   const QJsonArray rows = co_await client.from("notes").select("*, note_likes(count)")
