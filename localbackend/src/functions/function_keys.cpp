@@ -1,0 +1,116 @@
+#include "functions/function_keys.h"
+
+#include "base/error/app_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace hl::localbackend {
+
+FunctionKeys::FunctionKeys(const QString &dataDir)
+    : m_path(QDir(dataDir).filePath(QStringLiteral("function-keys.json")))
+{
+}
+
+namespace {
+
+struct KnownKey
+{
+    const char *name;
+    const char *variable;
+};
+
+constexpr KnownKey knownKeys[] = {
+    {"openai", "HL_OPENAI_KEY"},
+    {"upstage", "HL_UPSTAGE_KEY"},
+    {"openrouter", "HL_OPENROUTER_KEY"},
+    {"google-client-secret", "HL_GOOGLE_CLIENT_SECRET"},
+    {"iproyal-proxy-auth", "HL_IPROYAL_PROXY_AUTH"},
+    {"iproyal-proxy-endpoint", "HL_IPROYAL_PROXY_ENDPOINT"},
+};
+
+} // namespace
+
+const QStringList &FunctionKeys::names()
+{
+    static const QStringList known = [] {
+        QStringList list;
+        for (const KnownKey &key : knownKeys)
+            list.append(QLatin1String(key.name));
+        return list;
+    }();
+    return known;
+}
+
+bool FunctionKeys::isKnown(const QString &name)
+{
+    return names().contains(name);
+}
+
+QString FunctionKeys::environmentVariable(const QString &name)
+{
+    for (const KnownKey &key : knownKeys) {
+        if (name == QLatin1String(key.name))
+            return QLatin1String(key.variable);
+    }
+    return {};
+}
+
+std::optional<QString> FunctionKeys::value(const QString &name) const
+{
+    const QByteArray variable = environmentVariable(name).toLatin1();
+    const QString fromEnvironment =
+        variable.isEmpty() ? QString() : qEnvironmentVariable(variable.constData());
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString fromFile = load().value(name).toString();
+    if (!fromFile.isEmpty())
+        return fromFile;
+    return std::nullopt;
+}
+
+bool FunctionKeys::isSetInFile(const QString &name) const
+{
+    return !load().value(name).toString().isEmpty();
+}
+
+void FunctionKeys::set(const QString &name, const QString &value) const
+{
+    QJsonObject keys = load();
+    keys.insert(name, value);
+    save(keys);
+}
+
+bool FunctionKeys::unset(const QString &name) const
+{
+    QJsonObject keys = load();
+    if (!keys.contains(name))
+        return false;
+    keys.remove(name);
+    save(keys);
+    return true;
+}
+
+QJsonObject FunctionKeys::load() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void FunctionKeys::save(const QJsonObject &keys) const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    // Owner-only before a single byte is written.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(QJsonDocument(keys).toJson()) < 0 || !file.commit())
+        throw AppException(QStringLiteral("Could not write %1").arg(m_path));
+}
+
+} // namespace hl::localbackend

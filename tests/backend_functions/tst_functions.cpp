@@ -1,0 +1,254 @@
+#include "backend/backend_exception.h"
+#include "backend/client/backend_connection.h"
+#include "backend/functions/functions_client.h"
+#include "backend/rest/table_query.h"
+#include "backend/storage/storage_client.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using hl::backend::BackendConnection;
+using hl::backend::BackendException;
+using hl::backend::FunctionsClient;
+using hl::test::LocalBackend;
+
+namespace {
+
+// Set in the gateway's environment before it starts: it must win over the key file.
+const QByteArray environmentUpstageKey = "up-from-environment";
+
+template<typename T>
+std::optional<BackendException> failureOf(QCoro::Task<T> &&task)
+{
+    try {
+        hl::test::waitFor(std::move(task));
+    } catch (const BackendException &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+struct CommandResult
+{
+    int exitCode = -1;
+    QByteArray output; // standard output and error together
+};
+
+// The admin command, with the secret on standard input.
+CommandResult runKeys(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(HL_LOCALBACKEND_PATH),
+                  QStringList{"keys", "--data-dir", LocalBackend::instance().dataDir()} + arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), process.readAll()};
+}
+
+} // namespace
+
+class FunctionsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("HL_UPSTAGE_KEY", environmentUpstageKey);
+        LocalBackend::instance();
+    }
+
+    void init()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        backend.reset();
+        QFile::remove(QDir(backend.dataDir()).filePath(QStringLiteral("function-keys.json")));
+        m_alice = backend.createUser(QStringLiteral("alice@example.com"));
+        m_bob = backend.createUser(QStringLiteral("bob@example.com"));
+        m_connection = std::make_shared<BackendConnection>(&m_network, backend.url(), backend.anonKey());
+        m_connection->setAccessTokenSource([this] { return m_token; });
+        m_token = backend.mintToken(m_alice);
+    }
+
+    void keyFunctionsHandOutWhatWasSet_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QStringList>("keys");    // set through the admin command, in order
+        QTest::addColumn<QStringList>("members"); // the answer's members, one per key
+        QTest::newRow("openai") << "get-openai-key" << QStringList{"openai"} << QStringList{"apiKey"};
+        QTest::newRow("openrouter") << "get-openrouter-key" << QStringList{"openrouter"}
+                                    << QStringList{"apiKey"};
+        QTest::newRow("google") << "get-google-client-secret" << QStringList{"google-client-secret"}
+                                << QStringList{"clientSecret"};
+        QTest::newRow("proxy") << "get-iproyal-proxy"
+                               << QStringList{"iproyal-proxy-auth", "iproyal-proxy-endpoint"}
+                               << QStringList{"proxyAuth", "proxyEndpoint"};
+    }
+
+    void keyFunctionsHandOutWhatWasSet()
+    {
+        QFETCH(QString, function);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, members);
+
+        const auto unset = failureOf(functions().invoke(function));
+        QVERIFY(unset);
+        QCOMPARE(unset->status(), 500);
+        QVERIFY2(unset->message().contains(QLatin1String("not configured")), qPrintable(unset->message()));
+
+        for (const QString &key : keys) {
+            const QByteArray secret = "s3cr3t-" + key.toUtf8();
+            const CommandResult result = runKeys({"set", key}, secret + '\n');
+            QCOMPARE(result.exitCode, 0);
+            QVERIFY2(!result.output.contains(secret), result.output.constData());
+        }
+        const QJsonObject answer = hl::test::waitFor(functions().invoke(function)).toObject();
+        QCOMPARE(answer.size(), members.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            QCOMPARE(answer.value(members[i]).toString(), u"s3cr3t-" + keys[i]);
+    }
+
+    void environmentWinsOverTheKeyFile()
+    {
+        QCOMPARE(runKeys({"set", "upstage", "from-file"}).exitCode, 0);
+        const QJsonObject answer = hl::test::waitFor(functions().invoke("get-upstage-key")).toObject();
+        QCOMPARE(answer.value("apiKey").toString(), QString::fromUtf8(environmentUpstageKey));
+        QVERIFY(runKeys({"list"}).output.contains("upstage: set by HL_UPSTAGE_KEY"));
+    }
+
+    void keyFileIsOwnerOnlyAndListShowsNoValues()
+    {
+        QCOMPARE(runKeys({"set", "openai", "-"}, "sk-hidden\n").exitCode, 0);
+        const QFile file(QDir(LocalBackend::instance().dataDir()).filePath("function-keys.json"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+        QVERIFY(file.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const CommandResult list = runKeys({"list"});
+        QVERIFY(list.output.contains("openai: set"));
+        QVERIFY(!list.output.contains("sk-hidden"));
+
+        QCOMPARE(runKeys({"unset", "openai"}).exitCode, 0);
+        QCOMPARE(failureOf(functions().invoke("get-openai-key"))->status(), 500);
+    }
+
+    void callersMustBeSignedIn_data()
+    {
+        QTest::addColumn<QString>("token"); // "anon", "expired", "forged"
+        QTest::newRow("anon key") << "anon";
+        QTest::newRow("expired") << "expired";
+        QTest::newRow("forged") << "forged";
+    }
+
+    void callersMustBeSignedIn()
+    {
+        QFETCH(QString, token);
+        QCOMPARE(runKeys({"set", "openai", "sk-1"}).exitCode, 0);
+        LocalBackend &backend = LocalBackend::instance();
+        m_token = token == u"anon"      ? QString()
+                  : token == u"expired" ? backend.mintToken(m_alice, {}, -60)
+                                        : backend.mintToken(m_alice).chopped(3) + u"abc";
+        const auto error = failureOf(functions().invoke("get-openai-key"));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 401);
+        QVERIFY(!error->details().contains(QLatin1String("sk-1")));
+    }
+
+    void unknownFunctionIsNotFound()
+    {
+        const auto error = failureOf(functions().invoke("no-such-function"));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 404);
+    }
+
+    void deleteUserDeletesOnlyTheCaller()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        createProfile(m_alice, "alice");
+        createProfile(m_bob, "bob");
+        const hl::backend::StorageClient storage(m_connection);
+        hl::test::waitFor(storage.from("avatars").upload(u"avatar_" + m_alice, "a"));
+        m_token = backend.mintToken(m_bob);
+        hl::test::waitFor(storage.from("avatars").upload(u"avatar_" + m_bob, "b"));
+
+        // Bob cannot delete Alice.
+        const auto refused = failureOf(functions().invoke("deleteUser", QJsonObject{{"userId", m_alice}}));
+        QVERIFY(refused);
+        QCOMPARE(refused->status(), 403);
+        QCOMPARE(userCount(), 2);
+
+        m_token = backend.mintToken(m_alice);
+        hl::test::waitFor(functions().invoke("deleteUser", QJsonObject{{"userId", m_alice}}));
+        QCOMPARE(backend.sqlValue("select count(*) from auth.users where id = $1", {m_alice}),
+                 QStringLiteral("0"));
+        QCOMPARE(backend.sqlValue("select count(*) from public.users where id = $1", {m_alice}),
+                 QStringLiteral("0"));
+        QCOMPARE(userCount(), 1);
+        QCOMPARE(backend.sqlValue("select string_agg(name, ',') from storage.objects"), u"avatar_" + m_bob);
+        const QDir avatars(QDir(backend.dataDir()).filePath("storage/avatars"));
+        QCOMPARE(avatars.entryList(QDir::Files), QStringList{u"avatar_" + m_bob});
+    }
+
+    void userProviderKeyIsSetOnlyForThatUser()
+    {
+        createProfile(m_alice, "alice");
+        createProfile(m_bob, "bob");
+        const CommandResult result = runKeys({"user", "alice@example.com", "anthropic"}, "ak-private\n");
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!result.output.contains("ak-private"));
+
+        const hl::backend::TableQuery users(m_connection, QStringLiteral("users"));
+        const auto readAlice = [&] {
+            return hl::test::waitFor(
+                users.select("anthropic_api_key, has_anthropic_key").eq("id", m_alice).single().execute());
+        };
+        const QJsonObject own = readAlice();
+        QCOMPARE(own.value("anthropic_api_key").toString(), QStringLiteral("ak-private"));
+        QCOMPARE(own.value("has_anthropic_key").toBool(), true);
+
+        m_token = LocalBackend::instance().mintToken(m_bob);
+        const QJsonObject seenByBob = readAlice();
+        QVERIFY(seenByBob.value("anthropic_api_key").isNull());
+        QCOMPARE(seenByBob.value("has_anthropic_key").toBool(), true);
+
+        QCOMPARE(runKeys({"user", "nobody@example.com", "openai", "x"}).exitCode, 1);
+        QCOMPARE(runKeys({"user", "alice@example.com", "unknown-provider", "x"}).exitCode, 2);
+    }
+
+private:
+    FunctionsClient functions() const { return FunctionsClient(m_connection); }
+
+    static void createProfile(const QString &id, const QString &name)
+    {
+        LocalBackend::instance().sql("insert into public.users (id, email, user_name) values ($1, $2, $3)",
+                                     {id, QString(name + u"@example.com"), name});
+    }
+
+    static int userCount()
+    {
+        return LocalBackend::instance().sqlValue("select count(*) from auth.users").toInt();
+    }
+
+    QNetworkAccessManager m_network;
+    std::shared_ptr<BackendConnection> m_connection;
+    QString m_alice;
+    QString m_bob;
+    QString m_token;
+};
+
+HL_REGISTER_TEST(FunctionsTest);
+#include "tst_functions.moc"
