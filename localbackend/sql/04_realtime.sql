@@ -164,37 +164,46 @@ end
 $$;
 revoke all on function realtime.describe_subscription(text, text, text) from public;
 
--- Whether the subscriber (role and claims, set as for a request, so the read policies decide) can
--- select the row whose key is in `record`; for a view, the view's row for that key, or null.
--- Called as superuser; it takes the subscriber's role only for the one statement and gives it back.
-create or replace function realtime.row_as_subscriber(rel regclass, base regclass, key_columns text[],
-                                                      is_view boolean, role_name text, claims jsonb,
-                                                      record jsonb) returns jsonb
+-- The function that reads, as a given subscriber, the row of `rel` whose key is in a change's
+-- record: it takes the subscriber's role and claims (as for a request, so the read policies decide)
+-- for its one statement and gives the role back. For a table it returns '{}' when the row is
+-- visible, for a view the view's row; null when nothing is visible. One function per relation, made
+-- on first use, because its statement is then planned once per role rather than once per check.
+create or replace function realtime.row_reader(rel regclass, base regclass, key_columns text[], is_view boolean)
+    returns text
     language plpgsql set search_path = pg_catalog
 as $$
 declare
-    key_match text;
-    found_row jsonb;
+    reader text := format('realtime.%I', format('read_%s_%s', rel::oid, base::oid));
 begin
-    key_match := (select string_agg(format('v.%1$I = r.%1$I', k), ' and ') from unnest(key_columns) as k);
-    perform set_config('role', role_name, true);
-    perform set_config('request.jwt.claims', claims::text, true);
-    perform set_config('request.jwt.claim.sub', coalesce(claims ->> 'sub', ''), true);
-    perform set_config('request.jwt.claim.role', role_name, true);
-    if is_view then
-        execute format('select to_jsonb(v) from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
-                       rel, base, key_match)
-            into found_row using record;
-    else
-        execute format('select ''{}''::jsonb from %s v, jsonb_populate_record(null::%s, $1) r where %s limit 1',
-                       rel, base, key_match)
-            into found_row using record;
+    if to_regproc(reader) is null then
+        execute format($body$
+            create function %1$s(role_name text, claims jsonb, record jsonb) returns jsonb
+                language plpgsql set search_path = pg_catalog
+            as $reader$
+            declare
+                key_row %3$s := jsonb_populate_record(null::%3$s, record);
+                found_row jsonb;
+            begin
+                perform set_config('role', role_name, true);
+                perform set_config('request.jwt.claims', claims::text, true);
+                perform set_config('request.jwt.claim.sub', coalesce(claims ->> 'sub', ''), true);
+                perform set_config('request.jwt.claim.role', role_name, true);
+                select %4$s into found_row from %2$s v where %5$s limit 1;
+                perform set_config('role', 'none', true);
+                return found_row;
+            end
+            $reader$;
+            revoke all on function %1$s(text, jsonb, jsonb) from public;
+            $body$,
+            reader, rel, base,
+            case when is_view then 'to_jsonb(v)' else quote_literal('{}') || '::jsonb' end,
+            (select string_agg(format('v.%1$I = key_row.%1$I', k), ' and ') from unnest(key_columns) as k));
     end if;
-    perform set_config('role', 'none', true);
-    return found_row;
+    return reader;
 end
 $$;
-revoke all on function realtime.row_as_subscriber(regclass, regclass, text[], boolean, text, jsonb, jsonb) from public;
+revoke all on function realtime.row_reader(regclass, regclass, text[], boolean) from public;
 
 -- Whether `row_json`, read as a row of `rel`, passes a filter {column, op, values}; the comparison is
 -- the column type's own.
@@ -260,6 +269,9 @@ declare
     view_row jsonb;
     identity_key text;
     checked jsonb := '{}';
+    relation_key text;
+    relations jsonb := '{}'; -- per relation and role: {view, readable, reader}
+    reader text;
     group_id text;
     groups jsonb := '{}';
     group_keys jsonb := '{}'; -- kept apart, so adding a receiver never copies the group's rows
@@ -287,12 +299,22 @@ begin
         rel := (subscription ->> 'relation')::oid::regclass;
         role_name := subscription ->> 'role';
         filter := nullif(subscription -> 'filter', 'null');
-        select relkind not in ('r', 'p') into is_view from pg_class where oid = rel;
-        if is_view is null or cardinality(key_columns) = 0
-           or role_name not in ('anon', 'authenticated', 'service_role')
-           or not has_table_privilege(role_name, rel, 'SELECT') then
+        relation_key := rel::oid::text || '/' || role_name;
+        if not relations ? relation_key then
+            select relkind not in ('r', 'p') into is_view from pg_class where oid = rel;
+            relations := relations || jsonb_build_object(relation_key, jsonb_build_object(
+                'view', is_view,
+                'readable', case when is_view is null or cardinality(key_columns) = 0
+                                      or role_name not in ('anon', 'authenticated', 'service_role') then false
+                                 else has_table_privilege(role_name, rel, 'SELECT') end,
+                'reader', case when is_view is not null and cardinality(key_columns) > 0 and c.type <> 'DELETE'
+                               then realtime.row_reader(rel, base, key_columns, is_view) end));
+        end if;
+        if not (relations -> relation_key ->> 'readable')::boolean then
             continue;
         end if;
+        is_view := (relations -> relation_key ->> 'view')::boolean;
+        reader := relations -> relation_key ->> 'reader';
         filter_type := null;
         if filter is not null then
             select format_type(atttypid, atttypmod) into filter_type
@@ -312,14 +334,14 @@ begin
             if not checked ? identity_key then
                 if careful then
                     begin
-                        view_row := realtime.row_as_subscriber(rel, base, key_columns, is_view, role_name,
-                                                               subscription -> 'claims', c.record);
+                        execute format('select %s($1, $2, $3)', reader)
+                            into view_row using role_name, subscription -> 'claims', c.record;
                     exception when others then
                         view_row := null;
                     end;
                 else
-                    view_row := realtime.row_as_subscriber(rel, base, key_columns, is_view, role_name,
-                                                           subscription -> 'claims', c.record);
+                    execute format('select %s($1, $2, $3)', reader)
+                        into view_row using role_name, subscription -> 'claims', c.record;
                 end if;
                 checked := checked || jsonb_build_object(identity_key, coalesce(view_row, 'null'::jsonb));
             end if;
