@@ -292,6 +292,39 @@ private Q_SLOTS:
         QVERIFY(!listener.subscribed());
     }
 
+    void newAccessTokenChangesWhoTheChannelListensAs()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        const QString carol = createMember(QStringLiteral("carol"));
+        Listener listener(carol);
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+
+        listener.client.setAccessToken(LocalBackend::instance().mintToken(bob));
+        // The server reads a socket in order: once a later join is answered, the token has been taken.
+        bool fenceJoined = false;
+        listener.client.channel(QStringLiteral("fence"))
+            ->subscribe([&fenceJoined](RealtimeSubscribeStatus status, const QString &) {
+                fenceJoined = fenceJoined || status == RealtimeSubscribeStatus::Subscribed;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(fenceJoined, waitMs);
+
+        insertMention(alice, bob, QStringLiteral("for bob"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")}, waitMs);
+    }
+
+    void channelEndsWhenItsTokenExpires()
+    {
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, 2));
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::Closed), waitMs);
+        QVERIFY(listener.errors.join(QLatin1Char(' ')).contains(QStringLiteral("Token has expired")));
+    }
+
     void unknownTableIsReportedOnTheChannel()
     {
         const QString bob = createMember(QStringLiteral("bob"));
