@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/collab/models/mention_model.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroAsyncGenerator>
+
+class QObject;
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+// The `mentions` table.
+class MentionRepository
+{
+public:
+    explicit MentionRepository(backend::SupabaseClient &client);
+
+    // The user's mentions, newest first, again after every change of them. A row that cannot be read,
+    // or a list the backend refuses for good, ends the stream with that error. Ends when `until` (if
+    // given) or the client is destroyed.
+    QCoro::AsyncGenerator<QList<MentionModel>> fetchMentions(QString userId, QObject *until = nullptr) const;
+
+private:
+    QPointer<backend::SupabaseClient> m_client;
+};
+
+} // namespace hl
