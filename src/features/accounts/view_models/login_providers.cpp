@@ -1,0 +1,7 @@
+#include "features/accounts/view_models/login_providers.h"
+
+namespace hl {
+
+const NotifierProvider<LoginViewModel> logInProvider;
+
+} // namespace hl

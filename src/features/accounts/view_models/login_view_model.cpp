@@ -1,0 +1,49 @@
+#include "features/accounts/view_models/login_view_model.h"
+
+#include "base/error/app_exception.h"
+#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/repo/process_backend_client.h"
+
+#include <exception>
+
+namespace hl {
+
+QCoro::Task<EmptyValue> LoginViewModel::build()
+{
+    // Watched, so that a new repository (another backend client) reaches this view model too.
+    m_repository = ref().watch(autRepo);
+    co_return EmptyValue{};
+}
+
+QCoro::Task<backend::SupabaseClient *> LoginViewModel::logIn(QString email, QString password)
+{
+    const std::shared_ptr<AuthenticationRepository> repository = this->repository();
+    co_await repository->signIn(std::move(email), std::move(password));
+    co_return &processBackendClient();
+}
+
+QCoro::Task<void> LoginViewModel::resetPassword(QString email)
+{
+    // Keeps this object alive while the request runs, whoever lets go of it meanwhile.
+    const std::shared_ptr<Notifier> keepAlive = shared_from_this();
+    setLoading();
+    try {
+        co_await repository()->resetPassword(std::move(email));
+    } catch (...) {
+        setError(std::current_exception());
+        throw;
+    }
+    setData(EmptyValue{});
+}
+
+std::shared_ptr<AuthenticationRepository> LoginViewModel::repository() const
+{
+    if (m_repository)
+        return m_repository;
+    if (state().hasError())
+        std::rethrow_exception(state().error());
+    throw AppException(QStringLiteral("The sign-in is not ready yet."));
+}
+
+} // namespace hl

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/state/async_notifier.h"
+#include "features/accounts/view_models/empty_value.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+class AuthenticationRepository;
+
+// What the sign-in page asks of the accounts: signing in and asking for a reset mail. Its state
+// follows only the reset-mail request; a sign-in leaves it alone and reports to its caller.
+class LoginViewModel : public AsyncNotifier<EmptyValue>
+{
+public:
+    // The client now holding the new session. A refused sign-in reaches the caller.
+    QCoro::Task<backend::SupabaseClient *> logIn(QString email, QString password);
+    // Loading while the request runs, then data or the error, which is also thrown.
+    QCoro::Task<void> resetPassword(QString email);
+
+protected:
+    QCoro::Task<EmptyValue> build() override;
+
+private:
+    // The repository build() took; the build's failure when it could not take one.
+    std::shared_ptr<AuthenticationRepository> repository() const;
+
+    std::shared_ptr<AuthenticationRepository> m_repository;
+};
+
+} // namespace hl
