@@ -1,0 +1,43 @@
+#include "features/accounts/views/auth_button.h"
+
+#include "ui/theme_colors.h"
+
+#include <QPainter>
+
+namespace hl {
+
+namespace {
+
+constexpr qreal cornerRadius = 10;
+constexpr int iconSide = 22;
+constexpr int iconInset = 16;
+
+} // namespace
+
+AuthButton::AuthButton(const QString &label, const QIcon &icon, QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("authButton"));
+    setText(label);
+    setIcon(icon);
+    setFixedSize(250, 45);
+    setCursor(Qt::PointingHandCursor);
+    QFont labelFont = font();
+    labelFont.setPixelSize(15);
+    labelFont.setWeight(QFont::DemiBold);
+    setFont(labelFont);
+}
+
+void AuthButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? theme::lightBlue.darker(115) : theme::lightBlue);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    const QRect iconBox(iconInset, (height() - iconSide) / 2, iconSide, iconSide);
+    icon().paint(&painter, iconBox);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+} // namespace hl

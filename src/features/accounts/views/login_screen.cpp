@@ -1,0 +1,142 @@
+#include "features/accounts/views/login_screen.h"
+
+#include "app/router_provider.h"
+#include "backend/auth/auth_client.h"
+#include "backend/supabase_client.h"
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/views/account_card.h"
+#include "features/accounts/views/form_button.h"
+#include "features/accounts/views/link_row.h"
+#include "features/accounts/views/page_stack.h"
+#include "features/accounts/views/page_title.h"
+#include "features/accounts/views/reset_mail_dialog.h"
+#include "features/accounts/views/sign_up_screen.h"
+#include "features/accounts/views/validated_field.h"
+#include "ui/message_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+constexpr int fieldWidth = 250;
+
+// The presence flag is written only over a loaded profile, so the load is awaited first; a profile
+// that cannot be loaded leaves the flag as it is.
+QCoro::Task<void> goOnline(QString userId)
+{
+    ProviderContainer &providers = container();
+    UserViewModel *profile = providers.notifier(usersProvider(userId));
+    try {
+        co_await providers.future(usersProvider(userId));
+    } catch (...) {
+    }
+    co_await profile->goOnline();
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_email(new ValidatedField(QStringLiteral("Email")))
+    , m_password(new ValidatedField(QStringLiteral("Password")))
+    , m_next(new FormButton)
+    , m_signUp(new LinkRow(QStringLiteral("계정이 없습니까?"), QStringLiteral("Sign up  ")))
+    , m_reset(new LinkRow(QStringLiteral("비밀번호를 잃어버렸습니까?"), QStringLiteral("비밀번호찾기  ")))
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    auto *page = new AccountCard(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    QVBoxLayout *form = page->content();
+    form->addWidget(makePageTitle(QStringLiteral("로그인하기"), page->card()), 0, Qt::AlignHCenter);
+    form->addSpacing(12);
+    m_email->setFixedWidth(fieldWidth);
+    form->addWidget(m_email, 0, Qt::AlignHCenter);
+    m_password->setFixedWidth(fieldWidth);
+    m_password->setObscured(true);
+    form->addWidget(m_password, 0, Qt::AlignHCenter);
+    form->addSpacing(8);
+    form->addWidget(m_next, 0, Qt::AlignHCenter);
+    form->addSpacing(8);
+    form->addWidget(m_signUp);
+    form->addWidget(m_reset);
+    setFocusProxy(m_email->lineEdit());
+
+    connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(),
+            [this] { m_password->lineEdit()->setFocus(); });
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { spawn(onLoginValidate(), QStringLiteral("Login failed: ")); });
+    connect(m_next, &FormButton::clicked, this,
+            [this] { spawn(onLoginValidate(), QStringLiteral("Login failed: ")); });
+    connect(m_signUp, &LinkRow::linkActivated, this, &LoginScreen::signUpTap);
+    connect(m_reset, &LinkRow::linkActivated, this, &LoginScreen::showResetPasswordDialog);
+}
+
+bool LoginScreen::validateForm()
+{
+    m_email->setError(m_email->text().isEmpty() ? QStringLiteral("아이디를 입력하세요") : QString());
+    m_password->setError(m_password->text().isEmpty() ? QStringLiteral("비밀번호를 입력하세요") : QString());
+    return m_email->error().isEmpty() && m_password->error().isEmpty();
+}
+
+void LoginScreen::saveForm()
+{
+    m_formData.insert(QStringLiteral("email"), m_email->text());
+    m_formData.insert(QStringLiteral("password"), m_password->text());
+}
+
+QCoro::Task<void> LoginScreen::onLoginValidate()
+{
+    if (!isVisible() || !validateForm())
+        co_return;
+    saveForm();
+    const QPointer<LoginScreen> self(this);
+    const QString email = m_formData.value(QStringLiteral("email"));
+    const QString password = m_formData.value(QStringLiteral("password"));
+    try {
+        backend::SupabaseClient *client =
+            co_await container().notifier(logInProvider)->logIn(email, password);
+        if (!self)
+            co_return;
+        printLine(QStringLiteral("Attempting to set user online..."));
+        const std::optional<backend::User> user = client->auth().currentUser();
+        if (!user)
+            throw AppException(QStringLiteral("No user is signed in after the sign-in."));
+        co_await goOnline(user->id());
+        if (self)
+            container().read(routerProvider)->go(QStringLiteral("/command"));
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Login failed: ") + error);
+        if (self)
+            showMessageBar(self, QStringLiteral("로그인 실패: ") + error);
+    }
+}
+
+void LoginScreen::showResetPasswordDialog()
+{
+    auto *dialog = new ResetMailDialog(this);
+    dialog->open();
+}
+
+void LoginScreen::signUpTap()
+{
+    PageStack::push(this, new SignUpScreen);
+}
+
+} // namespace hl

@@ -1,0 +1,209 @@
+#include "features/accounts/views/password_screen.h"
+
+#include "app/router_provider.h"
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/views/account_card.h"
+#include "features/accounts/views/form_button.h"
+#include "features/accounts/views/page_stack.h"
+#include "features/accounts/views/password_rule.h"
+#include "features/accounts/views/sign_up_error_message.h"
+#include "features/accounts/views/step_header.h"
+#include "features/accounts/views/validated_field.h"
+#include "features/shell/views/glyph.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+constexpr QColor ruleMet{0x4C, 0xAF, 0x50};
+constexpr QColor errorRed{0xD3, 0x2F, 0x2F};
+constexpr int ruleIconSide = 18;
+
+} // namespace
+
+PasswordScreen::PasswordScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_field(new ValidatedField(QStringLiteral("Password")))
+    , m_toggle(new QAction(this))
+    , m_ruleIcon(new QLabel)
+    , m_next(new FormButton)
+    , m_submittingIndicator(new CustomLoadingIndicator(m_next))
+    , m_errorArea(new QWidget)
+    , m_errorLabel(new QLabel)
+    , m_errorAreaAnimation(m_errorArea, "maximumHeight")
+{
+    setObjectName(QStringLiteral("PasswordScreen"));
+    auto *page = new AccountCard(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    auto *header = new StepHeader(QStringLiteral("Password"), page->card());
+    QVBoxLayout *content = page->content();
+    content->addWidget(header);
+    content->addSpacing(8);
+
+    m_field->setFixedWidth(FormButton::buttonWidth);
+    m_toggle->setObjectName(QStringLiteral("visibilityToggle"));
+    m_field->lineEdit()->addAction(m_toggle, QLineEdit::TrailingPosition);
+    content->addWidget(m_field, 0, Qt::AlignHCenter);
+
+    auto *rulesTitle = new QLabel(QStringLiteral("         Your password must have :"), page->card());
+    QFont bold = rulesTitle->font();
+    bold.setBold(true);
+    rulesTitle->setFont(bold);
+    content->addWidget(rulesTitle, 0, Qt::AlignLeft);
+
+    auto *rule = new QHBoxLayout;
+    m_ruleIcon->setObjectName(QStringLiteral("ruleIcon"));
+    m_ruleIcon->setFixedSize(ruleIconSide, ruleIconSide);
+    rule->addWidget(m_ruleIcon);
+    rule->addWidget(new QLabel(QStringLiteral("8 to 20 Characters"), page->card()));
+    rule->addStretch();
+    content->addLayout(rule);
+    content->addSpacing(8);
+    content->addWidget(m_next, 0, Qt::AlignHCenter);
+    m_submittingIndicator->setGeometry(m_next->rect());
+
+    m_errorArea->setObjectName(QStringLiteral("errorArea"));
+    m_errorArea->setAttribute(Qt::WA_StyledBackground);
+    m_errorArea->setStyleSheet(
+        QStringLiteral("QWidget#errorArea { background: #FFEBEE; border-radius: 8px; }"));
+    auto *errorLayout = new QHBoxLayout(m_errorArea);
+    errorLayout->setContentsMargins(12, 10, 12, 10);
+    auto *errorIcon = new QLabel(m_errorArea);
+    errorIcon->setPixmap(glyphIcon(Glyph::Error, errorRed).pixmap(20, 20));
+    errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
+    m_errorLabel->setObjectName(QStringLiteral("errorText"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    errorLayout->addWidget(m_errorLabel, 1);
+    m_errorArea->setMaximumHeight(0);
+    m_errorAreaAnimation.setDuration(errorAreaAnimationMs);
+    content->addWidget(m_errorArea);
+    content->addStretch();
+    setFocusProxy(m_field->lineEdit());
+
+    connect(header, &StepHeader::backRequested, this, [this] { PageStack::pop(this); });
+    connect(m_toggle, &QAction::triggered, this, &PasswordScreen::toggleObscureText);
+    connect(m_field->lineEdit(), &QLineEdit::textChanged, this, &PasswordScreen::onTextChanged);
+    connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, &PasswordScreen::onTap);
+    connect(m_next, &FormButton::clicked, this, &PasswordScreen::onTap);
+    render();
+}
+
+bool PasswordScreen::isPasswordValidate() const
+{
+    return PasswordRule::isSatisfiedBy(m_password);
+}
+
+void PasswordScreen::onTextChanged(const QString &text)
+{
+    m_password = text;
+    render();
+}
+
+void PasswordScreen::onTap()
+{
+    if (m_submitting)
+        return;
+    spawn(onSubmitPassword(), QStringLiteral("Password Screen Sign Up Error: "));
+}
+
+QCoro::Task<void> PasswordScreen::onSubmitPassword()
+{
+    if (!isPasswordValidate())
+        co_return;
+    setSubmitting(true);
+    setError(QString());
+    ProviderContainer &providers = container();
+    auto *form = providers.notifier(signUpForm);
+    QMap<QString, QString> answers = form->state();
+    if (!answers.contains(QStringLiteral("email"))) {
+        setSubmitting(false);
+        setError(QStringLiteral("이메일 정보가 누락되었습니다."));
+        co_return;
+    }
+    if (!answers.contains(QStringLiteral("name"))) {
+        setSubmitting(false);
+        setError(QStringLiteral("사용자명 정보가 누락되었습니다."));
+        co_return;
+    }
+    answers.insert(QStringLiteral("password"), m_password);
+    form->set(answers);
+
+    const QPointer<PasswordScreen> self(this);
+    // The account's first sign-in replaces the pages; a failure found after that is told on the window.
+    const QPointer<QWidget> window = this->window();
+    co_await providers.notifier(signUpProvider)->signUp();
+    const AsyncValue<EmptyValue> outcome = providers.read(signUpProvider);
+    if (!self) {
+        if (outcome.hasError() && window)
+            showMessageBar(window, signUpErrorMessage(signUpErrorText(outcome.error())));
+        co_return;
+    }
+    setSubmitting(false);
+    if (!outcome.hasError()) {
+        providers.read(routerProvider)->go(QStringLiteral("/command"));
+        co_return;
+    }
+    setError(signUpErrorMessage(signUpErrorText(outcome.error())));
+    printLine(QStringLiteral("Password Screen Sign Up Error: ") + hl::errorText(outcome.error()));
+}
+
+void PasswordScreen::toggleObscureText()
+{
+    m_obscured = !m_obscured;
+    render();
+}
+
+void PasswordScreen::setSubmitting(bool submitting)
+{
+    m_submitting = submitting;
+    render();
+}
+
+void PasswordScreen::setError(const QString &error)
+{
+    const bool wasShown = !m_error.isEmpty();
+    m_error = error;
+    m_errorLabel->setText(error);
+    if (wasShown != !error.isEmpty())
+        showErrorArea(!error.isEmpty());
+}
+
+void PasswordScreen::showErrorArea(bool shown)
+{
+    m_errorAreaAnimation.stop();
+    m_errorAreaAnimation.setStartValue(m_errorArea->maximumHeight());
+    m_errorAreaAnimation.setEndValue(shown ? m_errorArea->sizeHint().height() : 0);
+    m_errorAreaAnimation.start();
+}
+
+void PasswordScreen::render()
+{
+    const bool valid = isPasswordValidate();
+    m_field->setObscured(m_obscured);
+    m_toggle->setIcon(glyphIcon(m_obscured ? Glyph::Eye : Glyph::EyeOff, theme::grey));
+    m_ruleIcon->setProperty("met", valid);
+    m_ruleIcon->setPixmap(
+        glyphIcon(Glyph::CheckCircle, valid ? ruleMet : theme::grey).pixmap(ruleIconSide, ruleIconSide));
+    m_next->setDisabledLook(!valid || m_submitting);
+    m_submittingIndicator->setVisible(m_submitting);
+}
+
+} // namespace hl

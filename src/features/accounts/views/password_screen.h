@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPropertyAnimation>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+class QAction;
+class QLabel;
+
+namespace hl {
+
+class CustomLoadingIndicator;
+class FormButton;
+class ValidatedField;
+
+// Sign-up step 3: the password, then the submission of the whole wizard. A failure stays in the
+// error area until the next submission.
+class PasswordScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int errorAreaAnimationMs = 300;
+
+    explicit PasswordScreen(QWidget *parent = nullptr);
+
+    ValidatedField *passwordField() const { return m_field; }
+    QAction *visibilityToggle() const { return m_toggle; }
+    QLabel *ruleIcon() const { return m_ruleIcon; }
+    FormButton *nextButton() const { return m_next; }
+    QWidget *errorArea() const { return m_errorArea; }
+    QString errorText() const { return m_error; }
+    bool isSubmitting() const { return m_submitting; }
+    bool isObscured() const { return m_obscured; }
+
+private:
+    bool isPasswordValidate() const;
+    void onTextChanged(const QString &text);
+    void onTap();
+    QCoro::Task<void> onSubmitPassword();
+    void toggleObscureText();
+    void setSubmitting(bool submitting);
+    void setError(const QString &error);
+    void render();
+    void showErrorArea(bool shown);
+
+    bool m_obscured = true;
+    QString m_password;
+    bool m_submitting = false;
+    QString m_error;
+    ValidatedField *m_field;
+    QAction *m_toggle;
+    QLabel *m_ruleIcon;
+    FormButton *m_next;
+    CustomLoadingIndicator *m_submittingIndicator;
+    QWidget *m_errorArea;
+    QLabel *m_errorLabel;
+    QPropertyAnimation m_errorAreaAnimation;
+};
+
+} // namespace hl

@@ -1,0 +1,80 @@
+#include "features/accounts/views/reset_mail_dialog.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/views/validated_field.h"
+#include "ui/message_bar.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace hl {
+
+ResetMailDialog::ResetMailDialog(QWidget *parent)
+    : QDialog(parent), m_email(new ValidatedField(QStringLiteral("name@example.com"), this)), m_page(parent)
+{
+    setObjectName(QStringLiteral("resetMailDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("비밀번호 재설정"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("비밀번호 재설정"), this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(
+        QStringLiteral("등록된 이메일 주소를 입력하시면\n비밀번호 재설정 링크를 보내드립니다."), this));
+    m_email->setCaption(QStringLiteral("이메일"));
+    layout->addWidget(m_email);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
+    m_send = buttons->addButton(QStringLiteral("전송"), QDialogButtonBox::ActionRole);
+    m_send->setDefault(true);
+    layout->addWidget(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_send, &QPushButton::clicked, this,
+            [this] { spawn(send(), QStringLiteral("Reset mail request failed: ")); });
+}
+
+QString ResetMailDialog::validate() const
+{
+    const QString email = m_email->text();
+    if (email.isEmpty())
+        return QStringLiteral("이메일을 입력해주세요");
+    if (!email.contains(QLatin1Char('@')))
+        return QStringLiteral("올바른 이메일 형식이 아닙니다");
+    return {};
+}
+
+QCoro::Task<void> ResetMailDialog::send()
+{
+    m_email->setError(validate());
+    if (!m_email->error().isEmpty())
+        co_return;
+    const QPointer<ResetMailDialog> self(this);
+    const QPointer<QWidget> page = m_page;
+    try {
+        co_await container().notifier(logInProvider)->resetPassword(m_email->text());
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (self)
+            showMessageBar(page ? page.data() : self.data(), QStringLiteral("오류가 발생했습니다: ") + error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->accept();
+    if (page)
+        showMessageBar(page, QStringLiteral("비밀번호 재설정 이메일을 발송했습니다."));
+}
+
+} // namespace hl

@@ -1,0 +1,132 @@
+#include "features/accounts/views/reset_password_screen.h"
+
+#include "app/router_provider.h"
+#include "app/url_state_provider.h"
+#include "backend/auth/auth_client.h"
+#include "backend/supabase_client.h"
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/process_backend_client.h"
+#include "features/accounts/views/account_card.h"
+#include "features/accounts/views/page_title.h"
+#include "features/accounts/views/password_rule.h"
+#include "features/accounts/views/reset_code_exchanges.h"
+#include "features/accounts/views/validated_field.h"
+#include "ui/message_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <optional>
+
+namespace hl {
+
+namespace {
+
+constexpr int fieldWidth = 250;
+
+} // namespace
+
+ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_newPassword(new ValidatedField(QStringLiteral("새 비밀번호")))
+    , m_confirmation(new ValidatedField(QStringLiteral("비밀번호 확인")))
+    , m_change(new QPushButton(QStringLiteral("비밀번호 변경")))
+{
+    setObjectName(QStringLiteral("ResetPasswordScreen"));
+    auto *page = new AccountCard(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    QVBoxLayout *form = page->content();
+    form->addWidget(makePageTitle(QStringLiteral("비밀번호 재설정"), page->card()), 0, Qt::AlignHCenter);
+    form->addSpacing(12);
+    for (ValidatedField *field : {m_newPassword, m_confirmation}) {
+        field->setFixedWidth(fieldWidth);
+        field->setObscured(true);
+        form->addWidget(field, 0, Qt::AlignHCenter);
+    }
+    form->addSpacing(8);
+    m_change->setObjectName(QStringLiteral("changePasswordButton"));
+    m_change->setCursor(Qt::PointingHandCursor);
+    m_change->setFixedSize(fieldWidth, 42);
+    m_change->setStyleSheet(QStringLiteral("QPushButton { background: #03A9F4; color: white; border: none;"
+                                           " border-radius: 8px; font-weight: 600; }"
+                                           "QPushButton:pressed { background: #0288D1; }"));
+    form->addWidget(m_change, 0, Qt::AlignHCenter);
+    form->addStretch();
+    setFocusProxy(m_newPassword->lineEdit());
+
+    connect(m_newPassword->lineEdit(), &QLineEdit::returnPressed, m_confirmation->lineEdit(),
+            [this] { m_confirmation->lineEdit()->setFocus(); });
+    connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { spawn(updatePassword(), QStringLiteral("Password update failed: ")); });
+    connect(m_change, &QPushButton::clicked, this,
+            [this] { spawn(updatePassword(), QStringLiteral("Password update failed: ")); });
+
+    // The pending link is read once, when the page starts.
+    if (const std::optional<QString> pending = container().read(urlStateProvider)) {
+        const QUrl link(*pending);
+        if (link.path().contains(QStringLiteral("reset-password")))
+            spawn(handlePasswordReset(link), QStringLiteral("Password reset failed: "));
+    }
+}
+
+QCoro::Task<void> ResetPasswordScreen::handlePasswordReset(QUrl link)
+{
+    const QString code = QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty() || !ResetCodeExchanges::claim(code))
+        co_return;
+    const QPointer<ResetPasswordScreen> self(this);
+    try {
+        co_await processBackendClient().auth().exchangeCodeForSession(code);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (self)
+            showMessageBar(self, QStringLiteral("Error: ") + error);
+    }
+}
+
+bool ResetPasswordScreen::validateForm()
+{
+    const QString password = m_newPassword->text();
+    if (password.isEmpty())
+        m_newPassword->setError(QStringLiteral("새 비밀번호를 입력해주세요"));
+    else if (!PasswordRule::isSatisfiedBy(password))
+        m_newPassword->setError(QStringLiteral("비밀번호는 8자 이상 20자 이하여야 합니다"));
+    else
+        m_newPassword->setError(QString());
+    m_confirmation->setError(
+        m_confirmation->text() != password ? QStringLiteral("비밀번호가 일치하지 않습니다") : QString());
+    return m_newPassword->error().isEmpty() && m_confirmation->error().isEmpty();
+}
+
+QCoro::Task<void> ResetPasswordScreen::updatePassword()
+{
+    if (!validateForm())
+        co_return;
+    const QPointer<ResetPasswordScreen> self(this);
+    try {
+        co_await processBackendClient().auth().updateUser({.password = m_newPassword->text()});
+        if (!self)
+            co_return;
+        showMessageBar(self, QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
+        ProviderContainer &providers = container();
+        providers.notifier(urlStateProvider)->set(std::nullopt);
+        if (self)
+            providers.read(routerProvider)->go(QStringLiteral("/login"));
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (self)
+            showMessageBar(self, QStringLiteral("오류가 발생했습니다: ") + error);
+    }
+}
+
+} // namespace hl

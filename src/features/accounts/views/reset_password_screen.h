@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include <QCoroTask>
+
+class QPushButton;
+
+namespace hl {
+
+class ValidatedField;
+
+// The page of "/reset-password": turns the mailed link's code into a session, then sets the new
+// password, clears the pending link and goes to "/login" (which the router turns into "/command",
+// since the user stays signed in).
+class ResetPasswordScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ResetPasswordScreen(QWidget *parent = nullptr);
+
+    ValidatedField *newPasswordField() const { return m_newPassword; }
+    ValidatedField *confirmationField() const { return m_confirmation; }
+    QPushButton *changeButton() const { return m_change; }
+
+private:
+    QCoro::Task<void> handlePasswordReset(QUrl link);
+    QCoro::Task<void> updatePassword();
+    bool validateForm();
+
+    ValidatedField *m_newPassword;
+    ValidatedField *m_confirmation;
+    QPushButton *m_change;
+};
+
+} // namespace hl

@@ -1,0 +1,330 @@
+#include "features/accounts/views/user_profile_screen.h"
+
+#include "backend/storage/storage_bucket.h"
+#include "backend/supabase_client.h"
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/repo/process_backend_client.h"
+#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/views/profile_avatar.h"
+#include "features/accounts/views/validated_field.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <QCoroNetworkReply>
+
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+constexpr qreal cornerRadius = 15;
+constexpr qreal widthShare = 0.3;
+constexpr qreal heightShare = 0.8;
+constexpr int avatarLoadLimitMs = 15000;
+const QString avatarBucket = QStringLiteral("avatars");
+const QString noAvatar = QStringLiteral("undefined");
+
+enum Page { LoadingPage, ErrorPage, ProfilePage };
+
+QCoro::Task<std::optional<QString>> pickFromPictures(QWidget *parent)
+{
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("프로필 사진"),
+                                     QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+// The loaded profile, or none while there is none (loading, failed).
+std::optional<UserProfileModel> heldProfile(const AsyncValue<UserProfileModel> &state)
+{
+    if (state.hasError() || !state.hasValue())
+        return std::nullopt;
+    return state.value();
+}
+
+} // namespace
+
+UserProfileScreen::UserProfileScreen(QWidget *parent)
+    : QDialog(parent)
+    , m_imagePicker(pickFromPictures)
+    , m_pages(new QStackedWidget(this))
+    , m_errorText(new QLabel)
+    , m_avatar(new ProfileAvatar)
+    , m_email(new QLineEdit)
+    , m_nickname(new ValidatedField(QStringLiteral("닉네임을 입력하세요")))
+    , m_realName(new ValidatedField(QStringLiteral("실제 이름을 적으세요")))
+    , m_cancel(new QPushButton(QStringLiteral("취소")))
+    , m_save(new QPushButton(QStringLiteral("저장")))
+{
+    setObjectName(QStringLiteral("UserProfileScreen"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("프로필 편집"));
+    if (parent) {
+        const QSize window = parent->window()->size();
+        resize(qRound(window.width() * widthShare), qRound(window.height() * heightShare));
+    } else {
+        resize(360, 560);
+    }
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addWidget(m_pages);
+
+    m_pages->insertWidget(LoadingPage, new CustomLoadingIndicator);
+    m_errorText->setObjectName(QStringLiteral("profileError"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_pages->insertWidget(ErrorPage, m_errorText);
+
+    auto *profile = new QWidget;
+    auto *form = new QVBoxLayout(profile);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("프로필 편집"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    form->addWidget(title);
+    form->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    m_email->setObjectName(QStringLiteral("profileEmail"));
+    m_email->setReadOnly(true);
+    m_email->setEnabled(false);
+    form->addWidget(m_email);
+    m_nickname->setCaption(QStringLiteral("닉네임"));
+    form->addWidget(m_nickname);
+    m_realName->setCaption(QStringLiteral("이름"));
+    form->addWidget(m_realName);
+    form->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *button : {m_cancel, m_save}) {
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    form->addLayout(buttons);
+    m_pages->insertWidget(ProfilePage, profile);
+
+    connect(m_avatar, &ProfileAvatar::pickRequested, this,
+            [this] { spawn(pickImage(), QStringLiteral("Picking a picture failed: ")); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { spawn(onPressed(), QStringLiteral("Profile save failed: ")); });
+
+    m_authWatch = container().watch(authStateProvider, [this] { watchUser(); });
+    watchUser();
+}
+
+UserProfileScreen *UserProfileScreen::showFor(QWidget *parent)
+{
+    auto *dialog = new UserProfileScreen(parent);
+    dialog->open();
+    return dialog;
+}
+
+QString UserProfileScreen::shownState() const
+{
+    switch (m_pages->currentIndex()) {
+    case ErrorPage:
+        return QStringLiteral("error");
+    case ProfilePage:
+        return QStringLiteral("profile");
+    default:
+        return QStringLiteral("loading");
+    }
+}
+
+void UserProfileScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
+
+void UserProfileScreen::watchUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = container().read(authStateProvider);
+    const std::optional<backend::User> user =
+        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_userId || !m_profileWatch.isActive()) {
+        m_userId = userId;
+        m_profileWatch.reset();
+        if (!m_userId.isEmpty())
+            m_profileWatch = container().watch(usersProvider(m_userId), [this] { render(); });
+    }
+    render();
+}
+
+void UserProfileScreen::render()
+{
+    if (m_userId.isEmpty()) {
+        m_pages->setCurrentIndex(LoadingPage);
+        return;
+    }
+    const AsyncValue<UserProfileModel> state = container().read(usersProvider(m_userId));
+    if (state.hasError() && !state.hasValue()) {
+        m_errorText->setText(state.errorText());
+        m_pages->setCurrentIndex(ErrorPage);
+        return;
+    }
+    const std::optional<UserProfileModel> profile = state.valueOrNull();
+    if (!profile) {
+        m_pages->setCurrentIndex(LoadingPage);
+        return;
+    }
+    m_email->setPlaceholderText(profile->email);
+    if (!m_fieldsFilled) {
+        m_fieldsFilled = true;
+        m_nickname->lineEdit()->setText(profile->userName);
+        m_realName->lineEdit()->setText(profile->realName.value_or(QString()));
+        m_phoneNumber = profile->phoneNumber.value_or(QString());
+    }
+    if (!m_pickedFile) {
+        const QString stored = profile->avatarUrl.value_or(QString());
+        const QUrl url(stored);
+        const bool loadable = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+        if (stored.isEmpty() || stored == noAvatar || !loadable) {
+            m_avatar->setImage(QImage());
+        } else if (url != m_requestedAvatar) {
+            m_requestedAvatar = url;
+            spawn(loadStoredAvatar(url), QStringLiteral("Loading the avatar failed: "));
+        }
+    }
+    m_pages->setCurrentIndex(ProfilePage);
+}
+
+QCoro::Task<void> UserProfileScreen::loadStoredAvatar(QUrl url)
+{
+    const QPointer<UserProfileScreen> self(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(avatarLoadLimitMs);
+    const QPointer<QNetworkReply> reply = processBackendClient().network()->get(request);
+    co_await reply.data();
+    if (!reply)
+        co_return;
+    reply->deleteLater();
+    if (!self || reply->error() != QNetworkReply::NoError || self->m_pickedFile ||
+        self->m_requestedAvatar != url)
+        co_return;
+    const QImage image = QImage::fromData(reply->readAll());
+    if (!image.isNull())
+        self->m_avatar->setImage(image);
+}
+
+QCoro::Task<void> UserProfileScreen::pickImage()
+{
+    const QPointer<UserProfileScreen> self(this);
+    const std::optional<QString> picked = co_await m_imagePicker(this);
+    if (!self || !picked)
+        co_return;
+    const QImage image(*picked);
+    m_pickedFile = picked;
+    m_avatar->setImage(image);
+}
+
+QCoro::Task<void> UserProfileScreen::onPressed()
+{
+    ProviderContainer &providers = container();
+    const AsyncValue<std::optional<backend::User>> auth = providers.read(authStateProvider);
+    if (!auth.hasValue() || auth.hasError() || !auth.value())
+        co_return;
+    const QString userId = auth.value()->id();
+    UserViewModel *viewModel = providers.notifier(usersProvider(userId));
+    const std::optional<UserProfileModel> profile = heldProfile(providers.read(usersProvider(userId)));
+    if (!profile)
+        co_return;
+
+    const QPointer<UserProfileScreen> self(this);
+    std::optional<QString> avatarUrl;
+    if (m_pickedFile)
+        avatarUrl = co_await uploadImage(userId);
+    if (!self)
+        co_return;
+    const QString nickname = m_nickname->text();
+    const QString userName = nickname.isEmpty() ? profile->userName : nickname;
+    const QString realName = m_realName->text();
+    const QString phoneNumber = m_phoneNumber;
+    if (!avatarUrl)
+        avatarUrl = profile->avatarUrl;
+    const QPointer<QWidget> window = messageWindow();
+    const MessageSink tell = [window](const QString &message) {
+        if (window)
+            showMessageBar(window, message);
+    };
+    try {
+        co_await viewModel->userProfileUpdate(avatarUrl, tell, phoneNumber, realName, userName);
+        co_await viewModel->refreshProfile();
+        if (self)
+            self->accept();
+    } catch (...) {
+        if (self)
+            showMessageBar(self, QStringLiteral("프로필 업데이트 중 오류가 발생했습니다."));
+    }
+}
+
+QCoro::Task<std::optional<QString>> UserProfileScreen::uploadImage(QString userId)
+{
+    if (!m_pickedFile)
+        co_return std::nullopt;
+    const QPointer<UserProfileScreen> self(this);
+    try {
+        co_return co_await uploadToSupabase(*m_pickedFile, userId);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (self)
+            showMessageBar(self, QStringLiteral("이미지 업로드 중 오류가 발생했습니다: ") + error);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QString> UserProfileScreen::uploadToSupabase(QString filePath, QString userId)
+{
+    const QString objectName = QStringLiteral("avatar_") + userId;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("The picture cannot be read: ") + file.errorString());
+    const QByteArray content = file.readAll();
+    const backend::StorageBucket bucket = processBackendClient().storage().from(avatarBucket);
+    backend::FileOptions options;
+    // The object name has no extension, so the type comes from the picked file.
+    options.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
+    options.cacheControl = QStringLiteral("3600");
+    options.upsert = true;
+    co_await bucket.upload(objectName, content, options);
+    co_return bucket.getPublicUrl(objectName);
+}
+
+QWidget *UserProfileScreen::messageWindow()
+{
+    return parentWidget() ? parentWidget()->window() : this;
+}
+
+} // namespace hl
