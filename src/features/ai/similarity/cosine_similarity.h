@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/ai/similarity/simple_text_processor.h"
+
+#include <QString>
+
+namespace hl {
+
+// The cosine of the word-count vectors of two texts: 1 for the same bag of words, 0 for no word in
+// common.
+class CosineSimilarity
+{
+public:
+    explicit CosineSimilarity(SimpleTextProcessor processor = {});
+
+    double calculate(const QString &a, const QString &b) const;
+
+private:
+    SimpleTextProcessor m_processor;
+};
+
+} // namespace hl
