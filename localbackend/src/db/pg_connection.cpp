@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace hl::localbackend {
@@ -36,19 +37,80 @@ PgConnection::~PgConnection()
     PQfinish(m_connection);
 }
 
+namespace {
+
+struct EncodedParams
+{
+    std::vector<std::optional<QByteArray>> values;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+
+    explicit EncodedParams(const SqlParams &params) : values(encodeSqlParams(params))
+    {
+        pointers.reserve(values.size());
+        lengths.reserve(values.size());
+        for (const auto &value : values) {
+            pointers.push_back(value ? value->constData() : nullptr);
+            lengths.push_back(value ? int(value->size()) : 0);
+        }
+    }
+};
+
+} // namespace
+
 PgResult PgConnection::exec(const QByteArray &sql, const SqlParams &params)
 {
-    const auto encoded = encodeSqlParams(params);
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    values.reserve(encoded.size());
-    lengths.reserve(encoded.size());
-    for (const auto &value : encoded) {
-        values.push_back(value ? value->constData() : nullptr);
-        lengths.push_back(value ? int(value->size()) : 0);
+    const EncodedParams encoded(params);
+    return check(PQexecParams(m_connection, sql.constData(), int(encoded.pointers.size()), nullptr,
+                              encoded.pointers.data(), encoded.lengths.data(), nullptr, 0));
+}
+
+bool PgConnection::send(const Statement &statement)
+{
+    const EncodedParams encoded(statement.params);
+    return PQsendQueryParams(m_connection, statement.sql.constData(), int(encoded.pointers.size()), nullptr,
+                             encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1;
+}
+
+std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &statements)
+{
+    if (PQenterPipelineMode(m_connection) != 1)
+        throw DatabaseError(QStringLiteral("08006"),
+                            QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+    bool sent = true;
+    for (const Statement &statement : statements)
+        sent = sent && send(statement);
+    sent = sent && PQpipelineSync(m_connection) == 1;
+
+    // Every result is read up to the sync, whatever failed, so the connection leaves pipeline mode
+    // in order; only then is the first failure thrown.
+    std::vector<PgResult> results;
+    std::optional<DatabaseError> failure;
+    if (sent) {
+        for (size_t i = 0; i < statements.size(); ++i) {
+            PGresult *raw = PQgetResult(m_connection);
+            while (PGresult *extra = PQgetResult(m_connection))
+                PQclear(extra);
+            if (PQresultStatus(raw) == PGRES_PIPELINE_ABORTED) {
+                PQclear(raw);
+                continue;
+            }
+            try {
+                results.push_back(check(raw));
+            } catch (const DatabaseError &error) {
+                if (!failure)
+                    failure = error;
+            }
+        }
+        PQclear(PQgetResult(m_connection)); // the sync
+    } else {
+        failure =
+            DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
     }
-    return check(PQexecParams(m_connection, sql.constData(), int(values.size()), nullptr, values.data(),
-                              lengths.data(), nullptr, 0));
+    PQexitPipelineMode(m_connection);
+    if (failure)
+        throw *failure;
+    return results;
 }
 
 PgResult PgConnection::execScript(const QByteArray &sql)

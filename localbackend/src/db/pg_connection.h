@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 #include <libpq-fe.h>
 
 namespace hl::localbackend {
@@ -18,8 +20,17 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
     ~PgConnection();
 
+    struct Statement
+    {
+        QByteArray sql;
+        SqlParams params;
+    };
+
     // One statement, values bound as parameters ($1, $2, ...).
     PgResult exec(const QByteArray &sql, const SqlParams &params = {});
+    // Several statements sent at once and answered in one round trip (libpq's pipeline mode). The
+    // first failure is thrown; the statements after it are not run.
+    std::vector<PgResult> execPipeline(const std::vector<Statement> &statements);
     // Several statements without parameters: only for trusted SQL (schema files), never request input.
     PgResult execScript(const QByteArray &sql);
 
@@ -29,6 +40,7 @@ public:
 
 private:
     PgResult check(PGresult *result);
+    bool send(const Statement &statement);
 
     PGconn *m_connection = nullptr;
 };

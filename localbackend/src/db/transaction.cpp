@@ -19,11 +19,10 @@ bool isRequestRole(const QString &role)
 
 } // namespace
 
-Transaction::Transaction(ConnectionPool &pool, Access access) : m_lease(pool.acquire())
+Transaction::Transaction(ConnectionPool &pool, Access access) : m_lease(pool.acquire()), m_open(true)
 {
-    m_lease->exec(access == Access::ReadOnly ? QByteArrayLiteral("begin read only")
-                                             : QByteArrayLiteral("begin"));
-    m_open = true;
+    m_opening.push_back(
+        {access == Access::ReadOnly ? QByteArrayLiteral("begin read only") : QByteArrayLiteral("begin"), {}});
 }
 
 Transaction::Transaction(ConnectionPool &pool, const Caller &caller, Access access,
@@ -33,11 +32,12 @@ Transaction::Transaction(ConnectionPool &pool, const Caller &caller, Access acce
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
-    exec(QByteArrayLiteral("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    m_opening.push_back(
+        {QByteArrayLiteral("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                            "set_config('request.jwt.claim.sub', $3, true), "
                            "set_config('request.jwt.claim.role', $1, true), "
                            "set_config('request.method', $4, true), set_config('request.path', $5, true)"),
-         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path});
+         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path}});
 }
 
 Transaction Transaction::asSystem(ConnectionPool &pool, Access access)
@@ -46,14 +46,16 @@ Transaction Transaction::asSystem(ConnectionPool &pool, Access access)
 }
 
 Transaction::Transaction(Transaction &&other) noexcept
-    : m_lease(std::move(other.m_lease)), m_open(std::exchange(other.m_open, false))
+    : m_lease(std::move(other.m_lease))
+    , m_opening(std::move(other.m_opening))
+    , m_open(std::exchange(other.m_open, false))
 {
 }
 
 Transaction::~Transaction()
 {
-    if (!m_open)
-        return;
+    if (!m_open || !m_opening.empty())
+        return; // nothing was sent, nothing to undo
     try {
         m_lease->exec(QByteArrayLiteral("rollback"));
     } catch (const DatabaseError &) {
@@ -61,15 +63,51 @@ Transaction::~Transaction()
     }
 }
 
+std::vector<PgResult> Transaction::run(PgConnection::Statement statement, bool thenCommit)
+{
+    std::vector<PgConnection::Statement> batch = std::move(m_opening);
+    m_opening.clear();
+    batch.push_back(std::move(statement));
+    if (thenCommit)
+        batch.push_back({QByteArrayLiteral("commit"), {}});
+    if (batch.size() == 1) {
+        std::vector<PgResult> single;
+        single.push_back(m_lease->exec(batch.front().sql, batch.front().params));
+        return single;
+    }
+    return m_lease->execPipeline(batch);
+}
+
 PgResult Transaction::exec(const QByteArray &sql, const SqlParams &params)
 {
-    return m_lease->exec(sql, params);
+    const size_t index = m_opening.size();
+    std::vector<PgResult> results = run({sql, params}, false);
+    return std::move(results.at(index));
+}
+
+PgResult Transaction::execAndCommit(const QByteArray &sql, const SqlParams &params)
+{
+    const size_t index = m_opening.size();
+    std::vector<PgResult> results = run({sql, params}, true);
+    m_open = false;
+    return std::move(results.at(index));
+}
+
+PgConnection &Transaction::connection()
+{
+    if (!m_opening.empty()) {
+        const std::vector<PgConnection::Statement> opening = std::move(m_opening);
+        m_opening.clear();
+        m_lease->execPipeline(opening);
+    }
+    return m_lease.connection();
 }
 
 void Transaction::commit()
 {
     m_open = false;
-    m_lease->exec(QByteArrayLiteral("commit"));
+    if (m_opening.empty())
+        m_lease->exec(QByteArrayLiteral("commit"));
 }
 
 } // namespace hl::localbackend

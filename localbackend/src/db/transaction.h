@@ -34,14 +34,22 @@ public:
     Transaction &operator=(Transaction &&) = delete;
     ~Transaction();
 
+    // The first statement goes out together with BEGIN and the caller's settings: one round trip.
     PgResult exec(const QByteArray &sql, const SqlParams &params = {});
+    // BEGIN, settings, the statement and COMMIT in one round trip, for a transaction of one statement.
+    PgResult execAndCommit(const QByteArray &sql, const SqlParams &params = {});
     void commit();
-    PgConnection &connection() { return m_lease.connection(); }
+    // The connection, inside the transaction (it is begun first if nothing ran yet).
+    PgConnection &connection();
+    // The raw handle, for work that needs no transaction (quoting identifiers).
+    PGconn *handle() { return m_lease.connection().handle(); }
 
 private:
     Transaction(ConnectionPool &pool, Access access);
+    std::vector<PgResult> run(PgConnection::Statement statement, bool thenCommit);
 
     ConnectionPool::Lease m_lease;
+    std::vector<PgConnection::Statement> m_opening; // BEGIN and settings, until the first statement
     bool m_open = false;
 };
 

@@ -121,7 +121,7 @@ HttpResponse RpcEndpoint::call()
     const auto access =
         viaPost && function.isVolatile ? Transaction::Access::ReadWrite : Transaction::Access::ReadOnly;
     Transaction transaction(m_call.pool, m_call.caller, access, {request.method, request.path.toUtf8()});
-    SqlText sql(transaction.connection().handle());
+    SqlText sql(transaction.handle());
 
     QString invocation;
     QString argumentsSource;

@@ -79,7 +79,7 @@ void TableEndpoint::commit(Transaction &transaction)
 HttpResponse TableEndpoint::read()
 {
     Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadOnly, requestInfo(m_call));
-    SqlText sql(transaction.connection().handle());
+    SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const BuiltLevel level = builder.build(m_relation, rootAlias, m_query.select);
 
@@ -106,10 +106,9 @@ HttpResponse TableEndpoint::read()
     const QString statement =
         QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
 
-    const ReadResult result = readResult(transaction.exec(statement.toUtf8(), sql.params()));
-    HttpResponse response = readResponse(m_call, result, offset);
-    commit(transaction);
-    return response;
+    // A read is one statement: it goes out with BEGIN and COMMIT in one round trip.
+    const ReadResult result = readResult(transaction.execAndCommit(statement.toUtf8(), sql.params()));
+    return readResponse(m_call, result, offset);
 }
 
 HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, const QString &mutation,
@@ -197,7 +196,7 @@ HttpResponse TableEndpoint::insert()
     }
 
     Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
-    SqlText sql(transaction.connection().handle());
+    SqlText sql(transaction.handle());
     const QString target = sql.qualified(m_relation.name);
     const QByteArray payload = document.isObject() ? '[' + m_call.request.body + ']' : m_call.request.body;
     const QString json = sql.param(payload);
@@ -257,7 +256,7 @@ HttpResponse TableEndpoint::update()
     checkColumns(m_relation, columns);
 
     Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
-    SqlText sql(transaction.connection().handle());
+    SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString target = sql.qualified(m_relation.name);
     QString where = builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);
@@ -285,7 +284,7 @@ HttpResponse TableEndpoint::update()
 HttpResponse TableEndpoint::remove()
 {
     Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
-    SqlText sql(transaction.connection().handle());
+    SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString where =
         builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);
