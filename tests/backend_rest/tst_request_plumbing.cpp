@@ -291,10 +291,12 @@ private Q_SLOTS:
         }
         const auto connection = std::make_shared<BackendConnection>(
             &m_network, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), QStringLiteral("k"));
-        const auto error = failureOf(TableQuery(connection, QStringLiteral("t")).select().execute());
+        const auto error = failureOf(
+            TableQuery(connection, QStringLiteral("t")).select().eq("note", "private words").execute());
         QVERIFY(error);
         QCOMPARE(error->code(), QStringLiteral("network_error"));
         QVERIFY(error->isNetworkFailure());
+        QVERIFY2(!error->message().contains(QLatin1String("private")), qPrintable(error->message()));
     }
 
 private:

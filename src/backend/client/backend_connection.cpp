@@ -2,6 +2,7 @@
 
 #include "backend/backend_exception.h"
 
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -48,6 +49,8 @@ QString BackendConnection::bearerToken() const
 QNetworkRequest BackendConnection::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
+    // The backend never redirects an API call; following one would hand the keys to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("apikey", m_anonKey.toUtf8());
     request.setRawHeader("Authorization", "Bearer " + bearerToken().toUtf8());
     request.setRawHeader("X-Client-Info", QByteArrayLiteral("hearthloom/" HL_VERSION));
@@ -90,8 +93,13 @@ QCoro::Task<HttpResponse> BackendConnection::send(QByteArray verb, QNetworkReque
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        throw BackendException(0, QStringLiteral("network_error"),
-                               QStringLiteral("Could not reach the backend: %1").arg(reply->errorString()));
+        // Qt's error text repeats the whole URL, whose query may hold user text: name the host only.
+        throw BackendException(
+            0, QStringLiteral("network_error"),
+            QStringLiteral("Could not reach the backend at %1 (%2)")
+                .arg(request.url().authority(),
+                     QString::fromLatin1(
+                         QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()))));
     }
 
     HttpResponse response;
