@@ -134,9 +134,12 @@ private Q_SLOTS:
             backend.request("POST", QStringLiteral("/rest/v1/mentions"),
                             QJsonDocument(row).toJson(QJsonDocument::Compact), backend.mintToken(alice));
         QVERIFY2(inserted.status == 201, inserted.body.constData());
+        // Each change is checked against the row as it is when the change is handled, so the next
+        // one waits: a row already deleted can no longer show that its insert was readable.
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, waitMs);
         backend.sql(QStringLiteral("update public.mentions set is_read = true where id = $1"), {id});
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 2, waitMs);
         backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {id});
-
         QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, waitMs);
         const PostgresChangePayload &insert = listener.changes[0];
         QCOMPARE(insert.eventType, PostgresChangeEvent::Insert);
