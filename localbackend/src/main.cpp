@@ -87,13 +87,15 @@ int main(int argc, char **argv)
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     try {
         backend.start(quint16(port));
-        printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
-        printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
+        // The .env file and the ready line both come once the gateway answers; the ready line last,
+        // so that whoever waits for it finds the file written.
         if (parser.isSet(envOption))
             updateEnvFile(
                 parser.value(envOption),
                 {{QStringLiteral("SUPABASE_URL"), backend.url().toString()},
                  {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)}});
+        printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
+        printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
     } catch (const AppException &error) {
         printError(error.message());
         return 1;
