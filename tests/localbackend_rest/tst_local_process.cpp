@@ -1,0 +1,163 @@
+// The local backend as a process: first start on an empty folder, the files it leaves, the .env it
+// writes, a clean stop on SIGTERM, and a restart after being killed outright.
+#include "support/backend/http_exchange.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// One gateway process of this test's own (not the shared fixture), on a folder the test chooses.
+class GatewayProcess
+{
+public:
+    GatewayProcess(const QString &dataDir, const QStringList &extraArguments = {})
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start(QStringLiteral(HL_LOCALBACKEND_PATH),
+                        QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--port"),
+                                    QStringLiteral("0")} +
+                            extraArguments);
+    }
+    ~GatewayProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+
+    // The URL from the ready line, or empty when the process ended first.
+    QString waitUntilReady()
+    {
+        static const QRegularExpression ready(QStringLiteral("ready at (http://\\S+)"));
+        while (m_process.waitForReadyRead(180000) || m_process.canReadLine()) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine());
+                m_output += line;
+                if (const auto match = ready.match(line); match.hasMatch())
+                    return match.captured(1);
+            }
+        }
+        return {};
+    }
+
+    QProcess &process() { return m_process; }
+    const QString &output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+bool clusterRunsOn(const QString &dataDir)
+{
+    QFile pidFile(dataDir + QStringLiteral("/pg/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 pid = pidFile.readLine().trimmed().toLongLong();
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class LocalProcessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartPreparesTheFolderAndStopsCleanly();
+    void killedGatewayDoesNotBlockTheNextStart();
+};
+
+void LocalProcessTest::firstStartPreparesTheFolderAndStopsCleanly()
+{
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7755));
+    const QString dataDir = root.filePath(QStringLiteral("data"));
+    const QString envFile = root.filePath(QStringLiteral(".env"));
+    {
+        QFile env(envFile);
+        QVERIFY(env.open(QIODevice::WriteOnly));
+        env.write("GOOGLE_CLIENT_ID=kept\nSUPABASE_URL=http://stale\n");
+    }
+
+    GatewayProcess gateway(dataDir, {QStringLiteral("--write-env"), envFile});
+    const QString url = gateway.waitUntilReady();
+    QVERIFY2(!url.isEmpty(), qPrintable(gateway.output()));
+
+    // The anon key is printed; the secrets file holds all keys and is for the owner only.
+    QVERIFY(gateway.output().contains(QStringLiteral("anon key: ey")));
+    const QFileInfo secrets(dataDir + QStringLiteral("/secrets.json"));
+    QVERIFY(secrets.exists());
+    QCOMPARE(secrets.permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QFile secretsFile(secrets.filePath());
+    QVERIFY(secretsFile.open(QIODevice::ReadOnly));
+    const QByteArray secretsText = secretsFile.readAll();
+    QVERIFY(!gateway.output().contains(QString::fromUtf8(QJsonDocument::fromJson(secretsText)
+                                                             .object()
+                                                             .value(QStringLiteral("service_role_key"))
+                                                             .toString()
+                                                             .toUtf8())));
+
+    // .env: our two keys set, the other lines kept; written once the gateway answers.
+    QFile env(envFile);
+    QVERIFY(env.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(env.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.contains(QStringLiteral("GOOGLE_CLIENT_ID=kept")));
+    QVERIFY(lines.contains(QStringLiteral("SUPABASE_URL=") + url));
+    QCOMPARE(lines.filter(QStringLiteral("SUPABASE_URL=")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("SUPABASE_ANON_KEY=ey")).size(), 1);
+    QNetworkAccessManager network;
+    const auto reply = hl::test::exchange(network, "GET", QUrl(url + QStringLiteral("/rest/v1/nothing")));
+    QCOMPARE(reply.status, 401); // answering, and checking keys
+
+    QVERIFY(clusterRunsOn(dataDir));
+    gateway.process().terminate();
+    QVERIFY(gateway.process().waitForFinished(60000));
+    QCOMPARE(gateway.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(gateway.process().exitCode(), 0);
+    QVERIFY(!clusterRunsOn(dataDir));
+}
+
+void LocalProcessTest::killedGatewayDoesNotBlockTheNextStart()
+{
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7755));
+    const QString dataDir = root.filePath(QStringLiteral("data"));
+    {
+        GatewayProcess first(dataDir);
+        QVERIFY2(!first.waitUntilReady().isEmpty(), qPrintable(first.output()));
+        first.process().kill(); // no chance to stop its cluster
+        QVERIFY(first.process().waitForFinished(30000));
+    }
+    QVERIFY(QFile::exists(dataDir + QStringLiteral("/pg/postmaster.pid")));
+
+    GatewayProcess second(dataDir);
+    const QString url = second.waitUntilReady();
+    QVERIFY2(!url.isEmpty(), qPrintable(second.output()));
+    // The same folder: the schema files were not applied twice (that would have failed or warned).
+    QVERIFY(!second.output().contains(QStringLiteral("changed after it was applied")));
+    second.process().terminate();
+    QVERIFY(second.process().waitForFinished(60000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY(!clusterRunsOn(dataDir));
+}
+
+HL_REGISTER_TEST(LocalProcessTest);
+#include "tst_local_process.moc"
