@@ -186,6 +186,19 @@ private Q_SLOTS:
         QCOMPARE(storedFiles(), QStringList());
     }
 
+    // The file cannot be written where a folder stands: the row must not stay either.
+    void failedFileWriteLeavesNoRow()
+    {
+        auto bucket = storage().from("pdf-documents");
+        hl::test::waitFor(bucket.upload(m_alice + u"/x/inner.pdf", "inner"));
+        const auto error = failureOf(bucket.upload(m_alice + u"/x", "clash"));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 400);
+        QCOMPARE(LocalBackend::instance().sqlValue("select string_agg(name, ',') from storage.objects"),
+                 m_alice + u"/x/inner.pdf");
+        QCOMPARE(storedFiles(), QStringList{u"pdf-documents/" + m_alice + u"/x/inner.pdf"});
+    }
+
     // Names that could leave the bucket's folder never reach the disk, whatever their encoding.
     void escapingNamesAreRefused_data()
     {

@@ -5,7 +5,7 @@
 namespace hl::backend {
 
 // One page of a bucket listing. `sortColumn` is one of name, created_at, updated_at,
-// last_accessed_at; `search` keeps names containing that text.
+// last_accessed_at; `search` keeps the entries whose name starts with that text (ignoring case).
 struct SearchOptions
 {
     int limit = 100;
