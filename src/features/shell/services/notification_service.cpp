@@ -1,0 +1,121 @@
+#include "features/shell/services/notification_service.h"
+
+#include "base/async/spawn.h"
+#include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
+#include "features/shell/services/freedesktop_notifier.h"
+#include "features/shell/services/reminder_timer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSettings>
+
+namespace hl {
+namespace {
+
+const QString enabledKey = QStringLiteral("notificationsEnabled");
+
+QString settingsProblem(QSettings::Status status)
+{
+    return status == QSettings::AccessError ? QStringLiteral("the settings file could not be read")
+                                            : QStringLiteral("the settings file is malformed");
+}
+
+// Keeps the notifier alive for the whole call, even if the service switches to another meanwhile.
+QCoro::Task<void> showWith(std::shared_ptr<DesktopNotifier> notifier, DesktopNotification notification)
+{
+    co_await notifier->show(std::move(notification));
+}
+
+QCoro::Task<void> removeWith(std::shared_ptr<DesktopNotifier> notifier, QString tag)
+{
+    co_await notifier->remove(std::move(tag), QString::fromLatin1(NotificationService::notificationGroup));
+}
+
+} // namespace
+
+NotificationService &NotificationService::instance()
+{
+    static QPointer<NotificationService> service;
+    if (!service) {
+        service =
+            new NotificationService(std::make_shared<FreedesktopNotifier>(), QCoreApplication::instance());
+    }
+    return *service;
+}
+
+NotificationService::NotificationService(std::shared_ptr<DesktopNotifier> notifier, QObject *parent)
+    : QObject(parent), m_notifier(std::move(notifier))
+{
+}
+
+NotificationService::~NotificationService() = default;
+
+void NotificationService::setNotifier(std::shared_ptr<DesktopNotifier> notifier)
+{
+    m_notifier = std::move(notifier);
+}
+
+QCoro::Task<void> NotificationService::initialize(ErrorCallback onError)
+{
+    m_onError = std::move(onError);
+    QSettings settings;
+    const QVariant stored = settings.value(enabledKey);
+    if (settings.status() != QSettings::NoError)
+        handleError(QStringLiteral("설정을 불러오는데 실패했습니다: ") + settingsProblem(settings.status()));
+    else
+        m_enabled = stored.isValid() ? stored.toBool() : true;
+    printLine(QStringLiteral("Windows notifications initialized."));
+    co_return;
+}
+
+void NotificationService::handleError(const QString &message)
+{
+    printLine(QStringLiteral("NotificationService Error: ") + message);
+    if (m_onError)
+        m_onError(message);
+}
+
+QCoro::Task<void>
+NotificationService::scheduleAppointmentNotification(QString body, QString tag, QDateTime startTime,
+                                                     QString title,
+                                                     std::chrono::milliseconds preNotificationTime)
+{
+    if (!m_enabled)
+        co_return;
+    const QDateTime fireTime = startTime.addMSecs(-preNotificationTime.count());
+    printLine(QStringLiteral("Scheduling notification for: ") + toStandardText(startTime));
+    printLine(QStringLiteral("Notification will appear at: ") + toStandardText(fireTime));
+
+    const qint64 delay = QDateTime::currentDateTime().msecsTo(fireTime);
+    if (delay < 0)
+        co_return;
+    auto *timer = new ReminderTimer(std::chrono::milliseconds(delay), this);
+    m_pending.insert(tag, timer);
+    connect(timer, &ReminderTimer::fired, this,
+            [this, timer, tag, title, body] { fire(timer, tag, title, body); });
+}
+
+void NotificationService::fire(ReminderTimer *timer, const QString &tag, const QString &title,
+                               const QString &body)
+{
+    m_pending.remove(tag, timer);
+    timer->deleteLater();
+    if (!m_enabled)
+        return;
+    // Nobody waits for a reminder: a failure to show it can only be told on the console.
+    spawn(showWith(m_notifier, {title, body, tag, QString::fromLatin1(notificationGroup), QString()}),
+          QStringLiteral("NotificationService Error: "));
+}
+
+QCoro::Task<void> NotificationService::cancelNotification(QString tag)
+{
+    for (ReminderTimer *timer : m_pending.values(tag)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_pending.remove(tag);
+    co_await removeWith(m_notifier, std::move(tag));
+}
+
+} // namespace hl

@@ -1,0 +1,17 @@
+#include "features/shell/views/desktop_notifications.h"
+
+#include "features/shell/services/freedesktop_notifier.h"
+#include "features/shell/services/notification_service.h"
+#include "features/shell/views/tray_notifier.h"
+
+#include <memory>
+
+namespace hl {
+
+void useDesktopNotifications()
+{
+    NotificationService::instance().setNotifier(
+        std::make_shared<FreedesktopNotifier>(std::make_unique<TrayNotifier>()));
+}
+
+} // namespace hl
