@@ -1,0 +1,15 @@
+#include "features/shell/view_models/anonymous_notifier.h"
+
+namespace hl {
+
+AnonymousState AnonymousNotifier::build()
+{
+    return {};
+}
+
+void AnonymousNotifier::setAnonymous(bool isAnonymous, std::optional<QString> name)
+{
+    setState(state().copyWith(isAnonymous, std::move(name)));
+}
+
+} // namespace hl
