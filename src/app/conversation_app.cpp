@@ -1,0 +1,62 @@
+#include "app/conversation_app.h"
+
+#include "app/url_state_provider.h"
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "features/messages/views/conversation_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+QString textArgument(const QJsonObject &arguments, const QString &key, const QString &fallback)
+{
+    const QJsonValue value = arguments.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isString())
+        throw AppException(QStringLiteral("The launch argument ") + key + QStringLiteral(" is not a text."));
+    return value.toString();
+}
+
+} // namespace
+
+ConversationApp::ConversationApp(WindowController &controller, QJsonObject launchArguments,
+                                 ProviderContainer &urlSource, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_launchArguments(std::move(launchArguments))
+{
+    setObjectName(QStringLiteral("ConversationApp"));
+    setWindowTitle(QString::fromLatin1(title));
+    m_providers.overrideWith(
+        urlStateProvider,
+        [source = QPointer<ProviderContainer>(&urlSource)](Ref &) -> std::optional<QString> {
+            return source ? source->read(urlStateProvider) : std::nullopt;
+        });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(build());
+}
+
+QWidget *ConversationApp::build()
+{
+    try {
+        return new ConversationScreen(
+            textArgument(m_launchArguments, QStringLiteral("userName"), QStringLiteral("Unknown")),
+            textArgument(m_launchArguments, QStringLiteral("chatRoomId"), QString()),
+            textArgument(m_launchArguments, QStringLiteral("currentUserId"), QString()),
+            textArgument(m_launchArguments, QStringLiteral("partnerId"), QString()), this);
+    } catch (const AppException &error) {
+        // Shown where the page would be, so the window does not stay blank without a word.
+        printLine(QStringLiteral("Error building the conversation window: ") + error.message());
+        auto *message = new QLabel(error.message(), this);
+        message->setObjectName(QStringLiteral("conversationError"));
+        message->setAlignment(Qt::AlignCenter);
+        return message;
+    }
+}
+
+} // namespace hl

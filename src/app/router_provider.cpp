@@ -1,0 +1,30 @@
+#include "app/router_provider.h"
+
+#include "app/app_route_table.h"
+#include "app/route_redirect.h"
+#include "app/url_state_provider.h"
+#include "features/accounts/repo/auth_providers.h"
+
+namespace hl {
+
+namespace {
+
+// Loading and failure count as signed out.
+bool signedIn(const AsyncValue<std::optional<backend::User>> &authState)
+{
+    return !authState.isLoading() && !authState.hasError() && authState.hasValue() &&
+           authState.value().has_value();
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<Router>> routerProvider{[](Ref &ref) {
+    const RedirectInputs inputs{
+        .isLoggedIn = ref.watch(select(authStateProvider, signedIn)),
+        .pendingUrl = ref.watch(urlStateProvider),
+    };
+    return std::make_shared<Router>(makeAppRouteTable(), appInitialLocation,
+                                    [inputs](const QString &path) { return redirectLocation(inputs, path); });
+}};
+
+} // namespace hl
