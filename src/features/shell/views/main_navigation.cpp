@@ -1,0 +1,146 @@
+#include "features/shell/views/main_navigation.h"
+
+#include "app/router_provider.h"
+#include "backend/auth/user.h"
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/view_models/user_providers.h"
+#include "features/messages/view_models/message_providers.h"
+#include "features/shell/views/account_menu.h"
+#include "features/shell/views/mention_alerts.h"
+#include "features/shell/views/navigation_rail.h"
+#include "features/shell/views/sign_out_dialog.h"
+#include "ui/custom_loading_indicator.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <exception>
+#include <optional>
+
+namespace hl {
+
+namespace {
+
+std::optional<backend::User> signedInUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = container().read(authStateProvider);
+    if (auth.isLoading() || auth.hasError() || !auth.hasValue())
+        return std::nullopt;
+    return auth.value();
+}
+
+void go(const QString &location)
+{
+    container().read(routerProvider)->go(location);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+MainNavigation::MainNavigation(QWidget *parent)
+    : ShellFrame(parent), m_rail(new NavigationRail(this)), m_loading(new CustomLoadingIndicator(this))
+{
+    setObjectName(QStringLiteral("MainNavigation"));
+    frameLayout()->insertWidget(0, m_rail);
+    frameLayout()->insertWidget(0, m_loading, 1);
+    connect(m_rail, &NavigationRail::logoTapped, this, &MainNavigation::openAccountMenu);
+    connect(m_rail, &NavigationRail::locationChosen, this, [](const QString &location) { go(location); });
+
+    m_authWatch = container().watch(authStateProvider, [this] { build(); });
+    build();
+}
+
+MainNavigation::~MainNavigation() = default;
+
+void MainNavigation::build()
+{
+    const std::optional<backend::User> user = signedInUser();
+    if (user && !m_mentionSubscriptionMade) {
+        m_mentionSubscriptionMade = true;
+        m_mentionAlerts = std::make_unique<MentionAlerts>(user->id());
+    }
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_newMessageUserId) {
+        m_newMessageUserId = userId;
+        m_newMessageWatch.reset();
+        if (user)
+            m_newMessageWatch = container().watch(hasNewMessageStreamProvider(userId), [] {});
+    }
+
+    m_loading->setVisible(!user);
+    m_rail->setVisible(user.has_value());
+    if (QWidget *pageArea = findChild<QWidget *>(QStringLiteral("shellPageArea"), Qt::FindDirectChildrenOnly))
+        pageArea->setVisible(user.has_value());
+}
+
+void MainNavigation::openAccountMenu()
+{
+    auto *menu = new AccountMenu(this);
+    connect(menu->settingsAction(), &QAction::triggered, this, [] { go(QStringLiteral("/settings")); });
+    connect(menu->signOutAction(), &QAction::triggered, this, &MainNavigation::confirmSignOut);
+    menu->popup(m_rail->logo()->mapToGlobal(QPoint(m_rail->logo()->width(), 0)));
+}
+
+void MainNavigation::confirmSignOut()
+{
+    auto *dialog = new SignOutDialog(this);
+    connect(dialog, &QDialog::accepted, this,
+            [this] { spawn(signOut(), QStringLiteral("Error during sign out: ")); });
+    dialog->open();
+}
+
+QCoro::Task<void> MainNavigation::signOut()
+{
+    const QPointer<MainNavigation> self(this);
+    ProviderContainer &providers = container();
+    bool offlineDone = true;
+    if (const std::optional<backend::User> user = signedInUser()) {
+        try {
+            co_await providers.notifier(usersProvider(user->id()))->goOffline();
+        } catch (...) {
+            printLine(QStringLiteral("Error setting user offline: ") + errorText(std::current_exception()));
+            offlineDone = false;
+        }
+    }
+    printLine(QStringLiteral("Proceeding to sign out, offline status update success: ") +
+              boolText(offlineDone));
+    try {
+        co_await providers.read(autRepo)->signOut();
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error during sign out: ") + error);
+        if (self)
+            self->showLogoutError(error);
+        co_return;
+    }
+    printLine(QStringLiteral("Sign out completed successfully"));
+    if (self) {
+        printLine(QStringLiteral("Navigating to login screen"));
+        go(QStringLiteral("/login"));
+    }
+}
+
+void MainNavigation::showLogoutError(const QString &error)
+{
+    auto *dialog =
+        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Logout Error"),
+                        QStringLiteral("Could not log out: ") + error, QMessageBox::NoButton, this);
+    dialog->setObjectName(QStringLiteral("logoutErrorDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    dialog->open();
+}
+
+} // namespace hl

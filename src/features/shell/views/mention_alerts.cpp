@@ -1,0 +1,84 @@
+#include "features/shell/views/mention_alerts.h"
+
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/models/user_profile_model.h"
+#include "features/accounts/repo/user_repository_provider.h"
+#include "features/collab/view_models/mention_providers.h"
+#include "features/shell/services/notification_service.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QSet>
+
+#include <chrono>
+#include <optional>
+
+namespace hl {
+
+namespace {
+
+bool isLoadedList(const AsyncValue<QList<MentionModel>> &state)
+{
+    return !state.isLoading() && !state.hasError() && state.hasValue();
+}
+
+} // namespace
+
+const QString MentionAlerts::title = QStringLiteral("새로운 멘션!");
+
+MentionAlerts::MentionAlerts(const QString &userId, QObject *parent) : QObject(parent), m_userId(userId)
+{
+    ProviderContainer &providers = container();
+    m_watch =
+        providers.watch(mentionStreamProvider(m_userId),
+                        [this](const AsyncValue<QList<MentionModel>> &next) { onMentionsChanged(next); });
+    // A stream that has already loaded is compared with the list found here.
+    m_previous = providers.read(mentionStreamProvider(m_userId));
+}
+
+QList<MentionModel> MentionAlerts::newMentions(const QList<MentionModel> &previous,
+                                               const QList<MentionModel> &current)
+{
+    QSet<QString> known;
+    for (const MentionModel &mention : previous)
+        known.insert(mention.id);
+    QList<MentionModel> arrived;
+    for (const MentionModel &mention : current) {
+        if (!known.contains(mention.id))
+            arrived.append(mention);
+    }
+    return arrived;
+}
+
+QString MentionAlerts::body(const QString &senderName, const QString &receiverName)
+{
+    return senderName + QStringLiteral("님이 ") + receiverName + QStringLiteral("님을 멘션했습니다.");
+}
+
+void MentionAlerts::onMentionsChanged(const AsyncValue<QList<MentionModel>> &next)
+{
+    const AsyncValue<QList<MentionModel>> previous = m_previous;
+    m_previous = next;
+    if (!isLoadedList(previous) || !isLoadedList(next))
+        return;
+    // Each is handled on its own; none waits for another.
+    for (const MentionModel &mention : newMentions(previous.value(), next.value()))
+        spawn(announce(mention), QStringLiteral("Mention notification failed: "));
+}
+
+QCoro::Task<void> MentionAlerts::announce(MentionModel mention)
+{
+    const auto repository = container().read(userRepo);
+    const std::optional<QJsonObject> sender = co_await repository->findProfile(mention.fromUserId);
+    if (!sender)
+        co_return;
+    const std::optional<QJsonObject> receiver = co_await repository->findProfile(mention.toUserId);
+    if (!receiver)
+        co_return;
+    co_await NotificationService::instance().scheduleAppointmentNotification(
+        body(UserProfileModel::fromJson(*sender).userName, UserProfileModel::fromJson(*receiver).userName),
+        mention.id, QDateTime::currentDateTime().addSecs(1), title, std::chrono::milliseconds::zero());
+}
+
+} // namespace hl
