@@ -94,6 +94,11 @@ PasswordScreen::PasswordScreen(QWidget *parent)
     errorLayout->addWidget(m_errorLabel, 1);
     m_errorArea->setMaximumHeight(0);
     m_errorAreaAnimation.setDuration(errorAreaAnimationMs);
+    // Once open, the area takes whatever height its text needs.
+    connect(&m_errorAreaAnimation, &QPropertyAnimation::finished, this, [this] {
+        if (!m_error.isEmpty())
+            m_errorArea->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
     content->addWidget(m_errorArea);
     content->addStretch();
     setFocusProxy(m_field->lineEdit());
@@ -189,7 +194,7 @@ void PasswordScreen::setError(const QString &error)
 void PasswordScreen::showErrorArea(bool shown)
 {
     m_errorAreaAnimation.stop();
-    m_errorAreaAnimation.setStartValue(m_errorArea->maximumHeight());
+    m_errorAreaAnimation.setStartValue(qMin(m_errorArea->maximumHeight(), m_errorArea->height()));
     m_errorAreaAnimation.setEndValue(shown ? m_errorArea->sizeHint().height() : 0);
     m_errorAreaAnimation.start();
 }
