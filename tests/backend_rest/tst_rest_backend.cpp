@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -257,6 +258,16 @@ private Q_SLOTS:
         QCOMPARE(upserted.value("folder_name").toString(), QStringLiteral("다시"));
         QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from public.folders"),
                  QStringLiteral("1"));
+
+        // A write asked for at most one row: none touched is "nothing", not an error.
+        const std::optional<QJsonObject> untouched =
+            hl::test::waitFor(m_aliceClient->from("folders")
+                                  .update(QJsonObject{{"folder_name", "x"}})
+                                  .eq("id", QUuid::createUuid())
+                                  .select()
+                                  .maybeSingle()
+                                  .execute());
+        QVERIFY(!untouched.has_value());
 
         hl::test::waitFor(m_aliceClient->from("folders").deleteRows().eq("id", id).execute());
         QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from public.folders"),
