@@ -24,15 +24,6 @@ void QueryString::set(const QString &key, const QString &value)
     append(key, value);
 }
 
-bool QueryString::contains(const QString &key) const
-{
-    for (const auto &item : m_items) {
-        if (item.first == key)
-            return true;
-    }
-    return false;
-}
-
 QString QueryString::value(const QString &key) const
 {
     for (const auto &item : m_items) {

@@ -16,9 +16,7 @@ public:
     void append(const QString &key, const QString &value);
     // Replaces every parameter of that key by one (or appends it).
     void set(const QString &key, const QString &value);
-    bool contains(const QString &key) const;
     QString value(const QString &key) const;
-    bool isEmpty() const { return m_items.isEmpty(); }
 
     QByteArray encoded() const;
 
