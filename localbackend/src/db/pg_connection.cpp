@@ -39,6 +39,9 @@ PgConnection::~PgConnection()
 
 namespace {
 
+// Enough for every query shape a running app sends; beyond it statements simply run unprepared.
+constexpr int maxPreparedStatements = 1000;
+
 struct EncodedParams
 {
     std::vector<std::optional<QByteArray>> values;
@@ -65,11 +68,32 @@ PgResult PgConnection::exec(const QByteArray &sql, const SqlParams &params)
                               encoded.pointers.data(), encoded.lengths.data(), nullptr, 0));
 }
 
-bool PgConnection::send(const Statement &statement)
+int PgConnection::send(const Statement &statement)
 {
     const EncodedParams encoded(statement.params);
-    return PQsendQueryParams(m_connection, statement.sql.constData(), int(encoded.pointers.size()), nullptr,
-                             encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1;
+    if (!statement.reuse)
+        return PQsendQueryParams(m_connection, statement.sql.constData(), int(encoded.pointers.size()),
+                                 nullptr, encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1
+                   ? 1
+                   : 0;
+    int results = 1;
+    QByteArray name = m_prepared.value(statement.sql, m_preparing.value(statement.sql));
+    if (name.isEmpty() && m_prepared.size() >= maxPreparedStatements)
+        return PQsendQueryParams(m_connection, statement.sql.constData(), int(encoded.pointers.size()),
+                                 nullptr, encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1
+                   ? 1
+                   : 0;
+    if (name.isEmpty()) {
+        name = "hl_" + QByteArray::number(++m_statementNames);
+        if (PQsendPrepare(m_connection, name.constData(), statement.sql.constData(), 0, nullptr) != 1)
+            return 0;
+        m_preparing.insert(statement.sql, name);
+        results = 2;
+    }
+    return PQsendQueryPrepared(m_connection, name.constData(), int(encoded.pointers.size()),
+                               encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1
+               ? results
+               : 0;
 }
 
 std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &statements)
@@ -77,9 +101,14 @@ std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &s
     if (PQenterPipelineMode(m_connection) != 1)
         throw DatabaseError(QStringLiteral("08006"),
                             QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+    m_preparing.clear();
+    std::vector<int> expected;
     bool sent = true;
-    for (const Statement &statement : statements)
-        sent = sent && send(statement);
+    for (const Statement &statement : statements) {
+        const int results = sent ? send(statement) : 0;
+        sent = results > 0;
+        expected.push_back(results);
+    }
     sent = sent && PQpipelineSync(m_connection) == 1;
 
     // Every result is read up to the sync, whatever failed, so the connection leaves pipeline mode
@@ -87,19 +116,24 @@ std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &s
     std::vector<PgResult> results;
     std::optional<DatabaseError> failure;
     if (sent) {
-        for (size_t i = 0; i < statements.size(); ++i) {
-            PGresult *raw = PQgetResult(m_connection);
-            while (PGresult *extra = PQgetResult(m_connection))
-                PQclear(extra);
-            if (PQresultStatus(raw) == PGRES_PIPELINE_ABORTED) {
-                PQclear(raw);
-                continue;
-            }
-            try {
-                results.push_back(check(raw));
-            } catch (const DatabaseError &error) {
-                if (!failure)
-                    failure = error;
+        for (const int count : expected) {
+            for (int k = 0; k < count; ++k) {
+                PGresult *raw = PQgetResult(m_connection);
+                while (PGresult *extra = PQgetResult(m_connection))
+                    PQclear(extra);
+                const bool preparation = count == 2 && k == 0;
+                if (PQresultStatus(raw) == PGRES_PIPELINE_ABORTED) {
+                    PQclear(raw);
+                    continue;
+                }
+                try {
+                    PgResult result = check(raw);
+                    if (!preparation)
+                        results.push_back(std::move(result));
+                } catch (const DatabaseError &error) {
+                    if (!failure)
+                        failure = error;
+                }
             }
         }
         PQclear(PQgetResult(m_connection)); // the sync
@@ -108,6 +142,15 @@ std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &s
             DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
     }
     PQexitPipelineMode(m_connection);
+    if (!failure) {
+        for (auto it = m_preparing.cbegin(); it != m_preparing.cend(); ++it)
+            m_prepared.insert(it.key(), it.value());
+    } else if (failure->sqlState() == QLatin1String("0A000")) {
+        // "cached plan must not change result type": a table changed under a kept statement.
+        // Forget them all (their names are never reused); the next run prepares afresh.
+        m_prepared.clear();
+    }
+    m_preparing.clear();
     if (failure)
         throw *failure;
     return results;

@@ -4,6 +4,7 @@
 #include "db/sql_params.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     {
         QByteArray sql;
         SqlParams params;
+        // Keep the statement prepared on this connection, so that the next run of the same text
+        // skips parsing and (after a few runs) planning. For parameterised texts that recur.
+        bool reuse = false;
     };
 
     // One statement, values bound as parameters ($1, $2, ...).
@@ -40,9 +44,14 @@ public:
 
 private:
     PgResult check(PGresult *result);
-    bool send(const Statement &statement);
+    // Queues the statement; returns how many results it will yield (2 when it is prepared first),
+    // or 0 when libpq refused to queue it.
+    int send(const Statement &statement);
 
     PGconn *m_connection = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared; // text -> statement name
+    QHash<QByteArray, QByteArray> m_preparing;
+    int m_statementNames = 0;
 };
 
 } // namespace hl::localbackend

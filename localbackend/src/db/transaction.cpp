@@ -37,7 +37,8 @@ Transaction::Transaction(ConnectionPool &pool, const Caller &caller, Access acce
                            "set_config('request.jwt.claim.sub', $3, true), "
                            "set_config('request.jwt.claim.role', $1, true), "
                            "set_config('request.method', $4, true), set_config('request.path', $5, true)"),
-         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path}});
+         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
+         true});
 }
 
 Transaction Transaction::asSystem(ConnectionPool &pool, Access access)
@@ -67,14 +68,10 @@ std::vector<PgResult> Transaction::run(PgConnection::Statement statement, bool t
 {
     std::vector<PgConnection::Statement> batch = std::move(m_opening);
     m_opening.clear();
+    statement.reuse = true;
     batch.push_back(std::move(statement));
     if (thenCommit)
         batch.push_back({QByteArrayLiteral("commit"), {}});
-    if (batch.size() == 1) {
-        std::vector<PgResult> single;
-        single.push_back(m_lease->exec(batch.front().sql, batch.front().params));
-        return single;
-    }
     return m_lease->execPipeline(batch);
 }
 
