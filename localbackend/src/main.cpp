@@ -39,6 +39,9 @@ QString commandSummary()
 
 int main(int argc, char **argv)
 {
+    // Qt's own event dispatcher: each request passes the event loop twice, and the GLib one costs
+    // more per wake-up.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hearthloom"));
     QCoreApplication::setOrganizationName(QString());

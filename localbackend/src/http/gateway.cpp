@@ -56,6 +56,8 @@ void send(HttpResponse response, QHttpServerResponder &&responder)
 Gateway::Gateway(const JwtCodec &codec, int workerThreads, QObject *parent) : QObject(parent), m_codec(codec)
 {
     m_workers.setMaxThreadCount(workerThreads);
+    // Idle workers stay: starting a thread would add to the next request's time.
+    m_workers.setExpiryTimeout(-1);
     m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         dispatch(request, std::move(responder));
     });
