@@ -1,17 +1,24 @@
 // What the REST gateway costs on top of the database: one row read by its key, through the gateway
 // (HTTP/1.1 keep-alive, token check, a transaction as the caller, JSON from PostgreSQL) against the
-// same read over libpq directly. The ratio of the two is the number to watch (goal: at most 3x).
+// same read over libpq directly. The ratio of BM_SelectByKey_Gateway to BM_SelectByKey_Libpq is the
+// number to watch (goal: at most 3x).
 #include "support/backend/local_backend.h"
 
 #include <QCoreApplication>
 #include <QString>
-#include <QTcpSocket>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <memory>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,45 +47,59 @@ hl::test::LocalBackend &library()
     return backend;
 }
 
-// A minimal blocking HTTP/1.1 client on one kept-alive connection, so the client's own cost stays
-// small next to the gateway's.
+// A minimal blocking HTTP/1.1 client on one kept-alive connection (plain POSIX sockets), so the
+// client's own cost stays small next to the gateway's.
 class KeepAliveClient
 {
 public:
-    KeepAliveClient(const QUrl &url, const QString &apiKey) : m_apiKey(apiKey.toUtf8())
+    KeepAliveClient(const QUrl &url, const QString &apiKey)
+        : m_apiKey(apiKey.toUtf8()), m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
-        m_socket.connectToHost(url.host(), quint16(url.port()));
-        if (!m_socket.waitForConnected(10000))
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(url.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int noDelay = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        if (::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot reach the gateway");
     }
+    KeepAliveClient(const KeepAliveClient &) = delete;
+    KeepAliveClient &operator=(const KeepAliveClient &) = delete;
+    ~KeepAliveClient() { ::close(m_socket); }
 
     QByteArray get(const QByteArray &pathAndQuery)
     {
-        m_socket.write("GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_apiKey +
-                       "\r\nAuthorization: Bearer " + m_apiKey + "\r\nAccept: application/json\r\n\r\n");
+        const QByteArray request =
+            "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_apiKey +
+            "\r\nAuthorization: Bearer " + m_apiKey + "\r\nAccept: application/json\r\n\r\n";
+        if (::send(m_socket, request.constData(), size_t(request.size()), 0) != request.size())
+            throw std::runtime_error("cannot send to the gateway");
         m_buffer.clear();
         qsizetype headerEnd = -1;
         qsizetype length = -1;
+        char chunk[16384];
         while (true) {
             if (headerEnd < 0) {
                 headerEnd = m_buffer.indexOf("\r\n\r\n");
                 if (headerEnd >= 0) {
-                    const qsizetype at = m_buffer.toLower().indexOf("content-length:");
+                    const qsizetype at = m_buffer.indexOf("Content-Length:");
                     length =
                         m_buffer.mid(at + 15, m_buffer.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                 }
             }
             if (headerEnd >= 0 && m_buffer.size() >= headerEnd + 4 + length)
                 return m_buffer.mid(headerEnd + 4, length);
-            if (!m_socket.waitForReadyRead(10000))
+            const ssize_t received = ::recv(m_socket, chunk, sizeof chunk, 0);
+            if (received <= 0)
                 throw std::runtime_error("the gateway did not answer");
-            m_buffer += m_socket.readAll();
+            m_buffer.append(chunk, received);
         }
     }
 
 private:
-    QTcpSocket m_socket;
     QByteArray m_apiKey;
+    int m_socket;
     QByteArray m_buffer;
 };
 
@@ -119,6 +140,56 @@ void BM_SelectByKey_Libpq(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SelectByKey_Libpq)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same work the gateway asks of the database for that request, over libpq without the gateway:
+// one round trip carrying BEGIN, the caller's settings, the JSON-producing read and COMMIT, both
+// statements kept prepared. The gap to BM_SelectByKey_Gateway is the gateway's own cost.
+void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
+{
+    auto &backend = library();
+    const QByteArray info = QStringLiteral("host='%1' dbname=postgres user=postgres")
+                                .arg(backend.dataDir() + QStringLiteral("/run"))
+                                .toUtf8();
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(info.constData()), &PQfinish);
+    PGconn *pg = connection.get();
+    PQclear(PQprepare(
+        pg, "settings",
+        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+        "set_config('request.method', $4, true), set_config('request.path', $5, true)",
+        0, nullptr));
+    PQclear(PQprepare(pg, "read",
+                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
+                      "(json_agg(\"_pgrst_row\")->0)::text, NULL::bigint FROM (SELECT \"t0\".* FROM "
+                      "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
+                      0, nullptr));
+    const char *settings[] = {"anon", R"({"role":"anon","iss":"supabase"})", "", "GET",
+                              "/rest/v1/bench_items"};
+    qint64 id = 0;
+    for (auto _ : state) {
+        const QByteArray key = QByteArray::number(id % rows + 1);
+        const char *values[] = {key.constData()};
+        PQenterPipelineMode(pg);
+        PQsendQueryParams(pg, "begin read only", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryPrepared(pg, "settings", 5, settings, nullptr, nullptr, 0);
+        PQsendQueryPrepared(pg, "read", 1, values, nullptr, nullptr, 0);
+        PQsendQueryParams(pg, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(pg);
+        for (int statement = 0; statement < 4; ++statement) {
+            PGresult *result = PQgetResult(pg);
+            if (statement == 2 && PQntuples(result) != 1)
+                state.SkipWithError(PQresultErrorMessage(result));
+            if (statement == 2)
+                benchmark::DoNotOptimize(PQgetvalue(result, 0, 0));
+            PQclear(result);
+            PQclear(PQgetResult(pg));
+        }
+        PQclear(PQgetResult(pg));
+        PQexitPipelineMode(pg);
+        ++id;
+    }
+}
+BENCHMARK(BM_SelectByKey_LibpqAsTheGatewayDoes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 
