@@ -10,8 +10,8 @@
 #include "features/chat/views/command_screen.h"
 #include "features/notes/views/note_screen.h"
 #include "features/settings/views/setting_screen.h"
-
-#include <QLabel>
+#include "features/shell/views/extension_screen.h"
+#include "features/shell/views/main_navigation.h"
 
 namespace hl {
 
@@ -25,17 +25,6 @@ PageFactory page()
     };
 }
 
-// TEMPORARY: stands in for the extension page until it is committed.
-PageFactory interimPage(const QString &name)
-{
-    return [name](const RouteMatch &) {
-        auto *label = new QLabel(name);
-        label->setObjectName(name);
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
-}
-
 } // namespace
 
 RouteTable makeAppRouteTable()
@@ -45,21 +34,20 @@ RouteTable makeAppRouteTable()
     table.add(Route{.path = QStringLiteral("/reset-password"), .page = page<ResetPasswordScreen>()});
     table.add(Route{.path = QStringLiteral("/signup"), .page = page<SignUpScreen>()});
     table.add(ShellRoute{
-        .frame = {},
+        .frame = [] { return new MainNavigation; },
         .routes =
             {
                 Route{.path = QStringLiteral("/command"), .page = page<CommandScreen>()},
                 Route{.path = QStringLiteral("/automation"), .page = page<NewScenarioScreen>()},
                 Route{.path = QStringLiteral("/calendar"), .page = page<CalendarScreen>()},
                 Route{.path = QStringLiteral("/board"), .page = page<BoardingScreen>()},
-                // Declared so the location exists, without a page: nothing links here, and a board
-                // post opens inside the board page itself.
+                // Declared so the location exists, but without a page: nothing navigates here, and
+                // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
                 Route{.path = QStringLiteral("/notes"),
                       .page = page<NoteScreen>(),
                       .onExit = saveNoteBeforeLeaving},
-                Route{.path = QStringLiteral("/extension"),
-                      .page = interimPage(QStringLiteral("ExtensionScreen"))},
+                Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>()},
                 Route{.path = QStringLiteral("/settings"), .page = page<SettingScreen>()},
             },
     });

@@ -1,0 +1,183 @@
+#include "app/startup.h"
+
+#include "app/conversation_app.h"
+#include "app/hearthloom.h"
+#include "app/url_state_provider.h"
+#include "app/window_controller.h"
+#include "backend/auth/auth_client.h"
+#include "backend/supabase_client.h"
+#include "base/config/env_file.h"
+#include "base/config/env_file_error.h"
+#include "base/config/environment.h"
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "base/secrets/secret_store.h"
+#include "base/state/provider_container.h"
+#include "features/shell/services/auto_updater_service.h"
+#include "features/shell/services/notification_service.h"
+#include "features/shell/views/update_available_dialog.h"
+#include "features/shell/views/update_prompt.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QUrl>
+
+namespace hl {
+
+using backend::AuthChangeEvent;
+using backend::AuthClient;
+using backend::AuthState;
+using backend::SupabaseClient;
+
+namespace {
+
+const QString deepLinkPrefix = QStringLiteral("--url=");
+const QString appScheme = QStringLiteral("app://com.orvendel");
+const QString multiWindow = QStringLiteral("multi_window");
+const QRect secondaryFrame(1200, 200, 500, 600);
+
+qint64 windowIdArgument(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        throw AppException(QStringLiteral("The window id (argument 2) is missing."));
+    bool isInteger = false;
+    const qint64 id = arguments.at(1).toLongLong(&isInteger);
+    if (!isInteger)
+        throw AppException(QStringLiteral("The window id is not an integer: ") + arguments.at(1));
+    return id;
+}
+
+QJsonObject launchArguments(const QStringList &arguments)
+{
+    if (arguments.size() < 3)
+        throw AppException(QStringLiteral("The launch arguments (argument 3) are missing."));
+    const QString json = arguments.at(2);
+    if (json.isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw AppException(QStringLiteral("The launch arguments are not JSON: ") + error.errorString());
+    if (!document.isObject())
+        throw AppException(QStringLiteral("The launch arguments are not a JSON object."));
+    return document.object();
+}
+
+} // namespace
+
+const QString Startup::resetPasswordLink = QStringLiteral("app://com.orvendel/reset-password");
+
+Startup::Startup(StartupServices services, ProviderContainer &providers, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_providers(providers)
+{
+}
+
+Startup::~Startup()
+{
+    // Windows first: their pages may still use the client.
+    m_mainWindow.reset();
+    m_secondaryWindow.reset();
+    m_updatePrompt.reset();
+}
+
+ConversationApp *Startup::conversationApp() const
+{
+    return m_secondaryWindow ? m_secondaryWindow->window()->findChild<ConversationApp *>() : nullptr;
+}
+
+QCoro::Task<std::optional<int>> Startup::run(QStringList arguments)
+{
+    EnvMap settings;
+    try {
+        settings = loadEnvFile(m_services.envFilePath);
+    } catch (const EnvFileError &error) {
+        printLine(QStringLiteral("Could not load .env: ") + error.message());
+        co_return 1;
+    }
+    const std::optional<QString> url = settings.value(QStringLiteral("SUPABASE_URL"));
+    const std::optional<QString> anonKey = settings.value(QStringLiteral("SUPABASE_ANON_KEY"));
+    setEnvironment(std::move(settings));
+    if (!url || !anonKey) {
+        printLine(QStringLiteral("Supabase URL or Anon Key is not set."));
+        co_return 1;
+    }
+
+    m_client = std::make_unique<SupabaseClient>(QUrl(*url), *anonKey, m_services.makeSessionStore());
+    SupabaseClient::setInstance(m_client.get());
+    // Brings back the session of an earlier run, so a signed-in user stays signed in.
+    co_await m_client->auth().initialize();
+
+    co_await m_services.notifications().initialize(
+        [](const QString &message) { printLine(QStringLiteral("Notification Error: ") + message); });
+
+    AutoUpdaterService &updater = m_services.updater();
+    m_updatePrompt = std::make_unique<UpdatePrompt>(updater);
+    // Its first check has a time limit of its own, so the window never waits on the network for long.
+    co_await updater.initialize();
+
+    listenToAuthEvents();
+    takeDeepLink(arguments);
+
+    if (!arguments.isEmpty() && arguments.first() == multiWindow) {
+        // With no window at all there is nothing left for the process to do.
+        co_return openSecondaryWindow(arguments) ? std::nullopt : std::optional<int>(1);
+    }
+    openMainWindow();
+    co_return std::nullopt;
+}
+
+void Startup::listenToAuthEvents()
+{
+    AuthClient &auth = m_client->auth();
+    // Like every listener, this one hears the latest state first.
+    if (const std::optional<AuthState> latest = auth.latestState())
+        handleAuthEvent(*latest);
+    connect(&auth, &AuthClient::authStateChanged, this, &Startup::handleAuthEvent);
+}
+
+void Startup::handleAuthEvent(const AuthState &state)
+{
+    printLine(QStringLiteral("Auth State Event: ") + backend::authChangeEventName(state.event));
+    if (state.event != AuthChangeEvent::PasswordRecovery)
+        return;
+    m_providers.notifier(urlStateProvider)->set(resetPasswordLink);
+    printLine(QStringLiteral("Updated URL state with: ") + resetPasswordLink);
+}
+
+void Startup::takeDeepLink(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(deepLinkPrefix))
+            continue;
+        // Only the first such argument counts, whatever it holds.
+        const QString link = argument.mid(deepLinkPrefix.size());
+        if (link.startsWith(appScheme)) {
+            m_providers.notifier(urlStateProvider)->set(link);
+            printLine(QStringLiteral("Set URL state (Windows): ") + link);
+        }
+        return;
+    }
+}
+
+bool Startup::openSecondaryWindow(const QStringList &arguments)
+{
+    try {
+        m_secondaryWindow = std::make_unique<WindowController>(windowIdArgument(arguments));
+        m_secondaryWindow->setFrame(secondaryFrame);
+        m_secondaryWindow->show();
+        const QJsonObject launch = launchArguments(arguments);
+        m_secondaryWindow->window()->setWindowTitle(QString::fromLatin1(ConversationApp::title));
+        m_secondaryWindow->setContent(new ConversationApp(*m_secondaryWindow, launch, m_providers));
+    } catch (const AppException &error) {
+        printLine(QStringLiteral("Error initializing window: ") + error.message());
+    }
+    return m_secondaryWindow != nullptr;
+}
+
+void Startup::openMainWindow()
+{
+    m_mainWindow = std::make_unique<Hearthloom>(m_providers);
+    m_mainWindow->present();
+}
+
+} // namespace hl

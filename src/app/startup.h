@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/startup_services.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace hl::backend {
+class SupabaseClient;
+struct AuthState;
+} // namespace hl::backend
+
+namespace hl {
+
+class ConversationApp;
+class Hearthloom;
+class ProviderContainer;
+class UpdatePrompt;
+class WindowController;
+
+// The process's start-up road: settings, the one backend client, notifications, the updater, the
+// auth-event listener and the deep link, then either the main window or, for "multi_window", the
+// secondary conversation window. Owns what it creates; keep it alive while the application runs.
+class Startup : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString resetPasswordLink;
+
+    Startup(StartupServices services, ProviderContainer &providers, QObject *parent = nullptr);
+    ~Startup() override;
+
+    // Runs the road with the command-line arguments (the program name excluded). Gives the exit code
+    // when the process should end now; none when a window is up and the application should run.
+    QCoro::Task<std::optional<int>> run(QStringList arguments);
+
+    backend::SupabaseClient *client() const { return m_client.get(); }
+    Hearthloom *mainWindow() const { return m_mainWindow.get(); }
+    WindowController *secondaryWindow() const { return m_secondaryWindow.get(); }
+    ConversationApp *conversationApp() const;
+
+private:
+    void listenToAuthEvents();
+    void handleAuthEvent(const backend::AuthState &state);
+    void takeDeepLink(const QStringList &arguments);
+    // True when a window was shown, even if it stayed empty.
+    bool openSecondaryWindow(const QStringList &arguments);
+    void openMainWindow();
+
+    StartupServices m_services;
+    ProviderContainer &m_providers;
+    std::unique_ptr<backend::SupabaseClient> m_client;
+    std::unique_ptr<UpdatePrompt> m_updatePrompt;
+    std::unique_ptr<WindowController> m_secondaryWindow;
+    std::unique_ptr<Hearthloom> m_mainWindow;
+};
+
+} // namespace hl

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace hl {
+
+class AutoUpdaterService;
+class NotificationService;
+class SecretStore;
+
+// What start-up sets up, and where it finds its settings. The process uses forProcess(); tests give
+// their own file, store and services.
+struct StartupServices
+{
+    QString envFilePath;
+    std::function<std::unique_ptr<SecretStore>()> makeSessionStore;
+    // Asked for only after the settings are loaded, since the services read them.
+    std::function<NotificationService &()> notifications;
+    std::function<AutoUpdaterService &()> updater;
+
+    // `.env` beside the executable, the system's secret store, and the process's one notification
+    // service (sending to the desktop) and updater.
+    static StartupServices forProcess();
+};
+
+} // namespace hl
