@@ -1,0 +1,64 @@
+#include "signed_in_account.h"
+
+#include "backend/auth/auth_client.h"
+#include "base/secrets/memory_secret_store.h"
+#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/repo/user_repository_provider.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using hl::test::LocalBackend;
+
+namespace {
+
+std::unique_ptr<hl::backend::SupabaseClient> newClient()
+{
+    auto &backend = LocalBackend::instance();
+    auto client = std::make_unique<hl::backend::SupabaseClient>(backend.url(), backend.anonKey(),
+                                                                std::make_unique<hl::MemorySecretStore>());
+    hl::test::waitFor(client->auth().initialize());
+    return client;
+}
+
+} // namespace
+
+SignedInAccount::SignedInAccount(const QString &email)
+    : m_email(email)
+    , m_userId(LocalBackend::instance().createUser(email))
+    , m_client(newClient())
+    , m_repository(*m_client)
+    , m_providers(std::make_unique<hl::ProviderContainer>())
+{
+    hl::test::waitFor(m_client->auth().signInWithPassword(email, QStringLiteral("password123")));
+    hl::backend::SupabaseClient *client = m_client.get();
+    m_providers->overrideWith(hl::autRepo, [client](hl::Ref &) {
+        return std::make_shared<hl::AuthenticationRepository>(client->auth());
+    });
+    m_providers->overrideWith(hl::userRepo,
+                              [client](hl::Ref &) { return std::make_shared<hl::UserRepository>(*client); });
+}
+
+SignedInAccount::~SignedInAccount()
+{
+    // The container's streams and view models use the client: they go first.
+    m_providers.reset();
+}
+
+void SignedInAccount::createProfile(const QString &userName)
+{
+    hl::test::waitFor(
+        m_repository.createUserRepo(hl::UserProfileModel::newAccount(m_userId, m_email, userName)));
+}
+
+QJsonObject SignedInAccount::storedRow()
+{
+    // Straight to the REST endpoint with the owner's token, past the code under test.
+    const hl::test::HttpReply reply =
+        LocalBackend::instance().request("GET", QStringLiteral("/rest/v1/users?select=*&id=eq.") + m_userId,
+                                         {}, m_client->auth().accessToken());
+    const QJsonArray rows = reply.json().array();
+    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+}

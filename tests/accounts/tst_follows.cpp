@@ -1,0 +1,116 @@
+#include "backend/auth/auth_client.h"
+#include "features/accounts/view_models/user_providers.h"
+#include "signed_in_account.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using hl::UserProfileModel;
+using hl::test::LocalBackend;
+
+namespace {
+
+// The ids of the followed profiles the stream shows now; "loading" before its first list.
+QStringList followedIds(hl::ProviderContainer &providers, const QString &userId)
+{
+    const hl::AsyncValue<QList<UserProfileModel>> state =
+        providers.read(hl::followUserStreamProvider(userId));
+    if (!state.hasValue())
+        return {QStringLiteral("loading")};
+    QStringList ids;
+    for (const UserProfileModel &profile : state.value())
+        ids << profile.id;
+    return ids;
+}
+
+QString followingState(hl::ProviderContainer &providers, const QString &targetId)
+{
+    const hl::AsyncValue<bool> state = providers.read(hl::isFollowingProvider(targetId));
+    if (state.hasError())
+        return QStringLiteral("error");
+    if (!state.hasValue())
+        return QStringLiteral("loading");
+    return state.value() ? QStringLiteral("following") : QStringLiteral("not following");
+}
+
+qsizetype storedEdges(const QString &followerId)
+{
+    return LocalBackend::instance()
+        .sqlValue(QStringLiteral("select count(*) from public.user_follows where follower_id = $1"),
+                  {followerId})
+        .toLongLong();
+}
+
+} // namespace
+
+class FollowsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void followStreamShowsEveryToggle()
+    {
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        SignedInAccount bob(QStringLiteral("bob@example.com"));
+        SignedInAccount carol(QStringLiteral("carol@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        bob.createProfile(QStringLiteral("bob"));
+        carol.createProfile(QStringLiteral("carol"));
+        hl::ProviderContainer &providers = alice.providers();
+        const hl::Subscription follows = providers.watch(hl::followUserStreamProvider(alice.userId()), [] {});
+        const hl::Subscription followingBob = providers.watch(hl::isFollowingProvider(bob.userId()), [] {});
+        QTRY_COMPARE(followedIds(providers, alice.userId()), QStringList());
+        QCOMPARE(followingState(providers, bob.userId()), QStringLiteral("not following"));
+
+        hl::UserViewModel &profile = *providers.notifier(hl::usersProvider(alice.userId()));
+        hl::test::waitFor(profile.toggleFollowUser(bob.userId()));
+        hl::test::waitFor(profile.toggleFollowUser(carol.userId()));
+        QTRY_COMPARE(followedIds(providers, alice.userId()), QStringList({bob.userId(), carol.userId()}));
+        QCOMPARE(followingState(providers, bob.userId()), QStringLiteral("following"));
+        QVERIFY(hl::test::waitFor(alice.repository().isFollowing(bob.userId())));
+
+        hl::test::waitFor(profile.toggleFollowUser(bob.userId()));
+        QTRY_COMPARE(followedIds(providers, alice.userId()), QStringList{carol.userId()});
+        QCOMPARE(followingState(providers, bob.userId()), QStringLiteral("not following"));
+        QCOMPARE(storedEdges(alice.userId()), 1);
+        // The followed profiles are other users' rows: no secrets.
+        QCOMPARE(providers.read(hl::followUserStreamProvider(alice.userId())).value().first().openaiApiKey,
+                 std::nullopt);
+    }
+
+    void followOperationsFailQuietlyWhenSignedOut()
+    {
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        SignedInAccount bob(QStringLiteral("bob@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        bob.createProfile(QStringLiteral("bob"));
+        hl::test::waitFor(alice.repository().followUser(bob.userId()));
+        hl::test::ConsoleCapture console;
+
+        hl::test::waitFor(alice.client().auth().signOut());
+        QVERIFY(!hl::test::waitFor(alice.repository().isFollowing(bob.userId())));
+        hl::test::waitFor(alice.repository().followUser(bob.userId()));
+        hl::test::waitFor(alice.repository().unFollowUser(bob.userId()));
+
+        const QStringList lines = console.lines();
+        QCOMPARE(lines.filter(QStringLiteral("팔로우 상태 확인에 실패했습니다: ")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral("Follow 실패 : ")).size(), 1);
+        QCOMPARE(storedEdges(alice.userId()), 1);
+    }
+
+    void isFollowingFailsWhileNobodyIsSignedIn()
+    {
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        hl::test::waitFor(alice.client().auth().signOut());
+        const hl::Subscription watch =
+            alice.providers().watch(hl::isFollowingProvider(alice.userId()), [] {});
+        QTRY_COMPARE(followingState(alice.providers(), alice.userId()), QStringLiteral("error"));
+    }
+};
+
+HL_REGISTER_TEST(FollowsTest);
+#include "tst_follows.moc"

@@ -1,0 +1,77 @@
+#include "startup_harness.h"
+
+#include "app/hearthloom.h"
+#include "app/router/router.h"
+#include "app/router/router_view.h"
+#include "base/secrets/file_secret_store.h"
+#include "base/secrets/memory_secret_store.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/shell/recording_desktop_notifier.h"
+
+#include <QDir>
+#include <QFile>
+
+using hl::test::LocalBackend;
+
+StartupHarness::StartupHarness()
+    : m_notifications(std::make_shared<hl::test::RecordingDesktopNotifier>())
+    , m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
+{
+}
+
+StartupHarness::~StartupHarness()
+{
+    // The windows watch the container; they go before it. The next use makes a fresh one.
+    m_startup.reset();
+    delete &hl::container();
+}
+
+void StartupHarness::writeEnv(const QString &text)
+{
+    QFile file(QDir(m_folder.path()).filePath(QStringLiteral(".env")));
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+}
+
+void StartupHarness::writeBackendEnv()
+{
+    auto &backend = LocalBackend::instance();
+    writeEnv(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n")
+                 .arg(backend.url().toString(), backend.anonKey()));
+}
+
+void StartupHarness::keepSessionsIn(const QString &path)
+{
+    m_sessionFile = path;
+}
+
+std::optional<int> StartupHarness::run(const QStringList &arguments)
+{
+    const QString sessionFile = m_sessionFile;
+    hl::StartupServices services{
+        .envFilePath = QDir(m_folder.path()).filePath(QStringLiteral(".env")),
+        .makeSessionStore = [sessionFile]() -> std::unique_ptr<hl::SecretStore> {
+            if (sessionFile.isEmpty())
+                return std::make_unique<hl::MemorySecretStore>();
+            return std::make_unique<hl::FileSecretStore>(sessionFile);
+        },
+        .notifications = [this]() -> hl::NotificationService & { return m_notifications; },
+        .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
+    };
+    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
+    return hl::test::waitFor(m_startup->run(arguments));
+}
+
+hl::ProviderContainer &StartupHarness::providers()
+{
+    return hl::container();
+}
+
+QString StartupHarness::location() const
+{
+    hl::Hearthloom *window = m_startup ? m_startup->mainWindow() : nullptr;
+    if (!window || !window->routerView())
+        return {};
+    return window->routerView()->router()->location();
+}

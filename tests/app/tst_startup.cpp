@@ -1,0 +1,211 @@
+#include "app/conversation_app.h"
+#include "app/hearthloom.h"
+#include "app/url_state_provider.h"
+#include "app/window_controller.h"
+#include "backend/supabase_client.h"
+#include "base/config/environment.h"
+#include "features/messages/views/conversation_screen.h"
+#include "startup_harness.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Nothing listens there; no case below reaches the network.
+const QString offlineEnv = QStringLiteral("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
+const QString resetLink = QStringLiteral("app://com.orvendel/reset-password?code=5a6b7c");
+constexpr int keepsRunning = -1;
+
+QStringList conversationShown(hl::Startup &startup)
+{
+    hl::ConversationApp *app = startup.conversationApp();
+    auto *screen = app ? app->findChild<hl::ConversationScreen *>() : nullptr;
+    if (!screen)
+        return {};
+    return {screen->userName(), screen->chatRoomId(), screen->currentUserId(), screen->partnerId()};
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void argumentsChooseTheRoad_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("pendingUrl");    // null: none
+        QTest::addColumn<QString>("firstLocation"); // null: no main window
+        QTest::addColumn<bool>("secondaryShown");
+        QTest::addColumn<QStringList>("conversation");
+        QTest::addColumn<QString>("consoleLine"); // a line that must be printed; null: none expected
+
+        const QString none;
+        const QStringList noPage;
+        QTest::newRow("no arguments")
+            << QStringList() << keepsRunning << none << "/login" << false << noPage << none;
+        QTest::newRow("reset link") << QStringList{"--url=" + resetLink} << keepsRunning << resetLink
+                                    << "/reset-password" << false << noPage
+                                    << "Set URL state (Windows): " + resetLink;
+        QTest::newRow("link of another scheme")
+            << QStringList{"--url=https://example.com/reset-password"} << keepsRunning << none << "/login"
+            << false << noPage << none;
+        QTest::newRow("empty link") << QStringList{"--url="} << keepsRunning << none << "/login" << false
+                                    << noPage << none;
+        QTest::newRow("two links, the first counts")
+            << QStringList{"--url=app://com.orvendel/welcome", "--url=" + resetLink} << keepsRunning
+            << "app://com.orvendel/welcome"
+            << "/login" << false << noPage << "Set URL state (Windows): app://com.orvendel/welcome";
+        QTest::newRow("ignored first link still counts")
+            << QStringList{"--url=https://example.com", "--url=" + resetLink} << keepsRunning << none
+            << "/login" << false << noPage << none;
+        QTest::newRow("window without launch arguments")
+            << QStringList{"multi_window", "7"} << keepsRunning << none << none << true << noPage
+            << "Error initializing window: The launch arguments (argument 3) are missing.";
+        QTest::newRow("window with empty launch arguments")
+            << QStringList{"multi_window", "7", ""} << keepsRunning << none << none << true
+            << QStringList{"Unknown", "", "", ""} << none;
+        QTest::newRow("window with a conversation")
+            << QStringList{"multi_window", "7",
+                           R"({"userName":"민지","chatRoomId":"room-1","currentUserId":"u-1","partnerId":"u-2"})"}
+            << keepsRunning << none << none << true << QStringList{"민지", "room-1", "u-1", "u-2"} << none;
+        QTest::newRow("window with a JSON array")
+            << QStringList{"multi_window", "7", "[1,2]"} << keepsRunning << none << none << true << noPage
+            << "Error initializing window: The launch arguments are not a JSON object.";
+        QTest::newRow("window with a number as a name")
+            << QStringList{"multi_window", "7", R"({"userName":5})"} << keepsRunning << none << none << true
+            << noPage
+            << "Error building the conversation window: The launch argument userName is not a text.";
+        QTest::newRow("window id not an integer")
+            << QStringList{"multi_window", "seven", "{}"} << 1 << none << none << false << noPage
+            << "Error initializing window: The window id is not an integer: seven";
+        QTest::newRow("window id missing")
+            << QStringList{"multi_window"} << 1 << none << none << false << noPage
+            << "Error initializing window: The window id (argument 2) is missing.";
+    }
+
+    void argumentsChooseTheRoad()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, pendingUrl);
+        QFETCH(QString, firstLocation);
+        QFETCH(bool, secondaryShown);
+        QFETCH(QStringList, conversation);
+        QFETCH(QString, consoleLine);
+        StartupHarness harness;
+        harness.writeEnv(offlineEnv);
+        hl::test::ConsoleCapture console;
+
+        const std::optional<int> ended = harness.run(arguments);
+
+        QCOMPARE(ended.value_or(keepsRunning), exitCode);
+        const std::optional<QString> pending = harness.providers().read(hl::urlStateProvider);
+        QCOMPARE(pending.value_or(QString()), pendingUrl);
+        QCOMPARE(pending.has_value(), !pendingUrl.isNull());
+        QCOMPARE(harness.location(), firstLocation.isNull() ? QString() : firstLocation);
+        if (hl::Hearthloom *window = harness.startup().mainWindow())
+            QVERIFY(window->isVisible());
+        hl::WindowController *secondary = harness.startup().secondaryWindow();
+        QCOMPARE(secondary && secondary->window()->isVisible(), secondaryShown);
+        if (secondary)
+            QCOMPARE(secondary->window()->geometry(), QRect(1200, 200, 500, 600));
+        QCOMPARE(conversationShown(harness.startup()), conversation);
+        const QStringList lines = console.lines();
+        QVERIFY2(lines.contains(QStringLiteral("Auth State Event: initialSession")),
+                 qPrintable(lines.join('\n')));
+        if (!consoleLine.isNull())
+            QVERIFY2(lines.contains(consoleLine), qPrintable(lines.join('\n')));
+        else
+            QVERIFY2(lines.filter(QStringLiteral("URL state")).isEmpty() &&
+                         lines.filter(QStringLiteral("Error initializing")).isEmpty() &&
+                         lines.filter(QStringLiteral("Error building")).isEmpty(),
+                     qPrintable(lines.join('\n')));
+    }
+
+    void conversationWindowIsTitledAndScopedApart()
+    {
+        StartupHarness harness;
+        harness.writeEnv(offlineEnv);
+        QVERIFY(!harness.run({"multi_window", "3", "{}", "--url=" + resetLink}));
+        QCOMPARE(harness.startup().secondaryWindow()->window()->windowTitle(),
+                 QStringLiteral("Conversation Window"));
+        hl::ConversationApp *app = harness.startup().conversationApp();
+        // Its own scope starts with the pending link of the process-wide one.
+        QVERIFY(&app->providers() != &harness.providers());
+        QCOMPARE(app->providers().read(hl::urlStateProvider), resetLink);
+        QVERIFY(!harness.startup().mainWindow());
+    }
+
+    void settingsDecideWhetherToGoOn_data()
+    {
+        QTest::addColumn<QString>("env"); // null: no file
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("consoleLine");
+        QTest::newRow("empty URL passes") << "SUPABASE_URL=\nSUPABASE_ANON_KEY=anon\n"
+                                          << keepsRunning << "Auth State Event: initialSession";
+        QTest::newRow("no key") << "SUPABASE_URL=http://127.0.0.1:9\n"
+                                << 1 << "Supabase URL or Anon Key is not set.";
+        QTest::newRow("no URL") << "SUPABASE_ANON_KEY=anon\n" << 1 << "Supabase URL or Anon Key is not set.";
+        QTest::newRow("no file") << QString() << 1 << "Could not load .env: ";
+    }
+
+    void settingsDecideWhetherToGoOn()
+    {
+        QFETCH(QString, env);
+        QFETCH(int, exitCode);
+        QFETCH(QString, consoleLine);
+        StartupHarness harness;
+        if (!env.isNull())
+            harness.writeEnv(env + "GOOGLE_CLIENT_ID=calendar-client\n");
+        hl::test::ConsoleCapture console;
+
+        QCOMPARE(harness.run({}).value_or(keepsRunning), exitCode);
+
+        const QStringList lines = console.lines();
+        QVERIFY2(!lines.filter(consoleLine).isEmpty(), qPrintable(lines.join('\n')));
+        QCOMPARE(harness.startup().client() != nullptr, exitCode == keepsRunning);
+        if (!env.isNull())
+            QCOMPARE(hl::environment().value(QStringLiteral("GOOGLE_CLIENT_ID")),
+                     QStringLiteral("calendar-client"));
+    }
+
+    void programEndsWithCodeOneWithoutItsSettings_data()
+    {
+        QTest::addColumn<QString>("env"); // null: no file
+        QTest::addColumn<QString>("output");
+        QTest::newRow("no key") << "SUPABASE_URL=\n"
+                                << "Supabase URL or Anon Key is not set.\n";
+        QTest::newRow("no file") << QString() << "Could not load .env: ";
+    }
+
+    void programEndsWithCodeOneWithoutItsSettings()
+    {
+        QFETCH(QString, env);
+        QFETCH(QString, output);
+        // The program reads the file beside itself, so it runs from a folder of its own.
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("hearthloom"));
+        QVERIFY(QFile::copy(QStringLiteral(HL_APP_PATH), program));
+        if (!env.isNull()) {
+            QFile file(folder.filePath(QStringLiteral(".env")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(env.toUtf8());
+        }
+        QProcess process;
+        process.start(program, {});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).startsWith(output),
+                 qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    }
+};
+
+HL_REGISTER_TEST(StartupTest);
+#include "tst_startup.moc"
