@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rest/query_syntax.h"
-#include "rest/schema_cache.h"
+#include "rest/schema_snapshot.h"
 
 #include <QList>
 #include <QPair>

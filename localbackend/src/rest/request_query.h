@@ -1,6 +1,7 @@
 #pragma once
 
-#include "rest/select_builder.h"
+#include "rest/level_options.h"
+#include "rest/query_syntax.h"
 
 #include <QList>
 #include <QPair>

@@ -4,7 +4,7 @@
 #include "db/connection_pool.h"
 #include "http/http_request.h"
 #include "rest/preferences.h"
-#include "rest/schema_cache.h"
+#include "rest/schema_snapshot.h"
 
 namespace hl::localbackend::rest {
 

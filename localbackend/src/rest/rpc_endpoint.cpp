@@ -192,7 +192,7 @@ HttpResponse RpcEndpoint::call()
             transaction.commit();
         return response;
     }
-    const BuiltLevel level = builder.build(relation, rootAlias, query.select);
+    const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
     const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
     QString inner = QStringLiteral("SELECT %1 FROM %2%3%4").arg(level.columns, source, level.joins, where);
     if (!level.groupBy.isEmpty())

@@ -211,7 +211,7 @@ QString SelectBuilder::embedJoin(const Relation &parent, const QString &parentAl
     join.toMany = resolved.toMany;
 
     const QString childPath = path.isEmpty() ? join.key : path + QLatin1Char('.') + join.key;
-    BuiltLevel child =
+    Level child =
         build(target, childAlias, item.emptySelect ? QList<SelectItem>() : item.children, childPath);
     if (child.columns.isEmpty())
         child.columns = QStringLiteral("1 AS \"_\"");
@@ -241,10 +241,10 @@ QString SelectBuilder::embedJoin(const Relation &parent, const QString &parentAl
         .arg(body, inner, join.lateralAlias);
 }
 
-BuiltLevel SelectBuilder::build(const Relation &relation, const QString &alias,
-                                const QList<SelectItem> &items, const QString &path)
+SelectBuilder::Level SelectBuilder::build(const Relation &relation, const QString &alias,
+                                          const QList<SelectItem> &items, const QString &path)
 {
-    BuiltLevel level;
+    Level level;
     QStringList columns;
     QStringList groupBy;
     bool hasAggregate = false;

@@ -1,38 +1,13 @@
 #pragma once
 
+#include "rest/level_options.h"
 #include "rest/query_syntax.h"
-#include "rest/schema_cache.h"
+#include "rest/schema_snapshot.h"
 #include "rest/sql_text.h"
 
-#include <QHash>
 #include <QString>
 
-#include <optional>
-
 namespace hl::localbackend::rest {
-
-// Filters, order and paging for one level of a read: "" is the top level, "roles" or
-// "roles.actors" an embedded resource (by alias, else name).
-struct LevelOptions
-{
-    QList<Condition> conditions;
-    QList<OrderTerm> order;
-    std::optional<qint64> limit;
-    std::optional<qint64> offset;
-};
-using QueryOptions = QHash<QString, LevelOptions>;
-
-// One query level turned into SQL pieces. The result rows' columns are named by the output keys,
-// so that json_agg / row_to_json of a row is the JSON object the client gets.
-struct BuiltLevel
-{
-    QString columns;     // select list
-    QString joins;       // LEFT JOIN LATERAL ... for embeds
-    QString filterJoins; // the joins the WHERE clause needs (for counting)
-    QString where;       // conditions, without WHERE; empty when none
-    QString groupBy;     // without GROUP BY
-    QString orderBy;     // without ORDER BY
-};
 
 // Builds the SQL of reads: columns, casts, JSON paths, aggregates, embedded resources (nested
 // lateral subqueries producing JSON), filters and order. Every value becomes a parameter, every
@@ -40,12 +15,24 @@ struct BuiltLevel
 class SelectBuilder
 {
 public:
+    // One query level turned into SQL pieces. The result rows' columns are named by the output keys,
+    // so that json_agg / row_to_json of a row is the JSON object the client gets.
+    struct Level
+    {
+        QString columns;     // select list
+        QString joins;       // LEFT JOIN LATERAL ... for embeds
+        QString filterJoins; // the joins the WHERE clause needs (for counting)
+        QString where;       // conditions, without WHERE; empty when none
+        QString groupBy;     // without GROUP BY
+        QString orderBy;     // without ORDER BY
+    };
+
     SelectBuilder(const SchemaSnapshot &schema, SqlText &sql, const QueryOptions &options);
 
     // `alias` is the SQL alias the level's relation has in its FROM clause. A relation without
     // columns (the rows of a function returning an unnamed type) is not checked.
-    BuiltLevel build(const Relation &relation, const QString &alias, const QList<SelectItem> &items,
-                     const QString &path = {});
+    Level build(const Relation &relation, const QString &alias, const QList<SelectItem> &items,
+                const QString &path = {});
     // Only the WHERE conditions of the top level (for writes, which have no embeds in filters).
     QString conditions(const Relation &relation, const QString &alias, const QList<Condition> &conditions);
     QString orderBy(const Relation &relation, const QString &alias, const QList<OrderTerm> &order);

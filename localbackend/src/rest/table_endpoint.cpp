@@ -81,7 +81,7 @@ HttpResponse TableEndpoint::read()
     Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadOnly, requestInfo(m_call));
     SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
-    const BuiltLevel level = builder.build(m_relation, rootAlias, m_query.select);
+    const SelectBuilder::Level level = builder.build(m_relation, rootAlias, m_query.select);
 
     const LevelOptions top = m_query.options.value(QString());
     qint64 offset = top.offset.value_or(0);
@@ -122,7 +122,7 @@ HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, 
         QueryOptions embedOptions = m_query.options;
         embedOptions.remove(QString());
         SelectBuilder builder(m_call.schema, sql, embedOptions);
-        const BuiltLevel level = builder.build(m_relation, rootAlias, m_query.select);
+        const SelectBuilder::Level level = builder.build(m_relation, rootAlias, m_query.select);
         const QString statement =
             QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) SELECT %3 FROM (SELECT %4 FROM "
                            "\"_pgrst_mutation\" AS %2%5) AS \"_pgrst_row\"")
