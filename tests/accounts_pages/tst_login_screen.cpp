@@ -1,0 +1,257 @@
+#include "app/router_provider.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/views/form_button.h"
+#include "features/accounts/views/link_row.h"
+#include "features/accounts/views/login_screen.h"
+#include "features/accounts/views/page_stack.h"
+#include "features/accounts/views/reset_mail_dialog.h"
+#include "features/accounts/views/sign_up_screen.h"
+#include "features/accounts/views/validated_field.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/backend/local_backend.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+#include "ui/light_theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using hl::LoginScreen;
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+const QString email = QStringLiteral("minji@example.com");
+const QString password = QStringLiteral("password123");
+
+QString location()
+{
+    return hl::container().read(hl::routerProvider)->location();
+}
+
+void fill(LoginScreen &screen, const QString &address, const QString &secret)
+{
+    screen.emailField()->lineEdit()->setText(address);
+    screen.passwordField()->lineEdit()->setText(secret);
+}
+
+// The two ways to run the sign-in road: the button, and "done" in the password field.
+void submit(LoginScreen &screen, const QString &how)
+{
+    if (how == QLatin1String("button"))
+        QTest::mouseClick(screen.nextButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(screen.passwordField()->lineEdit(), Qt::Key_Return);
+}
+
+hl::ResetMailDialog *openResetDialog(LoginScreen &screen)
+{
+    screen.resetRow()->link()->click();
+    auto *dialog = screen.findChild<hl::ResetMailDialog *>();
+    if (dialog)
+        QTest::qWaitForWindowExposed(dialog);
+    return dialog;
+}
+
+} // namespace
+
+class LoginScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init() { LocalBackend::instance().reset(); }
+
+    void fieldChecksRunOnlyOnSubmission_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("emailMessage");
+        QTest::addColumn<QString>("passwordMessage");
+        QTest::addRow("both empty") << QString() << QString() << QStringLiteral("아이디를 입력하세요")
+                                    << QStringLiteral("비밀번호를 입력하세요");
+        QTest::addRow("no password") << email << QString() << QString()
+                                     << QStringLiteral("비밀번호를 입력하세요");
+        QTest::addRow("no address") << QString() << password << QStringLiteral("아이디를 입력하세요")
+                                    << QString();
+    }
+
+    void fieldChecksRunOnlyOnSubmission()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, secret);
+        QFETCH(QString, emailMessage);
+        QFETCH(QString, passwordMessage);
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        fill(*screen, address, secret);
+        QVERIFY(screen->emailField()->error().isEmpty());
+
+        submit(*screen, QStringLiteral("button"));
+        QCOMPARE(screen->emailField()->error(), emailMessage);
+        QCOMPARE(screen->passwordField()->error(), passwordMessage);
+        QTest::qWait(200);
+        QVERIFY(app.signedInUserId().isEmpty());
+    }
+
+    void wrongPasswordShowsTheFailureAndKeepsTheFields_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Next") << QStringLiteral("button");
+        QTest::addRow("done in the password field") << QStringLiteral("done");
+    }
+
+    void wrongPasswordShowsTheFailureAndKeepsTheFields()
+    {
+        QFETCH(QString, how);
+        hl::test::createAccount(email, QStringLiteral("minji"));
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        hl::test::ConsoleCapture console;
+        fill(*screen, email, QStringLiteral("wrong-password"));
+
+        submit(*screen, how);
+        QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("로그인 실패: ")));
+        QVERIFY2(host.messageBarText().size() > QStringLiteral("로그인 실패: ").size(),
+                 "the backend's text follows");
+        QCOMPARE(screen->emailField()->text(), email);
+        QCOMPARE(screen->passwordField()->text(), QStringLiteral("wrong-password"));
+        QVERIFY(console.lines().contains(QStringLiteral("Login failed: ") +
+                                         host.messageBarText().mid(QStringLiteral("로그인 실패: ").size())));
+        QVERIFY(app.signedInUserId().isEmpty());
+        QCOMPARE(location(), QStringLiteral("/login"));
+    }
+
+    void signInMarksTheUserOnlineAndGoesToCommand()
+    {
+        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        hl::test::ConsoleCapture console;
+        fill(*screen, email, password);
+
+        submit(*screen, QStringLiteral("done"));
+        QTRY_COMPARE(app.signedInUserId(), userId);
+        QTRY_COMPARE(LocalBackend::instance().sqlValue(
+                         QStringLiteral("select is_online::text from public.users where id = $1"), {userId}),
+                     QStringLiteral("true"));
+        QTRY_COMPARE(location(), QStringLiteral("/command"));
+        QVERIFY(console.lines().contains(QStringLiteral("Attempting to set user online...")));
+        QVERIFY(host.messageBarText().isEmpty());
+    }
+
+    void signUpLinkOpensTheWizardWithoutMoving()
+    {
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        QCOMPARE(location(), QStringLiteral("/login"));
+
+        screen->signUpRow()->link()->click();
+        const QList<QWidget *> pushed = hl::PageStack::pagesOn(screen);
+        QCOMPARE(pushed.size(), 1);
+        QVERIFY(qobject_cast<hl::SignUpScreen *>(pushed.first()));
+        QCOMPARE(location(), QStringLiteral("/login"));
+
+        // Its "Login " link comes back to this page.
+        qobject_cast<hl::SignUpScreen *>(pushed.first())->loginRow()->link()->click();
+        QVERIFY(hl::PageStack::pagesOn(screen).isEmpty());
+    }
+
+    void resetDialogChecksTheAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("empty") << QString() << QStringLiteral("이메일을 입력해주세요");
+        QTest::addRow("three letters")
+            << QStringLiteral("abc") << QStringLiteral("올바른 이메일 형식이 아닙니다");
+    }
+
+    void resetDialogChecksTheAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        hl::ResetMailDialog *dialog = openResetDialog(*screen);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("비밀번호 재설정"));
+
+        dialog->emailField()->lineEdit()->setText(address);
+        dialog->sendButton()->click();
+        QCOMPARE(dialog->emailField()->error(), message);
+        QTest::qWait(200);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(host.messageBarText().isEmpty());
+    }
+
+    void refusedResetRequestKeepsTheDialogOpen()
+    {
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
+        // "@" alone passes the page's own check and goes to the backend, which refuses it.
+        dialog->emailField()->lineEdit()->setText(QStringLiteral("@"));
+        dialog->sendButton()->click();
+        QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("오류가 발생했습니다: ")));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->emailField()->text(), QStringLiteral("@"));
+        QVERIFY(hl::container().read(hl::logInProvider).hasError());
+    }
+
+    void resetRequestMailsTheLinkAndClosesTheDialog()
+    {
+        hl::test::createAccount(email, QStringLiteral("minji"));
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
+        dialog->emailField()->lineEdit()->setText(email);
+        dialog->sendButton()->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(host.messageBarText(), QStringLiteral("비밀번호 재설정 이메일을 발송했습니다."));
+        QVERIFY(hl::test::mailedResetLink(email).startsWith(
+            QStringLiteral("app://com.orvendel/reset-password?")));
+    }
+
+    void cancelSendsNothing()
+    {
+        const QString unmailed = QStringLiteral("junho@example.com");
+        hl::test::createAccount(unmailed, QStringLiteral("junho"));
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
+        dialog->emailField()->lineEdit()->setText(unmailed);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(200);
+        QVERIFY(hl::test::mailedResetLink(unmailed).isEmpty());
+    }
+
+    void screenshotShowsTheKoreanTexts()
+    {
+        AppSession app;
+        auto *screen = new LoginScreen;
+        PageHost host(screen);
+        submit(*screen, QStringLiteral("button"));
+        const QString path = hl::test::testOutputPath(QStringLiteral("login_screen.png"));
+        QVERIFY2(host.grab().save(path), qPrintable(path));
+    }
+};
+
+HL_REGISTER_TEST(LoginScreenTest);
+#include "tst_login_screen.moc"

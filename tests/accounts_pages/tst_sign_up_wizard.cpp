@@ -1,0 +1,315 @@
+#include "app/router_provider.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/views/auth_button.h"
+#include "features/accounts/views/email_screen.h"
+#include "features/accounts/views/form_button.h"
+#include "features/accounts/views/link_row.h"
+#include "features/accounts/views/login_screen.h"
+#include "features/accounts/views/page_stack.h"
+#include "features/accounts/views/password_screen.h"
+#include "features/accounts/views/sign_up_screen.h"
+#include "features/accounts/views/user_name_screen.h"
+#include "features/accounts/views/validated_field.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/backend/local_backend.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/light_theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+using Answers = QMap<QString, QString>;
+
+// Leaves time for the pause before the request, then the request itself.
+constexpr int signUpTimeoutMs = 20000;
+
+QString location()
+{
+    return hl::container().read(hl::routerProvider)->location();
+}
+
+template<typename Page>
+Page *topPage(QWidget *base)
+{
+    const QList<QWidget *> pages = hl::PageStack::pagesOn(base);
+    return pages.isEmpty() ? nullptr : qobject_cast<Page *>(pages.last());
+}
+
+void type(hl::ValidatedField *field, const QString &text)
+{
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+QString profileName(const QString &email)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select user_name from public.users where email = $1"), {email});
+}
+
+int accountCount(const QString &email)
+{
+    return LocalBackend::instance()
+        .sqlValue(QStringLiteral("select count(*) from auth.users where email = $1"), {email})
+        .toInt();
+}
+
+// Runs the three steps from the sign-up page's e-mail button to the password submission.
+hl::PasswordScreen *walkToPassword(QWidget *base, hl::SignUpScreen *start, const QString &name,
+                                   const QString &email)
+{
+    start->emailButton()->click();
+    auto *nameStep = topPage<hl::UserNameScreen>(base);
+    if (!nameStep)
+        return nullptr;
+    type(nameStep->nameField(), name);
+    QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([base] { return topPage<hl::EmailScreen>(base) != nullptr; }, 10000))
+        return nullptr;
+    auto *emailStep = topPage<hl::EmailScreen>(base);
+    type(emailStep->emailField(), email);
+    QTest::mouseClick(emailStep->nextButton(), Qt::LeftButton);
+    return topPage<hl::PasswordScreen>(base);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answers)
+
+class SignUpWizardTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init() { LocalBackend::instance().reset(); }
+
+    void userNameStepChecksTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("the same text") << QStringLiteral("minji") << true;
+        QTest::addRow("another case") << QStringLiteral("Minji") << false;
+        QTest::addRow("a trailing blank is kept") << QStringLiteral("minji ") << false;
+    }
+
+    void userNameStepChecksTheNameAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
+        AppSession app;
+        auto *start = new hl::SignUpScreen;
+        PageHost host(start);
+        start->emailButton()->click();
+        auto *step = topPage<hl::UserNameScreen>(start);
+        QVERIFY(step);
+
+        // Nothing typed: the button looks disabled and a tap does nothing.
+        QVERIFY(step->nextButton()->isDisabledLook());
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+        QVERIFY(!step->isChecking());
+        QTest::keyClicks(step->nameField()->lineEdit(), name);
+        QVERIFY(!step->nextButton()->isDisabledLook());
+
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+        QVERIFY(step->isChecking());
+        QVERIFY(step->findChild<hl::CustomLoadingIndicator *>()->isVisible());
+        QTRY_VERIFY(!step->isChecking());
+        if (taken) {
+            QCOMPARE(step->nameField()->error(), QStringLiteral("이미 사용 중인 사용자 이름입니다."));
+            QCOMPARE(topPage<QWidget>(start), step);
+            QTest::keyClick(step->nameField()->lineEdit(), Qt::Key_A);
+            QVERIFY(step->nameField()->error().isEmpty());
+        } else {
+            QVERIFY(topPage<hl::EmailScreen>(start));
+            QCOMPARE(hl::container().read(hl::signUpForm), Answers({{QStringLiteral("name"), name}}));
+        }
+    }
+
+    void emailStepChecksWhileTyping()
+    {
+        AppSession app;
+        hl::container().notifier(hl::signUpForm)->set({{QStringLiteral("name"), QStringLiteral("minji")}});
+        auto *step = new hl::EmailScreen(QStringLiteral("minji"));
+        PageHost host(step);
+        QCOMPARE(step->findChild<QLabel *>(QStringLiteral("userNameLine"))->text(),
+                 QStringLiteral("     minji?"));
+        QVERIFY(step->nextButton()->isDisabledLook());
+
+        QTest::keyClicks(step->emailField()->lineEdit(), QStringLiteral("minji@mail"));
+        QCOMPARE(step->emailField()->error(), QStringLiteral("Email not valid"));
+        QVERIFY(step->nextButton()->isDisabledLook());
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+        QVERIFY(hl::PageStack::pagesOn(step).isEmpty());
+
+        QTest::keyClicks(step->emailField()->lineEdit(), QStringLiteral(".kr"));
+        QVERIFY(step->emailField()->error().isEmpty());
+        QVERIFY(!step->nextButton()->isDisabledLook());
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+        QVERIFY(topPage<hl::PasswordScreen>(step));
+        QCOMPARE(hl::container().read(hl::signUpForm),
+                 Answers({{QStringLiteral("name"), QStringLiteral("minji")},
+                          {QStringLiteral("email"), QStringLiteral("minji@mail.kr")}}));
+    }
+
+    void passwordStepFollowsTheLengthRule()
+    {
+        AppSession app;
+        auto *step = new hl::PasswordScreen;
+        PageHost host(step);
+        QCOMPARE(step->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("1234567"));
+        QVERIFY(step->nextButton()->isDisabledLook());
+        QVERIFY(!step->ruleIcon()->property("met").toBool());
+        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("8"));
+        QVERIFY(!step->nextButton()->isDisabledLook());
+        QVERIFY(step->ruleIcon()->property("met").toBool());
+        QTest::keyClick(step->passwordField()->lineEdit(), Qt::Key_Backspace);
+        QVERIFY(step->nextButton()->isDisabledLook());
+        QVERIFY(!step->ruleIcon()->property("met").toBool());
+
+        step->visibilityToggle()->trigger();
+        QCOMPARE(step->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+        step->visibilityToggle()->trigger();
+        QCOMPARE(step->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+
+    void submissionNeedsTheEarlierAnswers_data()
+    {
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("no e-mail") << Answers{{QStringLiteral("name"), QStringLiteral("minji")}}
+                                   << QStringLiteral("이메일 정보가 누락되었습니다.");
+        QTest::addRow("no name") << Answers{{QStringLiteral("email"), QStringLiteral("minji@example.com")}}
+                                 << QStringLiteral("사용자명 정보가 누락되었습니다.");
+    }
+
+    void submissionNeedsTheEarlierAnswers()
+    {
+        QFETCH(Answers, answers);
+        QFETCH(QString, message);
+        AppSession app;
+        hl::container().notifier(hl::signUpForm)->set(answers);
+        auto *step = new hl::PasswordScreen;
+        PageHost host(step);
+        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+        QCOMPARE(step->errorText(), message);
+        QVERIFY(!step->isSubmitting());
+        QTRY_COMPARE(step->errorArea()->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(step->errorArea()->isVisible());
+        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("sign_up_password_error.png"))));
+    }
+
+    // The whole road from the sign-in page, with each step refusing a bad answer first.
+    void signUpThroughEveryStepLandsOnCommand()
+    {
+        hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
+        AppSession app;
+        auto *login = new hl::LoginScreen;
+        PageHost host(login);
+        hl::test::ConsoleCapture console;
+        login->signUpRow()->link()->click();
+        auto *start = topPage<hl::SignUpScreen>(login);
+        QVERIFY(start);
+        start->emailButton()->click();
+
+        auto *nameStep = topPage<hl::UserNameScreen>(login);
+        QVERIFY(nameStep);
+        QTest::keyClicks(nameStep->nameField()->lineEdit(), QStringLiteral("minji"));
+        QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(nameStep->nameField()->error(), QStringLiteral("이미 사용 중인 사용자 이름입니다."));
+        type(nameStep->nameField(), QStringLiteral("junho"));
+        QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(topPage<hl::EmailScreen>(login));
+
+        auto *emailStep = topPage<hl::EmailScreen>(login);
+        type(emailStep->emailField(), QStringLiteral("junho@"));
+        QCOMPARE(emailStep->emailField()->error(), QStringLiteral("Email not valid"));
+        type(emailStep->emailField(), QStringLiteral("junho@example.com"));
+        QTest::mouseClick(emailStep->nextButton(), Qt::LeftButton);
+
+        auto *passwordStep = topPage<hl::PasswordScreen>(login);
+        QVERIFY(passwordStep);
+        QTest::keyClicks(passwordStep->passwordField()->lineEdit(), QStringLiteral("short"));
+        QTest::mouseClick(passwordStep->nextButton(), Qt::LeftButton);
+        QVERIFY(!passwordStep->isSubmitting());
+        type(passwordStep->passwordField(), QStringLiteral("long-enough"));
+        QTest::mouseClick(passwordStep->nextButton(), Qt::LeftButton);
+        QVERIFY(passwordStep->isSubmitting());
+        QVERIFY(passwordStep->nextButton()->isDisabledLook());
+
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/command"), signUpTimeoutMs);
+        QTRY_VERIFY(!hl::container().read(hl::signUpProvider).isLoading());
+        QVERIFY(!hl::container().read(hl::signUpProvider).hasError());
+        QCOMPARE(profileName(QStringLiteral("junho@example.com")), QStringLiteral("junho"));
+        QCOMPARE(app.signedInUserId(), LocalBackend::instance().sqlValue(
+                                           QStringLiteral("select id from auth.users where email = $1"),
+                                           {QStringLiteral("junho@example.com")}));
+        const QStringList lines = console.lines();
+        QVERIFY(lines.contains(QStringLiteral("Try.. create User...")));
+        QVERIFY(lines.contains(QStringLiteral("Try... Create Userprofile...")));
+    }
+
+    void registeredAddressIsRefused()
+    {
+        hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
+        AppSession app;
+        auto *start = new hl::SignUpScreen;
+        PageHost host(start);
+        hl::PasswordScreen *step =
+            walkToPassword(start, start, QStringLiteral("junho"), QStringLiteral("minji@example.com"));
+        QVERIFY(step);
+        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!step->isSubmitting(), signUpTimeoutMs);
+        QCOMPARE(step->errorText(), QStringLiteral("이미 등록된 이메일입니다."));
+        QCOMPARE(step->passwordField()->text(), QStringLiteral("password123"));
+        QVERIFY(hl::container().read(hl::signUpProvider).hasError());
+        // The message stays while the password is edited, until the next submission.
+        QTest::keyClick(step->passwordField()->lineEdit(), Qt::Key_4);
+        QCOMPARE(step->errorText(), QStringLiteral("이미 등록된 이메일입니다."));
+        QCOMPARE(location(), QStringLiteral("/login"));
+    }
+
+    // The name was free at step 1 and taken before the submission: the account must not stay without
+    // its profile.
+    void profileFailureTakesTheAccountBack()
+    {
+        AppSession app;
+        auto *start = new hl::SignUpScreen;
+        PageHost host(start);
+        hl::PasswordScreen *step =
+            walkToPassword(start, start, QStringLiteral("junho"), QStringLiteral("junho@example.com"));
+        QVERIFY(step);
+        hl::test::createAccount(QStringLiteral("other@example.com"), QStringLiteral("junho"));
+        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
+        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!step->isSubmitting(), signUpTimeoutMs);
+        QCOMPARE(step->errorText(),
+                 QStringLiteral("회원가입 중 오류가 발생했습니다.\n잠시 후 다시 시도해주세요."));
+        QVERIFY(hl::container().read(hl::signUpProvider).hasError());
+        QVERIFY(app.signedInUserId().isEmpty());
+        QCOMPARE(accountCount(QStringLiteral("junho@example.com")), 0);
+        QCOMPARE(location(), QStringLiteral("/login"));
+    }
+};
+
+HL_REGISTER_TEST(SignUpWizardTest);
+#include "tst_sign_up_wizard.moc"

@@ -1,0 +1,206 @@
+#include "features/accounts/views/profile_avatar.h"
+#include "features/accounts/views/user_profile_screen.h"
+#include "features/accounts/views/validated_field.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+#include "ui/light_theme.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <QCoroTask>
+
+using hl::UserProfileScreen;
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+const QString email = QStringLiteral("minji@example.com");
+
+QCoro::Task<std::optional<QString>> pickedFile(QString path)
+{
+    co_return path;
+}
+
+// A small picture of one colour, as a PNG file in `folder`.
+QString writePicture(const QTemporaryDir &folder, const QString &name, const QColor &colour)
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir(folder.path()).filePath(name);
+    image.save(path);
+    return path;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString column(const QString &userId, const QString &name)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select %1::text from public.users where id = $1").arg(name), {userId});
+}
+
+// The signed-in user's dialog over a page, once it shows the profile.
+UserProfileScreen *openDialog(PageHost &host)
+{
+    UserProfileScreen *dialog = UserProfileScreen::showFor(&host);
+    QTest::qWaitForWindowExposed(dialog);
+    if (!QTest::qWaitFor([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
+        return nullptr;
+    return dialog;
+}
+
+void pick(UserProfileScreen &dialog, const QString &path)
+{
+    dialog.setImagePicker([path](QWidget *) { return pickedFile(path); });
+    dialog.avatar()->pickButton()->click();
+}
+
+} // namespace
+
+class UserProfileDialogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init() { LocalBackend::instance().reset(); }
+
+    void waitsForTheSignedInUser()
+    {
+        hl::test::createAccount(email, QStringLiteral("minji"));
+        AppSession app;
+        PageHost host(new QWidget);
+        QPointer<UserProfileScreen> dialog = UserProfileScreen::showFor(&host);
+        QCOMPARE(dialog->shownState(), QStringLiteral("loading"));
+        app.signIn(email);
+        QTRY_COMPARE(dialog->shownState(), QStringLiteral("profile"));
+        QCOMPARE(dialog->nicknameField()->text(), QStringLiteral("minji"));
+        QCOMPARE(dialog->emailField()->placeholderText(), email);
+        QVERIFY(!dialog->emailField()->isEnabled());
+        QVERIFY(!dialog->avatar()->showsPicture());
+        QCOMPARE(dialog->size(), QSize(qRound(1150 * 0.3), qRound(700 * 0.8)));
+    }
+
+    void savesNameAndAvatar()
+    {
+        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        QTemporaryDir pictures;
+        const QString red = writePicture(pictures, QStringLiteral("red.png"), Qt::red);
+        AppSession app;
+        app.signIn(email);
+        PageHost host(new QWidget);
+        QPointer<UserProfileScreen> dialog = openDialog(host);
+        QVERIFY(dialog);
+
+        dialog->nicknameField()->lineEdit()->setText(QStringLiteral("민지"));
+        dialog->realNameField()->lineEdit()->setText(QStringLiteral("김민지"));
+        pick(*dialog, red);
+        QTRY_VERIFY(dialog->avatar()->showsPicture());
+        QCOMPARE(dialog->nicknameField()->text(), QStringLiteral("민지"));
+        dialog->saveButton()->click();
+
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(host.messageBarText(), QStringLiteral("프로필 업로드에 성공했습니다"));
+        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("민지"));
+        QCOMPARE(column(userId, QStringLiteral("real_name")), QStringLiteral("김민지"));
+        QCOMPARE(column(userId, QStringLiteral("has_avatar")), QStringLiteral("true"));
+        const QUrl avatarUrl(column(userId, QStringLiteral("avatar_url")));
+        QCOMPARE(avatarUrl.path(), QStringLiteral("/storage/v1/object/public/avatars/avatar_") + userId);
+        const hl::test::HttpReply stored = LocalBackend::instance().request("GET", avatarUrl.path());
+        QCOMPARE(stored.body, fileContent(red));
+        QVERIFY(QString::fromUtf8(stored.header("Cache-Control")).contains(QStringLiteral("3600")));
+        QCOMPARE(stored.header("Content-Type"), QByteArray("image/png"));
+
+        // A second picture replaces the first under the same name, and the dialog shows the stored one.
+        const QString blue = writePicture(pictures, QStringLiteral("blue.png"), Qt::blue);
+        dialog = openDialog(host);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->avatar()->showsPicture());
+        QCOMPARE(dialog->avatar()->image().pixelColor(0, 0), QColor(Qt::red));
+        pick(*dialog, blue);
+        dialog->saveButton()->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(QUrl(column(userId, QStringLiteral("avatar_url"))), avatarUrl);
+        QCOMPARE(LocalBackend::instance().request("GET", avatarUrl.path()).body, fileContent(blue));
+    }
+
+    void emptyNicknameKeepsTheNameAndEmptyRealNameIsStored()
+    {
+        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.users set real_name = 'Kim', phone_number = "
+                           "'010-1234' where id = $1"),
+            {userId});
+        AppSession app;
+        app.signIn(email);
+        PageHost host(new QWidget);
+        QPointer<UserProfileScreen> dialog = openDialog(host);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->realNameField()->text(), QStringLiteral("Kim"));
+        dialog->nicknameField()->lineEdit()->clear();
+        dialog->realNameField()->lineEdit()->clear();
+        dialog->saveButton()->click();
+
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+        QCOMPARE(column(userId, QStringLiteral("real_name")), QString(""));
+        QCOMPARE(column(userId, QStringLiteral("phone_number")), QStringLiteral("010-1234"));
+        QCOMPARE(column(userId, QStringLiteral("avatar_url")), QStringLiteral("undefined"));
+        QCOMPARE(column(userId, QStringLiteral("has_avatar")), QStringLiteral("false"));
+    }
+
+    void takenNicknameIsRefusedAndTheDialogCloses()
+    {
+        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        hl::test::createAccount(QStringLiteral("junho@example.com"), QStringLiteral("junho"));
+        AppSession app;
+        app.signIn(email);
+        PageHost host(new QWidget);
+        QPointer<UserProfileScreen> dialog = openDialog(host);
+        QVERIFY(dialog);
+        dialog->nicknameField()->lineEdit()->setText(QStringLiteral("junho"));
+        dialog->saveButton()->click();
+
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(host.messageBarText(),
+                 QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다"));
+        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+    }
+
+    void cancelDiscardsTheEdits()
+    {
+        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        AppSession app;
+        app.signIn(email);
+        PageHost host(new QWidget);
+        QPointer<UserProfileScreen> dialog = openDialog(host);
+        QVERIFY(dialog);
+        dialog->nicknameField()->lineEdit()->setText(QStringLiteral("changed"));
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(200);
+        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+    }
+};
+
+HL_REGISTER_TEST(UserProfileDialogTest);
+#include "tst_user_profile_dialog.moc"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "backend/supabase_client.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace hl {
+class SecretStore;
+}
+
+namespace hl::test {
+
+// The app's own backend client and the process's provider container, as the app's windows use them,
+// over the local backend. Each session starts signed out on a new client, and what the container had
+// built over an earlier client is built anew. One session at a time.
+class AppSession
+{
+public:
+    // Sessions and reset-link verifiers are kept in memory, or in `secretFile` when given, so that a
+    // later client (a later run of the app) finds them.
+    explicit AppSession(const QString &secretFile = {});
+    ~AppSession();
+
+    // Signed in as `email`, on a client whose backend has stopped answering: every call fails for
+    // want of an answer.
+    static std::unique_ptr<AppSession>
+    signedInUnreachable(const QString &email, const QString &password = QStringLiteral("password123"));
+
+    AppSession(const AppSession &) = delete;
+    AppSession &operator=(const AppSession &) = delete;
+
+    backend::SupabaseClient &client() { return *m_client; }
+
+    void signIn(const QString &email, const QString &password = QStringLiteral("password123"));
+    QString signedInUserId() const;
+
+    // Drops what the process's container built over the app's backend client: repositories, the
+    // streams over them and the account view models.
+    static void forgetProviders();
+
+private:
+    AppSession(const QUrl &url, std::unique_ptr<SecretStore> store);
+
+    std::unique_ptr<backend::SupabaseClient> m_client;
+};
+
+// A confirmed account with its profile row; returns the user id.
+QString createAccount(const QString &email, const QString &userName,
+                      const QString &password = QStringLiteral("password123"));
+
+// The link of the last password-reset mail sent to `email`, as the browser hands it back to the app
+// ("app://…/reset-password?code=…"); empty when there is none.
+QString mailedResetLink(const QString &email);
+
+// Where screenshots go: $HL_TEST_OUTPUT_DIR, else test-output in the build folder.
+QString testOutputPath(const QString &fileName);
+
+} // namespace hl::test

@@ -1,0 +1,35 @@
+#include "support/app_session/page_host.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace hl::test {
+
+PageHost::PageHost(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    resize(1150, 700);
+    show();
+    QTest::qWaitForWindowExposed(this);
+}
+
+QString PageHost::messageBarText() const
+{
+    return hl::test::messageBarText(this);
+}
+
+QString messageBarText(const QWidget *window)
+{
+    // A replaced bar lingers until the event loop deletes it; the newest one is the last child.
+    const QList<QLabel *> texts = window->findChildren<QLabel *>(QStringLiteral("messageBarText"));
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if ((*it)->isVisibleTo(window))
+            return (*it)->text();
+    }
+    return {};
+}
+
+} // namespace hl::test
