@@ -9,12 +9,12 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_providers.h"
-#include "features/accounts/view_models/user_providers.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/form_button.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/page_stack.h"
 #include "features/accounts/views/page_title.h"
+#include "features/accounts/views/presence.h"
 #include "features/accounts/views/reset_mail_dialog.h"
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/validated_field.h"
@@ -32,19 +32,6 @@ namespace hl {
 namespace {
 
 constexpr int fieldWidth = 250;
-
-// The presence flag is written only over a loaded profile, so the load is awaited first; a profile
-// that cannot be loaded leaves the flag as it is.
-QCoro::Task<void> goOnline(QString userId)
-{
-    ProviderContainer &providers = container();
-    UserViewModel *profile = providers.notifier(usersProvider(userId));
-    try {
-        co_await providers.future(usersProvider(userId));
-    } catch (...) {
-    }
-    co_await profile->goOnline();
-}
 
 } // namespace
 
@@ -117,7 +104,7 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
         const std::optional<backend::User> user = client->auth().currentUser();
         if (!user)
             throw AppException(QStringLiteral("No user is signed in after the sign-in."));
-        co_await goOnline(user->id());
+        co_await setPresence(user->id(), true);
         if (self)
             container().read(routerProvider)->go(QStringLiteral("/command"));
     } catch (...) {

@@ -7,7 +7,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/views/presence.h"
 #include "features/messages/view_models/message_providers.h"
 #include "features/shell/views/account_menu.h"
 #include "features/shell/views/mention_alerts.h"
@@ -108,7 +108,7 @@ QCoro::Task<void> MainNavigation::signOut()
     bool offlineDone = true;
     if (const std::optional<backend::User> user = signedInUser()) {
         try {
-            co_await providers.notifier(usersProvider(user->id()))->goOffline();
+            co_await setPresence(user->id(), false);
         } catch (...) {
             printLine(QStringLiteral("Error setting user offline: ") + errorText(std::current_exception()));
             offlineDone = false;

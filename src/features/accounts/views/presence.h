@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+namespace hl {
+
+// Marks the user online or offline in the profile row. The profile view model writes the flag only
+// over a profile it holds, so its load is awaited first; a profile that cannot be loaded leaves the
+// flag as it is (the view model prints why). Never fails.
+QCoro::Task<void> setPresence(QString userId, bool online);
+
+} // namespace hl
