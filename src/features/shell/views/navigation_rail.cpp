@@ -6,6 +6,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The assets are compiled into a static library, whose resource registration nothing else pulls in.
+static void registerAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace hl {
 
 namespace {
@@ -39,10 +45,10 @@ NavigationRail::NavigationRail(QWidget *parent) : QScrollArea(parent), m_logo(ne
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     // Black at 87 %.
-    setStyleSheet(
-        QStringLiteral("QScrollArea#navigationRail, QWidget#railContent { background: rgba(0, 0, 0, 222); }"
-                       "QToolButton { border: none; background: transparent; color: white; }"
-                       "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    setStyleSheet(QStringLiteral("QScrollArea#navigationRail { background: transparent; }"
+                                 "QWidget#railContent { background: rgba(0, 0, 0, 222); }"
+                                 "QToolButton { border: none; background: transparent; color: white; }"
+                                 "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("railContent"));
@@ -50,6 +56,7 @@ NavigationRail::NavigationRail(QWidget *parent) : QScrollArea(parent), m_logo(ne
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(0);
 
+    registerAssets();
     m_logo->setObjectName(QStringLiteral("railLogo"));
     m_logo->setIcon(QIcon(QStringLiteral(":/icons/hearthloom.svg")));
     m_logo->setIconSize(QSize(logoSide, logoSide));
