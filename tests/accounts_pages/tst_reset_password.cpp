@@ -1,12 +1,9 @@
 #include "app/hearthloom.h"
-#include "app/router/router.h"
-#include "app/router/router_view.h"
 #include "app/router_provider.h"
-#include "app/startup.h"
 #include "app/url_state_provider.h"
+#include "app_run.h"
 #include "backend/auth/auth_client.h"
 #include "backend/auth/auth_exception.h"
-#include "base/secrets/file_secret_store.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/views/link_row.h"
@@ -14,8 +11,6 @@
 #include "features/accounts/views/reset_mail_dialog.h"
 #include "features/accounts/views/reset_password_screen.h"
 #include "features/accounts/views/validated_field.h"
-#include "features/shell/services/auto_updater_service.h"
-#include "features/shell/services/notification_service.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
@@ -25,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -80,57 +74,6 @@ void requestResetMail(const QString &secretFile)
     dialog->sendButton()->click();
     QTRY_VERIFY(!dialog);
 }
-
-// A run of the app as main() starts it, on the process's container, with the given arguments.
-class AppRun
-{
-public:
-    AppRun(const QString &secretFile, const QStringList &arguments)
-        : m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
-    {
-        auto &backend = LocalBackend::instance();
-        QFile env(QDir(m_folder.path()).filePath(QStringLiteral(".env")));
-        env.open(QIODevice::WriteOnly);
-        env.write(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n")
-                      .arg(backend.url().toString(), backend.anonKey())
-                      .toUtf8());
-        env.close();
-        hl::StartupServices services{
-            .envFilePath = env.fileName(),
-            .makeSessionStore = [secretFile]() -> std::unique_ptr<hl::SecretStore> {
-                return std::make_unique<hl::FileSecretStore>(secretFile);
-            },
-            .notifications = []() -> hl::NotificationService & {
-                return hl::NotificationService::instance();
-            },
-            .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
-        };
-        m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
-        m_exitCode = hl::test::waitFor(m_startup->run(arguments));
-        // What earlier tests built in this container was built over their clients.
-        AppSession::forgetProviders();
-    }
-
-    ~AppRun()
-    {
-        m_startup.reset();
-        hl::backend::SupabaseClient::setInstance(nullptr);
-        AppSession::forgetProviders();
-        setPendingLink(std::nullopt);
-    }
-
-    hl::Hearthloom *window() const { return m_startup->mainWindow(); }
-    QString location() const { return window()->routerView()->router()->location(); }
-    QWidget *page() const { return window()->routerView()->currentPage(); }
-    hl::backend::SupabaseClient &client() const { return *m_startup->client(); }
-    std::optional<int> exitCode() const { return m_exitCode; }
-
-private:
-    QTemporaryDir m_folder;
-    hl::AutoUpdaterService m_updater;
-    std::unique_ptr<hl::Startup> m_startup;
-    std::optional<int> m_exitCode;
-};
 
 } // namespace
 

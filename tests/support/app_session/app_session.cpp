@@ -68,7 +68,8 @@ std::unique_ptr<AppSession> AppSession::signedInUnreachable(const QString &email
 
 AppSession::~AppSession()
 {
-    forgetProviders();
+    // Nothing built over this client outlives it: the next use of the container makes a fresh one.
+    delete &container();
     if (backend::SupabaseClient::instance() == m_client.get())
         backend::SupabaseClient::setInstance(nullptr);
     // Lets streams and replies that were let go finish with the client still there.

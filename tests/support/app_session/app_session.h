@@ -15,8 +15,9 @@ class SecretStore;
 namespace hl::test {
 
 // The app's own backend client and the process's provider container, as the app's windows use them,
-// over the local backend. Each session starts signed out on a new client, and what the container had
-// built over an earlier client is built anew. One session at a time.
+// over the local backend. Each session starts signed out on a new client; when it ends, the container
+// goes with everything built over that client (windows using it must be gone by then). One session at
+// a time.
 class AppSession
 {
 public:
@@ -38,11 +39,11 @@ public:
     void signIn(const QString &email, const QString &password = QStringLiteral("password123"));
     QString signedInUserId() const;
 
-    // Drops what the process's container built over the app's backend client: repositories, the
-    // streams over them and the account view models.
+private:
+    // Drops what the container built over an earlier client: repositories, the streams over them and
+    // the account view models.
     static void forgetProviders();
 
-private:
     AppSession(const QUrl &url, std::unique_ptr<SecretStore> store);
 
     std::unique_ptr<backend::SupabaseClient> m_client;

@@ -1,0 +1,69 @@
+#include "app_run.h"
+
+#include "app/hearthloom.h"
+#include "app/router/router.h"
+#include "app/router/router_view.h"
+#include "app/startup.h"
+#include "backend/supabase_client.h"
+#include "base/secrets/file_secret_store.h"
+#include "base/state/provider_container.h"
+#include "features/shell/services/notification_service.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+
+#include <QDir>
+#include <QFile>
+
+AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
+    : m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
+{
+    auto &backend = hl::test::LocalBackend::instance();
+    QFile env(QDir(m_folder.path()).filePath(QStringLiteral(".env")));
+    env.open(QIODevice::WriteOnly);
+    env.write(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n")
+                  .arg(backend.url().toString(), backend.anonKey())
+                  .toUtf8());
+    env.close();
+    hl::StartupServices services{
+        .envFilePath = env.fileName(),
+        .makeSessionStore = [secretFile]() -> std::unique_ptr<hl::SecretStore> {
+            return std::make_unique<hl::FileSecretStore>(secretFile);
+        },
+        .notifications = []() -> hl::NotificationService & { return hl::NotificationService::instance(); },
+        .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
+    };
+    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
+    m_exitCode = hl::test::waitFor(m_startup->run(arguments));
+}
+
+AppRun::~AppRun()
+{
+    m_startup.reset();
+    hl::backend::SupabaseClient::setInstance(nullptr);
+    delete &hl::container();
+}
+
+hl::Hearthloom *AppRun::window() const
+{
+    return m_startup->mainWindow();
+}
+
+hl::backend::SupabaseClient &AppRun::client() const
+{
+    return *m_startup->client();
+}
+
+QString AppRun::location() const
+{
+    return window()->routerView()->router()->location();
+}
+
+QWidget *AppRun::page() const
+{
+    return window()->routerView()->currentPage();
+}
+
+QWidget *AppRun::frame() const
+{
+    return window()->routerView()->currentFrame();
+}

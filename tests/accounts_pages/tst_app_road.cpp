@@ -1,0 +1,147 @@
+#include "app/hearthloom.h"
+#include "app_run.h"
+#include "backend/auth/auth_client.h"
+#include "backend/supabase_client.h"
+#include "features/accounts/views/auth_button.h"
+#include "features/accounts/views/email_screen.h"
+#include "features/accounts/views/form_button.h"
+#include "features/accounts/views/link_row.h"
+#include "features/accounts/views/login_screen.h"
+#include "features/accounts/views/page_stack.h"
+#include "features/accounts/views/password_screen.h"
+#include "features/accounts/views/sign_up_screen.h"
+#include "features/accounts/views/user_name_screen.h"
+#include "features/accounts/views/validated_field.h"
+#include "features/shell/views/account_menu.h"
+#include "features/shell/views/main_navigation.h"
+#include "features/shell/views/navigation_rail.h"
+#include "features/shell/views/sign_out_dialog.h"
+#include "support/app_session/page_host.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+#include "ui/light_theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using hl::test::LocalBackend;
+
+namespace {
+
+// Leaves time for the pause before the request, then the request itself.
+constexpr int signUpTimeoutMs = 20000;
+
+template<typename Page>
+Page *topPage(QWidget *base)
+{
+    const QList<QWidget *> pages = hl::PageStack::pagesOn(base);
+    return pages.isEmpty() ? nullptr : qobject_cast<Page *>(pages.last());
+}
+
+// From the sign-in page through the wizard's steps to the password's submission.
+bool signUp(hl::LoginScreen *login, const QString &name, const QString &email)
+{
+    login->signUpRow()->link()->click();
+    topPage<hl::SignUpScreen>(login)->emailButton()->click();
+    auto *nameStep = topPage<hl::UserNameScreen>(login);
+    QTest::keyClicks(nameStep->nameField()->lineEdit(), name);
+    QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([login] { return topPage<hl::EmailScreen>(login) != nullptr; }, 10000))
+        return false;
+    auto *emailStep = topPage<hl::EmailScreen>(login);
+    QTest::keyClicks(emailStep->emailField()->lineEdit(), email);
+    QTest::mouseClick(emailStep->nextButton(), Qt::LeftButton);
+    auto *passwordStep = topPage<hl::PasswordScreen>(login);
+    if (!passwordStep)
+        return false;
+    QTest::keyClicks(passwordStep->passwordField()->lineEdit(), QStringLiteral("password123"));
+    QTest::mouseClick(passwordStep->nextButton(), Qt::LeftButton);
+    return passwordStep->isSubmitting();
+}
+
+} // namespace
+
+// The account pages inside the app's own window, where a change of the signed-in user makes a new
+// router (and new pages) while a road is still running.
+class AppRoadTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init()
+    {
+        LocalBackend::instance().reset();
+        QVERIFY(m_secrets.isValid());
+        QFile::remove(secretFile());
+    }
+
+    void signUpLandsOnCommandAndSignOutOnLogin()
+    {
+        AppRun app(secretFile(), {});
+        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
+        QCOMPARE(app.location(), QStringLiteral("/login"));
+        QVERIFY(signUp(qobject_cast<hl::LoginScreen *>(app.page()), QStringLiteral("junho"),
+                       QStringLiteral("junho@example.com")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/command"), signUpTimeoutMs);
+        auto *frame = qobject_cast<hl::MainNavigation *>(app.frame());
+        QVERIFY(frame);
+        QTRY_COMPARE(LocalBackend::instance().sqlValue(
+                         QStringLiteral("select user_name from public.users where email = $1"),
+                         {QStringLiteral("junho@example.com")}),
+                     QStringLiteral("junho"));
+        QTRY_VERIFY(frame->rail()->isVisible());
+
+        frame->rail()->logo()->click();
+        auto *menu = frame->findChild<hl::AccountMenu *>();
+        QVERIFY(menu);
+        menu->signOutAction()->trigger();
+        menu->close();
+        auto *confirm = frame->findChild<hl::SignOutDialog *>();
+        QVERIFY(confirm);
+        confirm->yesButton()->click();
+        QTRY_COMPARE(app.location(), QStringLiteral("/login"));
+        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
+        QVERIFY(!app.client().auth().currentUser());
+    }
+
+    // The account's sign-in replaces the wizard before its profile is written; when the profile fails,
+    // the account is taken back and the window tells why.
+    void failedProfileIsToldOnTheWindow()
+    {
+        AppRun app(secretFile(), {});
+        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
+        // Free at step 1, taken before the request goes out.
+        QVERIFY(signUp(qobject_cast<hl::LoginScreen *>(app.page()), QStringLiteral("junho"),
+                       QStringLiteral("junho@example.com")));
+        LocalBackend::instance().createUser(QStringLiteral("other@example.com"));
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.users (id, email, user_name) select id, email, 'junho' from "
+                           "auth.users where email = 'other@example.com'"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            hl::test::messageBarText(app.window()),
+            QStringLiteral("회원가입 중 오류가 발생했습니다.\n잠시 후 다시 시도해주세요."), signUpTimeoutMs);
+        QTRY_COMPARE(app.location(), QStringLiteral("/login"));
+        QVERIFY(!app.client().auth().currentUser());
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from auth.users where email = $1"),
+                     {QStringLiteral("junho@example.com")}),
+                 QStringLiteral("0"));
+    }
+
+private:
+    QString secretFile() const { return QDir(m_secrets.path()).filePath(QStringLiteral("secrets.json")); }
+
+    QTemporaryDir m_secrets;
+};
+
+HL_REGISTER_TEST(AppRoadTest);
+#include "tst_app_road.moc"
