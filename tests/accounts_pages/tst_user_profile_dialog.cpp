@@ -98,6 +98,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->emailField()->isEnabled());
         QVERIFY(!dialog->avatar()->showsPicture());
         QCOMPARE(dialog->size(), QSize(qRound(1150 * 0.3), qRound(700 * 0.8)));
+        QVERIFY(dialog->grab().save(hl::test::testOutputPath(QStringLiteral("profile_dialog.png"))));
     }
 
     void savesNameAndAvatar()
