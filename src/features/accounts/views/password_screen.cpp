@@ -155,7 +155,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     // The account's first sign-in replaces the pages; a failure found after that is told on the window.
     const QPointer<QWidget> window = this->window();
     co_await providers.notifier(signUpProvider)->signUp();
-    const AsyncValue<EmptyValue> outcome = providers.read(signUpProvider);
+    const AsyncValue<EmptyValue> outcome = container().read(signUpProvider);
     if (!self) {
         if (outcome.hasError() && window)
             showMessageBar(window, signUpErrorMessage(signUpErrorText(outcome.error())));
@@ -163,7 +163,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     }
     setSubmitting(false);
     if (!outcome.hasError()) {
-        providers.read(routerProvider)->go(QStringLiteral("/command"));
+        container().read(routerProvider)->go(QStringLiteral("/command"));
         co_return;
     }
     setError(signUpErrorMessage(signUpErrorText(outcome.error())));

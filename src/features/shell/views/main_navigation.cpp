@@ -81,6 +81,7 @@ void MainNavigation::build()
 
     m_loading->setVisible(!user);
     m_rail->setVisible(user.has_value());
+    // Without a user the indicator stands alone: the frame's page area goes too.
     if (QWidget *pageArea = findChild<QWidget *>(QStringLiteral("shellPageArea"), Qt::FindDirectChildrenOnly))
         pageArea->setVisible(user.has_value());
 }
@@ -104,7 +105,6 @@ void MainNavigation::confirmSignOut()
 QCoro::Task<void> MainNavigation::signOut()
 {
     const QPointer<MainNavigation> self(this);
-    ProviderContainer &providers = container();
     bool offlineDone = true;
     if (const std::optional<backend::User> user = signedInUser()) {
         try {
@@ -117,7 +117,7 @@ QCoro::Task<void> MainNavigation::signOut()
     printLine(QStringLiteral("Proceeding to sign out, offline status update success: ") +
               boolText(offlineDone));
     try {
-        co_await providers.read(autRepo)->signOut();
+        co_await container().read(autRepo)->signOut();
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error during sign out: ") + error);
