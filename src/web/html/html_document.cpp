@@ -1,0 +1,71 @@
+#include "web/html/html_document.h"
+
+#include "web/html/html_tree.h"
+
+namespace hl::web {
+
+HtmlDocument::HtmlDocument(std::shared_ptr<HtmlTree> tree) : m_tree(std::move(tree))
+{
+}
+
+HtmlDocument HtmlDocument::parse(const QString &html)
+{
+    return parseUtf8(html.toUtf8());
+}
+
+HtmlDocument HtmlDocument::parseUtf8(const QByteArray &html)
+{
+    auto tree = std::make_shared<HtmlTree>();
+    tree->parse(html);
+    return HtmlDocument(std::move(tree));
+}
+
+HtmlNode HtmlDocument::root() const
+{
+    return HtmlNode(m_tree, myhtml_tree_get_document(m_tree->tree()));
+}
+
+HtmlNode HtmlDocument::childElement(const HtmlNode &parent, const QString &tagName) const
+{
+    for (const HtmlNode &child : parent.children()) {
+        if (child.tagName() == tagName)
+            return child;
+    }
+    return {};
+}
+
+HtmlNode HtmlDocument::documentElement() const
+{
+    return childElement(root(), QStringLiteral("html"));
+}
+
+HtmlNode HtmlDocument::head() const
+{
+    return childElement(documentElement(), QStringLiteral("head"));
+}
+
+HtmlNode HtmlDocument::body() const
+{
+    return childElement(documentElement(), QStringLiteral("body"));
+}
+
+HtmlNode HtmlDocument::querySelector(const QString &selector) const
+{
+    return root().querySelector(selector);
+}
+
+QList<HtmlNode> HtmlDocument::querySelectorAll(const QString &selector) const
+{
+    return root().querySelectorAll(selector);
+}
+
+HtmlNode HtmlDocument::createElement(const QString &tagName) const
+{
+    const QByteArray name = tagName.toLower().toUtf8();
+    myhtml_tag_id_t id = myhtml_tag_id_by_name(m_tree->tree(), name.constData(), size_t(name.size()));
+    if (id == MyHTML_TAG__UNDEF)
+        id = MyHTML_TAG_SPAN; // a made-up name still gives an element, as browsers do
+    return HtmlNode(m_tree, myhtml_node_create(m_tree->tree(), id, MyHTML_NAMESPACE_HTML));
+}
+
+} // namespace hl::web
