@@ -3,3 +3,8 @@ hl_fuzz_target(fuzz_env ${src}/base/config/env_parser.cpp ${src}/base/config/env
                ${src}/base/error/app_exception.cpp)
 hl_fuzz_target(fuzz_sse ${src}/base/net/sse_reader.cpp ${src}/base/net/data_line_event_reader.cpp
                ${src}/base/net/line_splitter.cpp ${src}/base/error/app_exception.cpp)
+hl_fuzz_target(fuzz_delta ${src}/document/content_text.cpp ${src}/document/text_form.cpp
+               ${src}/document/document_reader.cpp ${src}/document/note_document.cpp
+               ${src}/document/delta_operation.cpp ${src}/document/embed.cpp ${src}/document/title_rule.cpp
+               ${src}/document/delta_to_markdown.cpp ${src}/document/line_splitter.cpp
+               ${src}/document/inline_markdown.cpp ${src}/document/markdown_escape.cpp)
