@@ -1,4 +1,3 @@
-#include "app/placeholder_router.h"
 #include "app/root_window.h"
 #include "app/router/router.h"
 #include "app/router/router_view.h"
@@ -82,20 +81,20 @@ private Q_SLOTS:
         QVERIFY2(firstRouter.expired(), "the old router outlived its view");
     }
 
-    void placeholderWithKoreanMessageBar()
+    void pageWithKoreanMessageBar()
     {
         const QPalette palette = qApp->palette();
         const QString styleSheet = qApp->styleSheet();
         hl::applyLightTheme(*qApp);
 
         hl::RootWindow window;
-        window.setRouter(hl::makePlaceholderRouter());
+        window.setRouter(routerFor(true));
         window.present();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.routerView()->router()->location(), QStringLiteral("/command"));
         auto *page = qobject_cast<QLabel *>(window.routerView()->currentPage());
         QVERIFY(page);
-        QCOMPARE(page->text(), QStringLiteral("Hearthloom"));
+        QCOMPARE(page->text(), QStringLiteral("/command"));
 
         hl::showMessageBar(
             page, QStringLiteral("노트가 공개모드로 변경되었습니다. 노트를 수정하려면 Fork를 생성해주세요."));
