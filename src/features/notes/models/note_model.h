@@ -2,13 +2,18 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
 namespace hl {
 
-// One `notes` row.
+// One `notes` row; fork rows are read into the same shape (see NoteForkModel::toNoteModel).
+//
+// Two notes are equal when their ids (two missing ids included) and like counts are: the answer
+// stream merges the results of several searches in a set, one entry per id and like count.
 struct NoteModel
 {
     // None until the row is inserted.
@@ -16,7 +21,27 @@ struct NoteModel
     QString title;
     // The note document: its delta operations, as stored in the row.
     QJsonArray content;
+    QString creatorId;
+    // None: the note sits at the top of the folder tree.
+    std::optional<QString> folderId;
+    bool isShared = false;
+    bool canFork = false;
     QDateTime createdAt;
+    qint64 likesCount = 0;
+
+    // Reads a row: title, content (a list), creator_id and created_at are required; the flags read as
+    // false and likes_count as 0 when missing or null. Throws AppException naming the column that
+    // does not fit.
+    static NoteModel fromJson(const QJsonObject &row);
+    // The eight written columns; `id` is never written, `folder_id` is null for a top-level note.
+    QJsonObject toJson() const;
+
+    friend bool operator==(const NoteModel &a, const NoteModel &b)
+    {
+        return a.id == b.id && a.likesCount == b.likesCount;
+    }
 };
+
+size_t qHash(const NoteModel &note, size_t seed = 0);
 
 } // namespace hl
