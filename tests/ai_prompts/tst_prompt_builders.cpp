@@ -26,11 +26,14 @@ QDateTime utc(int hour, int minute, int millisecond)
 QList<NoteModel> twoNotes()
 {
     return {
-        {QStringLiteral("n1"), QStringLiteral("Budget"), delta("[{\"insert\": \"Hello\\n\"}]"),
-         utc(13, 5, 123)},
-        {QStringLiteral("n2"), QStringLiteral("회의"),
-         delta("[{\"insert\": \"Plan\", \"attributes\": {\"bold\": true}}, {\"insert\": \"\\n\"}]"),
-         utc(9, 30, 0)},
+        {.id = QStringLiteral("n1"),
+         .title = QStringLiteral("Budget"),
+         .content = delta("[{\"insert\": \"Hello\\n\"}]"),
+         .createdAt = utc(13, 5, 123)},
+        {.id = QStringLiteral("n2"),
+         .title = QStringLiteral("회의"),
+         .content = delta("[{\"insert\": \"Plan\", \"attributes\": {\"bold\": true}}, {\"insert\": \"\\n\"}]"),
+         .createdAt = utc(9, 30, 0)},
     };
 }
 
@@ -187,8 +190,10 @@ private Q_SLOTS:
 
     void writesUnsavedNoteAndLocalTime()
     {
-        const NoteModel note{std::nullopt, QStringLiteral("T"), delta("[]"),
-                             QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)};
+        const NoteModel note{.id = std::nullopt,
+                             .title = QStringLiteral("T"),
+                             .content = delta("[]"),
+                             .createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)};
         const auto messages = ChatInitializationService::getRankingMessages(
             QStringLiteral("q"), {note}, QStringLiteral("Claude-4-sonnet"));
         QCOMPARE(contentOf(messages, Role::Human),
