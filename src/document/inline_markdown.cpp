@@ -88,8 +88,26 @@ qsizetype leadingBlanks(const QString &text)
     return count;
 }
 
+bool isPunctuation(QChar c)
+{
+    return c.isPunct() || c.isSymbol();
+}
+
+bool isWordLike(QChar c)
+{
+    return !c.isSpace() && !isPunctuation(c);
+}
+
+struct OpenSpan
+{
+    Span span;
+    qsizetype contentStart;
+};
+
 // Writes runs while keeping formats open across runs that share them, so "**ab**" stays one span.
-// Markers never touch blanks: emphasis next to a blank would not be read as emphasis.
+// A marker only counts when it is not turned towards a blank, nor sits between punctuation inside
+// and a letter outside; a boundary that would do so moves past the punctuation, which then loses
+// the format rather than the whole run.
 class InlineWriter
 {
 public:
@@ -104,38 +122,64 @@ public:
         }
         const QList<Span> wanted = spansOf(run);
         qsizetype kept = 0;
-        while (kept < m_open.size() && kept < wanted.size() && m_open.at(kept) == wanted.at(kept))
+        while (kept < m_open.size() && kept < wanted.size() && m_open.at(kept).span == wanted.at(kept))
             ++kept;
-        closeDownTo(kept);
         const qsizetype blanks = leadingBlanks(markdown);
+        const QString content = markdown.sliced(blanks);
+        closeDownTo(kept, blanks > 0 ? QChar(u' ') : content.front());
         m_out += markdown.left(blanks);
+
+        const bool atomic = run.isEmbed || content.front() == u'`';
+        qsizetype shift = 0;
+        if (kept < wanted.size() && !atomic && !m_out.isEmpty() && isWordLike(m_out.back())) {
+            while (shift < content.size() && isPunctuation(content.at(shift)))
+                ++shift;
+            if (shift == content.size())
+                shift = 0;
+        }
+        m_out += content.left(shift);
         for (qsizetype i = kept; i < wanted.size(); ++i) {
             m_out += opener(wanted.at(i));
-            m_open.append(wanted.at(i));
+            m_open.append({wanted.at(i), m_out.size()});
         }
-        m_out += markdown.sliced(blanks);
+        m_out += content.sliced(shift);
+        if (atomic)
+            m_barrier = m_out.size();
     }
 
     QString finish()
     {
-        closeDownTo(0);
+        closeDownTo(0, QChar(u' '));
         return m_out;
     }
 
 private:
-    void closeDownTo(qsizetype depth)
+    void closeDownTo(qsizetype depth, QChar next)
     {
+        if (m_open.size() <= depth)
+            return;
+        const qsizetype floor = std::max(m_barrier, m_open.back().contentStart);
+        qsizetype at = m_out.size();
+        while (at > floor && m_out.at(at - 1).isSpace())
+            --at;
+        if (isWordLike(next) && at > floor && isPunctuation(m_out.at(at - 1))) {
+            qsizetype before = at;
+            while (before > floor && !isWordLike(m_out.at(before - 1)))
+                --before;
+            if (before > floor)
+                at = before;
+        }
         QString closers;
         while (m_open.size() > depth)
-            closers += closer(m_open.takeLast());
-        qsizetype end = m_out.size();
-        while (end > 0 && m_out.at(end - 1).isSpace())
-            --end;
-        m_out.insert(end, closers);
+            closers += closer(m_open.takeLast().span);
+        m_out.insert(at, closers);
+        m_barrier = at + closers.size();
     }
 
     QString m_out;
-    QList<Span> m_open;
+    QList<OpenSpan> m_open;
+    // Closers never move back over this point: a code span, an embed or markers already written.
+    qsizetype m_barrier = 0;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "rendered_markdown.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 class DeltaToMarkdownTest : public QObject
@@ -12,6 +14,8 @@ class DeltaToMarkdownTest : public QObject
 private Q_SLOTS:
     void converts_data();
     void converts();
+    void keepsPunctuationAsText_data();
+    void keepsPunctuationAsText();
 };
 
 void DeltaToMarkdownTest::converts_data()
@@ -38,6 +42,16 @@ void DeltaToMarkdownTest::converts_data()
     QTest::addRow("markers keep off blanks")
         << QByteArray(R"([{"insert":"x "},{"insert":" a ","attributes":{"italic":true}},{"insert":"b\n"}])")
         << QStringLiteral("x  *a* b") << QStringList{QStringLiteral("p|x  {i}a{} b")};
+    QTest::addRow("punctuation before a closing marker")
+        << QByteArray(
+               R"([{"insert":"end.","attributes":{"bold":true}},{"insert":"next (","attributes":{"italic":true}},{"insert":"x\n"}])")
+        << QStringLiteral("**end**.*next* (x") << QStringList{QStringLiteral("p|{b}end{}.{i}next{} (x")};
+    QTest::addRow("punctuation after a letter before an opening marker")
+        << QByteArray(R"j([{"insert":"x"},{"insert":"(y)","attributes":{"bold":true}},{"insert":"z\n"}])j")
+        << QStringLiteral("x(**y**)z") << QStringList{QStringLiteral("p|x({b}y{})z")};
+    QTest::addRow("quoted bold before a particle")
+        << QByteArray(R"([{"insert":"“인용”","attributes":{"bold":true}},{"insert":"이라고\n"}])")
+        << QStringLiteral("**“인용**”이라고") << QStringList{QStringLiteral("p|{b}“인용{}”이라고")};
     QTest::addRow("strike and code") << QByteArray(
                                             R"([{"insert":"x","attributes":{"strike":true}},{"insert":" "},)"
                                             R"({"insert":"a`b","attributes":{"code":true}},{"insert":"\n"}])")
@@ -124,6 +138,49 @@ void DeltaToMarkdownTest::converts()
     const QString written = hl::document::deltaToMarkdown(document);
     QCOMPARE(written, markdown);
     QCOMPARE(hl::test::renderedMarkdown(written), rendered);
+}
+
+void DeltaToMarkdownTest::keepsPunctuationAsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonObject>("lineAttributes");
+
+    const QJsonObject paragraph;
+    const QJsonObject bullet{{QStringLiteral("list"), QStringLiteral("bullet")}};
+    const QJsonObject heading{{QStringLiteral("header"), 3}};
+    const QJsonObject quote{{QStringLiteral("blockquote"), true}};
+    QString ascii;
+    for (char16_t c = 0x21; c < 0x7f; ++c) {
+        if (!QChar(c).isLetterOrNumber())
+            ascii += QChar(c);
+    }
+    for (const auto &[name, attributes] : {std::pair{"paragraph", paragraph}, std::pair{"bullet", bullet},
+                                           std::pair{"heading", heading}, std::pair{"quote", quote}}) {
+        QTest::addRow("%s: all ASCII punctuation", name) << ascii << attributes;
+        QTest::addRow("%s: rules", name) << QStringLiteral("***") << attributes;
+        QTest::addRow("%s: dashes", name) << QStringLiteral("---") << attributes;
+        QTest::addRow("%s: closing parenthesis number", name) << QStringLiteral("1) one") << attributes;
+        QTest::addRow("%s: year", name) << QStringLiteral("2024. year") << attributes;
+        QTest::addRow("%s: fences", name) << QStringLiteral("~~~ ```") << attributes;
+        QTest::addRow("%s: html", name) << QStringLiteral("<div>x</div> <!-- c -->") << attributes;
+        QTest::addRow("%s: autolink", name) << QStringLiteral("<https://e.com> <x> </x>") << attributes;
+        QTest::addRow("%s: intraword", name) << QStringLiteral("a*b*c snake_case_name") << attributes;
+        QTest::addRow("%s: backslashes", name) << QStringLiteral("\\\\* \\") << attributes;
+    }
+}
+
+void DeltaToMarkdownTest::keepsPunctuationAsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QJsonObject, lineAttributes);
+
+    const QJsonArray json{QJsonObject{{QStringLiteral("insert"), text}},
+                          QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                      {QStringLiteral("attributes"), lineAttributes}}};
+    const QString markdown = hl::document::deltaToMarkdown(hl::document::readDocument(json).document);
+    const QStringList rendered = hl::test::renderedMarkdown(markdown);
+    QCOMPARE(rendered.size(), 1);
+    QCOMPARE(rendered.front().section(u'|', 1), text);
 }
 
 HL_REGISTER_TEST(DeltaToMarkdownTest);
