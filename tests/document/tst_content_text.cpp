@@ -1,5 +1,6 @@
 #include "document/content_text.h"
 #include "document/text_form.h"
+#include "document/text_inserts.h"
 #include "json_value.h"
 #include "support/test_registry.h"
 
@@ -13,6 +14,8 @@ private Q_SLOTS:
     void textForm();
     void contentText_data();
     void contentText();
+    void textInserts_data();
+    void textInserts();
 };
 
 void ContentTextTest::textForm_data()
@@ -81,6 +84,38 @@ void ContentTextTest::contentText()
     QFETCH(QByteArray, json);
     QFETCH(QString, expected);
     QCOMPARE(hl::document::contentText(hl::test::jsonValue(json)), expected);
+}
+
+void ContentTextTest::textInserts_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QString>("singleLine"); // "<none>" when the content is not a list of maps
+
+    QTest::addRow("text with embeds")
+        << QByteArray(R"([{"insert":"See "},{"insert":{"noteLink":"Plan"}},{"insert":" now\n\nnext\n"}])")
+        << QStringLiteral("See  now\n\nnext\n") << QStringLiteral("See  now next");
+    QTest::addRow("only embeds") << QByteArray(R"([{"insert":{"image":"x"}},{"insert":"\n"}])")
+                                 << QStringLiteral("\n") << QString();
+    QTest::addRow("blanks kept inside, trimmed outside")
+        << QByteArray(R"([{"insert":"\n  a \t b\n\n"}])") << QStringLiteral("\n  a \t b\n\n")
+        << QStringLiteral("a \t b");
+    QTest::addRow("odd inserts add nothing") << QByteArray(R"([{"insert":3},{"retain":1},{"insert":"x"}])")
+                                             << QStringLiteral("x") << QStringLiteral("x");
+    QTest::addRow("an element that is not a map")
+        << QByteArray(R"([{"insert":"x"},"y"])") << QStringLiteral("x") << QStringLiteral("<none>");
+    QTest::addRow("not a list") << QByteArray(R"("text")") << QString() << QStringLiteral("<none>");
+}
+
+void ContentTextTest::textInserts()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, joined);
+    QFETCH(QString, singleLine);
+
+    const QJsonValue content = hl::test::jsonValue(json);
+    QCOMPARE(hl::document::joinedTextInserts(content), joined);
+    QCOMPARE(hl::document::singleLineText(content).value_or(QStringLiteral("<none>")), singleLine);
 }
 
 HL_REGISTER_TEST(ContentTextTest);

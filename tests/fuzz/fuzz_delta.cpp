@@ -3,6 +3,7 @@
 #include "document/content_text.h"
 #include "document/delta_to_markdown.h"
 #include "document/document_reader.h"
+#include "document/text_inserts.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -26,6 +27,9 @@ void exercise(const QJsonValue &content)
     using namespace hl::document;
     contentText(content);
     textForm(content);
+    joinedTextInserts(content);
+    if (const auto line = singleLineText(content))
+        check(!line->contains(u'\n'));
     const DocumentParseResult read = readDocument(content);
     const NoteDocument &document = read.document;
     if (content.isArray())

@@ -7,4 +7,5 @@ hl_fuzz_target(fuzz_delta ${src}/document/content_text.cpp ${src}/document/text_
                ${src}/document/document_reader.cpp ${src}/document/note_document.cpp
                ${src}/document/delta_operation.cpp ${src}/document/embed.cpp ${src}/document/title_rule.cpp
                ${src}/document/delta_to_markdown.cpp ${src}/document/line_splitter.cpp
-               ${src}/document/inline_markdown.cpp ${src}/document/markdown_escape.cpp)
+               ${src}/document/inline_markdown.cpp ${src}/document/markdown_escape.cpp
+               ${src}/document/white_space.cpp ${src}/document/text_inserts.cpp)
