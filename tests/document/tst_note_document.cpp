@@ -1,5 +1,6 @@
 #include "document/document_reader.h"
 #include "document/new_note.h"
+#include "document/normalized_document.h"
 #include "document/title_rule.h"
 #include "json_value.h"
 #include "support/test_registry.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void comparisonText();
     void imagePosition_data();
     void imagePosition();
+    void normalizes_data();
+    void normalizes();
 };
 
 void NoteDocumentTest::readsMalformedInput_data()
@@ -227,6 +230,42 @@ void NoteDocumentTest::imagePosition()
     QFETCH(QString, source);
     QFETCH(qsizetype, position);
     QCOMPARE(documentOf(json).imagePosition(source).value_or(-1), position);
+}
+
+void NoteDocumentTest::normalizes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::addRow("new note stays")
+        << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])")
+        << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])");
+    QTest::addRow("empty gets a line break") << QByteArray("[]") << QByteArray(R"([{"insert":"\n"}])");
+    QTest::addRow("equal formats merge")
+        << QByteArray(
+               R"([{"insert":"a","attributes":{"bold":true}},{"insert":"b","attributes":{"bold":true}},{"insert":"c\n"}])")
+        << QByteArray(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"c\n"}])");
+    QTest::addRow("empty texts go") << QByteArray(R"([{"insert":"a"},{"insert":""},{"insert":"b\n"}])")
+                                    << QByteArray(R"([{"insert":"ab\n"}])");
+    QTest::addRow("missing final line break")
+        << QByteArray(R"([{"insert":"a"},{"insert":{"image":"x"}}])")
+        << QByteArray(R"([{"insert":"a"},{"insert":{"image":"x"}},{"insert":"\n"}])");
+    QTest::addRow("final break merges into plain text")
+        << QByteArray(R"([{"insert":"a"}])") << QByteArray(R"([{"insert":"a\n"}])");
+    QTest::addRow("embeds and unknown elements split texts")
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":{"noteLink":"P"}},{"insert":"b"},{"retain":1},{"insert":"c\n"}])")
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":{"noteLink":"P"}},{"insert":"b"},{"retain":1},{"insert":"c\n"}])");
+}
+
+void NoteDocumentTest::normalizes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+    const NoteDocument once = hl::document::normalized(documentOf(json));
+    QCOMPARE(QJsonValue(once.toJson()), hl::test::jsonValue(expected));
+    QCOMPARE(hl::document::normalized(once), once);
 }
 
 HL_REGISTER_TEST(NoteDocumentTest);

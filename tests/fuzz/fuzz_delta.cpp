@@ -3,6 +3,7 @@
 #include "document/content_text.h"
 #include "document/delta_to_markdown.h"
 #include "document/document_reader.h"
+#include "document/normalized_document.h"
 #include "document/text_inserts.h"
 
 #include <QByteArray>
@@ -44,6 +45,8 @@ void exercise(const QJsonValue &content)
     if (const auto position = document.imagePosition(QStringLiteral("x")))
         check(*position >= 0 && *position < document.length());
     deltaToMarkdown(document);
+    const NoteDocument normal = normalized(document);
+    check(normal.plainText().endsWith(u'\n') && normalized(normal) == normal);
 }
 
 } // namespace

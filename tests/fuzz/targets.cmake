@@ -8,4 +8,11 @@ hl_fuzz_target(fuzz_delta ${src}/document/content_text.cpp ${src}/document/text_
                ${src}/document/delta_operation.cpp ${src}/document/embed.cpp ${src}/document/title_rule.cpp
                ${src}/document/delta_to_markdown.cpp ${src}/document/line_splitter.cpp
                ${src}/document/inline_markdown.cpp ${src}/document/markdown_escape.cpp
-               ${src}/document/white_space.cpp ${src}/document/text_inserts.cpp)
+               ${src}/document/white_space.cpp ${src}/document/text_inserts.cpp
+               ${src}/document/normalized_document.cpp)
+list(APPEND CMAKE_MODULE_PATH ${src}/../cmake)
+find_package(Modest REQUIRED)
+file(GLOB fuzz_html_sources ${src}/web/html/*.cpp ${src}/web/markdown/*.cpp)
+hl_fuzz_target(fuzz_html ${fuzz_html_sources} ${src}/base/error/app_exception.cpp)
+target_link_libraries(fuzz_html PRIVATE Modest::Modest)
+target_compile_definitions(fuzz_html PRIVATE QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
