@@ -14,6 +14,11 @@ QString escapeMarkdownText(const QString &text)
     escaped.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        // A carriage return would end the Markdown line and let the rest start a block of its own.
+        if (c == u'\r') {
+            escaped += u' ';
+            continue;
+        }
         if (special.contains(c) || (c == u'&' && entity
                                                      .match(text, i, QRegularExpression::NormalMatch,
                                                             QRegularExpression::AnchorAtOffsetMatchOption)
@@ -53,6 +58,7 @@ QString markdownDestination(const QString &target)
     escaped.replace(u'<', QStringLiteral("\\<"));
     escaped.replace(u'>', QStringLiteral("\\>"));
     escaped.replace(u'\n', u' ');
+    escaped.replace(u'\r', u' ');
     return u'<' + escaped + u'>';
 }
 

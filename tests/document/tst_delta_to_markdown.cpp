@@ -74,6 +74,9 @@ void DeltaToMarkdownTest::converts_data()
         << QStringLiteral("\\- a\n\n1\\. b\n\n\\# c\n\n\\> d\n\n\\+ e\n\nf")
         << QStringList{QStringLiteral("p|- a"), QStringLiteral("p|1. b"), QStringLiteral("p|# c"),
                        QStringLiteral("p|> d"), QStringLiteral("p|+ e"),  QStringLiteral("p|f")};
+    QTest::addRow("carriage return starts no block")
+        << QByteArray(R"([{"insert":"a\r# b\r- c\n"}])") << QStringLiteral("a # b - c")
+        << QStringList{QStringLiteral("p|a # b - c")};
     QTest::addRow("lists") << QByteArray(
                                   R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},)"
                                   R"({"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}},)"
