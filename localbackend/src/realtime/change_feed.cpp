@@ -4,6 +4,7 @@
 #include "base/log/console.h"
 #include "db/database_error.h"
 #include "db/pg_connection.h"
+#include "realtime/phoenix_frame.h"
 #include "realtime/subscription_registry.h"
 
 #include <QHash>
@@ -36,11 +37,6 @@ QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
                                                                : QJsonValue(QJsonValue::Null)}});
     }
     return list;
-}
-
-QByteArray jsonText(const QJsonValue &value)
-{
-    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
 // The change as every receiver of one group sees it; INSERT has no old row, DELETE no new one.
@@ -166,6 +162,7 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         const QByteArray data = changeData(change, group);
         // One frame per channel, naming every entry of that channel the change matched.
         QMap<QPair<quint64, QString>, QList<qint64>> channels;
+        QHash<quint64, SerializerVersion> serializers;
         for (const QJsonValue &key : group.value(QStringLiteral("keys")).toArray()) {
             const Subscription *subscription = byKey.value(quint64(key.toInteger()));
             if (!subscription)
@@ -173,14 +170,16 @@ void ChangeFeed::deliver(const QJsonObject &notice)
             QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
             if (!ids.contains(subscription->wireId))
                 ids.append(subscription->wireId);
+            serializers.insert(subscription->sessionId, subscription->serializer);
         }
         for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
             QByteArray ids;
             for (qint64 id : it.value())
                 ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(id);
-            frames.append({it.key().first, "{\"topic\":" + jsonText(it.key().second) +
-                                               ",\"event\":\"postgres_changes\",\"payload\":{\"ids\":[" +
-                                               ids + "],\"data\":" + data + "},\"ref\":null}"});
+            const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + data + '}';
+            frames.append(
+                {it.key().first, PhoenixFrame::pushText(serializers.value(it.key().first), it.key().second,
+                                                        QStringLiteral("postgres_changes"), payload)});
         }
     }
     if (!frames.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "realtime/serializer_version.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -8,17 +10,23 @@
 
 namespace hl::localbackend {
 
-// A realtime socket frame in the JSON object framing (vsn 1.0.0). What the server sends never
-// carries join_ref; pushes of its own have a null ref.
+// A realtime socket frame. The object layout (1.0.0) carries no join_ref; the array layout (2.0.0)
+// does. Pushes of the server's own have a null ref.
 struct PhoenixFrame
 {
     QString topic;
     QString event;
     QJsonObject payload;
     QString ref;
+    QString joinRef;
 
-    QByteArray toText() const;
-    static std::optional<PhoenixFrame> fromText(const QByteArray &text);
+    QByteArray toText(SerializerVersion version) const;
+    static std::optional<PhoenixFrame> fromText(const QByteArray &text, SerializerVersion version);
+
+    // A server push whose payload is already JSON text, so a change is serialised once for all of
+    // its receivers.
+    static QByteArray pushText(SerializerVersion version, const QString &topic, const QString &event,
+                               const QByteArray &payloadJson);
 };
 
 } // namespace hl::localbackend

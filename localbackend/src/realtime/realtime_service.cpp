@@ -105,6 +105,13 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket)
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not found"));
         return;
     }
+    const std::optional<SerializerVersion> serializer = serializerVersionFrom(
+        QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("vsn"), QUrl::FullyDecoded));
+    if (!serializer) {
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError,
+                      QStringLiteral("Unsupported serializer version: only 1.0.0 and 2.0.0 are spoken"));
+        return;
+    }
     QString reason;
     const std::optional<RealtimeIdentity> key =
         RealtimeIdentity::verify(m_backend->jwt(), apiKeyOf(*socket), &reason);
@@ -115,7 +122,7 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket)
     }
     const quint64 id = ++m_nextSessionId;
     auto *session = new RealtimeSession(
-        id, std::move(socket), *key, m_backend->jwt(), m_registry,
+        id, std::move(socket), *serializer, *key, m_backend->jwt(), m_registry,
         [this](quint64 sessionId, const QJsonArray &entries) { return requestDescribe(sessionId, entries); },
         this);
     connect(session, &RealtimeSession::finished, this, &RealtimeService::endSession);

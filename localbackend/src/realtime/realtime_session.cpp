@@ -36,12 +36,13 @@ QString normalizedEvent(const QString &event)
 
 } // namespace
 
-RealtimeSession::RealtimeSession(quint64 id, std::unique_ptr<QWebSocket> socket, RealtimeIdentity keyIdentity,
-                                 const JwtCodec &codec, SubscriptionRegistry &registry,
-                                 DescribeRequest describe, QObject *parent)
+RealtimeSession::RealtimeSession(quint64 id, std::unique_ptr<QWebSocket> socket, SerializerVersion serializer,
+                                 RealtimeIdentity keyIdentity, const JwtCodec &codec,
+                                 SubscriptionRegistry &registry, DescribeRequest describe, QObject *parent)
     : QObject(parent)
     , m_id(id)
     , m_socket(std::move(socket))
+    , m_serializer(serializer)
     , m_keyIdentity(std::move(keyIdentity))
     , m_codec(codec)
     , m_registry(registry)
@@ -65,7 +66,7 @@ void RealtimeSession::sendFrame(const QByteArray &text)
 
 void RealtimeSession::send(const PhoenixFrame &message)
 {
-    sendFrame(message.toText());
+    sendFrame(message.toText(m_serializer));
 }
 
 void RealtimeSession::reply(const PhoenixFrame &request, bool ok, const QJsonObject &response)
@@ -74,7 +75,8 @@ void RealtimeSession::reply(const PhoenixFrame &request, bool ok, const QJsonObj
           QStringLiteral("phx_reply"),
           {{QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")},
            {QStringLiteral("response"), response}},
-          request.ref});
+          request.ref,
+          request.joinRef});
 }
 
 void RealtimeSession::sendSystem(const QString &topic, const QString &extension, bool ok, const QString &text)
@@ -85,12 +87,13 @@ void RealtimeSession::sendSystem(const QString &topic, const QString &extension,
            {QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")},
            {QStringLiteral("message"), text},
            {QStringLiteral("channel"), topic.mid(topicPrefix.size())}},
+          {},
           {}});
 }
 
 void RealtimeSession::handleText(const QString &text)
 {
-    const std::optional<PhoenixFrame> message = PhoenixFrame::fromText(text.toUtf8());
+    const std::optional<PhoenixFrame> message = PhoenixFrame::fromText(text.toUtf8(), m_serializer);
     if (!message)
         return;
     if (message->topic == phoenixTopic) {
@@ -214,9 +217,12 @@ void RealtimeSession::finishJoin(PendingJoin pending, const QJsonArray &describe
             subscription.filter = ChangeFilter::parse(entry.filter);
         subscription.role = pending.identity.role;
         subscription.claims = pending.identity.claims;
+        subscription.serializer = m_serializer;
         m_registry.add(std::move(subscription));
     }
-    m_channels.insert(topic, Channel{pending.request.ref, pending.identity, nullptr});
+    // The array framing names the join in join_ref; the object framing only has the join's ref.
+    const QString joinRef = pending.request.joinRef.isEmpty() ? pending.request.ref : pending.request.joinRef;
+    m_channels.insert(topic, Channel{joinRef, pending.identity, nullptr});
     watchExpiry(topic);
 
     reply(pending.request, true, {{QStringLiteral("postgres_changes"), echoed}});
@@ -235,7 +241,7 @@ void RealtimeSession::leave(const PhoenixFrame &message)
     const QString joinRef = m_channels.value(message.topic).joinRef;
     dropChannel(message.topic);
     reply(message, true, {});
-    send({message.topic, QStringLiteral("phx_close"), {}, joinRef});
+    send({message.topic, QStringLiteral("phx_close"), {}, joinRef, joinRef});
 }
 
 void RealtimeSession::updateToken(const PhoenixFrame &message)
@@ -281,7 +287,7 @@ void RealtimeSession::closeChannel(const QString &topic, const QString &reason)
     const QString joinRef = m_channels.value(topic).joinRef;
     sendSystem(topic, QStringLiteral("system"), false, reason);
     dropChannel(topic);
-    send({topic, QStringLiteral("phx_close"), {}, joinRef});
+    send({topic, QStringLiteral("phx_close"), {}, joinRef, joinRef});
 }
 
 void RealtimeSession::dropChannel(const QString &topic)

@@ -19,7 +19,8 @@ class JwtCodec;
 class SubscriptionRegistry;
 
 // One client socket of the realtime endpoint: heartbeats, joins with postgres_changes entries,
-// access-token updates and leaves, in the JSON object framing. Changes reach it as finished frames.
+// access-token updates and leaves, in the framing its URL asked for. Changes reach it as finished
+// frames.
 class RealtimeSession : public QObject
 {
     Q_OBJECT
@@ -27,9 +28,9 @@ public:
     // Sends a join's entries off to be resolved; the answer comes back through handleDescribed().
     using DescribeRequest = std::function<quint64(quint64 sessionId, const QJsonArray &entries)>;
 
-    RealtimeSession(quint64 id, std::unique_ptr<QWebSocket> socket, RealtimeIdentity keyIdentity,
-                    const JwtCodec &codec, SubscriptionRegistry &registry, DescribeRequest describe,
-                    QObject *parent = nullptr);
+    RealtimeSession(quint64 id, std::unique_ptr<QWebSocket> socket, SerializerVersion serializer,
+                    RealtimeIdentity keyIdentity, const JwtCodec &codec, SubscriptionRegistry &registry,
+                    DescribeRequest describe, QObject *parent = nullptr);
     ~RealtimeSession() override;
 
     quint64 id() const { return m_id; }
@@ -79,6 +80,7 @@ private:
 
     quint64 m_id;
     std::unique_ptr<QWebSocket> m_socket;
+    SerializerVersion m_serializer;
     RealtimeIdentity m_keyIdentity;
     const JwtCodec &m_codec;
     SubscriptionRegistry &m_registry;

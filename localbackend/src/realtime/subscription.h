@@ -1,6 +1,7 @@
 #pragma once
 
 #include "realtime/change_filter.h"
+#include "realtime/serializer_version.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -25,6 +26,7 @@ struct Subscription
     std::optional<ChangeFilter> filter;
     QString role;
     QJsonObject claims;
+    SerializerVersion serializer = SerializerVersion::V1; // how the session lays its frames out
 };
 
 } // namespace hl::localbackend
