@@ -177,6 +177,8 @@ test('realtime: a new mention reaches its receiver only', async () => {
           if (status === 'CHANNEL_ERROR' || status === 'TIMED_OUT') reject(error ?? new Error(status));
         });
     });
+  // The array framing is what current clients speak by default.
+  assert.equal(bob.client.realtime.vsn, '2.0.0');
   await subscribe(bob, received);
   await subscribe(alice, leaked);
 
