@@ -49,13 +49,17 @@ void giveToPostgres(const QString &path)
         throw AppException(QStringLiteral("Cannot hand %1 to the postgres user").arg(path));
 }
 
+// Generous: on a loaded machine even `runuser test` can take seconds, and a probe that gave up
+// would wrongly move the cluster elsewhere. A quick answer returns at once.
+constexpr int probeTimeoutMs = 60000;
+
 bool postgresCanEnter(const QString &dir, const PostgresPrograms &programs)
 {
     QProcess probe;
     const QStringList testCommand =
         programs.asServerUser({QStringLiteral("test"), QStringLiteral("-x"), dir});
     probe.start(testCommand.first(), testCommand.mid(1));
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+    return probe.waitForFinished(probeTimeoutMs) && probe.exitStatus() == QProcess::NormalExit &&
            probe.exitCode() == 0;
 }
 

@@ -20,6 +20,9 @@ bool hasServerPrograms(const QString &dir)
            QFileInfo(dir + QStringLiteral("/initdb")).isExecutable();
 }
 
+// Generous for a loaded machine; a quick answer returns at once.
+constexpr int probeTimeoutMs = 60000;
+
 QString pgConfigBinDir()
 {
     const QString pgConfig = QStandardPaths::findExecutable(QStringLiteral("pg_config"));
@@ -27,7 +30,7 @@ QString pgConfigBinDir()
         return {};
     QProcess process;
     process.start(pgConfig, {QStringLiteral("--bindir")});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+    if (!process.waitForFinished(probeTimeoutMs) || process.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
