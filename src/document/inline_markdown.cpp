@@ -116,7 +116,7 @@ public:
         const QString markdown = runMarkdown(run);
         if (markdown.isEmpty())
             return;
-        if (!run.isEmbed && isBlank(run.text)) {
+        if (isBlank(markdown)) {
             m_out += markdown;
             return;
         }

@@ -114,6 +114,10 @@ void DeltaToMarkdownTest::converts_data()
                R"({"insert":" "},{"insert":{"image":"https://h/x.png"},"attributes":{"width":120}},{"insert":"\n"}])")
         << QStringLiteral("See Plan, Board and a\\_b.pdf ![이미지](https://h/x.png)")
         << QStringList{QStringLiteral("p|See Plan, Board and a_b.pdf {img:https://h/x.png}")};
+    QTest::addRow("link to a blank name")
+        << QByteArray(
+               R"([{"insert":"a","attributes":{"bold":true}},{"insert":{"noteLink":"  "},"attributes":{"bold":true}},{"insert":"b\n"}])")
+        << QStringLiteral("**a**  b") << QStringList{QStringLiteral("p|{b}a{}  b")};
     QTest::addRow("formats without markdown dropped")
         << QByteArray(R"([{"insert":"u","attributes":{"underline":true,"color":"#ff0000"}},)"
                       R"({"insert":"\n","attributes":{"align":"center"}}])")
