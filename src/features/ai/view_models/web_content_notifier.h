@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/state/state_notifier.h"
+#include "features/ai/models/web_page_content.h"
+
+#include <QList>
+#include <QString>
+
+namespace hl {
+
+// The web pages added to the current chat, in insertion order. Every operation assigns a new list and
+// notifies, also when nothing changed; duplicates are the callers' concern.
+class WebContentNotifier : public StateNotifier<QList<WebPageContent>>
+{
+    Q_OBJECT
+public:
+    void addWebContent(const WebPageContent &content);
+    // Removes every entry with exactly this URL.
+    void removeWebContentByUrl(const QString &url);
+    void clearWebContents();
+
+protected:
+    QList<WebPageContent> build() override;
+};
+
+} // namespace hl

@@ -1,0 +1,7 @@
+#include "features/ai/view_models/web_content_provider.h"
+
+namespace hl {
+
+const NotifierProvider<WebContentNotifier> webContentProvider;
+
+} // namespace hl
