@@ -61,11 +61,7 @@ QList<HtmlNode> HtmlDocument::querySelectorAll(const QString &selector) const
 
 HtmlNode HtmlDocument::createElement(const QString &tagName) const
 {
-    const QByteArray name = tagName.toLower().toUtf8();
-    myhtml_tag_id_t id = myhtml_tag_id_by_name(m_tree->tree(), name.constData(), size_t(name.size()));
-    if (id == MyHTML_TAG__UNDEF)
-        id = MyHTML_TAG_SPAN; // a made-up name still gives an element, as browsers do
-    return HtmlNode(m_tree, myhtml_node_create(m_tree->tree(), id, MyHTML_NAMESPACE_HTML));
+    return root().createElement(tagName);
 }
 
 } // namespace hl::web

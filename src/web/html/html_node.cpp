@@ -241,6 +241,17 @@ void HtmlNode::setAttribute(const QString &name, const QString &value)
                          MyENCODING_UTF_8);
 }
 
+HtmlNode HtmlNode::createElement(const QString &tagName) const
+{
+    if (!m_node)
+        return {};
+    const QByteArray name = tagName.toLower().toUtf8();
+    myhtml_tag_id_t id = myhtml_tag_id_by_name(m_tree->tree(), name.constData(), size_t(name.size()));
+    if (id == MyHTML_TAG__UNDEF)
+        id = MyHTML_TAG_SPAN; // a made-up name still gives an element, as browsers do
+    return HtmlNode(m_tree, myhtml_node_create(m_tree->tree(), id, MyHTML_NAMESPACE_HTML));
+}
+
 HtmlNode HtmlNode::cloneDeep() const
 {
     if (!m_node)

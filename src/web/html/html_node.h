@@ -48,6 +48,8 @@ public:
     // Replaces the children with one text node.
     void setText(const QString &text);
     void setAttribute(const QString &name, const QString &value);
+    // A new, detached element of this node's document (a standard HTML tag name).
+    HtmlNode createElement(const QString &tagName) const;
     // A detached copy of the node and its subtree, in the same document.
     HtmlNode cloneDeep() const;
     // The node and its subtree as HTML.

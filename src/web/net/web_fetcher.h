@@ -1,0 +1,29 @@
+#pragma once
+
+#include "web/net/web_request.h"
+#include "web/net/web_response.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+
+#include <QCoroTask>
+
+namespace hl::web {
+
+// Fetches pages of outside web sites: http and https only, within the request's time limit and size
+// cap, optionally through an HTTP proxy. Any status is returned; failures throw WebFetchError. Qt
+// adds and undoes gzip/deflate transfer encoding itself. The fetcher must outlive its requests.
+class WebFetcher
+{
+public:
+    explicit WebFetcher(const QNetworkProxy &proxy = QNetworkProxy(QNetworkProxy::NoProxy));
+    WebFetcher(const WebFetcher &) = delete;
+    WebFetcher &operator=(const WebFetcher &) = delete;
+
+    QCoro::Task<WebResponse> fetch(WebRequest request);
+
+private:
+    QNetworkAccessManager m_manager;
+};
+
+} // namespace hl::web
