@@ -1,0 +1,32 @@
+#include "features/ai/view_models/llm_chat_meesage_view_model.h"
+
+#include "features/ai/repo/command_repo_provider.h"
+
+namespace hl {
+
+QCoro::Task<QList<LlmChatMessageModel>> LlmChatMeesageViewModel::build()
+{
+    m_repository = ref().read(commandRepoProvider);
+    co_return QList<LlmChatMessageModel>();
+}
+
+QCoro::Task<void> LlmChatMeesageViewModel::addMessage(LlmChatMessageModel message)
+{
+    const std::shared_ptr<CommandRepository> repository = this->repository();
+    co_await repository->saveMessage(std::move(message));
+}
+
+QCoro::Task<QList<LlmChatMessageModel>> LlmChatMeesageViewModel::loadMessages(QString chatId, QString userId)
+{
+    const std::shared_ptr<CommandRepository> repository = this->repository();
+    co_return co_await repository->fetchMessages(std::move(chatId), std::move(userId));
+}
+
+std::shared_ptr<CommandRepository> LlmChatMeesageViewModel::repository()
+{
+    if (!m_repository)
+        m_repository = ref().read(commandRepoProvider);
+    return m_repository;
+}
+
+} // namespace hl
