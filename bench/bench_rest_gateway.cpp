@@ -1,7 +1,8 @@
 // What the REST gateway costs on top of the database: one row read by its key, through the gateway
 // (HTTP/1.1 keep-alive, token check, a transaction as the caller, JSON from PostgreSQL) against the
 // same read over libpq directly. The ratio of BM_SelectByKey_Gateway to BM_SelectByKey_Libpq is the
-// number to watch (goal: at most 3x).
+// number to watch (goal: at most 3x). BM_Preflight_Gateway and BM_RefusedToken_Gateway split the
+// gateway's share into the HTTP exchange on the event loop and the hand-off to a request worker.
 #include "support/backend/local_backend.h"
 
 #include <QCoreApplication>
@@ -68,11 +69,13 @@ public:
     KeepAliveClient &operator=(const KeepAliveClient &) = delete;
     ~KeepAliveClient() { ::close(m_socket); }
 
-    QByteArray get(const QByteArray &pathAndQuery)
+    QByteArray get(const QByteArray &pathAndQuery) { return send("GET", pathAndQuery, m_apiKey); }
+
+    QByteArray send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &bearer)
     {
         const QByteArray request =
-            "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_apiKey +
-            "\r\nAuthorization: Bearer " + m_apiKey + "\r\nAccept: application/json\r\n\r\n";
+            method + ' ' + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_apiKey +
+            "\r\nAuthorization: Bearer " + bearer + "\r\nAccept: application/json\r\n\r\n";
         if (::send(m_socket, request.constData(), size_t(request.size()), 0) != request.size())
             throw std::runtime_error("cannot send to the gateway");
         m_buffer.clear();
@@ -118,6 +121,29 @@ void BM_SelectByKey_Gateway(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SelectByKey_Gateway)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Where the gateway's time goes, without the database: a preflight is answered on the event loop
+// alone; a request with an unreadable token also passes through a request worker and back.
+void BM_Preflight_Gateway(benchmark::State &state)
+{
+    auto &backend = library();
+    KeepAliveClient client(backend.url(), backend.anonKey());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(client.send("OPTIONS", "/rest/v1/bench_items", backend.anonKey().toUtf8()));
+}
+BENCHMARK(BM_Preflight_Gateway)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_RefusedToken_Gateway(benchmark::State &state)
+{
+    auto &backend = library();
+    KeepAliveClient client(backend.url(), backend.anonKey());
+    for (auto _ : state) {
+        const QByteArray body = client.send("GET", "/rest/v1/bench_items?id=eq.1", "not.a.token");
+        if (!body.contains("message"))
+            state.SkipWithError(body.constData());
+    }
+}
+BENCHMARK(BM_RefusedToken_Gateway)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_SelectByKey_Libpq(benchmark::State &state)
 {
