@@ -1,0 +1,307 @@
+#include "features/ai/services/space_vector_store_service.h"
+
+#include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
+#include "features/ai/services/chat_initialization_service.h"
+#include "features/ai/services/chunk_metadata.h"
+#include "features/ai/services/embedding_service.h"
+#include "features/ai/services/llm_model_service.h"
+#include "features/ai/services/stable_text_hash.h"
+#include "llm/text/recursive_character_text_splitter.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+constexpr double matchThreshold = 0.05;
+constexpr int matchCount = 6;
+
+void report(const SpaceVectorStoreService::ProgressCallback &onProgress, const QString &message)
+{
+    if (onProgress)
+        onProgress(VectorProcessingProgress{message});
+}
+
+QStringList splitIntoChunks(const QString &text)
+{
+    llm::RecursiveCharacterTextSplitter::Options options;
+    options.chunkSize = 1000;
+    options.chunkOverlap = 200;
+    return llm::RecursiveCharacterTextSplitter(options).splitText(text);
+}
+
+QJsonArray numbers(const QList<double> &vector)
+{
+    QJsonArray array;
+    for (const double component : vector)
+        array.append(component);
+    return array;
+}
+
+QString mergeKey(const QJsonObject &row)
+{
+    const QJsonValue id = row.value(QStringLiteral("id"));
+    if (id.isString())
+        return id.toString();
+    if (id.isDouble())
+        return QString::number(id.toInteger());
+    return QString::number(stableTextHash(row.value(QStringLiteral("content")).toString()));
+}
+
+double maxOf(const QList<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+double meanOf(const QList<double> &values)
+{
+    double total = 0.0;
+    for (const double value : values)
+        total += value;
+    return total / values.size();
+}
+
+void printDecomposition(const MultiQueryResult &decomposition)
+{
+    printLine(QStringLiteral("🔍 Query Decomposition:"));
+    printLine(QStringLiteral("  Strategy: ") + decomposition.strategy);
+    printLine(QStringLiteral("  Reasoning: ") + decomposition.reasoning);
+    printLine(QStringLiteral("  Queries: ") + decomposition.queries.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+SpaceVectorStoreService::SpaceVectorStoreService(backend::SupabaseClient &client,
+                                                 std::shared_ptr<EmbeddingService> embeddingService)
+    : m_client(&client), m_embeddingService(std::move(embeddingService))
+{
+}
+
+QCoro::Task<std::optional<QString>> SpaceVectorStoreService::_getOpenAiApiKey()
+{
+    try {
+        const QJsonValue answer = co_await m_client->functions().invoke(QStringLiteral("get-openai-key"));
+        const QJsonValue key = answer[u"apiKey"];
+        if (key.isString())
+            co_return key.toString();
+    } catch (...) {
+        printLine(QStringLiteral("Failed to get OpenAI API key: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> SpaceVectorStoreService::requireOpenAiApiKey()
+{
+    const std::optional<QString> key = co_await _getOpenAiApiKey();
+    if (!key || key->isEmpty())
+        throw AppException(QStringLiteral("OpenAI API key not found"));
+    co_return *key;
+}
+
+QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QString fileId, QString fileName,
+                                                               QString spaceId, QJsonObject fileMetadata,
+                                                               ProgressCallback onProgress)
+{
+    try {
+        printLine(QStringLiteral("📄 Space 문서 벡터 처리 시작: ") + fileName);
+        report(onProgress, QStringLiteral("텍스트 청크 분할 중..."));
+        const QString apiKey = co_await requireOpenAiApiKey();
+
+        const QStringList chunks = splitIntoChunks(text);
+        const int total = int(chunks.size());
+        const QString splitDone = QString::number(total) + QStringLiteral("개 청크로 분할 완료");
+        report(onProgress, splitDone);
+        printLine(QStringLiteral("📄 텍스트를 ") + splitDone);
+
+        QJsonArray rows;
+        for (int index = 0; index < total; ++index) {
+            const int position = index + 1;
+            report(onProgress, QStringLiteral("임베딩 생성 중... (%1/%2)").arg(position).arg(total));
+            QList<double> embedding;
+            try {
+                embedding = co_await m_embeddingService->generateEmbedding(apiKey, chunks[index]);
+            } catch (...) {
+                const QString cause = errorText(std::current_exception());
+                printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(position) + cause);
+                throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(position) + cause);
+            }
+            const QDateTime now = QDateTime::currentDateTime();
+            rows.append(QJsonObject{
+                {QStringLiteral("space_id"), spaceId},
+                {QStringLiteral("file_id"), fileId},
+                {QStringLiteral("content"), chunks[index]},
+                {QStringLiteral("embedding"), numbers(embedding)},
+                {QStringLiteral("metadata"),
+                 ChunkMetadata::generate(chunks[index], fileName, index, total, fileMetadata, now)},
+                {QStringLiteral("created_at"), toIsoLocal(now)},
+            });
+            printLine(QStringLiteral("✅ 청크 %1/%2 임베딩 완료").arg(position).arg(total));
+        }
+
+        report(onProgress, QStringLiteral("벡터 데이터 저장 중..."));
+        if (!rows.isEmpty())
+            co_await m_client->from(QStringLiteral("space_documents")).insert(rows);
+        printLine(QStringLiteral("✅ %1개 벡터 데이터 저장 완료").arg(rows.size()));
+
+        report(onProgress, QStringLiteral("파일 정보 업데이트 중..."));
+        const QJsonObject fileValues{
+            {QStringLiteral("chunks_count"), total},
+            {QStringLiteral("created_at"), toIsoLocal(QDateTime::currentDateTime())}};
+        co_await m_client->from(QStringLiteral("space_files"))
+            .update(fileValues)
+            .eq(QStringLiteral("file_id"), fileId);
+
+        report(onProgress, QStringLiteral("처리 완료!"));
+        printLine(QStringLiteral("✅ Space 문서 벡터 처리 완료: ") + fileName);
+        co_return total;
+    } catch (...) {
+        printLine(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(std::current_exception()));
+        throw;
+    }
+}
+
+QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueries(QString question,
+                                                                                   QStringList spaceIds,
+                                                                                   QString apiKey,
+                                                                                   QString displayName)
+{
+    try {
+        const MultiQueryResult decomposition = co_await decomposeComplexQuery(question, displayName, apiKey);
+        QList<QuerySearchResult> kept;
+        for (const QString &query : decomposition.queries) {
+            try {
+                QuerySearchResult result = co_await _performSingleSearch(query, spaceIds);
+                printLine(QStringLiteral("🔎 Search completed for: \"%1\" - %2 results, avg similarity: %3")
+                              .arg(query, QString::number(result.results.size()),
+                                   QString::number(result.averageSimilarity, 'f', 3)));
+                kept.append(std::move(result));
+            } catch (...) {
+                printLine(QStringLiteral("Search failed for query \"%1\": ").arg(query) +
+                          errorText(std::current_exception()));
+            }
+        }
+        co_return _combineAndDeduplicateResults(kept, decomposition);
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Multi-query search failed: ") + errorText(std::current_exception());
+        printLine(message);
+        throw AppException(message);
+    }
+}
+
+QCoro::Task<MultiQueryResult>
+SpaceVectorStoreService::decomposeComplexQuery(QString question, QString displayName, QString apiKey)
+{
+    MultiQueryResult decomposition;
+    try {
+        const std::unique_ptr<llm::ChatModel> model =
+            LLMModelService::createChatModel(apiKey, displayName, 0.1);
+        const QList<llm::ChatMessage> messages =
+            ChatInitializationService::getMultiQueryDecompositionMessages(question, displayName);
+        const llm::ChatMessage answer = co_await model->invoke(messages);
+        decomposition = ChatInitializationService::parseMultiQueryResult(answer.content());
+        printDecomposition(decomposition);
+    } catch (...) {
+        printLine(QStringLiteral("Query decomposition failed: ") + errorText(std::current_exception()));
+        decomposition = MultiQueryResult{QStringList{question}, QStringLiteral("single"),
+                                         QStringLiteral("Fallback due to decomposition error")};
+    }
+    co_return decomposition;
+}
+
+QCoro::Task<QuerySearchResult> SpaceVectorStoreService::_performSingleSearch(QString query,
+                                                                             QStringList spaceIds)
+{
+    const QString apiKey = co_await requireOpenAiApiKey();
+    const QList<double> embedding = co_await m_embeddingService->generateEmbedding(apiKey, query);
+    const QJsonObject args{
+        {QStringLiteral("query_embedding"), numbers(embedding)},
+        {QStringLiteral("match_threshold"), matchThreshold},
+        {QStringLiteral("match_count"), matchCount},
+        {QStringLiteral("space_ids"), QJsonArray::fromStringList(spaceIds)},
+    };
+    QJsonValue answer;
+    try {
+        answer = co_await m_client->rpc(QStringLiteral("match_space_documents"), args);
+    } catch (const AppException &error) {
+        throw AppException(QStringLiteral("Search error: ") + error.message());
+    }
+    QList<QJsonObject> rows;
+    for (const QJsonValue &row : answer.toArray())
+        rows.append(row.toObject());
+    co_return QuerySearchResult::of(query, std::move(rows));
+}
+
+QList<QJsonObject>
+SpaceVectorStoreService::_combineAndDeduplicateResults(const QList<QuerySearchResult> &results,
+                                                       const MultiQueryResult &decomposition)
+{
+    struct Merged
+    {
+        QJsonObject row;
+        QStringList queries;
+        QList<double> similarities;
+    };
+    QStringList keysInOrder;
+    QHash<QString, Merged> merged;
+    for (const QuerySearchResult &result : results) {
+        for (const QJsonObject &row : result.results) {
+            const QString key = mergeKey(row);
+            auto it = merged.find(key);
+            if (it == merged.end()) {
+                it = merged.insert(key, Merged{row, {}, {}});
+                keysInOrder.append(key);
+            }
+            it->queries.append(result.query);
+            it->similarities.append(row.value(QStringLiteral("similarity")).toDouble(0.0));
+        }
+    }
+
+    const QString originalQuery = decomposition.queries.value(0);
+    QList<QJsonObject> rows;
+    rows.reserve(keysInOrder.size());
+    for (const QString &key : keysInOrder) {
+        const Merged &entry = merged[key];
+        QJsonObject row = entry.row;
+        row.insert(QStringLiteral("matched_queries"), QJsonArray::fromStringList(entry.queries));
+        row.insert(QStringLiteral("query_count"), entry.queries.size());
+        row.insert(QStringLiteral("max_similarity"), maxOf(entry.similarities));
+        row.insert(QStringLiteral("avg_similarity"), meanOf(entry.similarities));
+        row.insert(QStringLiteral("original_query"), originalQuery);
+        row.insert(QStringLiteral("search_strategy"), decomposition.strategy);
+        row.insert(QStringLiteral("decomposition_reasoning"), decomposition.reasoning);
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        const auto value = [](const QJsonObject &row, const char *key) {
+            return row.value(QLatin1String(key)).toDouble();
+        };
+        for (const char *key : {"query_count", "max_similarity", "avg_similarity"}) {
+            if (value(a, key) != value(b, key))
+                return value(a, key) > value(b, key);
+        }
+        return false;
+    });
+
+    const auto multiMatches = std::count_if(rows.begin(), rows.end(), [](const QJsonObject &row) {
+        return row.value(QStringLiteral("query_count")).toInt() > 1;
+    });
+    printLine(QStringLiteral("📊 Search Summary:"));
+    printLine(QStringLiteral("  Total queries: %1").arg(results.size()));
+    printLine(QStringLiteral("  Unique documents found: %1").arg(rows.size()));
+    printLine(QStringLiteral("  Multi-query matches: %1").arg(multiMatches));
+    return rows;
+}
+
+} // namespace hl

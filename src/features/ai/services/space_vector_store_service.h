@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/ai/services/multi_query_result.h"
+#include "features/ai/services/query_search_result.h"
+#include "features/ai/services/vector_processing_progress.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+class EmbeddingService;
+
+// The chunk store of knowledge spaces (`space_documents`): writes a text as embedded chunks, and
+// answers a question by searching the chosen spaces with several model-made queries.
+class SpaceVectorStoreService
+{
+public:
+    using ProgressCallback = std::function<void(const VectorProcessingProgress &)>;
+
+    SpaceVectorStoreService(backend::SupabaseClient &client,
+                            std::shared_ptr<EmbeddingService> embeddingService);
+
+    // Splits the text into chunks, embeds them one after the other, stores every chunk row in one
+    // insert and then stamps the file's `space_files` row with the count. Gives the number of
+    // chunks. A failure before the insert stores nothing; every failure is printed and thrown.
+    QCoro::Task<int> processSpaceDocument(QString text, QString fileId, QString fileName, QString spaceId,
+                                          QJsonObject fileMetadata = {}, ProgressCallback onProgress = {});
+
+    // The merged hits of every search query the model made of the question, best first. A query that
+    // fails is skipped; only a failure outside the searches throws "Multi-query search failed: ...".
+    QCoro::Task<QList<QJsonObject>> searchWithMultipleQueries(QString question, QStringList spaceIds,
+                                                              QString apiKey, QString displayName);
+
+    // Never throws: without a model answer the question itself is the one query.
+    QCoro::Task<MultiQueryResult> decomposeComplexQuery(QString question, QString displayName,
+                                                        QString apiKey);
+
+    QCoro::Task<QuerySearchResult> _performSingleSearch(QString query, QStringList spaceIds);
+
+    // One row per chunk, with the queries that found it and their similarities, ordered by how many
+    // queries found it, then by best and mean similarity.
+    static QList<QJsonObject> _combineAndDeduplicateResults(const QList<QuerySearchResult> &results,
+                                                            const MultiQueryResult &decomposition);
+
+private:
+    // Fetched from the backend at every use and never kept; a failure prints a line and gives none.
+    QCoro::Task<std::optional<QString>> _getOpenAiApiKey();
+    QCoro::Task<QString> requireOpenAiApiKey();
+
+    backend::SupabaseClient *m_client;
+    std::shared_ptr<EmbeddingService> m_embeddingService;
+};
+
+} // namespace hl
