@@ -1,0 +1,29 @@
+#include "failing_embeddings_server.h"
+
+#include "support/llm_fakes/fake_embeddings_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+FailingEmbeddingsServer::FailingEmbeddingsServer(QSet<int> failingRequests)
+    : m_server([this](const hl::test::RecordedRequest &request, QTcpSocket *socket) {
+        if (m_failing.contains(int(m_server.requests().size()))) {
+            hl::test::FakeHttpServer::respond(socket, 500, "application/json",
+                                              R"({"error": {"message": "The server had an error"}})");
+            return;
+        }
+        QJsonArray vector;
+        for (const double component :
+             hl::test::FakeEmbeddingsServer::fakeEmbedding(request.json().value("input").toString()))
+            vector.append(component);
+        const QJsonObject answer{
+            {"object", "list"},
+            {"data", QJsonArray{QJsonObject{{"object", "embedding"}, {"index", 0}, {"embedding", vector}}}},
+            {"model", "text-embedding-3-small"}};
+        hl::test::FakeHttpServer::respond(socket, 200, "application/json",
+                                          QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    })
+    , m_failing(std::move(failingRequests))
+{
+}
