@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/ai/models/picked_file.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+class HttpClient;
+
+// The deployment's own spreadsheet parser: a workbook up as multipart form data, its text back.
+class ExcelParserClient
+{
+public:
+    explicit ExcelParserClient(QUrl baseUrl);
+    ~ExcelParserClient();
+
+    // The extracted text (none when the parser sent none). The answer must come within 60 seconds. A
+    // refusal throws the parser's "error", "알 수 없는 오류가 발생했습니다." without one, or, for a
+    // status other than 200, "Excel Parser API 오류 (<status>): <error or reason>".
+    QCoro::Task<std::optional<QString>> extractText(PickedFile file) const;
+
+private:
+    QUrl m_baseUrl;
+    std::shared_ptr<HttpClient> m_http;
+};
+
+} // namespace hl
