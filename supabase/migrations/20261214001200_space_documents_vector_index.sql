@@ -21,6 +21,9 @@ create or replace function public.match_space_documents(query_embedding extensio
                    similarity double precision, space_title text)
     language plpgsql stable security definer
     set search_path = ''
+    -- Planned for the spaces at hand: a plan cached for some other caller's spaces could scan
+    -- every chunk for a small space, or walk the space_id btree for most of the table.
+    set plan_cache_mode = force_custom_plan
 as $$
 declare
     -- Up to this many chunks a scan of them all stays within tens of milliseconds.
