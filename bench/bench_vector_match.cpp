@@ -1,7 +1,9 @@
 // Similarity search over many embedded chunks, as the AI chat runs it before each answer:
-// match_space_documents over 100,000 chunks of 1536 dimensions (HL_BENCH_VECTOR_ROWS overrides the
-// count), first by scanning every chunk, then through an ivfflat index, both in SQL and through the
-// local backend's REST gateway.
+// match_space_documents over 100,000 chunks of 1536 dimensions spread over five spaces
+// (HL_BENCH_VECTOR_ROWS overrides the count), plus a small space of 2,000 chunks and a medium one of
+// 10,000 (as many as the search still compares one by one). The search over the five spaces goes
+// through the ivfflat index; the small and medium spaces are compared exhaustively over the space_id
+// btree. BM_ExhaustiveSql_AllSpaces is what the large search would cost without the index.
 #include "support/backend/local_backend.h"
 
 #include <QCoreApplication>
@@ -21,14 +23,17 @@
 namespace {
 
 constexpr int dimensions = 1536;
+constexpr int smallSpaceRows = 2000;
+constexpr int mediumSpaceRows = 10000;
 
 struct Corpus
 {
     QString userId;
     QString token;
-    QString spaceIds; // uuid[] literal
-    QJsonArray spaceIdList;
-    bool indexed = false;
+    QString largeSpaceIds; // uuid[] literals
+    QString smallSpaceIds;
+    QString mediumSpaceIds;
+    QJsonArray largeSpaceIdList;
 };
 
 int corpusRows()
@@ -37,7 +42,13 @@ int corpusRows()
     return rows > 0 ? rows : 100000;
 }
 
-// Random chunks spread over five public spaces, generated inside the database.
+QString uuidArray(const QStringList &ids)
+{
+    return QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Random chunks generated inside the database; the index is rebuilt once they are in, as after a
+// first large load.
 Corpus &corpus()
 {
     static Corpus data = [] {
@@ -50,44 +61,36 @@ Corpus &corpus()
             QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
             {c.userId, QStringLiteral("bench@example.com"), QStringLiteral("bench")});
         QStringList ids;
-        for (int i = 1; i <= 5; ++i) {
-            const QString id = backend.sqlValue(
+        for (int i = 1; i <= 7; ++i) {
+            ids << backend.sqlValue(
                 QStringLiteral("insert into public.spaces (title, storage_id, owner_id, visibility) "
                                "values ($1, $2, $3, 'public') returning id"),
                 {QStringLiteral("space %1").arg(i), QStringLiteral("user_%1_%2").arg(c.userId).arg(i),
                  c.userId});
-            ids << id;
-            c.spaceIdList.append(id);
         }
-        c.spaceIds = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
-        backend.sql(
+        const QStringList large = ids.mid(0, 5);
+        for (const QString &id : large)
+            c.largeSpaceIdList.append(id);
+        c.largeSpaceIds = uuidArray(large);
+        c.smallSpaceIds = uuidArray({ids.at(5)});
+        c.mediumSpaceIds = uuidArray({ids.at(6)});
+        const QString insert =
             QStringLiteral(
                 "insert into public.space_documents (space_id, file_id, content, embedding, metadata) "
-                "select ($1::uuid[])[1 + n % 5], 'file_' || (n / 50), 'chunk ' || n, "
-                "  (select array_agg(random()::real - 0.5) from generate_series(1, %1) where n > 0)"
-                "    ::extensions.vector(%1), jsonb_build_object('chunk_index', n % 50) "
+                "select ($1::uuid[])[1 + n % cardinality($1::uuid[])], 'file_' || (n / 50), 'chunk ' || n, "
+                "  (select array_agg(random()::real - 0.5) from generate_series(1, DIMS) where n > 0)"
+                "    ::extensions.vector(DIMS), jsonb_build_object('chunk_index', n % 50) "
                 "from generate_series(1, $2::int) n")
-                .arg(dimensions),
-            {c.spaceIds, corpusRows()});
-        backend.sql(QStringLiteral("analyze public.space_documents"));
+                .replace(QLatin1String("DIMS"), QString::number(dimensions));
+        backend.sql(insert, {c.largeSpaceIds, corpusRows()});
+        backend.sql(insert, {c.smallSpaceIds, smallSpaceRows});
+        backend.sql(insert, {c.mediumSpaceIds, mediumSpaceRows});
+        backend.sql(QStringLiteral("reindex index public.space_documents_embedding_idx"));
+        // Visibility as autovacuum leaves it, so counting chunks reads the btree alone.
+        backend.sql(QStringLiteral("vacuum analyze public.space_documents"));
         return c;
     }();
     return data;
-}
-
-void ensureIndex(Corpus &c, bool wanted)
-{
-    if (c.indexed == wanted)
-        return;
-    auto &backend = hl::test::LocalBackend::instance();
-    if (wanted)
-        backend.sql(
-            QStringLiteral("create index space_documents_embedding_idx on public.space_documents "
-                           "using ivfflat (embedding extensions.vector_cosine_ops) with (lists = 100)"));
-    else
-        backend.sql(QStringLiteral("drop index if exists public.space_documents_embedding_idx"));
-    backend.sql(QStringLiteral("analyze public.space_documents"));
-    c.indexed = wanted;
 }
 
 QString randomVectorText(std::mt19937 &random)
@@ -117,56 +120,70 @@ PGconn *connection()
     return conn.get();
 }
 
-qint64 countMatches(const QString &query, const QString &spaceIds)
+qint64 countRows(const char *sql, const QString &query, const QString &spaceIds)
 {
     const QByteArray queryText = query.toUtf8();
     const QByteArray idsText = spaceIds.toUtf8();
     const char *values[] = {queryText.constData(), idsText.constData()};
     std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(
-            connection(),
-            "select count(*) from public.match_space_documents($1::extensions.vector, 0.05, 6, $2::uuid[])",
-            2, nullptr, values, nullptr, nullptr, 0),
-        &PQclear);
+        PQexecParams(connection(), sql, 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         throw std::runtime_error(PQresultErrorMessage(result.get()));
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
 }
 
-void matchInSql(benchmark::State &state, bool indexed)
+const char *const matchSql =
+    "select count(*) from public.match_space_documents($1::extensions.vector, 0.05, 6, $2::uuid[])";
+
+// Every chunk of the spaces compared, as the search ran before it had an index.
+const char *const exhaustiveSql =
+    "with scored as materialized (select d.id, d.embedding operator(extensions.<=>) $1::extensions.vector "
+    "  as distance from public.space_documents d where d.space_id = any ($2::uuid[])) "
+    "select count(*) from (select id from scored where 1 - distance >= 0.05 order by distance limit 6) n";
+
+void runSql(benchmark::State &state, const char *sql, const QString &spaceIds, int rows)
 {
-    Corpus &c = corpus();
-    ensureIndex(c, indexed);
     std::mt19937 random(42);
-    countMatches(randomVectorText(random), c.spaceIds); // the first call loads the module and plans
+    countRows(sql, randomVectorText(random), spaceIds); // the first call loads the module and plans
     qint64 hits = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString query = randomVectorText(random);
         state.ResumeTiming();
-        hits += countMatches(query, c.spaceIds);
+        hits += countRows(sql, query, spaceIds);
     }
-    state.counters["rows"] = corpusRows();
+    state.counters["rows"] = rows;
     state.counters["hits/query"] = double(hits) / double(state.iterations());
 }
 
-void BM_MatchSql_Scan(benchmark::State &state)
+void BM_MatchSql_AllSpaces(benchmark::State &state)
 {
-    matchInSql(state, false);
+    runSql(state, matchSql, corpus().largeSpaceIds, corpusRows());
 }
-BENCHMARK(BM_MatchSql_Scan)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MatchSql_AllSpaces)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-void BM_MatchSql_Ivfflat(benchmark::State &state)
+void BM_ExhaustiveSql_AllSpaces(benchmark::State &state)
 {
-    matchInSql(state, true);
+    runSql(state, exhaustiveSql, corpus().largeSpaceIds, corpusRows());
 }
-BENCHMARK(BM_MatchSql_Ivfflat)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ExhaustiveSql_AllSpaces)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MatchSql_SmallSpace(benchmark::State &state)
+{
+    runSql(state, matchSql, corpus().smallSpaceIds, smallSpaceRows);
+}
+BENCHMARK(BM_MatchSql_SmallSpace)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MatchSql_MediumSpace(benchmark::State &state)
+{
+    runSql(state, matchSql, corpus().mediumSpaceIds, mediumSpaceRows);
+}
+BENCHMARK(BM_MatchSql_MediumSpace)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The client's call: POST /rest/v1/rpc/match_space_documents with the embedding as a JSON array.
-void BM_MatchRest_Ivfflat(benchmark::State &state)
+void BM_MatchRest_AllSpaces(benchmark::State &state)
 {
     Corpus &c = corpus();
-    ensureIndex(c, true);
     std::mt19937 random(7);
     auto &backend = hl::test::LocalBackend::instance();
     for (auto _ : state) {
@@ -176,7 +193,7 @@ void BM_MatchRest_Ivfflat(benchmark::State &state)
                                        QJsonDocument::fromJson(randomVectorText(random).toUtf8()).array()},
                                       {QStringLiteral("match_threshold"), 0.05},
                                       {QStringLiteral("match_count"), 6},
-                                      {QStringLiteral("space_ids"), c.spaceIdList}})
+                                      {QStringLiteral("space_ids"), c.largeSpaceIdList}})
                 .toJson(QJsonDocument::Compact);
         state.ResumeTiming();
         const hl::test::HttpReply reply =
@@ -189,7 +206,7 @@ void BM_MatchRest_Ivfflat(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_MatchRest_Ivfflat)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_MatchRest_AllSpaces)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 
