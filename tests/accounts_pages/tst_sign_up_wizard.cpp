@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using hl::test::AppSession;
 using hl::test::LocalBackend;
@@ -137,6 +138,10 @@ private Q_SLOTS:
         } else {
             QVERIFY(topPage<hl::EmailScreen>(start));
             QCOMPARE(hl::container().read(hl::signUpForm), Answers({{QStringLiteral("name"), name}}));
+            // Back: the step below shows what was typed there.
+            topPage<hl::EmailScreen>(start)->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
+            QCOMPARE(topPage<QWidget>(start), step);
+            QCOMPARE(step->nameField()->text(), name);
         }
     }
 
