@@ -268,6 +268,22 @@ private Q_SLOTS:
             QVERIFY(!lines.join(u'\n').contains(QLatin1String("문서 처리 오류")));
     }
 
+    void anAnswerInAnotherCharsetIsReadInIt()
+    {
+        // "café" in Latin-1 is no UTF-8: the declared character set decides.
+        m_parser->setRawAnswer(
+            "application/json; charset=ISO-8859-1",
+            QByteArrayLiteral("{\"elements\": [{\"category\": \"paragraph\", \"content\": "
+                              "{\"markdown\": \"caf\xe9\", \"text\": \"\"}, \"page\": 1}]}"));
+
+        const QString fileId = hl::test::waitFor(processor().processDocumentWithUpstage(
+            PickedFile{QStringLiteral("menu.pdf"), pdfBytes, std::nullopt}, statusSink(), m_space));
+
+        QCOMPARE(fileRow(fileId)->status, QStringLiteral("processed"));
+        QCOMPARE(LocalBackend::instance().sqlValue("select content from public.space_documents"),
+                 QStringLiteral("(page: 1) caf\u00e9"));
+    }
+
     void aFailureAfterTheUploadStoresTheFileAgain()
     {
         m_parser->setAnswer(hl::test::FakeDocumentParseServer::pages({QStringLiteral("text")}));

@@ -22,6 +22,17 @@ FakeDocumentParseServer::FakeDocumentParseServer()
 {
 }
 
+void FakeDocumentParseServer::setAnswer(const QJsonObject &answer)
+{
+    setRawAnswer("application/json", QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+void FakeDocumentParseServer::setRawAnswer(const QByteArray &contentType, const QByteArray &body)
+{
+    m_contentType = contentType;
+    m_body = body;
+}
+
 QList<FormPart> FakeDocumentParseServer::lastForm() const
 {
     const QList<RecordedRequest> received = m_server.requests();
@@ -67,8 +78,7 @@ void FakeDocumentParseServer::handle(const RecordedRequest &request, QTcpSocket 
             errorBody(QStringLiteral("Document parsing failed"), QStringLiteral("server_error")));
         return;
     }
-    FakeHttpServer::respond(socket, 200, "application/json",
-                            QJsonDocument(m_answer).toJson(QJsonDocument::Compact));
+    FakeHttpServer::respond(socket, 200, m_contentType, m_body);
 }
 
 } // namespace hl::test

@@ -27,7 +27,9 @@ public:
     QUrl baseUrl() const { return m_server.url(); }
 
     void setExpectedKey(const QString &key) { m_expectedKey = key; }
-    void setAnswer(const QJsonObject &answer) { m_answer = answer; }
+    void setAnswer(const QJsonObject &answer);
+    // The answer as these bytes under this Content-Type, for bodies in other character sets.
+    void setRawAnswer(const QByteArray &contentType, const QByteArray &body);
     // Every request gets this status with an error body; 0 answers normally again.
     void refuse(int status) { m_refusalStatus = status; }
 
@@ -43,7 +45,8 @@ private:
 
     FakeHttpServer m_server;
     QString m_expectedKey;
-    QJsonObject m_answer;
+    QByteArray m_contentType = QByteArrayLiteral("application/json");
+    QByteArray m_body = QByteArrayLiteral("{}");
     int m_refusalStatus = 0;
 };
 
