@@ -1,0 +1,76 @@
+#pragma once
+
+#include "features/ai/models/web_page_content.h"
+#include "features/ai/models/web_search_result.h"
+#include "features/ai/services/ip_royal_proxy_config.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+
+namespace hl {
+
+namespace web {
+class DuckDuckGoSearch;
+class HtmlDocument;
+class HtmlNode;
+class WebFetcher;
+} // namespace web
+
+// Keyword search on DuckDuckGo and extraction of one web page into title, plain text and Markdown.
+// Both operations fail only with WebSearchException. The search client is made once per process
+// (with the proxy the backend hands out, if any) and kept; pages are fetched directly, http(s) only,
+// within the page limits below.
+class WebSearchService
+{
+public:
+    WebSearchService();
+    ~WebSearchService();
+    WebSearchService(const WebSearchService &) = delete;
+    WebSearchService &operator=(const WebSearchService &) = delete;
+
+    const QStringList &blacklistDomains() const { return m_blacklistDomains; }
+    const QStringList &blacklistPatterns() const { return m_blacklistPatterns; }
+
+    // At most 30 hits; callers pass the query trimmed.
+    QCoro::Task<QList<WebSearchResult>> performWebSearch(QString query);
+    QCoro::Task<WebPageContent> extractWebPageContent(QString url);
+
+    // Page fetches give up after `timeout` (15 s) and refuse bodies over `maxBytes` (5 MB).
+    static std::chrono::milliseconds pageTimeout();
+    static qint64 pageMaxBytes();
+    static void setPageLimits(std::chrono::milliseconds timeout, qint64 maxBytes);
+    static void resetPageLimits();
+
+    // The steps, usable on their own.
+    static QCoro::Task<IpRoyalProxyConfig> _getIpRoyalProxyConfig();
+    static bool _isBlacklisted(const QString &url, const QStringList &domains, const QStringList &patterns);
+    static void _removeUnwantedElements(const web::HtmlDocument &document);
+    static QString _extractTitle(const web::HtmlDocument &document);
+    static QString _extractMainContent(const web::HtmlDocument &document);
+    static QString _extractTextFromElement(const web::HtmlNode &element);
+    static int _calculateContentScore(const QString &text, const web::HtmlNode &element);
+    static QString _fallbackContentExtraction(const web::HtmlDocument &document);
+    static QString _cleanAndFormatText(const QString &text);
+    static web::HtmlNode _extractContentElement(const web::HtmlDocument &document);
+    static web::HtmlNode _preprocessNestedTables(const web::HtmlNode &element);
+    static QString _flattenNestedTable(const web::HtmlNode &table);
+    static QString _cleanMarkdown(const QString &markdown);
+    static QString _cleanText(const QString &text);
+
+private:
+    static QCoro::Task<std::shared_ptr<web::DuckDuckGoSearch>> _createSearchInstance();
+    static QString toMarkdown(const web::HtmlDocument &document);
+
+    QStringList m_blacklistDomains;
+    QStringList m_blacklistPatterns;
+    std::unique_ptr<web::WebFetcher> m_pageFetcher;
+};
+
+} // namespace hl
