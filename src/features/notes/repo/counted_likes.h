@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/notes/models/note_model.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+namespace hl {
+
+// What list reads of `notes` select: every column and the number of the note's likes.
+QString notesWithLikesColumns();
+
+// A note read by a list: its `likes_count` is the embedded count (0 when the row carries none), not
+// the stored column.
+NoteModel noteWithCountedLikes(const QJsonObject &row);
+QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows);
+
+} // namespace hl

@@ -1,0 +1,43 @@
+#include "features/notes/repo/live_rows.h"
+
+#include "backend/realtime/realtime_stream.h"
+#include "base/async/signal_queue.h"
+#include "base/error/app_exception.h"
+
+#include <optional>
+#include <variant>
+
+namespace hl {
+
+using backend::RealtimeStream;
+
+namespace {
+
+// What the live query reports: its rows, a passing failure, or its end.
+using ListEvent = std::variant<std::monostate, QJsonArray, QString>;
+
+} // namespace
+
+QCoro::AsyncGenerator<QJsonArray> liveRows(std::unique_ptr<RealtimeStream> rows, QObject *until,
+                                           QString closedText)
+{
+    SignalQueue<ListEvent> events;
+    events.listen(rows.get(), &RealtimeStream::rowsChanged, until);
+    events.listen(rows.get(), &RealtimeStream::errorOccurred, until);
+    events.listen(rows.get(), &RealtimeStream::closed, until);
+    QString lastError;
+    for (;;) {
+        std::optional<ListEvent> event = co_await events.next();
+        if (!event)
+            co_return;
+        if (const QString *error = std::get_if<QString>(&*event)) {
+            lastError = *error;
+            continue;
+        }
+        if (std::holds_alternative<std::monostate>(*event))
+            throw AppException(lastError.isEmpty() ? closedText : lastError);
+        co_yield std::get<QJsonArray>(*event);
+    }
+}
+
+} // namespace hl

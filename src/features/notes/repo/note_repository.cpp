@@ -1,0 +1,400 @@
+#include "features/notes/repo/note_repository.h"
+
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
+#include "backend/rest/condition.h"
+#include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
+#include "features/notes/models/note_fork_model.h"
+#include "features/notes/repo/counted_likes.h"
+#include "features/notes/repo/live_rows.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+namespace hl {
+
+using backend::Condition;
+using backend::OrderOptions;
+using backend::RestQuery;
+
+namespace {
+
+const QString notesTable = QStringLiteral("notes");
+const QString likesTable = QStringLiteral("note_likes");
+const QString relationsTable = QStringLiteral("note_relations");
+const QString foldersTable = QStringLiteral("folders");
+const QString forksTable = QStringLiteral("note_forks");
+const QString requestsTable = QStringLiteral("merge_requests");
+
+const QString idColumn = QStringLiteral("id");
+const QString creatorColumn = QStringLiteral("creator_id");
+const QString createdColumn = QStringLiteral("created_at");
+
+QString currentErrorText()
+{
+    return errorText(std::current_exception());
+}
+
+template<typename T>
+QList<T> rowsAs(const QJsonArray &rows)
+{
+    QList<T> records;
+    records.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        records.append(T::fromJson(row.toObject()));
+    return records;
+}
+
+template<typename T>
+QCoro::AsyncGenerator<QList<T>> recordLists(QCoro::AsyncGenerator<QJsonArray> lists)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        co_yield rowsAs<T>(*it);
+        co_await ++it;
+    }
+}
+
+// The first row of every list, read by `read`; an empty list ends the stream with `missingText`.
+template<typename Read>
+QCoro::AsyncGenerator<NoteModel> firstRows(QCoro::AsyncGenerator<QJsonArray> lists, Read read,
+                                           QString missingText)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        if ((*it).isEmpty())
+            throw AppException(missingText);
+        co_yield read((*it).first().toObject());
+        co_await ++it;
+    }
+}
+
+NoteModel forkAsNote(const QJsonObject &row)
+{
+    return NoteForkModel::fromJson(row).toNoteModel();
+}
+
+QString requiredId(const QJsonObject &row, const QString &table)
+{
+    const QJsonValue id = row.value(idColumn);
+    if (!id.isString())
+        throw AppException(u"The inserted " + table + u" row came back without an id.");
+    return id.toString();
+}
+
+} // namespace
+
+NoteRepository::NoteRepository(backend::SupabaseClient &client) : m_client(&client)
+{
+}
+
+backend::SupabaseClient &NoteRepository::client() const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
+backend::TableQuery NoteRepository::table(const QString &name) const
+{
+    return client().from(name);
+}
+
+// ---- Notes and likes ----
+
+QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNotes(QString userId) const
+{
+    RestQuery query = table(notesTable).select(notesWithLikesColumns());
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true});
+    const QJsonArray rows = co_await query;
+    co_return notesWithCountedLikes(rows);
+}
+
+QCoro::Task<QList<NoteModel>> NoteRepository::fetchAllAccessibleNotes(QString userId) const
+{
+    const QList<Condition> ownOrShared{Condition::eq(creatorColumn, userId),
+                                       Condition::eq(QStringLiteral("is_shared"), true)};
+    RestQuery query = table(notesTable).select(notesWithLikesColumns());
+    query.orFilter(ownOrShared).order(createdColumn, OrderOptions{.ascending = true});
+    const QJsonArray rows = co_await query;
+    co_return notesWithCountedLikes(rows);
+}
+
+QCoro::Task<NoteModel> NoteRepository::getNote(QString noteId) const
+{
+    RestQuery query = table(notesTable).select();
+    query.eq(idColumn, noteId);
+    const QJsonObject row = co_await query.single();
+    co_return NoteModel::fromJson(row);
+}
+
+QCoro::Task<QString> NoteRepository::insertNote(NoteModel note) const
+{
+    RestQuery query = table(notesTable).insert(note.toJson());
+    query.select();
+    const QJsonObject row = co_await query.single();
+    co_return requiredId(row, notesTable);
+}
+
+QCoro::Task<void> NoteRepository::updateNote(NoteModel note, QString userId) const
+{
+    if (!note.id) {
+        printLine(QStringLiteral("Error: Cannot update note with null ID"));
+        co_return;
+    }
+    try {
+        RestQuery query = table(notesTable).update(note.toJson());
+        query.eq(idColumn, *note.id).eq(creatorColumn, userId);
+        co_await query;
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error in updateNote: ") + currentErrorText());
+        throw;
+    }
+}
+
+QCoro::Task<void> NoteRepository::deleteNote(QString noteId, QString userId) const
+{
+    RestQuery query = table(notesTable).deleteRows();
+    query.eq(idColumn, noteId).eq(creatorColumn, userId);
+    co_await query;
+}
+
+QCoro::Task<bool> NoteRepository::hasUserLikedNote(QString noteId, QString userId) const
+{
+    RestQuery query = table(likesTable).select();
+    query.eq(QStringLiteral("note_id"), noteId).eq(QStringLiteral("user_id"), userId);
+    const QJsonArray rows = co_await query;
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<bool> NoteRepository::toggleNoteLike(QString noteId, QString userId) const
+{
+    try {
+        if (co_await hasUserLikedNote(noteId, userId)) {
+            RestQuery query = table(likesTable).deleteRows();
+            query.eq(QStringLiteral("note_id"), noteId).eq(QStringLiteral("user_id"), userId);
+            co_await query;
+            co_return false;
+        }
+        const QJsonObject like{{QStringLiteral("note_id"), noteId}, {QStringLiteral("user_id"), userId}};
+        co_await table(likesTable).insert(like);
+        co_return true;
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error toggling note like: ") + currentErrorText());
+        throw;
+    }
+}
+
+// ---- Links ----
+
+QCoro::Task<QList<NoteRelationModel>> NoteRepository::getRelationsNote(QString noteId, QString userId) const
+{
+    const QList<Condition> fromOrTo{Condition::eq(QStringLiteral("source_note_id"), noteId),
+                                    Condition::eq(QStringLiteral("target_note_id"), noteId)};
+    RestQuery query = table(relationsTable).select();
+    query.eq(creatorColumn, userId).orFilter(fromOrTo);
+    const QJsonArray rows = co_await query;
+    co_return rowsAs<NoteRelationModel>(rows);
+}
+
+QCoro::Task<void> NoteRepository::createNoteRelation(NoteRelationModel relation) const
+{
+    try {
+        co_await table(relationsTable).insert(relation.toJson());
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error ... can't update..") + currentErrorText());
+    }
+}
+
+QCoro::Task<qint64> NoteRepository::getQuotesCount(QString noteId) const
+{
+    try {
+        RestQuery query = table(relationsTable).select(idColumn);
+        query.eq(QStringLiteral("target_note_id"), noteId);
+        const QJsonArray rows = co_await query;
+        co_return rows.size();
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error getting quotes count: ") + currentErrorText());
+        co_return 0;
+    }
+}
+
+QCoro::AsyncGenerator<QList<NoteRelationModel>> NoteRepository::fetchNoteRelations(QString userId,
+                                                                                   QObject *until) const
+{
+    auto rows = table(relationsTable).stream({idColumn}).eq(creatorColumn, userId).listen();
+    return recordLists<NoteRelationModel>(
+        liveRows(std::move(rows), until, QStringLiteral("The link list was closed.")));
+}
+
+// ---- Folders ----
+
+QCoro::Task<QList<FolderModel>> NoteRepository::fetchMyFolders(QString userId) const
+{
+    RestQuery query = table(foldersTable).select();
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true});
+    const QJsonArray rows = co_await query;
+    co_return rowsAs<FolderModel>(rows);
+}
+
+QCoro::Task<QString> NoteRepository::insertFolder(FolderModel folder) const
+{
+    RestQuery query = table(foldersTable).insert(folder.toJson());
+    query.select();
+    const QJsonObject row = co_await query.single();
+    co_return requiredId(row, foldersTable);
+}
+
+QCoro::Task<void> NoteRepository::updateFolder(FolderModel folder, QString userId) const
+{
+    if (!folder.id)
+        throw AppException(QStringLiteral("A folder without id cannot be updated."));
+    RestQuery query = table(foldersTable).update(folder.toJson());
+    query.eq(idColumn, *folder.id).eq(creatorColumn, userId);
+    co_await query;
+}
+
+QCoro::Task<void> NoteRepository::updateFolderParent(QString folderId, std::optional<QString> parentId,
+                                                     QString userId) const
+{
+    const QJsonObject values{
+        {QStringLiteral("parent_id"), parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null)}};
+    RestQuery query = table(foldersTable).update(values);
+    query.eq(idColumn, folderId).eq(creatorColumn, userId);
+    co_await query;
+}
+
+QCoro::Task<void> NoteRepository::deleteFolder(QString folderId, QString userId) const
+{
+    RestQuery query = table(foldersTable).deleteRows();
+    query.eq(idColumn, folderId).eq(creatorColumn, userId);
+    co_await query;
+}
+
+// ---- Fork snapshots and merge requests ----
+
+QCoro::Task<std::optional<QString>> NoteRepository::createFork(NoteModel note, QString creatorId,
+                                                               std::optional<QString> originalNoteId) const
+{
+    try {
+        const QDateTime createdAt = QDateTime::currentDateTime();
+        const NoteForkModel fork{
+            .id = std::nullopt,
+            .title = note.title,
+            .content = note.content,
+            .creatorId = creatorId,
+            .originalNoteId = originalNoteId,
+            .folderId = note.folderId,
+            .createdAt = createdAt,
+            .updatedAt = QDateTime::currentDateTime(),
+        };
+        RestQuery query = table(forksTable).insert(fork.toJson());
+        query.select();
+        const QJsonObject row = co_await query.single();
+        co_return requiredId(row, forksTable);
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error creating fork: ") + currentErrorText());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<NoteModel> NoteRepository::getForkNote(QString forkId) const
+{
+    RestQuery query = table(forksTable).select();
+    query.eq(idColumn, forkId);
+    const QJsonObject row = co_await query.single();
+    co_return forkAsNote(row);
+}
+
+QCoro::AsyncGenerator<NoteModel> NoteRepository::streamForkNote(QString forkId, QObject *until) const
+{
+    auto rows = table(forksTable).stream({idColumn}).eq(idColumn, forkId).listen();
+    return firstRows(liveRows(std::move(rows), until, QStringLiteral("Fork not found")), &forkAsNote,
+                     QStringLiteral("Fork not found"));
+}
+
+QCoro::AsyncGenerator<NoteModel> NoteRepository::streamNote(QString noteId, QObject *until) const
+{
+    auto rows = table(notesTable).stream({idColumn}).eq(idColumn, noteId).listen();
+    return firstRows(liveRows(std::move(rows), until, QStringLiteral("Note not found")), &NoteModel::fromJson,
+                     QStringLiteral("Note not found"));
+}
+
+QCoro::Task<void> NoteRepository::createMergeRequest(QString creatorId, QString description,
+                                                     QString forkedNoteId,
+                                                     std::optional<QString> originalNoteId,
+                                                     QString previousVersionNoteId, QString title) const
+{
+    const QJsonObject row{
+        {QStringLiteral("original_note_id"),
+         originalNoteId ? QJsonValue(*originalNoteId) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("previous_version_note_id"), previousVersionNoteId},
+        {QStringLiteral("forked_note_id"), forkedNoteId},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("description"), description},
+        {creatorColumn, creatorId},
+        {QStringLiteral("status"), QStringLiteral("open")},
+        {createdColumn, toIsoLocal(QDateTime::currentDateTime())},
+    };
+    co_await table(requestsTable).insert(row);
+}
+
+QCoro::Task<MergeRequestModel> NoteRepository::getMergeRequest(QString mergeRequestId) const
+{
+    RestQuery query = table(requestsTable).select();
+    query.eq(idColumn, mergeRequestId);
+    const QJsonObject row = co_await query.single();
+    co_return MergeRequestModel::fromJson(row);
+}
+
+QCoro::Task<void> NoteRepository::updateMergeRequestStatus(QString mergeRequestId, QString status) const
+{
+    RestQuery query = table(requestsTable).update(QJsonObject{{QStringLiteral("status"), status}});
+    query.eq(idColumn, mergeRequestId);
+    co_await query;
+}
+
+QCoro::AsyncGenerator<QList<MergeRequestModel>> NoteRepository::streamMergeRequests(QString noteId,
+                                                                                    QObject *until) const
+{
+    auto rows =
+        table(requestsTable).stream({idColumn}).eq(QStringLiteral("original_note_id"), noteId).listen();
+    return recordLists<MergeRequestModel>(
+        liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
+}
+
+QCoro::AsyncGenerator<QList<MergeRequestModel>> NoteRepository::streamUserMergeRequests(QString userId,
+                                                                                        QObject *until) const
+{
+    auto rows =
+        table(requestsTable).stream({idColumn}).eq(creatorColumn, userId).order(createdColumn).listen();
+    return recordLists<MergeRequestModel>(
+        liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
+}
+
+QCoro::Task<void> NoteRepository::deleteMergeRequestAndFork(QString mergeRequestId) const
+{
+    try {
+        const MergeRequestModel request = co_await getMergeRequest(mergeRequestId);
+        // The request goes first: once it is gone nothing shows its snapshots, so a failure after it
+        // leaves at most unreferenced fork rows, never a request pointing at a missing version.
+        RestQuery dropRequest = table(requestsTable).deleteRows();
+        dropRequest.eq(idColumn, request.id);
+        co_await dropRequest;
+        RestQuery dropProposal = table(forksTable).deleteRows();
+        dropProposal.eq(idColumn, request.forkedNoteId);
+        co_await dropProposal;
+        RestQuery dropSnapshot = table(forksTable).deleteRows();
+        dropSnapshot.eq(idColumn, request.previousVersionNoteId);
+        co_await dropSnapshot;
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error deleting merge request and fork: ") + currentErrorText());
+        throw;
+    }
+}
+
+} // namespace hl

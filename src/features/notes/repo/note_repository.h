@@ -1,0 +1,116 @@
+#pragma once
+
+#include "features/ai/similarity/text_similarity.h"
+#include "features/notes/models/folder_model.h"
+#include "features/notes/models/merge_request_model.h"
+#include "features/notes/models/note_model.h"
+#include "features/notes/models/note_relation_model.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+
+#include <optional>
+
+class QObject;
+
+namespace hl::backend {
+class SupabaseClient;
+class TableQuery;
+} // namespace hl::backend
+
+namespace hl {
+
+// The notes workspace's one way to the backend: notes, likes, links, folders, fork snapshots and
+// merge requests, read once or followed live. Changes "restricted to own rows" carry
+// `creator_id` = the given user, so another user's row is left as it is, without an error. Backend
+// errors reach the caller unless an operation says otherwise. Live queries end when `until` (if
+// given) is destroyed.
+class NoteRepository
+{
+public:
+    explicit NoteRepository(backend::SupabaseClient &client);
+
+    // ---- Notes and likes ----
+    // The user's notes with their counted likes, oldest first.
+    QCoro::Task<QList<NoteModel>> fetchMyNotes(QString userId) const;
+    // The user's own and all shared notes with their counted likes, oldest first.
+    QCoro::Task<QList<NoteModel>> fetchAllAccessibleNotes(QString userId) const;
+    // One note with its stored like count; fails unless exactly one row is readable.
+    QCoro::Task<NoteModel> getNote(QString noteId) const;
+    // The new row's id.
+    QCoro::Task<QString> insertNote(NoteModel note) const;
+    // Writes the note's eight columns to the own row; a note without id is only reported.
+    QCoro::Task<void> updateNote(NoteModel note, QString userId) const;
+    QCoro::Task<void> deleteNote(QString noteId, QString userId) const;
+    QCoro::Task<bool> hasUserLikedNote(QString noteId, QString userId) const;
+    // Likes or unlikes; the new liked state.
+    QCoro::Task<bool> toggleNoteLike(QString noteId, QString userId) const;
+
+    // ---- Links ----
+    // The user's links from or to the note.
+    QCoro::Task<QList<NoteRelationModel>> getRelationsNote(QString noteId, QString userId) const;
+    // Never fails towards the caller; a failure is only printed.
+    QCoro::Task<void> createNoteRelation(NoteRelationModel relation) const;
+    // How many links point at the note; 0 when the count fails.
+    QCoro::Task<qint64> getQuotesCount(QString noteId) const;
+    QCoro::AsyncGenerator<QList<NoteRelationModel>> fetchNoteRelations(QString userId,
+                                                                       QObject *until = nullptr) const;
+
+    // ---- Folders ----
+    // The user's folders, oldest first.
+    QCoro::Task<QList<FolderModel>> fetchMyFolders(QString userId) const;
+    // The new row's id.
+    QCoro::Task<QString> insertFolder(FolderModel folder) const;
+    // Writes all four columns to the own row; a folder without id fails before any request.
+    QCoro::Task<void> updateFolder(FolderModel folder, QString userId) const;
+    // None moves the folder to the top of the tree.
+    QCoro::Task<void> updateFolderParent(QString folderId, std::optional<QString> parentId,
+                                         QString userId) const;
+    QCoro::Task<void> deleteFolder(QString folderId, QString userId) const;
+
+    // ---- Fork snapshots and merge requests ----
+    // A snapshot of the note by `creatorId`, stamped now; its id, or none when the insert failed.
+    QCoro::Task<std::optional<QString>> createFork(NoteModel note, QString creatorId,
+                                                   std::optional<QString> originalNoteId) const;
+    // A snapshot in the shape of a note; fails unless exactly one row is readable.
+    QCoro::Task<NoteModel> getForkNote(QString forkId) const;
+    // The snapshot, again after every change; ends with "Fork not found" once the row is gone.
+    QCoro::AsyncGenerator<NoteModel> streamForkNote(QString forkId, QObject *until = nullptr) const;
+    // The note with its stored like count, again after every change; ends with "Note not found" once
+    // the row is gone.
+    QCoro::AsyncGenerator<NoteModel> streamNote(QString noteId, QObject *until = nullptr) const;
+    // An "open" request stamped now.
+    QCoro::Task<void> createMergeRequest(QString creatorId, QString description, QString forkedNoteId,
+                                         std::optional<QString> originalNoteId, QString previousVersionNoteId,
+                                         QString title) const;
+    QCoro::Task<MergeRequestModel> getMergeRequest(QString mergeRequestId) const;
+    QCoro::Task<void> updateMergeRequestStatus(QString mergeRequestId, QString status) const;
+    // The note's requests, every status, in no particular order.
+    QCoro::AsyncGenerator<QList<MergeRequestModel>> streamMergeRequests(QString noteId,
+                                                                        QObject *until = nullptr) const;
+    // The requests the user made, newest first.
+    QCoro::AsyncGenerator<QList<MergeRequestModel>> streamUserMergeRequests(QString userId,
+                                                                            QObject *until = nullptr) const;
+    // The request, then its proposed version, then its snapshot of the note.
+    QCoro::Task<void> deleteMergeRequestAndFork(QString mergeRequestId) const;
+
+    // ---- Search ----
+    // At most ten of the user's readable notes that may answer `userQuery`, found by one keyword the
+    // model drew from it; best first. Any failure is printed and gives an empty list.
+    QCoro::Task<QList<NoteModel>> searchNotes(QString keyword, QString userQuery, QString userId) const;
+
+private:
+    backend::SupabaseClient &client() const;
+    backend::TableQuery table(const QString &name) const;
+    QCoro::Task<QList<NoteModel>> runSearch(QString keyword, QString userQuery, QString userId) const;
+
+    QPointer<backend::SupabaseClient> m_client;
+    TextSimilarity m_similarity;
+};
+
+} // namespace hl

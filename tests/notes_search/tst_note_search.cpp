@@ -1,0 +1,195 @@
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/notes/notes_user.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using hl::NoteModel;
+using hl::test::LocalBackend;
+using hl::test::NotesUser;
+
+namespace {
+
+enum class Owner { Me, OtherShared, OtherPrivate };
+
+// One stored note: its title and the text inserts of its document.
+struct Seed
+{
+    QString title;
+    QStringList texts;
+    Owner owner = Owner::Me;
+};
+
+using Seeds = QList<Seed>;
+
+void store(const Seed &seed, const QString &me, const QString &other, int order)
+{
+    QJsonArray document;
+    for (const QString &text : seed.texts)
+        document.append(QJsonObject{{QStringLiteral("insert"), text}});
+    const QString content = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    const bool mine = seed.owner == Owner::Me;
+    LocalBackend::instance().sql(
+        QStringLiteral("insert into public.notes (title, content, creator_id, is_shared, created_at) "
+                       "values ($1, $2::jsonb, $3, $4::boolean, "
+                       "timestamptz '2026-12-14 00:00:00+00' + make_interval(secs => $5::int))"),
+        {seed.title, content, mine ? me : other,
+         seed.owner == Owner::OtherShared ? QStringLiteral("true") : QStringLiteral("false"), order});
+}
+
+QStringList titles(const QList<NoteModel> &notes)
+{
+    QStringList out;
+    for (const NoteModel &note : notes)
+        out.append(note.title);
+    return out;
+}
+
+Seed mine(const QString &title, const QStringList &texts = {QStringLiteral("\n")})
+{
+    return Seed{title, texts, Owner::Me};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Seeds)
+
+class NoteSearchTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void findsAndRanks_data()
+    {
+        QTest::addColumn<Seeds>("seeds");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("question");
+        // The first `ranked` titles in rank order; the rest tie, and are compared sorted.
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("ranked");
+        QTest::addColumn<bool>("loadsEverything");
+
+        // A blank question keeps every candidate, so the result shows what the backend found.
+        QTest::newRow("three word matches: the longer word stays unasked")
+            << Seeds{mine("plan one"), mine("the plan"), mine("plan"), mine("planning")}
+            << QStringLiteral("plan") << QString() << QStringList{"plan", "plan one", "the plan"} << 0
+            << false;
+        QTest::newRow("few word matches: the longer word joins once")
+            << Seeds{mine("plan one"), mine("planning"), mine("misc")} << QStringLiteral(" plan ")
+            << QString() << QStringList{"plan one", "planning"} << 0 << false;
+        QTest::newRow("found nowhere: every readable note filtered locally")
+            << Seeds{mine("Budget", {"first line\n", "the zebra\n"}), mine("Other"),
+                     Seed{"Shared", {"intro\n", "zebra\n"}, Owner::OtherShared},
+                     Seed{"Hidden", {"intro\n", "zebra\n"}, Owner::OtherPrivate}}
+            << QStringLiteral("zebra") << QStringLiteral("where is it") << QStringList{"Budget", "Shared"}
+            << 0 << true;
+        QTest::newRow("text after the first operation loses to a backend match")
+            << Seeds{mine("Budget", {"first line\n", "the zebra\n"}), mine("zebra facts")}
+            << QStringLiteral("zebra") << QStringLiteral("facts") << QStringList{"zebra facts"} << 0 << false;
+        QTest::newRow("question of particles only")
+            << Seeds{mine("Apple"), mine("Pear")} << QStringLiteral("kiwi") << QStringLiteral("의 이 가 및")
+            << QStringList() << 0 << true;
+        QTest::newRow("question without leading blank: no word found")
+            << Seeds{mine("Apple"), mine("Pear")} << QStringLiteral("kiwi") << QStringLiteral("zzz")
+            << QStringList() << 0 << true;
+        QTest::newRow("question with leading blank: the empty word counts")
+            << Seeds{mine("Apple"), mine("Pear")} << QStringLiteral("kiwi") << QStringLiteral(" zzz")
+            << QStringList{"Apple", "Pear"} << 0 << true;
+        QTest::newRow("title equal to the question ranks first")
+            << Seeds{mine("budget notes"), mine("budget"), mine("Budget  review"), mine("budget plan")}
+            << QStringLiteral("budget") << QStringLiteral("budget review!")
+            << QStringList{"Budget  review", "budget", "budget notes", "budget plan"} << 1 << false;
+        QTest::newRow("content equal to the question outranks the title")
+            << Seeds{mine("kiwi report", {"kiwi season\n"}), mine("Kiwi Season", {"other\n"}), mine("kiwi")}
+            << QStringLiteral("kiwi") << QStringLiteral("Kiwi season")
+            << QStringList{"kiwi report", "Kiwi Season", "kiwi"} << 3 << false;
+        QTest::newRow("Hangul-only titles match a Hangul question")
+            << Seeds{mine("회의 plan", {"x1\n"}), mine("회의 메모", {"x2\n"})} << QStringLiteral("회의")
+            << QStringLiteral("회의 일정") << QStringList{"회의 메모", "회의 plan"} << 2 << false;
+        QTest::newRow("percent is literal")
+            << Seeds{mine("x% y"), mine("xyz abc"), mine("x")} << QStringLiteral("x%") << QString()
+            << QStringList{"x% y"} << 0 << false;
+        QTest::newRow("underscore is literal") << Seeds{mine("a_b c"), mine("axb c")} << QStringLiteral("a_b")
+                                               << QString() << QStringList{"a_b c"} << 0 << false;
+        QTest::newRow("separators in the keyword stay inside the value")
+            << Seeds{mine("q,title.ilike.* z"), mine("hello world"), mine("a) b")}
+            << QStringLiteral("q,title.ilike.*") << QString() << QStringList{"q,title.ilike.* z"} << 0
+            << false;
+        QTest::newRow("a keyword cannot widen the access filter")
+            << Seeds{mine("mine x"), Seed{"theirs x", {"\n"}, Owner::OtherPrivate}}
+            << QStringLiteral("x),creator_id.neq.(0") << QString() << QStringList{"mine x"} << 0 << true;
+    }
+
+    void findsAndRanks()
+    {
+        QFETCH(Seeds, seeds);
+        QFETCH(QString, keyword);
+        QFETCH(QString, question);
+        QFETCH(QStringList, expected);
+        QFETCH(int, ranked);
+        QFETCH(bool, loadsEverything);
+        NotesUser me(QStringLiteral("me"));
+        NotesUser other(QStringLiteral("other"));
+        for (qsizetype i = 0; i < seeds.size(); ++i)
+            store(seeds.at(i), me.id(), other.id(), int(i));
+
+        hl::test::ConsoleCapture console;
+        const QList<NoteModel> found =
+            hl::test::waitFor(me.repository().searchNotes(keyword, question, me.id()));
+        QStringList got = titles(found);
+        if (got.size() > ranked)
+            std::sort(got.begin() + ranked, got.end());
+        const QStringList lines = console.lines();
+        QVERIFY2(got == expected, qPrintable(got.join(u'|') + u" <- " + lines.join(u'\n')));
+        QVERIFY2(!lines.contains(QStringLiteral("Error in note search: "), Qt::CaseSensitive),
+                 qPrintable(lines.join(u'\n')));
+        for (const QString &line : lines)
+            QVERIFY2(!line.startsWith(QStringLiteral("Error in note search")), qPrintable(line));
+        QCOMPARE(lines.contains(QStringLiteral("////// Search Note response (second query - all notes)////")),
+                 loadsEverything);
+    }
+
+    void keepsTheTenBest()
+    {
+        NotesUser me(QStringLiteral("me"));
+        for (int i = 0; i < 12; ++i)
+            store(mine(QStringLiteral("plan %1").arg(i)), me.id(), {}, i);
+        store(mine(QStringLiteral("Plan Z")), me.id(), {}, 20);
+        const QList<NoteModel> found = hl::test::waitFor(
+            me.repository().searchNotes(QStringLiteral("plan"), QStringLiteral("plan z"), me.id()));
+        QCOMPARE(found.size(), 10);
+        QCOMPARE(found.first().title, QStringLiteral("Plan Z"));
+    }
+
+    void countsLikesAndFailsEmpty()
+    {
+        NotesUser me(QStringLiteral("me"));
+        NotesUser other(QStringLiteral("other"));
+        store(Seed{"shared plan", {"\n"}, Owner::OtherShared}, me.id(), other.id(), 0);
+        const QString noteId =
+            LocalBackend::instance().sqlValue(QStringLiteral("select id from public.notes"));
+        hl::test::waitFor(me.repository().toggleNoteLike(noteId, me.id()));
+        const QList<NoteModel> found =
+            hl::test::waitFor(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().likesCount, 1);
+
+        // A backend that refuses the request gives an empty result, never a failure.
+        LocalBackend::instance().sql(QStringLiteral("revoke select on public.notes from authenticated"));
+        hl::test::ConsoleCapture console;
+        const QList<NoteModel> none =
+            hl::test::waitFor(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
+        LocalBackend::instance().sql(QStringLiteral("grant select on public.notes to authenticated"));
+        QVERIFY(none.isEmpty());
+        QVERIFY(console.lines().filter(QStringLiteral("Error in note search: ")).size() == 1);
+    }
+};
+
+HL_REGISTER_TEST(NoteSearchTest);
+#include "tst_note_search.moc"
