@@ -1,0 +1,127 @@
+#include "features/notes/view_models/note_view_model.h"
+
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/ref.h"
+#include "features/notes/models/merge_request_model.h"
+#include "features/notes/repo/note_repository_provider.h"
+
+#include <exception>
+
+namespace hl {
+
+QCoro::Task<EmptyValue> NoteViewModel::build()
+{
+    _noteRepository = ref().read(noteRepository);
+    co_return EmptyValue{};
+}
+
+std::shared_ptr<NoteRepository> NoteViewModel::repository()
+{
+    if (!_noteRepository)
+        _noteRepository = ref().read(noteRepository);
+    return _noteRepository;
+}
+
+QCoro::Task<std::optional<QString>> NoteViewModel::createFork(QString creatorId, NoteModel note,
+                                                              std::optional<QString> originalNoteId)
+{
+    const std::shared_ptr<NoteRepository> notes = repository();
+    co_return co_await notes->createFork(note, creatorId, originalNoteId);
+}
+
+QCoro::Task<void> NoteViewModel::createMergeRequest(QString creatorId, QString description,
+                                                    QString forkedNoteId,
+                                                    std::optional<QString> originalNoteId,
+                                                    QString previousVersionNoteId, QString title)
+{
+    const std::shared_ptr<NoteRepository> notes = repository();
+    co_await notes->createMergeRequest(creatorId, description, forkedNoteId, originalNoteId,
+                                       previousVersionNoteId, title);
+}
+
+QCoro::Task<void> NoteViewModel::rejectMergeRequest(QString mergeRequestId)
+{
+    const std::shared_ptr<NoteRepository> notes = repository();
+    co_await notes->updateMergeRequestStatus(mergeRequestId, QStringLiteral("rejected"));
+}
+
+QCoro::Task<void> NoteViewModel::acceptMergeRequest(QString mergeRequestId, QString userId)
+{
+    std::exception_ptr failure;
+    try {
+        co_await merge(repository(), mergeRequestId, userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = errorText(failure);
+        printLine(QStringLiteral("Merge request failed: ") + text);
+        throw AppException(QStringLiteral("Failed to accept merge request: ") + text);
+    }
+}
+
+QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QString mergeRequestId,
+                                       QString userId)
+{
+    const MergeRequestModel request = co_await notes->getMergeRequest(mergeRequestId);
+    if (request.status != QStringLiteral("open"))
+        throw AppException(QStringLiteral("Cannot accept merge request that is not open"));
+    const NoteModel proposal = co_await notes->getForkNote(request.forkedNoteId);
+    if (!request.originalNoteId)
+        throw AppException(QStringLiteral("The merge request names no note."));
+    const NoteModel original = co_await notes->getNote(*request.originalNoteId);
+    // Writes to another user's note change nothing without an error; refuse before writing instead
+    // of reporting a merge that did not happen.
+    if (original.creatorId != userId)
+        throw AppException(QStringLiteral("Only the note's creator can accept its merge requests."));
+
+    // The note keeps its likes and creation time: only its text changes hands.
+    NoteModel merged = original;
+    merged.title = proposal.title;
+    merged.content = proposal.content;
+    merged.creatorId = userId;
+    merged.isShared = true;
+    merged.canFork = true;
+
+    bool noteUpdated = false;
+    std::exception_ptr failure;
+    try {
+        co_await notes->updateNote(merged, userId);
+        noteUpdated = true;
+        const NoteModel stored = co_await notes->getNote(*original.id);
+        if (stored.title.isEmpty() || stored.id != original.id || stored.title != merged.title ||
+            stored.content != merged.content)
+            throw AppException(
+                QStringLiteral("Note update verification failed: Updated note not found or invalid"));
+        co_await notes->updateMergeRequestStatus(request.id, QStringLiteral("merged"));
+        // A status write the backend skipped (the request withdrawn meanwhile) must not leave the
+        // note changed under a request that does not say so.
+        const MergeRequestModel decided = co_await notes->getMergeRequest(request.id);
+        if (decided.status != QStringLiteral("merged"))
+            throw AppException(QStringLiteral("The merge request could not be marked as merged."));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+
+    printLine(QStringLiteral("Error during merge transaction: ") + errorText(failure));
+    if (noteUpdated) {
+        std::exception_ptr rollbackFailure;
+        try {
+            co_await notes->updateNote(original, userId);
+            printLine(QStringLiteral("Successfully rolled back to original note state"));
+        } catch (...) {
+            rollbackFailure = std::current_exception();
+        }
+        if (rollbackFailure) {
+            printLine(QStringLiteral("Rollback failed: ") + errorText(rollbackFailure));
+            throw AppException(QStringLiteral("Critical: Merge failed and rollback failed"));
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace hl

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/state/async_notifier.h"
+#include "features/accounts/models/user_profile_model.h"
+#include "features/accounts/view_models/empty_value.h"
+#include "features/notes/models/chat_response_with_notes.h"
+#include "features/notes/models/note_model.h"
+#include "features/notes/repo/note_repository.h"
+#include "llm/chat_model.h"
+#include "llm/memory/conversation_buffer_memory.h"
+
+#include <QString>
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+// The notes workspace's view model: answers grounded on the user's notes, forks, merge requests and
+// their acceptance. Its state carries no value; every operation reads what it needs from the backend.
+class NoteViewModel : public AsyncNotifier<EmptyValue>
+{
+    Q_OBJECT
+public:
+    // ---- Answers from the user's notes ----
+    // Builds the chat model of the display name `model` with the user's key into `_chat` and starts a
+    // fresh own memory. Errors propagate.
+    QCoro::Task<void> initializeChat(QString model, UserProfileModel profile);
+    // Answers `query` from the notes `userId` may read: keywords, search, rating, then the answer in
+    // pieces, each step carrying the whole answer so far and the chosen notes. The finished exchange is
+    // saved into `memory`. Any failure ends the stream with one step holding the error text and no
+    // notes; nothing is thrown. Nothing runs until the stream is iterated, and dropping it cancels.
+    QCoro::AsyncGenerator<ChatResponseWithNotes>
+    generateNoteBasedResponseStream(QString query, QString userId, QString model,
+                                    std::shared_ptr<llm::ConversationBufferMemory> memory,
+                                    std::optional<QString> webContext = std::nullopt);
+
+    // ---- Forks and merge requests ----
+    // A snapshot of `note` by `creatorId`; its id, or none when it could not be stored.
+    QCoro::Task<std::optional<QString>> createFork(QString creatorId, NoteModel note,
+                                                   std::optional<QString> originalNoteId);
+    QCoro::Task<void> createMergeRequest(QString creatorId, QString description, QString forkedNoteId,
+                                         std::optional<QString> originalNoteId, QString previousVersionNoteId,
+                                         QString title);
+    // Writes the proposed version over the shared note of `userId` (its creator) and marks the request
+    // "merged". The note keeps its likes and creation time. A failure after the note was written puts
+    // the note back as it was; every failure is an AppException "Failed to accept merge request: ...".
+    QCoro::Task<void> acceptMergeRequest(QString mergeRequestId, QString userId);
+    QCoro::Task<void> rejectMergeRequest(QString mergeRequestId);
+
+protected:
+    QCoro::Task<EmptyValue> build() override;
+
+private:
+    std::shared_ptr<NoteRepository> repository();
+    // The merge itself; its failures are worded by acceptMergeRequest.
+    QCoro::Task<void> merge(std::shared_ptr<NoteRepository> repository, QString mergeRequestId,
+                            QString userId);
+
+    std::shared_ptr<NoteRepository> _noteRepository;
+    // Shared with the calls that use it, so a later initializeChat() cannot pull it from under them.
+    std::shared_ptr<llm::ChatModel> _chat;
+    // Replaced by every initializeChat(); callers pass their own memory to the answer stream.
+    llm::ConversationBufferMemory _memory;
+};
+
+} // namespace hl
