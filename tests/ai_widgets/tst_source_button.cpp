@@ -10,6 +10,7 @@ using hl::ProgressInfo;
 using hl::SourceButton;
 
 Q_DECLARE_METATYPE(std::optional<ProgressInfo>)
+Q_DECLARE_METATYPE(std::optional<QColor>)
 
 namespace {
 
@@ -95,6 +96,66 @@ private Q_SLOTS:
             QCOMPARE(button.sizeHint(), QSize(36, 36));
         if (mode == int(SourceButton::Mode::Pill))
             QCOMPARE(button.pillRect().height(), 36);
+    }
+
+    void progressTextsTakeTheGivenColour_data()
+    {
+        QTest::addColumn<std::optional<QColor>>("textColor");
+        QTest::addColumn<QColor>("status");
+        QTest::addColumn<QColor>("details");
+        QTest::newRow("default") << std::optional<QColor>() << QColor(Qt::black) << QColor(0x21, 0x96, 0xF3);
+        QTest::newRow("drawer passes white")
+            << std::optional<QColor>(Qt::white) << QColor(Qt::white) << QColor(255, 255, 255, 204);
+    }
+
+    void progressTextsTakeTheGivenColour()
+    {
+        QFETCH(std::optional<QColor>, textColor);
+        QFETCH(QColor, status);
+        QFETCH(QColor, details);
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("background: #808080;"));
+        window.resize(360, 60);
+        auto *button = new SourceButton({}, true, true, step("extract_content", {{"urls", QJsonArray{"u"}}}),
+                                        textColor, &window);
+        button->resize(360, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QLabel *> labels = button->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        // The pixel farthest from the background is the text's ink; the leading emoji is left out.
+        const auto ink = [](QLabel *label, const QColor &over) {
+            const QImage image = label->grab().toImage();
+            QColor extreme = over;
+            int best = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 40; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const int distance = std::abs(pixel.red() - over.red()) +
+                                         std::abs(pixel.green() - over.green()) +
+                                         std::abs(pixel.blue() - over.blue());
+                    if (distance > best) {
+                        best = distance;
+                        extreme = pixel;
+                    }
+                }
+            return extreme;
+        };
+        const QColor grey(0x80, 0x80, 0x80);
+        // Composited over the grey, a colour at 80 % lands a fifth of the way back to the grey.
+        const auto over = [&](const QColor &colour) {
+            const double alpha = colour.alphaF();
+            return QColor(int(colour.red() * alpha + grey.red() * (1 - alpha) + 0.5),
+                          int(colour.green() * alpha + grey.green() * (1 - alpha) + 0.5),
+                          int(colour.blue() * alpha + grey.blue() * (1 - alpha) + 0.5));
+        };
+        // Small type never reaches its full ink under antialiasing; 14 steps still tell 80 % from 100 %.
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) < 14 && std::abs(a.green() - b.green()) < 14 &&
+                   std::abs(a.blue() - b.blue()) < 14;
+        };
+        QVERIFY2(near(ink(labels[0], grey), over(status)), qPrintable(ink(labels[0], grey).name()));
+        QVERIFY2(near(ink(labels[1], grey), over(details)), qPrintable(ink(labels[1], grey).name()));
     }
 
     void longDetailsStayWithinTwoLines()
