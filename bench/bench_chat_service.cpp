@@ -1,5 +1,6 @@
 // Items per second through the web-search chat client: a 10 MB answer stream (text pieces, progress
 // steps, source lists) served by the fake service on loopback, read to its end per iteration.
+#include "base/net/http_client.h"
 #include "features/ai/services/chat_service.h"
 #include "support/async_wait.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
@@ -78,6 +79,37 @@ void BM_ChatServiceStream(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * script.body().size());
 }
 BENCHMARK(BM_ChatServiceStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same body read as plain bytes, without framing or parsing: what the loopback transport and the
+// fake cost on their own, the floor under the figure above.
+QCoro::Task<qsizetype> countBytes(QUrl url)
+{
+    hl::HttpClient http;
+    hl::HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.body = "{}";
+    qsizetype bytes = 0;
+    QCORO_FOREACH(const QByteArray &chunk, http.stream(request))
+    {
+        bytes += chunk.size();
+    }
+    co_return bytes;
+}
+
+void BM_LoopbackBodyOnly(benchmark::State &state)
+{
+    static const hl::test::WebChatScript script = makeScript();
+    hl::test::FakeWebChatServer server;
+    server.setScript(script);
+    QUrl url = server.baseUrl();
+    url.setPath(QStringLiteral("/chat"));
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes += hl::test::waitFor(countBytes(url), waitLimitMs);
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_LoopbackBodyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
