@@ -9,9 +9,15 @@
 #include "features/notes/repo/note_search_patterns.h"
 #include "features/notes/repo/note_search_ranking.h"
 
+#include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <exception>
 
 namespace hl {
 
@@ -40,6 +46,12 @@ QList<Condition> matchingAny(const QStringList &patterns)
     }
     return conditions;
 }
+
+struct RankingOutcome
+{
+    NoteSearchRanking::Result result;
+    std::exception_ptr failure;
+};
 
 QString rowsText(const QJsonArray &rows)
 {
@@ -97,8 +109,22 @@ QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString
         printLine(u"Total notes to filter: " + QString::number(candidates.size()));
     }
 
-    const NoteSearchRanking ranking(keyword, userQuery, m_similarity);
-    const NoteSearchRanking::Result result = ranking.rank(candidates);
+    // Ranking thousands of loaded notes stalls a frame for hundreds of milliseconds: it runs on a
+    // worker, with copies of everything it reads. Its failure comes back here whole.
+    QFuture<RankingOutcome> ranked =
+        QtConcurrent::run([candidates, keyword, userQuery, similarity = m_similarity] {
+            RankingOutcome outcome;
+            try {
+                outcome.result = NoteSearchRanking(keyword, userQuery, similarity).rank(candidates);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            return outcome;
+        });
+    const RankingOutcome outcome = co_await ranked;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    const NoteSearchRanking::Result &result = outcome.result;
     printLine(QStringLiteral("////// Filtered Notes count ////"));
     printLine(QString::number(result.keptCount));
     co_return result.notes;
