@@ -47,7 +47,9 @@ hl::test::WebChatScript makeScript()
             }
         }
     }
-    return script.done().splitInto(16 * 1024);
+    // Large HTTP chunks: the loopback transport pays about 10 ms per chunk whatever its size, which at
+    // 16 KB buries the client's own cost (see BM_LoopbackBodyOnly).
+    return script.done().splitInto(256 * 1024);
 }
 
 QCoro::Task<qsizetype> countItems(QCoro::AsyncGenerator<hl::StreamedResponseData> stream)
