@@ -1,0 +1,180 @@
+#include "base/error/app_exception.h"
+#include "features/notes/models/folder_model.h"
+#include "features/notes/models/note_relation_model.h"
+#include "features/notes/view_models/note_providers.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/notes/notes_user.h"
+#include "support/shell/console_capture.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using hl::NoteModel;
+using hl::test::LocalBackend;
+using hl::test::NotesUser;
+
+namespace {
+
+NoteModel newNote(const NotesUser &owner, const QString &title, int minute, bool shared = false)
+{
+    const QString text = title + u'\n';
+    return NoteModel{.id = std::nullopt,
+                     .title = title,
+                     .content = QJsonArray{QJsonObject{{QStringLiteral("insert"), text}}},
+                     .creatorId = owner.id(),
+                     .isShared = shared,
+                     .canFork = shared,
+                     .createdAt = QDateTime(QDate(2026, 12, 14), QTime(10, minute), Qt::UTC)};
+}
+
+QStringList titles(const QList<NoteModel> &notes)
+{
+    QStringList out;
+    for (const NoteModel &note : notes)
+        out.append(note.title);
+    return out;
+}
+
+QString countOf(const QString &table)
+{
+    return LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.") + table);
+}
+
+} // namespace
+
+class NoteRepositoryTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void listsOldestFirstWithCountedLikes()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        hl::NoteRepository &notes = alice.repository();
+        hl::test::waitFor(notes.insertNote(newNote(alice, QStringLiteral("later"), 30)));
+        const QString early =
+            hl::test::waitFor(notes.insertNote(newNote(alice, QStringLiteral("early"), 10)));
+        hl::test::waitFor(bob.repository().insertNote(newNote(bob, QStringLiteral("bob shared"), 20, true)));
+        hl::test::waitFor(bob.repository().insertNote(newNote(bob, QStringLiteral("bob private"), 5)));
+        QCOMPARE(titles(hl::test::waitFor(notes.fetchMyNotes(alice.id()))), QStringList({"early", "later"}));
+        QCOMPARE(titles(hl::test::waitFor(notes.fetchAllAccessibleNotes(alice.id()))),
+                 QStringList({"early", "bob shared", "later"}));
+
+        // Liking twice takes the like back and leaves no row.
+        QVERIFY(hl::test::waitFor(notes.toggleNoteLike(early, alice.id())));
+        QCOMPARE(hl::test::waitFor(notes.fetchMyNotes(alice.id())).first().likesCount, 1);
+        QCOMPARE(hl::test::waitFor(notes.getNote(early)).likesCount, 1);
+        QVERIFY(!hl::test::waitFor(notes.toggleNoteLike(early, alice.id())));
+        QCOMPARE(countOf(QStringLiteral("note_likes")), QStringLiteral("0"));
+    }
+
+    void writesToOthersRowsChangeNothing()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        const QString noteId =
+            hl::test::waitFor(alice.repository().insertNote(newNote(alice, QStringLiteral("mine"), 1, true)));
+        const QString folderId = hl::test::waitFor(
+            alice.repository().insertFolder(hl::FolderModel{.id = std::nullopt,
+                                                            .creatorId = alice.id(),
+                                                            .folderName = QStringLiteral("Work"),
+                                                            .createdAt = QDateTime::currentDateTime(),
+                                                            .parentId = std::nullopt}));
+        hl::NoteRepository &intruder = bob.repository();
+        NoteModel changed = hl::test::waitFor(intruder.getNote(noteId));
+        changed.title = QStringLiteral("changed");
+        hl::test::waitFor(intruder.updateNote(changed, bob.id()));
+        hl::test::waitFor(intruder.deleteNote(noteId, bob.id()));
+        hl::FolderModel folder = hl::test::waitFor(alice.repository().fetchMyFolders(alice.id())).first();
+        folder.folderName = QStringLiteral("Renamed");
+        hl::test::waitFor(intruder.updateFolder(folder, bob.id()));
+        hl::test::waitFor(intruder.updateFolderParent(folderId, folderId, bob.id()));
+        hl::test::waitFor(intruder.deleteFolder(folderId, bob.id()));
+
+        QCOMPARE(hl::test::waitFor(alice.repository().getNote(noteId)).title, QStringLiteral("mine"));
+        const hl::FolderModel kept = hl::test::waitFor(alice.repository().fetchMyFolders(alice.id())).first();
+        QCOMPARE(kept.folderName, QStringLiteral("Work"));
+        QCOMPARE(kept.parentId, std::nullopt);
+        QVERIFY(hl::test::waitFor(intruder.fetchMyFolders(bob.id())).isEmpty());
+    }
+
+    void unsavedRowsAreRefusedBeforeAnyRequest()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        hl::test::ConsoleCapture console;
+        hl::test::waitFor(
+            alice.repository().updateNote(newNote(alice, QStringLiteral("unsaved"), 1), alice.id()));
+        QVERIFY(console.lines().contains(QStringLiteral("Error: Cannot update note with null ID")));
+        QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(alice.repository().updateFolder(
+                                                       hl::FolderModel{}, alice.id())));
+    }
+
+    void linksCountAndNeverFail()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        const QString target = hl::test::waitFor(
+            alice.repository().insertNote(newNote(alice, QStringLiteral("target"), 1, true)));
+        const QString source =
+            hl::test::waitFor(bob.repository().insertNote(newNote(bob, QStringLiteral("source"), 2)));
+        QCOMPARE(hl::test::waitFor(alice.repository().getQuotesCount(target)), 0);
+        hl::test::waitFor(bob.repository().createNoteRelation(hl::NoteRelationModel{
+            .id = std::nullopt, .sourceNoteId = source, .targetNoteId = target, .creatorId = bob.id()}));
+        // Alice counts Bob's link to her note, but lists only her own links.
+        QCOMPARE(hl::test::waitFor(alice.repository().getQuotesCount(target)), 1);
+        QVERIFY(hl::test::waitFor(alice.repository().getRelationsNote(target, alice.id())).isEmpty());
+        QCOMPARE(hl::test::waitFor(bob.repository().getRelationsNote(target, bob.id())).size(), 1);
+
+        // A link written as somebody else is refused, and only printed.
+        hl::test::ConsoleCapture console;
+        hl::test::waitFor(alice.repository().createNoteRelation(hl::NoteRelationModel{
+            .id = std::nullopt, .sourceNoteId = target, .targetNoteId = source, .creatorId = bob.id()}));
+        QCOMPARE(console.lines().filter(QStringLiteral("Error ... can't update..")).size(), 1);
+        QCOMPARE(countOf(QStringLiteral("note_relations")), QStringLiteral("1"));
+
+        LocalBackend::instance().sql(
+            QStringLiteral("revoke select on public.note_relations from authenticated"));
+        const qint64 failed = hl::test::waitFor(alice.repository().getQuotesCount(target));
+        LocalBackend::instance().sql(
+            QStringLiteral("grant select on public.note_relations to authenticated"));
+        QCOMPARE(failed, 0);
+    }
+
+    void ownRequestsStreamNewestFirst()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        const QString noteId = hl::test::waitFor(
+            alice.repository().insertNote(newNote(alice, QStringLiteral("shared"), 1, true)));
+        hl::NoteRepository &requests = bob.repository();
+        const NoteModel note = hl::test::waitFor(requests.getNote(noteId));
+        const QString snapshot = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
+        const QString first = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
+        const QString second = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
+        hl::test::waitFor(requests.createMergeRequest(bob.id(), QStringLiteral("d"), first, noteId, snapshot,
+                                                      QStringLiteral("older")));
+        QTest::qWait(20);
+        hl::test::waitFor(requests.createMergeRequest(bob.id(), QStringLiteral("d"), second, noteId, snapshot,
+                                                      QStringLiteral("newer")));
+        hl::ProviderContainer &providers = bob.providers();
+        const hl::Subscription own = providers.watch(hl::userMergeRequestsProvider(bob.id()), [] {});
+        const auto shown = [&] {
+            QStringList out;
+            const auto state = providers.read(hl::userMergeRequestsProvider(bob.id()));
+            if (state.hasValue()) {
+                for (const hl::MergeRequestModel &request : state.value())
+                    out.append(request.title);
+            }
+            return out;
+        };
+        QTRY_COMPARE(shown(), QStringList({"newer", "older"}));
+    }
+};
+
+HL_REGISTER_TEST(NoteRepositoryTest);
+#include "tst_note_repository.moc"
