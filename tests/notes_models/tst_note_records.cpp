@@ -199,7 +199,7 @@ private Q_SLOTS:
         const QDateTime local(QDate(2026, 12, 14), QTime(22, 5, 0), Qt::LocalTime);
         const int offset = local.offsetFromUtc();
         const QString zone = QStringLiteral("%1%2:%3")
-                                 .arg(offset < 0 ? u'-' : u'+')
+                                 .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                                  .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
                                  .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
         QTest::newRow("stamped locally") << local << (QStringLiteral("2026-12-14T22:05:00.000") + zone);
