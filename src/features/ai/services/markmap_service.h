@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/ai/services/markmap_settings.h"
+#include "features/ai/services/web_view_window.h"
+#include "features/ai/services/web_view_window_factory.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class QTimer;
+
+namespace hl {
+
+// Shows a text, as a rule an AI answer, as an interactive mind map in a separate web-view window:
+// a chat model restructures it into heading-structured Markdown, a page rendering that Markdown is
+// written to a temporary file and opened. One window at a time; it closes itself five minutes after
+// opening, and its files go shortly after it closes.
+class MarkmapService : public QObject
+{
+    Q_OBJECT
+public:
+    // The one instance, created on first use and owned by the application object.
+    static MarkmapService &instance();
+
+    // The widget layer installs the real windows at start-up; without a factory no web view is
+    // available.
+    void setWebViewFactory(std::unique_ptr<WebViewWindowFactory> factory);
+    void setSettings(const MarkmapSettings &settings);
+    MarkmapSettings settings() const { return m_settings; }
+
+    // Completes once the window is open and its status logged; fails with the error that stopped it.
+    QCoro::Task<> openMarkmap(QString text, QString apiKey, QString modelName);
+    // Deletes every remembered file that still exists, then forgets them all.
+    QCoro::Task<> cleanupTempFiles();
+
+    bool isWebviewOpen() const { return m_isWebviewOpen; }
+    QStringList tempFiles() const { return m_tempFiles; }
+
+    // Drops every Markdown code-fence line of a model reply.
+    static QString _removeCodeBlocks(const QString &text);
+    QString _generateMarkmapHTML(const QString &markdown) const;
+
+private:
+    explicit MarkmapService(QObject *parent);
+
+    QCoro::Task<QString> _processTextForMarkmapWithLLM(QString text, QString apiKey, QString modelName);
+    QCoro::Task<QString> _createTempHTMLFile(QString html);
+    QCoro::Task<> _checkMarkmapStatus();
+    void _scheduleAutoCleanup();
+    QCoro::Task<> _safeCloseWebview();
+    void _handleWebviewClosed();
+
+    std::unique_ptr<WebViewWindowFactory> m_factory;
+    MarkmapSettings m_settings;
+
+    QPointer<WebViewWindow> m_webview;
+    bool m_isWebviewOpen = false;
+    QStringList m_tempFiles;
+    QTimer *m_autoCleanupTimer = nullptr;
+};
+
+} // namespace hl
