@@ -48,21 +48,22 @@ void FakeChatServer::handle(const RecordedRequest &request, QTcpSocket *socket)
         return refuse(socket, wrongKey(keyOf(request)));
     if (const std::optional<Refusal> refusal = invalidRequest(request))
         return refuse(socket, *refusal);
-    if (m_script.refusalStatus() != 0)
-        return refuse(socket, {m_script.refusalStatus(), m_script.refusalMessage(), m_script.refusalType()});
+    const ChatScript script = m_queued.isEmpty() ? m_script : m_queued.takeFirst();
+    if (script.refusalStatus() != 0)
+        return refuse(socket, {script.refusalStatus(), script.refusalMessage(), script.refusalType()});
     if (call == Call::Stream)
-        return startStream(request, socket);
-    if (const ChatScript::Item *error = m_script.firstError())
+        return startStream(request, socket, script);
+    if (const ChatScript::Item *error = script.firstError())
         return refuse(socket, {500, error->text, error->type});
-    FakeHttpServer::respond(socket, 200, "application/json", oneShotBody(request, m_script.joinedText()));
+    FakeHttpServer::respond(socket, 200, "application/json", oneShotBody(request, script.joinedText()));
 }
 
-void FakeChatServer::startStream(const RecordedRequest &request, QTcpSocket *socket)
+void FakeChatServer::startStream(const RecordedRequest &request, QTcpSocket *socket, const ChatScript &script)
 {
     using Kind = ChatScript::Item::Kind;
     QList<StreamStep> steps{{StreamStep::Kind::Bytes, streamOpening(request)}};
     bool ended = false;
-    for (const ChatScript::Item &item : m_script.items()) {
+    for (const ChatScript::Item &item : script.items()) {
         if (item.kind == Kind::Pause) {
             steps.append({StreamStep::Kind::Pause, {}, item.milliseconds});
         } else if (item.kind == Kind::Hold) {

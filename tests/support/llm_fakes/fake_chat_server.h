@@ -30,6 +30,9 @@ public:
 
     // Used for every following request until replaced. The default script answers nothing.
     void setScript(ChatScript script) { m_script = std::move(script); }
+    // Answers one later request, in queue order, ahead of the setScript() one: for a client that
+    // makes several calls, each of which needs its own reply.
+    void queueScript(ChatScript script) { m_queued.append(std::move(script)); }
     // Requests carrying another key are refused the way the provider refuses a wrong key.
     void setExpectedKey(const QString &key) { m_expectedKey = key; }
 
@@ -69,10 +72,11 @@ protected:
 private:
     void handle(const RecordedRequest &request, QTcpSocket *socket);
     void refuse(QTcpSocket *socket, const Refusal &refusal) const;
-    void startStream(const RecordedRequest &request, QTcpSocket *socket);
+    void startStream(const RecordedRequest &request, QTcpSocket *socket, const ChatScript &script);
 
     FakeHttpServer m_server;
     ChatScript m_script;
+    QList<ChatScript> m_queued;
     QString m_expectedKey;
     QObject m_context;
     QList<QPointer<StreamWriter>> m_writers;
