@@ -68,7 +68,7 @@ const QString tail = QStringLiteral(R"html(</script>
   if (data.assetBase) {
     autoLoader.provider = function (path) { return data.assetBase + path; };
     autoLoader.baseJs = ['d3.min.js', 'markmap-lib.js', 'markmap-view.js', 'markmap-toolbar.js'];
-    // Linked rather than left to the autoloader, which would fetch() it, and fetch knows no qrc:.
+    // Linked rather than left to the autoloader: it would fetch() the file, which fails on app resources.
     autoLoader.baseCss = [];
     var toolbarStyle = document.createElement('link');
     toolbarStyle.rel = 'stylesheet';
