@@ -5,6 +5,7 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace hl {
@@ -32,6 +33,11 @@ MarkmapWindow::MarkmapWindow(const WebViewWindowConfig &config) : m_openMaximize
     }
     m_page = new QWebEnginePage(m_profile, m_view);
     m_view->setPage(m_page);
+    // The page is a local file showing model output: it may not read other local files. Its own
+    // content policy names the only hosts it may reach, which a page from a CDN needs.
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 
     connect(m_page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
         request.accept();
