@@ -55,8 +55,8 @@ hl::ResetMailDialog *openResetDialog(LoginScreen &screen)
 {
     screen.resetRow()->link()->click();
     auto *dialog = screen.findChild<hl::ResetMailDialog *>();
-    if (dialog)
-        QTest::qWaitForWindowExposed(dialog);
+    if (dialog && !QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
     return dialog;
 }
 

@@ -63,7 +63,8 @@ QString column(const QString &userId, const QString &name)
 UserProfileScreen *openDialog(PageHost &host)
 {
     UserProfileScreen *dialog = UserProfileScreen::showFor(&host);
-    QTest::qWaitForWindowExposed(dialog);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
     if (!QTest::qWaitFor([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
         return nullptr;
     return dialog;

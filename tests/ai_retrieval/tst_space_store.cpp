@@ -259,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QString, strategy);
         SignedInUser alice(QStringLiteral("alice@example.com"));
         const QString space = alice.createSpace(QStringLiteral("Fruit"));
-        for (const QString text : {QStringLiteral("apple banana"), QStringLiteral("cherry date")})
+        for (const QString &text : {QStringLiteral("apple banana"), QStringLiteral("cherry date")})
             hl::test::waitFor(store(alice).processSpaceDocument(text, text, text, space));
         FailingEmbeddingsServer failing(failingSearches);
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());

@@ -37,9 +37,9 @@ public:
 
     bool waitConnected()
     {
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
-                        waitMs);
-        return m_socket.state() == QAbstractSocket::ConnectedState;
+        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
+                               waitMs) &&
+               m_socket.state() == QAbstractSocket::ConnectedState;
     }
 
     void send(const QJsonArray &frame)

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY(frame->rail()->isVisible());
         hl::AccountMenu *menu = openAccountMenu(*frame);
         QVERIFY(menu);
-        QTest::qWaitForWindowExposed(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QString rail = hl::test::testOutputPath(QStringLiteral("navigation_rail.png"));
         QVERIFY2(host.grab().save(rail), qPrintable(rail));
         const QString menuShot = hl::test::testOutputPath(QStringLiteral("account_menu.png"));

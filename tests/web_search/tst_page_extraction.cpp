@@ -61,11 +61,11 @@ private Q_SLOTS:
             page.content.startsWith(QStringLiteral("How to bake slow bread\nSlow bread rises overnight")),
             qPrintable(page.content));
         QVERIFY(page.content.contains(QStringLiteral("500 g flour\n10 g salt")));
-        for (const QString &furniture :
+        for (const char *furniture :
              {"SCRIPT-TEXT", "NAV-TEXT", "SIDEBAR-TEXT", "AD-TEXT", "DATE-TEXT", "SHARE-TEXT", "COMMENT-TEXT",
               "ASIDE-TEXT", "BUTTON-TEXT", "FOOTER-TEXT"}) {
-            QVERIFY2(!page.content.contains(furniture), qPrintable(furniture));
-            QVERIFY2(!page.markdown.contains(furniture), qPrintable(furniture));
+            QVERIFY2(!page.content.contains(QLatin1String(furniture)), furniture);
+            QVERIFY2(!page.markdown.contains(QLatin1String(furniture)), furniture);
         }
 
         const QString expectedMarkdown = QStringLiteral(
