@@ -2,11 +2,11 @@
 
 #include "backend/auth/auth_client.h"
 #include "backend/backend_exception.h"
+#include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/rest/maybe_single_query.h"
 #include "backend/supabase_client.h"
-#include "base/async/signal_queue.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -15,7 +15,6 @@
 #include <QJsonArray>
 
 #include <exception>
-#include <variant>
 
 namespace hl {
 
@@ -32,37 +31,19 @@ QString currentErrorText()
     return errorText(std::current_exception());
 }
 
-// What a live list of follow edges reports: its rows, a passing failure, or its end.
-using FollowListEvent = std::variant<std::monostate, QJsonArray, QString>;
-
-QCoro::AsyncGenerator<QList<UserProfileModel>>
-followedProfiles(UserRepository repository, std::unique_ptr<RealtimeStream> edges, QObject *until)
+QCoro::AsyncGenerator<QList<UserProfileModel>> followedProfiles(UserRepository repository,
+                                                                QCoro::AsyncGenerator<QJsonArray> edgeLists)
 {
-    SignalQueue<FollowListEvent> events;
-    events.listen(edges.get(), &RealtimeStream::rowsChanged, until);
-    events.listen(edges.get(), &RealtimeStream::errorOccurred, until);
-    events.listen(edges.get(), &RealtimeStream::closed, until);
-    QString lastError;
-    for (;;) {
-        std::optional<FollowListEvent> event = co_await events.next();
-        if (!event)
-            co_return;
-        if (const QString *error = std::get_if<QString>(&*event)) {
-            // The list retries on its own; only a refusal for good (closed) ends it.
-            lastError = *error;
-            continue;
-        }
-        if (std::holds_alternative<std::monostate>(*event))
-            throw AppException(lastError.isEmpty() ? QStringLiteral("The follow list was closed.")
-                                                   : lastError);
-
+    auto it = co_await edgeLists.begin();
+    while (it != edgeLists.end()) {
         QList<UserProfileModel> profiles;
-        for (const QJsonValue &edge : std::get<QJsonArray>(*event)) {
+        for (const QJsonValue &edge : *it) {
             const QString followed = edge.toObject().value(QStringLiteral("following_id")).toString();
             if (const std::optional<QJsonObject> row = co_await repository.findProfile(followed))
                 profiles.append(UserProfileModel::fromJson(*row));
         }
         co_yield profiles;
+        co_await ++it;
     }
 }
 
@@ -192,7 +173,8 @@ QCoro::AsyncGenerator<QList<UserProfileModel>> UserRepository::fetchFollowUser(Q
                                                 .stream({QStringLiteral("id")})
                                                 .eq(QStringLiteral("follower_id"), userId)
                                                 .listen();
-    return followedProfiles(*this, std::move(edges), until);
+    return followedProfiles(
+        *this, backend::liveRows(std::move(edges), until, QStringLiteral("The follow list was closed.")));
 }
 
 QCoro::Task<QList<UserProfileModel>> UserRepository::fetchAllUser() const

@@ -1,9 +1,9 @@
 #include "features/collab/repo/mention_repository.h"
 
+#include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/supabase_client.h"
-#include "base/async/signal_queue.h"
 #include "base/error/app_exception.h"
 
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace hl {
 
@@ -19,31 +18,15 @@ using backend::RealtimeStream;
 
 namespace {
 
-// What the live list reports: its rows, a passing failure (it retries on its own), or its end.
-using ListEvent = std::variant<std::monostate, QJsonArray, QString>;
-
-QCoro::AsyncGenerator<QList<MentionModel>> mentionLists(std::unique_ptr<RealtimeStream> rows, QObject *until)
+QCoro::AsyncGenerator<QList<MentionModel>> mentionLists(QCoro::AsyncGenerator<QJsonArray> lists)
 {
-    SignalQueue<ListEvent> events;
-    events.listen(rows.get(), &RealtimeStream::rowsChanged, until);
-    events.listen(rows.get(), &RealtimeStream::errorOccurred, until);
-    events.listen(rows.get(), &RealtimeStream::closed, until);
-    QString lastError;
-    for (;;) {
-        std::optional<ListEvent> event = co_await events.next();
-        if (!event)
-            co_return;
-        if (const QString *error = std::get_if<QString>(&*event)) {
-            lastError = *error;
-            continue;
-        }
-        if (std::holds_alternative<std::monostate>(*event))
-            throw AppException(lastError.isEmpty() ? QStringLiteral("The mention list was closed.")
-                                                   : lastError);
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
         QList<MentionModel> mentions;
-        for (const QJsonValue &row : std::get<QJsonArray>(*event))
+        for (const QJsonValue &row : *it)
             mentions.append(MentionModel::fromJson(row.toObject()));
         co_yield mentions;
+        co_await ++it;
     }
 }
 
@@ -63,7 +46,8 @@ QCoro::AsyncGenerator<QList<MentionModel>> MentionRepository::fetchMentions(QStr
                                                .eq(QStringLiteral("to_user_id"), userId)
                                                .order(QStringLiteral("created_at"))
                                                .listen();
-    return mentionLists(std::move(rows), until);
+    return mentionLists(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The mention list was closed.")));
 }
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #include "features/notes/repo/note_repository.h"
 
+#include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/rest/condition.h"
@@ -10,7 +11,6 @@
 #include "base/time/iso_date_time_writer.h"
 #include "features/notes/models/note_fork_model.h"
 #include "features/notes/repo/counted_likes.h"
-#include "features/notes/repo/live_rows.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -228,7 +228,7 @@ QCoro::AsyncGenerator<QList<NoteRelationModel>> NoteRepository::fetchNoteRelatio
 {
     auto rows = table(relationsTable).stream({idColumn}).eq(creatorColumn, userId).listen();
     return recordLists<NoteRelationModel>(
-        liveRows(std::move(rows), until, QStringLiteral("The link list was closed.")));
+        backend::liveRows(std::move(rows), until, QStringLiteral("The link list was closed.")));
 }
 
 // ---- Folders ----
@@ -313,15 +313,15 @@ QCoro::Task<NoteModel> NoteRepository::getForkNote(QString forkId) const
 QCoro::AsyncGenerator<NoteModel> NoteRepository::streamForkNote(QString forkId, QObject *until) const
 {
     auto rows = table(forksTable).stream({idColumn}).eq(idColumn, forkId).listen();
-    return firstRows(liveRows(std::move(rows), until, QStringLiteral("Fork not found")), &forkAsNote,
+    return firstRows(backend::liveRows(std::move(rows), until, QStringLiteral("Fork not found")), &forkAsNote,
                      QStringLiteral("Fork not found"));
 }
 
 QCoro::AsyncGenerator<NoteModel> NoteRepository::streamNote(QString noteId, QObject *until) const
 {
     auto rows = table(notesTable).stream({idColumn}).eq(idColumn, noteId).listen();
-    return firstRows(liveRows(std::move(rows), until, QStringLiteral("Note not found")), &NoteModel::fromJson,
-                     QStringLiteral("Note not found"));
+    return firstRows(backend::liveRows(std::move(rows), until, QStringLiteral("Note not found")),
+                     &NoteModel::fromJson, QStringLiteral("Note not found"));
 }
 
 QCoro::Task<void> NoteRepository::createMergeRequest(QString creatorId, QString description,
@@ -364,7 +364,7 @@ QCoro::AsyncGenerator<QList<MergeRequestModel>> NoteRepository::streamMergeReque
     auto rows =
         table(requestsTable).stream({idColumn}).eq(QStringLiteral("original_note_id"), noteId).listen();
     return recordLists<MergeRequestModel>(
-        liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
+        backend::liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
 }
 
 QCoro::AsyncGenerator<QList<MergeRequestModel>> NoteRepository::streamUserMergeRequests(QString userId,
@@ -373,7 +373,7 @@ QCoro::AsyncGenerator<QList<MergeRequestModel>> NoteRepository::streamUserMergeR
     auto rows =
         table(requestsTable).stream({idColumn}).eq(creatorColumn, userId).order(createdColumn).listen();
     return recordLists<MergeRequestModel>(
-        liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
+        backend::liveRows(std::move(rows), until, QStringLiteral("The merge request list was closed.")));
 }
 
 QCoro::Task<void> NoteRepository::deleteMergeRequestAndFork(QString mergeRequestId) const

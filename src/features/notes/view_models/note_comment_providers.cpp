@@ -1,10 +1,10 @@
 #include "features/notes/view_models/note_comment_providers.h"
 
+#include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
-#include "features/notes/repo/live_rows.h"
 #include "features/notes/view_models/comment_backend_client.h"
 
 #include <QJsonArray>
@@ -37,8 +37,8 @@ const StreamProviderFamily<QList<NoteCommentModel>, QString> noteCommentStreamPr
                         .eq(QStringLiteral("note_id"), noteId)
                         .order(QStringLiteral("created_at"), true)
                         .listen();
-        return commentLists(
-            liveRows(std::move(rows), ref.lifetime(), QStringLiteral("The comment list was closed.")));
+        return commentLists(backend::liveRows(std::move(rows), ref.lifetime(),
+                                              QStringLiteral("The comment list was closed.")));
     }};
 
 const NotifierProviderFamily<NoteCommentNotifier, QString> noteCommentProvider;

@@ -1,4 +1,4 @@
-#include "features/notes/repo/live_rows.h"
+#include "backend/realtime/live_rows.h"
 
 #include "backend/realtime/realtime_stream.h"
 #include "base/async/signal_queue.h"
@@ -7,9 +7,7 @@
 #include <optional>
 #include <variant>
 
-namespace hl {
-
-using backend::RealtimeStream;
+namespace hl::backend {
 
 namespace {
 
@@ -40,4 +38,4 @@ QCoro::AsyncGenerator<QJsonArray> liveRows(std::unique_ptr<RealtimeStream> rows,
     }
 }
 
-} // namespace hl
+} // namespace hl::backend
