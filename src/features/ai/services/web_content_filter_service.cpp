@@ -1,6 +1,7 @@
 #include "features/ai/services/web_content_filter_service.h"
 
 #include "base/log/console.h"
+#include "base/text/pattern_text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -30,31 +31,6 @@ struct _DocumentWithScore
     double score;
 };
 
-// White space as the web's regular expressions define \s: the Unicode space separators, the line
-// terminators, tab, vertical tab, form feed and the byte order mark (no U+0085).
-bool isPatternWhiteSpace(char16_t c)
-{
-    switch (c) {
-    case 0x0009:
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0020:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
 // Trimming drops the Unicode white space and the byte order mark at both ends.
 bool isTrimmedAway(QChar c)
 {
@@ -77,7 +53,7 @@ QStringList wordsOfTwoOrMore(const QString &text)
     QStringList words;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isPatternWhiteSpace(text.at(i).unicode()))
+        if (i < text.size() && !pattern_text::isWhiteSpace(text.at(i)))
             continue;
         if (i - start >= 2)
             words.append(text.mid(start, i - start));

@@ -1,10 +1,10 @@
 #include "features/notes/repo/note_search_ranking.h"
 
 #include "base/error/app_exception.h"
+#include "base/text/pattern_text.h"
 #include "document/content_text.h"
 #include "features/ai/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
-#include "features/notes/repo/search_text.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,7 +13,7 @@
 
 namespace hl {
 
-using namespace search_text;
+using namespace pattern_text;
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace hl::search_text {
+namespace hl::pattern_text {
 
-// Text rules of the note search, as the web's regular expressions define them: white space is the
-// Unicode space separators, the line terminators, tab, vertical tab, form feed and the byte order mark.
+// Text rules as the web's regular expressions define them (what \s matches): white space is the Unicode
+// space separators, the line terminators, tab, vertical tab, form feed and the byte order mark, judged
+// per UTF-16 unit (no U+0085; a surrogate is never white space). Searches and text measures that must
+// match what the web's scripts would compute use these.
 
 bool isWhiteSpace(QChar c);
 // Without leading and trailing white space.
@@ -19,4 +21,4 @@ QStringList splitAtWhiteSpace(const QString &text);
 // Locale-independent Unicode lower case.
 QString lowered(const QString &text);
 
-} // namespace hl::search_text
+} // namespace hl::pattern_text

@@ -1,6 +1,6 @@
-#include "features/notes/repo/search_text.h"
+#include "base/text/pattern_text.h"
 
-namespace hl::search_text {
+namespace hl::pattern_text {
 
 bool isWhiteSpace(QChar c)
 {
@@ -72,4 +72,4 @@ QString lowered(const QString &text)
     return text.toLower();
 }
 
-} // namespace hl::search_text
+} // namespace hl::pattern_text
