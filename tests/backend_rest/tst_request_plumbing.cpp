@@ -173,12 +173,31 @@ private Q_SLOTS:
         QTEST(error->details(), "details");
     }
 
+    // Large bodies are parsed on a worker thread; the failure must read the same as for small ones.
+    void brokenSuccessBodyIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QByteArray manyRows = QByteArray("{\"id\":1},").repeated(100000);
+        const QString notJson = QStringLiteral("The backend sent an answer that is not JSON");
+        const QString notAList =
+            QStringLiteral("The backend sent one value where a list of rows was expected");
+        QTest::newRow("small, cut off") << QByteArray("[{\"id\":") << notJson;
+        QTest::newRow("large, cut off") << QByteArray("[" + manyRows + "{\"id\":") << notJson;
+        QTest::newRow("small, one object") << QByteArray("{\"id\":1}") << notAList;
+        QTest::newRow("large, one object")
+            << QByteArray("{\"rows\":[" + manyRows + "{\"id\":1}]}") << notAList;
+    }
+
     void brokenSuccessBodyIsAnError()
     {
-        m_server->enqueueJson(200, "[{\"id\":");
+        QFETCH(QByteArray, body);
+        m_server->enqueueJson(200, body);
         const auto error = failureOf(TableQuery(m_connection, QStringLiteral("t")).select().execute());
         QVERIFY(error);
+        QCOMPARE(error->status(), 200);
         QCOMPARE(error->code(), QStringLiteral("invalid_json"));
+        QTEST(error->message(), "message");
     }
 
     void maybeSingleFoldsTheList_data()

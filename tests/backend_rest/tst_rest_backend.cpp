@@ -1,5 +1,6 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_exception.h"
+#include "backend/client/response_json.h"
 #include "backend/rest/like_pattern.h"
 #include "backend/supabase_client.h"
 #include "base/secrets/memory_secret_store.h"
@@ -8,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QUuid>
@@ -176,6 +178,35 @@ private Q_SLOTS:
             titles.append(row.toObject().value("title").toString());
         // The cluster sorts by code point: capitals first.
         QCOMPARE(titles, (QStringList{"Smith, J. (draft)", "a_b", "axb", "plain", "say \"hi\" \\o/"}));
+    }
+
+    // A few thousand rows come back as one body big enough to be parsed off the event loop thread;
+    // the rows must be exactly those read page by page, where every body is small.
+    void largeAnswerIsCompleteAndUnchanged()
+    {
+        LocalBackend::instance().sql("insert into public.notes (title, content, creator_id) "
+                                     "select 'bulk ' || i, jsonb_build_array(jsonb_build_object('insert', "
+                                     "  repeat('메모 text ', 10) || i || chr(10))), $1::uuid "
+                                     "from generate_series(1, 5000) i",
+                                     {m_alice});
+        const auto bulk = [this] {
+            return m_aliceClient->from("notes")
+                .select("id, title, content, is_shared")
+                .like("title", "bulk %");
+        };
+
+        const QJsonArray whole = hl::test::waitFor(bulk().order("id").execute());
+        QCOMPARE(whole.size(), 5000);
+        QVERIFY(QJsonDocument(whole).toJson(QJsonDocument::Compact).size() >
+                hl::backend::offThreadParseBytes);
+
+        QJsonArray paged;
+        for (int from = 0; from < 5000; from += 100) {
+            for (const QJsonValue &row :
+                 hl::test::waitFor(bulk().order("id").range(from, from + 99).execute()))
+                paged.append(row);
+        }
+        QCOMPARE(whole, paged);
     }
 
     void embedsCountsAndCounts()

@@ -22,7 +22,7 @@ bool isWrite(const RestRequest &request)
 QCoro::Task<std::optional<QJsonObject>> fetchRead(RestRequest request)
 {
     const HttpResponse response = co_await sendRestRequest(std::move(request));
-    const QJsonArray rows = responseJson(response).toArray();
+    const QJsonArray rows = (co_await readResponseJson(response)).toArray();
     if (rows.isEmpty())
         co_return std::nullopt;
     if (rows.size() > 1) {
@@ -41,7 +41,7 @@ QCoro::Task<std::optional<QJsonObject>> fetchWrite(RestRequest request)
 {
     try {
         const HttpResponse response = co_await sendRestRequest(std::move(request));
-        const QJsonValue json = responseJson(response);
+        const QJsonValue json = co_await readResponseJson(response);
         if (json.isObject())
             co_return json.toObject();
         co_return std::nullopt;

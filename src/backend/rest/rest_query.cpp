@@ -30,7 +30,7 @@ QString compactSelect(const QString &columns)
 QCoro::Task<QJsonArray> fetchRows(RestRequest request)
 {
     const HttpResponse response = co_await sendRestRequest(std::move(request));
-    const QJsonValue json = responseJson(response);
+    const QJsonValue json = co_await readResponseJson(response);
     if (json.isNull() || json.isUndefined())
         co_return QJsonArray();
     if (!json.isArray()) {

@@ -14,7 +14,7 @@ namespace {
 QCoro::Task<QJsonValue> call(RestRequest request)
 {
     const HttpResponse response = co_await sendRestRequest(std::move(request));
-    co_return responseJson(response);
+    co_return co_await readResponseJson(response);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 QCoro::Task<QJsonObject> fetchOne(RestRequest request)
 {
     const HttpResponse response = co_await sendRestRequest(std::move(request));
-    const QJsonValue json = responseJson(response);
+    const QJsonValue json = co_await readResponseJson(response);
     if (!json.isObject()) {
         throw BackendException(response.status, QStringLiteral("invalid_json"),
                                QStringLiteral("The backend did not send the one row that was asked for"));
