@@ -1,9 +1,8 @@
 #include "llm/providers/llm_endpoints.h"
 
-#include "base/config/environment.h"
+#include "base/config/configured_web_address.h"
 
 #include <QHash>
-#include <QSettings>
 
 namespace hl::llm {
 
@@ -30,16 +29,6 @@ QString serviceKey(LlmService service)
         return QStringLiteral("gemini");
     }
     return {};
-}
-
-// A setting that is no web address is ignored rather than letting keys go somewhere odd.
-std::optional<QUrl> usable(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        return url;
-    return std::nullopt;
 }
 
 } // namespace
@@ -75,12 +64,7 @@ QUrl LlmEndpoints::baseUrl(LlmService service)
 {
     if (const auto it = overrides().constFind(service); it != overrides().constEnd())
         return *it;
-    const QString variable = environmentVariable(service);
-    if (const auto url = usable(qEnvironmentVariable(qPrintable(variable))))
-        return *url;
-    if (const auto url = usable(environment().value(variable).value_or(QString())))
-        return *url;
-    if (const auto url = usable(QSettings().value(settingsKey(service)).toString()))
+    if (const auto url = configuredWebAddress(environmentVariable(service), settingsKey(service)))
         return *url;
     return defaultBaseUrl(service);
 }

@@ -1,8 +1,6 @@
 #include "web/search/duckduckgo_endpoint.h"
 
-#include "base/config/environment.h"
-
-#include <QSettings>
+#include "base/config/configured_web_address.h"
 
 #include <optional>
 
@@ -14,15 +12,6 @@ std::optional<QUrl> & override()
 {
     static std::optional<QUrl> url;
     return url;
-}
-
-std::optional<QUrl> usable(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        return url;
-    return std::nullopt;
 }
 
 } // namespace
@@ -46,11 +35,7 @@ QUrl DuckDuckGoEndpoint::url()
 {
     if (override())
         return *override();
-    if (const auto url = usable(qEnvironmentVariable(qPrintable(environmentVariable()))))
-        return *url;
-    if (const auto url = usable(environment().value(environmentVariable()).value_or(QString())))
-        return *url;
-    if (const auto url = usable(QSettings().value(settingsKey()).toString()))
+    if (const auto url = configuredWebAddress(environmentVariable(), settingsKey()))
         return *url;
     return defaultUrl();
 }

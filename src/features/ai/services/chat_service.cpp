@@ -1,6 +1,6 @@
 #include "features/ai/services/chat_service.h"
 
-#include "base/config/environment.h"
+#include "base/config/configured_web_address.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSettings>
 
 #include <optional>
 
@@ -29,16 +28,6 @@ std::optional<QUrl> &baseUrlOverride()
 {
     static std::optional<QUrl> url;
     return url;
-}
-
-// A setting that is no web address is ignored rather than sending keys somewhere odd.
-std::optional<QUrl> usable(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        return url;
-    return std::nullopt;
 }
 
 QByteArray jsonText(const QString &text)
@@ -87,11 +76,8 @@ QUrl ChatService::configuredBaseUrl()
 {
     if (baseUrlOverride())
         return *baseUrlOverride();
-    if (const auto url = usable(qEnvironmentVariable(baseUrlVariable)))
-        return *url;
-    if (const auto url = usable(environment().value(QLatin1String(baseUrlVariable)).value_or(QString())))
-        return *url;
-    if (const auto url = usable(QSettings().value(QLatin1String(baseUrlSettingsKey)).toString()))
+    if (const auto url =
+            configuredWebAddress(QLatin1String(baseUrlVariable), QLatin1String(baseUrlSettingsKey)))
         return *url;
     return {};
 }

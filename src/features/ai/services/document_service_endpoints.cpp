@@ -1,8 +1,6 @@
 #include "features/ai/services/document_service_endpoints.h"
 
-#include "base/config/environment.h"
-
-#include <QSettings>
+#include "base/config/configured_web_address.h"
 
 #include <optional>
 
@@ -30,26 +28,12 @@ Endpoint &excelParser()
     return endpoint;
 }
 
-// A setting that is no web address is ignored rather than letting documents and keys go somewhere odd.
-std::optional<QUrl> usable(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        return url;
-    return std::nullopt;
-}
-
 QUrl resolve(const Endpoint &endpoint)
 {
     if (endpoint.override)
         return *endpoint.override;
-    const QString variable = QLatin1String(endpoint.variable);
-    if (const auto url = usable(qEnvironmentVariable(endpoint.variable)))
-        return *url;
-    if (const auto url = usable(environment().value(variable).value_or(QString())))
-        return *url;
-    if (const auto url = usable(QSettings().value(QLatin1String(endpoint.settingsKey)).toString()))
+    if (const auto url =
+            configuredWebAddress(QLatin1String(endpoint.variable), QLatin1String(endpoint.settingsKey)))
         return *url;
     return QUrl(QLatin1String(endpoint.defaultUrl));
 }
