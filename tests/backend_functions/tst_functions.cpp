@@ -4,6 +4,7 @@
 #include "backend/rest/table_query.h"
 #include "backend/storage/storage_client.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -21,23 +22,13 @@
 using hl::backend::BackendConnection;
 using hl::backend::BackendException;
 using hl::backend::FunctionsClient;
+using hl::test::failureOf;
 using hl::test::LocalBackend;
 
 namespace {
 
 // Set in the gateway's environment before it starts: it must win over the key file.
 const QByteArray environmentUpstageKey = "up-from-environment";
-
-template<typename T>
-std::optional<BackendException> failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        hl::test::waitFor(std::move(task));
-    } catch (const BackendException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 struct CommandResult
 {

@@ -8,6 +8,7 @@
 #include "backend/rest/table_query.h"
 #include "recording_server.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -24,21 +25,7 @@
 using hl::backend::BackendConnection;
 using hl::backend::BackendException;
 using hl::backend::TableQuery;
-
-namespace {
-
-template<typename T>
-std::optional<BackendException> failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        hl::test::waitFor(std::move(task));
-    } catch (const BackendException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using hl::test::failureOf;
 
 class RequestPlumbingTest : public QObject
 {

@@ -5,6 +5,7 @@
 #include "backend/supabase_client.h"
 #include "base/secrets/memory_secret_store.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -23,6 +24,7 @@ using hl::backend::Condition;
 using hl::backend::RestQuery;
 using hl::backend::SupabaseClient;
 using hl::backend::TableQuery;
+using hl::test::failureOf;
 using hl::test::LocalBackend;
 
 // Builds a read of `notes` for the signed-in user; `bob` is the other user's id.
@@ -30,17 +32,6 @@ using NotesQuery = std::function<RestQuery(const TableQuery &notes, const QStrin
 Q_DECLARE_METATYPE(NotesQuery)
 
 namespace {
-
-template<typename T>
-std::optional<BackendException> failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        hl::test::waitFor(std::move(task));
-    } catch (const BackendException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 QStringList sortedTitles(const QJsonArray &rows)
 {

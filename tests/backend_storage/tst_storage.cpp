@@ -3,6 +3,7 @@
 #include "backend/storage/storage_client.h"
 #include "raw_http.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -20,20 +21,10 @@ using hl::backend::BackendConnection;
 using hl::backend::BackendException;
 using hl::backend::FileObject;
 using hl::backend::StorageClient;
+using hl::test::failureOf;
 using hl::test::LocalBackend;
 
 namespace {
-
-template<typename T>
-std::optional<BackendException> failureOf(QCoro::Task<T> &&task)
-{
-    try {
-        hl::test::waitFor(std::move(task));
-    } catch (const BackendException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 QStringList names(const QList<FileObject> &objects)
 {
