@@ -1,8 +1,8 @@
 // What the REST gateway costs on top of the database: one row read by its key, through the gateway
 // (HTTP/1.1 keep-alive, token check, a transaction as the caller, JSON from PostgreSQL) against the
 // same read over libpq directly. The ratio of BM_SelectByKey_Gateway to BM_SelectByKey_Libpq is the
-// number to watch (goal: at most 3x). BM_Preflight_Gateway and BM_RefusedToken_Gateway split the
-// gateway's share into the HTTP exchange on the event loop and the hand-off to a request worker.
+// number to watch (goal: at most 3x). BM_Preflight_Gateway is the HTTP exchange alone;
+// BM_RefusedToken_Gateway adds the REST service's token check, without the database.
 #include "support/backend/local_backend.h"
 
 #include <QCoreApplication>
@@ -122,8 +122,8 @@ void BM_SelectByKey_Gateway(benchmark::State &state)
 }
 BENCHMARK(BM_SelectByKey_Gateway)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Where the gateway's time goes, without the database: a preflight is answered on the event loop
-// alone; a request with an unreadable token also passes through a request worker and back.
+// Where the gateway's time goes, without the database: a preflight is answered by the gateway
+// alone; a request with an unreadable token reaches the REST service and is refused there.
 void BM_Preflight_Gateway(benchmark::State &state)
 {
     auto &backend = library();

@@ -31,10 +31,11 @@ ConnectionPool::Lease ConnectionPool::acquire()
     while (m_idle.empty() && m_leased >= m_size)
         m_returned.wait(&m_mutex);
     ++m_leased;
-    if (!m_idle.empty()) {
+    while (!m_idle.empty()) {
         std::unique_ptr<PgConnection> connection = std::move(m_idle.back());
         m_idle.pop_back();
-        return Lease(*this, std::move(connection));
+        if (connection->isAlive())
+            return Lease(*this, std::move(connection));
     }
     lock.unlock();
     try {

@@ -1,11 +1,12 @@
 #include "db/pg_connection.h"
 
-#include "db/database_error.h"
-
 #include <QString>
 
-#include <optional>
+#include <cerrno>
+#include <utility>
 #include <vector>
+
+#include <poll.h>
 
 namespace hl::localbackend {
 
@@ -14,6 +15,13 @@ namespace {
 QString field(const PGresult *result, int code)
 {
     return QString::fromUtf8(PQresultErrorField(result, code));
+}
+
+// Notices (skipped IF EXISTS drops and the like) are no news for anyone reading the console.
+void silenceNotices(PGconn *connection)
+{
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
 }
 
 } // namespace
@@ -27,9 +35,12 @@ PgConnection::PgConnection(const QByteArray &connectionInfo)
         m_connection = nullptr;
         throw DatabaseError(QStringLiteral("08006"), message);
     }
-    // Notices (skipped IF EXISTS drops and the like) are no news for anyone reading the console.
-    PQsetNoticeProcessor(
-        m_connection, [](void *, const char *) {}, nullptr);
+    silenceNotices(m_connection);
+}
+
+PgConnection::PgConnection(PGconn *connected) : m_connection(connected)
+{
+    silenceNotices(m_connection);
 }
 
 PgConnection::~PgConnection()
@@ -96,64 +107,100 @@ int PgConnection::send(const Statement &statement)
                : 0;
 }
 
-std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &statements)
+PgConnection::Pipeline PgConnection::startPipeline(const std::vector<Statement> &statements)
 {
     if (PQenterPipelineMode(m_connection) != 1)
-        throw DatabaseError(QStringLiteral("08006"),
-                            QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+        throw connectionFailure();
     m_preparing.clear();
-    std::vector<int> expected;
-    bool sent = true;
+    Pipeline pipeline;
     for (const Statement &statement : statements) {
-        const int results = sent ? send(statement) : 0;
-        sent = results > 0;
-        expected.push_back(results);
-    }
-    sent = sent && PQpipelineSync(m_connection) == 1;
-
-    // Every result is read up to the sync, whatever failed, so the connection leaves pipeline mode
-    // in order; only then is the first failure thrown.
-    std::vector<PgResult> results;
-    std::optional<DatabaseError> failure;
-    if (sent) {
-        for (const int count : expected) {
-            for (int k = 0; k < count; ++k) {
-                PGresult *raw = PQgetResult(m_connection);
-                while (PGresult *extra = PQgetResult(m_connection))
-                    PQclear(extra);
-                const bool preparation = count == 2 && k == 0;
-                if (PQresultStatus(raw) == PGRES_PIPELINE_ABORTED) {
-                    PQclear(raw);
-                    continue;
-                }
-                try {
-                    PgResult result = check(raw);
-                    if (!preparation)
-                        results.push_back(std::move(result));
-                } catch (const DatabaseError &error) {
-                    if (!failure)
-                        failure = error;
-                }
-            }
+        const int results = send(statement);
+        if (results == 0) {
+            pipeline.m_failure = connectionFailure();
+            pipeline.m_done = true;
+            return pipeline;
         }
-        PQclear(PQgetResult(m_connection)); // the sync
-    } else {
-        failure =
-            DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+        if (results == 2)
+            pipeline.m_preparations.push_back(true);
+        pipeline.m_preparations.push_back(false);
     }
+    if (PQpipelineSync(m_connection) != 1) {
+        pipeline.m_failure = connectionFailure();
+        pipeline.m_done = true;
+    }
+    return pipeline;
+}
+
+bool PgConnection::readPipeline(Pipeline &pipeline)
+{
+    if (!pipeline.m_done && PQconsumeInput(m_connection) != 1) {
+        pipeline.m_failure = connectionFailure();
+        pipeline.m_done = true;
+    }
+    // Every result is read up to the sync, whatever failed, so the connection leaves pipeline mode
+    // in order; the first failure is kept for finishPipeline.
+    bool endOfStatement = false;
+    while (!pipeline.m_done && !PQisBusy(m_connection)) {
+        PGresult *raw = PQgetResult(m_connection);
+        if (!raw) {
+            // One NULL closes each statement's results; a second in a row means nothing more comes.
+            if (std::exchange(endOfStatement, true) || PQstatus(m_connection) == CONNECTION_BAD) {
+                if (!pipeline.m_failure)
+                    pipeline.m_failure = connectionFailure();
+                pipeline.m_done = true;
+            }
+            continue;
+        }
+        endOfStatement = false;
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(raw);
+            pipeline.m_done = true;
+            break;
+        }
+        const size_t slot = pipeline.m_received++;
+        if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(raw);
+            continue;
+        }
+        try {
+            PgResult result = check(raw);
+            if (slot >= pipeline.m_preparations.size() || !pipeline.m_preparations[slot])
+                pipeline.m_results.push_back(std::move(result));
+        } catch (const DatabaseError &error) {
+            if (!pipeline.m_failure)
+                pipeline.m_failure = error;
+        }
+    }
+    return pipeline.m_done;
+}
+
+std::vector<PgResult> PgConnection::finishPipeline(Pipeline &pipeline)
+{
     PQexitPipelineMode(m_connection);
-    if (!failure) {
+    if (!pipeline.m_failure) {
         for (auto it = m_preparing.cbegin(); it != m_preparing.cend(); ++it)
             m_prepared.insert(it.key(), it.value());
-    } else if (failure->sqlState() == QLatin1String("0A000")) {
+    } else if (pipeline.m_failure->sqlState() == QLatin1String("0A000")) {
         // "cached plan must not change result type": a table changed under a kept statement.
         // Forget them all (their names are never reused); the next run prepares afresh.
         m_prepared.clear();
     }
     m_preparing.clear();
-    if (failure)
-        throw *failure;
-    return results;
+    if (pipeline.m_failure)
+        throw *pipeline.m_failure;
+    return std::move(pipeline.m_results);
+}
+
+std::vector<PgResult> PgConnection::execPipeline(const std::vector<Statement> &statements)
+{
+    Pipeline pipeline = startPipeline(statements);
+    while (!readPipeline(pipeline)) {
+        pollfd socket{PQsocket(m_connection), POLLIN, 0};
+        while (::poll(&socket, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    return finishPipeline(pipeline);
 }
 
 PgResult PgConnection::execScript(const QByteArray &sql)
@@ -166,6 +213,19 @@ bool PgConnection::isReusable() const
     return PQstatus(m_connection) == CONNECTION_OK && PQtransactionStatus(m_connection) == PQTRANS_IDLE;
 }
 
+bool PgConnection::isAlive() const
+{
+    // An idle connection has nothing to read. Input means the server is ending it: its farewell
+    // message arrives first and the end of the stream a moment later.
+    pollfd socket{PQsocket(m_connection), POLLIN, 0};
+    return PQstatus(m_connection) == CONNECTION_OK && ::poll(&socket, 1, 0) == 0;
+}
+
+DatabaseError PgConnection::connectionFailure() const
+{
+    return DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+}
+
 PgResult PgConnection::check(PGresult *raw)
 {
     PgResult result(raw);
@@ -173,8 +233,7 @@ PgResult PgConnection::check(PGresult *raw)
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return result;
     if (!raw)
-        throw DatabaseError(QStringLiteral("08006"),
-                            QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+        throw connectionFailure();
     QString sqlState = field(raw, PG_DIAG_SQLSTATE);
     QString message = field(raw, PG_DIAG_MESSAGE_PRIMARY);
     if (sqlState.isEmpty())

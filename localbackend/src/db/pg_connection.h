@@ -1,11 +1,13 @@
 #pragma once
 
+#include "db/database_error.h"
 #include "db/pg_result.h"
 #include "db/sql_params.h"
 
 #include <QByteArray>
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -17,6 +19,8 @@ class PgConnection
 {
 public:
     explicit PgConnection(const QByteArray &connectionInfo);
+    // Takes over a handle that has finished connecting.
+    explicit PgConnection(PGconn *connected);
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
     ~PgConnection();
@@ -35,15 +39,36 @@ public:
     // Several statements sent at once and answered in one round trip (libpq's pipeline mode). The
     // first failure is thrown; the statements after it are not run.
     std::vector<PgResult> execPipeline(const std::vector<Statement> &statements);
+    // A pipeline in steps, for a caller that waits for the socket in its own event loop:
+    // startPipeline queues the statements and the sync, readPipeline takes the results that have
+    // arrived (never waiting) and says whether the last is in, finishPipeline leaves pipeline mode
+    // and throws the first failure.
+    class Pipeline
+    {
+        friend class PgConnection;
+        std::vector<bool> m_preparations; // per expected result: the PREPARE of a kept statement
+        size_t m_received = 0;
+        std::vector<PgResult> m_results;
+        std::optional<DatabaseError> m_failure;
+        bool m_done = false;
+    };
+    Pipeline startPipeline(const std::vector<Statement> &statements);
+    bool readPipeline(Pipeline &pipeline);
+    std::vector<PgResult> finishPipeline(Pipeline &pipeline);
+
     // Several statements without parameters: only for trusted SQL (schema files), never request input.
     PgResult execScript(const QByteArray &sql);
 
     // Connected and outside any transaction: fit to hand to the next user.
     bool isReusable() const;
+    // For an idle connection: false once the server has ended it (a cluster restart, an
+    // administrator's termination), so that it is not handed out dead.
+    bool isAlive() const;
     PGconn *handle() const { return m_connection; }
 
 private:
     PgResult check(PGresult *result);
+    DatabaseError connectionFailure() const;
     // Queues the statement; returns how many results it will yield (2 when it is prepared first),
     // or 0 when libpq refused to queue it.
     int send(const Statement &statement);

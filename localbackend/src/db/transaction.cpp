@@ -2,48 +2,22 @@
 
 #include "db/database_error.h"
 
-#include <QStringList>
-
 namespace hl::localbackend {
 
-namespace {
-
-// The only roles a token may name. The gateway connects as a superuser, so a token claiming any
-// other role (say "postgres") must never reach SET ROLE.
-bool isRequestRole(const QString &role)
+Transaction::Transaction(ConnectionPool &pool, std::vector<PgConnection::Statement> opening)
+    : m_lease(pool.acquire()), m_opening(std::move(opening)), m_open(true)
 {
-    static const QStringList roles{QStringLiteral("anon"), QStringLiteral("authenticated"),
-                                   QStringLiteral("service_role")};
-    return roles.contains(role);
-}
-
-} // namespace
-
-Transaction::Transaction(ConnectionPool &pool, Access access) : m_lease(pool.acquire()), m_open(true)
-{
-    m_opening.push_back(
-        {access == Access::ReadOnly ? QByteArrayLiteral("begin read only") : QByteArrayLiteral("begin"), {}});
 }
 
 Transaction::Transaction(ConnectionPool &pool, const Caller &caller, Access access,
                          const RequestInfo &request)
-    : Transaction(pool, access)
+    : Transaction(pool, callerTransactionOpening(access, caller, request))
 {
-    if (!isRequestRole(caller.role))
-        throw DatabaseError(QStringLiteral("42501"),
-                            QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
-    m_opening.push_back(
-        {QByteArrayLiteral("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                           "set_config('request.jwt.claim.sub', $3, true), "
-                           "set_config('request.jwt.claim.role', $1, true), "
-                           "set_config('request.method', $4, true), set_config('request.path', $5, true)"),
-         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
-         true});
 }
 
 Transaction Transaction::asSystem(ConnectionPool &pool, Access access)
 {
-    return Transaction(pool, access);
+    return Transaction(pool, systemTransactionOpening(access));
 }
 
 Transaction::Transaction(Transaction &&other) noexcept

@@ -2,27 +2,21 @@
 
 #include "core/caller.h"
 #include "db/connection_pool.h"
+#include "db/transaction_opening.h"
 
 #include <QByteArray>
 
 namespace hl::localbackend {
 
-// One database transaction on a leased connection, rolled back unless commit() was reached.
-//
-// As a caller: `SET LOCAL ROLE <role>` and the request's claims in `request.jwt.claims` (plus
-// `request.jwt.claim.sub` / `.role`, `request.method`, `request.path`), so the schema's policies
-// decide what the statements may see and change. As the system: the gateway's own superuser
-// rights, for services that keep their own tables (auth, storage metadata, change log).
+// One database transaction on a leased connection, rolled back unless commit() was reached; for
+// code on worker threads, which may block. As a caller, the schema's policies decide (see
+// transaction_opening.h); as the system, the gateway's own superuser rights, for services that
+// keep their own tables (auth, storage metadata, change log).
 class Transaction
 {
 public:
-    enum class Access { ReadWrite, ReadOnly };
-
-    struct RequestInfo
-    {
-        QByteArray method;
-        QByteArray path;
-    };
+    using Access = TransactionAccess;
+    using RequestInfo = TransactionRequest;
 
     Transaction(ConnectionPool &pool, const Caller &caller, Access access = Access::ReadWrite,
                 const RequestInfo &request = {});
@@ -45,7 +39,7 @@ public:
     PGconn *handle() { return m_lease.connection().handle(); }
 
 private:
-    Transaction(ConnectionPool &pool, Access access);
+    Transaction(ConnectionPool &pool, std::vector<PgConnection::Statement> opening);
     std::vector<PgResult> run(PgConnection::Statement statement, bool thenCommit);
 
     ConnectionPool::Lease m_lease;

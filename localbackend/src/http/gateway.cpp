@@ -51,6 +51,40 @@ void send(HttpResponse response, QHttpServerResponder &&responder)
     out.write(std::move(responder));
 }
 
+HttpResponse failureResponse(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return internalError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        return internalError(QStringLiteral("unexpected failure"));
+    }
+}
+
+// The answer is written only if the client is still there: if it gave up meanwhile its socket is
+// gone, and the answer is dropped instead of written to a deleted socket.
+void sendIfConnected(const QPointer<QTcpSocket> &socket, HttpResponse response,
+                     QHttpServerResponder &responder)
+{
+    if (socket)
+        send(std::move(response), std::move(responder));
+}
+
+QCoro::Task<void> respondLater(Route::AsyncHandler handler, HttpRequest request,
+                               std::shared_ptr<QHttpServerResponder> pending)
+{
+    const QPointer<QTcpSocket> socket = pending->socket();
+    HttpResponse response;
+    try {
+        QCoro::Task<HttpResponse> handling = handler(std::move(request));
+        response = co_await handling;
+    } catch (...) {
+        response = failureResponse(std::current_exception());
+    }
+    sendIfConnected(socket, std::move(response), *pending);
+}
+
 } // namespace
 
 Gateway::Gateway(const JwtCodec &codec, int workerThreads, QObject *parent) : QObject(parent), m_codec(codec)
@@ -123,25 +157,25 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
         }
     }
 
-    // The responder waits here until the worker is done. If the client gave up meanwhile its socket
-    // is gone, and the answer is dropped instead of written to a deleted socket.
+    // The responder waits until the handler is done.
     auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+    if (route->asyncHandler) {
+        respondLater(route->asyncHandler, std::move(request), pending);
+        return;
+    }
     QPointer<QTcpSocket> socket = pending->socket();
     Route::Handler handler = route->handler;
     m_workers.start([this, pending, socket, handler, request = std::move(request)]() {
         HttpResponse response;
         try {
             response = handler(request);
-        } catch (const std::exception &error) {
-            response = internalError(QString::fromUtf8(error.what()));
         } catch (...) {
-            response = internalError(QStringLiteral("unexpected failure"));
+            response = failureResponse(std::current_exception());
         }
         QMetaObject::invokeMethod(
             this,
             [pending, socket, response = std::move(response)]() mutable {
-                if (socket)
-                    send(std::move(response), std::move(*pending));
+                sendIfConnected(socket, std::move(response), *pending);
             },
             Qt::QueuedConnection);
     });

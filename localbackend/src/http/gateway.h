@@ -14,8 +14,9 @@ class QHttpServerResponder;
 namespace hl::localbackend {
 
 // The one HTTP listener of the local backend, on 127.0.0.1 only. It answers CORS preflights,
-// applies the key check, picks the route and runs its handler on a worker thread, so one slow
-// statement never stalls other requests or the WebSocket connections on the event loop.
+// applies the key check, picks the route and runs its handler: a blocking handler on a worker
+// thread, so one slow statement never stalls other requests or the WebSocket connections on the
+// event loop; an awaiting handler on the event loop itself.
 class Gateway : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/caller.h"
-#include "db/connection_pool.h"
+#include "db/async_connection_pool.h"
+#include "db/async_transaction.h"
 #include "http/http_request.h"
 #include "rest/preferences.h"
 #include "rest/schema_snapshot.h"
+
+#include <QCoroTask>
 
 namespace hl::localbackend::rest {
 
@@ -12,7 +15,7 @@ namespace hl::localbackend::rest {
 struct RestCall
 {
     const HttpRequest &request;
-    ConnectionPool &pool;
+    AsyncConnectionPool &connections;
     const SchemaSnapshot &schema;
     Caller caller;
     Preferences preferences;
@@ -21,5 +24,8 @@ struct RestCall
 
     bool anonymous() const { return caller.isAnonymous(); }
 };
+
+// A transaction as the call's caller, on a connection from the pool (waiting for one if need be).
+QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, TransactionAccess access);
 
 } // namespace hl::localbackend::rest

@@ -8,7 +8,11 @@
 #include "rest/rpc_endpoint.h"
 #include "rest/table_endpoint.h"
 
+#include <QFuture>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 using hl::localbackend::rest::RestService;
 HL_LOCALBACKEND_SERVICE(RestService);
@@ -62,11 +66,18 @@ bool wantsSingleObject(const HttpRequest &request)
     return false;
 }
 
+// As many as the worker threads have, so REST and the other services share the cluster's
+// connections evenly.
+constexpr int restConnections = 8;
+
 } // namespace
 
 void RestService::start(Backend &backend)
 {
     m_backend = &backend;
+    // Named, so the REST connections can be told apart in pg_stat_activity.
+    m_connections = std::make_unique<AsyncConnectionPool>(
+        backend.connectionInfo() + " application_name=hearthloom-rest", restConnections);
     {
         auto lease = backend.pool().acquire();
         m_schema.reload(lease.connection(), nullptr);
@@ -75,56 +86,79 @@ void RestService::start(Backend &backend)
     backend.gateway().addRoute({{"GET", "HEAD", "POST"},
                                 QRegularExpression(QStringLiteral("^/rest/v1/rpc/([^/]+)$")),
                                 true,
-                                [this](const HttpRequest &request) {
-                                    return handle(request, true);
+                                {},
+                                [this](HttpRequest request) {
+                                    return handle(std::move(request), true);
                                 }});
-    backend.gateway().addRoute({methods, QRegularExpression(QStringLiteral("^/rest/v1/([^/]+)$")), true,
-                                [this](const HttpRequest &request) {
-                                    return handle(request, false);
+    backend.gateway().addRoute({methods,
+                                QRegularExpression(QStringLiteral("^/rest/v1/([^/]+)$")),
+                                true,
+                                {},
+                                [this](HttpRequest request) {
+                                    return handle(std::move(request), false);
                                 }});
 }
 
-HttpResponse RestService::handle(const HttpRequest &request, bool function)
+QCoro::Task<HttpResponse> RestService::handle(HttpRequest request, bool function)
 {
     std::shared_ptr<const SchemaSnapshot> schema = m_schema.current();
     try {
-        try {
-            return attempt(request, function, *schema);
-        } catch (const RestError &error) {
-            if (!error.isUnknownName())
-                throw;
-        }
-        // The schema may have changed since the cache was read: look again, once.
-        {
-            auto lease = m_backend->pool().acquire();
-            schema = m_schema.reload(lease.connection(), schema);
-        }
-        return attempt(request, function, *schema);
+        QCoro::Task<HttpResponse> answering = attempt(request, function, schema);
+        co_return co_await answering;
     } catch (const RestError &error) {
-        return error.toResponse();
+        if (!error.isUnknownName())
+            co_return error.toResponse();
+    }
+    // The schema may have changed since the cache was read: look again, once.
+    QCoro::Task<std::shared_ptr<const SchemaSnapshot>> reloading = reloadSchema(schema);
+    schema = co_await reloading;
+    try {
+        QCoro::Task<HttpResponse> answering = attempt(request, function, schema);
+        co_return co_await answering;
+    } catch (const RestError &error) {
+        co_return error.toResponse();
     }
 }
 
-HttpResponse RestService::attempt(const HttpRequest &request, bool function, const SchemaSnapshot &schema)
+QCoro::Task<std::shared_ptr<const SchemaSnapshot>>
+RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
+{
+    QFuture<std::shared_ptr<const SchemaSnapshot>> loading =
+        QtConcurrent::run(&m_backend->gateway().workers(), [this, seen] {
+            try {
+                auto lease = m_backend->pool().acquire();
+                return m_schema.reload(lease.connection(), seen);
+            } catch (const DatabaseError &) {
+                return seen; // the request then answers with what the known schema says
+            }
+        });
+    co_return co_await loading;
+}
+
+QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
+                                               std::shared_ptr<const SchemaSnapshot> schema)
 {
     const BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
         throw tokenError(token.state);
     checkProfile(request);
     RestCall call{request,
-                  m_backend->pool(),
-                  schema,
+                  *m_connections,
+                  *schema,
                   token.caller,
                   Preferences::from(request),
                   wantsSingleObject(request),
                   request.method == "HEAD"};
     const QString name = request.captures.value(0);
     try {
-        if (function)
-            return RpcEndpoint(call, name).call();
+        if (function) {
+            RpcEndpoint endpoint(call, name);
+            QCoro::Task<HttpResponse> calling = endpoint.call();
+            co_return co_await calling;
+        }
 
-        const auto relation = schema.relations.constFind(name);
-        if (relation == schema.relations.constEnd())
+        const auto relation = schema->relations.constFind(name);
+        if (relation == schema->relations.constEnd())
             throw RestError::unknownName(
                 404, QStringLiteral("PGRST205"),
                 QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
@@ -140,13 +174,12 @@ HttpResponse RestService::attempt(const HttpRequest &request, bool function, con
                         .arg(it.key()));
         }
         TableEndpoint endpoint(call, *relation, std::move(query));
-        if (request.method == "GET" || request.method == "HEAD")
-            return endpoint.read();
-        if (request.method == "POST")
-            return endpoint.insert();
-        if (request.method == "PATCH")
-            return endpoint.update();
-        return endpoint.remove();
+        QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
+                                                  ? endpoint.read()
+                                              : request.method == "POST"  ? endpoint.insert()
+                                              : request.method == "PATCH" ? endpoint.update()
+                                                                          : endpoint.remove();
+        co_return co_await answering;
     } catch (const DatabaseError &error) {
         throw RestError::fromDatabase(error, call.anonymous());
     }

@@ -1,29 +1,40 @@
 #pragma once
 
 #include "core/service.h"
+#include "db/async_connection_pool.h"
+#include "http/http_request.h"
 #include "http/http_response.h"
 #include "rest/schema_cache.h"
 
+#include <QCoroTask>
+
+#include <memory>
+
 namespace hl::localbackend {
 class Backend;
-struct HttpRequest;
 } // namespace hl::localbackend
 
 namespace hl::localbackend::rest {
 
 // /rest/v1: tables, views and functions of the public schema, in the hosted REST dialect. Each
-// request runs in one transaction as its caller, so the schema's policies decide.
+// request runs in one transaction as its caller, so the schema's policies decide. Requests are
+// served on the event-loop thread, awaiting the database without blocking.
 class RestService : public Service
 {
 public:
     void start(Backend &backend) override;
 
 private:
-    HttpResponse handle(const HttpRequest &request, bool function);
-    HttpResponse attempt(const HttpRequest &request, bool function, const SchemaSnapshot &schema);
+    QCoro::Task<HttpResponse> handle(HttpRequest request, bool function);
+    QCoro::Task<HttpResponse> attempt(const HttpRequest &request, bool function,
+                                      std::shared_ptr<const SchemaSnapshot> schema);
+    // Loads the schema again on a worker (it blocks), unless another request already did.
+    QCoro::Task<std::shared_ptr<const SchemaSnapshot>>
+    reloadSchema(std::shared_ptr<const SchemaSnapshot> seen);
 
     Backend *m_backend = nullptr;
     SchemaCache m_schema;
+    std::unique_ptr<AsyncConnectionPool> m_connections;
 };
 
 } // namespace hl::localbackend::rest

@@ -1,6 +1,5 @@
 #include "rest/rpc_endpoint.h"
 
-#include "db/transaction.h"
 #include "rest/read_result.h"
 #include "rest/request_query.h"
 #include "rest/rest_error.h"
@@ -47,7 +46,7 @@ RpcEndpoint::RpcEndpoint(RestCall &call, const QString &functionName)
 {
 }
 
-HttpResponse RpcEndpoint::call()
+QCoro::Task<HttpResponse> RpcEndpoint::call()
 {
     const HttpRequest &request = m_call.request;
     const bool viaPost = request.method == "POST";
@@ -118,9 +117,10 @@ HttpResponse RpcEndpoint::call()
                            "so function overloading can be resolved"));
     const Function &function = *matching.first();
 
-    const auto access =
-        viaPost && function.isVolatile ? Transaction::Access::ReadWrite : Transaction::Access::ReadOnly;
-    Transaction transaction(m_call.pool, m_call.caller, access, {request.method, request.path.toUtf8()});
+    const TransactionAccess access =
+        viaPost && function.isVolatile ? TransactionAccess::ReadWrite : TransactionAccess::ReadOnly;
+    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, access);
+    AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
 
     QString invocation;
@@ -148,26 +148,25 @@ HttpResponse RpcEndpoint::call()
     const QString from =
         argumentsSource.isEmpty() ? QString() : argumentsSource + QStringLiteral(", LATERAL ");
 
+    QString statement;
     if (function.returnsVoid) {
-        transaction.exec(QStringLiteral("SELECT FROM %1%2 AS %3").arg(from, invocation, rootAlias).toUtf8(),
-                         sql.params());
-        if (!m_call.preferences.rollback)
-            transaction.commit();
-        return HttpResponse::empty(204);
+        statement = QStringLiteral("SELECT FROM %1%2 AS %3").arg(from, invocation, rootAlias);
+        QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
+        co_await running;
+        QCoro::Task<HttpResponse> finishing = finish(transaction, HttpResponse::empty(204));
+        co_return co_await finishing;
     }
     if (!function.returnsRows && !function.returnsSet) {
-        const PgResult result =
-            transaction.exec(QStringLiteral("SELECT to_json(%1.\"value\")::text FROM %2%3 AS %1(\"value\")")
-                                 .arg(rootAlias, from, invocation)
-                                 .toUtf8(),
-                             sql.params());
+        statement = QStringLiteral("SELECT to_json(%1.\"value\")::text FROM %2%3 AS %1(\"value\")")
+                        .arg(rootAlias, from, invocation);
+        QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
+        const PgResult result = co_await running;
         HttpResponse response =
             HttpResponse::jsonText(200, result.isNull(0, 0) ? QByteArray("null") : result.bytes(0, 0));
         if (m_call.head)
             response.body.clear();
-        if (!m_call.preferences.rollback)
-            transaction.commit();
-        return response;
+        QCoro::Task<HttpResponse> finishing = finish(transaction, std::move(response));
+        co_return co_await finishing;
     }
 
     // Rows: a table's row type keeps its embeds; other row types are not checked column by column.
@@ -182,15 +181,13 @@ HttpResponse RpcEndpoint::call()
     const qint64 offset = top.offset.value_or(0);
     if (!function.returnsRows) {
         // A set of scalars: an array of values; filters do not apply.
-        const PgResult result =
-            transaction.exec(QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM %2")
-                                 .arg(rootAlias, source)
-                                 .toUtf8(),
-                             sql.params());
-        HttpResponse response = HttpResponse::jsonText(200, result.bytes(0, 0));
-        if (!m_call.preferences.rollback)
-            transaction.commit();
-        return response;
+        statement = QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM %2")
+                        .arg(rootAlias, source);
+        QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
+        const PgResult result = co_await running;
+        QCoro::Task<HttpResponse> finishing =
+            finish(transaction, HttpResponse::jsonText(200, result.bytes(0, 0)));
+        co_return co_await finishing;
     }
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
     const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
@@ -207,9 +204,9 @@ HttpResponse RpcEndpoint::call()
         m_call.preferences.count
             ? QStringLiteral("(SELECT count(*) FROM %1%2%3)").arg(source, level.filterJoins, where)
             : QString();
-    const ReadResult result = readResult(transaction.exec(
-        QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner).toUtf8(),
-        sql.params()));
+    statement = QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
+    QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
+    const ReadResult result = readResult(co_await running);
 
     HttpResponse response;
     if (function.returnsSet) {
@@ -222,9 +219,17 @@ HttpResponse RpcEndpoint::call()
         if (m_call.head)
             response.body.clear();
     }
-    if (!m_call.preferences.rollback)
-        transaction.commit();
-    return response;
+    QCoro::Task<HttpResponse> finishing = finish(transaction, std::move(response));
+    co_return co_await finishing;
+}
+
+QCoro::Task<HttpResponse> RpcEndpoint::finish(AsyncTransaction &transaction, HttpResponse response)
+{
+    if (!m_call.preferences.rollback) {
+        QCoro::Task<void> committing = transaction.commit();
+        co_await committing;
+    }
+    co_return response;
 }
 
 } // namespace hl::localbackend::rest

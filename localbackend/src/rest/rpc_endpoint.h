@@ -3,6 +3,8 @@
 #include "http/http_response.h"
 #include "rest/rest_call.h"
 
+#include <QCoroTask>
+
 namespace hl::localbackend::rest {
 
 // /rest/v1/rpc/<fn>: POST with named arguments in a JSON object (or the whole body for a single
@@ -13,9 +15,12 @@ class RpcEndpoint
 public:
     RpcEndpoint(RestCall &call, const QString &functionName);
 
-    HttpResponse call();
+    QCoro::Task<HttpResponse> call();
 
 private:
+    // Commits, unless the client asked for a rollback, and answers.
+    QCoro::Task<HttpResponse> finish(AsyncTransaction &transaction, HttpResponse response);
+
     RestCall &m_call;
     QString m_functionName;
 };

@@ -15,11 +15,6 @@ namespace {
 
 const QString rootAlias = QStringLiteral("\"t0\"");
 
-Transaction::RequestInfo requestInfo(const RestCall &call)
-{
-    return {call.request.method, call.request.path.toUtf8()};
-}
-
 QJsonDocument parseBody(const QByteArray &body)
 {
     QJsonParseError error;
@@ -70,15 +65,10 @@ TableEndpoint::TableEndpoint(RestCall &call, const Relation &relation, RequestQu
 {
 }
 
-void TableEndpoint::commit(Transaction &transaction)
+QCoro::Task<HttpResponse> TableEndpoint::read()
 {
-    if (!m_call.preferences.rollback)
-        transaction.commit();
-}
-
-HttpResponse TableEndpoint::read()
-{
-    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadOnly, requestInfo(m_call));
+    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadOnly);
+    AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const SelectBuilder::Level level = builder.build(m_relation, rootAlias, m_query.select);
@@ -107,12 +97,13 @@ HttpResponse TableEndpoint::read()
         QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
 
     // A read is one statement: it goes out with BEGIN and COMMIT in one round trip.
-    const ReadResult result = readResult(transaction.execAndCommit(statement.toUtf8(), sql.params()));
-    return readResponse(m_call, result, offset);
+    QCoro::Task<PgResult> reading = transaction.execAndCommit(statement.toUtf8(), sql.params());
+    const ReadResult result = readResult(co_await reading);
+    co_return readResponse(m_call, result, offset);
 }
 
-HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, const QString &mutation,
-                                        int successStatus, bool rangeFromZero)
+QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transaction, SqlText &sql,
+                                                     QString mutation, int successStatus, bool rangeFromZero)
 {
     const bool representation = m_call.preferences.returning == Preferences::Return::Representation;
     qint64 rows = 0;
@@ -127,11 +118,13 @@ HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, 
             QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) SELECT %3 FROM (SELECT %4 FROM "
                            "\"_pgrst_mutation\" AS %2%5) AS \"_pgrst_row\"")
                 .arg(mutation, rootAlias, readResultColumns({}), level.columns, level.joins);
-        const ReadResult result = readResult(transaction.exec(statement.toUtf8(), sql.params()));
+        QCoro::Task<PgResult> writing = transaction.exec(statement.toUtf8(), sql.params());
+        const ReadResult result = readResult(co_await writing);
         rows = result.rows;
         body = m_call.singular ? result.first : result.array;
     } else {
-        rows = transaction.exec(mutation.toUtf8(), sql.params()).affectedRows();
+        QCoro::Task<PgResult> writing = transaction.exec(mutation.toUtf8(), sql.params());
+        rows = (co_await writing).affectedRows();
     }
     if (m_call.singular && rows != 1)
         throw singularError(rows);
@@ -146,11 +139,14 @@ HttpResponse TableEndpoint::finishWrite(Transaction &transaction, SqlText &sql, 
     response.withHeader("Content-Range", range + '/' + total);
     if (!m_call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
-    commit(transaction);
-    return response;
+    if (!m_call.preferences.rollback) {
+        QCoro::Task<void> committing = transaction.commit();
+        co_await committing;
+    }
+    co_return response;
 }
 
-HttpResponse TableEndpoint::insert()
+QCoro::Task<HttpResponse> TableEndpoint::insert()
 {
     const QJsonDocument document = parseBody(m_call.request.body);
     QList<QJsonObject> rows;
@@ -195,7 +191,8 @@ HttpResponse TableEndpoint::insert()
         checkColumns(m_relation, conflictKeys);
     }
 
-    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
+    AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
     const QString target = sql.qualified(m_relation.name);
     const QByteArray payload = document.isObject() ? '[' + m_call.request.body + ']' : m_call.request.body;
@@ -243,10 +240,11 @@ HttpResponse TableEndpoint::insert()
         else
             mutation += QStringLiteral("DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
     }
-    return finishWrite(transaction, sql, mutation, 201, false);
+    QCoro::Task<HttpResponse> finishing = finishWrite(transaction, sql, mutation, 201, false);
+    co_return co_await finishing;
 }
 
-HttpResponse TableEndpoint::update()
+QCoro::Task<HttpResponse> TableEndpoint::update()
 {
     const QJsonDocument document = parseBody(m_call.request.body);
     if (!document.isObject())
@@ -255,7 +253,8 @@ HttpResponse TableEndpoint::update()
     const QStringList columns = document.object().keys();
     checkColumns(m_relation, columns);
 
-    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
+    AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString target = sql.qualified(m_relation.name);
@@ -278,12 +277,14 @@ HttpResponse TableEndpoint::update()
             .arg(target, rootAlias, assignments.join(QStringLiteral(", ")), json);
     if (!where.isEmpty())
         mutation += QStringLiteral(" WHERE ") + where;
-    return finishWrite(transaction, sql, mutation, 204, true);
+    QCoro::Task<HttpResponse> finishing = finishWrite(transaction, sql, mutation, 204, true);
+    co_return co_await finishing;
 }
 
-HttpResponse TableEndpoint::remove()
+QCoro::Task<HttpResponse> TableEndpoint::remove()
 {
-    Transaction transaction(m_call.pool, m_call.caller, Transaction::Access::ReadWrite, requestInfo(m_call));
+    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
+    AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString where =
@@ -291,7 +292,8 @@ HttpResponse TableEndpoint::remove()
     QString mutation = QStringLiteral("DELETE FROM %1 AS %2").arg(sql.qualified(m_relation.name), rootAlias);
     if (!where.isEmpty())
         mutation += QStringLiteral(" WHERE ") + where;
-    return finishWrite(transaction, sql, mutation, 204, false);
+    QCoro::Task<HttpResponse> finishing = finishWrite(transaction, sql, mutation, 204, false);
+    co_return co_await finishing;
 }
 
 } // namespace hl::localbackend::rest

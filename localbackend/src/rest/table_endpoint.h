@@ -1,10 +1,11 @@
 #pragma once
 
-#include "db/transaction.h"
 #include "http/http_response.h"
 #include "rest/request_query.h"
 #include "rest/rest_call.h"
 #include "rest/sql_text.h"
+
+#include <QCoroTask>
 
 namespace hl::localbackend::rest {
 
@@ -15,17 +16,16 @@ class TableEndpoint
 public:
     TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query);
 
-    HttpResponse read();
-    HttpResponse insert();
-    HttpResponse update();
-    HttpResponse remove();
+    QCoro::Task<HttpResponse> read();
+    QCoro::Task<HttpResponse> insert();
+    QCoro::Task<HttpResponse> update();
+    QCoro::Task<HttpResponse> remove();
 
 private:
     // Runs `mutation` (a statement ending in RETURNING when rows come back) and answers with
     // the rows or their count, as the Prefer header asks.
-    HttpResponse finishWrite(Transaction &transaction, SqlText &sql, const QString &mutation,
-                             int successStatus, bool rangeFromZero);
-    void commit(Transaction &transaction);
+    QCoro::Task<HttpResponse> finishWrite(AsyncTransaction &transaction, SqlText &sql, QString mutation,
+                                          int successStatus, bool rangeFromZero);
 
     RestCall &m_call;
     const Relation &m_relation;

@@ -1,0 +1,46 @@
+#include "db/async_transaction.h"
+
+namespace hl::localbackend {
+
+AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Caller &caller,
+                                   TransactionAccess access, const TransactionRequest &request)
+    : m_lease(std::move(lease)), m_opening(callerTransactionOpening(access, caller, request))
+{
+}
+
+QCoro::Task<PgResult> AsyncTransaction::run(PgConnection::Statement statement, bool thenCommit)
+{
+    std::vector<PgConnection::Statement> batch = std::move(m_opening);
+    m_opening.clear();
+    const size_t index = batch.size();
+    statement.reuse = true;
+    batch.push_back(std::move(statement));
+    if (thenCommit)
+        batch.push_back({QByteArrayLiteral("commit"), {}});
+    QCoro::Task<std::vector<PgResult>> running = m_lease->execPipeline(std::move(batch));
+    std::vector<PgResult> results = co_await running;
+    co_return std::move(results.at(index));
+}
+
+QCoro::Task<PgResult> AsyncTransaction::exec(QByteArray sql, SqlParams params)
+{
+    QCoro::Task<PgResult> running = run({std::move(sql), std::move(params)}, false);
+    co_return co_await running;
+}
+
+QCoro::Task<PgResult> AsyncTransaction::execAndCommit(QByteArray sql, SqlParams params)
+{
+    QCoro::Task<PgResult> running = run({std::move(sql), std::move(params)}, true);
+    co_return co_await running;
+}
+
+QCoro::Task<void> AsyncTransaction::commit()
+{
+    if (!m_opening.empty())
+        co_return; // nothing was sent, nothing to keep
+    QCoro::Task<std::vector<PgResult>> committing =
+        m_lease->execPipeline({PgConnection::Statement{QByteArrayLiteral("commit"), {}}});
+    co_await committing;
+}
+
+} // namespace hl::localbackend

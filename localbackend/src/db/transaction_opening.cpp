@@ -1,0 +1,46 @@
+#include "db/transaction_opening.h"
+
+#include "db/database_error.h"
+
+#include <QStringList>
+
+namespace hl::localbackend {
+
+namespace {
+
+// The only roles a token may name. The gateway connects as a superuser, so a token claiming any
+// other role (say "postgres") must never reach SET ROLE.
+bool isRequestRole(const QString &role)
+{
+    static const QStringList roles{QStringLiteral("anon"), QStringLiteral("authenticated"),
+                                   QStringLiteral("service_role")};
+    return roles.contains(role);
+}
+
+} // namespace
+
+std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access)
+{
+    return {{access == TransactionAccess::ReadOnly ? QByteArrayLiteral("begin read only")
+                                                   : QByteArrayLiteral("begin"),
+             {}}};
+}
+
+std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
+                                                              const TransactionRequest &request)
+{
+    if (!isRequestRole(caller.role))
+        throw DatabaseError(QStringLiteral("42501"),
+                            QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
+    std::vector<PgConnection::Statement> opening = systemTransactionOpening(access);
+    opening.push_back(
+        {QByteArrayLiteral("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                           "set_config('request.jwt.claim.sub', $3, true), "
+                           "set_config('request.jwt.claim.role', $1, true), "
+                           "set_config('request.method', $4, true), set_config('request.path', $5, true)"),
+         {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
+         true});
+    return opening;
+}
+
+} // namespace hl::localbackend

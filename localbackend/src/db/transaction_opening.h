@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/caller.h"
+#include "db/pg_connection.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace hl::localbackend {
+
+enum class TransactionAccess { ReadWrite, ReadOnly };
+
+// What the policies may read about the request (`request.method`, `request.path`).
+struct TransactionRequest
+{
+    QByteArray method;
+    QByteArray path;
+};
+
+// The statements that open a transaction: BEGIN, and for a caller `SET LOCAL ROLE <role>` with the
+// request's claims in `request.jwt.claims` (plus `request.jwt.claim.sub` / `.role`), so the schema's
+// policies decide what the statements after them may see and change. They go out together with
+// the transaction's first statement, in one round trip.
+std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access);
+// Throws DatabaseError (42501) for a role no token may name.
+std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
+                                                              const TransactionRequest &request);
+
+} // namespace hl::localbackend
