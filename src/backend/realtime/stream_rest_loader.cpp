@@ -2,11 +2,10 @@
 
 #include "backend/backend_exception.h"
 #include "backend/client/backend_connection.h"
-#include "backend/client/error_decoder.h"
 #include "backend/client/http_response.h"
+#include "backend/client/response_json.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonValue>
 #include <QUrl>
 
 namespace hl::backend {
@@ -23,14 +22,14 @@ QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl proj
         request.setRawHeader("Accept-Profile", query.schema.toUtf8());
 
     const HttpResponse response = co_await connection.send("GET", request);
-    if (!response.isSuccess())
-        throw decodeError(response);
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+    throwUnlessSuccess(response);
+    // A long list takes a while to parse: readResponseJson keeps that off the event loop.
+    QCoro::Task<QJsonValue> reading = readResponseJson(response);
+    const QJsonValue rows = co_await reading;
+    if (!rows.isArray())
         throw BackendException(response.status, {},
                                QStringLiteral("The server sent rows that are not a JSON list"));
-    co_return document.array();
+    co_return rows.toArray();
 }
 
 } // namespace hl::backend
