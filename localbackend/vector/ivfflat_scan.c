@@ -20,12 +20,17 @@ typedef struct IvfHit
 
 /* Lists are visited nearest first, `probes` at a time; the rows of each batch are returned in
  * distance order. When a batch runs out the next lists follow, so a filtered query still finds
- * its rows, and a scan that runs to the end returns every row. */
+ * its rows, and a scan that runs to the end returns every row.
+ *
+ * A batch's rows are kept as a binary min-heap rather than sorted: a search usually takes a handful
+ * of the thousands of rows a batch holds, and heaping them costs a fraction of a sort. */
 typedef struct IvfScanState
 {
     bool started;
     bool hasQuery;
     HlVector *query;
+    bool cosine;      /* the distance is the cosine one, computed here without the function call */
+    float queryNorm2; /* the query's squared norm, for the cosine distance */
     FmgrInfo *proc;
     Oid collation;
     IvfListRef *lists;
@@ -34,7 +39,6 @@ typedef struct IvfScanState
     IvfHit *hits;
     int hitCount;
     int hitCapacity;
-    int nextHit;
     MemoryContext context;
 } IvfScanState;
 
@@ -45,17 +49,51 @@ static int compare_lists(const void *a, const void *b)
     return da < db ? -1 : (da > db ? 1 : 0);
 }
 
-static int compare_hits(const void *a, const void *b)
+/* Restores the heap order below `at` after its hit was replaced. */
+static void sift_down(IvfHit *hits, int count, int at)
 {
-    double da = ((const IvfHit *)a)->distance;
-    double db = ((const IvfHit *)b)->distance;
-    return da < db ? -1 : (da > db ? 1 : 0);
+    IvfHit moving = hits[at];
+
+    for (;;) {
+        int child = 2 * at + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && hits[child + 1].distance < hits[child].distance)
+            child++;
+        if (!(hits[child].distance < moving.distance))
+            break;
+        hits[at] = hits[child];
+        at = child;
+    }
+    hits[at] = moving;
 }
 
+static void make_heap(IvfHit *hits, int count)
+{
+    for (int at = count / 2 - 1; at >= 0; at--)
+        sift_down(hits, count, at);
+}
+
+/* Takes the nearest hit out of the heap. */
+static IvfHit pop_nearest(IvfScanState *state)
+{
+    IvfHit nearest = state->hits[0];
+
+    state->hitCount--;
+    if (state->hitCount > 0) {
+        state->hits[0] = state->hits[state->hitCount];
+        sift_down(state->hits, state->hitCount, 0);
+    }
+    return nearest;
+}
+
+/* Index values and centers have the index's dimensions, which the query was checked against. */
 static double query_distance(IvfScanState *state, HlVector *v)
 {
     if (!state->hasQuery)
         return 0.0;
+    if (state->cosine)
+        return hl_cosine_distance_known_norm(state->query->x, state->queryNorm2, v->x, v->dim);
     return DatumGetFloat8(
         FunctionCall2Coll(state->proc, state->collation, PointerGetDatum(state->query), PointerGetDatum(v)));
 }
@@ -108,7 +146,6 @@ static bool load_next_batch(IndexScanDesc scan)
     int end = Min(state->nextList + Max(ivfflat_probes, 1), state->listCount);
 
     state->hitCount = 0;
-    state->nextHit = 0;
     while (state->hitCount == 0 && state->nextList < state->listCount) {
         for (; state->nextList < end; state->nextList++) {
             BlockNumber blkno = state->lists[state->nextList].startPage;
@@ -140,7 +177,7 @@ static bool load_next_batch(IndexScanDesc scan)
         end = Min(state->nextList + Max(ivfflat_probes, 1), state->listCount);
     }
     if (state->hasQuery)
-        qsort(state->hits, state->hitCount, sizeof(IvfHit), compare_hits);
+        make_heap(state->hits, state->hitCount);
     return state->hitCount > 0;
 }
 
@@ -150,6 +187,7 @@ IndexScanDesc ivfflat_begin_scan(Relation index, int nkeys, int norderbys)
     IvfScanState *state = (IvfScanState *)palloc0(sizeof(IvfScanState));
 
     state->proc = index_getprocinfo(index, 1, IVF_DISTANCE_PROC);
+    state->cosine = state->proc->fn_addr == hl_cosine_distance_sql;
     state->collation = index->rd_indcollation[0];
     state->context = AllocSetContextCreate(CurrentMemoryContext, "ivfflat scan", ALLOCSET_DEFAULT_SIZES);
     scan->opaque = state;
@@ -172,7 +210,6 @@ void ivfflat_rescan(IndexScanDesc scan, ScanKey keys, int nkeys, ScanKey orderby
     state->listCount = 0;
     state->nextList = 0;
     state->hitCount = 0;
-    state->nextHit = 0;
 
     if (orderbys && scan->numberOfOrderBys > 0)
         memmove(scan->orderByData, orderbys, scan->numberOfOrderBys * sizeof(ScanKeyData));
@@ -185,6 +222,7 @@ void ivfflat_rescan(IndexScanDesc scan, ScanKey keys, int nkeys, ScanKey orderby
         HlVector *query = DatumGetHlVector(scan->orderByData[0].sk_argument);
         state->query = (HlVector *)palloc(VARSIZE(query));
         memcpy(state->query, query, VARSIZE(query));
+        state->queryNorm2 = hl_norm_squared(state->query->x, state->query->dim);
         state->hasQuery = true;
     }
     MemoryContextSwitchTo(old);
@@ -193,7 +231,7 @@ void ivfflat_rescan(IndexScanDesc scan, ScanKey keys, int nkeys, ScanKey orderby
 bool ivfflat_get_tuple(IndexScanDesc scan, ScanDirection dir)
 {
     IvfScanState *state = (IvfScanState *)scan->opaque;
-    IvfHit *hit;
+    IvfHit hit;
 
     if (!state->started) {
         MemoryContext old = MemoryContextSwitchTo(state->context);
@@ -208,7 +246,7 @@ bool ivfflat_get_tuple(IndexScanDesc scan, ScanDirection dir)
         MemoryContextSwitchTo(old);
         state->started = true;
     }
-    if (state->nextHit >= state->hitCount) {
+    if (state->hitCount == 0) {
         MemoryContext old = MemoryContextSwitchTo(state->context);
         bool more = load_next_batch(scan);
         MemoryContextSwitchTo(old);
@@ -216,12 +254,13 @@ bool ivfflat_get_tuple(IndexScanDesc scan, ScanDirection dir)
             return false;
     }
 
-    hit = &state->hits[state->nextHit++];
-    scan->xs_heaptid = hit->tid;
+    /* Without a query there is no order to keep. */
+    hit = state->hasQuery ? pop_nearest(state) : state->hits[--state->hitCount];
+    scan->xs_heaptid = hit.tid;
     scan->xs_recheck = false;
     scan->xs_recheckorderby = false;
     if (scan->numberOfOrderBys > 0) {
-        scan->xs_orderbyvals[0] = Float8GetDatum(hit->distance);
+        scan->xs_orderbyvals[0] = Float8GetDatum(hit.distance);
         scan->xs_orderbynulls[0] = !state->hasQuery;
     }
     return true;

@@ -28,4 +28,11 @@ void hl_vector_check_same_dims(const HlVector *a, const HlVector *b);
 /* Distances over two float arrays of the same length; shared by the SQL functions and the index. */
 float hl_l2_squared(const float *a, const float *b, int dim);
 float hl_inner_product(const float *a, const float *b, int dim);
+float hl_norm_squared(const float *a, int dim);
 double hl_cosine_distance(const float *a, const float *b, int dim);
+/* The same distance when a's squared norm is already known, as for a query compared with many rows. */
+double hl_cosine_distance_known_norm(const float *a, float normSquaredA, const float *b, int dim);
+
+/* The SQL distance functions; an index compares its support function with these to call the
+ * arithmetic directly. */
+extern PGDLLEXPORT Datum hl_cosine_distance_sql(PG_FUNCTION_ARGS);

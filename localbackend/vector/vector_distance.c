@@ -4,40 +4,78 @@
 
 #include "utils/float.h"
 
-/* Single-precision accumulators in simple loops: with the module's float flags the compiler turns
- * them into SIMD reductions, which is what makes a scan over many 1536-wide rows affordable. */
-float hl_l2_squared(const float *a, const float *b, int dim)
+/* Thirty-two partial sums per reduction: one running sum is a chain of dependent additions that the
+ * processor cannot overlap, thirty-two fill several SIMD registers that it can. The module's float flags
+ * let the compiler vectorise these loops; on processors with AVX2 and FMA a wider copy is picked
+ * when the module loads. Every distance (SQL operators, index builds and scans) goes through these
+ * same functions, so an index and an exact comparison agree to the last bit. */
+#define HL_LANES 32
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define HL_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+#endif
+#ifndef HL_KERNEL
+#define HL_KERNEL
+#endif
+
+static float add_lanes(const float *partial)
 {
     float sum = 0.0f;
-    for (int i = 0; i < dim; i++) {
+    for (int j = 0; j < HL_LANES; j++)
+        sum += partial[j];
+    return sum;
+}
+
+HL_KERNEL float hl_l2_squared(const float *a, const float *b, int dim)
+{
+    float partial[HL_LANES] = {0};
+    float sum;
+    int i = 0;
+
+    for (; i + HL_LANES <= dim; i += HL_LANES) {
+        for (int j = 0; j < HL_LANES; j++) {
+            float d = a[i + j] - b[i + j];
+            partial[j] += d * d;
+        }
+    }
+    sum = add_lanes(partial);
+    for (; i < dim; i++) {
         float d = a[i] - b[i];
         sum += d * d;
     }
     return sum;
 }
 
-float hl_inner_product(const float *a, const float *b, int dim)
+HL_KERNEL float hl_inner_product(const float *a, const float *b, int dim)
 {
-    float sum = 0.0f;
-    for (int i = 0; i < dim; i++)
+    float partial[HL_LANES] = {0};
+    float sum;
+    int i = 0;
+
+    for (; i + HL_LANES <= dim; i += HL_LANES)
+        for (int j = 0; j < HL_LANES; j++)
+            partial[j] += a[i + j] * b[i + j];
+    sum = add_lanes(partial);
+    for (; i < dim; i++)
         sum += a[i] * b[i];
     return sum;
 }
 
-double hl_cosine_distance(const float *a, const float *b, int dim)
+float hl_norm_squared(const float *a, int dim)
 {
-    float dot = 0.0f;
-    float norm_a = 0.0f;
-    float norm_b = 0.0f;
+    return hl_inner_product(a, a, dim);
+}
+
+double hl_cosine_distance_known_norm(const float *a, float normSquaredA, const float *b, int dim)
+{
+    float dot = hl_inner_product(a, b, dim);
+    float normSquaredB = hl_norm_squared(b, dim);
     double similarity;
 
-    for (int i = 0; i < dim; i++) {
-        dot += a[i] * b[i];
-        norm_a += a[i] * a[i];
-        norm_b += b[i] * b[i];
-    }
     /* A zero vector has no direction: its distance to anything is undefined. */
-    similarity = (double)dot / sqrt((double)norm_a * (double)norm_b);
+    similarity = (double)dot / sqrt((double)normSquaredA * (double)normSquaredB);
     if (isnan(similarity))
         return get_float8_nan();
     if (similarity > 1.0)
@@ -45,6 +83,11 @@ double hl_cosine_distance(const float *a, const float *b, int dim)
     else if (similarity < -1.0)
         similarity = -1.0;
     return 1.0 - similarity;
+}
+
+double hl_cosine_distance(const float *a, const float *b, int dim)
+{
+    return hl_cosine_distance_known_norm(a, hl_norm_squared(a, dim), b, dim);
 }
 
 PG_FUNCTION_INFO_V1(hl_l2_distance);
