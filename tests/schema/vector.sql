@@ -76,6 +76,13 @@ select vector_checks.expect(format('%s %s %s = %s', a, op, b, expected),
             else a::vector <#> b::vector end = expected)
 from (values ('[1,0]', '<=>', '[0,1]', 1.0), ('[1,1]', '<=>', '[2,2]', 0.0), ('[1,0]', '<=>', '[-1,0]', 2.0),
              ('[0,0]', '<->', '[3,4]', 5.0), ('[1,2]', '<#>', '[3,4]', -11.0)) as cases (a, op, b, expected);
+-- Widths below, at and past the blocks the distance loops sum at a time: every element counts once.
+select vector_checks.expect(format('distances over %s dimensions add up every element', n),
+    inner_product(a, b) = n * (n + 1) / 2 and (a <-> b) = sqrt((n * (n - 1) * (2 * n - 1) / 6)::float8)
+    and (a <#> a) = -(n * (n + 1) * (2 * n + 1) / 6))
+from (select n, array(select generate_series(1, n))::real[]::vector as a,
+             array_fill(1, array[n])::real[]::vector as b
+      from unnest(array[7, 32, 35, 64, 100]) n) as widths;
 select vector_checks.expect('a zero vector has no cosine distance', ('[0,0]'::vector <=> '[1,2]')::text = 'NaN');
 select vector_checks.expect('functions match their operators',
     cosine_distance('[1,2]', '[2,1]') = ('[1,2]'::vector <=> '[2,1]') and l2_distance('[1,2]', '[2,1]') = sqrt(2)
