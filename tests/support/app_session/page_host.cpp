@@ -13,7 +13,8 @@ PageHost::PageHost(QWidget *page)
     layout->addWidget(page);
     resize(1150, 700);
     show();
-    QTest::qWaitForWindowExposed(this);
+    if (!QTest::qWaitForWindowExposed(this))
+        qWarning("PageHost: the window was not exposed; screenshots may come out blank");
 }
 
 QString PageHost::messageBarText() const
