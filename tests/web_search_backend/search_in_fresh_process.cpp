@@ -43,8 +43,10 @@ QCoro::Task<void> signInAndSearch(QString query, std::shared_ptr<Outcome> outcom
                                        qEnvironmentVariable(qPrintable(anonKeyVariable)),
                                        std::make_unique<MemorySecretStore>());
         co_await client.auth().initialize();
-        co_await client.auth().signInWithPassword(qEnvironmentVariable(qPrintable(emailVariable)),
-                                                  qEnvironmentVariable(qPrintable(passwordVariable)));
+        // Named before awaiting: g++ 12 mishandles temporaries built inside a co_await expression.
+        const QString email = qEnvironmentVariable(qPrintable(emailVariable));
+        const QString password = qEnvironmentVariable(qPrintable(passwordVariable));
+        co_await client.auth().signInWithPassword(email, password);
         backend::SupabaseClient::setInstance(&client);
 
         WebSearchService service;
