@@ -5,7 +5,6 @@
 #include "support/async_wait.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -114,14 +113,3 @@ void BM_LoopbackBodyOnly(benchmark::State &state)
 BENCHMARK(BM_LoopbackBodyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

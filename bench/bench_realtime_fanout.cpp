@@ -3,6 +3,7 @@
 // as p50/p99/max over every delivery; the iteration time is the slowest subscriber's.
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
+#include "bench_database.h"
 #include "support/backend/local_backend.h"
 
 #include <QCoreApplication>
@@ -59,12 +60,8 @@ struct Fanout
             clients.push_back(std::move(client));
         }
         waitUntil([this] { return joined == subscriberCount; });
-        const QByteArray info =
-            QStringLiteral("host='%1/run' dbname=postgres user=postgres").arg(backend.dataDir()).toUtf8();
-        connection = PQconnectdb(info.constData());
+        database = hl::bench::openDatabase();
     }
-
-    ~Fanout() { PQfinish(connection); }
 
     template<typename Condition>
     bool waitUntil(Condition done)
@@ -82,7 +79,7 @@ struct Fanout
         const QByteArray creator = author.toUtf8();
         const char *values[] = {creator.constData()};
         clock.start();
-        PGresult *result = PQexecParams(connection,
+        PGresult *result = PQexecParams(database.get(),
                                         "insert into public.boards (title, board_name, creator_id) "
                                         "values ('fan-out', 'free', $1)",
                                         1, nullptr, values, nullptr, nullptr, 0);
@@ -93,7 +90,7 @@ struct Fanout
 
     std::vector<std::unique_ptr<RealtimeClient>> clients;
     QString author;
-    PGconn *connection = nullptr;
+    hl::bench::Database database;
     QElapsedTimer clock;
     std::vector<qint64> latenciesNs;
     int received = 0;
@@ -112,7 +109,7 @@ double percentileMs(std::vector<qint64> sorted, double fraction)
 void BM_RealtimeFanout50(benchmark::State &state)
 {
     Fanout fanout;
-    if (fanout.joined != subscriberCount || PQstatus(fanout.connection) != CONNECTION_OK) {
+    if (fanout.joined != subscriberCount || PQstatus(fanout.database.get()) != CONNECTION_OK) {
         state.SkipWithError("the subscribers could not join");
         return;
     }
@@ -137,12 +134,3 @@ void BM_RealtimeFanout50(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RealtimeFanout50)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

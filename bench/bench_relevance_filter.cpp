@@ -76,4 +76,3 @@ void wholeDocuments(benchmark::State &state)
 
 BENCHMARK(sectionFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(wholeDocuments)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 // same read over libpq directly. The ratio of BM_SelectByKey_Gateway to BM_SelectByKey_Libpq is the
 // number to watch (goal: at most 3x). BM_Preflight_Gateway is the HTTP exchange alone;
 // BM_RefusedToken_Gateway adds the REST service's token check, without the database.
+#include "bench_database.h"
 #include "support/backend/local_backend.h"
 
-#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 
@@ -147,11 +147,8 @@ BENCHMARK(BM_RefusedToken_Gateway)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_SelectByKey_Libpq(benchmark::State &state)
 {
-    auto &backend = library();
-    const QByteArray info = QStringLiteral("host='%1' dbname=postgres user=postgres")
-                                .arg(backend.dataDir() + QStringLiteral("/run"))
-                                .toUtf8();
-    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(info.constData()), &PQfinish);
+    library();
+    const hl::bench::Database connection = hl::bench::openDatabase();
     qint64 id = 0;
     for (auto _ : state) {
         const QByteArray key = QByteArray::number(id % rows + 1);
@@ -172,11 +169,8 @@ BENCHMARK(BM_SelectByKey_Libpq)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 // statements kept prepared. The gap to BM_SelectByKey_Gateway is the gateway's own cost.
 void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
 {
-    auto &backend = library();
-    const QByteArray info = QStringLiteral("host='%1' dbname=postgres user=postgres")
-                                .arg(backend.dataDir() + QStringLiteral("/run"))
-                                .toUtf8();
-    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(info.constData()), &PQfinish);
+    library();
+    const hl::bench::Database connection = hl::bench::openDatabase();
     PGconn *pg = connection.get();
     PQclear(PQprepare(
         pg, "settings",
@@ -218,12 +212,3 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
 BENCHMARK(BM_SelectByKey_LibpqAsTheGatewayDoes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTimer>
@@ -109,12 +108,3 @@ void BM_RankAllReadableNotes(benchmark::State &state)
 BENCHMARK(BM_RankAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

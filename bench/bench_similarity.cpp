@@ -55,5 +55,3 @@ void scoreOneQuestionAgainstAllNotes(benchmark::State &state)
 } // namespace
 
 BENCHMARK(scoreOneQuestionAgainstAllNotes)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

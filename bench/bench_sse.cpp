@@ -103,5 +103,3 @@ void BM_DataLineEventReader(benchmark::State &state)
 BENCHMARK(BM_DataLineEventReader)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

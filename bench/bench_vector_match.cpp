@@ -4,9 +4,9 @@
 // 10,000 (as many as the search still compares one by one). The search over the five spaces goes
 // through the ivfflat index; the small and medium spaces are compared exhaustively over the space_id
 // btree. BM_ExhaustiveSql_AllSpaces is what the large search would cost without the index.
+#include "bench_database.h"
 #include "support/backend/local_backend.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,30 +103,13 @@ QString randomVectorText(std::mt19937 &random)
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-// One long-lived connection, as the gateway's pool holds them (the fixture's set-up helper connects
-// anew for every statement, which would be measured too).
-PGconn *connection()
-{
-    static std::unique_ptr<PGconn, decltype(&PQfinish)> conn = [] {
-        const QByteArray info =
-            QStringLiteral("host='%1' dbname=postgres user=postgres")
-                .arg(hl::test::LocalBackend::instance().dataDir() + QStringLiteral("/run"))
-                .toUtf8();
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(info.constData()), &PQfinish);
-        if (PQstatus(c.get()) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c.get()));
-        return c;
-    }();
-    return conn.get();
-}
-
 qint64 countRows(const char *sql, const QString &query, const QString &spaceIds)
 {
     const QByteArray queryText = query.toUtf8();
     const QByteArray idsText = spaceIds.toUtf8();
     const char *values[] = {queryText.constData(), idsText.constData()};
     std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection(), sql, 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
+        PQexecParams(hl::bench::sharedDatabase(), sql, 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         throw std::runtime_error(PQresultErrorMessage(result.get()));
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
@@ -209,14 +192,3 @@ void BM_MatchRest_AllSpaces(benchmark::State &state)
 BENCHMARK(BM_MatchRest_AllSpaces)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,9 +9,9 @@
 //
 // Counters: `identical` is the share of queries whose six results are exactly the exhaustive six,
 // `recall` the mean share of the exhaustive six that the index found.
+#include "bench_database.h"
 #include "support/backend/local_backend.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -44,21 +44,6 @@ double noise()
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-PGconn *connection()
-{
-    static std::unique_ptr<PGconn, decltype(&PQfinish)> conn = [] {
-        const QByteArray info =
-            QStringLiteral("host='%1' dbname=postgres user=postgres")
-                .arg(hl::test::LocalBackend::instance().dataDir() + QStringLiteral("/run"))
-                .toUtf8();
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(info.constData()), &PQfinish);
-        if (PQstatus(c.get()) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c.get()));
-        return c;
-    }();
-    return conn.get();
-}
-
 Result run(const QString &sql, const QStringList &params = {})
 {
     QList<QByteArray> texts;
@@ -67,8 +52,8 @@ Result run(const QString &sql, const QStringList &params = {})
         texts << param.toUtf8();
     for (const QByteArray &text : texts)
         values.push_back(text.constData());
-    Result result(PQexecParams(connection(), sql.toUtf8().constData(), int(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0),
+    Result result(PQexecParams(hl::bench::sharedDatabase(), sql.toUtf8().constData(), int(values.size()),
+                               nullptr, values.data(), nullptr, nullptr, 0),
                   &PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -194,14 +179,3 @@ BENCHMARK(BM_IndexSearch_Clustered)
     ->Iterations(50);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

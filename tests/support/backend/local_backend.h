@@ -72,12 +72,13 @@ public:
     HttpReply request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
                       const QString &token = {}, const Headers &headers = {});
     QNetworkAccessManager &network();
+    // libpq settings of a superuser connection to the cluster (for benchmarks timing raw statements).
+    QByteArray connectionInfo() const;
 
 private:
     LocalBackend();
     void start(quint16 port = 0);
     void stop();
-    QByteArray connectionInfo() const;
     pg_conn *connection();
 
     struct ConnectionCloser

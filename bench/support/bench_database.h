@@ -1,0 +1,21 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace hl::bench {
+
+struct DatabaseCloser
+{
+    void operator()(PGconn *connection) const { PQfinish(connection); }
+};
+using Database = std::unique_ptr<PGconn, DatabaseCloser>;
+
+// A connection of its own to the test backend's cluster, as its superuser: for timing statements
+// on a long-lived connection, the way the gateway's pool runs them. Throws std::runtime_error.
+Database openDatabase();
+// One such connection, kept for the whole run.
+PGconn *sharedDatabase();
+
+} // namespace hl::bench
