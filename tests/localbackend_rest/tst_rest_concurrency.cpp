@@ -48,6 +48,7 @@ private Q_SLOTS:
     void moreCallersThanConnectionsAllAnswer();
     void slowStatementHoldsUpNobodyElse();
     void connectionsClosedByTheServerAreReplaced();
+    void bodyLargerThanTheSocketBuffersIsStoredWhole();
 };
 
 void RestConcurrencyTest::initTestCase()
@@ -101,6 +102,21 @@ void RestConcurrencyTest::connectionsClosedByTheServerAreReplaced()
 
     for (int i = 0; i < 3; ++i)
         QCOMPARE(backend.request("GET", QStringLiteral("/rest/v1/rest_authors?select=id")).status, 200);
+}
+
+// Several megabytes do not fit the database socket at once: the statement goes out in parts while
+// the event loop goes on.
+void RestConcurrencyTest::bodyLargerThanTheSocketBuffersIsStoredWhole()
+{
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral("truncate public.rest_log"));
+    const QByteArray note(4 * 1024 * 1024, 'n');
+    const auto reply =
+        backend.request("POST", QStringLiteral("/rest/v1/rest_log"), "{\"note\": \"" + note + "\"}",
+                        backend.serviceKey(), {{"Content-Type", "application/json"}});
+    QCOMPARE(reply.status, 201);
+    QCOMPARE(backend.sqlValue(QStringLiteral("select length(note) from public.rest_log")),
+             QString::number(note.size()));
 }
 
 HL_REGISTER_TEST(RestConcurrencyTest);
