@@ -8,10 +8,15 @@
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <exception>
 #include <memory>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace hl::localbackend {
 
@@ -113,6 +118,12 @@ quint16 Gateway::listen(quint16 port)
     m_port = m_server.listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
         throw AppException(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is the port in use?)").arg(port));
+    // Without this a small write (a realtime frame, a short answer) can wait for the client to
+    // acknowledge the previous one, which it delays by up to 40 ms. Accepted sockets inherit the
+    // option from the listening one.
+    const int noDelay = 1;
+    for (QTcpServer *listener : m_server.servers())
+        ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     return m_port;
 }
 
