@@ -83,7 +83,7 @@ QCoro::Task<std::unique_ptr<AsyncConnection>> AsyncConnection::open(QByteArray c
         polling = PQconnectPoll(connecting);
     }
     if (PQstatus(connecting) != CONNECTION_OK)
-        throw DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(connecting)).trimmed());
+        throw connection->connection().connectionFailure();
     connection->watchSocket();
     PQsetnonblocking(connecting, 1);
     co_return connection;

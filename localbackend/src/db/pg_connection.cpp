@@ -30,10 +30,10 @@ PgConnection::PgConnection(const QByteArray &connectionInfo)
     : m_connection(PQconnectdb(connectionInfo.constData()))
 {
     if (PQstatus(m_connection) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        const DatabaseError failure = connectionFailure();
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw DatabaseError(QStringLiteral("08006"), message);
+        throw failure;
     }
     silenceNotices(m_connection);
 }

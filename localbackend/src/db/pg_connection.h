@@ -65,10 +65,11 @@ public:
     // administrator's termination), so that it is not handed out dead.
     bool isAlive() const;
     PGconn *handle() const { return m_connection; }
+    // What libpq last said went wrong with the connection, as a "connection failure" (08006).
+    DatabaseError connectionFailure() const;
 
 private:
     PgResult check(PGresult *result);
-    DatabaseError connectionFailure() const;
     // Queues the statement; returns how many results it will yield (2 when it is prepared first),
     // or 0 when libpq refused to queue it.
     int send(const Statement &statement);
