@@ -57,6 +57,7 @@ public:
 
     QCoro::Task<void> rename()
     {
+        const auto guard = keepAlive();
         setLoading();
         try {
             setData(co_await m_steps->next());
@@ -258,6 +259,49 @@ private Q_SLOTS:
         QCOMPARE(states[1].hasError(), fails);
         QCOMPARE(states[1].value(), fails ? QStringLiteral("before") : QStringLiteral("after"));
         QCOMPARE(states[1].errorText(), fails ? QStringLiteral("중복된 닉네임") : QString());
+    }
+
+    void disposalDuringAnOperation_data()
+    {
+        QTest::addColumn<bool>("endContainer");
+        QTest::newRow("released") << false;
+        QTest::newRow("container ended") << true;
+    }
+
+    // A page closing while its save is in flight: the notifier lives until the save is over, and
+    // what the save sets afterwards goes nowhere.
+    void disposalDuringAnOperation()
+    {
+        QFETCH(bool, endContainer);
+        Steps steps;
+        hl::NotifierProvider<ProfileViewModel> profile{
+            [&steps](hl::Ref &) { return std::make_unique<ProfileViewModel>(&steps); },
+            hl::Disposal::AutoDispose};
+        auto container = std::make_unique<hl::ProviderContainer>();
+        hl::Subscription subscription = container->watch(profile, [] {});
+        steps.succeed(0, QStringLiteral("before"));
+        QCOMPARE(hl::test::waitFor(container->future(profile)), QStringLiteral("before"));
+        const QPointer<ProfileViewModel> notifier = container->notifier(profile);
+        int changes = 0;
+        connect(notifier.data(), &hl::Notifier::changed, notifier.data(), [&changes] { ++changes; });
+
+        QCoro::Task<void> rename = notifier->rename();
+        QCOMPARE(changes, 1);
+        if (endContainer)
+            container.reset();
+        else
+            subscription.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!notifier.isNull());
+        QVERIFY(notifier->isDisposed());
+
+        steps.succeed(1, QStringLiteral("after"));
+        hl::test::waitFor(std::move(rename));
+        QCOMPARE(changes, 1);
+        QVERIFY(notifier->state().isLoading());
+        QCOMPARE(notifier->state().value(), QStringLiteral("before"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notifier.isNull());
     }
 
     void streamSettlesAsItsGeneratorEnds_data()

@@ -15,7 +15,9 @@ namespace hl {
 // A notifier with an asynchronous state, the shape of a view model. build() loads the first value and
 // runs again on every rebuild; while it runs the state is loading (keeping the previous value), then
 // its result or its error. A rebuild that starts later wins over one still in flight. Operations set
-// the state with setLoading/setData/setError and decide themselves whether to rethrow.
+// the state with setLoading/setData/setError and decide themselves whether to rethrow; one that
+// awaits holds keepAlive() for its whole run. Once the container has let go of the notifier, state
+// changes are dropped.
 template<typename T>
 class AsyncNotifier : public Notifier
 {
@@ -25,7 +27,7 @@ public:
 protected:
     virtual QCoro::Task<T> build() = 0;
 
-    // Replaces the state and emits changed().
+    // Replaces the state and emits changed(); does nothing once disposed.
     void setState(AsyncValue<T> state);
     // Loading, keeping the current value.
     void setLoading() { setState(AsyncValue<T>::loading().withPrevious(m_state)); }
@@ -41,8 +43,7 @@ private:
     void cancelRebuild() final { ++m_generation; }
 
     // Keeps the notifier alive until its build is over, even if the container has let go of it.
-    static QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Notifier> keepAlive,
-                                    quint64 generation);
+    static QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Notifier> guard, quint64 generation);
 
     AsyncValue<T> m_state;
     quint64 m_generation = 0;
@@ -51,6 +52,8 @@ private:
 template<typename T>
 void AsyncNotifier<T>::setState(AsyncValue<T> state)
 {
+    if (isDisposed())
+        return;
     m_state = std::move(state);
     Q_EMIT changed();
 }
@@ -67,14 +70,14 @@ void AsyncNotifier<T>::rebuildState()
         return;
     }
     m_state = AsyncValue<T>::loading().withPrevious(m_state);
-    settle(std::move(task), shared_from_this(), generation);
+    settle(std::move(task), keepAlive(), generation);
 }
 
 template<typename T>
-QCoro::Task<void> AsyncNotifier<T>::settle(QCoro::Task<T> task, std::shared_ptr<Notifier> keepAlive,
+QCoro::Task<void> AsyncNotifier<T>::settle(QCoro::Task<T> task, std::shared_ptr<Notifier> guard,
                                            quint64 generation)
 {
-    auto *self = static_cast<AsyncNotifier *>(keepAlive.get());
+    auto *self = static_cast<AsyncNotifier *>(guard.get());
     AsyncValue<T> result;
     try {
         result = AsyncValue<T>::data(co_await task);

@@ -9,6 +9,11 @@ Notifier::Notifier() = default;
 
 Notifier::~Notifier() = default;
 
+bool Notifier::isDisposed() const
+{
+    return m_ref && m_ref->isDetached();
+}
+
 Ref &Notifier::ref() const
 {
     if (!m_ref || m_ref->isDetached())

@@ -25,10 +25,20 @@ public:
 Q_SIGNALS:
     void changed();
 
+    // Whether the container that held this notifier has let go of it (released, or ended). Its state
+    // is then no one's: nothing watches it, and setting it does nothing.
+    bool isDisposed() const;
+
 protected:
     // Reaches other providers: read, watch (from build() only), invalidate. Throws an AppException
     // when the notifier is not (or no longer) held by a container.
     Ref &ref() const;
+
+    // The guard of an operation that awaits: taken before its first co_await and held to its end, it
+    // keeps this notifier alive even if the container lets go of it meanwhile. Empty for a notifier
+    // no container holds (whoever made it keeps it alive).
+    //     const auto guard = keepAlive();
+    [[nodiscard]] std::shared_ptr<Notifier> keepAlive() { return weak_from_this().lock(); }
 
 private:
     template<typename N>

@@ -1,7 +1,0 @@
-#include "features/shell/view_models/anonymous_provider.h"
-
-namespace hl {
-
-const NotifierProvider<AnonymousNotifier> anonymousProvider;
-
-} // namespace hl
