@@ -1,6 +1,7 @@
 #include "app/startup_services.h"
 
 #include "base/secrets/system_secret_store.h"
+#include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
 #include "features/shell/services/notification_service.h"
 #include "features/shell/views/desktop_notifications.h"
@@ -10,16 +11,18 @@
 
 namespace hl {
 
-StartupServices StartupServices::forProcess()
+StartupServices StartupServices::forProcess(ProviderContainer &providers)
 {
+    useDesktopNotifications(providers);
     return StartupServices{
         .envFilePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env")),
         .makeSessionStore = createSystemSecretStore,
-        .notifications = []() -> NotificationService & {
-            useDesktopNotifications();
-            return NotificationService::instance();
+        .notifications = [&providers]() -> NotificationService & {
+            return *providers.read(notificationServiceProvider);
         },
-        .updater = []() -> AutoUpdaterService & { return AutoUpdaterService::instance(); },
+        .updater = [&providers]() -> AutoUpdaterService & {
+            return *providers.read(autoUpdaterServiceProvider);
+        },
     };
 }
 

@@ -9,6 +9,7 @@ namespace hl {
 
 class AutoUpdaterService;
 class NotificationService;
+class ProviderContainer;
 class SecretStore;
 
 // What start-up sets up, and where it finds its settings. The process uses forProcess(); tests give
@@ -21,9 +22,9 @@ struct StartupServices
     std::function<NotificationService &()> notifications;
     std::function<AutoUpdaterService &()> updater;
 
-    // `.env` beside the executable, the system's secret store, and the process's one notification
-    // service (sending to the desktop) and updater.
-    static StartupServices forProcess();
+    // `.env` beside the executable, the system's secret store, and the notification service (sending
+    // to the desktop) and updater of `providers`.
+    static StartupServices forProcess(ProviderContainer &providers);
 };
 
 } // namespace hl

@@ -29,7 +29,9 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
         .makeSessionStore = [secretFile]() -> std::unique_ptr<hl::SecretStore> {
             return std::make_unique<hl::FileSecretStore>(secretFile);
         },
-        .notifications = []() -> hl::NotificationService & { return hl::NotificationService::instance(); },
+        .notifications = []() -> hl::NotificationService & {
+            return *hl::container().read(hl::notificationServiceProvider);
+        },
         .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
     };
     m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());

@@ -1,4 +1,5 @@
 #include "base/error/app_exception.h"
+#include "base/state/provider_container.h"
 #include "fake_web_view_window_factory.h"
 #include "features/ai/services/markmap_prompts.h"
 #include "features/ai/services/markmap_service.h"
@@ -264,7 +265,7 @@ private Q_SLOTS:
     }
 
 private:
-    static MarkmapService &service() { return MarkmapService::instance(); }
+    static MarkmapService &service() { return *hl::container().read(hl::markmapServiceProvider); }
 
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<hl::test::FakeOpenAIServer> m_server;

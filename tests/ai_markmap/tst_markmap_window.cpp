@@ -1,3 +1,4 @@
+#include "base/state/provider_container.h"
 #include "features/ai/services/markmap_service.h"
 #include "features/ai/views/markmap_window.h"
 #include "features/ai/views/markmap_window_factory.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
                            "onerror=\"window.hacked = 2\">"
                            "\n- `코드` \u2028 끝")));
 
-        MarkmapService &service = MarkmapService::instance();
+        MarkmapService &service = *hl::container().read(hl::markmapServiceProvider);
         service.setWebViewFactory(std::make_unique<hl::MarkmapWindowFactory>());
         hl::MarkmapSettings settings;
         settings.statusCheckDelay = 100ms;

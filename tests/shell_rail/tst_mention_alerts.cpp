@@ -111,8 +111,8 @@ private Q_SLOTS:
             hl::test::createAccount(QStringLiteral("junho@example.com"), QStringLiteral("준호"));
         insertMentions(junho, minji, 3);
         auto notifier = std::make_shared<hl::test::RecordingDesktopNotifier>();
-        hl::NotificationService::instance().setNotifier(notifier);
         AppSession app;
+        hl::container().read(hl::notificationServiceProvider)->setNotifier(notifier);
         app.signIn(QStringLiteral("minji@example.com"));
         auto *frame = new hl::MainNavigation;
         PageHost host(frame);

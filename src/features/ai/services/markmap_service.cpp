@@ -60,13 +60,9 @@ QString temporaryRoot()
 
 } // namespace
 
-MarkmapService &MarkmapService::instance()
-{
-    static QPointer<MarkmapService> instance;
-    if (!instance)
-        instance = new MarkmapService(QCoreApplication::instance());
-    return *instance;
-}
+const Provider<std::shared_ptr<MarkmapService>> markmapServiceProvider{[](Ref &) {
+    return std::make_shared<MarkmapService>();
+}};
 
 MarkmapService::MarkmapService(QObject *parent)
     : QObject(parent), m_settings(MarkmapSettings::fromSettings()), m_autoCleanupTimer(new QTimer(this))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/services/markmap_settings.h"
 #include "features/ai/services/web_view_window.h"
 #include "features/ai/services/web_view_window_factory.h"
@@ -25,8 +26,7 @@ class MarkmapService : public QObject
 {
     Q_OBJECT
 public:
-    // The one instance, created on first use and owned by the application object.
-    static MarkmapService &instance();
+    explicit MarkmapService(QObject *parent = nullptr);
 
     // The widget layer installs the real windows at start-up; without a factory no web view is
     // available.
@@ -47,8 +47,6 @@ public:
     QString _generateMarkmapHTML(const QString &markdown) const;
 
 private:
-    explicit MarkmapService(QObject *parent);
-
     QCoro::Task<QString> _processTextForMarkmapWithLLM(QString text, QString apiKey, QString modelName);
     QCoro::Task<QString> _createTempHTMLFile(QString html);
     QCoro::Task<> _checkMarkmapStatus();
@@ -64,5 +62,9 @@ private:
     QStringList m_tempFiles;
     QTimer *m_autoCleanupTimer = nullptr;
 };
+
+// The container's one mind-map service; without the app's windows (useMarkmapWindows) it has no web
+// view to open.
+extern const Provider<std::shared_ptr<MarkmapService>> markmapServiceProvider;
 
 } // namespace hl

@@ -4,12 +4,18 @@
 
 namespace hl {
 
-// Makes the real mind-map windows; the app installs it into MarkmapService at start-up.
+class ProviderContainer;
+
+// Makes the real mind-map windows; the app installs it with useMarkmapWindows.
 class MarkmapWindowFactory : public WebViewWindowFactory
 {
 public:
     bool isAvailable() const override;
     WebViewWindow *createWindow(const WebViewWindowConfig &config) override;
 };
+
+// Gives the mind-map service of `providers` the real windows; call it before anything there reads
+// markmapServiceProvider.
+void useMarkmapWindows(ProviderContainer &providers);
 
 } // namespace hl

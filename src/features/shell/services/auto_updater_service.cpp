@@ -44,19 +44,16 @@ QCoro::Task<std::optional<UpdateInfo>> fetchNewestUpdate(std::shared_ptr<HttpCli
 
 } // namespace
 
-AutoUpdaterService &AutoUpdaterService::instance()
-{
-    static QPointer<AutoUpdaterService> service;
-    if (!service) {
-        AutoUpdaterOptions options;
-        const QString host =
-            environment().value(QString::fromLatin1(feedHostKey)).value_or(QString()).trimmed();
-        if (!host.isEmpty())
-            options.feedHost = QUrl(host, QUrl::StrictMode);
-        service = new AutoUpdaterService(std::move(options), QCoreApplication::instance());
-    }
-    return *service;
-}
+const Provider<std::shared_ptr<AutoUpdaterService>> autoUpdaterServiceProvider{[](Ref &) {
+    AutoUpdaterOptions options;
+    const QString host = environment()
+                             .value(QString::fromLatin1(AutoUpdaterService::feedHostKey))
+                             .value_or(QString())
+                             .trimmed();
+    if (!host.isEmpty())
+        options.feedHost = QUrl(host, QUrl::StrictMode);
+    return std::make_shared<AutoUpdaterService>(std::move(options));
+}};
 
 AutoUpdaterService::AutoUpdaterService(AutoUpdaterOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_http(std::make_shared<HttpClient>())

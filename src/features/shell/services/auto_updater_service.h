@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/shell/models/update_info.h"
 #include "features/shell/services/auto_updater_options.h"
 
@@ -27,9 +28,6 @@ public:
     static constexpr auto feedPath = "/orvendal-release/updates/appcast.xml";
     // The `.env` key naming the feed's host, e.g. https://updates.example.com
     static constexpr auto feedHostKey = "UPDATE_FEED_HOST";
-
-    // The process's one updater, its feed host taken from the loaded `.env`.
-    static AutoUpdaterService &instance();
 
     explicit AutoUpdaterService(AutoUpdaterOptions options, QObject *parent = nullptr);
     ~AutoUpdaterService() override;
@@ -60,5 +58,8 @@ private:
     std::shared_ptr<HttpClient> m_http;
     std::optional<UpdateInfo> m_availableUpdate;
 };
+
+// The container's one updater, its feed host taken from the `.env` loaded before its first read.
+extern const Provider<std::shared_ptr<AutoUpdaterService>> autoUpdaterServiceProvider;
 
 } // namespace hl

@@ -34,15 +34,9 @@ QCoro::Task<void> removeWith(std::shared_ptr<DesktopNotifier> notifier, QString 
 
 } // namespace
 
-NotificationService &NotificationService::instance()
-{
-    static QPointer<NotificationService> service;
-    if (!service) {
-        service =
-            new NotificationService(std::make_shared<FreedesktopNotifier>(), QCoreApplication::instance());
-    }
-    return *service;
-}
+const Provider<std::shared_ptr<NotificationService>> notificationServiceProvider{[](Ref &) {
+    return std::make_shared<NotificationService>(std::make_shared<FreedesktopNotifier>());
+}};
 
 NotificationService::NotificationService(std::shared_ptr<DesktopNotifier> notifier, QObject *parent)
     : QObject(parent), m_notifier(std::move(notifier))

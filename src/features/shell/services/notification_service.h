@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/shell/services/desktop_notifier.h"
 
 #include <QDateTime>
@@ -29,10 +30,6 @@ public:
     static constexpr std::chrono::seconds defaultPreNotificationTime{1800};
     static constexpr auto notificationGroup = "default_group";
 
-    // The process's one service, sending through the desktop's notification service.
-    static NotificationService &instance();
-
-    // A service of its own, for tests and for a process that wants another notifier.
     explicit NotificationService(std::shared_ptr<DesktopNotifier> notifier, QObject *parent = nullptr);
     ~NotificationService() override;
 
@@ -62,5 +59,9 @@ private:
     ErrorCallback m_onError;
     QMultiHash<QString, ReminderTimer *> m_pending; // children of this service
 };
+
+// The container's one service, sending through the desktop's notification service; the app adds the
+// tray fallback (useDesktopNotifications), tests give a notifier of their own.
+extern const Provider<std::shared_ptr<NotificationService>> notificationServiceProvider;
 
 } // namespace hl

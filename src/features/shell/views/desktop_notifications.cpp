@@ -1,5 +1,7 @@
 #include "features/shell/views/desktop_notifications.h"
 
+#include "base/state/provider_container.h"
+
 #include "features/shell/services/freedesktop_notifier.h"
 #include "features/shell/services/notification_service.h"
 #include "features/shell/views/tray_notifier.h"
@@ -8,10 +10,12 @@
 
 namespace hl {
 
-void useDesktopNotifications()
+void useDesktopNotifications(ProviderContainer &providers)
 {
-    NotificationService::instance().setNotifier(
-        std::make_shared<FreedesktopNotifier>(std::make_unique<TrayNotifier>()));
+    providers.overrideWith(notificationServiceProvider, [](Ref &) {
+        return std::make_shared<NotificationService>(
+            std::make_shared<FreedesktopNotifier>(std::make_unique<TrayNotifier>()));
+    });
 }
 
 } // namespace hl

@@ -2,8 +2,11 @@
 
 namespace hl {
 
-// Sends the process's notifications to the desktop's notification service, falling back to tray
-// balloons where none answers. Needs the application object; call it before the service's first toast.
-void useDesktopNotifications();
+class ProviderContainer;
+
+// Makes the notification service of `providers` send to the desktop's notification service, falling
+// back to tray balloons where none answers. Needs the application object; call it before anything
+// there reads notificationServiceProvider.
+void useDesktopNotifications(ProviderContainer &providers);
 
 } // namespace hl

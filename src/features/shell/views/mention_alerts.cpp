@@ -76,9 +76,12 @@ QCoro::Task<void> MentionAlerts::announce(MentionModel mention)
     const std::optional<QJsonObject> receiver = co_await repository->findProfile(mention.toUserId);
     if (!receiver)
         co_return;
-    co_await NotificationService::instance().scheduleAppointmentNotification(
-        body(UserProfileModel::fromJson(*sender).userName, UserProfileModel::fromJson(*receiver).userName),
-        mention.id, QDateTime::currentDateTime().addSecs(1), title, std::chrono::milliseconds::zero());
+    co_await container()
+        .read(notificationServiceProvider)
+        ->scheduleAppointmentNotification(body(UserProfileModel::fromJson(*sender).userName,
+                                               UserProfileModel::fromJson(*receiver).userName),
+                                          mention.id, QDateTime::currentDateTime().addSecs(1), title,
+                                          std::chrono::milliseconds::zero());
 }
 
 } // namespace hl
