@@ -3,7 +3,7 @@
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
 #include "app/url_state_provider.h"
-#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/repo/authentication_repository.h"
 
 namespace hl {
 

@@ -5,6 +5,7 @@
 #include "app/url_state_provider.h"
 #include "app/window_controller.h"
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/config/env_file.h"
 #include "base/config/env_file_error.h"
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<int>> Startup::run(QStringList arguments)
     }
 
     m_client = std::make_unique<SupabaseClient>(QUrl(*url), *anonKey, m_services.makeSessionStore());
-    SupabaseClient::setInstance(m_client.get());
+    useBackendClient(m_providers, *m_client);
     // Brings back the session of an earlier run, so a signed-in user stays signed in.
     co_await m_client->auth().initialize();
 

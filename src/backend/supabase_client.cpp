@@ -14,8 +14,6 @@ namespace hl::backend {
 
 namespace {
 
-SupabaseClient *processClient = nullptr;
-
 std::shared_ptr<BackendConnection> makeConnection(QNetworkAccessManager *network, const QUrl &url,
                                                   const QString &anonKey, AuthClient *auth)
 {
@@ -43,21 +41,7 @@ SupabaseClient::SupabaseClient(QUrl url, QString anonKey, std::unique_ptr<Secret
 {
 }
 
-SupabaseClient::~SupabaseClient()
-{
-    if (processClient == this)
-        processClient = nullptr;
-}
-
-SupabaseClient *SupabaseClient::instance()
-{
-    return processClient;
-}
-
-void SupabaseClient::setInstance(SupabaseClient *client)
-{
-    processClient = client;
-}
+SupabaseClient::~SupabaseClient() = default;
 
 TableQuery SupabaseClient::from(const QString &table) const
 {

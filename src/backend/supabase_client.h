@@ -26,9 +26,9 @@ class BackendConnection;
 class RealtimeChannel;
 class RealtimeClient;
 
-// The one connection of the process to the backend: accounts, tables, database functions, files,
-// server functions and live changes, all sent with the signed-in user's token (or the public key
-// when signed out).
+// A connection to the backend: accounts, tables, database functions, files, server functions and
+// live changes, all sent with the signed-in user's token (or the public key when signed out). The
+// app's one client is reached through backendClientProvider.
 class SupabaseClient : public QObject
 {
     Q_OBJECT
@@ -36,10 +36,6 @@ public:
     SupabaseClient(QUrl url, QString anonKey, std::unique_ptr<SecretStore> sessionStore,
                    QObject *parent = nullptr);
     ~SupabaseClient() override;
-
-    // The process-wide client, set once at start-up; null before that.
-    static SupabaseClient *instance();
-    static void setInstance(SupabaseClient *client);
 
     AuthClient &auth() const { return *m_auth; }
     TableQuery from(const QString &table) const;

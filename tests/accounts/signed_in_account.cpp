@@ -1,9 +1,10 @@
 #include "signed_in_account.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "base/secrets/memory_secret_store.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/user_repository_provider.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/repo/user_repository.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 
@@ -33,12 +34,7 @@ SignedInAccount::SignedInAccount(const QString &email)
     , m_providers(std::make_unique<hl::ProviderContainer>())
 {
     hl::test::waitFor(m_client->auth().signInWithPassword(email, QStringLiteral("password123")));
-    hl::backend::SupabaseClient *client = m_client.get();
-    m_providers->overrideWith(hl::autRepo, [client](hl::Ref &) {
-        return std::make_shared<hl::AuthenticationRepository>(client->auth());
-    });
-    m_providers->overrideWith(hl::userRepo,
-                              [client](hl::Ref &) { return std::make_shared<hl::UserRepository>(*client); });
+    hl::useBackendClient(*m_providers, *m_client);
 }
 
 SignedInAccount::~SignedInAccount()

@@ -1,5 +1,5 @@
 #include "backend/auth/auth_client.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "signed_in_account.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

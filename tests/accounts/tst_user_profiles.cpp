@@ -1,7 +1,8 @@
 #include "backend/auth/auth_client.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/user_repository_provider.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "backend/backend_client_provider.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "signed_in_account.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -74,12 +75,7 @@ private Q_SLOTS:
         alice.createProfile(QStringLiteral("alice"));
         hl::test::waitFor(alice.client().auth().signOut());
         hl::ProviderContainer signedOut;
-        signedOut.overrideWith(hl::autRepo, [&alice](hl::Ref &) {
-            return std::make_shared<hl::AuthenticationRepository>(alice.client().auth());
-        });
-        signedOut.overrideWith(hl::userRepo, [&alice](hl::Ref &) {
-            return std::make_shared<hl::UserRepository>(alice.client());
-        });
+        hl::useBackendClient(signedOut, alice.client());
         QCOMPARE(loadedProfile(signedOut, alice.userId()), UserProfileModel::empty());
     }
 

@@ -41,7 +41,6 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
 AppRun::~AppRun()
 {
     m_startup.reset();
-    hl::backend::SupabaseClient::setInstance(nullptr);
     delete &hl::container();
 }
 

@@ -1,6 +1,6 @@
 #include "app/router_provider.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/form_button.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/login_screen.h"

@@ -1,6 +1,6 @@
 #include "app/router_provider.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/auth_button.h"
 #include "features/accounts/views/email_screen.h"
 #include "features/accounts/views/form_button.h"

@@ -1,7 +1,9 @@
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/secrets/memory_secret_store.h"
+#include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/ai/services/llm_model_service.h"
 #include "llm/messages/chat_message.h"
@@ -295,7 +297,7 @@ private Q_SLOTS:
         backend.createUser(QStringLiteral("alice@example.com"));
         m_client = std::make_unique<hl::backend::SupabaseClient>(backend.url(), backend.anonKey(),
                                                                  std::make_unique<hl::MemorySecretStore>());
-        hl::backend::SupabaseClient::setInstance(m_client.get());
+        hl::useBackendClient(hl::container(), *m_client);
         hl::test::waitFor(m_client->auth().initialize());
         hl::test::waitFor(m_client->auth().signInWithPassword(QStringLiteral("alice@example.com"),
                                                               QStringLiteral("password123")));
@@ -303,7 +305,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        hl::backend::SupabaseClient::setInstance(nullptr);
+        // A fresh process container for the next test, without this client.
+        delete &hl::container();
         QTest::qWait(20);
         m_client.reset();
     }
@@ -346,7 +349,7 @@ private Q_SLOTS:
 
     void noBackendClientMeansMissingKey()
     {
-        hl::backend::SupabaseClient::setInstance(nullptr);
+        delete &hl::container();
         hl::test::ConsoleCapture console;
         QCOMPARE(failureOf([&] {
                      hl::test::waitFor(LLMModelService::getApiKey(QStringLiteral("OpenAI-oss-120B"),

@@ -1,7 +1,9 @@
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/secrets/memory_secret_store.h"
-#include "features/ai/repo/command_repo_provider.h"
-#include "features/ai/view_models/llm_chat_providers.h"
+#include "features/ai/repo/command_repository.h"
+#include "features/ai/view_models/llm_chat_meesage_view_model.h"
+#include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -222,8 +224,7 @@ private Q_SLOTS:
         hl::backend::SupabaseClient dead(deadUrl, LocalBackend::instance().anonKey(),
                                          std::make_unique<hl::MemorySecretStore>());
         hl::ProviderContainer providers;
-        providers.overrideWith(hl::commandRepoProvider,
-                               [&dead](hl::Ref &) { return std::make_shared<hl::CommandRepository>(dead); });
+        hl::useBackendClient(providers, dead);
 
         hl::test::waitFor(
             providers.notifier(hl::llmChatRoomProvider)->loadChatRooms(QStringLiteral("anyone")));

@@ -4,7 +4,7 @@
 #include "app/url_state_provider.h"
 #include "backend/auth/auth_client.h"
 #include "backend/supabase_client.h"
-#include "features/accounts/repo/auth_providers.h"
+#include "features/accounts/repo/authentication_repository.h"
 #include "features/shell/views/main_navigation.h"
 #include "startup_harness.h"
 #include "support/async_wait.h"

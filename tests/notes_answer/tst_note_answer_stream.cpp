@@ -1,8 +1,7 @@
 #include "backend/supabase_client.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/user_repository_provider.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/repo/user_repository.h"
 #include "features/notes/models/chat_response_with_notes.h"
-#include "features/notes/view_models/note_providers.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 #include "llm/messages/chat_message.h"
@@ -103,12 +102,6 @@ private Q_SLOTS:
     {
         LocalBackend::instance().reset();
         m_user = std::make_unique<hl::test::NotesUser>(QStringLiteral("asker"));
-        hl::backend::SupabaseClient *client = &m_user->client();
-        m_user->providers().overrideWith(hl::autRepo, [client](hl::Ref &) {
-            return std::make_shared<hl::AuthenticationRepository>(client->auth());
-        });
-        m_user->providers().overrideWith(
-            hl::userRepo, [client](hl::Ref &) { return std::make_shared<hl::UserRepository>(*client); });
         m_server = std::make_unique<hl::test::FakeOpenAIServer>();
         m_server->setExpectedKey(apiKey);
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_server->baseUrl());

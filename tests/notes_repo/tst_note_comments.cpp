@@ -1,6 +1,5 @@
 #include "backend/supabase_client.h"
-#include "features/notes/view_models/comment_backend_client.h"
-#include "features/notes/view_models/note_comment_providers.h"
+#include "features/notes/view_models/note_comment_notifier.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
@@ -27,12 +26,6 @@ QStringList contents(const hl::AsyncValue<QList<NoteCommentModel>> &state)
     return out;
 }
 
-void useOwnClient(NotesUser &user)
-{
-    hl::backend::SupabaseClient *client = &user.client();
-    user.providers().overrideWith(hl::commentBackendClient, [client](hl::Ref &) { return client; });
-}
-
 QString sharedNote(NotesUser &owner)
 {
     const hl::NoteModel note{.id = std::nullopt,
@@ -57,8 +50,6 @@ private Q_SLOTS:
     {
         NotesUser alice(QStringLiteral("alice"));
         NotesUser bob(QStringLiteral("bob"));
-        useOwnClient(alice);
-        useOwnClient(bob);
         const QString noteId = sharedNote(alice);
         hl::ProviderContainer &providers = bob.providers();
         const hl::Subscription shown = providers.watch(hl::noteCommentStreamProvider(noteId), [] {});
@@ -99,7 +90,6 @@ private Q_SLOTS:
     {
         NotesUser alice(QStringLiteral("alice"));
         NotesUser bob(QStringLiteral("bob"));
-        useOwnClient(bob);
         const QString noteId = sharedNote(alice);
         hl::ProviderContainer &providers = bob.providers();
         const hl::Subscription shown = providers.watch(hl::noteCommentStreamProvider(noteId), [] {});

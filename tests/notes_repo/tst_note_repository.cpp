@@ -1,7 +1,7 @@
 #include "base/error/app_exception.h"
 #include "features/notes/models/folder_model.h"
 #include "features/notes/models/note_relation_model.h"
-#include "features/notes/view_models/note_providers.h"
+#include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"

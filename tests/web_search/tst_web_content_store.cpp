@@ -1,5 +1,5 @@
 #include "base/state/provider_container.h"
-#include "features/ai/view_models/web_content_provider.h"
+#include "features/ai/view_models/web_content_notifier.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,10 +1,12 @@
 #include "search_in_fresh_process.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/secrets/memory_secret_store.h"
+#include "base/state/provider_container.h"
 #include "features/ai/services/web_search_service.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
@@ -47,7 +49,7 @@ QCoro::Task<void> signInAndSearch(QString query, std::shared_ptr<Outcome> outcom
         const QString email = qEnvironmentVariable(qPrintable(emailVariable));
         const QString password = qEnvironmentVariable(qPrintable(passwordVariable));
         co_await client.auth().signInWithPassword(email, password);
-        backend::SupabaseClient::setInstance(&client);
+        useBackendClient(container(), client);
 
         WebSearchService service;
         const QList<WebSearchResult> results = co_await service.performWebSearch(query);

@@ -3,16 +3,19 @@
 // The state core: providers are process-wide, lazily created values looked up by identity in a
 // ProviderContainer. Including this header gives every kind.
 //
-// A feature declares its providers in a header and defines them in a .cpp:
+// A feature declares each provider in the header of the class it builds (or of the repository it
+// reads), after the class, and defines it at the end of that class's .cpp:
 //
-//     // notes_providers.h
+//     // note_repository.h
 //     extern const hl::Provider<std::shared_ptr<NoteRepository>> noteRepository;
+//     // note_view_model.h
 //     extern const hl::FutureProviderFamily<int, QString> noteQuotesProvider;
+//     // user_view_model.h
 //     extern const hl::NotifierProviderFamily<UserViewModel, QString> usersProvider;
 //
-//     // notes_providers.cpp
+//     // note_repository.cpp
 //     const hl::Provider<std::shared_ptr<NoteRepository>> noteRepository{
-//         [](hl::Ref &ref) { return std::make_shared<NoteRepository>(ref.read(backendClientProvider)); }};
+//         [](hl::Ref &ref) { return std::make_shared<NoteRepository>(*ref.watch(backendClientProvider)); }};
 //
 //     const hl::FutureProviderFamily<int, QString> noteQuotesProvider{
 //         [](hl::Ref &ref, QString noteId) -> QCoro::Task<int> {

@@ -1,9 +1,8 @@
 #include "support/ai_session/signed_in_user.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "base/secrets/memory_secret_store.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/ai/repo/command_repo_provider.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 
@@ -22,11 +21,7 @@ SignedInUser::SignedInUser(const QString &email)
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());
     hl::test::waitFor(m_client->auth().signInWithPassword(email, QStringLiteral("password123")));
-    backend::SupabaseClient *client = m_client.get();
-    m_providers->overrideWith(
-        autRepo, [client](Ref &) { return std::make_shared<AuthenticationRepository>(client->auth()); });
-    m_providers->overrideWith(commandRepoProvider,
-                              [client](Ref &) { return std::make_shared<CommandRepository>(*client); });
+    useBackendClient(*m_providers, *m_client);
 }
 
 SignedInUser::~SignedInUser()

@@ -9,8 +9,8 @@
 
 namespace hl::test {
 
-// One user of the local backend, signed in on a client of its own, with a provider container whose
-// accounts and AI repositories go through that client: a user's app, minus the windows.
+// One user of the local backend, signed in on a client of its own, with a provider container over
+// that client: a user's app, minus the windows.
 class SignedInUser
 {
 public:

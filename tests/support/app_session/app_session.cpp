@@ -1,15 +1,10 @@
 #include "support/app_session/app_session.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "base/secrets/file_secret_store.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/user_repository_provider.h"
-#include "features/accounts/view_models/login_providers.h"
-#include "features/accounts/view_models/sign_up_providers.h"
-#include "features/collab/view_models/mention_providers.h"
-#include "features/messages/view_models/message_providers.h"
 #include "support/async_wait.h"
 #include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
@@ -45,8 +40,7 @@ AppSession::AppSession(const QUrl &url, std::unique_ptr<SecretStore> store)
     : m_client(std::make_unique<backend::SupabaseClient>(url, LocalBackend::instance().anonKey(),
                                                          std::move(store)))
 {
-    backend::SupabaseClient::setInstance(m_client.get());
-    forgetProviders();
+    useBackendClient(container(), *m_client);
     hl::test::waitFor(m_client->auth().initialize());
 }
 
@@ -70,8 +64,6 @@ AppSession::~AppSession()
 {
     // Nothing built over this client outlives it: the next use of the container makes a fresh one.
     delete &container();
-    if (backend::SupabaseClient::instance() == m_client.get())
-        backend::SupabaseClient::setInstance(nullptr);
     // Lets streams and replies that were let go finish with the client still there.
     QTest::qWait(50);
     m_client.reset();
@@ -86,18 +78,6 @@ QString AppSession::signedInUserId() const
 {
     const std::optional<backend::User> user = m_client->auth().currentUser();
     return user ? user->id() : QString();
-}
-
-void AppSession::forgetProviders()
-{
-    ProviderContainer &providers = container();
-    providers.invalidate(autRepo);
-    providers.invalidate(userRepo);
-    providers.invalidate(mentionRepo);
-    providers.invalidate(messageRepo);
-    providers.invalidate(logInProvider);
-    providers.invalidate(signUpProvider);
-    providers.invalidate(signUpForm);
 }
 
 QString createAccount(const QString &email, const QString &userName, const QString &password)

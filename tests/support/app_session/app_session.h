@@ -40,10 +40,6 @@ public:
     QString signedInUserId() const;
 
 private:
-    // Drops what the container built over an earlier client: repositories, the streams over them and
-    // the account view models.
-    static void forgetProviders();
-
     AppSession(const QUrl &url, std::unique_ptr<SecretStore> store);
 
     std::unique_ptr<backend::SupabaseClient> m_client;

@@ -1,8 +1,9 @@
 #include "support/notes/notes_user.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "base/secrets/memory_secret_store.h"
-#include "features/notes/repo/note_repository_provider.h"
+#include "features/notes/repo/note_repository.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 
@@ -20,10 +21,9 @@ NotesUser::NotesUser(const QString &name)
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());
     hl::test::waitFor(m_client->auth().signInWithPassword(email, QStringLiteral("password123")));
-    m_repository = std::make_shared<NoteRepository>(*m_client);
     m_providers = std::make_unique<ProviderContainer>();
-    std::shared_ptr<NoteRepository> repository = m_repository;
-    m_providers->overrideWith(noteRepository, [repository](Ref &) { return repository; });
+    useBackendClient(*m_providers, *m_client);
+    m_repository = m_providers->read(noteRepository);
 }
 
 NotesUser::~NotesUser()

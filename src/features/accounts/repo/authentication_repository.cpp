@@ -1,6 +1,8 @@
 #include "features/accounts/repo/authentication_repository.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
+#include "backend/supabase_client.h"
 #include "base/async/signal_stream.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -80,5 +82,13 @@ AuthClient &AuthenticationRepository::auth() const
         throw AppException(QStringLiteral("The backend client is gone."));
     return *m_auth;
 }
+
+const Provider<std::shared_ptr<AuthenticationRepository>> autRepo{[](Ref &ref) {
+    return std::make_shared<AuthenticationRepository>(ref.watch(backendClientProvider)->auth());
+}};
+
+const StreamProvider<std::optional<backend::User>> authStateProvider{[](Ref &ref) {
+    return ref.watch(autRepo)->authStateChanges(ref.lifetime());
+}};
 
 } // namespace hl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/user.h"
+#include "base/state/provider.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -46,5 +48,12 @@ private:
 
     QPointer<backend::AuthClient> m_auth;
 };
+
+// The one AuthenticationRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<AuthenticationRepository>> autRepo;
+
+// Who is signed in: loading until the first auth event, then the user (none when signed out). The
+// one source of the current user for the router, the rail, the profiles and the pages.
+extern const StreamProvider<std::optional<backend::User>> authStateProvider;
 
 } // namespace hl

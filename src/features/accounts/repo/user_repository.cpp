@@ -1,6 +1,7 @@
 #include "features/accounts/repo/user_repository.h"
 
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "backend/backend_exception.h"
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
@@ -207,5 +208,9 @@ QString UserRepository::signedInUserId() const
     const std::optional<backend::User> user = client().auth().currentUser();
     return user ? user->id() : QString();
 }
+
+const Provider<std::shared_ptr<UserRepository>> userRepo{[](Ref &ref) {
+    return std::make_shared<UserRepository>(*ref.watch(backendClientProvider));
+}};
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/accounts/repo/message_sink.h"
 
@@ -11,6 +12,7 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -60,5 +62,8 @@ private:
 
     QPointer<backend::SupabaseClient> m_client;
 };
+
+// The one UserRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<UserRepository>> userRepo;
 
 } // namespace hl

@@ -1,9 +1,8 @@
 #include "features/accounts/view_models/login_view_model.h"
 
+#include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
-#include "features/accounts/repo/auth_providers.h"
 #include "features/accounts/repo/authentication_repository.h"
-#include "features/accounts/repo/process_backend_client.h"
 
 #include <exception>
 
@@ -18,15 +17,16 @@ QCoro::Task<EmptyValue> LoginViewModel::build()
 
 QCoro::Task<backend::SupabaseClient *> LoginViewModel::logIn(QString email, QString password)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<AuthenticationRepository> repository = this->repository();
+    backend::SupabaseClient *client = ref().read(backendClientProvider);
     co_await repository->signIn(std::move(email), std::move(password));
-    co_return &processBackendClient();
+    co_return client;
 }
 
 QCoro::Task<void> LoginViewModel::resetPassword(QString email)
 {
-    // Keeps this object alive while the request runs, whoever lets go of it meanwhile.
-    const std::shared_ptr<Notifier> keepAlive = shared_from_this();
+    const auto guard = keepAlive();
     setLoading();
     try {
         co_await repository()->resetPassword(std::move(email));
@@ -45,5 +45,7 @@ std::shared_ptr<AuthenticationRepository> LoginViewModel::repository() const
         std::rethrow_exception(state().error());
     throw AppException(QStringLiteral("The sign-in is not ready yet."));
 }
+
+const NotifierProvider<LoginViewModel> logInProvider;
 
 } // namespace hl

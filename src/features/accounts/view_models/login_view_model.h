@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/notifier_provider.h"
 #include "features/accounts/view_models/empty_value.h"
 
 #include <QString>
@@ -36,5 +37,8 @@ private:
 
     std::shared_ptr<AuthenticationRepository> m_repository;
 };
+
+// The one LoginViewModel of the container.
+extern const NotifierProvider<LoginViewModel> logInProvider;
 
 } // namespace hl

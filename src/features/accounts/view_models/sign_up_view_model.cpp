@@ -4,11 +4,9 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/auth_providers.h"
 #include "features/accounts/repo/authentication_repository.h"
-#include "features/accounts/repo/user_repository_provider.h"
-#include "features/accounts/view_models/sign_up_providers.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/user_view_model.h"
 
 #include <QMap>
 
@@ -40,8 +38,7 @@ QCoro::Task<EmptyValue> SignUpViewModel::build()
 
 QCoro::Task<void> SignUpViewModel::signUp()
 {
-    // Keeps this object alive through the pause and the requests, whoever lets go of it meanwhile.
-    const std::shared_ptr<Notifier> keepAlive = shared_from_this();
+    const auto guard = keepAlive();
     setLoading();
     try {
         co_await createAccount();
@@ -103,5 +100,9 @@ std::shared_ptr<AuthenticationRepository> SignUpViewModel::authRepository() cons
         std::rethrow_exception(state().error());
     throw AppException(QStringLiteral("The sign-up is not ready yet."));
 }
+
+const StateProvider<QMap<QString, QString>> signUpForm;
+
+const NotifierProvider<SignUpViewModel> signUpProvider;
 
 } // namespace hl

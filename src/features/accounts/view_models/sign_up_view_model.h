@@ -1,9 +1,13 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/notifier_provider.h"
+#include "base/state/state_provider.h"
 #include "features/accounts/view_models/empty_value.h"
 
 #include <QCoroTask>
+#include <QMap>
+#include <QString>
 
 #include <chrono>
 #include <memory>
@@ -36,5 +40,11 @@ private:
 
     std::shared_ptr<AuthenticationRepository> m_authRepository;
 };
+
+// The sign-up wizard's answers so far: "name", "email", "password". Kept for the process.
+extern const StateProvider<QMap<QString, QString>> signUpForm;
+
+// The one SignUpViewModel of the container.
+extern const NotifierProvider<SignUpViewModel> signUpProvider;
 
 } // namespace hl

@@ -1,13 +1,15 @@
 #include "features/accounts/view_models/user_view_model.h"
 
+#include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/user_repository_provider.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/repo/user_repository.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <exception>
 
 namespace hl {
@@ -22,6 +24,18 @@ QString boolText(bool value)
 QJsonValue nullable(const std::optional<QString> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+AsyncValue<bool> followsTarget(const AsyncValue<QList<UserProfileModel>> &followed, const QString &targetId)
+{
+    return followed.when(
+        [&targetId](const QList<UserProfileModel> &profiles) {
+            return AsyncValue<bool>::data(
+                std::any_of(profiles.begin(), profiles.end(),
+                            [&targetId](const UserProfileModel &profile) { return profile.id == targetId; }));
+        },
+        [](std::exception_ptr error) { return AsyncValue<bool>::error(std::move(error)); },
+        [] { return AsyncValue<bool>::loading(); });
 }
 
 } // namespace
@@ -47,6 +61,7 @@ QCoro::Task<UserProfileModel> UserViewModel::loadProfile()
 
 QCoro::Task<void> UserViewModel::refreshProfile()
 {
+    const auto guard = keepAlive();
     setLoading();
     try {
         setData(co_await loadProfile());
@@ -58,6 +73,7 @@ QCoro::Task<void> UserViewModel::refreshProfile()
 QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatarUrl, MessageSink context,
                                                    QString phoneNumber, QString fullName, QString userName)
 {
+    const auto guard = keepAlive();
     const QJsonObject values{
         {QStringLiteral("user_name"), userName},
         {QStringLiteral("real_name"), fullName},
@@ -71,11 +87,13 @@ QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatar
 
 QCoro::Task<void> UserViewModel::goOnline()
 {
+    const auto guard = keepAlive();
     co_await setOnlineStatus(true);
 }
 
 QCoro::Task<void> UserViewModel::goOffline()
 {
+    const auto guard = keepAlive();
     co_await setOnlineStatus(false);
 }
 
@@ -101,6 +119,7 @@ QCoro::Task<void> UserViewModel::setOnlineStatus(bool online)
 
 QCoro::Task<void> UserViewModel::createUserProfile(backend::User user, QString name)
 {
+    const auto guard = keepAlive();
     printLine(QStringLiteral("UserProfile 생성을 시도합니다. in User_view_model"));
     setLoading();
     const UserProfileModel profile = UserProfileModel::newAccount(user.id(), user.email(), name);
@@ -118,6 +137,7 @@ QCoro::Task<void> UserViewModel::createUserProfile(backend::User user, QString n
 
 QCoro::Task<void> UserViewModel::toggleFollowUser(QString targetUserId)
 {
+    const auto guard = keepAlive();
     const auto repository = ref().read(userRepo);
     if (co_await repository->isFollowing(targetUserId)) {
         printLine(QStringLiteral("팔로우 취소를 시도합니다."));
@@ -131,6 +151,7 @@ QCoro::Task<void> UserViewModel::toggleFollowUser(QString targetUserId)
 
 QCoro::Task<void> UserViewModel::updateGoogleCalendarStatus(bool enabled, std::optional<QString> refreshToken)
 {
+    const auto guard = keepAlive();
     const std::optional<UserProfileModel> held = heldProfile();
     if (!held)
         co_return;
@@ -145,6 +166,7 @@ QCoro::Task<void> UserViewModel::updateGoogleCalendarStatus(bool enabled, std::o
 
 QCoro::Task<void> UserViewModel::updateMessageLock(bool locked, qint64 pin)
 {
+    const auto guard = keepAlive();
     const std::optional<UserProfileModel> held = heldProfile();
     if (!held)
         co_return;
@@ -158,6 +180,7 @@ QCoro::Task<void> UserViewModel::updateMessageLock(bool locked, qint64 pin)
 
 QCoro::Task<void> UserViewModel::updateDonationSettings(std::optional<QString> accountName, bool enabled)
 {
+    const auto guard = keepAlive();
     try {
         const std::optional<UserProfileModel> held = heldProfile();
         if (!held)
@@ -182,5 +205,31 @@ std::optional<UserProfileModel> UserViewModel::heldProfile() const
         std::rethrow_exception(state().error());
     return std::nullopt;
 }
+
+const NotifierProviderFamily<UserViewModel, QString> usersProvider;
+
+const ProviderFamily<AsyncValue<UserProfileModel>, QString> userProfileProvider{[](Ref &ref, QString userId) {
+    return ref.watch(usersProvider(userId));
+}};
+
+const StreamProviderFamily<QList<UserProfileModel>, QString> followUserStreamProvider{
+    [](Ref &ref, QString userId) { return ref.read(userRepo)->fetchFollowUser(userId, ref.lifetime()); },
+    Disposal::AutoDispose};
+
+const ProviderFamily<AsyncValue<bool>, QString> isFollowingProvider{
+    [](Ref &ref, QString targetId) {
+        try {
+            const std::optional<backend::User> user = ref.watch(authStateProvider).value();
+            if (!user)
+                throw AppException(QStringLiteral("Nobody is signed in."));
+            return ref.watch(select(followUserStreamProvider(user->id()),
+                                    [targetId](const AsyncValue<QList<UserProfileModel>> &followed) {
+                                        return followsTarget(followed, targetId);
+                                    }));
+        } catch (...) {
+            return AsyncValue<bool>::error(std::current_exception());
+        }
+    },
+    Disposal::AutoDispose};
 
 } // namespace hl

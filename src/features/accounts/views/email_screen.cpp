@@ -1,7 +1,7 @@
 #include "features/accounts/views/email_screen.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/email_check.h"
 #include "features/accounts/views/form_button.h"

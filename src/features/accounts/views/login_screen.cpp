@@ -8,7 +8,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/form_button.h"
 #include "features/accounts/views/link_row.h"

@@ -5,7 +5,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/form_button.h"
 #include "features/accounts/views/page_stack.h"

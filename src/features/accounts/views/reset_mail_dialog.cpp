@@ -3,7 +3,7 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/login_providers.h"
+#include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/message_bar.h"
 

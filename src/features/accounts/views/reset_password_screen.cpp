@@ -3,11 +3,11 @@
 #include "app/router_provider.h"
 #include "app/url_state_provider.h"
 #include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/process_backend_client.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/page_title.h"
 #include "features/accounts/views/password_rule.h"
@@ -86,7 +86,7 @@ QCoro::Task<void> ResetPasswordScreen::handlePasswordReset(QUrl link)
         co_return;
     const QPointer<ResetPasswordScreen> self(this);
     try {
-        co_await processBackendClient().auth().exchangeCodeForSession(code);
+        co_await container().read(backendClientProvider)->auth().exchangeCodeForSession(code);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)
@@ -114,7 +114,10 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
         co_return;
     const QPointer<ResetPasswordScreen> self(this);
     try {
-        co_await processBackendClient().auth().updateUser({.password = m_newPassword->text()});
+        co_await container()
+            .read(backendClientProvider)
+            ->auth()
+            .updateUser({.password = m_newPassword->text()});
         if (!self)
             co_return;
         showMessageBar(self, QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));

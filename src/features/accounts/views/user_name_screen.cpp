@@ -1,11 +1,11 @@
 #include "features/accounts/views/user_name_screen.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/rest/rest_query.h"
 #include "backend/supabase_client.h"
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/process_backend_client.h"
-#include "features/accounts/view_models/sign_up_providers.h"
+#include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/email_screen.h"
 #include "features/accounts/views/form_button.h"
@@ -78,8 +78,9 @@ QCoro::Task<void> UserNameScreen::validateUsername()
     QString error;
     bool taken = false;
     try {
-        const QJsonArray rows = co_await processBackendClient()
-                                    .from(QStringLiteral("users"))
+        const QJsonArray rows = co_await container()
+                                    .read(backendClientProvider)
+                                    ->from(QStringLiteral("users"))
                                     .select(QStringLiteral("id"))
                                     .eq(QStringLiteral("user_name"), name)
                                     .limit(1);

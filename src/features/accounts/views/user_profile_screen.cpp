@@ -1,14 +1,14 @@
 #include "features/accounts/views/user_profile_screen.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/storage/storage_bucket.h"
 #include "backend/supabase_client.h"
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/accounts/repo/process_backend_client.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "features/accounts/views/profile_avatar.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/custom_loading_indicator.h"
@@ -226,7 +226,7 @@ QCoro::Task<void> UserProfileScreen::loadStoredAvatar(QUrl url)
     const QPointer<UserProfileScreen> self(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(avatarLoadLimitMs);
-    const QPointer<QNetworkReply> reply = processBackendClient().network()->get(request);
+    const QPointer<QNetworkReply> reply = container().read(backendClientProvider)->network()->get(request);
     co_await reply.data();
     if (!reply)
         co_return;
@@ -257,7 +257,8 @@ QCoro::Task<void> UserProfileScreen::onPressed()
     if (!auth.hasValue() || auth.hasError() || !auth.value())
         co_return;
     const QString userId = auth.value()->id();
-    UserViewModel *viewModel = providers.notifier(usersProvider(userId));
+    // The container may let go of the view model while the upload or the save runs.
+    const QPointer<UserViewModel> viewModel = providers.notifier(usersProvider(userId));
     const std::optional<UserProfileModel> profile = heldProfile(providers.read(usersProvider(userId)));
     if (!profile)
         co_return;
@@ -266,7 +267,7 @@ QCoro::Task<void> UserProfileScreen::onPressed()
     std::optional<QString> avatarUrl;
     if (m_pickedFile)
         avatarUrl = co_await uploadImage(userId);
-    if (!self)
+    if (!self || !viewModel)
         co_return;
     const QString nickname = m_nickname->text();
     const QString userName = nickname.isEmpty() ? profile->userName : nickname;
@@ -281,7 +282,8 @@ QCoro::Task<void> UserProfileScreen::onPressed()
     };
     try {
         co_await viewModel->userProfileUpdate(avatarUrl, tell, phoneNumber, realName, userName);
-        co_await viewModel->refreshProfile();
+        if (viewModel)
+            co_await viewModel->refreshProfile();
         if (self)
             self->accept();
     } catch (...) {
@@ -312,7 +314,8 @@ QCoro::Task<QString> UserProfileScreen::uploadToSupabase(QString filePath, QStri
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("The picture cannot be read: ") + file.errorString());
     const QByteArray content = file.readAll();
-    const backend::StorageBucket bucket = processBackendClient().storage().from(avatarBucket);
+    const backend::StorageBucket bucket =
+        container().read(backendClientProvider)->storage().from(avatarBucket);
     backend::FileOptions options;
     // The object name has no extension, so the type comes from the picked file.
     options.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();

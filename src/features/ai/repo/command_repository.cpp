@@ -1,5 +1,6 @@
 #include "features/ai/repo/command_repository.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "features/ai/models/row_reading.h"
 
@@ -81,5 +82,9 @@ QCoro::Task<QList<LlmChatMessageModel>> CommandRepository::fetchMessages(QString
         messages.append(LlmChatMessageModel::fromJson(row.toObject()));
     co_return messages;
 }
+
+const Provider<std::shared_ptr<CommandRepository>> commandRepoProvider{[](Ref &ref) {
+    return std::make_shared<CommandRepository>(*ref.watch(backendClientProvider));
+}};
 
 } // namespace hl

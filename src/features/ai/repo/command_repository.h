@@ -1,10 +1,13 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/llm_chat_model.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 #include <QCoroTask>
 
@@ -38,5 +41,8 @@ public:
 private:
     backend::SupabaseClient *m_client;
 };
+
+// The one CommandRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<CommandRepository>> commandRepoProvider;
 
 } // namespace hl

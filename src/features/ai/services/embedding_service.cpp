@@ -91,4 +91,8 @@ QCoro::Task<QList<double>> EmbeddingService::generateEmbedding(QString apiKey, Q
     return _generateOpenAIEmbedding(m_http, std::move(apiKey), std::move(text));
 }
 
+const Provider<std::shared_ptr<EmbeddingService>> embeddingServiceProvider{[](Ref &) {
+    return std::make_shared<EmbeddingService>();
+}};
+
 } // namespace hl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/state/provider.h"
+
 #include <QList>
 #include <QString>
 
@@ -29,5 +31,8 @@ public:
 private:
     std::shared_ptr<HttpClient> m_http;
 };
+
+// The one EmbeddingService of the container.
+extern const Provider<std::shared_ptr<EmbeddingService>> embeddingServiceProvider;
 
 } // namespace hl

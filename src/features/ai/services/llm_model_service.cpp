@@ -1,10 +1,11 @@
 #include "features/ai/services/llm_model_service.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/process_backend_client.h"
+#include "base/state/provider_container.h"
 #include "llm/providers/anthropic_chat_model.h"
 #include "llm/providers/gemini_chat_model.h"
 #include "llm/providers/llm_endpoints.h"
@@ -94,8 +95,10 @@ QCoro::Task<std::optional<QString>> LLMModelService::_getDefaultOpenRouterKey()
 {
     printLine(QStringLiteral("🔥API가져오기"));
     try {
-        const QJsonValue data =
-            co_await processBackendClient().functions().invoke(QStringLiteral("get-openrouter-key"));
+        const QJsonValue data = co_await container()
+                                    .read(backendClientProvider)
+                                    ->functions()
+                                    .invoke(QStringLiteral("get-openrouter-key"));
         if (data.isNull() || data.isUndefined())
             co_return std::nullopt;
         if (!data.isObject())

@@ -1,5 +1,6 @@
 #include "features/ai/services/space_vector_store_service.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -303,5 +304,10 @@ SpaceVectorStoreService::_combineAndDeduplicateResults(const QList<QuerySearchRe
     printLine(QStringLiteral("  Multi-query matches: %1").arg(multiMatches));
     return rows;
 }
+
+const Provider<std::shared_ptr<SpaceVectorStoreService>> spaceVectorStoreServiceProvider{[](Ref &ref) {
+    return std::make_shared<SpaceVectorStoreService>(*ref.watch(backendClientProvider),
+                                                     ref.watch(embeddingServiceProvider));
+}};
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/services/multi_query_result.h"
 #include "features/ai/services/query_search_result.h"
 #include "features/ai/services/vector_processing_progress.h"
@@ -63,5 +64,8 @@ private:
     backend::SupabaseClient *m_client;
     std::shared_ptr<EmbeddingService> m_embeddingService;
 };
+
+// The one SpaceVectorStoreService, over the container's backend client.
+extern const Provider<std::shared_ptr<SpaceVectorStoreService>> spaceVectorStoreServiceProvider;
 
 } // namespace hl

@@ -1,10 +1,11 @@
 #include "features/ai/services/web_search_service.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/functions/functions_client.h"
 #include "backend/supabase_client.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/process_backend_client.h"
+#include "base/state/provider_container.h"
 #include "features/ai/services/web_search_exception.h"
 #include "web/html/html_document.h"
 #include "web/net/html_body_decoding.h"
@@ -97,8 +98,10 @@ void WebSearchService::resetPageLimits()
 QCoro::Task<IpRoyalProxyConfig> WebSearchService::_getIpRoyalProxyConfig()
 {
     try {
-        const QJsonValue data =
-            co_await processBackendClient().functions().invoke(QStringLiteral("get-iproyal-proxy"));
+        const QJsonValue data = co_await container()
+                                    .read(backendClientProvider)
+                                    ->functions()
+                                    .invoke(QStringLiteral("get-iproyal-proxy"));
         if (data.isObject()) {
             const QJsonObject reply = data.toObject();
             const std::optional<QString> auth = textMember(reply, QStringLiteral("proxyAuth"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/provider.h"
 #include "features/ai/models/llm_chat_message_model.h"
 
 #include <QList>
@@ -31,5 +32,8 @@ private:
     std::shared_ptr<CommandRepository> repository();
     std::shared_ptr<CommandRepository> m_repository;
 };
+
+// Message saving and loading of the chat screens; kept for the life of the container.
+extern const NotifierProvider<LlmChatMeesageViewModel> llmChatMessagesProvider;
 
 } // namespace hl

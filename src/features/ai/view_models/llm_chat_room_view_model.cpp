@@ -1,8 +1,8 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 
 #include "base/error/app_exception.h"
-#include "features/accounts/repo/auth_providers.h"
-#include "features/ai/repo/command_repo_provider.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/ai/repo/command_repository.h"
 
 #include <exception>
 
@@ -16,6 +16,7 @@ QCoro::Task<QList<LlmChatModel>> LlmChatRoomViewModel::build()
 
 QCoro::Task<void> LlmChatRoomViewModel::loadChatRooms(QString userId)
 {
+    const auto guard = keepAlive();
     setLoading();
     try {
         const std::shared_ptr<CommandRepository> repository = this->repository();
@@ -27,6 +28,7 @@ QCoro::Task<void> LlmChatRoomViewModel::loadChatRooms(QString userId)
 
 QCoro::Task<QString> LlmChatRoomViewModel::createChatRoom(QString userId, QString title)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<CommandRepository> repository = this->repository();
     const QString chatId = co_await repository->createChatRoom(userId, std::move(title));
     co_await loadChatRooms(std::move(userId));
@@ -35,6 +37,7 @@ QCoro::Task<QString> LlmChatRoomViewModel::createChatRoom(QString userId, QStrin
 
 QCoro::Task<void> LlmChatRoomViewModel::updateChatRoomTitle(QString chatId, QString title)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<CommandRepository> repository = this->repository();
     co_await repository->updateChatRoomTitle(std::move(chatId), std::move(title));
     co_await reloadSignedInUser();
@@ -42,6 +45,7 @@ QCoro::Task<void> LlmChatRoomViewModel::updateChatRoomTitle(QString chatId, QStr
 
 QCoro::Task<void> LlmChatRoomViewModel::updateChatRoomSaveStatus(QString chatId, bool isSave)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<CommandRepository> repository = this->repository();
     co_await repository->updateChatRoomSaveStatus(std::move(chatId), isSave);
     co_await reloadSignedInUser();
@@ -49,6 +53,7 @@ QCoro::Task<void> LlmChatRoomViewModel::updateChatRoomSaveStatus(QString chatId,
 
 QCoro::Task<void> LlmChatRoomViewModel::deleteChatRoom(QString chatId)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<CommandRepository> repository = this->repository();
     co_await repository->deleteChatRoom(std::move(chatId));
     co_await reloadSignedInUser();
@@ -68,5 +73,7 @@ std::shared_ptr<CommandRepository> LlmChatRoomViewModel::repository()
         m_repository = ref().read(commandRepoProvider);
     return m_repository;
 }
+
+const NotifierProvider<LlmChatRoomViewModel> llmChatRoomProvider;
 
 } // namespace hl

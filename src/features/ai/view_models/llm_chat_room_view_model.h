@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/provider.h"
 #include "features/ai/models/llm_chat_model.h"
 
 #include <QList>
@@ -38,5 +39,8 @@ private:
 
     std::shared_ptr<CommandRepository> m_repository;
 };
+
+// The AI chat rooms of the signed-in user; kept for the life of the container.
+extern const NotifierProvider<LlmChatRoomViewModel> llmChatRoomProvider;
 
 } // namespace hl

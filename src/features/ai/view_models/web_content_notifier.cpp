@@ -26,4 +26,6 @@ void WebContentNotifier::clearWebContents()
     setState({});
 }
 
+const NotifierProvider<WebContentNotifier> webContentProvider;
+
 } // namespace hl

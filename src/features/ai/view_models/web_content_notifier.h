@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/notifier_provider.h"
 #include "base/state/state_notifier.h"
 #include "features/ai/models/web_page_content.h"
 
@@ -22,5 +23,8 @@ public:
 protected:
     QList<WebPageContent> build() override;
 };
+
+// Lives as long as the process, so the pages survive the screens that show them.
+extern const NotifierProvider<WebContentNotifier> webContentProvider;
 
 } // namespace hl

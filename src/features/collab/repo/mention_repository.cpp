@@ -1,5 +1,6 @@
 #include "features/collab/repo/mention_repository.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
@@ -49,5 +50,13 @@ QCoro::AsyncGenerator<QList<MentionModel>> MentionRepository::fetchMentions(QStr
     return mentionLists(
         backend::liveRows(std::move(rows), until, QStringLiteral("The mention list was closed.")));
 }
+
+const Provider<std::shared_ptr<MentionRepository>> mentionRepo{[](Ref &ref) {
+    return std::make_shared<MentionRepository>(*ref.watch(backendClientProvider));
+}};
+
+const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider{[](Ref &ref, QString userId) {
+    return ref.watch(mentionRepo)->fetchMentions(userId, ref.lifetime());
+}};
 
 } // namespace hl

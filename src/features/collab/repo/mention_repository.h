@@ -1,10 +1,13 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/collab/models/mention_model.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 #include <QCoroAsyncGenerator>
 
@@ -30,5 +33,12 @@ public:
 private:
     QPointer<backend::SupabaseClient> m_client;
 };
+
+// The one MentionRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<MentionRepository>> mentionRepo;
+
+// The live list of a user's mentions, newest first. Once started it follows the table for the life of
+// the container, also while nobody watches it.
+extern const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider;
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #include "features/messages/repo/message_repository.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
@@ -45,5 +46,13 @@ QCoro::AsyncGenerator<bool> MessageRepository::hasNewMessage(QString userId, QOb
         backend::liveRows(std::move(rooms), until, QStringLiteral("The room list was closed.")),
         std::move(userId));
 }
+
+const Provider<std::shared_ptr<MessageRepository>> messageRepo{[](Ref &ref) {
+    return std::make_shared<MessageRepository>(*ref.watch(backendClientProvider));
+}};
+
+const StreamProviderFamily<bool, QString> hasNewMessageStreamProvider{
+    [](Ref &ref, QString userId) { return ref.watch(messageRepo)->hasNewMessage(userId, ref.lifetime()); },
+    Disposal::AutoDispose};
 
 } // namespace hl

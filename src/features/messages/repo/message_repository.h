@@ -1,9 +1,13 @@
 #pragma once
 
+#include "base/state/provider.h"
+
 #include <QPointer>
 #include <QString>
 
 #include <QCoroAsyncGenerator>
+
+#include <memory>
 
 class QObject;
 
@@ -28,5 +32,11 @@ public:
 private:
     QPointer<backend::SupabaseClient> m_client;
 };
+
+// The one MessageRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<MessageRepository>> messageRepo;
+
+// Whether the user has an unread direct message; released when nobody watches it.
+extern const StreamProviderFamily<bool, QString> hasNewMessageStreamProvider;
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #include "features/notes/repo/note_repository.h"
 
+#include "backend/backend_client_provider.h"
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
@@ -396,5 +397,9 @@ QCoro::Task<void> NoteRepository::deleteMergeRequestAndFork(QString mergeRequest
         throw;
     }
 }
+
+const Provider<std::shared_ptr<NoteRepository>> noteRepository{[](Ref &ref) {
+    return std::make_shared<NoteRepository>(*ref.watch(backendClientProvider));
+}};
 
 } // namespace hl

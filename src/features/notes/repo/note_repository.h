@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/similarity/text_similarity.h"
 #include "features/notes/models/folder_model.h"
 #include "features/notes/models/merge_request_model.h"
@@ -14,6 +15,7 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -112,5 +114,8 @@ private:
     QPointer<backend::SupabaseClient> m_client;
     TextSimilarity m_similarity;
 };
+
+// The one NoteRepository, over the container's backend client, kept for the life of the container.
+extern const Provider<std::shared_ptr<NoteRepository>> noteRepository;
 
 } // namespace hl

@@ -1,5 +1,7 @@
 #include "features/notes/view_models/note_comment_notifier.h"
 
+#include "backend/backend_client_provider.h"
+#include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/supabase_client.h"
@@ -7,9 +9,9 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
-#include "features/notes/view_models/comment_backend_client.h"
 
 #include <QCoroSignal>
+#include <QJsonArray>
 
 #include <exception>
 
@@ -30,6 +32,15 @@ QList<NoteCommentModel> commentsOf(const QJsonArray &rows)
     return comments;
 }
 
+QCoro::AsyncGenerator<QList<NoteCommentModel>> commentLists(QCoro::AsyncGenerator<QJsonArray> lists)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        co_yield commentsOf(*it);
+        co_await ++it;
+    }
+}
+
 } // namespace
 
 NoteCommentNotifier::NoteCommentNotifier(QString noteId) : m_noteId(std::move(noteId))
@@ -41,7 +52,7 @@ NoteCommentNotifier::~NoteCommentNotifier() = default;
 backend::SupabaseClient &NoteCommentNotifier::client()
 {
     if (!m_client)
-        m_client = ref().read(commentBackendClient);
+        m_client = ref().read(backendClientProvider);
     if (!m_client)
         throw AppException(QStringLiteral("The backend client is gone."));
     return *m_client;
@@ -82,6 +93,7 @@ QCoro::Task<QList<NoteCommentModel>> NoteCommentNotifier::build()
 QCoro::Task<void> NoteCommentNotifier::addComment(QString content, QString userId,
                                                   std::optional<QString> parentId)
 {
+    const auto guard = keepAlive();
     const NoteCommentModel comment{
         .id = std::nullopt,
         .noteId = m_noteId,
@@ -105,6 +117,7 @@ QCoro::Task<void> NoteCommentNotifier::addComment(QString content, QString userI
 
 QCoro::Task<void> NoteCommentNotifier::deleteComment(QString commentId)
 {
+    const auto guard = keepAlive();
     std::exception_ptr failure;
     try {
         co_await client().from(commentsTable).deleteRows().eq(QStringLiteral("id"), commentId);
@@ -116,5 +129,19 @@ QCoro::Task<void> NoteCommentNotifier::deleteComment(QString commentId)
         setState(AsyncValue<QList<NoteCommentModel>>::error(failure));
     }
 }
+
+const StreamProviderFamily<QList<NoteCommentModel>, QString> noteCommentStreamProvider{
+    [](Ref &ref, QString noteId) {
+        auto rows = ref.watch(backendClientProvider)
+                        ->from(commentsTable)
+                        .stream({QStringLiteral("id")})
+                        .eq(QStringLiteral("note_id"), noteId)
+                        .order(QStringLiteral("created_at"), true)
+                        .listen();
+        return commentLists(backend::liveRows(std::move(rows), ref.lifetime(),
+                                              QStringLiteral("The comment list was closed.")));
+    }};
+
+const NotifierProviderFamily<NoteCommentNotifier, QString> noteCommentProvider;
 
 } // namespace hl

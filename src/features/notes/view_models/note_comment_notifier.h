@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/provider.h"
 #include "features/notes/models/note_comment_model.h"
 
 #include <QJsonArray>
@@ -47,5 +48,10 @@ private:
     QPointer<backend::SupabaseClient> m_client;
     std::unique_ptr<backend::RealtimeStream> _commentStream;
 };
+
+// Keyed by note id: the note's comments, oldest first, live. What the comment section shows.
+extern const StreamProviderFamily<QList<NoteCommentModel>, QString> noteCommentStreamProvider;
+// Keyed by note id: the NoteCommentNotifier of the note, for adding and deleting.
+extern const NotifierProviderFamily<NoteCommentNotifier, QString> noteCommentProvider;
 
 } // namespace hl

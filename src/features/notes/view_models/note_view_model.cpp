@@ -5,7 +5,7 @@
 #include "base/log/console.h"
 #include "base/state/ref.h"
 #include "features/notes/models/merge_request_model.h"
-#include "features/notes/repo/note_repository_provider.h"
+#include "features/notes/repo/note_repository.h"
 
 #include <exception>
 
@@ -27,6 +27,7 @@ std::shared_ptr<NoteRepository> NoteViewModel::repository()
 QCoro::Task<std::optional<QString>> NoteViewModel::createFork(QString creatorId, NoteModel note,
                                                               std::optional<QString> originalNoteId)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<NoteRepository> notes = repository();
     co_return co_await notes->createFork(note, creatorId, originalNoteId);
 }
@@ -36,6 +37,7 @@ QCoro::Task<void> NoteViewModel::createMergeRequest(QString creatorId, QString d
                                                     std::optional<QString> originalNoteId,
                                                     QString previousVersionNoteId, QString title)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<NoteRepository> notes = repository();
     co_await notes->createMergeRequest(creatorId, description, forkedNoteId, originalNoteId,
                                        previousVersionNoteId, title);
@@ -43,12 +45,14 @@ QCoro::Task<void> NoteViewModel::createMergeRequest(QString creatorId, QString d
 
 QCoro::Task<void> NoteViewModel::rejectMergeRequest(QString mergeRequestId)
 {
+    const auto guard = keepAlive();
     const std::shared_ptr<NoteRepository> notes = repository();
     co_await notes->updateMergeRequestStatus(mergeRequestId, QStringLiteral("rejected"));
 }
 
 QCoro::Task<void> NoteViewModel::acceptMergeRequest(QString mergeRequestId, QString userId)
 {
+    const auto guard = keepAlive();
     std::exception_ptr failure;
     try {
         co_await merge(repository(), mergeRequestId, userId);
@@ -123,5 +127,44 @@ QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QS
     }
     std::rethrow_exception(failure);
 }
+
+// Each entry reads the repository once and follows its source until invalidated.
+
+const NotifierProvider<NoteViewModel> noteProvider;
+
+const StreamProviderFamily<QList<MergeRequestModel>, QString> mergeRequestsProvider{
+    [](Ref &ref, QString noteId) {
+        return ref.read(noteRepository)->streamMergeRequests(noteId, ref.lifetime());
+    }};
+
+const StreamProviderFamily<QList<MergeRequestModel>, QString> userMergeRequestsProvider{
+    [](Ref &ref, QString userId) {
+        return ref.read(noteRepository)->streamUserMergeRequests(userId, ref.lifetime());
+    }};
+
+const FutureProviderFamily<MergeRequestModel, QString> selectedMergeRequestProvider{
+    [](Ref &ref, QString mergeRequestId) -> QCoro::Task<MergeRequestModel> {
+        const std::shared_ptr<NoteRepository> notes = ref.read(noteRepository);
+        co_return co_await notes->getMergeRequest(mergeRequestId);
+    }};
+
+const StreamProviderFamily<NoteModel, QString> selectedForkProvider{[](Ref &ref, QString forkId) {
+    return ref.read(noteRepository)->streamForkNote(forkId, ref.lifetime());
+}};
+
+const StreamProviderFamily<NoteModel, QString> selectedNoteProvider{[](Ref &ref, QString noteId) {
+    return ref.read(noteRepository)->streamNote(noteId, ref.lifetime());
+}};
+
+const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider{
+    [](Ref &ref, QString userId) {
+        return ref.read(noteRepository)->fetchNoteRelations(userId, ref.lifetime());
+    }};
+
+const FutureProviderFamily<qint64, QString> noteQuotesProvider{
+    [](Ref &ref, QString noteId) -> QCoro::Task<qint64> {
+        const std::shared_ptr<NoteRepository> notes = ref.read(noteRepository);
+        co_return co_await notes->getQuotesCount(noteId);
+    }};
 
 } // namespace hl

@@ -4,7 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
-#include "features/accounts/view_models/user_providers.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/notes/models/note_reference.h"
@@ -63,6 +63,7 @@ QList<NoteReference> referencesOf(const QList<NoteAnswerSource> &sources)
 
 QCoro::Task<void> NoteViewModel::initializeChat(QString model, UserProfileModel profile)
 {
+    const auto guard = keepAlive();
     const QString apiKey = co_await LLMModelService::getApiKey(model, profile);
     _chat = LLMModelService::createChatModel(apiKey, model);
     _memory = ChatInitializationService::initializeMemory();
@@ -73,9 +74,7 @@ NoteViewModel::generateNoteBasedResponseStream(QString query, QString userId, QS
                                                std::shared_ptr<llm::ConversationBufferMemory> memory,
                                                std::optional<QString> webContext)
 {
-    // The container owns this view model; holding it here keeps a stream that outlives the container
-    // from resuming into a destroyed object.
-    const std::shared_ptr<Notifier> keepAlive = weak_from_this().lock();
+    const auto guard = keepAlive();
     std::exception_ptr failure;
     try {
         const UserProfileModel profile = co_await ref().container().future(usersProvider(userId));

@@ -12,4 +12,6 @@ void AnonymousNotifier::setAnonymous(bool isAnonymous, std::optional<QString> na
     setState(state().copyWith(isAnonymous, std::move(name)));
 }
 
+const NotifierProvider<AnonymousNotifier> anonymousProvider;
+
 } // namespace hl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/notifier_provider.h"
 #include "base/state/state_notifier.h"
 #include "features/shell/models/anonymous_state.h"
 
@@ -20,5 +21,8 @@ public:
 protected:
     AnonymousState build() override;
 };
+
+// Kept for the life of the container, so the mode and the alias survive leaving the board.
+extern const NotifierProvider<AnonymousNotifier> anonymousProvider;
 
 } // namespace hl

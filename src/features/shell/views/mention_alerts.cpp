@@ -3,8 +3,8 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/accounts/repo/user_repository_provider.h"
-#include "features/collab/view_models/mention_providers.h"
+#include "features/accounts/repo/user_repository.h"
+#include "features/collab/repo/mention_repository.h"
 #include "features/shell/services/notification_service.h"
 
 #include <QDateTime>
