@@ -1,9 +1,11 @@
 #include "app/conversation_app.h"
 
 #include "app/url_state_provider.h"
+#include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
 #include "features/messages/views/conversation_screen.h"
+#include "ui/provider_scope.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -26,19 +28,30 @@ QString textArgument(const QJsonObject &arguments, const QString &key, const QSt
 } // namespace
 
 ConversationApp::ConversationApp(WindowController &controller, QJsonObject launchArguments,
-                                 ProviderContainer &urlSource, QWidget *parent)
+                                 ProviderContainer &processProviders, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_launchArguments(std::move(launchArguments))
 {
     setObjectName(QStringLiteral("ConversationApp"));
     setWindowTitle(QString::fromLatin1(title));
-    m_providers.overrideWith(
-        urlStateProvider,
-        [source = QPointer<ProviderContainer>(&urlSource)](Ref &) -> std::optional<QString> {
-            return source ? source->read(urlStateProvider) : std::nullopt;
-        });
+    const QPointer<ProviderContainer> source(&processProviders);
+    m_providers.overrideWith(urlStateProvider, [source](Ref &) -> std::optional<QString> {
+        return source ? source->read(urlStateProvider) : std::nullopt;
+    });
+    m_providers.overrideWith(backendClientProvider, [source](Ref &) -> backend::SupabaseClient * {
+        if (!source)
+            throw AppException(QStringLiteral("The backend client has not been set up."));
+        return source->read(backendClientProvider);
+    });
+    setProviderScope(this, m_providers);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(build());
+}
+
+ConversationApp::~ConversationApp()
+{
+    // The pages watch this scope: they go before it.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 QWidget *ConversationApp::build()

@@ -10,16 +10,19 @@ namespace hl {
 class WindowController;
 
 // The secondary window's application: the conversation page of its launch arguments, with a provider
-// scope of its own. A launch argument of the wrong kind shows the error instead of the page.
+// scope of its own that its pages read from (providersOf). A launch argument of the wrong kind shows
+// the error instead of the page.
 class ConversationApp : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr auto title = "Conversation Window";
 
-    // `urlSource` gives the pending deep link this scope starts with, read on first use.
-    ConversationApp(WindowController &controller, QJsonObject launchArguments, ProviderContainer &urlSource,
-                    QWidget *parent = nullptr);
+    // `processProviders` is the process-wide scope: this one starts with its pending deep link (read on
+    // first use) and shares its backend client.
+    ConversationApp(WindowController &controller, QJsonObject launchArguments,
+                    ProviderContainer &processProviders, QWidget *parent = nullptr);
+    ~ConversationApp() override;
 
     WindowController &controller() const { return m_controller; }
     const QJsonObject &launchArguments() const { return m_launchArguments; }

@@ -2,6 +2,7 @@
 #include "app/hearthloom.h"
 #include "app/url_state_provider.h"
 #include "app/window_controller.h"
+#include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/config/environment.h"
 #include "features/messages/views/conversation_screen.h"
@@ -139,6 +140,11 @@ private Q_SLOTS:
         // Its own scope starts with the pending link of the process-wide one.
         QVERIFY(&app->providers() != &harness.providers());
         QCOMPARE(app->providers().read(hl::urlStateProvider), resetLink);
+        // The page reads from the window's scope, which reaches the process's one backend client.
+        auto *screen = app->findChild<hl::ConversationScreen *>();
+        QVERIFY(screen);
+        QCOMPARE(&screen->providers(), &app->providers());
+        QCOMPARE(app->providers().read(hl::backendClientProvider), harness.startup().client());
         QVERIFY(!harness.startup().mainWindow());
     }
 
