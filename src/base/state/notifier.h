@@ -22,12 +22,12 @@ public:
     Notifier();
     ~Notifier() override;
 
-Q_SIGNALS:
-    void changed();
-
     // Whether the container that held this notifier has let go of it (released, or ended). Its state
     // is then no one's: nothing watches it, and setting it does nothing.
     bool isDisposed() const;
+
+Q_SIGNALS:
+    void changed();
 
 protected:
     // Reaches other providers: read, watch (from build() only), invalidate. Throws an AppException
