@@ -11,7 +11,7 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"

@@ -13,7 +13,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_openai_server.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QProcess>

@@ -3,7 +3,7 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonObject>

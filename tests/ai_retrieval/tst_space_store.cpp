@@ -8,7 +8,7 @@
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
