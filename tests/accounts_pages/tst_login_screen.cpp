@@ -249,8 +249,8 @@ private Q_SLOTS:
         auto *screen = new LoginScreen;
         PageHost host(screen);
         submit(*screen, QStringLiteral("button"));
-        const QString problem =
-            hl::test::checkedScreenshot(host, QStringLiteral("login_screen.png"), QStringLiteral("로그인하기"));
+        const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("login_screen.png"),
+                                                            QStringLiteral("로그인하기"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

@@ -38,8 +38,9 @@ public:
 
     bool waitConnected()
     {
-        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
-                               waitMs) &&
+        return QTest::qWaitFor(
+                   [this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
+                   waitMs) &&
                m_socket.state() == QAbstractSocket::ConnectedState;
     }
 

@@ -60,12 +60,14 @@ private Q_SLOTS:
 
         LocalBackend::instance().sql(QStringLiteral("delete from public.note_forks where id = $1"), {forkId});
         QTRY_VERIFY_WITH_TIMEOUT(providers.read(hl::selectedForkProvider(forkId)).hasError(), liveTimeoutMs);
-        QCOMPARE(providers.read(hl::selectedForkProvider(forkId)).errorText(), QStringLiteral("Fork not found"));
+        QCOMPARE(providers.read(hl::selectedForkProvider(forkId)).errorText(),
+                 QStringLiteral("Fork not found"));
 
         // Looked up again once gone, it says the same at once.
         providers.invalidate(hl::selectedForkProvider(forkId));
         QTRY_VERIFY_WITH_TIMEOUT(providers.read(hl::selectedForkProvider(forkId)).hasError(), liveTimeoutMs);
-        QCOMPARE(providers.read(hl::selectedForkProvider(forkId)).errorText(), QStringLiteral("Fork not found"));
+        QCOMPARE(providers.read(hl::selectedForkProvider(forkId)).errorText(),
+                 QStringLiteral("Fork not found"));
     }
 
     void relationsFollowTheUsersOwnLinks()
@@ -91,8 +93,8 @@ private Q_SLOTS:
         link(alice, target, source);
         QTRY_COMPARE_WITH_TIMEOUT(targets(), QStringList{source + u'>' + target}, liveTimeoutMs);
 
-        LocalBackend::instance().sql(QStringLiteral("delete from public.note_relations where creator_id = $1"),
-                                     {bob.id()});
+        LocalBackend::instance().sql(
+            QStringLiteral("delete from public.note_relations where creator_id = $1"), {bob.id()});
         QTRY_COMPARE_WITH_TIMEOUT(targets(), QStringList(), liveTimeoutMs);
     }
 

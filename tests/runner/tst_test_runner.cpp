@@ -58,9 +58,9 @@ private Q_SLOTS:
             << QStringLiteral("no test class named NoSuchTest");
         QTest::addRow("a function") << sample + QStringList{QStringLiteral("passes")} << false << 0
                                     << QStringLiteral("PASS   : RunnerSample::passes()");
-        QTest::addRow("a function and its data tag") << sample + QStringList{QStringLiteral("tagged:one")}
-                                                     << false << 0
-                                                     << QStringLiteral("PASS   : RunnerSample::tagged(one)");
+        QTest::addRow("a function and its data tag")
+            << sample + QStringList{QStringLiteral("tagged:one")} << false << 0
+            << QStringLiteral("PASS   : RunnerSample::tagged(one)");
         QTest::addRow("a function of no class")
             << sample + QStringList{QStringLiteral("noSuchFunction")} << false << 1
             << QStringLiteral("no test function named noSuchFunction");
@@ -95,7 +95,8 @@ private Q_SLOTS:
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
-        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        const QString output =
+            QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(output.contains(said), qPrintable(output));
         QCOMPARE(child.exitCode(), exitCode);

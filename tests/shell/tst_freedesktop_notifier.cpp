@@ -2,8 +2,8 @@
 #include "fake_notification_server.h"
 #include "features/shell/services/freedesktop_notifier.h"
 #include "support/async_wait.h"
-#include "support/shell/recording_desktop_notifier.h"
 #include "support/private_session_bus.h"
+#include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
 
 #include <QDBusConnection>

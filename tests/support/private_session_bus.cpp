@@ -19,11 +19,12 @@ constexpr int startTimeoutMs = 10000;
 // nothing on it starts on demand.
 QByteArray busConfiguration(const QString &folder)
 {
-    return QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n"
-                             "  <type>session</type>\n"
-                             "  <listen>unix:dir=") +
+    return QByteArrayLiteral(
+               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:dir=") +
            folder.toUtf8() +
            QByteArrayLiteral("</listen>\n"
                              "  <auth>EXTERNAL</auth>\n"
@@ -92,8 +93,9 @@ bool PrivateSessionBus::startBus()
 
     m_bus = std::make_unique<QProcess>();
     m_bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                 QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    m_bus->start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address")});
     if (!m_bus->waitForStarted(startTimeoutMs)) {
         complain(QStringLiteral("dbus-daemon did not start: ") + m_bus->errorString());
         return false;
@@ -126,9 +128,9 @@ bool PrivateSessionBus::startKeyring()
     m_keyring->setStandardOutputFile(QProcess::nullDevice());
     m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // --unlock reads the new keyring's password from standard input.
-    m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
-                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                      QStringLiteral("--components=secrets")});
+    m_keyring->start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     if (!m_keyring->waitForStarted(startTimeoutMs)) {
         complain(QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring->errorString());
         return false;

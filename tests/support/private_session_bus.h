@@ -42,5 +42,5 @@ bool usesSessionBus(const QString &testClass);
 
 // Marks a registered test class as one that talks D-Bus: the shared main starts the private bus before
 // the first class runs, because Qt connects to the session bus once, on first use, and keeps that.
-#define HL_USES_SESSION_BUS(Class)                                                                       \
+#define HL_USES_SESSION_BUS(Class)                                                                           \
     static const bool hlUsesSessionBus##Class = ::hl::test::registerSessionBusUser(#Class)

@@ -54,8 +54,8 @@ QRgb mostCommonColour(const QImage &image, const QRect &area)
 
 int distance(QRgb a, QRgb b)
 {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 // Half the strongest contrast in the area is the line between ink and anti-aliased edge, so text of any
@@ -228,7 +228,9 @@ QString screenshotProblem(const QWidget &widget, const QImage &picture, const QS
     const Ink ink = inkOf(picture, picture.rect());
     const qsizetype needed = qsizetype(picture.width()) * picture.height() / 500;
     if (ink.count() < needed)
-        return QStringLiteral("the picture is blank: %1 pixels stand out, %2 needed").arg(ink.count()).arg(needed);
+        return QStringLiteral("the picture is blank: %1 pixels stand out, %2 needed")
+            .arg(ink.count())
+            .arg(needed);
     return koreanText.isEmpty() ? QString() : koreanTextProblem(widget, picture, koreanText);
 }
 

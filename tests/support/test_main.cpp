@@ -54,7 +54,8 @@ int main(int argc, char **argv)
     // Before any class runs: Qt connects to the session bus once, on first use, and keeps that.
     std::optional<hl::test::PrivateSessionBus> sessionBus;
     for (const QString &name : registered) {
-        if (hl::test::usesSessionBus(name) && (selection.classes.isEmpty() || selection.classes.contains(name))) {
+        if (hl::test::usesSessionBus(name) &&
+            (selection.classes.isEmpty() || selection.classes.contains(name))) {
             sessionBus.emplace();
             break;
         }

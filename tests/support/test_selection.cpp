@@ -11,10 +11,18 @@ namespace {
 bool takesValue(const QString &option)
 {
     static const QStringList withValue{
-        QStringLiteral("-o"),           QStringLiteral("-maxwarnings"),  QStringLiteral("-eventdelay"),
-        QStringLiteral("-keydelay"),    QStringLiteral("-mousedelay"),   QStringLiteral("-seed"),
-        QStringLiteral("-iterations"),  QStringLiteral("-median"),       QStringLiteral("-minimumvalue"),
-        QStringLiteral("-minimumtotal"), QStringLiteral("-perfcounter"), QStringLiteral("-repeat"),
+        QStringLiteral("-o"),
+        QStringLiteral("-maxwarnings"),
+        QStringLiteral("-eventdelay"),
+        QStringLiteral("-keydelay"),
+        QStringLiteral("-mousedelay"),
+        QStringLiteral("-seed"),
+        QStringLiteral("-iterations"),
+        QStringLiteral("-median"),
+        QStringLiteral("-minimumvalue"),
+        QStringLiteral("-minimumtotal"),
+        QStringLiteral("-perfcounter"),
+        QStringLiteral("-repeat"),
     };
     return withValue.contains(option);
 }

@@ -18,8 +18,8 @@ void createProfile(const QString &userId, const QString &name)
         {userId, name + QStringLiteral("@example.com"), name});
 }
 
-QString insertMention(const QString &from, const QString &to, const QString &content, const QString &createdAt,
-                      bool isRead)
+QString insertMention(const QString &from, const QString &to, const QString &content,
+                      const QString &createdAt, bool isRead)
 {
     return LocalBackend::instance().sqlValue(
         QStringLiteral(
