@@ -1,7 +1,7 @@
 #include "features/ai/repo/command_repository.h"
 
 #include "backend/supabase_client.h"
-#include "features/ai/models/row_reading.h"
+#include "base/json/json_row.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -41,7 +41,7 @@ QCoro::Task<QString> CommandRepository::createChatRoom(QString userId, QString t
     room.createdAt = QDateTime::currentDateTime();
     room.isSave = false;
     const QJsonObject row = co_await m_client->from(chatsTable).insert(room.toJson()).select().single();
-    co_return ai::idText(row, QStringLiteral("id"));
+    co_return JsonRow(row, QStringLiteral("chats row")).id(u"id");
 }
 
 QCoro::Task<void> CommandRepository::updateChatRoomTitle(QString chatId, QString title) const
