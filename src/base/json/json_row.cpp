@@ -17,9 +17,7 @@ bool isWhole(const QJsonValue &value)
 
 } // namespace
 
-JsonRow::JsonRow(QJsonObject row, QString record)
-    : m_row(std::move(row))
-    , m_record(std::move(record))
+JsonRow::JsonRow(QJsonObject row, QString record) : m_row(std::move(row)), m_record(std::move(record))
 {
 }
 
@@ -38,22 +36,14 @@ QString JsonRow::textOrEmpty(QStringView field) const
 
 std::optional<QString> JsonRow::optionalText(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
-    if (!value)
-        return std::nullopt;
-    if (!value->isString())
-        misfit(field, QStringLiteral("is not a text."));
-    return value->toString();
+    const std::optional<QJsonValue> value = present(field, &QJsonValue::isString, u"a text");
+    return value ? std::optional(value->toString()) : std::nullopt;
 }
 
 bool JsonRow::flag(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
-    if (!value)
-        return false;
-    if (!value->isBool())
-        misfit(field, QStringLiteral("is not true or false."));
-    return value->toBool();
+    const std::optional<QJsonValue> value = present(field, &QJsonValue::isBool, u"true or false");
+    return value && value->toBool();
 }
 
 qint64 JsonRow::count(QStringView field) const
@@ -63,12 +53,8 @@ qint64 JsonRow::count(QStringView field) const
 
 std::optional<qint64> JsonRow::optionalInteger(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
-    if (!value)
-        return std::nullopt;
-    if (!isWhole(*value))
-        misfit(field, QStringLiteral("is not a whole number."));
-    return value->toInteger();
+    const std::optional<QJsonValue> value = present(field, &isWhole, u"a whole number");
+    return value ? std::optional(value->toInteger()) : std::nullopt;
 }
 
 QDateTime JsonRow::dateTime(QStringView field) const
@@ -90,22 +76,14 @@ QJsonArray JsonRow::list(QStringView field) const
 
 std::optional<QJsonArray> JsonRow::optionalList(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
-    if (!value)
-        return std::nullopt;
-    if (!value->isArray())
-        misfit(field, QStringLiteral("is not a list."));
-    return value->toArray();
+    const std::optional<QJsonValue> value = present(field, &QJsonValue::isArray, u"a list");
+    return value ? std::optional(value->toArray()) : std::nullopt;
 }
 
 std::optional<QJsonObject> JsonRow::optionalObject(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
-    if (!value)
-        return std::nullopt;
-    if (!value->isObject())
-        misfit(field, QStringLiteral("is not a map."));
-    return value->toObject();
+    const std::optional<QJsonValue> value = present(field, &QJsonValue::isObject, u"a map");
+    return value ? std::optional(value->toObject()) : std::nullopt;
 }
 
 QString JsonRow::id(QStringView field) const
@@ -117,13 +95,14 @@ QString JsonRow::id(QStringView field) const
 
 std::optional<QString> JsonRow::optionalId(QStringView field) const
 {
-    const std::optional<QJsonValue> value = present(field);
+    const auto isId = [](const QJsonValue &value) {
+        return value.isString() || value.isDouble();
+    };
+    const std::optional<QJsonValue> value = present(field, isId, u"an id");
     if (!value)
         return std::nullopt;
     if (value->isString())
         return value->toString();
-    if (!value->isDouble())
-        misfit(field, QStringLiteral("is not an id."));
     // Whole numbers read as integers, not "4.2e+01".
     const double number = value->toDouble();
     if (isWhole(*value) && std::abs(number) < 9.0e15)
@@ -136,11 +115,15 @@ void JsonRow::misfit(QStringView field, const QString &what) const
     throw AppException(u"The " + m_record + u"'s " + field.toString() + u' ' + what);
 }
 
-std::optional<QJsonValue> JsonRow::present(QStringView field) const
+std::optional<QJsonValue> JsonRow::present(QStringView field,
+                                           const std::function<bool(const QJsonValue &)> &fits,
+                                           QStringView kind) const
 {
     const QJsonValue value = m_row.value(field);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
+    if (!fits(value))
+        misfit(field, u"is not " + kind.toString() + u'.');
     return value;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace hl {
@@ -45,8 +46,10 @@ public:
 
 private:
     [[noreturn]] void misfit(QStringView field, const QString &what) const;
-    // The field's value, or none when it is absent or null.
-    std::optional<QJsonValue> present(QStringView field) const;
+    // The field's value, or none when it is absent or null; a value that `fits` refuses throws, saying
+    // it is not `kind`.
+    std::optional<QJsonValue> present(QStringView field, const std::function<bool(const QJsonValue &)> &fits,
+                                      QStringView kind) const;
 
     QJsonObject m_row;
     QString m_record;
