@@ -15,7 +15,7 @@ void createProfile(const QString &userId, const QString &name)
 {
     LocalBackend::instance().sql(
         QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-        {userId, name + QStringLiteral("@example.com"), name});
+        {userId, QString(name + QStringLiteral("@example.com")), name});
 }
 
 QString insertMention(const QString &from, const QString &to, const QString &content,
