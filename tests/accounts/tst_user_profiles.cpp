@@ -6,7 +6,7 @@
 #include "signed_in_account.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

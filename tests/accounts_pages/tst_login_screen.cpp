@@ -11,7 +11,8 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -248,8 +249,9 @@ private Q_SLOTS:
         auto *screen = new LoginScreen;
         PageHost host(screen);
         submit(*screen, QStringLiteral("button"));
-        const QString path = hl::test::testOutputPath(QStringLiteral("login_screen.png"));
-        QVERIFY2(host.grab().save(path), qPrintable(path));
+        const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("login_screen.png"),
+                                                            QStringLiteral("로그인하기"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -14,7 +14,8 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/light_theme.h"
@@ -217,7 +218,9 @@ private Q_SLOTS:
         QVERIFY(!step->isSubmitting());
         QTRY_COMPARE(step->errorArea()->maximumHeight(), QWIDGETSIZE_MAX);
         QVERIFY(step->errorArea()->isVisible());
-        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("sign_up_password_error.png"))));
+        const QString problem =
+            hl::test::checkedScreenshot(host, QStringLiteral("sign_up_password_error.png"), message);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // The whole road from the sign-in page, with each step refusing a bad answer first.

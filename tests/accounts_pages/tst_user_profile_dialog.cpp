@@ -4,6 +4,7 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -99,7 +100,9 @@ private Q_SLOTS:
         QVERIFY(!dialog->emailField()->isEnabled());
         QVERIFY(!dialog->avatar()->showsPicture());
         QCOMPARE(dialog->size(), QSize(qRound(1150 * 0.3), qRound(700 * 0.8)));
-        QVERIFY(dialog->grab().save(hl::test::testOutputPath(QStringLiteral("profile_dialog.png"))));
+        const QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("profile_dialog.png"),
+                                                            QStringLiteral("프로필 편집"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void savesNameAndAvatar()

@@ -1,7 +1,7 @@
 #include "features/ai/services/chat_service.h"
 #include "stream_result.h"
 #include "support/async_wait.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
 

@@ -7,10 +7,10 @@
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/doc_fakes/fake_document_parse_server.h"
 #include "support/doc_fakes/fake_excel_parser_server.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -85,9 +86,8 @@ private Q_SLOTS:
         QCOMPARE(evaluate(window, QStringLiteral("typeof window.hacked")).toString(),
                  QStringLiteral("undefined"));
         // A picture of the drawn map beside the test output, for a person to look at.
-        const QString pictures = qEnvironmentVariable("HL_TEST_OUTPUT_DIR", QDir::tempPath());
-        QDir().mkpath(pictures);
-        window->grab().save(pictures + u"/markmap_window.png");
+        const QString problem = hl::test::checkedScreenshot(*window, QStringLiteral("markmap_window.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         window->close();
         QVERIFY(!service.isWebviewOpen());

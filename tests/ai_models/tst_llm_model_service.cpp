@@ -14,8 +14,8 @@
 #include "llm/providers/openai_chat_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/llm_fakes/fake_openai_server.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "features/ai/services/chat_initialization_service.h"
-#include "stdout_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(bool, printsError);
 
-        StdoutCapture console;
+        hl::test::ConsoleCapture console;
         QCOMPARE(ChatInitializationService::parseKeywords(answer), expected);
         const QString printed = console.text();
         QCOMPARE(printed.startsWith(keywordError), printsError);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(MultiQueryResult, expected);
 
-        StdoutCapture console;
+        hl::test::ConsoleCapture console;
         const MultiQueryResult result = ChatInitializationService::parseMultiQueryResult(answer);
         QCOMPARE(result.queries, expected.queries);
         QCOMPARE(result.strategy, expected.strategy);
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void explainsMissingJson()
     {
-        StdoutCapture console;
+        hl::test::ConsoleCapture console;
         ChatInitializationService::parseMultiQueryResult(QStringLiteral("plain words"));
         QCOMPARE(console.text(), multiQueryError + u"No JSON found in response\n");
     }

@@ -2,8 +2,8 @@
 #include "features/ai/services/embedding_service.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
+#include "support/console_capture.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonObject>

@@ -6,9 +6,9 @@
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 #include "app/router/router.h"
 #include "base/error/app_exception.h"
 #include "features/notes/note_save_callback.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
 #include "app/router/router.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QTest>

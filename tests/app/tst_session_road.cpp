@@ -10,7 +10,7 @@
 #include "support/async_wait.h"
 #include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QDir>

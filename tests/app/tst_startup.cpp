@@ -7,7 +7,7 @@
 #include "base/config/environment.h"
 #include "features/messages/views/conversation_screen.h"
 #include "startup_harness.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QProcess>

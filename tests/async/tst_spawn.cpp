@@ -1,6 +1,6 @@
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
-#include "stdout_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QString, printed);
         Gate gate;
         bool ran = false;
-        StdoutCapture capture;
+        hl::test::ConsoleCapture capture;
 
         hl::spawn(work(outcome, afterAwait ? &gate : nullptr, &ran),
                   QStringLiteral("Error saving note on route exit: "));
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void dropsTheResultOfATaskWithOne()
     {
-        StdoutCapture capture;
+        hl::test::ConsoleCapture capture;
         hl::spawn(failingCount(), QStringLiteral("Notification Error: "));
         QCOMPARE(capture.text(), QStringLiteral("Notification Error: count failed\n"));
     }

@@ -6,6 +6,7 @@
 #include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
+#include "unsigned_token.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,23 +57,13 @@ QString uniqueEmail()
     return QStringLiteral("user-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
-QString jwtWithExpiry(qint64 exp)
-{
-    const QByteArray payload =
-        QJsonDocument(QJsonObject{{QStringLiteral("exp"), exp}}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
-           QString::fromLatin1(
-               payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
-           QStringLiteral(".c2ln");
-}
-
 // A stored session whose access token lapses `secondsLeft` from now: what a run of the app finds
 // after being closed for a while. The refresh token stays the real one.
 void storeSessionExpiringIn(hl::SecretStore &store, const Session &session, qint64 secondsLeft)
 {
     QJsonObject json = session.toJson();
     json.insert(QStringLiteral("access_token"),
-                jwtWithExpiry(QDateTime::currentSecsSinceEpoch() + secondsLeft));
+                unsignedTokenExpiringAt(QDateTime::currentSecsSinceEpoch() + secondsLeft));
     json.insert(QStringLiteral("expires_in"), qMax<qint64>(secondsLeft, 1));
     hl::test::waitFor(store.write(AuthClient::sessionKey,
                                   QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))));

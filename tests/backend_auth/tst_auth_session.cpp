@@ -2,6 +2,7 @@
 #include "backend/auth/refresh_schedule.h"
 #include "backend/auth/session.h"
 #include "support/test_registry.h"
+#include "unsigned_token.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -9,16 +10,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString jwtWithExpiry(qint64 exp)
-{
-    const QByteArray payload =
-        QJsonDocument(QJsonObject{{QStringLiteral("exp"), exp}}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
-           QString::fromLatin1(
-               payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
-           QStringLiteral(".c2ln");
-}
 
 QJsonObject user()
 {
@@ -48,7 +39,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expiresAt");
 
         // The token's own claim wins over what the answer says, as the server enforces the claim.
-        QJsonObject both = sessionJson(jwtWithExpiry(2000000000));
+        QJsonObject both = sessionJson(unsignedTokenExpiringAt(2000000000));
         both.insert(QStringLiteral("expires_at"), 1900000000);
         QTest::addRow("exp claim over expires_at") << both << qint64(2000000000);
 
@@ -73,13 +64,13 @@ private Q_SLOTS:
     void refusesWhatIsNotASession_data()
     {
         QTest::addColumn<QJsonObject>("json");
-        QJsonObject noRefresh = sessionJson(jwtWithExpiry(2000000000));
+        QJsonObject noRefresh = sessionJson(unsignedTokenExpiringAt(2000000000));
         noRefresh.remove(QStringLiteral("refresh_token"));
         QTest::addRow("no refresh token") << noRefresh;
-        QJsonObject noUser = sessionJson(jwtWithExpiry(2000000000));
+        QJsonObject noUser = sessionJson(unsignedTokenExpiringAt(2000000000));
         noUser.remove(QStringLiteral("user"));
         QTest::addRow("no user") << noUser;
-        QJsonObject noUserId = sessionJson(jwtWithExpiry(2000000000));
+        QJsonObject noUserId = sessionJson(unsignedTokenExpiringAt(2000000000));
         noUserId.insert(QStringLiteral("user"),
                         QJsonObject{{QStringLiteral("email"), QStringLiteral("a@b.c")}});
         QTest::addRow("user without id") << noUserId;
@@ -96,7 +87,7 @@ private Q_SLOTS:
 
     void storedFormGivesTheSameSessionBack()
     {
-        QJsonObject json = sessionJson(jwtWithExpiry(2000000000));
+        QJsonObject json = sessionJson(unsignedTokenExpiringAt(2000000000));
         json.insert(QStringLiteral("provider_token"), QStringLiteral("kept as is"));
         const auto session = hl::backend::Session::fromJson(json);
 

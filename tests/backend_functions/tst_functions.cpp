@@ -6,6 +6,7 @@
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -169,8 +170,8 @@ private Q_SLOTS:
     void deleteUserDeletesOnlyTheCaller()
     {
         LocalBackend &backend = LocalBackend::instance();
-        createProfile(m_alice, "alice");
-        createProfile(m_bob, "bob");
+        hl::test::createProfile(m_alice, "alice");
+        hl::test::createProfile(m_bob, "bob");
         const hl::backend::StorageClient storage(m_connection);
         hl::test::waitFor(storage.from("avatars").upload(u"avatar_" + m_alice, "a"));
         m_token = backend.mintToken(m_bob);
@@ -196,8 +197,8 @@ private Q_SLOTS:
 
     void userProviderKeyIsSetOnlyForThatUser()
     {
-        createProfile(m_alice, "alice");
-        createProfile(m_bob, "bob");
+        hl::test::createProfile(m_alice, "alice");
+        hl::test::createProfile(m_bob, "bob");
         const CommandResult result = runKeys({"user", "alice@example.com", "anthropic"}, "ak-private\n");
         QCOMPARE(result.exitCode, 0);
         QVERIFY(!result.output.contains("ak-private"));
@@ -222,12 +223,6 @@ private Q_SLOTS:
 
 private:
     FunctionsClient functions() const { return FunctionsClient(m_connection); }
-
-    static void createProfile(const QString &id, const QString &name)
-    {
-        LocalBackend::instance().sql("insert into public.users (id, email, user_name) values ($1, $2, $3)",
-                                     {id, QString(name + u"@example.com"), name});
-    }
 
     static int userCount()
     {

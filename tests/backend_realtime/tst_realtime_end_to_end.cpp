@@ -1,6 +1,7 @@
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QDateTime>
@@ -20,34 +21,14 @@ using hl::backend::PostgresChangePayload;
 using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;
 using hl::backend::RealtimeSubscribeStatus;
+using hl::test::createMember;
+using hl::test::insertMention;
 using hl::test::LocalBackend;
 using Op = PostgresChangeFilter::Operator;
 
 namespace {
 
 constexpr int waitMs = 30000;
-
-// A signed-in user with the profile row that mentions point at.
-QString createMember(const QString &name)
-{
-    LocalBackend &backend = LocalBackend::instance();
-    const QString email = name + QStringLiteral("@example.com");
-    const QString id = backend.createUser(email);
-    backend.sql(
-        QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-        {id, email, name});
-    return id;
-}
-
-QString insertMention(const QString &from, const QString &to, const QString &content,
-                      const QString &createdAt = QStringLiteral("2026-01-01T00:00:00Z"), bool isRead = false)
-{
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral(
-            "insert into public.mentions (id, comment_id, from_user_id, to_user_id, board_id, content, "
-            "created_at, is_read) values (gen_random_uuid(), 'c1', $1, $2, 'b1', $3, $4, $5) returning id"),
-        {from, to, content, createdAt, isRead});
-}
 
 // One user's realtime connection with one channel on mentions; every change it hears is kept.
 struct Listener

@@ -1,4 +1,5 @@
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -37,8 +38,9 @@ public:
 
     bool waitConnected()
     {
-        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
-                               waitMs) &&
+        return QTest::qWaitFor(
+                   [this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
+                   waitMs) &&
                m_socket.state() == QAbstractSocket::ConnectedState;
     }
 
@@ -136,11 +138,7 @@ private Q_SLOTS:
 
     void changesArriveAsArrays()
     {
-        LocalBackend &backend = LocalBackend::instance();
-        const QString bob = backend.createUser(QStringLiteral("bob@example.com"));
-        backend.sql(
-            QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-            {bob, QStringLiteral("bob@example.com"), QStringLiteral("bob")});
+        const QString bob = hl::test::createMember(QStringLiteral("bob"));
         const QString topic = QStringLiteral("realtime:mentions");
         RawSocket raw(QStringLiteral("2.0.0"));
         QVERIFY(raw.waitConnected());
@@ -152,7 +150,7 @@ private Q_SLOTS:
         const QJsonObject config{{QStringLiteral("postgres_changes"), QJsonArray{entry}}};
         raw.send({QStringLiteral("3"), QStringLiteral("3"), topic, QStringLiteral("phx_join"),
                   QJsonObject{{QStringLiteral("config"), config},
-                              {QStringLiteral("access_token"), backend.mintToken(bob)}}});
+                              {QStringLiteral("access_token"), LocalBackend::instance().mintToken(bob)}}});
         QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("system")).isEmpty(), waitMs);
 
         // The reply names the join it answers, so the client can tell it from a stale join's.
@@ -172,9 +170,7 @@ private Q_SLOTS:
         QCOMPARE(system.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Subscribed to PostgreSQL"));
 
-        backend.sql(QStringLiteral("insert into public.mentions (id, comment_id, from_user_id, to_user_id, "
-                                   "board_id, content) values (gen_random_uuid(), 'c1', $1, $1, 'b1', $2)"),
-                    {bob, QStringLiteral("note to self")});
+        hl::test::insertMention(bob, bob, QStringLiteral("note to self"));
         QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("postgres_changes")).isEmpty(), waitMs);
         const QJsonArray change = raw.find(topic, QStringLiteral("postgres_changes"));
         QVERIFY(change.at(0).isNull());

@@ -3,6 +3,7 @@
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -18,32 +19,13 @@ using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;
 using hl::backend::RealtimeStream;
 using hl::backend::StreamBuilder;
+using hl::test::createMember;
+using hl::test::insertMention;
 using hl::test::LocalBackend;
 
 namespace {
 
 constexpr int waitMs = 60000;
-
-QString createMember(const QString &name)
-{
-    LocalBackend &backend = LocalBackend::instance();
-    const QString email = name + QStringLiteral("@example.com");
-    const QString id = backend.createUser(email);
-    backend.sql(
-        QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-        {id, email, name});
-    return id;
-}
-
-QString insertMention(const QString &from, const QString &to, const QString &content,
-                      const QString &createdAt)
-{
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral(
-            "insert into public.mentions (id, comment_id, from_user_id, to_user_id, board_id, content, "
-            "created_at) values (gen_random_uuid(), 'c1', $1, $2, 'b1', $3, $4) returning id"),
-        {from, to, content, createdAt});
-}
 
 QStringList contentsOf(const QJsonArray &rows)
 {

@@ -7,6 +7,7 @@
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -57,8 +58,8 @@ private Q_SLOTS:
     {
         LocalBackend &backend = LocalBackend::instance();
         backend.reset();
-        m_alice = createUserWithProfile("alice");
-        m_bob = createUserWithProfile("bob");
+        m_alice = hl::test::createMember("alice");
+        m_bob = hl::test::createMember("bob");
         m_aliceClient = signedInClient("alice");
         m_bobClient = signedInClient("bob");
 
@@ -403,15 +404,6 @@ private Q_SLOTS:
     }
 
 private:
-    static QString createUserWithProfile(const QString &name)
-    {
-        LocalBackend &backend = LocalBackend::instance();
-        const QString email = name + u"@example.com";
-        const QString id = backend.createUser(email);
-        backend.sql("insert into public.users (id, email, user_name) values ($1, $2, $3)", {id, email, name});
-        return id;
-    }
-
     static std::unique_ptr<SupabaseClient> signedInClient(const QString &name)
     {
         auto client = std::make_unique<SupabaseClient>(LocalBackend::instance().url(),

@@ -5,6 +5,7 @@
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -247,8 +248,8 @@ private Q_SLOTS:
     {
         LocalBackend &backend = LocalBackend::instance();
         const QString storageId = u"user_" + m_alice + u"_1";
-        createProfile(m_alice, "alice");
-        createProfile(m_bob, "bob");
+        hl::test::createProfile(m_alice, "alice");
+        hl::test::createProfile(m_bob, "bob");
         backend.sql("insert into public.spaces (title, storage_id, owner_id) values ('s', $1, $2)",
                     {storageId, m_alice});
         auto files = storage().from("space_files");
@@ -324,12 +325,6 @@ private:
     void signInAs(const QString &userId)
     {
         m_token = userId.isEmpty() ? QString() : LocalBackend::instance().mintToken(userId);
-    }
-
-    static void createProfile(const QString &id, const QString &name)
-    {
-        LocalBackend::instance().sql("insert into public.users (id, email, user_name) values ($1, $2, $3)",
-                                     {id, QString(name + u"@example.com"), name});
     }
 
     QNetworkAccessManager m_network;

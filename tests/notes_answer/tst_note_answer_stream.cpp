@@ -8,9 +8,9 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/notes/notes_user.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QHash>

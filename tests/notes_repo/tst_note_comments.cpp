@@ -2,8 +2,8 @@
 #include "features/notes/view_models/note_comment_notifier.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/notes/notes_user.h"
-#include "support/shell/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

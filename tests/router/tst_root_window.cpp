@@ -1,11 +1,11 @@
 #include "app/root_window.h"
 #include "app/router/router.h"
 #include "app/router/router_view.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 #include "ui/message_bar.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -35,13 +35,6 @@ std::shared_ptr<hl::Router> routerFor(bool signedIn)
         return std::nullopt;
     };
     return std::make_shared<hl::Router>(std::move(table), QStringLiteral("/command"), redirect);
-}
-
-QString outputDir()
-{
-    const QString dir = qEnvironmentVariable("HL_TEST_OUTPUT_DIR", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -96,10 +89,12 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->text(), QStringLiteral("/command"));
 
-        hl::showMessageBar(
-            page, QStringLiteral("노트가 공개모드로 변경되었습니다. 노트를 수정하려면 Fork를 생성해주세요."));
-        const QString file = outputDir() + QStringLiteral("/root_window_message_bar.png");
-        QVERIFY2(window.grab().save(file), qPrintable(file));
+        const QString message =
+            QStringLiteral("노트가 공개모드로 변경되었습니다. 노트를 수정하려면 Fork를 생성해주세요.");
+        hl::showMessageBar(page, message);
+        const QString problem =
+            hl::test::checkedScreenshot(window, QStringLiteral("root_window_message_bar.png"), message);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         qApp->setStyleSheet(styleSheet);
         qApp->setPalette(palette);

@@ -1,21 +1,16 @@
 #include "base/secrets/keychain_secret_store.h"
 #include "support/async_wait.h"
+#include "support/private_session_bus.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 #include <QUuid>
 
-// Needs a session bus with an unlocked keyring, as scripts/test provides.
+// Against the unlocked keyring on the run's private session bus.
 class KeychainSecretStoreTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("no session bus; the keyring test runs under scripts/test");
-    }
-
     void storesReadsAndRemovesHangul()
     {
         hl::KeychainSecretStore store(QStringLiteral("hearthloom-tests"));
@@ -33,4 +28,5 @@ private Q_SLOTS:
 };
 
 HL_REGISTER_TEST(KeychainSecretStoreTest);
+HL_USES_SESSION_BUS(KeychainSecretStoreTest);
 #include "tst_keychain_secret_store.moc"

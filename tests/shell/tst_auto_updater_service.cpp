@@ -1,7 +1,7 @@
 #include "appcast_feed_server.h"
 #include "features/shell/services/auto_updater_service.h"
 #include "support/async_wait.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

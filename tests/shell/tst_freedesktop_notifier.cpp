@@ -2,6 +2,7 @@
 #include "fake_notification_server.h"
 #include "features/shell/services/freedesktop_notifier.h"
 #include "support/async_wait.h"
+#include "support/private_session_bus.h"
 #include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
 
@@ -27,11 +28,20 @@ hl::DesktopNotification toast(const QString &tag, const QString &title, const QS
 
 } // namespace
 
-// Runs against a fake notification service in a child process on the same (private) session bus.
+// Runs against a fake notification service in a child process on the run's private session bus.
 class FreedesktopNotifierTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The run's private bus, where nothing but the fake can own the service's name.
+    void initTestCase()
+    {
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QVERIFY(!bus->isServiceRegistered(serviceName));
+        QVERIFY(!bus->activatableServiceNames().value().contains(serviceName));
+    }
+
     void cleanup() { stopFake(); }
 
     void notifyCarriesTheToast_data()
@@ -50,8 +60,6 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, capabilities);
         QFETCH(QString, expectedBody);
-        if (const QString missing = missingBus(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
         QVERIFY(startFake(capabilities));
         hl::FreedesktopNotifier notifier;
 
@@ -73,8 +81,6 @@ private Q_SLOTS:
 
     void sameTagReplacesAndRemoveClosesByTheServersId()
     {
-        if (const QString missing = missingBus(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
         QVERIFY(startFake({QStringLiteral("body")}));
         hl::FreedesktopNotifier notifier;
 
@@ -105,8 +111,6 @@ private Q_SLOTS:
 
     void blankTagIsRefusedBeforeAnyCall()
     {
-        if (const QString missing = missingBus(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
         QVERIFY(startFake({QStringLiteral("body")}));
         hl::FreedesktopNotifier notifier;
         QVERIFY_THROWS_EXCEPTION(hl::AppException,
@@ -131,8 +135,6 @@ private Q_SLOTS:
     void withoutServiceTheFallbackShowsIt()
     {
         QFETCH(bool, onSessionBus);
-        if (const QString missing = missingBus(); onSessionBus && !missing.isEmpty())
-            QSKIP(qPrintable(missing));
         const QDBusConnection bus =
             onSessionBus ? QDBusConnection::sessionBus()
                          : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
@@ -153,18 +155,6 @@ private Q_SLOTS:
     }
 
 private:
-    // Why the D-Bus rows cannot run here, or nothing when they can.
-    static QString missingBus()
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            return QStringLiteral("needs a session bus: scripts/test runs the tests inside dbus-run-session");
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        if (bus->isServiceRegistered(serviceName) ||
-            bus->activatableServiceNames().value().contains(serviceName))
-            return QStringLiteral("a real notification service is on this bus");
-        return {};
-    }
-
     bool startFake(const QStringList &capabilities)
     {
         m_fake = std::make_unique<QProcess>();
@@ -211,4 +201,5 @@ private:
 };
 
 HL_REGISTER_TEST(FreedesktopNotifierTest);
+HL_USES_SESSION_BUS(FreedesktopNotifierTest);
 #include "tst_freedesktop_notifier.moc"

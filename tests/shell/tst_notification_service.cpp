@@ -2,7 +2,7 @@
 #include "features/shell/services/notification_service.h"
 #include "features/shell/services/reminder_timer.h"
 #include "support/async_wait.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 #include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
 

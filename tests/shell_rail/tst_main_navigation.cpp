@@ -7,7 +7,8 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/light_theme.h"
@@ -239,10 +240,10 @@ private Q_SLOTS:
         hl::AccountMenu *menu = openAccountMenu(*frame);
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        const QString rail = hl::test::testOutputPath(QStringLiteral("navigation_rail.png"));
-        QVERIFY2(host.grab().save(rail), qPrintable(rail));
-        const QString menuShot = hl::test::testOutputPath(QStringLiteral("account_menu.png"));
-        QVERIFY2(menu->grab().save(menuShot), qPrintable(menuShot));
+        const QString rail = hl::test::checkedScreenshot(host, QStringLiteral("navigation_rail.png"));
+        QVERIFY2(rail.isEmpty(), qPrintable(rail));
+        const QString menuShot = hl::test::checkedScreenshot(*menu, QStringLiteral("account_menu.png"));
+        QVERIFY2(menuShot.isEmpty(), qPrintable(menuShot));
         menu->close();
     }
 };

@@ -1,13 +1,29 @@
 // The main of every test area: runs each registered test class in turn.
-// "-class Name" (repeatable) limits the run to those classes; other arguments go to QTest.
+// "-class Name" (repeatable) limits the run to those classes, and a test function named on the command
+// line runs in the classes that have it; a class or function that matches nothing fails the run, as
+// does a run with no class at all. A skipped function fails the run too: a test that cannot run here
+// has not passed. Other arguments go to QTest.
 // "--serve <name> ..." runs a registered serve mode instead: a peer process a test started.
+#include "private_session_bus.h"
+#include "skip_log.h"
 #include "test_registry.h"
+#include "test_selection.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+void complain(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,26 +40,63 @@ int main(int argc, char **argv)
         return (*mode)(app.arguments().mid(3));
     }
 
-    QStringList onlyClasses;
-    QStringList qtestArgs{app.arguments().value(0)};
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-class") && i + 1 < args.size())
-            onlyClasses << args[++i];
-        else
-            qtestArgs << args[i];
+    const hl::test::TestSelection selection = hl::test::parseTestArguments(app.arguments().mid(1));
+    QStringList registered;
+    for (const auto &test : hl::test::registeredTests())
+        registered << QLatin1String(test.name);
+    QStringList unknown;
+    for (const QString &name : selection.classes) {
+        if (!registered.contains(name))
+            unknown << QStringLiteral("no test class named ") + name;
+    }
+    QStringList unmatched = selection.functions;
+
+    // Before any class runs: Qt connects to the session bus once, on first use, and keeps that.
+    std::optional<hl::test::PrivateSessionBus> sessionBus;
+    for (const QString &name : registered) {
+        if (hl::test::usesSessionBus(name) &&
+            (selection.classes.isEmpty() || selection.classes.contains(name))) {
+            sessionBus.emplace();
+            break;
+        }
     }
 
+    const hl::test::SkipLog skipLog(selection.options);
     int failures = 0;
     int classes = 0;
+    QStringList skips;
     for (const auto &test : hl::test::registeredTests()) {
-        if (!onlyClasses.isEmpty() && !onlyClasses.contains(QLatin1String(test.name)))
+        const QString name = QLatin1String(test.name);
+        if (!selection.classes.isEmpty() && !selection.classes.contains(name))
             continue;
         std::unique_ptr<QObject> object = test.factory();
-        failures += QTest::qExec(object.get(), qtestArgs);
+        QStringList functions;
+        for (const QString &function : selection.functions) {
+            if (hl::test::hasTestFunction(*object->metaObject(), function)) {
+                functions << function;
+                unmatched.removeAll(function);
+            }
+        }
+        if (!selection.functions.isEmpty() && functions.isEmpty())
+            continue;
+        failures += QTest::qExec(object.get(), QStringList{app.arguments().value(0)} +
+                                                   skipLog.optionsFor(name) + functions);
+        skips += skipLog.skipsOf(name);
         ++classes;
     }
+    for (const QString &function : std::as_const(unmatched))
+        unknown << QStringLiteral("no test function named ") + function;
+
     std::printf("%d test classes run, %d with failures\n", classes, failures);
     hl::test::setFailedClassCount(failures);
-    return failures == 0 ? 0 : 1;
+    for (const QString &problem : std::as_const(unknown))
+        complain(problem);
+    if (classes == 0)
+        complain(QStringLiteral("no test class ran"));
+    if (!skips.isEmpty()) {
+        complain(QStringLiteral("%1 skipped, which is no pass; make each run here:").arg(skips.size()));
+        for (const QString &skip : std::as_const(skips))
+            complain(QStringLiteral("  ") + skip);
+    }
+    return failures == 0 && unknown.isEmpty() && classes > 0 && skips.isEmpty() ? 0 : 1;
 }

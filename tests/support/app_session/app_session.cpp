@@ -112,13 +112,4 @@ QString mailedResetLink(const QString &email)
     return QString::fromUtf8(reply.header("Location"));
 }
 
-QString testOutputPath(const QString &fileName)
-{
-    QString folder = qEnvironmentVariable("HL_TEST_OUTPUT_DIR");
-    if (folder.isEmpty())
-        folder = QStringLiteral(HL_BINARY_DIR) + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
-}
-
 } // namespace hl::test

@@ -53,7 +53,4 @@ QString createAccount(const QString &email, const QString &userName,
 // ("app://…/reset-password?code=…"); empty when there is none.
 QString mailedResetLink(const QString &email);
 
-// Where screenshots go: $HL_TEST_OUTPUT_DIR, else test-output in the build folder.
-QString testOutputPath(const QString &fileName);
-
 } // namespace hl::test

@@ -6,6 +6,7 @@
 #include "features/notes/repo/note_repository.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 
 namespace hl::test {
 
@@ -13,10 +14,7 @@ NotesUser::NotesUser(const QString &name)
 {
     auto &backend = LocalBackend::instance();
     const QString email = name + QStringLiteral("@example.com");
-    m_id = backend.createUser(email);
-    backend.sql(
-        QStringLiteral("insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-        {m_id, email, name});
+    m_id = createMember(name);
     m_client = std::make_unique<backend::SupabaseClient>(backend.url(), backend.anonKey(),
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());

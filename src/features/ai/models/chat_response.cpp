@@ -1,6 +1,7 @@
 #include "features/ai/models/chat_response.h"
 
 #include "base/error/app_exception.h"
+#include "base/json/json_row.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -11,13 +12,10 @@ namespace {
 
 QList<UrlInfo> urlList(const QJsonObject &urls, QStringView key)
 {
-    const QJsonValue value = urls.value(key);
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray())
-        throw AppException(u"\"" + key.toString() + u"\" is not a list");
+    const QJsonArray entries =
+        JsonRow(urls, QStringLiteral("answer's urls")).optionalList(key).value_or(QJsonArray());
     QList<UrlInfo> list;
-    for (const QJsonValue &entry : value.toArray()) {
+    for (const QJsonValue &entry : entries) {
         if (!entry.isObject())
             throw AppException(u"an entry of \"" + key.toString() + u"\" is not a map");
         list.append(UrlInfo::fromJson(entry.toObject()));

@@ -1,6 +1,6 @@
 #include "features/ai/models/llm_chat_message_model.h"
 
-#include "features/ai/models/row_reading.h"
+#include "base/json/json_row.h"
 
 #include <QJsonValue>
 
@@ -17,16 +17,17 @@ QJsonValue nullableList(const std::optional<QJsonArray> &list)
 
 LlmChatMessageModel LlmChatMessageModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("chat_messages row"));
     LlmChatMessageModel message;
-    message.id = ai::optionalIdText(row, QStringLiteral("id"));
-    message.chatId = ai::idText(row, QStringLiteral("chat_id"));
-    message.userId = ai::idText(row, QStringLiteral("user_id"));
-    message.role = ai::requiredText(row, QStringLiteral("role"));
-    message.content = ai::requiredText(row, QStringLiteral("content"));
-    message.referencedUrls = ai::optionalList(row, QStringLiteral("referenced_urls"));
-    message.searchResultUrls = ai::optionalList(row, QStringLiteral("search_result_urls"));
-    message.referencedNotes = ai::optionalList(row, QStringLiteral("referenced_notes"));
-    message.createdAt = ai::requiredDateTime(row, QStringLiteral("created_at"));
+    message.id = reader.optionalId(u"id");
+    message.chatId = reader.id(u"chat_id");
+    message.userId = reader.id(u"user_id");
+    message.role = reader.text(u"role");
+    message.content = reader.text(u"content");
+    message.referencedUrls = reader.optionalList(u"referenced_urls");
+    message.searchResultUrls = reader.optionalList(u"search_result_urls");
+    message.referencedNotes = reader.optionalList(u"referenced_notes");
+    message.createdAt = reader.dateTime(u"created_at");
     return message;
 }
 

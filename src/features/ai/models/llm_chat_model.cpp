@@ -1,17 +1,18 @@
 #include "features/ai/models/llm_chat_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/ai/models/row_reading.h"
 
 namespace hl {
 
 LlmChatModel LlmChatModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("chats row"));
     LlmChatModel room;
-    room.id = ai::optionalIdText(row, QStringLiteral("id"));
-    room.userId = ai::requiredText(row, QStringLiteral("user_id"));
-    room.title = ai::requiredText(row, QStringLiteral("title"));
-    room.createdAt = ai::requiredDateTime(row, QStringLiteral("created_at"));
+    room.id = reader.optionalId(u"id");
+    room.userId = reader.text(u"user_id");
+    room.title = reader.text(u"title");
+    room.createdAt = reader.dateTime(u"created_at");
     room.isSave = row.value(QStringLiteral("is_save")).toBool(false);
     return room;
 }

@@ -1,32 +1,15 @@
 #include "features/ai/models/progress_info.h"
 
-#include "base/error/app_exception.h"
-#include "features/ai/models/json_member.h"
+#include "base/json/json_row.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QStringList>
 #include <QVariant>
 
-#include <cmath>
-
 namespace hl {
 
 namespace {
-
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-// JSON does not tell 3 from 3.0, so any whole number counts.
-bool isInteger(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    return std::isfinite(number) && std::trunc(number) == number;
-}
 
 // Entries are shown as they came; a query that is not text still shows in its JSON form.
 QString entryText(const QJsonValue &value)
@@ -38,18 +21,13 @@ QString entryText(const QJsonValue &value)
 
 ProgressInfo ProgressInfo::fromJson(const QJsonObject &json)
 {
-    const QJsonValue step = json.value(u"step");
-    if (!isAbsent(step) && !isInteger(step))
-        throw AppException(QStringLiteral("\"step\" is not an integer"));
+    const JsonRow reader(json, QStringLiteral("progress"));
+    // The step is not kept, but one that is no whole number means the event is not what it claims.
+    static_cast<void>(reader.optionalInteger(u"step"));
     ProgressInfo info;
-    info.action = textMember(json, u"action");
-    info.description = textMember(json, u"description");
-    const QJsonValue details = json.value(u"details");
-    if (!isAbsent(details)) {
-        if (!details.isObject())
-            throw AppException(QStringLiteral("\"details\" is not a map"));
-        info.details = details.toObject();
-    }
+    info.action = reader.textOrEmpty(u"action");
+    info.description = reader.textOrEmpty(u"description");
+    info.details = reader.optionalObject(u"details");
     return info;
 }
 

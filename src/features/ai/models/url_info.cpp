@@ -1,12 +1,13 @@
 #include "features/ai/models/url_info.h"
 
-#include "features/ai/models/json_member.h"
+#include "base/json/json_row.h"
 
 namespace hl {
 
 UrlInfo UrlInfo::fromJson(const QJsonObject &json)
 {
-    return {textMember(json, u"title"), textMember(json, u"url"), textMember(json, u"snippet")};
+    const JsonRow reader(json, QStringLiteral("link"));
+    return {reader.textOrEmpty(u"title"), reader.textOrEmpty(u"url"), reader.textOrEmpty(u"snippet")};
 }
 
 QJsonObject UrlInfo::toJson() const

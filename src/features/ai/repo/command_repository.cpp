@@ -2,7 +2,7 @@
 
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
-#include "features/ai/models/row_reading.h"
+#include "base/json/json_row.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -42,7 +42,7 @@ QCoro::Task<QString> CommandRepository::createChatRoom(QString userId, QString t
     room.createdAt = QDateTime::currentDateTime();
     room.isSave = false;
     const QJsonObject row = co_await m_client->from(chatsTable).insert(room.toJson()).select().single();
-    co_return ai::idText(row, QStringLiteral("id"));
+    co_return JsonRow(row, QStringLiteral("chats row")).id(u"id");
 }
 
 QCoro::Task<void> CommandRepository::updateChatRoomTitle(QString chatId, QString title) const

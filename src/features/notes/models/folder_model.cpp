@@ -1,24 +1,19 @@
 #include "features/notes/models/folder_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/notes/models/row_values.h"
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("folders");
-
-} // namespace
-
 FolderModel FolderModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("folders row"));
     return FolderModel{
-        .id = optionalRowText(row, QStringLiteral("id"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
-        .folderName = requiredRowText(row, QStringLiteral("folder_name"), record),
-        .createdAt = requiredRowDateTime(row, QStringLiteral("created_at"), record),
-        .parentId = optionalRowText(row, QStringLiteral("parent_id"), record),
+        .id = reader.optionalText(u"id"),
+        .creatorId = reader.text(u"creator_id"),
+        .folderName = reader.text(u"folder_name"),
+        .createdAt = reader.dateTime(u"created_at"),
+        .parentId = reader.optionalText(u"parent_id"),
     };
 }
 
@@ -28,7 +23,7 @@ QJsonObject FolderModel::toJson() const
         {QStringLiteral("folder_name"), folderName},
         {QStringLiteral("creator_id"), creatorId},
         {QStringLiteral("created_at"), toIsoString(createdAt)},
-        {QStringLiteral("parent_id"), nullableText(parentId)},
+        {QStringLiteral("parent_id"), nullableJson(parentId)},
     };
 }
 

@@ -1,28 +1,23 @@
 #include "features/notes/models/merge_request_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/notes/models/row_values.h"
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("merge_requests");
-
-} // namespace
-
 MergeRequestModel MergeRequestModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("merge_requests row"));
     return MergeRequestModel{
-        .id = requiredRowText(row, QStringLiteral("id"), record),
-        .originalNoteId = optionalRowText(row, QStringLiteral("original_note_id"), record),
-        .forkedNoteId = requiredRowText(row, QStringLiteral("forked_note_id"), record),
-        .previousVersionNoteId = requiredRowText(row, QStringLiteral("previous_version_note_id"), record),
-        .title = requiredRowText(row, QStringLiteral("title"), record),
-        .description = requiredRowText(row, QStringLiteral("description"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
-        .status = requiredRowText(row, QStringLiteral("status"), record),
-        .createdAt = requiredRowDateTime(row, QStringLiteral("created_at"), record),
+        .id = reader.text(u"id"),
+        .originalNoteId = reader.optionalText(u"original_note_id"),
+        .forkedNoteId = reader.text(u"forked_note_id"),
+        .previousVersionNoteId = reader.text(u"previous_version_note_id"),
+        .title = reader.text(u"title"),
+        .description = reader.text(u"description"),
+        .creatorId = reader.text(u"creator_id"),
+        .status = reader.text(u"status"),
+        .createdAt = reader.dateTime(u"created_at"),
     };
 }
 
@@ -30,7 +25,7 @@ QJsonObject MergeRequestModel::toJson() const
 {
     return QJsonObject{
         {QStringLiteral("id"), id},
-        {QStringLiteral("original_note_id"), nullableText(originalNoteId)},
+        {QStringLiteral("original_note_id"), nullableJson(originalNoteId)},
         {QStringLiteral("previous_version_note_id"), previousVersionNoteId},
         {QStringLiteral("forked_note_id"), forkedNoteId},
         {QStringLiteral("title"), title},

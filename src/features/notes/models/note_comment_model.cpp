@@ -1,26 +1,21 @@
 #include "features/notes/models/note_comment_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/notes/models/row_values.h"
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("note_comments");
-
-} // namespace
-
 NoteCommentModel NoteCommentModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("note_comments row"));
     return NoteCommentModel{
-        .id = optionalRowText(row, QStringLiteral("id"), record),
-        .noteId = requiredRowText(row, QStringLiteral("note_id"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
-        .content = requiredRowText(row, QStringLiteral("content"), record),
-        .createdAt = requiredRowDateTime(row, QStringLiteral("created_at"), record),
-        .parentId = optionalRowText(row, QStringLiteral("parent_id"), record),
-        .isAnonymous = rowFlag(row, QStringLiteral("is_anonymous"), record),
+        .id = reader.optionalText(u"id"),
+        .noteId = reader.text(u"note_id"),
+        .creatorId = reader.text(u"creator_id"),
+        .content = reader.text(u"content"),
+        .createdAt = reader.dateTime(u"created_at"),
+        .parentId = reader.optionalText(u"parent_id"),
+        .isAnonymous = reader.flag(u"is_anonymous"),
     };
 }
 
@@ -31,7 +26,7 @@ QJsonObject NoteCommentModel::toJson() const
         {QStringLiteral("creator_id"), creatorId},
         {QStringLiteral("content"), content},
         {QStringLiteral("created_at"), toIsoString(createdAt)},
-        {QStringLiteral("parent_id"), nullableText(parentId)},
+        {QStringLiteral("parent_id"), nullableJson(parentId)},
         {QStringLiteral("is_anonymous"), isAnonymous},
     };
 }

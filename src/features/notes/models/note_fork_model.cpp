@@ -1,29 +1,23 @@
 #include "features/notes/models/note_fork_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/notes/models/row_values.h"
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("note_forks");
-
-} // namespace
-
 NoteForkModel NoteForkModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("note_forks row"));
     const QJsonValue updated = row.value(QStringLiteral("updated_at"));
     return NoteForkModel{
-        .id = optionalRowText(row, QStringLiteral("id"), record),
-        .title = requiredRowText(row, QStringLiteral("title"), record),
-        .content = requiredRowList(row, QStringLiteral("content"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
-        .originalNoteId = optionalRowText(row, QStringLiteral("original_note_id"), record),
-        .folderId = optionalRowText(row, QStringLiteral("folder_id"), record),
-        .createdAt = requiredRowDateTime(row, QStringLiteral("created_at"), record),
-        .updatedAt =
-            updated.isString() ? requiredRowDateTime(row, QStringLiteral("updated_at"), record) : QDateTime(),
+        .id = reader.optionalText(u"id"),
+        .title = reader.text(u"title"),
+        .content = reader.list(u"content"),
+        .creatorId = reader.text(u"creator_id"),
+        .originalNoteId = reader.optionalText(u"original_note_id"),
+        .folderId = reader.optionalText(u"folder_id"),
+        .createdAt = reader.dateTime(u"created_at"),
+        .updatedAt = updated.isString() ? reader.dateTime(u"updated_at") : QDateTime(),
     };
 }
 
@@ -33,8 +27,8 @@ QJsonObject NoteForkModel::toJson() const
         {QStringLiteral("title"), title},
         {QStringLiteral("content"), content},
         {QStringLiteral("creator_id"), creatorId},
-        {QStringLiteral("original_note_id"), nullableText(originalNoteId)},
-        {QStringLiteral("folder_id"), nullableText(folderId)},
+        {QStringLiteral("original_note_id"), nullableJson(originalNoteId)},
+        {QStringLiteral("folder_id"), nullableJson(folderId)},
         {QStringLiteral("created_at"), toIsoString(createdAt)},
         {QStringLiteral("updated_at"), toIsoString(updatedAt)},
     };

@@ -1,30 +1,25 @@
 #include "features/notes/models/note_model.h"
 
+#include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/notes/models/row_values.h"
 
 #include <QHashFunctions>
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("notes");
-
-} // namespace
-
 NoteModel NoteModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("notes row"));
     return NoteModel{
-        .id = optionalRowText(row, QStringLiteral("id"), record),
-        .title = requiredRowText(row, QStringLiteral("title"), record),
-        .content = requiredRowList(row, QStringLiteral("content"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
-        .folderId = optionalRowText(row, QStringLiteral("folder_id"), record),
-        .isShared = rowFlag(row, QStringLiteral("is_shared"), record),
-        .canFork = rowFlag(row, QStringLiteral("can_fork"), record),
-        .createdAt = requiredRowDateTime(row, QStringLiteral("created_at"), record),
-        .likesCount = rowCount(row, QStringLiteral("likes_count"), record),
+        .id = reader.optionalText(u"id"),
+        .title = reader.text(u"title"),
+        .content = reader.list(u"content"),
+        .creatorId = reader.text(u"creator_id"),
+        .folderId = reader.optionalText(u"folder_id"),
+        .isShared = reader.flag(u"is_shared"),
+        .canFork = reader.flag(u"can_fork"),
+        .createdAt = reader.dateTime(u"created_at"),
+        .likesCount = reader.count(u"likes_count"),
     };
 }
 
@@ -34,7 +29,7 @@ QJsonObject NoteModel::toJson() const
         {QStringLiteral("title"), title},
         {QStringLiteral("content"), content},
         {QStringLiteral("creator_id"), creatorId},
-        {QStringLiteral("folder_id"), nullableText(folderId)},
+        {QStringLiteral("folder_id"), nullableJson(folderId)},
         {QStringLiteral("is_shared"), isShared},
         {QStringLiteral("can_fork"), canFork},
         {QStringLiteral("likes_count"), likesCount},

@@ -1,22 +1,17 @@
 #include "features/notes/models/note_relation_model.h"
 
-#include "features/notes/models/row_values.h"
+#include "base/json/json_row.h"
 
 namespace hl {
 
-namespace {
-
-const QString record = QStringLiteral("note_relations");
-
-} // namespace
-
 NoteRelationModel NoteRelationModel::fromJson(const QJsonObject &row)
 {
+    const JsonRow reader(row, QStringLiteral("note_relations row"));
     return NoteRelationModel{
-        .id = optionalRowText(row, QStringLiteral("id"), record),
-        .sourceNoteId = requiredRowText(row, QStringLiteral("source_note_id"), record),
-        .targetNoteId = requiredRowText(row, QStringLiteral("target_note_id"), record),
-        .creatorId = requiredRowText(row, QStringLiteral("creator_id"), record),
+        .id = reader.optionalText(u"id"),
+        .sourceNoteId = reader.text(u"source_note_id"),
+        .targetNoteId = reader.text(u"target_note_id"),
+        .creatorId = reader.text(u"creator_id"),
     };
 }
 

@@ -20,8 +20,13 @@ public:
     // What the product printed so far, one entry a line, without the test framework's own message
     // lines (a Qt warning while capturing lands in the same stream); the capture goes on.
     QStringList lines();
+    // Ends the capture, so that a failed comparison after it is seen on the console again, and gives
+    // everything written during it, as it was written.
+    QString text();
 
 private:
+    void restore();
+
     QTemporaryFile m_file;
     int m_savedStdout = -1;
 };

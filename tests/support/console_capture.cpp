@@ -1,4 +1,4 @@
-#include "support/shell/console_capture.h"
+#include "support/console_capture.h"
 
 #include <QRegularExpression>
 
@@ -18,11 +18,7 @@ ConsoleCapture::ConsoleCapture()
 
 ConsoleCapture::~ConsoleCapture()
 {
-    if (m_savedStdout < 0)
-        return;
-    std::fflush(stdout);
-    ::dup2(m_savedStdout, STDOUT_FILENO);
-    ::close(m_savedStdout);
+    restore();
 }
 
 QStringList ConsoleCapture::lines()
@@ -38,6 +34,23 @@ QStringList ConsoleCapture::lines()
     QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
     lines.removeIf([](const QString &line) { return frameworkLine.match(line).hasMatch(); });
     return lines;
+}
+
+QString ConsoleCapture::text()
+{
+    restore();
+    QFile reader(m_file.fileName());
+    return reader.open(QIODevice::ReadOnly) ? QString::fromUtf8(reader.readAll()) : QString();
+}
+
+void ConsoleCapture::restore()
+{
+    if (m_savedStdout < 0)
+        return;
+    std::fflush(stdout);
+    ::dup2(m_savedStdout, STDOUT_FILENO);
+    ::close(m_savedStdout);
+    m_savedStdout = -1;
 }
 
 } // namespace hl::test

@@ -1,0 +1,246 @@
+#include "screenshot.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <optional>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace hl::test {
+
+namespace {
+
+// Ink inside a picture's area: the pixels far from the area's most common colour, cut to their
+// bounding box.
+struct Ink
+{
+    int width = 0;
+    int height = 0;
+    std::vector<bool> pixels;
+
+    bool at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    qsizetype count() const { return std::count(pixels.begin(), pixels.end(), true); }
+};
+
+QRgb mostCommonColour(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb common = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return common;
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Half the strongest contrast in the area is the line between ink and anti-aliased edge, so text of any
+// colour on any background gives the same shapes.
+Ink inkOf(const QImage &image, const QRect &area)
+{
+    const QRgb background = mostCommonColour(image, area);
+    int strongest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, distance(image.pixel(x, y), background));
+    }
+    if (strongest < 32)
+        return {};
+    const int line = strongest / 2;
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (distance(image.pixel(x, y), background) > line)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    Ink ink{box.width(), box.height(), std::vector<bool>(std::size_t(box.width()) * box.height())};
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x)
+            ink.pixels[std::size_t(y) * box.width() + x] =
+                distance(image.pixel(box.left() + x, box.top() + y), background) > line;
+    }
+    return ink;
+}
+
+// How alike two inks are: shared ink over all ink, 0 when their boxes differ by more than a pixel.
+double likeness(const Ink &a, const Ink &b)
+{
+    if (a.count() == 0 || b.count() == 0 || std::abs(a.width - b.width) > 1 ||
+        std::abs(a.height - b.height) > 1)
+        return 0;
+    qsizetype shared = 0;
+    qsizetype either = 0;
+    for (int y = 0; y < std::max(a.height, b.height); ++y) {
+        for (int x = 0; x < std::max(a.width, b.width); ++x) {
+            const bool inA = x < a.width && y < a.height && a.at(x, y);
+            const bool inB = x < b.width && y < b.height && b.at(x, y);
+            shared += inA && inB;
+            either += inA || inB;
+        }
+    }
+    return double(shared) / double(either);
+}
+
+Ink drawnInk(const QString &text, const QFont &font, qreal pixelRatio)
+{
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text) + 8, metrics.height() + 8);
+    QImage image(size * pixelRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(4, 4 + metrics.ascent()), text);
+    painter.end();
+    return inkOf(image, image.rect());
+}
+
+// A family that has no Korean, drawn without falling back to others: what missing glyphs look like.
+std::optional<QFont> fontWithoutHangul(const QFont &like)
+{
+    const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
+    for (const QString &family : families) {
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Korean))
+            continue;
+        QFont font = like;
+        font.setFamilies({family});
+        font.setStyleStrategy(QFont::NoFontMerging);
+        if (QFontInfo(font).family() == family && !QFontMetrics(font).inFontUcs4(U'한'))
+            return font;
+    }
+    return std::nullopt;
+}
+
+// The Hangul characters of `text` that no font drawing it has a glyph for.
+QString missingHangul(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QString missing;
+    for (const QChar character : text) {
+        if (character.script() != QChar::Script_Hangul)
+            continue;
+        const bool drawn = std::any_of(runs.begin(), runs.end(), [&](const QGlyphRun &run) {
+            return run.rawFont().supportsCharacter(character);
+        });
+        if (!drawn)
+            missing += character;
+    }
+    return missing;
+}
+
+const QWidget *showing(const QWidget &widget, const QString &text)
+{
+    QList<const QWidget *> candidates{&widget};
+    for (const QWidget *child : widget.findChildren<QWidget *>())
+        candidates << child;
+    for (const QWidget *candidate : std::as_const(candidates)) {
+        if (candidate != &widget && !candidate->isVisibleTo(&widget))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(candidate);
+        const auto *button = qobject_cast<const QAbstractButton *>(candidate);
+        if ((label && label->text() == text) || (button && button->text() == text))
+            return candidate;
+    }
+    return nullptr;
+}
+
+QString koreanTextProblem(const QWidget &widget, const QImage &picture, const QString &text)
+{
+    const QWidget *shown = showing(widget, text);
+    if (!shown)
+        return QStringLiteral("no visible label or button shows \"%1\"").arg(text);
+    if (const QString missing = missingHangul(text, shown->font()); !missing.isEmpty())
+        return QStringLiteral("no font has a glyph for \"%1\"").arg(missing);
+
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect place(shown->mapTo(&widget, QPoint(0, 0)) * ratio, shown->size() * ratio);
+    const Ink seen = inkOf(picture, place.intersected(picture.rect()));
+    if (seen.count() == 0)
+        return QStringLiteral("\"%1\" left no ink in the picture").arg(text);
+    const double asDrawn = likeness(seen, drawnInk(text, shown->font(), ratio));
+    if (asDrawn < 0.8)
+        return QStringLiteral("the picture's \"%1\" does not look like the text drawn in its font "
+                              "(%2 alike)")
+            .arg(text)
+            .arg(asDrawn);
+    const std::optional<QFont> tofu = fontWithoutHangul(shown->font());
+    if (!tofu)
+        return QStringLiteral("no font without Hangul to compare with");
+    const double asBoxes = likeness(seen, drawnInk(text, *tofu, ratio));
+    if (asBoxes > 0.5)
+        return QStringLiteral("the picture's \"%1\" looks like boxes for missing glyphs (%2 alike)")
+            .arg(text)
+            .arg(asBoxes);
+    return {};
+}
+
+} // namespace
+
+QString testOutputPath(const QString &fileName)
+{
+    QString folder = qEnvironmentVariable("HL_TEST_OUTPUT_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral(HL_BINARY_DIR) + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+QString screenshotProblem(const QWidget &widget, const QImage &picture, const QString &koreanText)
+{
+    const QSize expected = widget.size() * picture.devicePixelRatio();
+    if (picture.size() != expected)
+        return QStringLiteral("the picture is %1x%2, the widget %3x%4")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    // Text, a frame and a few controls make far more than this; an unpainted window makes none.
+    const Ink ink = inkOf(picture, picture.rect());
+    const qsizetype needed = qsizetype(picture.width()) * picture.height() / 500;
+    if (ink.count() < needed)
+        return QStringLiteral("the picture is blank: %1 pixels stand out, %2 needed")
+            .arg(ink.count())
+            .arg(needed);
+    return koreanText.isEmpty() ? QString() : koreanTextProblem(widget, picture, koreanText);
+}
+
+QString checkedScreenshot(QWidget &widget, const QString &fileName, const QString &koreanText)
+{
+    const QImage picture = widget.grab().toImage();
+    const QString path = testOutputPath(fileName);
+    if (!picture.save(path))
+        return QStringLiteral("cannot write ") + path;
+    return screenshotProblem(widget, picture, koreanText);
+}
+
+} // namespace hl::test
