@@ -67,6 +67,23 @@ QString isOnline(const QString &userId)
         QStringLiteral("select is_online::text from public.users where id = $1"), {userId});
 }
 
+// Minji's account, signed in, with the navigation frame shown in a window of its own; its rail shows
+// once the profile has loaded.
+struct SignedInFrame
+{
+    SignedInFrame()
+        : userId(hl::test::createAccount(email, QStringLiteral("minji")))
+        , frame((app.signIn(email), newFrame()))
+        , host(frame)
+    {
+    }
+
+    const QString userId;
+    AppSession app;
+    MainNavigation *frame;
+    PageHost host;
+};
+
 } // namespace
 
 class MainNavigationTest : public QObject
@@ -115,14 +132,10 @@ private Q_SLOTS:
         QFETCH(QString, tooltip);
         QFETCH(QString, symbol);
         QFETCH(QString, target);
-        hl::test::createAccount(email, QStringLiteral("minji"));
-        AppSession app;
-        app.signIn(email);
-        MainNavigation *frame = newFrame();
-        PageHost host(frame);
-        QTRY_VERIFY(frame->rail()->isVisible());
+        SignedInFrame shown;
+        QTRY_VERIFY(shown.frame->rail()->isVisible());
 
-        QToolButton *entry = frame->rail()->entry(tooltip);
+        QToolButton *entry = shown.frame->rail()->entry(tooltip);
         QVERIFY(entry);
         QCOMPARE(entry->text(), symbol);
         QCOMPARE(entry->icon().isNull(), !symbol.isEmpty());
@@ -146,15 +159,11 @@ private Q_SLOTS:
 
     void accountMenuOpensTheSettings()
     {
-        hl::test::createAccount(email, QStringLiteral("minji"));
-        AppSession app;
-        app.signIn(email);
-        MainNavigation *frame = newFrame();
-        PageHost host(frame);
-        QTRY_VERIFY(frame->rail()->isVisible());
+        SignedInFrame shown;
+        QTRY_VERIFY(shown.frame->rail()->isVisible());
         QCOMPARE(location(), QStringLiteral("/command"));
 
-        hl::AccountMenu *menu = openAccountMenu(*frame);
+        hl::AccountMenu *menu = openAccountMenu(*shown.frame);
         QVERIFY(menu);
         QCOMPARE(menu->settingsAction()->text(), QStringLiteral("계정 관리"));
         QCOMPARE(menu->signOutAction()->text(), QStringLiteral("로그아웃"));
@@ -164,42 +173,34 @@ private Q_SLOTS:
 
     void cancelledSignOutChangesNothing()
     {
-        hl::test::createAccount(email, QStringLiteral("minji"));
-        AppSession app;
-        app.signIn(email);
-        MainNavigation *frame = newFrame();
-        PageHost host(frame);
-        QTRY_VERIFY(frame->rail()->isVisible());
+        SignedInFrame shown;
+        QTRY_VERIFY(shown.frame->rail()->isVisible());
 
-        QPointer<hl::SignOutDialog> dialog = askToSignOut(*frame);
+        QPointer<hl::SignOutDialog> dialog = askToSignOut(*shown.frame);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("로그아웃 하시겠습니까?"));
         dialog->cancelButton()->click();
         QTRY_VERIFY(!dialog);
         QTest::qWait(200);
-        QVERIFY(!app.signedInUserId().isEmpty());
+        QVERIFY(!shown.app.signedInUserId().isEmpty());
         QCOMPARE(location(), QStringLiteral("/command"));
     }
 
     void signOutMarksTheUserOfflineAndLandsOnLogin()
     {
-        const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
+        SignedInFrame shown;
         LocalBackend::instance().sql(QStringLiteral("update public.users set is_online = true where id = $1"),
-                                     {userId});
-        AppSession app;
-        app.signIn(email);
-        MainNavigation *frame = newFrame();
-        PageHost host(frame);
-        QTRY_VERIFY(frame->rail()->isVisible());
+                                     {shown.userId});
+        QTRY_VERIFY(shown.frame->rail()->isVisible());
         hl::test::ConsoleCapture console;
 
-        QPointer<hl::SignOutDialog> dialog = askToSignOut(*frame);
+        QPointer<hl::SignOutDialog> dialog = askToSignOut(*shown.frame);
         QVERIFY(dialog);
         dialog->yesButton()->click();
         QTRY_COMPARE(location(), QStringLiteral("/login"));
-        QTRY_VERIFY(app.signedInUserId().isEmpty());
+        QTRY_VERIFY(shown.app.signedInUserId().isEmpty());
         QVERIFY(!dialog);
-        QCOMPARE(isOnline(userId), QStringLiteral("false"));
+        QCOMPARE(isOnline(shown.userId), QStringLiteral("false"));
         const QStringList lines = console.lines();
         QVERIFY(
             lines.contains(QStringLiteral("Proceeding to sign out, offline status update success: true")));
@@ -231,16 +232,12 @@ private Q_SLOTS:
 
     void screenshotShowsTheRail()
     {
-        hl::test::createAccount(email, QStringLiteral("minji"));
-        AppSession app;
-        app.signIn(email);
-        MainNavigation *frame = newFrame();
-        PageHost host(frame);
-        QTRY_VERIFY(frame->rail()->isVisible());
-        hl::AccountMenu *menu = openAccountMenu(*frame);
+        SignedInFrame shown;
+        QTRY_VERIFY(shown.frame->rail()->isVisible());
+        hl::AccountMenu *menu = openAccountMenu(*shown.frame);
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        const QString rail = hl::test::checkedScreenshot(host, QStringLiteral("navigation_rail.png"));
+        const QString rail = hl::test::checkedScreenshot(shown.host, QStringLiteral("navigation_rail.png"));
         QVERIFY2(rail.isEmpty(), qPrintable(rail));
         const QString menuShot = hl::test::checkedScreenshot(*menu, QStringLiteral("account_menu.png"));
         QVERIFY2(menuShot.isEmpty(), qPrintable(menuShot));
