@@ -22,7 +22,8 @@ QString insertSharedNote(NotesUser &owner, const QString &title)
 {
     const NoteModel note{.id = std::nullopt,
                          .title = title,
-                         .content = QJsonArray{QJsonObject{{QStringLiteral("insert"), title + u'\n'}}},
+                         .content =
+                             QJsonArray{QJsonObject{{QStringLiteral("insert"), QString(title + u'\n')}}},
                          .creatorId = owner.id(),
                          .isShared = true,
                          .canFork = true,
