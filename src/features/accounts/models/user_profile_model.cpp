@@ -23,7 +23,7 @@ UserProfileModel UserProfileModel::fromJson(const QJsonObject &row)
     for (const user_columns::Column &column : user_columns::table()) {
         std::visit(
             [&](auto field) {
-                using Value = std::remove_reference_t<decltype(profile.*field)>;
+                using Value = std::remove_cvref_t<decltype(profile.*field)>;
                 if constexpr (std::is_same_v<Value, QString>)
                     profile.*field = reader.textOrEmpty(column.name);
                 else if constexpr (std::is_same_v<Value, std::optional<QString>>)
@@ -82,7 +82,7 @@ QJsonObject UserProfileModel::toJson() const
     for (const user_columns::Column &column : user_columns::table()) {
         std::visit(
             [&](auto field) {
-                using Value = std::remove_reference_t<decltype(this->*field)>;
+                using Value = std::remove_cvref_t<decltype(this->*field)>;
                 if constexpr (std::is_same_v<Value, QString> || std::is_same_v<Value, bool>)
                     row.insert(column.name, this->*field);
                 else
