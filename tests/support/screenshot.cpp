@@ -87,23 +87,39 @@ Ink inkOf(const QImage &image, const QRect &area)
     return ink;
 }
 
-// How alike two inks are: shared ink over all ink, 0 when their boxes differ by more than a pixel.
+// Whether `ink` has a pixel within one pixel of (x, y): the same text laid out at another fraction of
+// a pixel moves its edges by that much.
+bool inkNear(const Ink &ink, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < ink.width && ny < ink.height && ink.at(nx, ny))
+                return true;
+        }
+    }
+    return false;
+}
+
+qsizetype matchedIn(const Ink &from, const Ink &other)
+{
+    qsizetype matched = 0;
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x)
+            matched += from.at(x, y) && inkNear(other, x, y);
+    }
+    return matched;
+}
+
+// How alike two inks are: the share of each one's ink that the other has within a pixel, 0 when their
+// boxes differ by more than a pixel.
 double likeness(const Ink &a, const Ink &b)
 {
     if (a.count() == 0 || b.count() == 0 || std::abs(a.width - b.width) > 1 ||
         std::abs(a.height - b.height) > 1)
         return 0;
-    qsizetype shared = 0;
-    qsizetype either = 0;
-    for (int y = 0; y < std::max(a.height, b.height); ++y) {
-        for (int x = 0; x < std::max(a.width, b.width); ++x) {
-            const bool inA = x < a.width && y < a.height && a.at(x, y);
-            const bool inB = x < b.width && y < b.height && b.at(x, y);
-            shared += inA && inB;
-            either += inA || inB;
-        }
-    }
-    return double(shared) / double(either);
+    return double(matchedIn(a, b) + matchedIn(b, a)) / double(a.count() + b.count());
 }
 
 Ink drawnInk(const QString &text, const QFont &font, qreal pixelRatio)
