@@ -296,10 +296,10 @@ private Q_SLOTS:
         QVERIFY(notifier->isDisposed());
 
         steps.succeed(1, QStringLiteral("after"));
-        hl::test::waitFor(std::move(rename));
         QCOMPARE(changes, 1);
         QVERIFY(notifier->state().isLoading());
         QCOMPARE(notifier->state().value(), QStringLiteral("before"));
+        hl::test::waitFor(std::move(rename));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(notifier.isNull());
     }
