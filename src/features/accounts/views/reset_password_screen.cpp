@@ -114,10 +114,10 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
         co_return;
     const QPointer<ResetPasswordScreen> self(this);
     try {
-        co_await container()
-            .read(backendClientProvider)
-            ->auth()
-            .updateUser({.password = m_newPassword->text()});
+        // Named, not a braced temporary: g++ 12 destroys an aggregate temporary of a co_await
+        // expression twice, which released the new password's text under the line edit holding it.
+        backend::UserAttributes attributes{.password = m_newPassword->text()};
+        co_await container().read(backendClientProvider)->auth().updateUser(std::move(attributes));
         if (!self)
             co_return;
         showMessageBar(self, QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
