@@ -1,5 +1,5 @@
 #include "features/notes/models/note_relation_model.h"
-#include "features/notes/view_models/note_providers.h"
+#include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
