@@ -2,7 +2,7 @@
 // note is loaded and filtered: the whole search through the local backend, and the local ranking on
 // its own (the part that runs on the UI thread).
 #include "backend/supabase_client.h"
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_search_ranking.h"

@@ -1,6 +1,6 @@
 // The keyword note search scores every candidate note against the user's question; this measures one
 // question against 10,000 note texts of about a paragraph each (mixed English, Korean, punctuation).
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/text_similarity.h"
 
 #include <QString>
 #include <QStringList>

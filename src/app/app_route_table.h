@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/route_table.h"
+#include "router/route_table.h"
 
 namespace hl {
 

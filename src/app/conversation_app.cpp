@@ -1,10 +1,10 @@
 #include "app/conversation_app.h"
 
-#include "app/url_state_provider.h"
 #include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
 #include "features/messages/views/conversation_screen.h"
+#include "router/url_state_provider.h"
 #include "ui/provider_scope.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/root_window.h"
 
-#include "app/router/router.h"
-#include "app/router/router_view.h"
+#include "router/router.h"
+#include "router/views/router_view.h"
 
 #include <QScreen>
 #include <QVBoxLayout>

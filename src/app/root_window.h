@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/router_view.h"
+#include "router/views/router_view.h"
 
 #include <QPointer>
 #include <QWidget>

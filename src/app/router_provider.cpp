@@ -2,8 +2,8 @@
 
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
-#include "app/url_state_provider.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "router/url_state_provider.h"
 
 namespace hl {
 

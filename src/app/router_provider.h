@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/router.h"
 #include "base/state/provider.h"
+#include "router/router.h"
 
 #include <memory>
 

@@ -2,7 +2,6 @@
 
 #include "app/conversation_app.h"
 #include "app/hearthloom.h"
-#include "app/url_state_provider.h"
 #include "app/window_controller.h"
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
@@ -18,6 +17,7 @@
 #include "features/shell/services/notification_service.h"
 #include "features/shell/views/update_available_dialog.h"
 #include "features/shell/views/update_prompt.h"
+#include "router/url_state_provider.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,13 +1,13 @@
 #include "app_run.h"
 
 #include "app/hearthloom.h"
-#include "app/router/router.h"
-#include "app/router/router_view.h"
 #include "app/startup.h"
 #include "backend/supabase_client.h"
 #include "base/secrets/file_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/notification_service.h"
+#include "router/router.h"
+#include "router/views/router_view.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 

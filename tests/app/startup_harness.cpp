@@ -1,10 +1,10 @@
 #include "startup_harness.h"
 
 #include "app/hearthloom.h"
-#include "app/router/router.h"
-#include "app/router/router_view.h"
 #include "base/secrets/file_secret_store.h"
 #include "base/secrets/memory_secret_store.h"
+#include "router/router.h"
+#include "router/views/router_view.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/shell/recording_desktop_notifier.h"

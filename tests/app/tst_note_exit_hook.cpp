@@ -1,7 +1,7 @@
 #include "app/app_route_table.h"
-#include "app/router/router.h"
 #include "base/error/app_exception.h"
 #include "features/notes/note_save_callback.h"
+#include "router/router.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
-#include "app/router/router.h"
+#include "router/router.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 

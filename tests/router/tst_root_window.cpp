@@ -1,6 +1,6 @@
 #include "app/root_window.h"
-#include "app/router/router.h"
-#include "app/router/router_view.h"
+#include "router/router.h"
+#include "router/views/router_view.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"

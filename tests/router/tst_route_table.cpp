@@ -1,4 +1,4 @@
-#include "app/router/route_table.h"
+#include "router/route_table.h"
 #include "support/test_registry.h"
 
 #include <QStringList>

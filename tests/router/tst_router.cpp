@@ -1,6 +1,6 @@
-#include "app/router/router.h"
 #include "base/error/app_exception.h"
 #include "gate.h"
+#include "router/router.h"
 #include "support/test_registry.h"
 
 #include <QHash>

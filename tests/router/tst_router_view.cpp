@@ -1,7 +1,7 @@
-#include "app/router/router.h"
-#include "app/router/router_view.h"
-#include "app/router/shell_frame.h"
 #include "gate.h"
+#include "router/router.h"
+#include "router/views/router_view.h"
+#include "router/views/shell_frame.h"
 #include "support/test_registry.h"
 
 #include <QHBoxLayout>

@@ -13,8 +13,8 @@
 #include "features/accounts/views/sign_up_error_message.h"
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
-#include "features/shell/views/glyph.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/glyph.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 

@@ -1,6 +1,6 @@
 #include "features/accounts/views/profile_avatar.h"
 
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>

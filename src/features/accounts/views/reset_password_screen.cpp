@@ -1,7 +1,6 @@
 #include "features/accounts/views/reset_password_screen.h"
 
 #include "app/router_provider.h"
-#include "app/url_state_provider.h"
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
@@ -13,6 +12,7 @@
 #include "features/accounts/views/password_rule.h"
 #include "features/accounts/views/reset_code_exchanges.h"
 #include "features/accounts/views/validated_field.h"
+#include "router/url_state_provider.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>

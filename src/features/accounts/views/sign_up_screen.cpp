@@ -8,7 +8,7 @@
 #include "features/accounts/views/page_stack.h"
 #include "features/accounts/views/page_title.h"
 #include "features/accounts/views/user_name_screen.h"
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

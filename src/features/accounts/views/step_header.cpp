@@ -1,7 +1,7 @@
 #include "features/accounts/views/step_header.h"
 
 #include "features/accounts/views/page_title.h"
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/text_similarity.h"
 #include "features/notes/models/folder_model.h"
 #include "features/notes/models/merge_request_model.h"
 #include "features/notes/models/note_model.h"

@@ -3,7 +3,7 @@
 #include "base/error/app_exception.h"
 #include "base/text/pattern_text.h"
 #include "document/content_text.h"
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
 
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/empty_value.h"
 #include "base/state/provider.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/accounts/view_models/empty_value.h"
 #include "features/notes/models/chat_response_with_notes.h"
 #include "features/notes/models/merge_request_model.h"
 #include "features/notes/models/note_model.h"

@@ -1,6 +1,6 @@
 #include "features/shell/views/account_menu.h"
 
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 
 #include <QAction>
 

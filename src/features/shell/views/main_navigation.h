@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/shell_frame.h"
 #include "base/state/subscription.h"
+#include "router/views/shell_frame.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "features/shell/views/navigation_rail.h"
 
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 
 #include <QIcon>
 #include <QToolButton>

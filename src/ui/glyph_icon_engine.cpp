@@ -1,4 +1,4 @@
-#include "features/shell/views/glyph_icon_engine.h"
+#include "ui/glyph_icon_engine.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/similarity/simple_text_processor.h"
+#include "document/similarity/simple_text_processor.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/route_match.h"
-#include "app/router/route_table.h"
+#include "router/route_match.h"
+#include "router/route_table.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/ai/similarity/simple_text_processor.h"
+#include "document/similarity/simple_text_processor.h"
 
 #include "base/text/pattern_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 
 #include <QIconEngine>
 

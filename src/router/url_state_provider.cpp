@@ -1,4 +1,4 @@
-#include "app/url_state_provider.h"
+#include "router/url_state_provider.h"
 
 namespace hl {
 

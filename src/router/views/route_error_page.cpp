@@ -1,4 +1,4 @@
-#include "app/router/route_error_page.h"
+#include "router/views/route_error_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

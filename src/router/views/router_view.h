@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/shell_frame.h"
+#include "router/views/shell_frame.h"
 
 #include <QPointer>
 #include <QWidget>

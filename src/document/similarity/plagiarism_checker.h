@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/ai/similarity/cosine_similarity.h"
-#include "features/ai/similarity/plagiarism_result.h"
-#include "features/ai/similarity/simple_text_processor.h"
+#include "document/similarity/cosine_similarity.h"
+#include "document/similarity/plagiarism_result.h"
+#include "document/similarity/simple_text_processor.h"
 
 #include <QString>
 

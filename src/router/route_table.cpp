@@ -1,6 +1,6 @@
-#include "app/router/route_table.h"
+#include "router/route_table.h"
 
-#include "app/router/route_location.h"
+#include "router/route_location.h"
 
 namespace hl {
 

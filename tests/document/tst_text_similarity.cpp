@@ -1,5 +1,5 @@
-#include "features/ai/similarity/simple_text_processor.h"
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/simple_text_processor.h"
+#include "document/similarity/text_similarity.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/router/route_location.h"
+#include "router/route_location.h"
 
 namespace hl {
 

@@ -1,4 +1,4 @@
-#include "features/ai/similarity/cosine_similarity.h"
+#include "document/similarity/cosine_similarity.h"
 
 #include <cmath>
 

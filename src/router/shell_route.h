@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/route.h"
+#include "router/route.h"
 
 #include <functional>
 #include <vector>

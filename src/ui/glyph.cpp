@@ -1,6 +1,6 @@
-#include "features/shell/views/glyph.h"
+#include "ui/glyph.h"
 
-#include "features/shell/views/glyph_icon_engine.h"
+#include "ui/glyph_icon_engine.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/ai/similarity/plagiarism_checker.h"
-#include "features/ai/similarity/plagiarism_result.h"
+#include "document/similarity/plagiarism_checker.h"
+#include "document/similarity/plagiarism_result.h"
 
 #include <QString>
 

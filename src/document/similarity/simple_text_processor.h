@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/similarity/word_counts.h"
+#include "document/similarity/word_counts.h"
 
 #include <QString>
 

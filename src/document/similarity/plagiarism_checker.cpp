@@ -1,4 +1,4 @@
-#include "features/ai/similarity/plagiarism_checker.h"
+#include "document/similarity/plagiarism_checker.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/router/route.h"
-#include "app/router/route_match.h"
-#include "app/router/route_pattern.h"
-#include "app/router/shell_route.h"
+#include "router/route.h"
+#include "router/route_match.h"
+#include "router/route_pattern.h"
+#include "router/shell_route.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "app/router/route_pattern.h"
+#include "router/route_pattern.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "features/ai/similarity/text_similarity.h"
+#include "document/similarity/text_similarity.h"
 
 namespace hl {
 

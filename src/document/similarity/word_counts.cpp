@@ -1,4 +1,4 @@
-#include "features/ai/similarity/word_counts.h"
+#include "document/similarity/word_counts.h"
 
 namespace hl {
 

@@ -1,9 +1,9 @@
-#include "app/router/router_view.h"
+#include "router/views/router_view.h"
 
-#include "app/router/route_error_page.h"
-#include "app/router/router.h"
-#include "app/router/shell_frame.h"
 #include "base/log/console.h"
+#include "router/router.h"
+#include "router/views/route_error_page.h"
+#include "router/views/shell_frame.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "app/router/shell_frame.h"
+#include "router/views/shell_frame.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/router/router.h"
+#include "router/router.h"
 
-#include "app/router/route_location.h"
 #include "base/log/console.h"
+#include "router/route_location.h"
 
 #include <QPointer>
 #include <QStringList>
