@@ -3,6 +3,7 @@
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "router/navigator_provider.h"
 #include "router/url_state_provider.h"
 
 namespace hl {
@@ -23,8 +24,14 @@ const Provider<std::shared_ptr<Router>> routerProvider{[](Ref &ref) {
         .isLoggedIn = ref.watch(select(authStateProvider, signedIn)),
         .pendingUrl = ref.watch(urlStateProvider),
     };
-    return std::make_shared<Router>(makeAppRouteTable(), appInitialLocation,
-                                    [inputs](const QString &path) { return redirectLocation(inputs, path); });
+    auto router =
+        std::make_shared<Router>(makeAppRouteTable(), appInitialLocation,
+                                 [inputs](const QString &path) { return redirectLocation(inputs, path); });
+    // Pages navigate through the container's navigator, which follows the router current here.
+    const std::shared_ptr<Navigator> navigator = ref.read(navigatorProvider);
+    navigator->follow(router);
+    ref.onDispose([navigator] { navigator->follow({}); });
+    return router;
 }};
 
 } // namespace hl

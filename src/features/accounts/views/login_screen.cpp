@@ -1,6 +1,5 @@
 #include "features/accounts/views/login_screen.h"
 
-#include "app/router_provider.h"
 #include "backend/auth/auth_client.h"
 #include "backend/supabase_client.h"
 #include "base/async/spawn.h"
@@ -18,6 +17,7 @@
 #include "features/accounts/views/reset_mail_dialog.h"
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/validated_field.h"
+#include "router/navigator_provider.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
@@ -106,7 +106,7 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
             throw AppException(QStringLiteral("No user is signed in after the sign-in."));
         co_await setPresence(user->id(), true);
         if (self)
-            container().read(routerProvider)->go(QStringLiteral("/command"));
+            container().read(navigatorProvider)->go(QStringLiteral("/command"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Login failed: ") + error);

@@ -1,6 +1,5 @@
 #include "features/accounts/views/password_screen.h"
 
-#include "app/router_provider.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -13,6 +12,7 @@
 #include "features/accounts/views/sign_up_error_message.h"
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
+#include "router/navigator_provider.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/glyph.h"
 #include "ui/message_bar.h"
@@ -163,7 +163,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     }
     setSubmitting(false);
     if (!outcome.hasError()) {
-        container().read(routerProvider)->go(QStringLiteral("/command"));
+        container().read(navigatorProvider)->go(QStringLiteral("/command"));
         co_return;
     }
     setError(signUpErrorMessage(signUpErrorText(outcome.error())));

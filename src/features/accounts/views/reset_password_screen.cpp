@@ -1,6 +1,5 @@
 #include "features/accounts/views/reset_password_screen.h"
 
-#include "app/router_provider.h"
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
@@ -12,6 +11,7 @@
 #include "features/accounts/views/password_rule.h"
 #include "features/accounts/views/reset_code_exchanges.h"
 #include "features/accounts/views/validated_field.h"
+#include "router/navigator_provider.h"
 #include "router/url_state_provider.h"
 #include "ui/message_bar.h"
 
@@ -124,7 +124,7 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
         ProviderContainer &providers = container();
         providers.notifier(urlStateProvider)->set(std::nullopt);
         if (self)
-            providers.read(routerProvider)->go(QStringLiteral("/login"));
+            providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)

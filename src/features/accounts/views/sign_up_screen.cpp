@@ -1,6 +1,5 @@
 #include "features/accounts/views/sign_up_screen.h"
 
-#include "app/router_provider.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/auth_button.h"
@@ -8,6 +7,7 @@
 #include "features/accounts/views/page_stack.h"
 #include "features/accounts/views/page_title.h"
 #include "features/accounts/views/user_name_screen.h"
+#include "router/navigator_provider.h"
 #include "ui/glyph.h"
 
 #include <QLabel>
@@ -56,7 +56,7 @@ void SignUpScreen::onLoginTap()
 {
     // Shown as "/signup" itself, there is no sign-in page below to go back to.
     if (!PageStack::pop(this))
-        container().read(routerProvider)->go(QStringLiteral("/login"));
+        container().read(navigatorProvider)->go(QStringLiteral("/login"));
 }
 
 } // namespace hl

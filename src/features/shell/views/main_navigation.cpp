@@ -1,6 +1,5 @@
 #include "features/shell/views/main_navigation.h"
 
-#include "app/router_provider.h"
 #include "backend/auth/user.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
@@ -13,6 +12,7 @@
 #include "features/shell/views/mention_alerts.h"
 #include "features/shell/views/navigation_rail.h"
 #include "features/shell/views/sign_out_dialog.h"
+#include "router/navigator_provider.h"
 #include "ui/custom_loading_indicator.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@ std::optional<backend::User> signedInUser()
 
 void go(const QString &location)
 {
-    container().read(routerProvider)->go(location);
+    container().read(navigatorProvider)->go(location);
 }
 
 QString boolText(bool value)
