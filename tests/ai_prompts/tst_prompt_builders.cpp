@@ -7,7 +7,7 @@
 #include <QTest>
 
 using hl::ChatInitializationService;
-using hl::NoteModel;
+using hl::RankingNote;
 using hl::llm::ChatMessage;
 using Role = hl::llm::ChatMessage::Role;
 
@@ -23,7 +23,7 @@ QDateTime utc(int hour, int minute, int millisecond)
     return QDateTime(QDate(2026, 12, 14), QTime(hour, minute, 0, millisecond), Qt::UTC);
 }
 
-QList<NoteModel> twoNotes()
+QList<RankingNote> twoNotes()
 {
     return {
         {.id = QStringLiteral("n1"),
@@ -190,10 +190,10 @@ private Q_SLOTS:
 
     void writesUnsavedNoteAndLocalTime()
     {
-        const NoteModel note{.id = std::nullopt,
-                             .title = QStringLiteral("T"),
-                             .content = delta("[]"),
-                             .createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)};
+        const RankingNote note{.id = std::nullopt,
+                               .title = QStringLiteral("T"),
+                               .content = delta("[]"),
+                               .createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)};
         const auto messages = ChatInitializationService::getRankingMessages(
             QStringLiteral("q"), {note}, QStringLiteral("Claude-4-sonnet"));
         QCOMPARE(contentOf(messages, Role::Human),

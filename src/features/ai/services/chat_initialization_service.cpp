@@ -25,27 +25,28 @@ QString joinLines(const QStringList &lines)
 
 // ---- Notes as the ranking prompt shows them ----
 
-QString idText(const NoteModel &note)
+QString idText(const RankingNote &note)
 {
     return note.id.value_or(QStringLiteral("null"));
 }
 
-QString englishNoteBlock(const NoteModel &note)
+QString englishNoteBlock(const RankingNote &note)
 {
     return u"ID: " + idText(note) + u"\nTitle: " + note.title + u"\nContent: " + plainListText(note.content) +
            u"\nDate: " + toStandardText(note.createdAt) + u'\n';
 }
 
-QString koreanNoteBlock(const NoteModel &note)
+QString koreanNoteBlock(const RankingNote &note)
 {
     return u"---\nID: " + idText(note) + u"\n제목: " + note.title + u"\n내용: " +
            plainListText(note.content) + u"\n작성일: " + toStandardText(note.createdAt) + u'\n';
 }
 
-QString noteBlocks(const QList<NoteModel> &notes, QString (*block)(const NoteModel &), QStringView separator)
+QString noteBlocks(const QList<RankingNote> &notes, QString (*block)(const RankingNote &),
+                   QStringView separator)
 {
     QStringList blocks;
-    for (const NoteModel &note : notes)
+    for (const RankingNote &note : notes)
         blocks.append(block(note));
     return blocks.join(separator);
 }
@@ -100,7 +101,7 @@ QStringList commaPieces(const QString &answer)
 
 // ---- Ranking ----
 
-QList<ChatMessage> geminiRanking(const QString &question, const QList<NoteModel> &notes)
+QList<ChatMessage> geminiRanking(const QString &question, const QList<RankingNote> &notes)
 {
     const QString system = joinLines({
         QStringLiteral("Evaluate the relevance of each note to the given query."),
@@ -123,7 +124,7 @@ QList<ChatMessage> geminiRanking(const QString &question, const QList<NoteModel>
     return {ChatMessage::system(system), ChatMessage::human(human)};
 }
 
-QList<ChatMessage> claudeRanking(const QString &question, const QList<NoteModel> &notes)
+QList<ChatMessage> claudeRanking(const QString &question, const QList<RankingNote> &notes)
 {
     const QString system = joinLines({
         QStringLiteral(
@@ -146,7 +147,7 @@ QList<ChatMessage> claudeRanking(const QString &question, const QList<NoteModel>
     return {ChatMessage::system(system), ChatMessage::human(human)};
 }
 
-QList<ChatMessage> defaultRanking(const QString &question, const QList<NoteModel> &notes)
+QList<ChatMessage> defaultRanking(const QString &question, const QList<RankingNote> &notes)
 {
     const QString system = joinLines({
         QStringLiteral("다음은 사용자의 질문과 검색된 노트들입니다. 각 노트의 관련성을 평가해주세요."),
@@ -367,7 +368,7 @@ QStringList ChatInitializationService::parseKeywords(const QString &answer)
 }
 
 QList<ChatMessage> ChatInitializationService::getRankingMessages(const QString &question,
-                                                                 const QList<NoteModel> &notes,
+                                                                 const QList<RankingNote> &notes,
                                                                  const QString &displayName)
 {
     switch (modelFamilyOf(displayName)) {

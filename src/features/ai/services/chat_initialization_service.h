@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/ai/models/ranking_note.h"
 #include "features/ai/services/multi_query_result.h"
-#include "features/notes/models/note_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 #include "llm/messages/chat_message.h"
 
@@ -28,8 +28,8 @@ public:
     static QStringList parseKeywords(const QString &answer);
 
     // Asks for one "noteId,score,explanation" line per note.
-    static QList<llm::ChatMessage> getRankingMessages(const QString &question, const QList<NoteModel> &notes,
-                                                      const QString &displayName);
+    static QList<llm::ChatMessage>
+    getRankingMessages(const QString &question, const QList<RankingNote> &notes, const QString &displayName);
 
     static QList<llm::ChatMessage> getResponseGenerationMessages(const QString &question,
                                                                  const QString &context,

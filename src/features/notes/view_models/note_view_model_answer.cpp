@@ -5,6 +5,7 @@
 #include "base/log/console.h"
 #include "base/state/ref.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "features/ai/models/ranking_note.h"
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/notes/models/note_reference.h"
@@ -25,6 +26,17 @@ namespace hl {
 namespace {
 
 using llm::ChatMessage;
+
+// The candidates as the ranking prompt shows them.
+QList<RankingNote> rankingNotes(const QList<NoteModel> &notes)
+{
+    QList<RankingNote> shown;
+    shown.reserve(notes.size());
+    for (const NoteModel &note : notes)
+        shown.append(
+            {.id = note.id, .title = note.title, .content = note.content, .createdAt = note.createdAt});
+    return shown;
+}
 
 QString listText(const QStringList &items)
 {
@@ -104,7 +116,7 @@ NoteViewModel::generateNoteBasedResponseStream(QString query, QString userId, QS
         }
 
         const QList<ChatMessage> rankingMessages =
-            ChatInitializationService::getRankingMessages(query, candidates, model);
+            ChatInitializationService::getRankingMessages(query, rankingNotes(candidates), model);
         chat = _chat;
         const ChatMessage rankingAnswer = co_await chat->invoke(rankingMessages);
         const QList<NoteAnswerSource> sources =
