@@ -1,0 +1,111 @@
+# How the product's, the tests' and the benchmarks' targets are declared: sources listed (never globbed)
+# and the targets each one links, so that an include of a header whose target is not linked fails the
+# build (cmake/check_includes.py, run per target before it compiles).
+#
+#   hl_library(<name> [WIDGET_FREE] SOURCES <files> LINKS <targets>)
+#   hl_executable(<name> SOURCES <files> LINKS <targets>)
+#
+# Links are PUBLIC unless a PRIVATE keyword in LINKS says otherwise: a library may include what the
+# libraries it links expose. WIDGET_FREE libraries may link no Qt module beyond Core, Gui, Network,
+# WebSockets, DBus and Concurrent, whatever they reach through other libraries.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(HL_INCLUDE_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_includes.py)
+set(HL_INCLUDE_MANIFEST ${PROJECT_BINARY_DIR}/include_rules.json)
+# Where quoted includes are looked up, besides the including file's own folder.
+set(HL_INCLUDE_ROOTS src tests localbackend/src bench/support)
+
+# Settings every target of ours shares, and its include check.
+function(hl_target_defaults target)
+    set_property(GLOBAL APPEND PROPERTY HL_TARGETS ${target})
+    get_target_property(sources ${target} SOURCES)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
+                --manifest ${HL_INCLUDE_MANIFEST} --target ${target} --stamp ${stamp}
+        DEPENDS ${HL_INCLUDE_CHECKER} ${HL_INCLUDE_MANIFEST} ${sources}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Checking the includes of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${stamp})
+endfunction()
+
+function(hl_library name)
+    cmake_parse_arguments(ARG "WIDGET_FREE" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES HL_WIDGET_FREE "${ARG_WIDGET_FREE}")
+    hl_target_defaults(${name})
+endfunction()
+
+function(hl_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    hl_target_defaults(${name})
+endfunction()
+
+# Writes what the include check reads: each target's listed sources and links. Called once, after
+# every target is declared; the file is rewritten only when it changes, so the checks rerun only then.
+function(hl_write_include_manifest)
+    get_property(targets GLOBAL PROPERTY HL_TARGETS)
+    set(entries)
+    foreach(target IN LISTS targets)
+        get_target_property(dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        set(files)
+        foreach(source IN LISTS sources)
+            if(NOT source MATCHES "\\.(cpp|h)$" OR source MATCHES "^\\$<")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE)
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${source} generated)
+            cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${source} ours)
+            if(ours AND NOT generated)
+                cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+                list(APPEND files "\"${source}\"")
+            endif()
+        endforeach()
+        set(lists)
+        foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(links ${target} ${property})
+            set(items)
+            foreach(link IN LISTS links)
+                if(link)
+                    list(APPEND items "\"${link}\"")
+                endif()
+            endforeach()
+            list(JOIN items ", " items)
+            list(APPEND lists "[${items}]")
+        endforeach()
+        list(GET lists 0 links)
+        list(GET lists 1 interface)
+        get_target_property(widget_free ${target} HL_WIDGET_FREE)
+        if(widget_free)
+            set(widget_free true)
+        else()
+            set(widget_free false)
+        endif()
+        list(JOIN files ",\n      " files)
+        list(APPEND entries "    \"${target}\": {\n      \"widget_free\": ${widget_free},\n      \"links\": ${links},\n      \"interface\": ${interface},\n      \"sources\": [\n      ${files}]}")
+    endforeach()
+    list(JOIN entries ",\n" entries)
+    set(roots)
+    foreach(root IN LISTS HL_INCLUDE_ROOTS)
+        list(APPEND roots "\"${root}\"")
+    endforeach()
+    list(JOIN roots ", " roots)
+    file(WRITE ${HL_INCLUDE_MANIFEST}.new "{\n  \"roots\": [${roots}],\n  \"targets\": {\n${entries}\n  }\n}\n")
+    configure_file(${HL_INCLUDE_MANIFEST}.new ${HL_INCLUDE_MANIFEST} COPYONLY)
+    file(REMOVE ${HL_INCLUDE_MANIFEST}.new)
+
+    # Every C++ file of the tree belongs to a target: one left out of every list would never build.
+    add_custom_target(hl_sources_listed ALL
+        COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
+                --manifest ${HL_INCLUDE_MANIFEST} --unlisted src tests bench localbackend/src --exclude tests/fuzz
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Checking that every source file is listed in a target"
+        VERBATIM)
+endfunction()

@@ -1,0 +1,140 @@
+"""The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
+the line, the include and the targets allowed; a linked one (directly or through a public link)
+passes; a header listed nowhere, a file left out of every list and a widget module in a widget-free
+target are refused."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(__file__), '..', '..', 'cmake', 'check_includes.py')
+
+FILES = {
+    'src/base/text.h': '#pragma once\n',
+    'src/base/text.cpp': '#include "base/text.h"\n',
+    'src/backend/client.h': '#pragma once\n#include "base/text.h"\n',
+    'src/backend/client.cpp': '#include "backend/client.h"\n#include "client_detail.h"\n',
+    'src/backend/client_detail.h': '#pragma once\n',
+    'src/features/ai/prompt.cpp': '#include "backend/client.h"\n#include "base/text.h"\n#include "prompt.moc"\n',
+    'src/features/notes/note.h': '#pragma once\n',
+    'src/features/notes/note.cpp': '#include "features/notes/note.h"\n#include "features/ai/prompt.h"\n',
+    'src/features/ai/prompt.h': '#pragma once\n',
+    'src/app/route.h': '#pragma once\n',
+}
+
+
+def target(sources, links=(), interface=(), widget_free=True):
+    return {'widget_free': widget_free, 'links': list(links), 'interface': list(interface),
+            'sources': list(sources)}
+
+
+class IncludeCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.TemporaryDirectory()
+        for path, text in FILES.items():
+            full = os.path.join(self.tree.name, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w', encoding='utf-8') as file:
+                file.write(text)
+        self.targets = {
+            'hl_base': target(['src/base/text.h', 'src/base/text.cpp'], ['Qt6::Core']),
+            'hl_backend': target(['src/backend/client.h', 'src/backend/client.cpp', 'src/backend/client_detail.h'],
+                                 ['hl_base', 'Qt6::WebSockets'], ['hl_base', 'Qt6::WebSockets']),
+            'hl_feature_ai': target(['src/features/ai/prompt.h', 'src/features/ai/prompt.cpp'], ['hl_backend'],
+                                    ['hl_backend']),
+            'hl_feature_notes': target(['src/features/notes/note.h', 'src/features/notes/note.cpp'],
+                                       ['hl_feature_ai'], ['hl_feature_ai']),
+            'hl_app': target(['src/app/route.h'], ['hl_feature_notes', 'Qt6::Widgets'], widget_free=False),
+        }
+
+    def tearDown(self):
+        self.tree.cleanup()
+
+    def check(self, *arguments):
+        manifest = os.path.join(self.tree.name, 'rules.json')
+        with open(manifest, 'w', encoding='utf-8') as file:
+            json.dump({'roots': ['src'], 'targets': self.targets}, file)
+        run = subprocess.run([sys.executable, CHECKER, '--source-dir', self.tree.name, '--manifest', manifest,
+                              *arguments], capture_output=True, text=True)
+        return run.returncode, run.stderr
+
+    def add_include(self, path, header):
+        with open(os.path.join(self.tree.name, path), 'a', encoding='utf-8') as file:
+            file.write(f'#include "{header}"\n')
+
+    def test_linked_targets_pass(self):
+        for name in self.targets:
+            with self.subTest(target=name):
+                self.assertEqual(self.check('--target', name), (0, ''))
+
+    def test_stamp_written_only_on_success(self):
+        stamp = os.path.join(self.tree.name, 'ai.stamp')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 0)
+        self.assertTrue(os.path.exists(stamp))
+        os.remove(stamp)
+        self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 1)
+        self.assertFalse(os.path.exists(stamp))
+
+    def test_upward_and_sideways_includes_fail(self):
+        cases = [
+            ('a feature including the app', 'src/features/notes/note.cpp', 'app/route.h', 'hl_feature_notes',
+             'hl_app', 3),
+            ('ai including notes', 'src/features/ai/prompt.cpp', 'features/notes/note.h', 'hl_feature_ai',
+             'hl_feature_notes', 4),
+            ('base including the backend', 'src/base/text.cpp', 'backend/client.h', 'hl_base', 'hl_backend', 2),
+        ]
+        for name, path, header, checked, owner, line in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.add_include(path, header)
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(f'{path}:{line}: error: #include "{header}" belongs to {owner}, which {checked} '
+                              f'does not link', errors)
+                self.assertIn(f'{checked} may include from:', errors)
+
+    def test_allowed_targets_named(self):
+        self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')
+        _, errors = self.check('--target', 'hl_feature_ai')
+        self.assertIn('may include from: hl_backend, hl_base, hl_feature_ai.', errors)
+
+    def test_private_links_do_not_pass_on(self):
+        self.targets['hl_feature_ai']['interface'] = ['$<LINK_ONLY:hl_backend>']
+        self.assertEqual(self.check('--target', 'hl_feature_ai')[0], 0)
+        code, errors = self.check('--target', 'hl_feature_notes')
+        self.assertEqual(code, 0, errors)
+        self.add_include('src/features/notes/note.cpp', 'backend/client.h')
+        code, errors = self.check('--target', 'hl_feature_notes')
+        self.assertEqual(code, 1)
+        self.assertIn('belongs to hl_backend', errors)
+
+    def test_header_in_no_target_fails(self):
+        self.targets['hl_backend']['sources'].remove('src/backend/client_detail.h')
+        code, errors = self.check('--target', 'hl_backend')
+        self.assertEqual(code, 1)
+        self.assertIn('src/backend/client.cpp:2: error: #include "client_detail.h": src/backend/client_detail.h '
+                      'is listed in no target', errors)
+
+    def test_unlisted_files_fail(self):
+        self.assertEqual(self.check('--unlisted', 'src'), (0, ''))
+        self.targets['hl_app']['sources'] = []
+        code, errors = self.check('--unlisted', 'src')
+        self.assertEqual(code, 1)
+        self.assertIn('src/app/route.h: error: listed in no target', errors)
+        self.assertEqual(self.check('--unlisted', 'src', '--exclude', 'src/app'), (0, ''))
+
+    def test_widget_module_in_widget_free_target_fails(self):
+        self.targets['hl_backend']['interface'].append('Qt6::Widgets')
+        code, errors = self.check('--target', 'hl_feature_notes')
+        self.assertEqual(code, 1)
+        self.assertIn('hl_feature_notes is widget-free but links Qt6::Widgets (through hl_backend)', errors)
+        self.assertEqual(self.check('--target', 'hl_app')[0], 0)
+
+
+if __name__ == '__main__':
+    unittest.main()
