@@ -11,14 +11,45 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+option(HL_PCH "Precompile the Qt and QCoro headers of the project's targets" ON)
+
 set(HL_INCLUDE_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_includes.py)
 set(HL_INCLUDE_MANIFEST ${PROJECT_BINARY_DIR}/include_rules.json)
 # Where quoted includes are looked up, besides the including file's own folder.
 set(HL_INCLUDE_ROOTS src tests localbackend/src bench/support)
 
+# Precompiled headers: the Qt, QCoro and standard headers most files include, never our own (they
+# change too often). Three hosts build one each, and every other target of the same kind reuses it:
+# hl_base for the widget-free libraries (and the local backend), hl_ui for the widget libraries,
+# hl_test_support for the tests and benchmarks (HL_PCH_HOST, set by those folders).
+set(HL_PCH_CORE
+    <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
+    <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QUrl> <QVariant>
+    <QCoroAsyncGenerator> <QCoroTask>
+    <exception> <functional> <memory> <optional> <utility> <vector>)
+set(HL_PCH_WIDGETS ${HL_PCH_CORE}
+    <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
+set(HL_PCH_TESTS ${HL_PCH_WIDGETS} <QTest>)
+
+function(hl_precompile_headers target host)
+    if(NOT HL_PCH)
+        return()
+    endif()
+    if(target STREQUAL "hl_base")
+        target_precompile_headers(${target} PRIVATE ${HL_PCH_CORE})
+    elseif(target STREQUAL "hl_ui")
+        target_precompile_headers(${target} PRIVATE ${HL_PCH_WIDGETS})
+    elseif(target STREQUAL "hl_test_support")
+        target_precompile_headers(${target} PRIVATE ${HL_PCH_TESTS})
+    else()
+        target_precompile_headers(${target} REUSE_FROM ${host})
+    endif()
+endfunction()
+
 # Settings every target of ours shares, and its include check.
-function(hl_target_defaults target)
+function(hl_target_defaults target pch_host)
     set_property(GLOBAL APPEND PROPERTY HL_TARGETS ${target})
+    hl_precompile_headers(${target} ${pch_host})
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
     add_custom_command(OUTPUT ${stamp}
@@ -37,14 +68,24 @@ function(hl_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES HL_WIDGET_FREE "${ARG_WIDGET_FREE}")
-    hl_target_defaults(${name})
+    if(HL_PCH_HOST)
+        hl_target_defaults(${name} ${HL_PCH_HOST})
+    elseif(ARG_WIDGET_FREE)
+        hl_target_defaults(${name} hl_base)
+    else()
+        hl_target_defaults(${name} hl_ui)
+    endif()
 endfunction()
 
 function(hl_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS})
-    hl_target_defaults(${name})
+    if(HL_PCH_HOST)
+        hl_target_defaults(${name} ${HL_PCH_HOST})
+    else()
+        hl_target_defaults(${name} hl_base)
+    endif()
 endfunction()
 
 # Writes what the include check reads: each target's listed sources and links. Called once, after
