@@ -11,6 +11,7 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+option(HL_WERROR "Treat warnings as errors in the project's own targets" OFF)
 option(HL_PCH "Precompile the Qt and QCoro headers of the project's targets" ON)
 
 set(HL_INCLUDE_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_includes.py)
@@ -49,6 +50,9 @@ endfunction()
 # Settings every target of ours shares, and its include check.
 function(hl_target_defaults target pch_host)
     set_property(GLOBAL APPEND PROPERTY HL_TARGETS ${target})
+    if(HL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     hl_precompile_headers(${target} ${pch_host})
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
