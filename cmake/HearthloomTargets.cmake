@@ -21,8 +21,10 @@ set(HL_INCLUDE_ROOTS src tests localbackend/src bench/support)
 
 # Precompiled headers: the Qt, QCoro and standard headers most files include, never our own (they
 # change too often). Three hosts build one each, and every other target of the same kind reuses it:
-# hl_base for the widget-free libraries (and the local backend), hl_ui for the widget libraries,
-# hl_test_support for the tests and benchmarks (HL_PCH_HOST, set by those folders).
+# hl_base for the widget-free libraries (and the local backend), hl_pch_widgets for the widget
+# libraries, hl_test_support for the tests and benchmarks (HL_PCH_HOST, set by those folders). GCC
+# refuses a precompiled header built with a macro the using file lacks (QT_SVG_LIB, say), so a host
+# has only the definitions every target of its kind has.
 set(HL_PCH_CORE
     <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
     <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QUrl> <QVariant>
@@ -36,10 +38,16 @@ function(hl_precompile_headers target host)
     if(NOT HL_PCH)
         return()
     endif()
+    if(host STREQUAL "hl_pch_widgets" AND NOT TARGET hl_pch_widgets)
+        # What every widget library links, and nothing else.
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/hl_pch_widgets.cpp
+             CONTENT "// Builds the widget libraries' precompiled header.\n")
+        add_library(hl_pch_widgets STATIC ${PROJECT_BINARY_DIR}/hl_pch_widgets.cpp)
+        target_link_libraries(hl_pch_widgets PRIVATE hl_base Qt6::Widgets)
+        target_precompile_headers(hl_pch_widgets PRIVATE ${HL_PCH_WIDGETS})
+    endif()
     if(target STREQUAL "hl_base")
         target_precompile_headers(${target} PRIVATE ${HL_PCH_CORE})
-    elseif(target STREQUAL "hl_ui")
-        target_precompile_headers(${target} PRIVATE ${HL_PCH_WIDGETS})
     elseif(target STREQUAL "hl_test_support")
         target_precompile_headers(${target} PRIVATE ${HL_PCH_TESTS})
     else()
@@ -77,7 +85,7 @@ function(hl_library name)
     elseif(ARG_WIDGET_FREE)
         hl_target_defaults(${name} hl_base)
     else()
-        hl_target_defaults(${name} hl_ui)
+        hl_target_defaults(${name} hl_pch_widgets)
     endif()
 endfunction()
 
