@@ -20,11 +20,12 @@ set(HL_INCLUDE_MANIFEST ${PROJECT_BINARY_DIR}/include_rules.json)
 set(HL_INCLUDE_ROOTS src tests localbackend/src bench/support)
 
 # Precompiled headers: the Qt, QCoro and standard headers most files include, never our own (they
-# change too often). Three hosts build one each, and every other target of the same kind reuses it:
+# change too often). Two hosts build one each, and every other target of the same kind reuses it:
 # hl_base for the widget-free libraries (and the local backend), hl_pch_widgets for the widget
-# libraries, hl_test_support for the tests and benchmarks (HL_PCH_HOST, set by those folders). GCC
-# refuses a precompiled header built with a macro the using file lacks (QT_SVG_LIB, say), so a host
-# has only the definitions every target of its kind has.
+# libraries, the tests and the benchmarks (HL_PCH_HOST, set by those folders). GCC refuses a
+# precompiled header built with a macro the using file lacks or defines otherwise (QT_SVG_LIB, say),
+# so a host has only the definitions every target of its kind has, and <QTest> (which reads the
+# per-target QT_TESTCASE_BUILDDIR) stays out.
 set(HL_PCH_CORE
     <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
     <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QUrl> <QVariant>
@@ -32,7 +33,6 @@ set(HL_PCH_CORE
     <exception> <functional> <memory> <optional> <utility> <vector>)
 set(HL_PCH_WIDGETS ${HL_PCH_CORE}
     <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
-set(HL_PCH_TESTS ${HL_PCH_WIDGETS} <QTest>)
 
 function(hl_precompile_headers target host)
     if(NOT HL_PCH)
@@ -48,8 +48,6 @@ function(hl_precompile_headers target host)
     endif()
     if(target STREQUAL "hl_base")
         target_precompile_headers(${target} PRIVATE ${HL_PCH_CORE})
-    elseif(target STREQUAL "hl_test_support")
-        target_precompile_headers(${target} PRIVATE ${HL_PCH_TESTS})
     else()
         target_precompile_headers(${target} REUSE_FROM ${host})
     endif()
