@@ -16,3 +16,12 @@ file(GLOB fuzz_html_sources ${src}/web/html/*.cpp ${src}/web/markdown/*.cpp)
 hl_fuzz_target(fuzz_html ${fuzz_html_sources} ${src}/base/error/app_exception.cpp)
 target_link_libraries(fuzz_html PRIVATE Modest::Modest)
 target_compile_definitions(fuzz_html PRIVATE QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+hl_fuzz_target(fuzz_richtext ${src}/document/document_reader.cpp ${src}/document/note_document.cpp
+               ${src}/document/delta_operation.cpp ${src}/document/embed.cpp ${src}/document/title_rule.cpp
+               ${src}/document/white_space.cpp ${src}/document/normalized_document.cpp
+               ${src}/ui/richtext/carried_operations.cpp ${src}/ui/richtext/document_loader.cpp
+               ${src}/ui/richtext/document_reader.cpp ${src}/ui/richtext/document_style.cpp
+               ${src}/ui/richtext/document_writer.cpp ${src}/ui/richtext/line_attributes.cpp
+               ${src}/ui/richtext/rich_text_controller.cpp)
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+target_link_libraries(fuzz_richtext PRIVATE Qt6::Gui)

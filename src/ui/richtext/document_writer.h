@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QTextCursor>
+
+namespace hl::richtext {
+
+class DocumentStyle;
+
+// Writes document content at a text cursor in the formats of the document style. Text goes in as
+// it is: a "\n" starts a new line carrying the current line's attributes, and characters the text
+// layer would take for line boundaries ("\r", U+2029 and its two frame marks) are kept as objects of
+// one position each, so that positions and text both survive.
+class DocumentWriter
+{
+public:
+    DocumentWriter(QTextCursor &cursor, const DocumentStyle &style);
+
+    void insertText(const QString &text, const QJsonObject &attributes);
+    // `operation` is the embed's whole operation (insert and attributes).
+    void insertEmbed(const QJsonObject &operation);
+
+private:
+    void insertRun(QStringView text, const QJsonObject &attributes, const QJsonObject &lineAttributes);
+
+    QTextCursor &m_cursor;
+    const DocumentStyle &m_style;
+};
+
+// Characters that QTextCursor::insertText would turn into a block boundary.
+bool isBlockBoundaryCharacter(QChar character);
+
+// The attribute map of the line `cursor` stands in.
+QJsonObject lineAttributesAt(const QTextCursor &cursor);
+
+} // namespace hl::richtext

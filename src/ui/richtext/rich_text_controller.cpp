@@ -1,0 +1,332 @@
+#include "ui/richtext/rich_text_controller.h"
+
+#include "ui/richtext/document_loader.h"
+#include "ui/richtext/document_reader.h"
+#include "ui/richtext/document_writer.h"
+#include "ui/richtext/format_properties.h"
+#include "ui/richtext/line_attributes.h"
+
+#include <QTextBlock>
+
+namespace hl::richtext {
+
+namespace {
+
+QJsonObject inlineAttributes(const QTextCharFormat &format)
+{
+    if (format.objectType() == EmbedObject)
+        return format.property(EmbedOperationProperty).toJsonObject().value(QStringLiteral("attributes")).toObject();
+    return format.property(InlineAttributesProperty).toJsonObject();
+}
+
+QJsonObject lineAttributes(const QTextBlock &block)
+{
+    return block.blockFormat().property(LineAttributesProperty).toJsonObject();
+}
+
+// The entries `a` and `b` agree on.
+QJsonObject common(const QJsonObject &a, const QJsonObject &b)
+{
+    QJsonObject shared;
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        if (b.value(it.key()) == it.value())
+            shared.insert(it.key(), it.value());
+    }
+    return shared;
+}
+
+QJsonObject merged(QJsonObject a, const QJsonObject &b)
+{
+    for (auto it = b.constBegin(); it != b.constEnd(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
+}
+
+// A format for the same content as `format` with new inline or line attributes.
+QTextCharFormat restyled(const DocumentStyle &style, const QTextCharFormat &format,
+                         const QJsonObject &attributes, const QJsonObject &line)
+{
+    if (format.objectType() == EmbedObject) {
+        QJsonObject operation = format.property(EmbedOperationProperty).toJsonObject();
+        if (attributes.isEmpty())
+            operation.remove(QStringLiteral("attributes"));
+        else
+            operation.insert(QStringLiteral("attributes"), attributes);
+        return style.embedFormat(operation, line);
+    }
+    if (format.objectType() == LiteralCharacterObject)
+        return style.literalFormat(char16_t(format.intProperty(LiteralCharacterProperty)), attributes, line);
+    return style.textFormat(attributes, line);
+}
+
+struct FormatSpan
+{
+    int start;
+    int end;
+    QTextCharFormat format;
+};
+
+void applySpans(QTextDocument &document, const QList<FormatSpan> &spans)
+{
+    for (const FormatSpan &span : spans) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(span.start);
+        cursor.setPosition(span.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+} // namespace
+
+RichTextController::RichTextController(QObject *parent)
+    : QObject(parent)
+    , m_cursor(&m_document)
+{
+    m_document.setDefaultFont(m_style.baseFont());
+    m_document.setDocumentMargin(12);
+    connect(&m_document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (!m_loading)
+            m_carried.contentsChanged(position, removed, added);
+    });
+    connect(&m_document, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_loading)
+            Q_EMIT changed();
+    });
+    setDocument(document::NoteDocument());
+}
+
+void RichTextController::setDocument(const document::NoteDocument &document)
+{
+    m_loading = true;
+    m_document.setUndoRedoEnabled(false);
+    m_carried = loadDocument(m_document, document, m_style);
+    m_document.setUndoRedoEnabled(true);
+    m_loading = false;
+    m_cursor = QTextCursor(&m_document);
+    Q_EMIT changed();
+    Q_EMIT textCursorReplaced();
+    Q_EMIT selectionChanged();
+}
+
+document::NoteDocument RichTextController::document() const
+{
+    return readDocument(m_document, m_carried);
+}
+
+QString RichTextController::plainText() const
+{
+    return richtext::plainText(m_document);
+}
+
+int RichTextController::length() const
+{
+    return m_document.characterCount();
+}
+
+void RichTextController::updateSelection(int base, int extent)
+{
+    moveCursor(base, extent);
+    Q_EMIT textCursorReplaced();
+    Q_EMIT selectionChanged();
+}
+
+void RichTextController::takeTextCursor(const QTextCursor &cursor)
+{
+    if (cursor.document() != &m_document)
+        return;
+    const bool moved = cursor.anchor() != m_cursor.anchor() || cursor.position() != m_cursor.position();
+    m_cursor = cursor;
+    if (moved)
+        Q_EMIT selectionChanged();
+}
+
+void RichTextController::moveCursor(int base, int extent)
+{
+    const int last = length() - 1;
+    m_cursor.setPosition(std::clamp(base, 0, last));
+    m_cursor.setPosition(std::clamp(extent, 0, last), QTextCursor::KeepAnchor);
+}
+
+QJsonObject RichTextController::selectionStyle() const
+{
+    const int start = selectionStart();
+    const int end = selectionEnd();
+    if (start == end)
+        return merged(lineAttributes(m_cursor.block()), inlineAttributes(m_cursor.charFormat()));
+
+    std::optional<QJsonObject> inlineShared;
+    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() >= end || fragment.position() + fragment.length() <= start)
+                continue;
+            const QJsonObject attributes = inlineAttributes(fragment.charFormat());
+            inlineShared = inlineShared ? common(*inlineShared, attributes) : attributes;
+        }
+    }
+    std::optional<QJsonObject> lineShared;
+    const QTextBlock last = m_document.findBlock(end - 1);
+    for (QTextBlock block = m_document.findBlock(start); block.isValid(); block = block.next()) {
+        const QJsonObject attributes = lineAttributes(block);
+        lineShared = lineShared ? common(*lineShared, attributes) : attributes;
+        if (block == last)
+            break;
+    }
+    return merged(lineShared.value_or(QJsonObject()), inlineShared.value_or(QJsonObject()));
+}
+
+void RichTextController::formatSelection(const QString &key, const QJsonValue &value)
+{
+    const int start = selectionStart();
+    const int end = selectionEnd();
+    if (start == end && !isLineAttribute(key)) {
+        const QJsonObject attributes = withAttribute(inlineAttributes(m_cursor.charFormat()), key, value);
+        m_cursor.setCharFormat(m_style.textFormat(attributes, lineAttributes(m_cursor.block())));
+        Q_EMIT textCursorReplaced();
+        Q_EMIT selectionChanged();
+        return;
+    }
+    formatText(start, end - start, key, value);
+}
+
+void RichTextController::formatText(int index, int length, const QString &key, const QJsonValue &value)
+{
+    const int start = std::clamp(index, 0, this->length() - 1);
+    const int end = std::clamp(index + length, start, this->length() - 1);
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    if (isLineAttribute(key))
+        applyLine(start, end, [&](const QJsonObject &line) { return withAttribute(line, key, value); });
+    else
+        applyInline(start, end, key, value);
+    edit.endEditBlock();
+    Q_EMIT selectionChanged();
+}
+
+void RichTextController::indentSelection(int levels)
+{
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    applyLine(selectionStart(), selectionEnd(), [levels](const QJsonObject &line) {
+        const int level = std::clamp(indentLevel(line) + levels, 0, kMaxIndent);
+        return withAttribute(line, QStringLiteral("indent"), level == 0 ? QJsonValue() : QJsonValue(level));
+    });
+    edit.endEditBlock();
+    Q_EMIT selectionChanged();
+}
+
+void RichTextController::applyInline(int start, int end, const QString &key, const QJsonValue &value)
+{
+    QList<FormatSpan> spans;
+    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QJsonObject line = lineAttributes(block);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            const QJsonObject attributes = withAttribute(inlineAttributes(format), key, value);
+            spans.append({from, to, restyled(m_style, format, attributes, line)});
+        }
+    }
+    applySpans(m_document, spans);
+}
+
+void RichTextController::applyLine(int start, int end,
+                                   const std::function<QJsonObject(const QJsonObject &)> &change)
+{
+    const QTextBlock last = m_document.findBlock(std::max(start, end - 1));
+    for (QTextBlock block = m_document.findBlock(start); block.isValid(); block = block.next()) {
+        restyleBlock(block, change(lineAttributes(block)));
+        if (block == last)
+            break;
+    }
+}
+
+void RichTextController::restyleBlock(const QTextBlock &block, const QJsonObject &line)
+{
+    QList<FormatSpan> spans;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        spans.append({fragment.position(), fragment.position() + fragment.length(),
+                      restyled(m_style, format, inlineAttributes(format), line)});
+    }
+    QTextCursor cursor(block);
+    cursor.setBlockFormat(m_style.blockFormat(line));
+    cursor.setBlockCharFormat(m_style.textFormat(inlineAttributes(block.charFormat()), line));
+    applySpans(m_document, spans);
+}
+
+void RichTextController::replaceText(int index, int length, const QString &text, int selectionAfter)
+{
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    edit.setPosition(std::clamp(index, 0, this->length() - 1));
+    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    if (!text.isEmpty())
+        DocumentWriter(edit, m_style).insertText(text, inlineAttributes(edit.charFormat()));
+    edit.endEditBlock();
+    updateSelection(selectionAfter, selectionAfter);
+}
+
+void RichTextController::insertTextAtSelection(const QString &text)
+{
+    const int start = selectionStart();
+    replaceText(start, selectionEnd() - start, text, start + int(text.size()));
+}
+
+void RichTextController::replaceEmbed(int index, int length, const document::Embed &embed,
+                                      const QJsonObject &attributes, int selectionAfter)
+{
+    QJsonObject operation{{QStringLiteral("insert"), embed.toJson()}};
+    if (!attributes.isEmpty())
+        operation.insert(QStringLiteral("attributes"), attributes);
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    edit.setPosition(std::clamp(index, 0, this->length() - 1));
+    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    DocumentWriter(edit, m_style).insertEmbed(operation);
+    edit.endEditBlock();
+    updateSelection(selectionAfter, selectionAfter);
+}
+
+void RichTextController::undo()
+{
+    m_document.undo(&m_cursor);
+    Q_EMIT textCursorReplaced();
+    Q_EMIT selectionChanged();
+}
+
+void RichTextController::redo()
+{
+    m_document.redo(&m_cursor);
+    Q_EMIT textCursorReplaced();
+    Q_EMIT selectionChanged();
+}
+
+bool RichTextController::canUndo() const
+{
+    return m_document.isUndoAvailable();
+}
+
+bool RichTextController::canRedo() const
+{
+    return m_document.isRedoAvailable();
+}
+
+void RichTextController::setReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    Q_EMIT readOnlyChanged(readOnly);
+}
+
+} // namespace hl::richtext

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "document/embed.h"
+#include "document/note_document.h"
+#include "ui/richtext/carried_operations.h"
+#include "ui/richtext/document_style.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace hl::richtext {
+
+// The editor's controller: the note document and its selection. Positions count one per character
+// and one per embed, the way the document does; the last position is the document's final "\n".
+// Every change, made here or typed into an editor showing this controller, is in document().
+class RichTextController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RichTextController(QObject *parent = nullptr);
+
+    // Replaces the content; clears the undo history and puts the caret at 0.
+    void setDocument(const document::NoteDocument &document);
+    // The content as a normalised note document.
+    document::NoteDocument document() const;
+    // One character per position; every embed is U+FFFC.
+    QString plainText() const;
+    int length() const;
+
+    // The selection: `base` is where it started, `extent` where it ends (the caret).
+    int baseOffset() const { return m_cursor.anchor(); }
+    int extentOffset() const { return m_cursor.position(); }
+    int selectionStart() const { return m_cursor.selectionStart(); }
+    int selectionEnd() const { return m_cursor.selectionEnd(); }
+    bool isCollapsed() const { return !m_cursor.hasSelection(); }
+    void updateSelection(int base, int extent);
+
+    // The attributes the whole selection shares, line attributes included; at a caret, those of the
+    // character before it (or of what the next typing will get) and of its line.
+    QJsonObject selectionStyle() const;
+    // Sets `key` to `value` on the selection (null removes it). Line attributes go to every line the
+    // selection touches; at a caret, an inline attribute applies to what is typed next.
+    void formatSelection(const QString &key, const QJsonValue &value);
+    void formatText(int index, int length, const QString &key, const QJsonValue &value);
+    // Moves every line of the selection `levels` indent levels in (or out, when negative).
+    void indentSelection(int levels);
+
+    // Replaces `length` positions at `index` and collapses the selection at `selectionAfter`.
+    void replaceText(int index, int length, const QString &text, int selectionAfter);
+    // Replaces the selection by `text` (what paste and drop insert) and puts the caret after it.
+    void insertTextAtSelection(const QString &text);
+    void replaceEmbed(int index, int length, const document::Embed &embed, const QJsonObject &attributes,
+                      int selectionAfter);
+
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // The text layer's document, for the editor widget. Change content only through this class.
+    QTextDocument *textDocument() { return &m_document; }
+    const DocumentStyle &style() const { return m_style; }
+    QTextCursor textCursor() const { return m_cursor; }
+    // The editor moved the caret or selection.
+    void takeTextCursor(const QTextCursor &cursor);
+
+Q_SIGNALS:
+    void changed();
+    void selectionChanged();
+    // The controller moved the caret or set what the next typing gets; an editor takes textCursor().
+    void textCursorReplaced();
+    void readOnlyChanged(bool readOnly);
+
+private:
+    void applyInline(int start, int end, const QString &key, const QJsonValue &value);
+    void applyLine(int start, int end, const std::function<QJsonObject(const QJsonObject &)> &change);
+    void restyleBlock(const QTextBlock &block, const QJsonObject &lineAttributes);
+    void moveCursor(int base, int extent);
+
+    DocumentStyle m_style;
+    QTextDocument m_document;
+    QTextCursor m_cursor;
+    CarriedOperations m_carried;
+    bool m_loading = false;
+    bool m_readOnly = false;
+};
+
+} // namespace hl::richtext
