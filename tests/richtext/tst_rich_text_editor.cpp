@@ -1,0 +1,312 @@
+#include "editor_fixture.h"
+#include "support/test_registry.h"
+#include "ui/richtext/embed_builder_sets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+using hl::test::EditorFixture;
+
+class RichTextEditorTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void spaceShortcuts_data();
+    void spaceShortcuts();
+    void tabIndentsAndShiftTabOutdents_data();
+    void tabIndentsAndShiftTabOutdents();
+    void tickingAChecklistLine();
+    void tickedLinesAreGreyAndStruckThrough();
+    void readOnlyKeepsTheCaretAndChangesNothing();
+    void typedTextReachesTheDocument();
+    void shortcutKeysToggleInlineFormats();
+    void resizingAnImageRewritesTheFirstWithItsSource_data();
+    void resizingAnImageRewritesTheFirstWithItsSource();
+    void linkTapsReachTheHost_data();
+    void linkTapsReachTheHost();
+    void droppedFilesGoToTheHost();
+    void pastedRichTextArrivesAsText();
+};
+
+void RichTextEditorTest::spaceShortcuts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray empty = R"([{"insert":"\n"}])";
+    const auto line = [](const char *attributes) -> QByteArray {
+        return QByteArray(R"([{"insert":"\n","attributes":)") + attributes + "}]";
+    };
+    QTest::addRow("# header 1") << empty << 0 << "#" << "" << line(R"({"header":1})");
+    QTest::addRow("## header 2") << empty << 0 << "##" << "" << line(R"({"header":2})");
+    QTest::addRow("### header 3") << empty << 0 << "###" << "" << line(R"({"header":3})");
+    QTest::addRow("#### header 4") << empty << 0 << "####" << "" << line(R"({"header":4})");
+    QTest::addRow("##### header 5") << empty << 0 << "#####" << "" << line(R"({"header":5})");
+    QTest::addRow("###### is no shortcut") << empty << 0 << "######" << "" << QByteArray(R"([{"insert":"###### \n"}])");
+    QTest::addRow("- bullet") << empty << 0 << "-" << "" << line(R"({"list":"bullet"})");
+    QTest::addRow("> quote") << empty << 0 << ">" << "" << line(R"({"blockquote":true})");
+    QTest::addRow("[] checklist") << empty << 0 << "[]" << "" << line(R"({"list":"unchecked"})");
+    QTest::addRow("``` code") << empty << 0 << "```" << "" << line(R"({"code-block":true})");
+    QTest::addRow("1. ordered") << empty << 0 << "1." << "" << line(R"({"list":"ordered"})");
+    QTest::addRow("* lone star is a bullet") << empty << 0 << "*" << "" << line(R"({"list":"bullet"})");
+    QTest::addRow("** makes the next typing bold")
+        << empty << 0 << "**" << "ab" << QByteArray(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n"}])");
+    QTest::addRow("a# types a space") << empty << 0 << "a#" << "" << QByteArray(R"([{"insert":"a# \n"}])");
+    QTest::addRow("trigger running on past the caret")
+        << QByteArray(R"([{"insert":"#abc\n"}])") << 1 << "" << "" << QByteArray(R"([{"insert":"# abc\n"}])");
+    QTest::addRow("second line") << QByteArray(R"([{"insert":"title\n\n"}])") << 6 << "#" << "x"
+                                 << QByteArray(R"([{"insert":"title\nx"},{"insert":"\n","attributes":{"header":1}}])");
+    QTest::addRow("star run then other text: italic, no space")
+        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 2 << "" << "y"
+        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"y","attributes":{"bold":true,"italic":true}},{"insert":"\n"}])");
+    QTest::addRow("star run with the caret after it as more text")
+        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 1 << "" << ""
+        << QByteArray(R"([{"insert":"x","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("star typed after text is typed") << empty << 0 << "a*" << "" << QByteArray(R"([{"insert":"a* \n"}])");
+    QTest::addRow("header trigger with text before the caret in its run")
+        << QByteArray(R"([{"insert":"#"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"}])") << 2 << "" << ""
+        << QByteArray(R"([{"insert":"#"},{"insert":"b ","attributes":{"bold":true}},{"insert":"\n"}])");
+}
+
+void RichTextEditorTest::spaceShortcuts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, caret);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QByteArray, expected);
+    EditorFixture fixture(content);
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(caret);
+    QTest::keyClicks(fixture.editor, before);
+    QTest::keyClick(fixture.editor, Qt::Key_Space);
+    QTest::keyClicks(fixture.editor, after);
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+}
+
+void RichTextEditorTest::tabIndentsAndShiftTabOutdents_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QByteArray>("expected");
+
+    const int tab = Qt::Key_Tab;
+    const int backtab = Qt::Key_Backtab;
+    QTest::addRow("tab") << false << QList<int>{tab} << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
+    QTest::addRow("tab tab shift+tab") << false << QList<int>{tab, tab, backtab}
+                                       << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
+    QTest::addRow("back to none") << false << QList<int>{tab, backtab, backtab} << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
+    QTest::addRow("read-only ignores tab") << true << QList<int>{tab} << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
+}
+
+void RichTextEditorTest::tabIndentsAndShiftTabOutdents()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QList<int>, keys);
+    QFETCH(QByteArray, expected);
+    EditorFixture fixture(R"([{"insert":"a\nb\nc\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.controller.setReadOnly(readOnly);
+    fixture.controller.updateSelection(0, 3);
+    for (int key : keys)
+        QTest::keyClick(fixture.editor, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+    QVERIFY(fixture.editor->hasFocus());
+}
+
+void RichTextEditorTest::tickingAChecklistLine()
+{
+    EditorFixture fixture(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])");
+    QVERIFY(fixture.exposed);
+    const QRectF box = fixture.editor->checkboxRect(0);
+    QVERIFY(!box.isEmpty());
+    QVERIFY(fixture.editor->checkboxRect(9).isEmpty());
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"done\n"}])"));
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])"));
+    fixture.controller.setReadOnly(true);
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
+    QVERIFY(fixture.printedDocument().contains(QStringLiteral("unchecked")));
+}
+
+void RichTextEditorTest::tickedLinesAreGreyAndStruckThrough()
+{
+    EditorFixture fixture(R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"unchecked"}}])");
+    QVERIFY(fixture.exposed);
+    const auto charFormat = [&] {
+        QTextCursor cursor(fixture.controller.textDocument());
+        cursor.setPosition(1);
+        return cursor.charFormat();
+    };
+    QVERIFY(!charFormat().fontStrikeOut());
+    QCOMPARE(charFormat().foreground().color(), QColor(Qt::black));
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, fixture.editor->checkboxRect(0).center().toPoint());
+    QVERIFY(charFormat().fontStrikeOut());
+    QCOMPARE(charFormat().foreground().color(), QColor(Qt::gray));
+    QCOMPARE(charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void RichTextEditorTest::readOnlyKeepsTheCaretAndChangesNothing()
+{
+    EditorFixture fixture(R"([{"insert":"abc\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.controller.setReadOnly(true);
+    fixture.placeCaret(1);
+    QTest::keyClicks(fixture.editor, QStringLiteral("xy "));
+    QTest::keyClick(fixture.editor, Qt::Key_Backspace);
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(R"([{"insert":"abc\n"}])"));
+    QVERIFY(fixture.editor->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QTest::keyClick(fixture.editor, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(fixture.controller.selectionEnd(), 2);
+    QCOMPARE(fixture.editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+}
+
+void RichTextEditorTest::typedTextReachesTheDocument()
+{
+    EditorFixture fixture(R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(2);
+    QTest::keyClick(fixture.editor, Qt::Key_Return);
+    // Korean arrives from the input method as committed text.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("안녕 😀"));
+    QApplication::sendEvent(fixture.editor, &composed);
+    fixture.placeCaret(fixture.controller.length() - 1);
+    QTest::keyClicks(fixture.editor, QStringLiteral("z"));
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
+    QCOMPARE(fixture.controller.plainText(), fixture.controller.document().plainText());
+}
+
+void RichTextEditorTest::shortcutKeysToggleInlineFormats()
+{
+    EditorFixture fixture(R"([{"insert":"ab"},{"insert":"cd","attributes":{"bold":true}},{"insert":"\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.controller.updateSelection(0, 4);
+    QTest::keyClick(fixture.editor, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"abcd","attributes":{"bold":true}},{"insert":"\n"}])"));
+    QTest::keyClick(fixture.editor, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(fixture.editor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"abcd","attributes":{"strike":true}},{"insert":"\n"}])"));
+}
+
+void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource_data()
+{
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QSizeF>("size");
+
+    QTest::addRow("larger") << QPoint(50, 30) << QSizeF(350, 230);
+    QTest::addRow("width clamped at 100, height follows") << QPoint(-400, 30) << QSizeF(100, 230);
+    QTest::addRow("height clamped at 100") << QPoint(-20, -300) << QSizeF(280, 100);
+}
+
+void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource()
+{
+    QFETCH(QPoint, drag);
+    QFETCH(QSizeF, size);
+    EditorFixture fixture(
+        R"([{"insert":{"noteLink":"Plan"}},{"insert":" see\n"},{"insert":{"image":"https://img.test/a.png"}},{"insert":"\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":300,"height":200}},{"insert":"\n"}])");
+    QVERIFY(fixture.exposed);
+    QSignalSpy saves(fixture.editor, &hl::richtext::RichTextEditor::saveRequested);
+    const int second = 8;
+    QVERIFY(fixture.editor->embedRect(7).isEmpty());
+    const QRectF box = fixture.editor->embedRect(second);
+    QCOMPARE(box.size(), QSizeF(300, 200));
+    fixture.editor->verticalScrollBar()->setValue(0);
+    const QPoint handle = (box.bottomRight() - QPointF(8, 8)).toPoint();
+    QWidget *viewport = fixture.editor->viewport();
+    QTest::mouseMove(viewport, handle);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(viewport, handle + drag / 2);
+    QTest::mouseMove(viewport, handle + drag);
+    QCOMPARE(fixture.editor->embedRect(second).size(), size);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, handle + drag);
+    const QString width = QString::number(size.width());
+    const QString height = QString::number(size.height());
+    const QByteArray expected =
+        QByteArray(R"([{"insert":{"noteLink":"Plan"}},{"insert":" see\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":)") +
+        width.toUtf8() + R"(,"height":)" + height.toUtf8() +
+        R"(}},{"insert":"\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":300,"height":200}},{"insert":"\n"}])";
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(fixture.controller.selectionStart(), 6);
+    QVERIFY(fixture.controller.isCollapsed());
+}
+
+void RichTextEditorTest::linkTapsReachTheHost_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QStringList>("taps");
+
+    QTest::addRow("notes editor") << false << QStringList{QStringLiteral("note:Plan"), QStringLiteral("pdf:paper.pdf")};
+    QTest::addRow("merge viewer") << true << QStringList{};
+}
+
+void RichTextEditorTest::linkTapsReachTheHost()
+{
+    QFETCH(bool, viewer);
+    QFETCH(QStringList, taps);
+    EditorFixture fixture(R"([{"insert":"a "},{"insert":{"noteLink":"Plan"}},{"insert":" b "},{"insert":{"pdfLink":"paper.pdf"}},{"insert":"\n"}])",
+                          viewer ? hl::richtext::mergeViewBuilders() : hl::richtext::EmbedBuilders());
+    QVERIFY(fixture.exposed);
+    if (viewer)
+        fixture.controller.setReadOnly(true);
+    for (int position : {2, 6}) {
+        const QRectF link = fixture.editor->embedRect(position);
+        QVERIFY(!link.isEmpty());
+        QTest::mouseMove(fixture.editor->viewport(), link.center().toPoint());
+        QCOMPARE(fixture.editor->viewport()->cursor().shape(), viewer ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, link.center().toPoint());
+    }
+    QCOMPARE(fixture.taps, taps);
+}
+
+void RichTextEditorTest::droppedFilesGoToTheHost()
+{
+    EditorFixture fixture(R"([{"insert":"a\n"}])");
+    QVERIFY(fixture.exposed);
+    QList<QUrl> dropped;
+    fixture.editor->setFileDropHandler([&dropped](const QList<QUrl> &urls) { dropped = urls; });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
+    const QPoint point(20, 20);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &drop);
+    QCOMPARE(dropped, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(R"([{"insert":"a\n"}])"));
+}
+
+void RichTextEditorTest::pastedRichTextArrivesAsText()
+{
+    EditorFixture fixture(R"([{"insert":"ab","attributes":{"italic":true}},{"insert":"\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(1);
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>x</b><br>y"));
+    data->setText(QStringLiteral("x\ny"));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(fixture.editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"ax","attributes":{"italic":true}},{"insert":"\n"},{"insert":"yb","attributes":{"italic":true}},{"insert":"\n"}])"));
+}
+
+HL_REGISTER_TEST(RichTextEditorTest);
+
+#include "tst_rich_text_editor.moc"
