@@ -16,12 +16,31 @@ QJsonObject insertJson(const QJsonValue &insert, const QJsonObject &attributes)
 
 DeltaOperation DeltaOperation::text(const QString &text, const QJsonObject &attributes)
 {
-    return read(insertJson(text, attributes), Kind::Text, text, {}, attributes);
+    DeltaOperation operation = read({}, Kind::Text, text, {}, attributes);
+    operation.m_madeFromParts = true;
+    return operation;
 }
 
 DeltaOperation DeltaOperation::embed(const Embed &embed, const QJsonObject &attributes)
 {
-    return read(insertJson(embed.toJson(), attributes), Kind::Embed, {}, embed, attributes);
+    DeltaOperation operation = read({}, Kind::Embed, {}, embed, attributes);
+    operation.m_madeFromParts = true;
+    return operation;
+}
+
+QJsonValue DeltaOperation::toJson() const
+{
+    if (!m_madeFromParts)
+        return m_json;
+    return insertJson(m_kind == Kind::Text ? QJsonValue(m_text) : QJsonValue(m_embed.toJson()), m_attributes);
+}
+
+bool operator==(const DeltaOperation &a, const DeltaOperation &b)
+{
+    if (a.m_madeFromParts && b.m_madeFromParts)
+        return a.m_kind == b.m_kind && a.m_text == b.m_text && a.m_embed == b.m_embed &&
+               a.m_attributes == b.m_attributes;
+    return a.toJson() == b.toJson();
 }
 
 DeltaOperation DeltaOperation::read(QJsonValue json, Kind kind, QString text, Embed embed,

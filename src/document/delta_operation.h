@@ -31,12 +31,14 @@ public:
     QString insertText() const { return m_text; }
     Embed insertEmbed() const { return m_embed; }
     QJsonObject attributes() const { return m_attributes; }
-    QJsonValue toJson() const { return m_json; }
+    // The element as stored: verbatim for one that was read, built from its parts otherwise.
+    QJsonValue toJson() const;
 
     // Positions this operation occupies: its text length, 1 for an embed, 0 otherwise.
     qsizetype length() const;
 
-    friend bool operator==(const DeltaOperation &a, const DeltaOperation &b) { return a.m_json == b.m_json; }
+    // Equal when their JSON is.
+    friend bool operator==(const DeltaOperation &a, const DeltaOperation &b);
 
 private:
     DeltaOperation() = default;
@@ -45,7 +47,10 @@ private:
     QString m_text;
     Embed m_embed;
     QJsonObject m_attributes;
+    // Built on demand for elements made from parts: a JSON map per element costs more than the rest
+    // of a long document together.
     QJsonValue m_json;
+    bool m_madeFromParts = false;
 };
 
 } // namespace hl::document
