@@ -6,114 +6,88 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <variant>
-
 namespace hl::richtext {
 
 namespace {
 
-struct TextPiece
+// First pass: the attributes of every line (those of the "\n" that ends it, none for a last line
+// without one) and the elements that take no position.
+QList<QJsonObject> lineAttributes(const document::NoteDocument &document, CarriedOperations &carried)
 {
-    QString text;
-    QJsonObject attributes;
-};
-
-struct Line
-{
-    QList<std::variant<TextPiece, QJsonObject>> pieces;
-    QJsonObject attributes;
-};
-
-class LineBuilder
-{
-public:
-    QList<Line> lines;
-    CarriedOperations carried;
-
-    void add(const document::DeltaOperation &operation)
-    {
-        switch (operation.kind()) {
-        case document::DeltaOperation::Kind::Unknown:
-            carried.append(m_position, operation);
-            return;
-        case document::DeltaOperation::Kind::Embed:
-            m_open.pieces.append(operation.toJson().toObject());
-            m_openHasContent = true;
-            m_position += 1;
-            return;
-        case document::DeltaOperation::Kind::Text:
-            addText(operation.insertText(), operation.attributes());
-            return;
+    QList<QJsonObject> lines;
+    int position = 0;
+    for (const document::DeltaOperation &operation : document.operations()) {
+        if (operation.kind() == document::DeltaOperation::Kind::Unknown) {
+            carried.append(position, operation);
+            continue;
         }
+        position += int(operation.length());
+        if (!operation.isText())
+            continue;
+        const qsizetype breaks = operation.insertText().count(u'\n');
+        if (breaks == 0)
+            continue;
+        const QJsonObject attributes = operation.attributes();
+        for (qsizetype i = 0; i < breaks; ++i)
+            lines.append(attributes);
     }
-
-    void finish()
-    {
-        if (m_openHasContent || lines.isEmpty())
-            lines.append(std::move(m_open));
-    }
-
-private:
-    void addText(const QString &text, const QJsonObject &attributes)
-    {
-        m_position += int(text.size());
-        qsizetype start = 0;
-        while (start < text.size()) {
-            const qsizetype end = text.indexOf(u'\n', start);
-            const qsizetype stop = end < 0 ? text.size() : end;
-            if (stop > start) {
-                m_open.pieces.append(TextPiece{text.mid(start, stop - start), attributes});
-                m_openHasContent = true;
-            }
-            if (end < 0)
-                break;
-            m_open.attributes = attributes;
-            lines.append(std::move(m_open));
-            m_open = {};
-            m_openHasContent = false;
-            start = end + 1;
-        }
-    }
-
-    Line m_open;
-    bool m_openHasContent = false;
-    int m_position = 0;
-};
+    return lines;
+}
 
 } // namespace
 
 CarriedOperations loadDocument(QTextDocument &target, const document::NoteDocument &document,
                                const DocumentStyle &style)
 {
-    LineBuilder builder;
-    for (const document::DeltaOperation &operation : document.operations())
-        builder.add(operation);
-    builder.finish();
+    CarriedOperations carried;
+    const QList<QJsonObject> lines = lineAttributes(document, carried);
+    qsizetype line = 0;
+    const auto attributesOf = [&lines](qsizetype index) { return index < lines.size() ? lines.at(index) : QJsonObject(); };
 
     target.clear();
     QTextCursor cursor(&target);
     cursor.beginEditBlock();
     DocumentWriter writer(cursor, style);
-    bool first = true;
-    for (const Line &line : std::as_const(builder.lines)) {
-        const QTextBlockFormat blockFormat = style.blockFormat(line.attributes);
-        const QTextCharFormat blockCharFormat = style.textFormat({}, line.attributes);
-        if (first) {
-            cursor.setBlockFormat(blockFormat);
-            cursor.setBlockCharFormat(blockCharFormat);
-            first = false;
-        } else {
-            cursor.insertBlock(blockFormat, blockCharFormat);
+    QJsonObject current = attributesOf(0);
+    cursor.setBlockFormat(style.blockFormat(current));
+    cursor.setBlockCharFormat(style.textFormat({}, current));
+    // A line break ends the current block; the next block starts when content or another break follows.
+    bool lastWasBreak = false;
+    const auto openLine = [&] {
+        if (!lastWasBreak)
+            return;
+        current = attributesOf(++line);
+        cursor.insertBlock(style.blockFormat(current), style.textFormat({}, current));
+        lastWasBreak = false;
+    };
+    for (const document::DeltaOperation &operation : document.operations()) {
+        if (operation.isEmbed()) {
+            openLine();
+            writer.insertEmbed(operation.toJson().toObject(), current);
+            continue;
         }
-        for (const auto &piece : line.pieces) {
-            if (const auto *text = std::get_if<TextPiece>(&piece))
-                writer.insertText(text->text, text->attributes);
-            else
-                writer.insertEmbed(std::get<QJsonObject>(piece));
+        if (!operation.isText() || operation.insertText().isEmpty())
+            continue;
+        const QString &text = operation.insertText();
+        const QJsonObject attributes = operation.attributes();
+        qsizetype start = 0;
+        while (start < text.size()) {
+            const qsizetype end = text.indexOf(u'\n', start);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            if (stop > start) {
+                openLine();
+                writer.insertRun(start == 0 && stop == text.size() ? text : text.mid(start, stop - start),
+                                 attributes, current);
+            }
+            if (end < 0)
+                break;
+            openLine();
+            lastWasBreak = true;
+            start = end + 1;
         }
     }
     cursor.endEditBlock();
-    return std::move(builder.carried);
+    return carried;
 }
 
 } // namespace hl::richtext

@@ -4,7 +4,6 @@
 #include "ui/richtext/line_attributes.h"
 
 #include <QFontDatabase>
-#include <QJsonDocument>
 
 namespace hl::richtext {
 
@@ -14,36 +13,34 @@ constexpr int kParagraphSize = 16;
 constexpr int kBoldSize = 18;
 constexpr int kHeaderSizes[] = {34, 30, 24, 20, 18};
 
-QString key(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// What of a line changes the look of its text.
-QJsonObject lineLook(const QJsonObject &lineAttributes)
-{
-    QJsonObject look;
-    for (const char *name : {"header", "code-block", "blockquote"}) {
-        const QString key = QString::fromLatin1(name);
-        if (lineAttributes.contains(key))
-            look.insert(key, lineAttributes.value(key));
-    }
-    if (hasCheckedValue(lineAttributes))
-        look.insert(QStringLiteral("checked"), true);
-    return look;
-}
-
-int headerLevel(const QJsonObject &lineAttributes)
-{
-    const QJsonValue header = lineAttributes.value(QStringLiteral("header"));
-    const int level = header.isDouble() ? header.toInt() : 0;
-    return level >= 1 && level <= 5 ? level : 0;
-}
+// What of a line changes the look of its text, packed: header level in the low bits, then flags.
+enum LineLook {
+    HeaderMask = 0x7,
+    CodeBlock = 0x8,
+    Quote = 0x10,
+    Checked = 0x20,
+};
 
 bool isSet(const QJsonObject &attributes, const char *name)
 {
     const QJsonValue value = attributes.value(QLatin1String(name));
     return !value.isUndefined() && !value.isNull() && value != QJsonValue(false);
+}
+
+int lineLook(const QJsonObject &lineAttributes)
+{
+    if (lineAttributes.isEmpty())
+        return 0;
+    const QJsonValue header = lineAttributes.value(QStringLiteral("header"));
+    const int level = header.isDouble() ? header.toInt() : 0;
+    int look = level >= 1 && level <= 5 ? level : 0;
+    if (isSet(lineAttributes, "code-block"))
+        look |= CodeBlock;
+    if (isSet(lineAttributes, "blockquote"))
+        look |= Quote;
+    if (hasCheckedValue(lineAttributes))
+        look |= Checked;
+    return look;
 }
 
 } // namespace
@@ -62,16 +59,15 @@ DocumentStyle::DocumentStyle()
     m_baseFont.setPixelSize(kParagraphSize);
 }
 
-QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, const QJsonObject &lineAttributes) const
+QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, int line) const
 {
     QTextCharFormat format;
     QFont font = m_baseFont;
-    const QJsonObject line = lineLook(lineAttributes);
-    if (isSet(line, "code-block") || isSet(attributes, "code")) {
+    if ((line & CodeBlock) || isSet(attributes, "code")) {
         font.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
         font.setPixelSize(kParagraphSize - 2);
     }
-    if (const int level = headerLevel(line)) {
+    if (const int level = line & HeaderMask) {
         font.setPixelSize(kHeaderSizes[level - 1]);
         font.setWeight(QFont::DemiBold);
     }
@@ -84,7 +80,7 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, const QJsonOb
     font.setStrikeOut(isSet(attributes, "strike"));
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
 
-    QColor foreground = isSet(line, "blockquote") ? QColor(0x61, 0x61, 0x61) : textColor();
+    QColor foreground = (line & Quote) ? QColor(0x61, 0x61, 0x61) : textColor();
     const QColor color = QColor::fromString(attributes.value(QStringLiteral("color")).toString());
     if (color.isValid())
         foreground = color;
@@ -94,7 +90,7 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, const QJsonOb
         format.setAnchor(true);
         format.setAnchorHref(attributes.value(QStringLiteral("link")).toString());
     }
-    if (line.contains(QStringLiteral("checked")) || hasCheckedValue(attributes)) {
+    if ((line & Checked) || hasCheckedValue(attributes)) {
         foreground = Qt::gray;
         format.setFontStrikeOut(true);
     }
@@ -115,20 +111,21 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, const QJsonOb
 QTextCharFormat DocumentStyle::textFormat(const QJsonObject &attributes,
                                           const QJsonObject &lineAttributes) const
 {
-    const QString cacheKey = key(attributes) + u'|' + key(lineLook(lineAttributes));
-    auto cached = m_textFormats.constFind(cacheKey);
-    if (cached != m_textFormats.constEnd())
+    const int line = lineLook(lineAttributes);
+    QHash<QJsonObject, QTextCharFormat> &formats = m_textFormats[line];
+    auto cached = formats.constFind(attributes);
+    if (cached != formats.constEnd())
         return *cached;
-    QTextCharFormat format = look(attributes, lineAttributes);
+    QTextCharFormat format = look(attributes, line);
     format.setProperty(InlineAttributesProperty, attributes);
-    m_textFormats.insert(cacheKey, format);
+    formats.insert(attributes, format);
     return format;
 }
 
 QTextCharFormat DocumentStyle::embedFormat(const QJsonObject &operation, const QJsonObject &lineAttributes) const
 {
     const QJsonValue attributes = operation.value(QStringLiteral("attributes"));
-    QTextCharFormat format = look(attributes.toObject(), lineAttributes);
+    QTextCharFormat format = look(attributes.toObject(), lineLook(lineAttributes));
     format.setObjectType(EmbedObject);
     format.setProperty(EmbedOperationProperty, operation);
     return format;
@@ -145,8 +142,7 @@ QTextCharFormat DocumentStyle::literalFormat(char16_t character, const QJsonObje
 
 QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) const
 {
-    const QString cacheKey = key(lineAttributes);
-    auto cached = m_blockFormats.constFind(cacheKey);
+    auto cached = m_blockFormats.constFind(lineAttributes);
     if (cached != m_blockFormats.constEnd())
         return *cached;
 
@@ -162,7 +158,7 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
         format.setBackground(QColor(0xf5, 0xf5, 0xf5));
         format.setNonBreakableLines(true);
     }
-    if (headerLevel(lineAttributes))
+    if (lineLook(lineAttributes) & HeaderMask)
         format.setTopMargin(6);
     const QString align = lineAttributes.value(QStringLiteral("align")).toString();
     if (align == QLatin1String("center"))
@@ -174,7 +170,7 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
     else
         format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     format.setProperty(LineAttributesProperty, lineAttributes);
-    m_blockFormats.insert(cacheKey, format);
+    m_blockFormats.insert(lineAttributes, format);
     return format;
 }
 

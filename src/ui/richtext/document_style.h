@@ -35,11 +35,12 @@ public:
     static constexpr qreal kQuoteMargin = 16;
 
 private:
-    QTextCharFormat look(const QJsonObject &attributes, const QJsonObject &lineAttributes) const;
+    QTextCharFormat look(const QJsonObject &attributes, int lineLook) const;
 
     QFont m_baseFont;
-    mutable QHash<QString, QTextCharFormat> m_textFormats;
-    mutable QHash<QString, QTextBlockFormat> m_blockFormats;
+    // By the line's look (lineLook()), then by the run's attributes.
+    mutable QHash<int, QHash<QJsonObject, QTextCharFormat>> m_textFormats;
+    mutable QHash<QJsonObject, QTextBlockFormat> m_blockFormats;
 };
 
 // "checked" anywhere among the attributes makes the text grey and struck through.

@@ -32,7 +32,7 @@ void DocumentWriter::insertText(const QString &text, const QJsonObject &attribut
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        insertRun(QStringView(text).mid(start, end - start), attributes, lineAttributes);
+        insertRun(text.mid(start, end - start), attributes, lineAttributes);
         if (end == text.size())
             break;
         // The line splits: both halves keep its attributes, as the line break they end with has them.
@@ -41,14 +41,19 @@ void DocumentWriter::insertText(const QString &text, const QJsonObject &attribut
     }
 }
 
-void DocumentWriter::insertRun(QStringView text, const QJsonObject &attributes, const QJsonObject &lineAttributes)
+void DocumentWriter::insertRun(const QString &text, const QJsonObject &attributes, const QJsonObject &lineAttributes)
 {
+    if (std::none_of(text.begin(), text.end(), isBlockBoundaryCharacter)) {
+        if (!text.isEmpty())
+            m_cursor.insertText(text, m_style.textFormat(attributes, lineAttributes));
+        return;
+    }
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isBlockBoundaryCharacter(text.at(i)))
             continue;
         if (i > start)
-            m_cursor.insertText(text.mid(start, i - start).toString(), m_style.textFormat(attributes, lineAttributes));
+            m_cursor.insertText(text.mid(start, i - start), m_style.textFormat(attributes, lineAttributes));
         if (i < text.size())
             m_cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                                 m_style.literalFormat(text.at(i).unicode(), attributes, lineAttributes));
@@ -58,8 +63,12 @@ void DocumentWriter::insertRun(QStringView text, const QJsonObject &attributes, 
 
 void DocumentWriter::insertEmbed(const QJsonObject &operation)
 {
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                        m_style.embedFormat(operation, lineAttributesAt(m_cursor)));
+    insertEmbed(operation, lineAttributesAt(m_cursor));
+}
+
+void DocumentWriter::insertEmbed(const QJsonObject &operation, const QJsonObject &lineAttributes)
+{
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), m_style.embedFormat(operation, lineAttributes));
 }
 
 } // namespace hl::richtext

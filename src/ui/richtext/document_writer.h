@@ -18,12 +18,13 @@ public:
     DocumentWriter(QTextCursor &cursor, const DocumentStyle &style);
 
     void insertText(const QString &text, const QJsonObject &attributes);
+    // Text without line breaks, on a line whose attributes the caller knows.
+    void insertRun(const QString &text, const QJsonObject &attributes, const QJsonObject &lineAttributes);
     // `operation` is the embed's whole operation (insert and attributes).
     void insertEmbed(const QJsonObject &operation);
+    void insertEmbed(const QJsonObject &operation, const QJsonObject &lineAttributes);
 
 private:
-    void insertRun(QStringView text, const QJsonObject &attributes, const QJsonObject &lineAttributes);
-
     QTextCursor &m_cursor;
     const DocumentStyle &m_style;
 };

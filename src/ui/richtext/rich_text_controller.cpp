@@ -78,31 +78,29 @@ void applySpans(QTextDocument &document, const QList<FormatSpan> &spans)
 
 } // namespace
 
-RichTextController::RichTextController(QObject *parent)
-    : QObject(parent)
-    , m_cursor(&m_document)
+RichTextController::RichTextController(QObject *parent) : QObject(parent)
 {
-    m_document.setDefaultFont(m_style.baseFont());
-    m_document.setDocumentMargin(12);
-    connect(&m_document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (!m_loading)
-            m_carried.contentsChanged(position, removed, added);
-    });
-    connect(&m_document, &QTextDocument::contentsChanged, this, [this] {
-        if (!m_loading)
-            Q_EMIT changed();
-    });
     setDocument(document::NoteDocument());
 }
 
+RichTextController::~RichTextController() = default;
+
 void RichTextController::setDocument(const document::NoteDocument &document)
 {
-    m_loading = true;
-    m_document.setUndoRedoEnabled(false);
-    m_carried = loadDocument(m_document, document, m_style);
-    m_document.setUndoRedoEnabled(true);
-    m_loading = false;
-    m_cursor = QTextCursor(&m_document);
+    // A new text document rather than the old one refilled: nothing lays it out or moves a caret
+    // through it while it fills, and an editor showing it lays out only what it shows.
+    auto fresh = std::make_unique<QTextDocument>();
+    fresh->setDefaultFont(m_style.baseFont());
+    fresh->setDocumentMargin(12);
+    fresh->setUndoRedoEnabled(false);
+    m_carried = loadDocument(*fresh, document, m_style);
+    fresh->setUndoRedoEnabled(true);
+    connect(fresh.get(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { m_carried.contentsChanged(position, removed, added); });
+    connect(fresh.get(), &QTextDocument::contentsChanged, this, &RichTextController::changed);
+    const std::unique_ptr<QTextDocument> old = std::exchange(m_document, std::move(fresh));
+    m_cursor = QTextCursor(m_document.get());
+    Q_EMIT documentReplaced();
     Q_EMIT changed();
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();
@@ -110,17 +108,17 @@ void RichTextController::setDocument(const document::NoteDocument &document)
 
 document::NoteDocument RichTextController::document() const
 {
-    return readDocument(m_document, m_carried);
+    return readDocument(*m_document, m_carried);
 }
 
 QString RichTextController::plainText() const
 {
-    return richtext::plainText(m_document);
+    return richtext::plainText(*m_document);
 }
 
 int RichTextController::length() const
 {
-    return m_document.characterCount();
+    return m_document->characterCount();
 }
 
 void RichTextController::updateSelection(int base, int extent)
@@ -132,7 +130,7 @@ void RichTextController::updateSelection(int base, int extent)
 
 void RichTextController::takeTextCursor(const QTextCursor &cursor)
 {
-    if (cursor.document() != &m_document)
+    if (cursor.document() != m_document.get())
         return;
     const bool moved = cursor.anchor() != m_cursor.anchor() || cursor.position() != m_cursor.position();
     m_cursor = cursor;
@@ -155,7 +153,7 @@ QJsonObject RichTextController::selectionStyle() const
         return merged(lineAttributes(m_cursor.block()), inlineAttributes(m_cursor.charFormat()));
 
     std::optional<QJsonObject> inlineShared;
-    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+    for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -166,8 +164,8 @@ QJsonObject RichTextController::selectionStyle() const
         }
     }
     std::optional<QJsonObject> lineShared;
-    const QTextBlock last = m_document.findBlock(end - 1);
-    for (QTextBlock block = m_document.findBlock(start); block.isValid(); block = block.next()) {
+    const QTextBlock last = m_document->findBlock(end - 1);
+    for (QTextBlock block = m_document->findBlock(start); block.isValid(); block = block.next()) {
         const QJsonObject attributes = lineAttributes(block);
         lineShared = lineShared ? common(*lineShared, attributes) : attributes;
         if (block == last)
@@ -194,7 +192,7 @@ void RichTextController::formatText(int index, int length, const QString &key, c
 {
     const int start = std::clamp(index, 0, this->length() - 1);
     const int end = std::clamp(index + length, start, this->length() - 1);
-    QTextCursor edit(&m_document);
+    QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     if (isLineAttribute(key))
         applyLine(start, end, [&](const QJsonObject &line) { return withAttribute(line, key, value); });
@@ -206,7 +204,7 @@ void RichTextController::formatText(int index, int length, const QString &key, c
 
 void RichTextController::indentSelection(int levels)
 {
-    QTextCursor edit(&m_document);
+    QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     applyLine(selectionStart(), selectionEnd(), [levels](const QJsonObject &line) {
         const int level = std::clamp(indentLevel(line) + levels, 0, kMaxIndent);
@@ -219,7 +217,7 @@ void RichTextController::indentSelection(int levels)
 void RichTextController::applyInline(int start, int end, const QString &key, const QJsonValue &value)
 {
     QList<FormatSpan> spans;
-    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+    for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         const QJsonObject line = lineAttributes(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -233,14 +231,14 @@ void RichTextController::applyInline(int start, int end, const QString &key, con
             spans.append({from, to, restyled(m_style, format, attributes, line)});
         }
     }
-    applySpans(m_document, spans);
+    applySpans(*m_document, spans);
 }
 
 void RichTextController::applyLine(int start, int end,
                                    const std::function<QJsonObject(const QJsonObject &)> &change)
 {
-    const QTextBlock last = m_document.findBlock(std::max(start, end - 1));
-    for (QTextBlock block = m_document.findBlock(start); block.isValid(); block = block.next()) {
+    const QTextBlock last = m_document->findBlock(std::max(start, end - 1));
+    for (QTextBlock block = m_document->findBlock(start); block.isValid(); block = block.next()) {
         restyleBlock(block, change(lineAttributes(block)));
         if (block == last)
             break;
@@ -259,12 +257,12 @@ void RichTextController::restyleBlock(const QTextBlock &block, const QJsonObject
     QTextCursor cursor(block);
     cursor.setBlockFormat(m_style.blockFormat(line));
     cursor.setBlockCharFormat(m_style.textFormat(inlineAttributes(block.charFormat()), line));
-    applySpans(m_document, spans);
+    applySpans(*m_document, spans);
 }
 
 void RichTextController::replaceText(int index, int length, const QString &text, int selectionAfter)
 {
-    QTextCursor edit(&m_document);
+    QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     edit.setPosition(std::clamp(index, 0, this->length() - 1));
     edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
@@ -287,7 +285,7 @@ void RichTextController::replaceEmbed(int index, int length, const document::Emb
     QJsonObject operation{{QStringLiteral("insert"), embed.toJson()}};
     if (!attributes.isEmpty())
         operation.insert(QStringLiteral("attributes"), attributes);
-    QTextCursor edit(&m_document);
+    QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     edit.setPosition(std::clamp(index, 0, this->length() - 1));
     edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
@@ -299,26 +297,26 @@ void RichTextController::replaceEmbed(int index, int length, const document::Emb
 
 void RichTextController::undo()
 {
-    m_document.undo(&m_cursor);
+    m_document->undo(&m_cursor);
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();
 }
 
 void RichTextController::redo()
 {
-    m_document.redo(&m_cursor);
+    m_document->redo(&m_cursor);
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();
 }
 
 bool RichTextController::canUndo() const
 {
-    return m_document.isUndoAvailable();
+    return m_document->isUndoAvailable();
 }
 
 bool RichTextController::canRedo() const
 {
-    return m_document.isRedoAvailable();
+    return m_document->isRedoAvailable();
 }
 
 void RichTextController::setReadOnly(bool readOnly)

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+
 namespace hl::richtext {
 
 // The editor's controller: the note document and its selection. Positions count one per character
@@ -20,6 +22,7 @@ class RichTextController : public QObject
     Q_OBJECT
 public:
     explicit RichTextController(QObject *parent = nullptr);
+    ~RichTextController() override;
 
     // Replaces the content; clears the undo history and puts the caret at 0.
     void setDocument(const document::NoteDocument &document);
@@ -63,7 +66,8 @@ public:
     void setReadOnly(bool readOnly);
 
     // The text layer's document, for the editor widget. Change content only through this class.
-    QTextDocument *textDocument() { return &m_document; }
+    // Each setDocument() makes a new one (documentReplaced).
+    QTextDocument *textDocument() const { return m_document.get(); }
     const DocumentStyle &style() const { return m_style; }
     QTextCursor textCursor() const { return m_cursor; }
     // The editor moved the caret or selection.
@@ -71,6 +75,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // setDocument() replaced the text document; editors show textDocument() from now on.
+    void documentReplaced();
     void selectionChanged();
     // The controller moved the caret or set what the next typing gets; an editor takes textCursor().
     void textCursorReplaced();
@@ -83,10 +89,9 @@ private:
     void moveCursor(int base, int extent);
 
     DocumentStyle m_style;
-    QTextDocument m_document;
+    std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_cursor;
     CarriedOperations m_carried;
-    bool m_loading = false;
     bool m_readOnly = false;
 };
 

@@ -44,9 +44,7 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
 {
     m_rendering.builders = std::move(builders);
     m_rendering.images = m_images.get();
-    setDocument(controller->textDocument());
-    document()->documentLayout()->registerHandler(EmbedObject, m_embedHandler);
-    document()->documentLayout()->registerHandler(LiteralCharacterObject, m_literalHandler);
+    showControllerDocument();
     setAcceptRichText(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     setFrameShape(QFrame::NoFrame);
@@ -64,6 +62,7 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
         if (!m_adopting)
             m_controller->takeTextCursor(textCursor());
     });
+    connect(controller, &RichTextController::documentReplaced, this, &RichTextEditor::showControllerDocument);
     connect(controller, &RichTextController::textCursorReplaced, this, &RichTextEditor::adoptControllerCursor);
     connect(controller, &RichTextController::readOnlyChanged, this, &RichTextEditor::followReadOnly);
     if (m_images) {
@@ -88,6 +87,18 @@ void RichTextEditor::setFileDropHandler(FileDropHandler handler)
 QString RichTextEditor::plainTextWithBuilders() const
 {
     return builderPlainText(m_controller->document(), m_rendering.builders);
+}
+
+void RichTextEditor::showControllerDocument()
+{
+    m_rendering.hovered = -1;
+    m_rendering.resizing = -1;
+    m_pressedEmbed = -1;
+    m_adopting = true;
+    setDocument(m_controller->textDocument());
+    m_adopting = false;
+    document()->documentLayout()->registerHandler(EmbedObject, m_embedHandler);
+    document()->documentLayout()->registerHandler(LiteralCharacterObject, m_literalHandler);
 }
 
 void RichTextEditor::followReadOnly()

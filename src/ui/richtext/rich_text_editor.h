@@ -70,6 +70,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    void showControllerDocument();
     void followReadOnly();
     void adoptControllerCursor();
     QPointF documentPoint(const QPoint &viewportPoint) const;
