@@ -11,7 +11,8 @@
 
 namespace hl::test {
 
-EditorFixture::EditorFixture(const QByteArray &content, richtext::EmbedBuilders builders)
+EditorFixture::EditorFixture(const QByteArray &content, richtext::EmbedBuilders builders,
+                             std::shared_ptr<richtext::ImageStore> images)
 {
     if (builders.isEmpty()) {
         builders = richtext::noteEditorBuilders(
@@ -20,7 +21,7 @@ EditorFixture::EditorFixture(const QByteArray &content, richtext::EmbedBuilders 
              .onPdfLinkTap = [this](const QString &name) { taps << QStringLiteral("pdf:") + name; }});
     }
     controller.setDocument(parsed(content));
-    editor = new richtext::RichTextEditor(&controller, builders, nullptr, &window);
+    editor = new richtext::RichTextEditor(&controller, builders, std::move(images), &window);
     editor->setSpaceShortcuts(richtext::noteSpaceShortcuts());
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

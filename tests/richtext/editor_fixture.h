@@ -2,6 +2,7 @@
 
 #include "document/note_document.h"
 #include "ui/richtext/embed_builder.h"
+#include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
@@ -17,7 +18,8 @@ namespace hl::test {
 // the link taps it gets.
 struct EditorFixture
 {
-    explicit EditorFixture(const QByteArray &content, richtext::EmbedBuilders builders = {});
+    explicit EditorFixture(const QByteArray &content, richtext::EmbedBuilders builders = {},
+                           std::shared_ptr<richtext::ImageStore> images = nullptr);
 
     // The document read back, printed with sorted keys.
     QString printedDocument() const;

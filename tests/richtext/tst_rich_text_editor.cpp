@@ -26,6 +26,7 @@ private Q_SLOTS:
     void readOnlyKeepsTheCaretAndChangesNothing();
     void typedTextReachesTheDocument();
     void shortcutKeysToggleInlineFormats();
+    void typingAfterAnImageTakesNoSize();
     void resizingAnImageRewritesTheFirstWithItsSource_data();
     void resizingAnImageRewritesTheFirstWithItsSource();
     void linkTapsReachTheHost_data();
@@ -202,6 +203,19 @@ void RichTextEditorTest::shortcutKeysToggleInlineFormats()
     QTest::keyClick(fixture.editor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(fixture.printedDocument(),
              EditorFixture::canonical(R"([{"insert":"abcd","attributes":{"strike":true}},{"insert":"\n"}])"));
+}
+
+void RichTextEditorTest::typingAfterAnImageTakesNoSize()
+{
+    EditorFixture fixture(R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(1);
+    QCOMPARE(fixture.controller.selectionStyle(), QJsonObject());
+    QTest::keyClick(fixture.editor, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(fixture.editor, QStringLiteral("x"));
+    const QByteArray expected =
+        R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])";
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
 }
 
 void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource_data()

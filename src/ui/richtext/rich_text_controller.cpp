@@ -19,6 +19,14 @@ QJsonObject inlineAttributes(const QTextCharFormat &format)
     return format.property(InlineAttributesProperty).toJsonObject();
 }
 
+// What typing at a caret after this character gets: an embed's size is no format for text.
+QJsonObject typingAttributes(const QTextCharFormat &format)
+{
+    if (format.objectType() == EmbedObject)
+        return {};
+    return format.property(InlineAttributesProperty).toJsonObject();
+}
+
 QJsonObject lineAttributes(const QTextBlock &block)
 {
     return block.blockFormat().property(LineAttributesProperty).toJsonObject();
@@ -150,7 +158,7 @@ QJsonObject RichTextController::selectionStyle() const
     const int start = selectionStart();
     const int end = selectionEnd();
     if (start == end)
-        return merged(lineAttributes(m_cursor.block()), inlineAttributes(m_cursor.charFormat()));
+        return merged(lineAttributes(m_cursor.block()), typingAttributes(m_cursor.charFormat()));
 
     std::optional<QJsonObject> inlineShared;
     for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
@@ -179,7 +187,7 @@ void RichTextController::formatSelection(const QString &key, const QJsonValue &v
     const int start = selectionStart();
     const int end = selectionEnd();
     if (start == end && !isLineAttribute(key)) {
-        const QJsonObject attributes = withAttribute(inlineAttributes(m_cursor.charFormat()), key, value);
+        const QJsonObject attributes = withAttribute(typingAttributes(m_cursor.charFormat()), key, value);
         m_cursor.setCharFormat(m_style.textFormat(attributes, lineAttributes(m_cursor.block())));
         Q_EMIT textCursorReplaced();
         Q_EMIT selectionChanged();
@@ -268,7 +276,7 @@ void RichTextController::replaceText(int index, int length, const QString &text,
     edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
     edit.removeSelectedText();
     if (!text.isEmpty())
-        DocumentWriter(edit, m_style).insertText(text, inlineAttributes(edit.charFormat()));
+        DocumentWriter(edit, m_style).insertText(text, typingAttributes(edit.charFormat()));
     edit.endEditBlock();
     updateSelection(selectionAfter, selectionAfter);
 }

@@ -175,9 +175,10 @@ QPoint RichTextEditor::selectionStartPoint() const
 void RichTextEditor::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    if (plain && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        const bool outdent = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
         if (!m_controller->isReadOnly())
-            m_controller->indentSelection(event->key() == Qt::Key_Tab && plain && !(event->modifiers() & Qt::ShiftModifier) ? 1 : -1);
+            m_controller->indentSelection(outdent ? -1 : 1);
         event->accept();
         return;
     }
