@@ -163,15 +163,18 @@ document::NoteDocument readDocument(const QTextDocument &source, const CarriedOp
     // A few runs a line is usual; room for them saves copying the list as it grows.
     OperationCollector collector(carried, formats, source.blockCount() * 4 + carried.items().size());
     const QString lineBreak(QLatin1Char('\n'));
+    // Positions are counted here: asking a fragment or block for its own walks the document's tree.
+    int position = 0;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const FormatInfo &format = formats.character(fragment);
-            const int start = fragment.position();
+            const int start = position;
             const int end = start + fragment.length();
+            position = end;
             if (format.kind == FormatInfo::Kind::Embed) {
-                for (int position = start; position < end; ++position) {
-                    collector.reach(position);
+                for (int at = start; at < end; ++at) {
+                    collector.reach(at);
                     collector.embed(format.embedOperation);
                 }
                 continue;
@@ -186,9 +189,9 @@ document::NoteDocument readDocument(const QTextDocument &source, const CarriedOp
                 at = stop;
             }
         }
-        const int lineEnd = block.position() + block.length() - 1;
-        collector.reach(lineEnd);
+        collector.reach(position);
         collector.text(lineBreak, formats.line(block));
+        ++position;
     }
     return document::NoteDocument(collector.finish());
 }
