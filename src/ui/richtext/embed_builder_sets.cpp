@@ -1,7 +1,11 @@
 #include "ui/richtext/embed_builder_sets.h"
 
 #include "document/embed_keys.h"
+#include "ui/richtext/canvas_link_embed_builder.h"
+#include "ui/richtext/desktop_image_embed_builder.h"
 #include "ui/richtext/image_embed_builder.h"
+#include "ui/richtext/note_link_embed_builder.h"
+#include "ui/richtext/pdf_link_embed_builder.h"
 
 namespace hl::richtext {
 
@@ -34,13 +38,11 @@ std::shared_ptr<const EmbedBuilder> imageBuilder(ImageLook look)
 
 EmbedBuilders noteEditorBuilders(LinkTaps taps)
 {
-    ImageLook image;
-    image.resizable = true;
     return {
-        linkBuilder(link(document::kNoteLinkKey, kNoteBlue), std::move(taps.onNoteLinkTap)),
-        linkBuilder(link(document::kCanvasLinkKey, kCanvasPurple), std::move(taps.onCanvasLinkTap)),
-        linkBuilder(link(document::kPdfLinkKey, kPdfRed), std::move(taps.onPdfLinkTap)),
-        imageBuilder(image),
+        std::make_shared<NoteLinkEmbedBuilder>(std::move(taps.onNoteLinkTap)),
+        std::make_shared<CanvasLinkEmbedBuilder>(std::move(taps.onCanvasLinkTap)),
+        std::make_shared<PdfLinkEmbedBuilder>(std::move(taps.onPdfLinkTap)),
+        std::make_shared<DesktopImageEmbedBuilder>(DesktopImageEmbedBuilder::View::ResizableQuillImage),
     };
 }
 
@@ -79,7 +81,9 @@ EmbedBuilders mergeViewBuilders()
     LinkLook pdf = link(document::kPdfLinkKey, kPdfRed);
     for (LinkLook *look : {&note, &canvas, &pdf})
         look->expanded = true;
-    return {linkBuilder(note), imageBuilder(ImageLook()), linkBuilder(canvas), linkBuilder(pdf)};
+    return {linkBuilder(note),
+            std::make_shared<DesktopImageEmbedBuilder>(DesktopImageEmbedBuilder::View::NonResizableQuillImage),
+            linkBuilder(canvas), linkBuilder(pdf)};
 }
 
 } // namespace hl::richtext
