@@ -35,15 +35,18 @@ NoteDocument longNote()
     static const NoteDocument note = [] {
         QJsonArray operations;
         const QJsonObject bold{{QStringLiteral("bold"), true}};
-        const QJsonObject italicRed{{QStringLiteral("italic"), true}, {QStringLiteral("color"), QStringLiteral("#f44336")}};
+        const QJsonObject italicRed{{QStringLiteral("italic"), true},
+                                    {QStringLiteral("color"), QStringLiteral("#f44336")}};
         for (int line = 0; line < kLines; ++line) {
-            operations.append(insert(QStringLiteral("회의 %1: the plan for ").arg(line, 5, 10, QLatin1Char('0'))));
+            operations.append(
+                insert(QStringLiteral("회의 %1: the plan for ").arg(line, 5, 10, QLatin1Char('0'))));
             operations.append(insert(QStringLiteral("next quarter "), bold));
             operations.append(insert(QStringLiteral("and its budget."), italicRed));
             if (line % kEmbedEvery == 0) {
-                const QJsonObject embed = line % (2 * kEmbedEvery) == 0
-                                              ? QJsonObject{{QStringLiteral("noteLink"), QStringLiteral("Plan")}}
-                                              : QJsonObject{{QStringLiteral("image"), QStringLiteral("https://img.test/a.png")}};
+                const QJsonObject embed =
+                    line % (2 * kEmbedEvery) == 0
+                        ? QJsonObject{{QStringLiteral("noteLink"), QStringLiteral("Plan")}}
+                        : QJsonObject{{QStringLiteral("image"), QStringLiteral("https://img.test/a.png")}};
                 operations.append(insert(embed));
             }
             QJsonObject lineAttributes;

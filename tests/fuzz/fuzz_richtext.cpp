@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             controller.replaceText(index, count, QStringLiteral("가\n😀"), index);
             break;
         case 1:
-            controller.replaceEmbed(index, count, hl::document::Embed::image(QStringLiteral("https://x/y.png")), {},
-                                    index);
+            controller.replaceEmbed(index, count,
+                                    hl::document::Embed::image(QStringLiteral("https://x/y.png")), {}, index);
             break;
         case 2:
             controller.formatText(index, count, QStringLiteral("bold"), true);

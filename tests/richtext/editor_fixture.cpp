@@ -18,7 +18,10 @@ EditorFixture::EditorFixture(const QByteArray &content, richtext::EmbedBuilders 
         builders = richtext::noteEditorBuilders(
             {.onNoteLinkTap = [this](const QString &name) { taps << QStringLiteral("note:") + name; },
              .onCanvasLinkTap = [this](const QString &name) { taps << QStringLiteral("canvas:") + name; },
-             .onPdfLinkTap = [this](const QString &name) { taps << QStringLiteral("pdf:") + name; }});
+             .onPdfLinkTap =
+                 [this](const QString &name) {
+                     taps << QStringLiteral("pdf:") + name;
+                 }});
     }
     controller.setDocument(parsed(content));
     editor = new richtext::RichTextEditor(&controller, builders, std::move(images), &window);

@@ -5,11 +5,13 @@ namespace hl::test {
 namespace {
 
 const QStringList pieces{
-    QStringLiteral("a"),  QStringLiteral("Plan "), QStringLiteral("회의록"), QStringLiteral("漢字"),
-    QStringLiteral("😀"), QStringLiteral("👩‍💻"),    QStringLiteral(" "),     QStringLiteral("\n"),
-    QStringLiteral("\n"), QStringLiteral("\t"),    QStringLiteral("#"),     QStringLiteral("*"),
-    QStringLiteral("\r"), QStringLiteral("\u2029"), QStringLiteral("\uFFFC"), QStringLiteral("\u00A0"),
-    QStringLiteral("\u2028"), QStringLiteral("x"), QStringLiteral("\r\n"), QStringLiteral("𝒜"),
+    QStringLiteral("a"),      QStringLiteral("Plan "),  QStringLiteral("회의록"),
+    QStringLiteral("漢字"),   QStringLiteral("😀"),      QStringLiteral("👩‍💻"),
+    QStringLiteral(" "),      QStringLiteral("\n"),     QStringLiteral("\n"),
+    QStringLiteral("\t"),     QStringLiteral("#"),      QStringLiteral("*"),
+    QStringLiteral("\r"),     QStringLiteral("\u2029"), QStringLiteral("\uFFFC"),
+    QStringLiteral("\u00A0"), QStringLiteral("\u2028"), QStringLiteral("x"),
+    QStringLiteral("\r\n"),   QStringLiteral("𝒜"),
 };
 
 const QStringList palette{QStringLiteral("#f44336"), QStringLiteral("#000000"), QStringLiteral("#2196f3")};
@@ -69,10 +71,10 @@ QJsonObject RandomDelta::lineAttributes()
         attributes.insert(QStringLiteral("header"), number(1, 5));
         break;
     case 1:
-        attributes.insert(QStringLiteral("list"), QStringList{QStringLiteral("bullet"), QStringLiteral("ordered"),
-                                                              QStringLiteral("checked"),
-                                                              QStringLiteral("unchecked")}
-                                                      .at(number(0, 3)));
+        attributes.insert(QStringLiteral("list"),
+                          QStringList{QStringLiteral("bullet"), QStringLiteral("ordered"),
+                                      QStringLiteral("checked"), QStringLiteral("unchecked")}
+                              .at(number(0, 3)));
         break;
     case 2:
         attributes.insert(QStringLiteral("blockquote"), true);
@@ -84,9 +86,10 @@ QJsonObject RandomDelta::lineAttributes()
         break;
     }
     if (number(0, 3) == 0)
-        attributes.insert(QStringLiteral("align"), QStringList{QStringLiteral("left"), QStringLiteral("center"),
-                                                               QStringLiteral("right"), QStringLiteral("justify")}
-                                                       .at(number(0, 3)));
+        attributes.insert(QStringLiteral("align"),
+                          QStringList{QStringLiteral("left"), QStringLiteral("center"),
+                                      QStringLiteral("right"), QStringLiteral("justify")}
+                              .at(number(0, 3)));
     if (number(0, 4) == 0)
         attributes.insert(QStringLiteral("indent"), number(1, 3));
     if (number(0, 8) == 0)
@@ -139,8 +142,8 @@ QJsonArray RandomDelta::document()
             const QJsonObject embed = this->embed();
             operation.insert(QStringLiteral("insert"), embed);
             if (embed.contains(QStringLiteral("image")) && number(0, 1))
-                operation.insert(QStringLiteral("attributes"),
-                                 QJsonObject{{QStringLiteral("width"), 120.5}, {QStringLiteral("height"), 80}});
+                operation.insert(QStringLiteral("attributes"), QJsonObject{{QStringLiteral("width"), 120.5},
+                                                                           {QStringLiteral("height"), 80}});
             else if (number(0, 4) == 0)
                 operation.insert(QStringLiteral("attributes"), inlineAttributes());
             if (number(0, 6) == 0)
@@ -156,7 +159,8 @@ QJsonArray RandomDelta::document()
                 QStringLiteral("stray"),
                 42,
                 QJsonObject{{QStringLiteral("insert"), 5}},
-                QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}}},
+                QJsonObject{{QStringLiteral("insert"),
+                             QJsonObject{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}}},
             };
             operations.append(unknown[number(0, 4)]);
             continue;

@@ -18,7 +18,6 @@
 #include <QTextLayout>
 #include <QToolButton>
 
-
 class EditorScreenshotsTest : public QObject
 {
     Q_OBJECT
@@ -74,9 +73,12 @@ void EditorScreenshotsTest::noteWithEveryStyleAndTheToolbar()
     QTest::mouseMove(fixture.editor->viewport(), box.center().toPoint() + QPoint(1, 1));
     QCOMPARE(fixture.editor->viewport()->cursor().shape(), Qt::OpenHandCursor);
 
-    const QString problem = hl::test::checkedScreenshot(fixture.window, QStringLiteral("rich_text_editor.png"));
+    const QString problem =
+        hl::test::checkedScreenshot(fixture.window, QStringLiteral("rich_text_editor.png"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(hl::test::missingHangul(QStringLiteral("회의록 제목 인용문입니다 남은 일"), fixture.controller.style().baseFont()), QString());
+    QCOMPARE(hl::test::missingHangul(QStringLiteral("회의록 제목 인용문입니다 남은 일"),
+                                     fixture.controller.style().baseFont()),
+             QString());
 }
 
 void EditorScreenshotsTest::colourDialog()
@@ -89,8 +91,8 @@ void EditorScreenshotsTest::colourDialog()
     auto *dialog = area->toolbar()->findChild<hl::richtext::ColorPaletteDialog *>();
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    const QString problem =
-        hl::test::checkedScreenshot(*dialog, QStringLiteral("rich_text_color_dialog.png"), QStringLiteral("텍스트 색상 선택"));
+    const QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("rich_text_color_dialog.png"),
+                                                        QStringLiteral("텍스트 색상 선택"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

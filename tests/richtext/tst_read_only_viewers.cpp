@@ -48,8 +48,9 @@ void ReadOnlyViewersTest::plainTextForms_data()
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("text");
     QTest::addRow("notes editor") << "editor" << QStringLiteral("a\uFFFC\uFFFC\uFFFC[이미지]\uFFFC\n");
-    QTest::addRow("note preview") << "preview"
-                                  << QStringLiteral("a[노트 링크: Plan][캔버스 링크: Sketch][PDF 링크: p.pdf][이미지]\uFFFC\n");
+    QTest::addRow("note preview")
+        << "preview"
+        << QStringLiteral("a[노트 링크: Plan][캔버스 링크: Sketch][PDF 링크: p.pdf][이미지]\uFFFC\n");
     QTest::addRow("space viewer") << "space" << QStringLiteral("a\uFFFC\uFFFC\uFFFC[이미지]\uFFFC\n");
     QTest::addRow("merge screens") << "merge" << QStringLiteral("a\uFFFC\uFFFC\uFFFC[이미지]\uFFFC\n");
 }
@@ -71,9 +72,10 @@ void ReadOnlyViewersTest::imageSizes_data()
     QTest::addColumn<QSizeF>("size");
     for (const QString &set : viewers) {
         QTest::addRow("%s without size", qPrintable(set)) << set << QByteArray("{}") << QSizeF(300, 200);
-        QTest::addRow("%s width only", qPrintable(set)) << set << QByteArray(R"({"width":500})") << QSizeF(500, 200);
-        QTest::addRow("%s not numbers", qPrintable(set)) << set << QByteArray(R"({"width":"wide","height":true})")
-                                                         << QSizeF(300, 200);
+        QTest::addRow("%s width only", qPrintable(set))
+            << set << QByteArray(R"({"width":500})") << QSizeF(500, 200);
+        QTest::addRow("%s not numbers", qPrintable(set))
+            << set << QByteArray(R"({"width":"wide","height":true})") << QSizeF(300, 200);
     }
 }
 
@@ -82,7 +84,8 @@ void ReadOnlyViewersTest::imageSizes()
     QFETCH(QString, set);
     QFETCH(QByteArray, attributes);
     QFETCH(QSizeF, size);
-    EditorFixture fixture(R"([{"insert":{"image":"https://x/y.png"},"attributes":)" + attributes + R"(},{"insert":"\n"}])",
+    EditorFixture fixture(R"([{"insert":{"image":"https://x/y.png"},"attributes":)" + attributes +
+                              R"(},{"insert":"\n"}])",
                           builderSet(set));
     QVERIFY(fixture.exposed);
     QCOMPARE(fixture.editor->embedRect(0).size(), size);
@@ -101,8 +104,9 @@ void ReadOnlyViewersTest::linksAloneOnTheirLine()
 {
     QFETCH(QString, set);
     QFETCH(bool, fillsLine);
-    EditorFixture fixture(R"([{"insert":{"noteLink":"Plan"}},{"insert":"\nsee "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])",
-                          builderSet(set));
+    EditorFixture fixture(
+        R"([{"insert":{"noteLink":"Plan"}},{"insert":"\nsee "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])",
+        builderSet(set));
     QVERIFY(fixture.exposed);
     const qreal alone = fixture.editor->embedRect(0).width();
     const qreal inText = fixture.editor->embedRect(6).width();
@@ -147,11 +151,16 @@ void ReadOnlyViewersTest::loadingAndFailedImages_data()
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QColor>("corner");
-    QTest::addRow("space viewer loading: dark box") << "space" << "/silent.png" << QColor(0x42, 0x42, 0x42);
-    QTest::addRow("space viewer failed: dark box") << "space" << "/missing.png" << QColor(0x42, 0x42, 0x42);
-    QTest::addRow("preview loading: empty") << "preview" << "/silent.png" << QColor(Qt::white);
-    QTest::addRow("preview failed: light box") << "preview" << "/missing.png" << QColor(0xe0, 0xe0, 0xe0);
-    QTest::addRow("loaded picture") << "preview" << "/red.png" << QColor(Qt::red);
+    QTest::addRow("space viewer loading: dark box") << "space"
+                                                    << "/silent.png" << QColor(0x42, 0x42, 0x42);
+    QTest::addRow("space viewer failed: dark box") << "space"
+                                                   << "/missing.png" << QColor(0x42, 0x42, 0x42);
+    QTest::addRow("preview loading: empty") << "preview"
+                                            << "/silent.png" << QColor(Qt::white);
+    QTest::addRow("preview failed: light box") << "preview"
+                                               << "/missing.png" << QColor(0xe0, 0xe0, 0xe0);
+    QTest::addRow("loaded picture") << "preview"
+                                    << "/red.png" << QColor(Qt::red);
 }
 
 void ReadOnlyViewersTest::loadingAndFailedImages()
@@ -164,7 +173,8 @@ void ReadOnlyViewersTest::loadingAndFailedImages()
     site.setPage(QStringLiteral("/red.png"), hl::test::pngBytes(QSize(30, 20), Qt::red), "image/png");
     auto images = std::make_shared<hl::richtext::ImageStore>();
     const QString url = site.url(path).toString();
-    EditorFixture fixture(R"([{"insert":{"image":")" + url.toUtf8() + R"("}},{"insert":"\n"}])", builderSet(set), images);
+    EditorFixture fixture(R"([{"insert":{"image":")" + url.toUtf8() + R"("}},{"insert":"\n"}])",
+                          builderSet(set), images);
     QVERIFY(fixture.exposed);
     fixture.controller.setReadOnly(true);
     QSignalSpy changed(images.get(), &hl::richtext::ImageStore::pictureChanged);
@@ -173,7 +183,8 @@ void ReadOnlyViewersTest::loadingAndFailedImages()
         QVERIFY(changed.wait(5000));
     // A point inside the box, off its centre (where spinners and marks are drawn).
     const QRectF box = fixture.editor->embedRect(0);
-    const QPoint probe = fixture.editor->viewport()->mapTo(fixture.editor, (box.topLeft() + QPointF(12, 12)).toPoint());
+    const QPoint probe =
+        fixture.editor->viewport()->mapTo(fixture.editor, (box.topLeft() + QPointF(12, 12)).toPoint());
     const QPoint middle = fixture.editor->viewport()->mapTo(fixture.editor, (box.center()).toPoint());
     const QImage picture = fixture.editor->grab().toImage();
     const QColor seen = picture.pixelColor(path == QLatin1String("/red.png") ? middle : probe);

@@ -57,23 +57,31 @@ void RichTextControllerTest::readsBackWhatItLoaded_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::addRow("new note") << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])")
-                              << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])");
+    QTest::addRow("new note")
+        << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])")
+        << QByteArray(R"([{"insert":"Undefined"},{"insert":"\n","attributes":{"header":1}}])");
     QTest::addRow("empty list gets its line break") << QByteArray("[]") << QByteArray(R"([{"insert":"\n"}])");
-    QTest::addRow("missing final line break") << QByteArray(R"([{"insert":"a","attributes":{"bold":true}}])")
-                                              << QByteArray(R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n"}])");
+    QTest::addRow("missing final line break")
+        << QByteArray(R"([{"insert":"a","attributes":{"bold":true}}])")
+        << QByteArray(R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n"}])");
     QTest::addRow("runs of equal format merge")
         << QByteArray(R"([{"insert":"a"},{"insert":"b"},{"insert":""},{"insert":"c\n"}])")
         << QByteArray(R"([{"insert":"abc\n"}])");
     QTest::addRow("line attributes stay on the line break")
-        << QByteArray(R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"list":"checked","indent":2}},{"insert":"\n","attributes":{"align":"center"}}])")
-        << QByteArray(R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"indent":2,"list":"checked"}},{"insert":"\n","attributes":{"align":"center"}}])");
+        << QByteArray(
+               R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"list":"checked","indent":2}},{"insert":"\n","attributes":{"align":"center"}}])")
+        << QByteArray(
+               R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"indent":2,"list":"checked"}},{"insert":"\n","attributes":{"align":"center"}}])");
     QTest::addRow("unknown attributes and embeds")
-        << QByteArray(R"([{"insert":"x","attributes":{"font":"serif","size":{"a":[1,2]}}},{"insert":{"video":"v.mp4"},"attributes":{"w":1}},{"insert":{"formula":{"tex":"x"}}},{"insert":"\n","attributes":{"x-line":null}}])")
-        << QByteArray(R"([{"insert":"x","attributes":{"font":"serif","size":{"a":[1,2]}}},{"insert":{"video":"v.mp4"},"attributes":{"w":1}},{"insert":{"formula":{"tex":"x"}}},{"insert":"\n","attributes":{"x-line":null}}])");
+        << QByteArray(
+               R"([{"insert":"x","attributes":{"font":"serif","size":{"a":[1,2]}}},{"insert":{"video":"v.mp4"},"attributes":{"w":1}},{"insert":{"formula":{"tex":"x"}}},{"insert":"\n","attributes":{"x-line":null}}])")
+        << QByteArray(
+               R"([{"insert":"x","attributes":{"font":"serif","size":{"a":[1,2]}}},{"insert":{"video":"v.mp4"},"attributes":{"w":1}},{"insert":{"formula":{"tex":"x"}}},{"insert":"\n","attributes":{"x-line":null}}])");
     QTest::addRow("embed operations kept verbatim")
-        << QByteArray(R"([{"insert":{"image":"https://a/b.png"},"attributes":{"width":120.5,"height":80},"extra":7},{"insert":"\n"}])")
-        << QByteArray(R"([{"insert":{"image":"https://a/b.png"},"attributes":{"width":120.5,"height":80},"extra":7},{"insert":"\n"}])");
+        << QByteArray(
+               R"([{"insert":{"image":"https://a/b.png"},"attributes":{"width":120.5,"height":80},"extra":7},{"insert":"\n"}])")
+        << QByteArray(
+               R"([{"insert":{"image":"https://a/b.png"},"attributes":{"width":120.5,"height":80},"extra":7},{"insert":"\n"}])");
     QTest::addRow("elements that are no insert stay in place")
         << QByteArray(R"([{"retain":3},{"insert":"ab"},"stray",{"insert":"c\n"},{"insert":{"a":1,"b":2}}])")
         << QByteArray(R"([{"retain":3},{"insert":"ab"},"stray",{"insert":"c\n"},{"insert":{"a":1,"b":2}}])");
@@ -81,8 +89,10 @@ void RichTextControllerTest::readsBackWhatItLoaded_data()
         << QByteArray(R"([{"insert":"a\rb\r\nc\u2029d\ufffce\ufdd0\n"}])")
         << QByteArray(R"([{"insert":"a\rb\r\nc\u2029d\ufffce\ufdd0\n"}])");
     QTest::addRow("Korean, emoji and empty lines")
-        << QByteArray(R"([{"insert":"회의 😀👩‍💻\n\n\n"},{"insert":"𝒜","attributes":{"italic":true}},{"insert":"\n"}])")
-        << QByteArray(R"([{"insert":"회의 😀👩‍💻\n\n\n"},{"insert":"𝒜","attributes":{"italic":true}},{"insert":"\n"}])");
+        << QByteArray(
+               R"([{"insert":"회의 😀👩‍💻\n\n\n"},{"insert":"𝒜","attributes":{"italic":true}},{"insert":"\n"}])")
+        << QByteArray(
+               R"([{"insert":"회의 😀👩‍💻\n\n\n"},{"insert":"𝒜","attributes":{"italic":true}},{"insert":"\n"}])");
 }
 
 void RichTextControllerTest::readsBackWhatItLoaded()
@@ -138,9 +148,9 @@ void RichTextControllerTest::randomEditsKeepDocumentAndTextInStep()
             case 2: {
                 const QJsonObject embed = random.embed();
                 log += QStringLiteral("replaceEmbed(%1,%2) ").arg(index).arg(count);
-                controller.replaceEmbed(index, count, hl::document::Embed(embed.constBegin().key(),
-                                                                          embed.constBegin().value()),
-                                        {}, index + 1);
+                controller.replaceEmbed(
+                    index, count, hl::document::Embed(embed.constBegin().key(), embed.constBegin().value()),
+                    {}, index + 1);
                 expectedText = before.left(index) + QChar(0xFFFC) + before.mid(index + count);
                 break;
             }
@@ -172,7 +182,8 @@ void RichTextControllerTest::randomEditsKeepDocumentAndTextInStep()
                 break;
             }
             const NoteDocument document = controller.document();
-            const QString context = QStringLiteral("seed %1 after %2\n%3").arg(seed).arg(log, hl::test::printed(document));
+            const QString context =
+                QStringLiteral("seed %1 after %2\n%3").arg(seed).arg(log, hl::test::printed(document));
             QVERIFY2(document == hl::document::normalized(document), qPrintable(context));
             QVERIFY2(document.plainText() == controller.plainText(), qPrintable(context));
             QVERIFY2(document.length() == controller.length(), qPrintable(context));
@@ -194,7 +205,8 @@ void RichTextControllerTest::plainTextCountsEmbedsAsOnePosition()
     QCOMPARE(controller.plainText(), QStringLiteral("가\uFFFC😀\uFFFC\n"));
     QCOMPARE(controller.length(), 6);
     controller.replaceText(4, 1, QStringLiteral("b"), 5);
-    QCOMPARE(hl::test::printed(controller.document()), canonical(R"([{"insert":"가"},{"insert":{"noteLink":"Plan"}},{"insert":"😀b\n"}])"));
+    QCOMPARE(hl::test::printed(controller.document()),
+             canonical(R"([{"insert":"가"},{"insert":{"noteLink":"Plan"}},{"insert":"😀b\n"}])"));
     QCOMPARE(controller.extentOffset(), 5);
 }
 
@@ -207,16 +219,22 @@ void RichTextControllerTest::formatsLinesAndRuns_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray three = R"([{"insert":"ab\ncd\nef\n"}])";
-    QTest::addRow("header on three lines") << 1 << 7 << QStringLiteral("header") << QJsonValue(2)
-                                           << QByteArray(R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":2}},{"insert":"cd"},{"insert":"\n","attributes":{"header":2}},{"insert":"ef"},{"insert":"\n","attributes":{"header":2}}])");
+    QTest::addRow("header on three lines")
+        << 1 << 7 << QStringLiteral("header") << QJsonValue(2)
+        << QByteArray(
+               R"([{"insert":"ab"},{"insert":"\n","attributes":{"header":2}},{"insert":"cd"},{"insert":"\n","attributes":{"header":2}},{"insert":"ef"},{"insert":"\n","attributes":{"header":2}}])");
     QTest::addRow("selection ending at a line start leaves that line")
         << 0 << 3 << QStringLiteral("align") << QJsonValue(QStringLiteral("left"))
-        << QByteArray(R"([{"insert":"ab"},{"insert":"\n","attributes":{"align":"left"}},{"insert":"cd\nef\n"}])");
+        << QByteArray(
+               R"([{"insert":"ab"},{"insert":"\n","attributes":{"align":"left"}},{"insert":"cd\nef\n"}])");
     QTest::addRow("bold across lines skips the line breaks")
         << 1 << 4 << QStringLiteral("bold") << QJsonValue(true)
-        << QByteArray(R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"},{"insert":"c","attributes":{"bold":true}},{"insert":"d\nef\n"}])");
-    QTest::addRow("colour") << 3 << 5 << QStringLiteral("color") << QJsonValue(QStringLiteral("#f44336"))
-                            << QByteArray(R"([{"insert":"ab\n"},{"insert":"cd","attributes":{"color":"#f44336"}},{"insert":"\nef\n"}])");
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"},{"insert":"c","attributes":{"bold":true}},{"insert":"d\nef\n"}])");
+    QTest::addRow("colour")
+        << 3 << 5 << QStringLiteral("color") << QJsonValue(QStringLiteral("#f44336"))
+        << QByteArray(
+               R"([{"insert":"ab\n"},{"insert":"cd","attributes":{"color":"#f44336"}},{"insert":"\nef\n"}])");
 }
 
 void RichTextControllerTest::formatsLinesAndRuns()
@@ -242,7 +260,8 @@ void RichTextControllerTest::selectionStyleIsWhatTheWholeSelectionShares_data()
     QTest::addColumn<QByteArray>("style");
 
     // "ab" bold+italic, "cd" bold, line h1; "ef" plain, line h1 centred.
-    QTest::addRow("caret after bold italic") << 1 << 1 << QByteArray(R"({"bold":true,"italic":true,"header":1})");
+    QTest::addRow("caret after bold italic")
+        << 1 << 1 << QByteArray(R"({"bold":true,"italic":true,"header":1})");
     QTest::addRow("over both runs") << 0 << 4 << QByteArray(R"({"bold":true,"header":1})");
     QTest::addRow("backwards") << 4 << 0 << QByteArray(R"({"bold":true,"header":1})");
     QTest::addRow("over both lines") << 1 << 7 << QByteArray(R"({"header":1})");
@@ -264,13 +283,18 @@ void RichTextControllerTest::selectionStyleIsWhatTheWholeSelectionShares()
 void RichTextControllerTest::indentsAndOutdentsSelectedLines()
 {
     RichTextController controller;
-    controller.setDocument(parsed(R"([{"insert":"a\nb\n"},{"insert":"c"},{"insert":"\n","attributes":{"indent":8}}])"));
+    controller.setDocument(
+        parsed(R"([{"insert":"a\nb\n"},{"insert":"c"},{"insert":"\n","attributes":{"indent":8}}])"));
     controller.updateSelection(0, 5);
     controller.indentSelection(1);
-    QCOMPARE(hl::test::printed(controller.document()), canonical(R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c"},{"insert":"\n","attributes":{"indent":8}}])"));
+    QCOMPARE(
+        hl::test::printed(controller.document()),
+        canonical(
+            R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c"},{"insert":"\n","attributes":{"indent":8}}])"));
     controller.indentSelection(-1);
     controller.indentSelection(-1);
-    QCOMPARE(hl::test::printed(controller.document()), canonical(R"([{"insert":"a\nb\nc"},{"insert":"\n","attributes":{"indent":6}}])"));
+    QCOMPARE(hl::test::printed(controller.document()),
+             canonical(R"([{"insert":"a\nb\nc"},{"insert":"\n","attributes":{"indent":6}}])"));
 }
 
 void RichTextControllerTest::undoesAndRedoes()
@@ -280,7 +304,8 @@ void RichTextControllerTest::undoesAndRedoes()
     QVERIFY(!controller.canUndo());
     controller.replaceText(1, 1, QStringLiteral("X"), 2);
     controller.formatText(0, 3, QStringLiteral("italic"), true);
-    QCOMPARE(hl::test::printed(controller.document()), canonical(R"([{"insert":"aXc","attributes":{"italic":true}},{"insert":"\n"}])"));
+    QCOMPARE(hl::test::printed(controller.document()),
+             canonical(R"([{"insert":"aXc","attributes":{"italic":true}},{"insert":"\n"}])"));
     controller.undo();
     QCOMPARE(hl::test::printed(controller.document()), canonical(R"([{"insert":"aXc\n"}])"));
     controller.undo();

@@ -47,35 +47,58 @@ void RichTextEditorTest::spaceShortcuts_data()
     const auto line = [](const char *attributes) -> QByteArray {
         return QByteArray(R"([{"insert":"\n","attributes":)") + attributes + "}]";
     };
-    QTest::addRow("# header 1") << empty << 0 << "#" << "" << line(R"({"header":1})");
-    QTest::addRow("## header 2") << empty << 0 << "##" << "" << line(R"({"header":2})");
-    QTest::addRow("### header 3") << empty << 0 << "###" << "" << line(R"({"header":3})");
-    QTest::addRow("#### header 4") << empty << 0 << "####" << "" << line(R"({"header":4})");
-    QTest::addRow("##### header 5") << empty << 0 << "#####" << "" << line(R"({"header":5})");
-    QTest::addRow("###### is no shortcut") << empty << 0 << "######" << "" << QByteArray(R"([{"insert":"###### \n"}])");
-    QTest::addRow("- bullet") << empty << 0 << "-" << "" << line(R"({"list":"bullet"})");
-    QTest::addRow("> quote") << empty << 0 << ">" << "" << line(R"({"blockquote":true})");
-    QTest::addRow("[] checklist") << empty << 0 << "[]" << "" << line(R"({"list":"unchecked"})");
-    QTest::addRow("``` code") << empty << 0 << "```" << "" << line(R"({"code-block":true})");
-    QTest::addRow("1. ordered") << empty << 0 << "1." << "" << line(R"({"list":"ordered"})");
-    QTest::addRow("* lone star is a bullet") << empty << 0 << "*" << "" << line(R"({"list":"bullet"})");
+    QTest::addRow("# header 1") << empty << 0 << "#"
+                                << "" << line(R"({"header":1})");
+    QTest::addRow("## header 2") << empty << 0 << "##"
+                                 << "" << line(R"({"header":2})");
+    QTest::addRow("### header 3") << empty << 0 << "###"
+                                  << "" << line(R"({"header":3})");
+    QTest::addRow("#### header 4") << empty << 0 << "####"
+                                   << "" << line(R"({"header":4})");
+    QTest::addRow("##### header 5") << empty << 0 << "#####"
+                                    << "" << line(R"({"header":5})");
+    QTest::addRow("###### is no shortcut") << empty << 0 << "######"
+                                           << "" << QByteArray(R"([{"insert":"###### \n"}])");
+    QTest::addRow("- bullet") << empty << 0 << "-"
+                              << "" << line(R"({"list":"bullet"})");
+    QTest::addRow("> quote") << empty << 0 << ">"
+                             << "" << line(R"({"blockquote":true})");
+    QTest::addRow("[] checklist") << empty << 0 << "[]"
+                                  << "" << line(R"({"list":"unchecked"})");
+    QTest::addRow("``` code") << empty << 0 << "```"
+                              << "" << line(R"({"code-block":true})");
+    QTest::addRow("1. ordered") << empty << 0 << "1."
+                                << "" << line(R"({"list":"ordered"})");
+    QTest::addRow("* lone star is a bullet") << empty << 0 << "*"
+                                             << "" << line(R"({"list":"bullet"})");
     QTest::addRow("** makes the next typing bold")
-        << empty << 0 << "**" << "ab" << QByteArray(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n"}])");
-    QTest::addRow("a# types a space") << empty << 0 << "a#" << "" << QByteArray(R"([{"insert":"a# \n"}])");
-    QTest::addRow("trigger running on past the caret")
-        << QByteArray(R"([{"insert":"#abc\n"}])") << 1 << "" << "" << QByteArray(R"([{"insert":"# abc\n"}])");
-    QTest::addRow("second line") << QByteArray(R"([{"insert":"title\n\n"}])") << 6 << "#" << "x"
-                                 << QByteArray(R"([{"insert":"title\nx"},{"insert":"\n","attributes":{"header":1}}])");
+        << empty << 0 << "**"
+        << "ab" << QByteArray(R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n"}])");
+    QTest::addRow("a# types a space") << empty << 0 << "a#"
+                                      << "" << QByteArray(R"([{"insert":"a# \n"}])");
+    QTest::addRow("trigger running on past the caret") << QByteArray(R"([{"insert":"#abc\n"}])") << 1 << ""
+                                                       << "" << QByteArray(R"([{"insert":"# abc\n"}])");
+    QTest::addRow("second line")
+        << QByteArray(R"([{"insert":"title\n\n"}])") << 6 << "#"
+        << "x" << QByteArray(R"([{"insert":"title\nx"},{"insert":"\n","attributes":{"header":1}}])");
     QTest::addRow("star run then other text: italic, no space")
-        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 2 << "" << "y"
-        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"y","attributes":{"bold":true,"italic":true}},{"insert":"\n"}])");
+        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 2
+        << ""
+        << "y"
+        << QByteArray(
+               R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"y","attributes":{"bold":true,"italic":true}},{"insert":"\n"}])");
     QTest::addRow("star run with the caret after it as more text")
-        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 1 << "" << ""
-        << QByteArray(R"([{"insert":"x","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"bullet"}}])");
-    QTest::addRow("star typed after text is typed") << empty << 0 << "a*" << "" << QByteArray(R"([{"insert":"a* \n"}])");
+        << QByteArray(R"([{"insert":"*"},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])") << 1
+        << ""
+        << ""
+        << QByteArray(
+               R"([{"insert":"x","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("star typed after text is typed") << empty << 0 << "a*"
+                                                    << "" << QByteArray(R"([{"insert":"a* \n"}])");
     QTest::addRow("header trigger with text before the caret in its run")
-        << QByteArray(R"([{"insert":"#"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"}])") << 2 << "" << ""
-        << QByteArray(R"([{"insert":"#"},{"insert":"b ","attributes":{"bold":true}},{"insert":"\n"}])");
+        << QByteArray(R"([{"insert":"#"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"}])") << 2
+        << ""
+        << "" << QByteArray(R"([{"insert":"#"},{"insert":"b ","attributes":{"bold":true}},{"insert":"\n"}])");
 }
 
 void RichTextEditorTest::spaceShortcuts()
@@ -102,11 +125,18 @@ void RichTextEditorTest::tabIndentsAndShiftTabOutdents_data()
 
     const int tab = Qt::Key_Tab;
     const int backtab = Qt::Key_Backtab;
-    QTest::addRow("tab") << false << QList<int>{tab} << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
-    QTest::addRow("tab tab shift+tab") << false << QList<int>{tab, tab, backtab}
-                                       << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
-    QTest::addRow("back to none") << false << QList<int>{tab, backtab, backtab} << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
-    QTest::addRow("read-only ignores tab") << true << QList<int>{tab} << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
+    QTest::addRow("tab")
+        << false << QList<int>{tab}
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
+    QTest::addRow("tab tab shift+tab")
+        << false << QList<int>{tab, tab, backtab}
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":"\n","attributes":{"indent":1}},{"insert":"b"},{"insert":"\n","attributes":{"indent":1}},{"insert":"c\n"}])");
+    QTest::addRow("back to none") << false << QList<int>{tab, backtab, backtab}
+                                  << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
+    QTest::addRow("read-only ignores tab")
+        << true << QList<int>{tab} << QByteArray(R"([{"insert":"a\nb\nc\n"}])");
 }
 
 void RichTextEditorTest::tabIndentsAndShiftTabOutdents()
@@ -119,24 +149,30 @@ void RichTextEditorTest::tabIndentsAndShiftTabOutdents()
     fixture.controller.setReadOnly(readOnly);
     fixture.controller.updateSelection(0, 3);
     for (int key : keys)
-        QTest::keyClick(fixture.editor, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(fixture.editor, Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
     QVERIFY(fixture.editor->hasFocus());
 }
 
 void RichTextEditorTest::tickingAChecklistLine()
 {
-    EditorFixture fixture(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])");
+    EditorFixture fixture(
+        R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])");
     QVERIFY(fixture.exposed);
     const QRectF box = fixture.editor->checkboxRect(0);
     QVERIFY(!box.isEmpty());
     QVERIFY(fixture.editor->checkboxRect(9).isEmpty());
     QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
-    QCOMPARE(fixture.printedDocument(),
-             EditorFixture::canonical(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"done\n"}])"));
+    QCOMPARE(
+        fixture.printedDocument(),
+        EditorFixture::canonical(
+            R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"checked"}},{"insert":"done\n"}])"));
     QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
-    QCOMPARE(fixture.printedDocument(),
-             EditorFixture::canonical(R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])"));
+    QCOMPARE(
+        fixture.printedDocument(),
+        EditorFixture::canonical(
+            R"([{"insert":"Buy milk"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"done\n"}])"));
     fixture.controller.setReadOnly(true);
     QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, box.center().toPoint());
     QVERIFY(fixture.printedDocument().contains(QStringLiteral("unchecked")));
@@ -144,7 +180,8 @@ void RichTextEditorTest::tickingAChecklistLine()
 
 void RichTextEditorTest::tickedLinesAreGreyAndStruckThrough()
 {
-    EditorFixture fixture(R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"unchecked"}}])");
+    EditorFixture fixture(
+        R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"unchecked"}}])");
     QVERIFY(fixture.exposed);
     const auto charFormat = [&] {
         QTextCursor cursor(fixture.controller.textDocument());
@@ -153,7 +190,8 @@ void RichTextEditorTest::tickedLinesAreGreyAndStruckThrough()
     };
     QVERIFY(!charFormat().fontStrikeOut());
     QCOMPARE(charFormat().foreground().color(), QColor(Qt::black));
-    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, fixture.editor->checkboxRect(0).center().toPoint());
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {},
+                      fixture.editor->checkboxRect(0).center().toPoint());
     QVERIFY(charFormat().fontStrikeOut());
     QCOMPARE(charFormat().foreground().color(), QColor(Qt::gray));
     QCOMPARE(charFormat().fontWeight(), int(QFont::Bold));
@@ -176,7 +214,8 @@ void RichTextEditorTest::readOnlyKeepsTheCaretAndChangesNothing()
 
 void RichTextEditorTest::typedTextReachesTheDocument()
 {
-    EditorFixture fixture(R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])");
+    EditorFixture fixture(
+        R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])");
     QVERIFY(fixture.exposed);
     fixture.placeCaret(2);
     QTest::keyClick(fixture.editor, Qt::Key_Return);
@@ -186,8 +225,10 @@ void RichTextEditorTest::typedTextReachesTheDocument()
     QApplication::sendEvent(fixture.editor, &composed);
     fixture.placeCaret(fixture.controller.length() - 1);
     QTest::keyClicks(fixture.editor, QStringLiteral("z"));
-    QCOMPARE(fixture.printedDocument(),
-             EditorFixture::canonical(R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
+    QCOMPARE(
+        fixture.printedDocument(),
+        EditorFixture::canonical(
+            R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
     QCOMPARE(fixture.controller.plainText(), fixture.controller.document().plainText());
 }
 
@@ -207,7 +248,8 @@ void RichTextEditorTest::shortcutKeysToggleInlineFormats()
 
 void RichTextEditorTest::typingAfterAnImageTakesNoSize()
 {
-    EditorFixture fixture(R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"\n"}])");
+    EditorFixture fixture(
+        R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"\n"}])");
     QVERIFY(fixture.exposed);
     fixture.placeCaret(1);
     QCOMPARE(fixture.controller.selectionStyle(), QJsonObject());
@@ -252,7 +294,8 @@ void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource()
     const QString width = QString::number(size.width());
     const QString height = QString::number(size.height());
     const QByteArray expected =
-        QByteArray(R"([{"insert":{"noteLink":"Plan"}},{"insert":" see\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":)") +
+        QByteArray(
+            R"([{"insert":{"noteLink":"Plan"}},{"insert":" see\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":)") +
         width.toUtf8() + R"(,"height":)" + height.toUtf8() +
         R"(}},{"insert":"\n"},{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":300,"height":200}},{"insert":"\n"}])";
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
@@ -266,7 +309,9 @@ void RichTextEditorTest::linkTapsReachTheHost_data()
     QTest::addColumn<bool>("viewer");
     QTest::addColumn<QStringList>("taps");
 
-    QTest::addRow("notes editor") << false << QStringList{QStringLiteral("note:Plan"), QStringLiteral("pdf:paper.pdf")};
+    QTest::addRow("notes editor") << false
+                                  << QStringList{QStringLiteral("note:Plan"),
+                                                 QStringLiteral("pdf:paper.pdf")};
     QTest::addRow("merge viewer") << true << QStringList{};
 }
 
@@ -274,8 +319,9 @@ void RichTextEditorTest::linkTapsReachTheHost()
 {
     QFETCH(bool, viewer);
     QFETCH(QStringList, taps);
-    EditorFixture fixture(R"([{"insert":"a "},{"insert":{"noteLink":"Plan"}},{"insert":" b "},{"insert":{"pdfLink":"paper.pdf"}},{"insert":"\n"}])",
-                          viewer ? hl::richtext::mergeViewBuilders() : hl::richtext::EmbedBuilders());
+    EditorFixture fixture(
+        R"([{"insert":"a "},{"insert":{"noteLink":"Plan"}},{"insert":" b "},{"insert":{"pdfLink":"paper.pdf"}},{"insert":"\n"}])",
+        viewer ? hl::richtext::mergeViewBuilders() : hl::richtext::EmbedBuilders());
     QVERIFY(fixture.exposed);
     if (viewer)
         fixture.controller.setReadOnly(true);
@@ -283,7 +329,8 @@ void RichTextEditorTest::linkTapsReachTheHost()
         const QRectF link = fixture.editor->embedRect(position);
         QVERIFY(!link.isEmpty());
         QTest::mouseMove(fixture.editor->viewport(), link.center().toPoint());
-        QCOMPARE(fixture.editor->viewport()->cursor().shape(), viewer ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        QCOMPARE(fixture.editor->viewport()->cursor().shape(),
+                 viewer ? Qt::IBeamCursor : Qt::PointingHandCursor);
         QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, link.center().toPoint());
     }
     QCOMPARE(fixture.taps, taps);
@@ -317,8 +364,10 @@ void RichTextEditorTest::pastedRichTextArrivesAsText()
     data->setText(QStringLiteral("x\ny"));
     QApplication::clipboard()->setMimeData(data);
     QTest::keyClick(fixture.editor, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(fixture.printedDocument(),
-             EditorFixture::canonical(R"([{"insert":"ax","attributes":{"italic":true}},{"insert":"\n"},{"insert":"yb","attributes":{"italic":true}},{"insert":"\n"}])"));
+    QCOMPARE(
+        fixture.printedDocument(),
+        EditorFixture::canonical(
+            R"([{"insert":"ax","attributes":{"italic":true}},{"insert":"\n"},{"insert":"yb","attributes":{"italic":true}},{"insert":"\n"}])"));
 }
 
 HL_REGISTER_TEST(RichTextEditorTest);

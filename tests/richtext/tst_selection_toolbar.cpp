@@ -82,7 +82,8 @@ void SelectionToolbarTest::controlsWriteExactlyTheirAttribute_data()
 
     const auto lines = [](const char *attributes) -> QByteArray {
         const QByteArray a(attributes);
-        return R"([{"insert":"one"},{"insert":"\n","attributes":)" + a + R"(},{"insert":"two"},{"insert":"\n","attributes":)" + a +
+        return R"([{"insert":"one"},{"insert":"\n","attributes":)" + a +
+               R"(},{"insert":"two"},{"insert":"\n","attributes":)" + a +
                R"(},{"insert":"three"},{"insert":"\n","attributes":)" + a + "}]";
     };
     const auto inlineRun = [](const char *attributes) -> QByteArray {
@@ -91,20 +92,34 @@ void SelectionToolbarTest::controlsWriteExactlyTheirAttribute_data()
                R"(},{"insert":"\n"},{"insert":"th","attributes":)" + QByteArray(attributes) +
                R"(},{"insert":"ree\n"}])";
     };
-    QTest::addRow("heading 1") << "heading" << "h1" << lines(R"({"header":1})");
-    QTest::addRow("heading 2 on three lines") << "heading" << "h2" << lines(R"({"header":2})");
-    QTest::addRow("heading 3") << "heading" << "h3" << lines(R"({"header":3})");
-    QTest::addRow("normal without a header") << "heading" << "normal" << threeLines;
-    QTest::addRow("bold") << "toggle" << "bold" << inlineRun(R"({"bold":true})");
-    QTest::addRow("italic") << "toggle" << "italic" << inlineRun(R"({"italic":true})");
-    QTest::addRow("underline") << "toggle" << "underline" << inlineRun(R"({"underline":true})");
-    QTest::addRow("align left is written") << "align" << "left" << lines(R"({"align":"left"})");
-    QTest::addRow("align center") << "align" << "center" << lines(R"({"align":"center"})");
-    QTest::addRow("align right") << "align" << "right" << lines(R"({"align":"right"})");
-    QTest::addRow("align justify") << "align" << "justify" << lines(R"({"align":"justify"})");
-    QTest::addRow("text red") << "color" << "#f44336" << inlineRun(R"({"color":"#f44336"})");
-    QTest::addRow("text black") << "color" << "#000000" << inlineRun(R"({"color":"#000000"})");
-    QTest::addRow("background amber") << "background" << "#ffc107" << inlineRun(R"({"background":"#ffc107"})");
+    QTest::addRow("heading 1") << "heading"
+                               << "h1" << lines(R"({"header":1})");
+    QTest::addRow("heading 2 on three lines") << "heading"
+                                              << "h2" << lines(R"({"header":2})");
+    QTest::addRow("heading 3") << "heading"
+                               << "h3" << lines(R"({"header":3})");
+    QTest::addRow("normal without a header") << "heading"
+                                             << "normal" << threeLines;
+    QTest::addRow("bold") << "toggle"
+                          << "bold" << inlineRun(R"({"bold":true})");
+    QTest::addRow("italic") << "toggle"
+                            << "italic" << inlineRun(R"({"italic":true})");
+    QTest::addRow("underline") << "toggle"
+                               << "underline" << inlineRun(R"({"underline":true})");
+    QTest::addRow("align left is written") << "align"
+                                           << "left" << lines(R"({"align":"left"})");
+    QTest::addRow("align center") << "align"
+                                  << "center" << lines(R"({"align":"center"})");
+    QTest::addRow("align right") << "align"
+                                 << "right" << lines(R"({"align":"right"})");
+    QTest::addRow("align justify") << "align"
+                                   << "justify" << lines(R"({"align":"justify"})");
+    QTest::addRow("text red") << "color"
+                              << "#f44336" << inlineRun(R"({"color":"#f44336"})");
+    QTest::addRow("text black") << "color"
+                                << "#000000" << inlineRun(R"({"color":"#000000"})");
+    QTest::addRow("background amber") << "background"
+                                      << "#ffc107" << inlineRun(R"({"background":"#ffc107"})");
 }
 
 void SelectionToolbarTest::controlsWriteExactlyTheirAttribute()
@@ -127,12 +142,13 @@ void SelectionToolbarTest::controlsWriteExactlyTheirAttribute()
         QVERIFY(action != actions.end());
         (*action)->trigger();
     } else {
-        QToolButton *button = control == QLatin1String("color") ? toolbar->textColorButton() : toolbar->backgroundColorButton();
+        QToolButton *button =
+            control == QLatin1String("color") ? toolbar->textColorButton() : toolbar->backgroundColorButton();
         QTest::mouseClick(button, Qt::LeftButton);
         auto *dialog = toolbar->findChild<hl::richtext::ColorPaletteDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), control == QLatin1String("color") ? QStringLiteral("텍스트 색상 선택")
-                                                                         : QStringLiteral("배경색 선택"));
+                                                                          : QStringLiteral("배경색 선택"));
         QCOMPARE(dialog->findChildren<QToolButton *>().size(), 16);
         QTest::mouseClick(dialog->findChild<QToolButton *>(value), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
@@ -191,8 +207,9 @@ void SelectionToolbarTest::paletteValues_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("value");
-    const char *values[] = {"#f44336", "#e91e63", "#9c27b0", "#3f51b5", "#2196f3", "#03a9f4", "#00bcd4", "#009688",
-                            "#4caf50", "#8bc34a", "#cddc39", "#ffeb3b", "#ffc107", "#ff9800", "#ff5722", "#000000"};
+    const char *values[] = {"#f44336", "#e91e63", "#9c27b0", "#3f51b5", "#2196f3", "#03a9f4",
+                            "#00bcd4", "#009688", "#4caf50", "#8bc34a", "#cddc39", "#ffeb3b",
+                            "#ffc107", "#ff9800", "#ff5722", "#000000"};
     for (int i = 0; i < 16; ++i)
         QTest::addRow("%d", i + 1) << i << QString::fromLatin1(values[i]);
 }
@@ -258,7 +275,8 @@ void SelectionToolbarTest::staysInsideTheWindow()
     fixture.dragSelect(start, start + 4);
     QTRY_VERIFY(fixture.area->toolbarPosition().y() > 200);
     const QPoint where = fixture.area->toolbarPosition();
-    QCOMPARE(fixture.toolbar()->pos(), QPoint(std::max(0, where.x() - 480), std::min(where.y() - 200, 800 - 200)));
+    QCOMPARE(fixture.toolbar()->pos(),
+             QPoint(std::max(0, where.x() - 480), std::min(where.y() - 200, 800 - 200)));
 }
 
 HL_REGISTER_TEST(SelectionToolbarTest);

@@ -10,7 +10,8 @@ class CanvasLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit CanvasLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kCanvasLinkKey, .color = QColor(0x9c, 0x27, 0xb0)}, std::move(onLinkTap))
+        : LinkEmbedBuilder({.key = document::kCanvasLinkKey, .color = QColor(0x9c, 0x27, 0xb0)},
+                           std::move(onLinkTap))
     {
     }
 };

@@ -4,9 +4,9 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace hl::richtext {
 

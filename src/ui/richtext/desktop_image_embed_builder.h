@@ -14,7 +14,10 @@ public:
         NonResizableQuillImage,
     };
 
-    explicit DesktopImageEmbedBuilder(View view) : ImageEmbedBuilder({.resizable = view == View::ResizableQuillImage}) {}
+    explicit DesktopImageEmbedBuilder(View view)
+        : ImageEmbedBuilder({.resizable = view == View::ResizableQuillImage})
+    {
+    }
 };
 
 } // namespace hl::richtext

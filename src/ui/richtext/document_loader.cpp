@@ -42,7 +42,9 @@ CarriedOperations loadDocument(QTextDocument &target, const document::NoteDocume
     CarriedOperations carried;
     const QList<QJsonObject> lines = lineAttributes(document, carried);
     qsizetype line = 0;
-    const auto attributesOf = [&lines](qsizetype index) { return index < lines.size() ? lines.at(index) : QJsonObject(); };
+    const auto attributesOf = [&lines](qsizetype index) {
+        return index < lines.size() ? lines.at(index) : QJsonObject();
+    };
 
     target.clear();
     QTextCursor cursor(&target);

@@ -3,8 +3,8 @@
 #include "ui/richtext/format_properties.h"
 
 #include <QTextBlock>
-#include <QTextFormat>
 #include <QTextDocument>
+#include <QTextFormat>
 
 namespace hl::richtext {
 
@@ -50,7 +50,8 @@ public:
         auto found = m_lines.constFind(index);
         if (found != m_lines.constEnd())
             return *found;
-        return *m_lines.insert(index, id(block.blockFormat().property(LineAttributesProperty).toJsonObject()));
+        return *m_lines.insert(index,
+                               id(block.blockFormat().property(LineAttributesProperty).toJsonObject()));
     }
 
     const QJsonObject &attributes(int id) const { return m_objects.at(id); }
@@ -75,8 +76,7 @@ class OperationCollector
 {
 public:
     OperationCollector(const CarriedOperations &carried, FormatTable &formats, qsizetype expected)
-        : m_carried(carried.items())
-        , m_formats(formats)
+        : m_carried(carried.items()), m_formats(formats)
     {
         m_operations.reserve(expected);
     }
@@ -133,7 +133,8 @@ private:
     {
         if (m_pending.isEmpty())
             return;
-        m_operations.append(document::DeltaOperation::text(m_pending, m_formats.attributes(m_pendingAttributes)));
+        m_operations.append(
+            document::DeltaOperation::text(m_pending, m_formats.attributes(m_pendingAttributes)));
         m_pending.clear();
     }
 
@@ -179,12 +180,14 @@ document::NoteDocument readDocument(const QTextDocument &source, const CarriedOp
                 }
                 continue;
             }
-            const QString literal = format.kind == FormatInfo::Kind::Literal ? QString(end - start, format.literal) : QString();
+            const QString literal =
+                format.kind == FormatInfo::Kind::Literal ? QString(end - start, format.literal) : QString();
             for (int at = start; at < end;) {
                 collector.reach(at);
                 const int stop = collector.nextStop(at, end);
-                collector.text(format.kind == FormatInfo::Kind::Literal ? QStringView(literal).mid(at - start, stop - at)
-                                                                       : QStringView(raw).mid(at, stop - at),
+                collector.text(format.kind == FormatInfo::Kind::Literal
+                                   ? QStringView(literal).mid(at - start, stop - at)
+                                   : QStringView(raw).mid(at, stop - at),
                                format.attributes);
                 at = stop;
             }

@@ -122,7 +122,8 @@ QTextCharFormat DocumentStyle::textFormat(const QJsonObject &attributes,
     return format;
 }
 
-QTextCharFormat DocumentStyle::embedFormat(const QJsonObject &operation, const QJsonObject &lineAttributes) const
+QTextCharFormat DocumentStyle::embedFormat(const QJsonObject &operation,
+                                           const QJsonObject &lineAttributes) const
 {
     const QJsonValue attributes = operation.value(QStringLiteral("attributes"));
     QTextCharFormat format = look(attributes.toObject(), lineLook(lineAttributes));

@@ -19,8 +19,7 @@ QJsonObject lineAttributesAt(const QTextCursor &cursor)
 }
 
 DocumentWriter::DocumentWriter(QTextCursor &cursor, const DocumentStyle &style)
-    : m_cursor(cursor)
-    , m_style(style)
+    : m_cursor(cursor), m_style(style)
 {
 }
 
@@ -41,7 +40,8 @@ void DocumentWriter::insertText(const QString &text, const QJsonObject &attribut
     }
 }
 
-void DocumentWriter::insertRun(const QString &text, const QJsonObject &attributes, const QJsonObject &lineAttributes)
+void DocumentWriter::insertRun(const QString &text, const QJsonObject &attributes,
+                               const QJsonObject &lineAttributes)
 {
     if (std::none_of(text.begin(), text.end(), isBlockBoundaryCharacter)) {
         if (!text.isEmpty())
@@ -68,7 +68,8 @@ void DocumentWriter::insertEmbed(const QJsonObject &operation)
 
 void DocumentWriter::insertEmbed(const QJsonObject &operation, const QJsonObject &lineAttributes)
 {
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), m_style.embedFormat(operation, lineAttributes));
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                        m_style.embedFormat(operation, lineAttributes));
 }
 
 } // namespace hl::richtext

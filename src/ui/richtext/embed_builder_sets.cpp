@@ -81,9 +81,10 @@ EmbedBuilders mergeViewBuilders()
     LinkLook pdf = link(document::kPdfLinkKey, kPdfRed);
     for (LinkLook *look : {&note, &canvas, &pdf})
         look->expanded = true;
-    return {linkBuilder(note),
-            std::make_shared<DesktopImageEmbedBuilder>(DesktopImageEmbedBuilder::View::NonResizableQuillImage),
-            linkBuilder(canvas), linkBuilder(pdf)};
+    return {
+        linkBuilder(note),
+        std::make_shared<DesktopImageEmbedBuilder>(DesktopImageEmbedBuilder::View::NonResizableQuillImage),
+        linkBuilder(canvas), linkBuilder(pdf)};
 }
 
 } // namespace hl::richtext

@@ -55,7 +55,8 @@ void paintPdfIcon(QPainter &painter, const QRectF &box)
     painter.setPen(QPen(Qt::white, std::max<qreal>(1, box.height() / 12)));
     for (int i = 0; i < 3; ++i) {
         const qreal y = sheet.top() + sheet.height() * (0.45 + 0.15 * i);
-        painter.drawLine(QPointF(sheet.left() + sheet.width() * 0.2, y), QPointF(sheet.right() - sheet.width() * 0.2, y));
+        painter.drawLine(QPointF(sheet.left() + sheet.width() * 0.2, y),
+                         QPointF(sheet.right() - sheet.width() * 0.2, y));
     }
     painter.restore();
 }

@@ -18,8 +18,7 @@ QSizeF unknownEmbedSize(const EmbedView &view)
 } // namespace
 
 EmbedObjectHandler::EmbedObjectHandler(const EmbedRendering &rendering, QObject *parent)
-    : QObject(parent)
-    , m_rendering(rendering)
+    : QObject(parent), m_rendering(rendering)
 {
 }
 
@@ -31,8 +30,8 @@ QSizeF EmbedObjectHandler::intrinsicSize(QTextDocument *document, int position, 
     return unknownEmbedSize(view);
 }
 
-void EmbedObjectHandler::drawObject(QPainter *painter, const QRectF &box, QTextDocument *document, int position,
-                                    const QTextFormat &format)
+void EmbedObjectHandler::drawObject(QPainter *painter, const QRectF &box, QTextDocument *document,
+                                    int position, const QTextFormat &format)
 {
     const EmbedView view = m_rendering.view(*document, position, format.toCharFormat());
     if (const EmbedBuilder *builder = m_rendering.builder(view)) {

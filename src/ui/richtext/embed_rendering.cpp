@@ -7,7 +7,8 @@
 
 namespace hl::richtext {
 
-EmbedView EmbedRendering::view(const QTextDocument &document, int position, const QTextCharFormat &format) const
+EmbedView EmbedRendering::view(const QTextDocument &document, int position,
+                               const QTextCharFormat &format) const
 {
     const QJsonObject operation = format.property(EmbedOperationProperty).toJsonObject();
     const QJsonObject insert = operation.value(QStringLiteral("insert")).toObject();
@@ -19,8 +20,9 @@ EmbedView EmbedRendering::view(const QTextDocument &document, int position, cons
     view.position = position;
     const QTextBlock block = document.findBlock(position);
     view.aloneOnLine = block.length() == 2;
-    view.lineWidth = std::max<qreal>(0, document.textWidth() - 2 * document.documentMargin() -
-                                            block.blockFormat().leftMargin() - block.blockFormat().rightMargin());
+    view.lineWidth =
+        std::max<qreal>(0, document.textWidth() - 2 * document.documentMargin() -
+                               block.blockFormat().leftMargin() - block.blockFormat().rightMargin());
     view.hovered = hovered == position;
     view.resizing = resizing == position;
     if (view.resizing)

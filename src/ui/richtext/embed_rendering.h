@@ -26,7 +26,10 @@ struct EmbedRendering
 
     // The view of the embed at `position`, whose character has `format`.
     EmbedView view(const QTextDocument &document, int position, const QTextCharFormat &format) const;
-    const EmbedBuilder *builder(const EmbedView &view) const { return builderFor(builders, view.embed.type()); }
+    const EmbedBuilder *builder(const EmbedView &view) const
+    {
+        return builderFor(builders, view.embed.type());
+    }
 };
 
 } // namespace hl::richtext

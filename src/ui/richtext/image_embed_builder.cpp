@@ -107,7 +107,8 @@ void ImageEmbedBuilder::paintFailure(QPainter &painter, const QRectF &box) const
     case ImageLook::Failure::DarkBox:
         painter.setBrush(kDarkGrey);
         painter.drawRoundedRect(box, 8, 8);
-        paintBrokenImage(painter, QRectF(box.center() - QPointF(24, 24), QSizeF(48, 48)), QColor(0xbd, 0xbd, 0xbd));
+        paintBrokenImage(painter, QRectF(box.center() - QPointF(24, 24), QSizeF(48, 48)),
+                         QColor(0xbd, 0xbd, 0xbd));
         break;
     case ImageLook::Failure::LightBox:
         painter.setBrush(kLightGrey);

@@ -21,9 +21,7 @@ int cost(const ImageStore::Picture &picture)
 } // namespace
 
 ImageStore::ImageStore(std::chrono::milliseconds timeLimit, QObject *parent)
-    : QObject(parent)
-    , m_timeLimit(timeLimit)
-    , m_pictures(kCacheKilobytes)
+    : QObject(parent), m_timeLimit(timeLimit), m_pictures(kCacheKilobytes)
 {
 }
 
@@ -90,7 +88,8 @@ void ImageStore::store(const QString &source, const Picture &picture)
     m_pictures.insert(source, new Picture(picture), cost(picture));
 }
 
-const Provider<std::shared_ptr<ImageStore>> imageStoreProvider{
-    [](Ref &) { return std::make_shared<ImageStore>(); }};
+const Provider<std::shared_ptr<ImageStore>> imageStoreProvider{[](Ref &) {
+    return std::make_shared<ImageStore>();
+}};
 
 } // namespace hl::richtext

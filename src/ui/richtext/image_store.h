@@ -36,7 +36,8 @@ public:
         QImage image;
     };
 
-    explicit ImageStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(20), QObject *parent = nullptr);
+    explicit ImageStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
+                        QObject *parent = nullptr);
 
     // The picture of `source` as far as it is known; the first ask starts its download.
     Picture picture(const QString &source);

@@ -119,7 +119,8 @@ void LineDecorations::paint(QPainter &painter, const QTextBlock &firstVisible, c
         const QJsonObject attributes = lineAttributes(block);
         if (attributes.value(QStringLiteral("blockquote")).toBool()) {
             const qreal x = where.rect.left() + indentLevel(attributes) * DocumentStyle::kIndentWidth;
-            painter.fillRect(QRectF(x + 2, where.rect.top(), 4, where.rect.height()), QColor(0xbd, 0xbd, 0xbd));
+            painter.fillRect(QRectF(x + 2, where.rect.top(), 4, where.rect.height()),
+                             QColor(0xbd, 0xbd, 0xbd));
         }
         const QString kind = listKind(block);
         if (kind.isEmpty())
@@ -133,11 +134,12 @@ void LineDecorations::paint(QPainter &painter, const QTextBlock &firstVisible, c
         font.setStrikeOut(false);
         painter.setFont(font);
         painter.setPen(block.charFormat().foreground().color());
-        const QString marker = kind == QLatin1String("ordered") ? QString::number(ordinal(block)) + u'.'
-                                                                : QStringLiteral("•");
+        const QString marker =
+            kind == QLatin1String("ordered") ? QString::number(ordinal(block)) + u'.' : QStringLiteral("•");
         const qreal width = QFontMetricsF(font).horizontalAdvance(marker);
-        painter.drawText(QPointF(markerLeft(block, where) + DocumentStyle::kListMarkerWidth - 6 - width, where.baseline),
-                         marker);
+        painter.drawText(
+            QPointF(markerLeft(block, where) + DocumentStyle::kListMarkerWidth - 6 - width, where.baseline),
+            marker);
     }
 }
 

@@ -16,8 +16,7 @@ constexpr qreal kIconGap = 4;
 } // namespace
 
 LinkEmbedBuilder::LinkEmbedBuilder(LinkLook look, LinkTap onLinkTap)
-    : m_look(std::move(look))
-    , m_onLinkTap(std::move(onLinkTap))
+    : m_look(std::move(look)), m_onLinkTap(std::move(onLinkTap))
 {
 }
 

@@ -10,7 +10,8 @@ class NoteLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit NoteLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kNoteLinkKey, .color = QColor(0x21, 0x96, 0xf3)}, std::move(onLinkTap))
+        : LinkEmbedBuilder({.key = document::kNoteLinkKey, .color = QColor(0x21, 0x96, 0xf3)},
+                           std::move(onLinkTap))
     {
     }
 };

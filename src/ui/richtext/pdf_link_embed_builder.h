@@ -10,7 +10,8 @@ class PdfLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit PdfLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kPdfLinkKey, .color = QColor(0xf4, 0x43, 0x36)}, std::move(onLinkTap))
+        : LinkEmbedBuilder({.key = document::kPdfLinkKey, .color = QColor(0xf4, 0x43, 0x36)},
+                           std::move(onLinkTap))
     {
     }
 };

@@ -15,7 +15,10 @@ namespace {
 QJsonObject inlineAttributes(const QTextCharFormat &format)
 {
     if (format.objectType() == EmbedObject)
-        return format.property(EmbedOperationProperty).toJsonObject().value(QStringLiteral("attributes")).toObject();
+        return format.property(EmbedOperationProperty)
+            .toJsonObject()
+            .value(QStringLiteral("attributes"))
+            .toObject();
     return format.property(InlineAttributesProperty).toJsonObject();
 }
 
@@ -103,8 +106,9 @@ void RichTextController::setDocument(const document::NoteDocument &document)
     fresh->setUndoRedoEnabled(false);
     m_carried = loadDocument(*fresh, document, m_style);
     fresh->setUndoRedoEnabled(true);
-    connect(fresh.get(), &QTextDocument::contentsChange, this,
-            [this](int position, int removed, int added) { m_carried.contentsChanged(position, removed, added); });
+    connect(fresh.get(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        m_carried.contentsChanged(position, removed, added);
+    });
     connect(fresh.get(), &QTextDocument::contentsChanged, this, &RichTextController::changed);
     const std::unique_ptr<QTextDocument> old = std::exchange(m_document, std::move(fresh));
     m_cursor = QTextCursor(m_document.get());
@@ -273,7 +277,8 @@ void RichTextController::replaceText(int index, int length, const QString &text,
     QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     edit.setPosition(std::clamp(index, 0, this->length() - 1));
-    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
+    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1),
+                     QTextCursor::KeepAnchor);
     edit.removeSelectedText();
     if (!text.isEmpty())
         DocumentWriter(edit, m_style).insertText(text, typingAttributes(edit.charFormat()));
@@ -296,7 +301,8 @@ void RichTextController::replaceEmbed(int index, int length, const document::Emb
     QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     edit.setPosition(std::clamp(index, 0, this->length() - 1));
-    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1), QTextCursor::KeepAnchor);
+    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1),
+                     QTextCursor::KeepAnchor);
     edit.removeSelectedText();
     DocumentWriter(edit, m_style).insertEmbed(operation);
     edit.endEditBlock();

@@ -63,7 +63,8 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
             m_controller->takeTextCursor(textCursor());
     });
     connect(controller, &RichTextController::documentReplaced, this, &RichTextEditor::showControllerDocument);
-    connect(controller, &RichTextController::textCursorReplaced, this, &RichTextEditor::adoptControllerCursor);
+    connect(controller, &RichTextController::textCursorReplaced, this,
+            &RichTextEditor::adoptControllerCursor);
     connect(controller, &RichTextController::readOnlyChanged, this, &RichTextEditor::followReadOnly);
     if (m_images) {
         connect(m_images.get(), &ImageStore::pictureChanged, this, [this] { viewport()->update(); });
@@ -219,9 +220,14 @@ bool RichTextEditor::toggleCheckbox(const QPoint &point)
         return false;
     if (m_controller->isReadOnly())
         return true;
-    const QString list = block.blockFormat().property(LineAttributesProperty).toJsonObject().value(QStringLiteral("list")).toString();
+    const QString list = block.blockFormat()
+                             .property(LineAttributesProperty)
+                             .toJsonObject()
+                             .value(QStringLiteral("list"))
+                             .toString();
     m_controller->formatText(block.position(), 0, QStringLiteral("list"),
-                             list == QLatin1String("checked") ? QStringLiteral("unchecked") : QStringLiteral("checked"));
+                             list == QLatin1String("checked") ? QStringLiteral("unchecked")
+                                                              : QStringLiteral("checked"));
     return true;
 }
 
@@ -262,8 +268,9 @@ void RichTextEditor::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     if (m_rendering.resizing >= 0) {
         const QPoint moved = point - m_dragStart;
-        m_rendering.dragSize = QSizeF(std::clamp(m_dragStartSize.width() + moved.x(), kMinImageSide, kMaxImageSide),
-                                      std::clamp(m_dragStartSize.height() + moved.y(), kMinImageSide, kMaxImageSide));
+        m_rendering.dragSize =
+            QSizeF(std::clamp(m_dragStartSize.width() + moved.x(), kMinImageSide, kMaxImageSide),
+                   std::clamp(m_dragStartSize.height() + moved.y(), kMinImageSide, kMaxImageSide));
         document()->markContentsDirty(m_rendering.resizing, 1);
         viewport()->update();
         event->accept();
@@ -307,7 +314,8 @@ void RichTextEditor::mouseReleaseEvent(QMouseEvent *event)
     }
     QTextEdit::mouseReleaseEvent(event);
     const int pressed = std::exchange(m_pressedEmbed, -1);
-    if (event->button() == Qt::LeftButton && pressed >= 0 && embedAt(point) == pressed && !textCursor().hasSelection()) {
+    if (event->button() == Qt::LeftButton && pressed >= 0 && embedAt(point) == pressed &&
+        !textCursor().hasSelection()) {
         const EmbedView view = m_rendering.view(*document(), pressed, formatAt(document(), pressed));
         if (const EmbedBuilder *builder = m_rendering.builder(view))
             builder->tap(view.embed);
@@ -332,8 +340,9 @@ void RichTextEditor::_updateImageSize(const QString &image, QSizeF size)
         return;
     }
     const int at = int(*position);
-    m_controller->replaceEmbed(at, 1, document::Embed::image(image),
-                               {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}}, at);
+    m_controller->replaceEmbed(
+        at, 1, document::Embed::image(image),
+        {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}}, at);
     Q_EMIT saveRequested();
 }
 

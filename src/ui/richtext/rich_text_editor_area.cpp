@@ -25,9 +25,7 @@ int clampedTo(int value, int limit)
 } // namespace
 
 RichTextEditorArea::RichTextEditorArea(RichTextEditor *editor, QWidget *parent)
-    : QWidget(parent)
-    , m_editor(editor)
-    , m_toolbar(new SelectionToolbar(editor->controller(), this))
+    : QWidget(parent), m_editor(editor), m_toolbar(new SelectionToolbar(editor->controller(), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -71,8 +71,10 @@ SelectionToolbar::SelectionToolbar(RichTextController *controller, QWidget *pare
     , m_controller(controller)
     , m_heading(new QComboBox(this))
     , m_alignment(toolButton(this, alignmentIcon(QStringLiteral("left")), QStringLiteral("Alignment")))
-    , m_textColor(toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::red), QStringLiteral("Text color")))
-    , m_background(toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::yellow), QStringLiteral("Background color")))
+    , m_textColor(
+          toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::red), QStringLiteral("Text color")))
+    , m_background(toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::yellow),
+                              QStringLiteral("Background color")))
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -90,8 +92,9 @@ SelectionToolbar::SelectionToolbar(RichTextController *controller, QWidget *pare
             [this](int index) { chooseHeading(m_heading->itemData(index).toString()); });
     row->addWidget(m_heading);
 
-    for (const auto &[key, letter, tip] : {std::tuple{"bold", "B", "Bold"}, std::tuple{"italic", "I", "Italic"},
-                                           std::tuple{"underline", "U", "Underline"}}) {
+    for (const auto &[key, letter, tip] :
+         {std::tuple{"bold", "B", "Bold"}, std::tuple{"italic", "I", "Italic"},
+          std::tuple{"underline", "U", "Underline"}}) {
         const QString name = QLatin1String(key);
         QToolButton *button = toolButton(this, letterIcon(QLatin1String(letter), name), QLatin1String(tip));
         button->setCheckable(true);
