@@ -193,10 +193,11 @@ select checks.expect_error('a note cannot be given away',
     format('update notes set creator_id = %L where id = %L', :bob, '11111111-0000-4000-8000-000000000001'),
     '42501');
 
--- Deleting a comment takes its direct replies along, not the replies to those.
+-- Deleting a comment takes its whole thread along; a reply names a comment of its own note.
 :as_alice
 insert into note_comments (id, note_id, creator_id, content) values
-    ('22222222-0000-4000-8000-000000000001', '11111111-0000-4000-8000-000000000002', :alice, 'first');
+    ('22222222-0000-4000-8000-000000000001', '11111111-0000-4000-8000-000000000002', :alice, 'first'),
+    ('22222222-0000-4000-8000-000000000004', '11111111-0000-4000-8000-000000000002', :alice, 'second');
 :as_bob
 insert into note_comments (id, note_id, creator_id, content, parent_id) values
     ('22222222-0000-4000-8000-000000000002', '11111111-0000-4000-8000-000000000002', :bob, 'reply',
@@ -206,13 +207,16 @@ insert into note_comments (id, note_id, creator_id, content, parent_id) values
 select checks.expect_error('comments on a private note are refused',
     format('insert into note_comments (note_id, creator_id, content) values (%L, %L, %L)',
            '11111111-0000-4000-8000-000000000001', :bob, 'x'), '42501');
+select checks.expect_error('a reply names a comment that exists',
+    format('insert into note_comments (note_id, creator_id, content, parent_id) values (%L, %L, %L, %L)',
+           '11111111-0000-4000-8000-000000000002', :bob, 'x', '22222222-0000-4000-8000-0000000000ff'), '23503');
 select checks.expect('another author''s comment is not deleted',
     checks.affected('delete from note_comments where id = ''22222222-0000-4000-8000-000000000001''') = 0);
 :as_alice
 select checks.expect('an author deletes a comment',
     checks.affected('delete from note_comments where id = ''22222222-0000-4000-8000-000000000001''') = 1);
-select checks.expect('with its direct replies only',
-    (select array_agg(content) from note_comments) = array['reply to reply']);
+select checks.expect('with its whole thread',
+    (select array_agg(content) from note_comments) = array['second']);
 
 :as_bob
 insert into note_relations (source_note_id, target_note_id, creator_id)
@@ -473,6 +477,28 @@ select checks.expect('chats are private', (select count(*) from llm_chats) = 0
 select checks.expect_error('nobody writes into another user''s chat',
     format('insert into llm_chat_messages (chat_id, user_id, role, content) values (%L, %L, %L, %L)',
            'eeeeeeee-0000-4000-8000-000000000001', :bob, 'Human', 'x'), '42501');
+
+------------------------------------------------------------------------------------------------------
+-- Folders: a row sits only in a folder of its owner.
+:as_alice
+insert into folders (id, creator_id, folder_name) values ('f0000000-0000-4000-8000-00000000000a', :alice, 'a');
+:as_bob
+insert into folders (id, creator_id, folder_name) values ('f0000000-0000-4000-8000-00000000000b', :bob, 'b');
+insert into notes (id, title, content, creator_id) values ('11111111-0000-4000-8000-00000000000b', 'b', '[]', :bob);
+update notes set folder_id = 'f0000000-0000-4000-8000-00000000000b' where id = '11111111-0000-4000-8000-00000000000b';
+select checks.expect_error('a note is not moved into another user''s folder',
+    format('update notes set folder_id = %L where id = %L', 'f0000000-0000-4000-8000-00000000000a',
+           '11111111-0000-4000-8000-00000000000b'), '23503');
+select checks.expect_error('a folder is not put under another user''s folder',
+    format('insert into folders (creator_id, folder_name, parent_id) values (%L, %L, %L)', :bob, 'sub',
+           'f0000000-0000-4000-8000-00000000000a'), '23503');
+:as_alice
+delete from folders where id = 'f0000000-0000-4000-8000-00000000000a';
+:as_bob
+delete from folders where id = 'f0000000-0000-4000-8000-00000000000b';
+select checks.expect('deleting a folder moves its notes to the root',
+    (select folder_id is null from notes where id = '11111111-0000-4000-8000-00000000000b'));
+delete from notes where id = '11111111-0000-4000-8000-00000000000b';
 
 ------------------------------------------------------------------------------------------------------
 -- Storage objects.
