@@ -21,6 +21,8 @@ private Q_SLOTS:
     void apiKeyInQueryIsAccepted();
     void preflightIsAnswered();
     void unknownPathIs404();
+    void headAnswersCarryNoBody_data();
+    void headAnswersCarryNoBody();
     void clientThatHangsUpDoesNotHurtTheNext();
 };
 
@@ -92,6 +94,54 @@ void GatewayTest::unknownPathIs404()
 {
     const auto reply = LocalBackend::instance().request("GET", QStringLiteral("/nothing/here"));
     QCOMPARE(reply.status, 404);
+}
+
+void GatewayTest::headAnswersCarryNoBody_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("rest rows") << QByteArray("/rest/v1/notes?select=id") << 200;
+    QTest::newRow("rest unknown table") << QByteArray("/rest/v1/no_such_table") << 404;
+    QTest::newRow("storage object") << QByteArray("/storage/v1/object/note-images/missing.png") << 400;
+    QTest::newRow("auth user without a token") << QByteArray("/auth/v1/user") << 401;
+    QTest::newRow("function without a token") << QByteArray("/functions/v1/no-such-function") << 401;
+    QTest::newRow("unknown path") << QByteArray("/nothing/here") << 404;
+}
+
+// A body after HEAD's headers would be read as the next answer on the connection.
+void GatewayTest::headAnswersCarryNoBody()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+
+    auto &backend = LocalBackend::instance();
+    QTcpSocket socket;
+    socket.connectToHost(backend.url().host(), quint16(backend.url().port()));
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray key = backend.anonKey().toUtf8();
+    const auto send = [&](const QByteArray &method, const QByteArray &path) {
+        socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: x\r\napikey: " + key + "\r\n\r\n");
+    };
+    const auto readUntil = [&](const QByteArray &text, QByteArray &received) {
+        while (!received.contains(text)) {
+            if (!socket.waitForReadyRead(10000))
+                return false;
+            received += socket.readAll();
+        }
+        return true;
+    };
+
+    send("HEAD", target);
+    QByteArray received;
+    QVERIFY(readUntil("\r\n\r\n", received));
+    QCOMPARE(received.mid(9, 3).toInt(), status);
+    const qsizetype headEnd = received.indexOf("\r\n\r\n") + 4;
+
+    // The next answer on the same connection follows the headers directly.
+    send("GET", "/rest/v1/notes?select=id");
+    QVERIFY(readUntil("[]", received));
+    QVERIFY2(received.mid(headEnd).startsWith("HTTP/1.1 200"), received.mid(headEnd, 80).constData());
 }
 
 void GatewayTest::clientThatHangsUpDoesNotHurtTheNext()

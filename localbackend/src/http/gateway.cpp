@@ -6,7 +6,6 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -43,17 +42,20 @@ HttpResponse internalError(const QString &message)
     return HttpResponse::json(500, QJsonObject{{QStringLiteral("message"), message}});
 }
 
-void send(HttpResponse response, QHttpServerResponder &&responder)
+// A HEAD answer has the headers a GET would get and no body: written after the headers, the body
+// would be read as the start of the next answer on the connection.
+void send(const HttpResponse &response, QHttpServerResponder &&responder, bool headOnly)
 {
-    QHttpServerResponse out(response.contentType, response.body,
-                            static_cast<QHttpServerResponder::StatusCode>(response.status));
-    if (response.contentType.isEmpty())
-        out.clearHeader("Content-Type");
-    out.addHeader("Access-Control-Allow-Origin", "*");
-    out.addHeader("Access-Control-Expose-Headers", exposedHeaders);
+    QHttpServerResponder out(std::move(responder));
+    out.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (!response.contentType.isEmpty())
+        out.writeHeader("Content-Type", response.contentType);
+    out.writeHeader("Access-Control-Allow-Origin", "*");
+    out.writeHeader("Access-Control-Expose-Headers", exposedHeaders);
     for (const auto &header : response.headers)
-        out.addHeader(header.first, header.second);
-    out.write(std::move(responder));
+        out.writeHeader(header.first, header.second);
+    out.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    out.writeBody(headOnly ? QByteArray() : response.body);
 }
 
 HttpResponse failureResponse(std::exception_ptr failure)
@@ -69,17 +71,18 @@ HttpResponse failureResponse(std::exception_ptr failure)
 
 // The answer is written only if the client is still there: if it gave up meanwhile its socket is
 // gone, and the answer is dropped instead of written to a deleted socket.
-void sendIfConnected(const QPointer<QTcpSocket> &socket, HttpResponse response,
-                     QHttpServerResponder &responder)
+void sendIfConnected(const QPointer<QTcpSocket> &socket, const HttpResponse &response,
+                     QHttpServerResponder &responder, bool headOnly)
 {
     if (socket)
-        send(std::move(response), std::move(responder));
+        send(response, std::move(responder), headOnly);
 }
 
 QCoro::Task<void> respondLater(Route::AsyncHandler handler, HttpRequest request,
                                std::shared_ptr<QHttpServerResponder> pending)
 {
     const QPointer<QTcpSocket> socket = pending->socket();
+    const bool headOnly = request.method == "HEAD";
     HttpResponse response;
     try {
         QCoro::Task<HttpResponse> handling = handler(std::move(request));
@@ -87,7 +90,7 @@ QCoro::Task<void> respondLater(Route::AsyncHandler handler, HttpRequest request,
     } catch (...) {
         response = failureResponse(std::current_exception());
     }
-    sendIfConnected(socket, std::move(response), *pending);
+    sendIfConnected(socket, response, *pending, headOnly);
 }
 
 } // namespace
@@ -135,7 +138,9 @@ const Route *Gateway::findRoute(HttpRequest &request, bool *pathMatched) const
         if (!match.hasMatch() || match.capturedLength(0) != request.path.size())
             continue;
         *pathMatched = true;
-        if (!route.methods.isEmpty() && !route.methods.contains(request.method))
+        // HEAD is GET without the body, wherever a route serves GET.
+        if (!route.methods.isEmpty() && !route.methods.contains(request.method) &&
+            !(request.method == "HEAD" && route.methods.contains("GET")))
             continue;
         request.captures = match.capturedTexts().mid(1);
         return &route;
@@ -146,8 +151,9 @@ const Route *Gateway::findRoute(HttpRequest &request, bool *pathMatched) const
 void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
 {
     HttpRequest request = HttpRequest::from(incoming);
+    const bool headOnly = request.method == "HEAD";
     if (request.method == "OPTIONS") {
-        send(preflight(request), std::move(responder));
+        send(preflight(request), std::move(responder), headOnly);
         return;
     }
     bool pathMatched = false;
@@ -158,12 +164,12 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
                          : HttpResponse::json(
                                404, QJsonObject{{QStringLiteral("message"),
                                                  QStringLiteral("no Route matched with those values")}}),
-             std::move(responder));
+             std::move(responder), headOnly);
         return;
     }
     if (route->requiresApiKey) {
         if (auto refusal = refuseWithoutApiKey(request, m_codec)) {
-            send(std::move(*refusal), std::move(responder));
+            send(*refusal, std::move(responder), headOnly);
             return;
         }
     }
@@ -176,7 +182,7 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
     }
     QPointer<QTcpSocket> socket = pending->socket();
     Route::Handler handler = route->handler;
-    m_workers.start([this, pending, socket, handler, request = std::move(request)]() {
+    m_workers.start([this, pending, socket, handler, headOnly, request = std::move(request)]() {
         HttpResponse response;
         try {
             response = handler(request);
@@ -185,8 +191,8 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
         }
         QMetaObject::invokeMethod(
             this,
-            [pending, socket, response = std::move(response)]() mutable {
-                sendIfConnected(socket, std::move(response), *pending);
+            [pending, socket, headOnly, response = std::move(response)]() {
+                sendIfConnected(socket, response, *pending, headOnly);
             },
             Qt::QueuedConnection);
     });

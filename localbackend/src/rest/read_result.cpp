@@ -55,8 +55,6 @@ HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64
         HttpResponse::jsonText(partial ? 206 : 200, call.singular ? result.first : result.array);
     if (call.singular)
         response.contentType = objectType;
-    if (call.head)
-        response.body.clear();
     response.withHeader("Content-Range", range + '/' + total);
     if (!call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", call.preferences.applied.join(", "));

@@ -26,7 +26,7 @@ QString readResultColumns(const QString &totalExpression);
 ReadResult readResult(const PgResult &result);
 
 // Shapes a read: 406 PGRST116 unless exactly one row when singular, Content-Range, 206/416 with
-// a count, no body for HEAD.
+// a count. (A HEAD request's body is dropped by the gateway.)
 HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64 offset);
 
 // The 406 a singular request gets for `rows` rows.

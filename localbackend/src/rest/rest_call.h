@@ -20,7 +20,6 @@ struct RestCall
     Caller caller;
     Preferences preferences;
     bool singular = false; // Accept: application/vnd.pgrst.object+json
-    bool head = false;
 
     bool anonymous() const { return caller.isAnonymous(); }
 };

@@ -147,8 +147,7 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
                   *schema,
                   token.caller,
                   Preferences::from(request),
-                  wantsSingleObject(request),
-                  request.method == "HEAD"};
+                  wantsSingleObject(request)};
     const QString name = request.captures.value(0);
     try {
         if (function) {

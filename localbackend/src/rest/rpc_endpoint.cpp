@@ -163,8 +163,6 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         const PgResult result = co_await running;
         HttpResponse response =
             HttpResponse::jsonText(200, result.isNull(0, 0) ? QByteArray("null") : result.bytes(0, 0));
-        if (m_call.head)
-            response.body.clear();
         QCoro::Task<HttpResponse> finishing = finish(transaction, std::move(response));
         co_return co_await finishing;
     }
@@ -216,8 +214,6 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         if (m_call.singular && result.rows != 1)
             throw singularError(result.rows);
         response = HttpResponse::jsonText(200, result.rows == 0 ? QByteArray("null") : result.first);
-        if (m_call.head)
-            response.body.clear();
     }
     QCoro::Task<HttpResponse> finishing = finish(transaction, std::move(response));
     co_return co_await finishing;
