@@ -21,7 +21,8 @@ struct ReadResult
     std::optional<qint64> total;
 };
 
-// The select list that turns a row source named "_pgrst_row" into a ReadResult.
+// The select list that turns a row source named "_pgrst_row" into a ReadResult
+// (SelectBuilder::readStatement).
 QString readResultColumns(const QString &totalExpression);
 ReadResult readResult(const PgResult &result);
 

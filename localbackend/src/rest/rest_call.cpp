@@ -10,4 +10,12 @@ QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, Transaction
                                {call.request.method, call.request.path.toUtf8()});
 }
 
+QCoro::Task<void> endTransaction(const RestCall &call, AsyncTransaction &transaction)
+{
+    if (call.preferences.rollback)
+        co_return;
+    QCoro::Task<void> committing = transaction.commit();
+    co_await committing;
+}
+
 } // namespace hl::localbackend::rest

@@ -188,21 +188,7 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         co_return co_await finishing;
     }
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
-    const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
-    QString inner = QStringLiteral("SELECT %1 FROM %2%3%4").arg(level.columns, source, level.joins, where);
-    if (!level.groupBy.isEmpty())
-        inner += QStringLiteral(" GROUP BY ") + level.groupBy;
-    if (!level.orderBy.isEmpty())
-        inner += QStringLiteral(" ORDER BY ") + level.orderBy;
-    if (top.limit)
-        inner += QStringLiteral(" LIMIT ") + sql.param(*top.limit);
-    if (offset > 0)
-        inner += QStringLiteral(" OFFSET ") + sql.param(offset);
-    const QString total =
-        m_call.preferences.count
-            ? QStringLiteral("(SELECT count(*) FROM %1%2%3)").arg(source, level.filterJoins, where)
-            : QString();
-    statement = QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
+    statement = builder.readStatement(level, source, top.limit, offset, m_call.preferences.count);
     QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
     const ReadResult result = readResult(co_await running);
 
@@ -221,10 +207,8 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
 
 QCoro::Task<HttpResponse> RpcEndpoint::finish(AsyncTransaction &transaction, HttpResponse response)
 {
-    if (!m_call.preferences.rollback) {
-        QCoro::Task<void> committing = transaction.commit();
-        co_await committing;
-    }
+    QCoro::Task<void> ending = endTransaction(m_call, transaction);
+    co_await ending;
     co_return response;
 }
 

@@ -1,6 +1,7 @@
 #include "rest/select_builder.h"
 
 #include "rest/embed_resolver.h"
+#include "rest/read_result.h"
 #include "rest/rest_error.h"
 
 #include <QRegularExpression>
@@ -221,24 +222,48 @@ QString SelectBuilder::embedJoin(const Relation &parent, const QString &parentAl
                      parentAlias + QLatin1Char('.') + m_sql.identifier(parentColumn);
     if (!child.where.isEmpty())
         where << child.where;
+    child.where = where.join(QStringLiteral(" AND "));
 
-    QString inner = QStringLiteral("SELECT %1 FROM %2 AS %3 %4 WHERE %5")
-                        .arg(child.columns, m_sql.qualified(target.name), childAlias, child.joins,
-                             where.join(QStringLiteral(" AND ")));
-    if (!child.groupBy.isEmpty())
-        inner += QStringLiteral(" GROUP BY ") + child.groupBy;
-    if (!child.orderBy.isEmpty())
-        inner += QStringLiteral(" ORDER BY ") + child.orderBy;
     const LevelOptions options = m_options.value(childPath);
-    if (options.limit)
-        inner += QStringLiteral(" LIMIT ") + m_sql.param(*options.limit);
-    if (options.offset)
-        inner += QStringLiteral(" OFFSET ") + m_sql.param(*options.offset);
+    const QString inner =
+        levelSelect(child, m_sql.qualified(target.name) + QStringLiteral(" AS ") + childAlias, options.limit,
+                    options.offset);
 
     const QString body = resolved.toMany ? QStringLiteral("coalesce(json_agg(\"_pgrst_e\"), '[]')")
                                          : QStringLiteral("row_to_json(\"_pgrst_e\")");
     return QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 AS body FROM (%2) AS \"_pgrst_e\") AS %3 ON TRUE")
         .arg(body, inner, join.lateralAlias);
+}
+
+QString SelectBuilder::levelSelect(const Level &level, const QString &from, std::optional<qint64> limit,
+                                   std::optional<qint64> offset)
+{
+    QString select = QStringLiteral("SELECT %1 FROM %2%3").arg(level.columns, from, level.joins);
+    if (!level.where.isEmpty())
+        select += QStringLiteral(" WHERE ") + level.where;
+    if (!level.groupBy.isEmpty())
+        select += QStringLiteral(" GROUP BY ") + level.groupBy;
+    if (!level.orderBy.isEmpty())
+        select += QStringLiteral(" ORDER BY ") + level.orderBy;
+    if (limit)
+        select += QStringLiteral(" LIMIT ") + m_sql.param(*limit);
+    if (offset && *offset > 0)
+        select += QStringLiteral(" OFFSET ") + m_sql.param(*offset);
+    return select;
+}
+
+QString SelectBuilder::readStatement(const Level &level, const QString &from, std::optional<qint64> limit,
+                                     qint64 offset, bool counted)
+{
+    const QString rows = levelSelect(level, from, limit, offset);
+    QString total;
+    if (counted) {
+        total = QStringLiteral("(SELECT count(*) FROM %1%2").arg(from, level.filterJoins);
+        if (!level.where.isEmpty())
+            total += QStringLiteral(" WHERE ") + level.where;
+        total += QLatin1Char(')');
+    }
+    return QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), rows);
 }
 
 SelectBuilder::Level SelectBuilder::build(const Relation &relation, const QString &alias,

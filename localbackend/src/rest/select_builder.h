@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace hl::localbackend::rest {
 
 // Builds the SQL of reads: columns, casts, JSON paths, aggregates, embedded resources (nested
@@ -33,6 +35,11 @@ public:
     // columns (the rows of a function returning an unnamed type) is not checked.
     Level build(const Relation &relation, const QString &alias, const QList<SelectItem> &items,
                 const QString &path = {});
+    // A whole read: the level's rows from `from` (a relation or a function call, with the alias the
+    // level was built for), paged, as the one row readResult() takes apart; `counted` adds the
+    // number of all rows the level's conditions let through.
+    QString readStatement(const Level &level, const QString &from, std::optional<qint64> limit, qint64 offset,
+                          bool counted);
     // Only the WHERE conditions of the top level (for writes, which have no embeds in filters).
     QString conditions(const Relation &relation, const QString &alias, const QList<Condition> &conditions);
     QString orderBy(const Relation &relation, const QString &alias, const QList<OrderTerm> &order);
@@ -45,6 +52,9 @@ private:
         bool toMany = false;
     };
 
+    // The one SELECT of a level: columns, joins, conditions, grouping, order and paging.
+    QString levelSelect(const Level &level, const QString &from, std::optional<qint64> limit,
+                        std::optional<qint64> offset);
     QString fieldExpression(const Relation &relation, const QString &alias, const Field &field);
     QString conditionSql(const Relation &relation, const QString &alias, const Condition &condition,
                          const QList<EmbedJoin> &embeds, bool *usesEmbeds);

@@ -79,22 +79,7 @@ QCoro::Task<HttpResponse> TableEndpoint::read()
     applyRangeHeader(m_call.request, offset, limit);
 
     const QString source = sql.qualified(m_relation.name) + QStringLiteral(" AS ") + rootAlias;
-    const QString where = level.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level.where;
-    QString inner = QStringLiteral("SELECT %1 FROM %2%3%4").arg(level.columns, source, level.joins, where);
-    if (!level.groupBy.isEmpty())
-        inner += QStringLiteral(" GROUP BY ") + level.groupBy;
-    if (!level.orderBy.isEmpty())
-        inner += QStringLiteral(" ORDER BY ") + level.orderBy;
-    if (limit)
-        inner += QStringLiteral(" LIMIT ") + sql.param(*limit);
-    if (offset > 0)
-        inner += QStringLiteral(" OFFSET ") + sql.param(offset);
-    const QString total =
-        m_call.preferences.count
-            ? QStringLiteral("(SELECT count(*) FROM %1%2%3)").arg(source, level.filterJoins, where)
-            : QString();
-    const QString statement =
-        QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), inner);
+    const QString statement = builder.readStatement(level, source, limit, offset, m_call.preferences.count);
 
     // A read is one statement: it goes out with BEGIN and COMMIT in one round trip.
     QCoro::Task<PgResult> reading = transaction.execAndCommit(statement.toUtf8(), sql.params());
@@ -115,9 +100,9 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
         SelectBuilder builder(m_call.schema, sql, embedOptions);
         const SelectBuilder::Level level = builder.build(m_relation, rootAlias, m_query.select);
         const QString statement =
-            QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) SELECT %3 FROM (SELECT %4 FROM "
-                           "\"_pgrst_mutation\" AS %2%5) AS \"_pgrst_row\"")
-                .arg(mutation, rootAlias, readResultColumns({}), level.columns, level.joins);
+            QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) ").arg(mutation, rootAlias) +
+            builder.readStatement(level, QStringLiteral("\"_pgrst_mutation\" AS ") + rootAlias, std::nullopt,
+                                  0, false);
         QCoro::Task<PgResult> writing = transaction.exec(statement.toUtf8(), sql.params());
         const ReadResult result = readResult(co_await writing);
         rows = result.rows;
@@ -139,10 +124,8 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
     response.withHeader("Content-Range", range + '/' + total);
     if (!m_call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
-    if (!m_call.preferences.rollback) {
-        QCoro::Task<void> committing = transaction.commit();
-        co_await committing;
-    }
+    QCoro::Task<void> ending = endTransaction(m_call, transaction);
+    co_await ending;
     co_return response;
 }
 
