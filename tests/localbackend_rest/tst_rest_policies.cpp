@@ -197,7 +197,7 @@ void RestPoliciesTest::injectionIsHarmless_data()
     QTest::newRow("json key") << QByteArray("GET")
                               << "/rest/v1/rest_books?" +
                                      hl::test::encodeQuery({"select=meta->>lang')" + drop})
-                              << QByteArray() << 200;
+                              << QByteArray() << 400;
     QTest::newRow("order") << QByteArray("GET")
                            << "/rest/v1/rest_books?" + hl::test::encodeQuery({"order=id" + drop})
                            << QByteArray() << 400;

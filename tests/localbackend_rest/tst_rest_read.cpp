@@ -320,6 +320,31 @@ void RestReadTest::malformedRequests_data()
         << "/rest/v1/rest_books?year=is.3" << QByteArray() << QByteArray() << 400 << "PGRST100";
     QTest::newRow("unterminated logic tree")
         << "/rest/v1/rest_books?or=(year.eq.1" << QByteArray() << QByteArray() << 400 << "PGRST100";
+    // Text after a complete expression is an error, never a value or a name.
+    const QStringList trailing{
+        "or=(year.eq.1))",
+        "and=(year.eq.1)(year.eq.2)",
+        "not.or=(year.eq.1,year.eq.2))x",
+        "or=(title.eq.Dune),x",
+        "or=(year.in.(1,2)))",
+        "or=(title.eq.a)b)",
+        "year=in.(1,2))",
+        "year=in.(1,2)x",
+        "select=meta->>'x');drop table rest_books;--",
+        "select=title)",
+        "select=title),year",
+        "select=rest_reviews(stars))",
+        "select=*,rest_reviews(stars)x",
+        "select=meta->x)y",
+        "select=ti\"tle\"",
+        "select=title,",
+        "order=year.desc)",
+        "columns=title)",
+    };
+    for (const QString &query : trailing)
+        QTest::addRow("malformed: %s", qPrintable(query))
+            << u"/rest/v1/rest_books?" + hl::test::encodeQuery({query}) << QByteArray() << QByteArray() << 400
+            << "PGRST100";
     QTest::newRow("negative limit") << "/rest/v1/rest_books?limit=-1" << QByteArray() << QByteArray() << 400
                                     << "PGRST100";
     QTest::newRow("value of the wrong type")

@@ -2,6 +2,8 @@
 
 #include "rest/rest_error.h"
 
+#include <QRegularExpression>
+
 namespace hl::localbackend::rest {
 
 namespace {
@@ -22,11 +24,29 @@ const QStringList textSearch{QStringLiteral("fts"), QStringLiteral("plfts"), QSt
 const QStringList aggregates{QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
                              QStringLiteral("max"), QStringLiteral("min")};
 
-[[noreturn]] void fail(const QString &what, const QString &text)
+[[noreturn]] void fail(const QString &what, const QString &text,
+                       const QString &details = QStringLiteral("unexpected input"))
 {
-    throw RestError::badQuery(QStringLiteral("\"failed to parse %1 (%2)\"").arg(what, text),
-                              QStringLiteral("unexpected input"));
+    throw RestError::badQuery(QStringLiteral("\"failed to parse %1 (%2)\"").arg(what, text), details);
 }
+
+// An unquoted name: letters, digits, '_', '$' and blanks, in parts joined by single '-' (a '-'
+// before '>' is an arrow). Anything else in a name is refused rather than read as part of it.
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression shape(QStringLiteral("^[\\p{L}\\p{N}_$ ]+(?:-[\\p{L}\\p{N}_$ ]+)*$"));
+    return shape.match(name).hasMatch();
+}
+
+QString checkedName(const QString &name, const QString &what, const QString &text)
+{
+    if (!isPlainName(name))
+        fail(what, text, QStringLiteral("unexpected \"%1\" in a name").arg(name));
+    return name;
+}
+
+// A name as written in a list or a select item: quoted (backslash escapes), or plain.
+QString unquotedName(const QString &raw, const QString &what, const QString &text);
 
 // Reads a double-quoted string starting at text[pos] == '"'; backslash escapes the next
 // character. Leaves pos after the closing quote.
@@ -51,8 +71,21 @@ QString readQuoted(const QString &text, qsizetype &pos)
     fail(QStringLiteral("quoted text"), text);
 }
 
-// Splits at `separator` outside quotes, parentheses and braces.
-QStringList splitTopLevel(const QString &text, QChar separator)
+QString unquotedName(const QString &raw, const QString &what, const QString &text)
+{
+    const QString name = raw.trimmed();
+    if (!name.startsWith(QLatin1Char('"')))
+        return checkedName(name, what, text);
+    qsizetype pos = 0;
+    const QString unquoted = readQuoted(name, pos);
+    if (pos != name.size() || unquoted.isEmpty())
+        fail(what, text);
+    return unquoted;
+}
+
+// Splits at `separator` outside quotes, parentheses and braces. Unbalanced parentheses or braces
+// and an unterminated quote fail the parse of `what`.
+QStringList splitTopLevel(const QString &text, QChar separator, const QString &what)
 {
     QStringList parts;
     QString current;
@@ -72,8 +105,8 @@ QStringList splitTopLevel(const QString &text, QChar separator)
             quoted = true;
         else if (c == QLatin1Char('(') || c == QLatin1Char('{'))
             ++depth;
-        else if (c == QLatin1Char(')') || c == QLatin1Char('}'))
-            --depth;
+        else if ((c == QLatin1Char(')') || c == QLatin1Char('}')) && --depth < 0)
+            fail(what, text, QStringLiteral("unexpected \"%1\" at offset %2").arg(c).arg(i));
         else if (c == separator && depth == 0) {
             parts << current;
             current.clear();
@@ -81,6 +114,8 @@ QStringList splitTopLevel(const QString &text, QChar separator)
         }
         current += c;
     }
+    if (quoted || depth != 0)
+        fail(what, text, QStringLiteral("unexpected end of input"));
     parts << current;
     return parts;
 }
@@ -90,15 +125,20 @@ bool startsWithArrow(const QString &text, qsizetype pos)
     return text.mid(pos, 2) == QLatin1String("->");
 }
 
-// One name or JSON key: quoted, or plain up to an arrow (or the end).
-QString readName(const QString &text, qsizetype &pos)
+// One name or JSON key: quoted, or plain up to an arrow (or the end). A plain JSON key may be an
+// array index, negative counting from the end.
+QString readName(const QString &text, qsizetype &pos, bool jsonKey)
 {
     if (pos < text.size() && text[pos] == QLatin1Char('"'))
         return readQuoted(text, pos);
     const qsizetype start = pos;
     while (pos < text.size() && !startsWithArrow(text, pos))
         ++pos;
-    return text.mid(start, pos - start).trimmed();
+    const QString name = text.mid(start, pos - start).trimmed();
+    static const QRegularExpression index(QStringLiteral("^-?[0-9]+$"));
+    if (jsonKey && index.match(name).hasMatch())
+        return name;
+    return checkedName(name, QStringLiteral("field"), text);
 }
 
 bool isInteger(const QString &text)
@@ -128,6 +168,9 @@ QStringList parseList(const QString &text)
             while (pos < body.size() && body[pos] != QLatin1Char(','))
                 ++pos;
             element = body.mid(start, pos - start);
+            // The list ended at its first ')': what follows is not part of it.
+            if (element.contains(QLatin1Char(')')))
+                fail(QStringLiteral("list"), text);
         }
         elements << element;
         if (pos >= body.size())
@@ -193,9 +236,7 @@ void splitAlias(const QString &text, QString &alias, QString &rest)
         if (c == QLatin1Char(':')) {
             if (i + 1 < text.size() && text[i + 1] == QLatin1Char(':'))
                 break; // a cast
-            alias = text.left(i).trimmed();
-            if (alias.startsWith(QLatin1Char('"')) && alias.endsWith(QLatin1Char('"')) && alias.size() >= 2)
-                alias = alias.mid(1, alias.size() - 2);
+            alias = unquotedName(text.left(i), QStringLiteral("select"), text);
             rest = text.mid(i + 1).trimmed();
             return;
         }
@@ -295,18 +336,16 @@ SelectItem parseSelectItem(const QString &raw)
 
     item.kind = SelectItem::Kind::Embed;
     const QStringList parts = head.split(QLatin1Char('!'));
-    item.relation = parts.first().trimmed();
-    if (item.relation.startsWith(QLatin1Char('"')) && item.relation.endsWith(QLatin1Char('"')))
-        item.relation = item.relation.mid(1, item.relation.size() - 2);
-    if (item.relation.isEmpty() || parts.size() > 3)
+    if (parts.size() > 3)
         fail(QStringLiteral("select"), raw);
+    item.relation = unquotedName(parts.first(), QStringLiteral("select"), raw);
     for (const QString &hint : parts.mid(1)) {
         if (hint == QLatin1String("inner"))
             item.inner = true;
         else if (hint == QLatin1String("left"))
             item.inner = false;
         else if (!hint.isEmpty() && item.hint.isEmpty())
-            item.hint = hint;
+            item.hint = checkedName(hint, QStringLiteral("select"), raw);
         else
             fail(QStringLiteral("select"), raw);
     }
@@ -325,7 +364,8 @@ QList<Condition> parseConditionList(const QString &text)
     if (!trimmed.startsWith(QLatin1Char('(')) || !trimmed.endsWith(QLatin1Char(')')))
         fail(QStringLiteral("logic tree"), text);
     QList<Condition> conditions;
-    for (const QString &part : splitTopLevel(trimmed.mid(1, trimmed.size() - 2), QLatin1Char(',')))
+    for (const QString &part :
+         splitTopLevel(trimmed.mid(1, trimmed.size() - 2), QLatin1Char(','), QStringLiteral("logic tree")))
         conditions << parseCondition(part);
     return conditions;
 }
@@ -387,7 +427,8 @@ Condition parseCondition(const QString &raw)
     }
     Filter &filter = condition.filter;
     filter.field = parseField(names.takeLast());
-    condition.embedPath = names;
+    for (const QString &name : names)
+        condition.embedPath << unquotedName(name, QStringLiteral("logic tree"), raw);
     readOperator(filter, text, pos);
     const QString value = text.mid(pos);
     if (filter.op == QLatin1String("in")) {
@@ -398,6 +439,10 @@ Condition parseCondition(const QString &raw)
         if (valuePos != value.size())
             fail(QStringLiteral("logic tree"), raw);
     } else {
+        // A ')' outside braces would close the tree: here it is text after the condition.
+        static const QRegularExpression braces(QStringLiteral("\\{[^}]*\\}"));
+        if (QString(value).remove(braces).contains(QLatin1Char(')')))
+            fail(QStringLiteral("logic tree"), raw);
         filter.value = value;
     }
     checkOperation(filter, raw);
@@ -411,7 +456,7 @@ Field parseField(const QString &text)
     const QString trimmed = text.trimmed();
     Field field;
     qsizetype pos = 0;
-    field.name = readName(trimmed, pos);
+    field.name = readName(trimmed, pos, false);
     if (field.name.isEmpty())
         fail(QStringLiteral("field"), text);
     while (pos < trimmed.size()) {
@@ -425,7 +470,7 @@ Field parseField(const QString &text)
             fail(QStringLiteral("field"), text);
         }
         const bool quotedKey = pos < trimmed.size() && trimmed[pos] == QLatin1Char('"');
-        step.key = readName(trimmed, pos);
+        step.key = readName(trimmed, pos, true);
         if (step.key.isEmpty())
             fail(QStringLiteral("field"), text);
         step.isIndex = !quotedKey && isInteger(step.key);
@@ -437,7 +482,7 @@ Field parseField(const QString &text)
 QList<SelectItem> parseSelect(const QString &text)
 {
     QList<SelectItem> items;
-    for (const QString &part : splitTopLevel(text, QLatin1Char(',')))
+    for (const QString &part : splitTopLevel(text, QLatin1Char(','), QStringLiteral("select")))
         items << parseSelectItem(part);
     return items;
 }
@@ -471,8 +516,8 @@ Condition parseLogicTree(Condition::Kind kind, bool negated, const QString &text
 QList<OrderTerm> parseOrder(const QString &text)
 {
     QList<OrderTerm> terms;
-    for (const QString &raw : splitTopLevel(text, QLatin1Char(','))) {
-        QStringList parts = splitTopLevel(raw.trimmed(), QLatin1Char('.'));
+    for (const QString &raw : splitTopLevel(text, QLatin1Char(','), QStringLiteral("order"))) {
+        QStringList parts = splitTopLevel(raw.trimmed(), QLatin1Char('.'), QStringLiteral("order"));
         OrderTerm term;
         if (parts.size() > 1 &&
             (parts.last() == QLatin1String("nullsfirst") || parts.last() == QLatin1String("nullslast")))
@@ -492,16 +537,8 @@ QList<OrderTerm> parseOrder(const QString &text)
 QStringList parseNameList(const QString &text)
 {
     QStringList names;
-    for (const QString &raw : splitTopLevel(text, QLatin1Char(','))) {
-        QString name = raw.trimmed();
-        if (name.startsWith(QLatin1Char('"'))) {
-            qsizetype pos = 0;
-            name = readQuoted(name, pos);
-        }
-        if (name.isEmpty())
-            fail(QStringLiteral("column list"), text);
-        names << name;
-    }
+    for (const QString &raw : splitTopLevel(text, QLatin1Char(','), QStringLiteral("column list")))
+        names << unquotedName(raw, QStringLiteral("column list"), text);
     return names;
 }
 
