@@ -191,8 +191,7 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         QCOMPARE(userCount(), 1);
         QCOMPARE(backend.sqlValue("select string_agg(name, ',') from storage.objects"), u"avatar_" + m_bob);
-        const QDir avatars(QDir(backend.dataDir()).filePath("storage/avatars"));
-        QCOMPARE(avatars.entryList(QDir::Files), QStringList{u"avatar_" + m_bob});
+        QCOMPARE(backend.storedObjects(), QStringList{u"avatars/avatar_" + m_bob});
     }
 
     void userProviderKeyIsSetOnlyForThatUser()

@@ -9,7 +9,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -35,16 +36,9 @@ QStringList names(const QList<FileObject> &objects)
     return out;
 }
 
-// Every file below the data folder's storage/, relative to it.
 QStringList storedFiles()
 {
-    const QString root = QDir(LocalBackend::instance().dataDir()).filePath(QStringLiteral("storage"));
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
+    return LocalBackend::instance().storedObjects();
 }
 
 } // namespace
@@ -178,17 +172,88 @@ private Q_SLOTS:
         QCOMPARE(storedFiles(), QStringList());
     }
 
-    // The file cannot be written where a folder stands: the row must not stay either.
+    // The disk refuses the bytes: the row must not stay either.
     void failedFileWriteLeavesNoRow()
     {
-        auto bucket = storage().from("pdf-documents");
-        hl::test::waitFor(bucket.upload(m_alice + u"/x/inner.pdf", "inner"));
-        const auto error = failureOf(bucket.upload(m_alice + u"/x", "clash"));
+        const QString objects = QDir(LocalBackend::instance().dataDir()).filePath(QStringLiteral("objects"));
+        QDir(objects).removeRecursively();
+        QFile blocker(objects);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto error = failureOf(storage().from("pdf-documents").upload(m_alice + u"/x.pdf", "bytes"));
+        QFile::remove(objects);
+        QVERIFY(error);
+        QCOMPARE(error->status(), 500);
+        QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from storage.objects"),
+                 QStringLiteral("0"));
+    }
+
+    // Names live only in the object rows: no name can block, shadow or break another's bytes.
+    void namesNeverCollide_data()
+    {
+        QTest::addColumn<QString>("first");  // written by bob; %1 = alice's id
+        QTest::addColumn<QString>("second"); // written by alice
+        QTest::newRow("a user's id, then that user's file below it") << "%1"
+                                                                     << "%1/pic.png";
+        QTest::newRow("an object, then one below it") << "coll-x"
+                                                      << "coll-x/child";
+        QTest::newRow("an object below a name, then the name") << "coll-y/child"
+                                                               << "coll-y";
+        QTest::newRow("a long segment") << QString(300, u'n') + u".png" << QString(240, u'm') + u"/a.png";
+    }
+
+    void namesNeverCollide()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        first.replace(QLatin1String("%1"), m_alice);
+        second.replace(QLatin1String("%1"), m_alice);
+        auto images = storage().from("note-images");
+
+        signInAs(m_bob);
+        hl::test::waitFor(images.upload(first, "bob's"));
+        signInAs(m_alice);
+        hl::test::waitFor(images.upload(second, "alice's"));
+
+        QCOMPARE(hl::test::waitFor(images.download(first)), QByteArray("bob's"));
+        QCOMPARE(hl::test::waitFor(images.download(second)), QByteArray("alice's"));
+        QStringList both{u"note-images/" + first, u"note-images/" + second};
+        both.sort();
+        QCOMPARE(storedFiles(), both);
+    }
+
+    void overlongNameIsRefused()
+    {
+        const auto error = failureOf(storage().from("note-images").upload(QString(1025, u'x'), "bytes"));
         QVERIFY(error);
         QCOMPARE(error->status(), 400);
-        QCOMPARE(LocalBackend::instance().sqlValue("select string_agg(name, ',') from storage.objects"),
-                 m_alice + u"/x/inner.pdf");
-        QCOMPARE(storedFiles(), QStringList{u"pdf-documents/" + m_alice + u"/x/inner.pdf"});
+        QCOMPARE(error->code(), QStringLiteral("InvalidKey"));
+        QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from storage.objects"),
+                 QStringLiteral("0"));
+    }
+
+    // A data folder of an earlier version kept each object's bytes at <bucket>/<name> below storage/.
+    void bytesOfAnEarlierLayoutStayReadable()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        const QDir earlier(QDir(backend.dataDir()).filePath(QStringLiteral("storage/note-images")));
+        for (const QString &name : {QStringLiteral("old-1.png"), QStringLiteral("dir/old-2.png")}) {
+            backend.sql(
+                "insert into storage.objects (bucket_id, name, owner, metadata) values ('note-images', "
+                "$1, $2, '{\"mimetype\": \"image/png\", \"size\": 3}')",
+                {name, m_alice});
+            QVERIFY(earlier.mkpath(QFileInfo(earlier.filePath(name)).path()));
+            QFile file(earlier.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        backend.restart();
+
+        auto images = storage().from("note-images");
+        QCOMPARE(hl::test::waitFor(images.download("old-1.png")), QByteArray("old-1.png"));
+        QCOMPARE(hl::test::waitFor(images.download("dir/old-2.png")), QByteArray("dir/old-2.png"));
+        QCOMPARE(storedFiles(), (QStringList{"note-images/dir/old-2.png", "note-images/old-1.png"}));
+        QVERIFY(!QFileInfo::exists(QDir(backend.dataDir()).filePath(QStringLiteral("storage"))));
     }
 
     // Names that could leave the bucket's folder never reach the disk, whatever their encoding.

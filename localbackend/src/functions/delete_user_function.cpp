@@ -29,7 +29,7 @@ HttpResponse DeleteUserFunction::run(const QString &callerId, const QByteArray &
                          "or (bucket_id = 'avatars' and name = 'avatar_' || $1) "
                          "or (bucket_id = 'pdf-documents' and split_part(name, '/', 1) = $1) "
                          "or (bucket_id = 'space_files' and starts_with(name, 'user_' || $1 || '_')) "
-                         "returning bucket_id, name",
+                         "returning id",
                          {userId});
     const PgResult removed = transaction.exec("delete from auth.users where id::text = $1", {userId});
     if (removed.affectedRows() != 1)
@@ -37,7 +37,7 @@ HttpResponse DeleteUserFunction::run(const QString &callerId, const QByteArray &
 
     StagedFileRemoval files;
     for (int row = 0; row < objects.rowCount(); ++row)
-        files.setAside(m_files.filePath(objects.text(row, 0), objects.text(row, 1)));
+        files.setAside(m_files.filePath(objects.text(row, 0)));
     transaction.commit();
     files.finish();
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("User deleted")}});

@@ -1,37 +1,31 @@
 #include "storage/object_files.h"
 
-#include "storage/object_name.h"
 #include "storage/storage_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace hl::localbackend {
 
-ObjectFiles::ObjectFiles(const QString &dataDir) : m_root(QDir(dataDir).filePath(QStringLiteral("storage")))
+ObjectFiles::ObjectFiles(const QString &dataDir) : m_root(QDir(dataDir).filePath(QStringLiteral("objects")))
 {
 }
 
-QString ObjectFiles::filePath(const QString &bucket, const QString &name, bool createFolders) const
+QString ObjectFiles::filePath(const QString &objectId, bool createFolder) const
 {
-    const QString bucketDir = QDir(m_root).filePath(checkedBucketId(bucket));
-    const QString path = QDir(bucketDir).filePath(checkedObjectName(name));
-    const QString folder = QFileInfo(path).absolutePath();
-    if (createFolders && !QDir().mkpath(folder))
-        throw StorageError::internal(QStringLiteral("Could not create the object's folder"));
-
-    const QString canonicalBucket = QFileInfo(bucketDir).canonicalFilePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (!canonicalFolder.isEmpty() && !canonicalBucket.isEmpty() && canonicalFolder != canonicalBucket &&
-        !canonicalFolder.startsWith(canonicalBucket + u'/'))
-        throw StorageError::invalidKey(name);
-    return path;
+    const QUuid id = QUuid::fromString(objectId);
+    if (id.isNull())
+        throw StorageError::internal(QStringLiteral("Not an object id: %1").arg(objectId));
+    if (createFolder && !QDir().mkpath(m_root))
+        throw StorageError::internal(QStringLiteral("Could not create the objects folder"));
+    return QDir(m_root).filePath(id.toString(QUuid::WithoutBraces));
 }
 
-std::optional<QByteArray> ObjectFiles::read(const QString &bucket, const QString &name) const
+std::optional<QByteArray> ObjectFiles::read(const QString &objectId) const
 {
-    QFile file(filePath(bucket, name));
+    QFile file(filePath(objectId));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();

@@ -7,19 +7,20 @@
 
 namespace hl::localbackend {
 
-// Where object bytes live: `<data-dir>/storage/<bucket>/<name>`. Names are checked before they get
-// here (checkedObjectName); the resolved folder is checked again against the bucket's folder, so a
-// symbolic link cannot lead out either.
+// Where object bytes live: `<data-dir>/objects/<object id>`, named by the id the database gave the
+// object row. Object names live only in storage.objects, so no name can block, shadow or reach
+// another object's bytes, whatever it holds.
 class ObjectFiles
 {
 public:
     explicit ObjectFiles(const QString &dataDir);
 
     const QString &root() const { return m_root; }
-    // The file of an object; creates its folders when `createFolders` is set. Throws StorageError.
-    QString filePath(const QString &bucket, const QString &name, bool createFolders = false) const;
+    // The file of an object; creates the folder when `createFolder` is set. Throws StorageError for
+    // anything but an object id.
+    QString filePath(const QString &objectId, bool createFolder = false) const;
     // The bytes, or nothing when the file is missing.
-    std::optional<QByteArray> read(const QString &bucket, const QString &name) const;
+    std::optional<QByteArray> read(const QString &objectId) const;
 
 private:
     QString m_root;

@@ -4,9 +4,10 @@
 
 namespace hl::localbackend {
 
-// Object and bucket names become paths under the bucket's folder, so anything that could leave it
-// or be read two ways is refused: empty names or segments, "." and "..", a leading slash,
-// backslashes, NUL and other control characters. Throws StorageError (InvalidKey, 400).
+// Object names are keys of storage.objects only (the bytes are kept by object id), but a name that
+// could be read two ways as a path is refused all the same: empty names or segments, "." and "..",
+// a leading slash, backslashes, NUL and other control characters, and names over 1024 bytes.
+// Throws StorageError (InvalidKey, 400).
 QString checkedObjectName(const QString &name);
 // One segment with the same rules; bucket ids never contain '/'.
 QString checkedBucketId(const QString &bucket);

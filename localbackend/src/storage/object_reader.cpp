@@ -18,7 +18,7 @@ namespace hl::localbackend {
 
 namespace {
 
-const QByteArray objectSql = "select metadata from storage.objects where bucket_id = $1 and name = $2";
+const QByteArray objectSql = "select id, metadata from storage.objects where bucket_id = $1 and name = $2";
 
 QByteArray httpDate(const QString &iso)
 {
@@ -54,7 +54,7 @@ HttpResponse ObjectReader::download(const HttpRequest &request) const
         if (row.rowCount() != 1)
             throw StorageError::objectNotFound();
         transaction.commit();
-        return serve(request, bucket, name, row.bytes(0, 0));
+        return serve(request, row.text(0, 0), name, row.bytes(0, 1));
     });
 }
 
@@ -72,14 +72,14 @@ HttpResponse ObjectReader::downloadPublic(const HttpRequest &request) const
         if (row.rowCount() != 1)
             throw StorageError::objectNotFound();
         transaction.commit();
-        return serve(request, bucket, name, row.bytes(0, 0));
+        return serve(request, row.text(0, 0), name, row.bytes(0, 1));
     });
 }
 
-HttpResponse ObjectReader::serve(const HttpRequest &request, const QString &bucket, const QString &name,
+HttpResponse ObjectReader::serve(const HttpRequest &request, const QString &objectId, const QString &name,
                                  const QByteArray &metadataJson) const
 {
-    const std::optional<QByteArray> bytes = m_files.read(bucket, name);
+    const std::optional<QByteArray> bytes = m_files.read(objectId);
     if (!bytes)
         throw StorageError::objectNotFound();
     const QJsonObject metadata = QJsonDocument::fromJson(metadataJson).object();

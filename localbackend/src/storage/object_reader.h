@@ -23,7 +23,7 @@ public:
     HttpResponse list(const HttpRequest &request) const;
 
 private:
-    HttpResponse serve(const HttpRequest &request, const QString &bucket, const QString &name,
+    HttpResponse serve(const HttpRequest &request, const QString &objectId, const QString &name,
                        const QByteArray &metadataJson) const;
 
     ConnectionPool &m_pool;

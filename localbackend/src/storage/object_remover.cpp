@@ -57,7 +57,7 @@ HttpResponse ObjectRemover::remove(const HttpRequest &request) const
 
         StagedFileRemoval files;
         for (const QJsonValue &row : rows)
-            files.setAside(m_files.filePath(bucket, row.toObject().value(QLatin1String("name")).toString()));
+            files.setAside(m_files.filePath(row.toObject().value(QLatin1String("id")).toString()));
         transaction.commit();
         files.finish();
         return HttpResponse::json(200, rows);

@@ -83,7 +83,7 @@ HttpResponse ObjectWriter::write(const HttpRequest &request, Mode mode) const
         if (row.rowCount() != 1)
             throw StorageError::objectNotFound(); // an update of a missing (or hidden) object
 
-        StagedFileWrite file(m_files.filePath(bucket, name, true));
+        StagedFileWrite file(m_files.filePath(row.text(0, 0), true));
         file.stage(upload.bytes);
         file.swapIn();
         transaction.commit();

@@ -22,8 +22,6 @@ StagedFileWrite::~StagedFileWrite()
 
 void StagedFileWrite::stage(const QByteArray &bytes)
 {
-    if (QFileInfo(m_target).isDir())
-        throw StorageError::invalidRequest(QStringLiteral("A folder of that name already exists"));
     if (!m_file.open(QIODevice::WriteOnly) || m_file.write(bytes) != bytes.size())
         throw StorageError::internal(QStringLiteral("Could not write the object's bytes"));
 }

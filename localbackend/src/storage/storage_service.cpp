@@ -2,6 +2,7 @@
 
 #include "core/backend.h"
 #include "core/service_registry.h"
+#include "storage/earlier_layout.h"
 #include "storage/object_files.h"
 #include "storage/object_reader.h"
 #include "storage/object_remover.h"
@@ -33,6 +34,7 @@ StorageService::~StorageService() = default;
 void StorageService::start(Backend &backend)
 {
     m_files = std::make_unique<ObjectFiles>(backend.dataDir());
+    moveEarlierLayout(backend.pool(), *m_files, backend.dataDir());
     m_writer = std::make_unique<ObjectWriter>(backend.pool(), backend.jwt(), *m_files);
     m_reader = std::make_unique<ObjectReader>(backend.pool(), backend.jwt(), *m_files);
     m_remover = std::make_unique<ObjectRemover>(backend.pool(), backend.jwt(), *m_files);

@@ -13,7 +13,7 @@ class ObjectWriter;
 
 // /storage/v1: object uploads, downloads (public and authenticated), listings and removals. Rows in
 // storage.objects are written as the caller so the bucket policies decide; bytes live under
-// <data-dir>/storage/<bucket>/.
+// <data-dir>/objects/, named by object id (ObjectFiles).
 class StorageService : public Service
 {
 public:

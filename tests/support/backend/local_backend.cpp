@@ -164,6 +164,20 @@ void LocalBackend::restart()
         throw std::runtime_error(m_startFailure.toStdString());
 }
 
+QStringList LocalBackend::storedObjects()
+{
+    QStringList objects;
+    const QDir folder(m_dataDir.filePath(QStringLiteral("objects")));
+    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QString name = sqlValue(
+            QStringLiteral("select bucket_id || '/' || name from storage.objects where id::text = $1"),
+            {file});
+        objects << (name.isNull() ? QLatin1Char('?') + file : name);
+    }
+    objects.sort();
+    return objects;
+}
+
 QByteArray LocalBackend::connectionInfo() const
 {
     return QStringLiteral("host='%1' dbname=postgres user=postgres")
@@ -297,11 +311,7 @@ begin
     end loop;
 end
 $$)sql"));
-    QDir storage(m_dataDir.filePath(QStringLiteral("storage")));
-    if (storage.exists()) {
-        for (const QString &bucket : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(storage.filePath(bucket)).removeRecursively();
-    }
+    QDir(m_dataDir.filePath(QStringLiteral("objects"))).removeRecursively();
 }
 
 QNetworkAccessManager &LocalBackend::network()

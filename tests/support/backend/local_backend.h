@@ -63,6 +63,10 @@ public:
     // after a crash or an update: clients have to find their way back on their own.
     void restart();
 
+    // The objects whose bytes lie in the data folder, as `bucket/name`, sorted; a file that no
+    // object row names shows as `?<file name>`.
+    QStringList storedObjects();
+
     // Empties every table except the bucket list and the backend's own bookkeeping, and the stored
     // files. Call it in init().
     void reset();
