@@ -132,6 +132,12 @@ private Q_SLOTS:
         QTest::addRow("password too short")
             << true << QString() << QStringLiteral("12345") << 422 << QStringLiteral("weak_password")
             << QStringLiteral("Password should be at least 6 characters.");
+        const QString tooLong = QStringLiteral("Password cannot be longer than 72 characters");
+        QTest::addRow("password of 73 bytes")
+            << true << QString() << QString(73, u'P') << 422 << QStringLiteral("weak_password") << tooLong;
+        QTest::addRow("password of 25 hangul syllables, 75 bytes")
+            << true << QString() << QString(25, QChar(0xBE44)) << 422 << QStringLiteral("weak_password")
+            << tooLong;
         QTest::addRow("not an address")
             << true << QStringLiteral("not-an-address") << QStringLiteral("first-password") << 400
             << QStringLiteral("validation_failed")
@@ -176,6 +182,68 @@ private Q_SLOTS:
         QVERIFY(log.names().isEmpty());
         QVERIFY(!client->currentSession());
         QVERIFY(!store.contains(AuthClient::sessionKey));
+    }
+
+    // The password hash reads 72 bytes: a longer password would be cut, and another password with the
+    // same first 72 bytes would sign in.
+    void passwordsAreNeverCut()
+    {
+        hl::MemorySecretStore store;
+        auto client = makeClient(store);
+        const QString email = uniqueEmail();
+        const QString head(72, u'P');
+        QVERIFY_THROWS_EXCEPTION(AuthException,
+                                 hl::test::waitFor(client->signUp(email, head + QStringLiteral("tail-one"))));
+        QCOMPARE(
+            LocalBackend::instance().sqlValue("select count(*) from auth.users where email = $1", {email}),
+            QStringLiteral("0"));
+
+        hl::test::waitFor(client->signUp(email, head));
+        hl::test::waitFor(client->signOut());
+        try {
+            hl::test::waitFor(client->signInWithPassword(email, head + QStringLiteral("something-else")));
+            QFAIL("a longer password must not sign in");
+        } catch (const AuthException &error) {
+            QCOMPARE(error.code(), QStringLiteral("invalid_credentials"));
+        }
+        hl::test::waitFor(client->signInWithPassword(email, head));
+
+        try {
+            hl::test::waitFor(client->updateUser({.password = head + u'Q'}));
+            QFAIL("a new password of 73 bytes must be refused");
+        } catch (const AuthException &error) {
+            QCOMPARE(error.status(), 422);
+            QCOMPARE(error.code(), QStringLiteral("weak_password"));
+        }
+        hl::test::waitFor(client->signOut());
+        hl::test::waitFor(client->signInWithPassword(email, head));
+    }
+
+    void oversizedBodyIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addRow("sign-up") << QByteArray("POST") << QStringLiteral("/auth/v1/signup");
+        QTest::addRow("password sign-in")
+            << QByteArray("POST") << QStringLiteral("/auth/v1/token?grant_type=password");
+        QTest::addRow("password change") << QByteArray("PUT") << QStringLiteral("/auth/v1/user");
+    }
+    void oversizedBodyIsRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        auto &backend = LocalBackend::instance();
+        const QString email = uniqueEmail();
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{QStringLiteral("email"), email},
+                                      {QStringLiteral("password"), QString(10 << 20, u'P')}})
+                .toJson(QJsonDocument::Compact);
+        const hl::test::HttpReply reply =
+            backend.request(method, path, body, signedUpSession().accessToken());
+        QCOMPARE(reply.status, 413);
+        QVERIFY(!reply.json().object().value(QStringLiteral("code")).toString().isEmpty());
+        QCOMPARE(backend.sqlValue("select count(*) from auth.users where email = $1", {email}),
+                 QStringLiteral("0"));
     }
 
     void refreshRotatesTheRefreshToken()

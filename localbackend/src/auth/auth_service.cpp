@@ -1,6 +1,7 @@
 #include "auth/auth_service.h"
 
 #include "auth/account_routes.h"
+#include "auth/auth_refusal.h"
 #include "auth/auth_reply.h"
 #include "auth/recovery_outbox.h"
 #include "auth/recovery_routes.h"
@@ -14,6 +15,9 @@ namespace hl::localbackend {
 namespace {
 
 constexpr qint64 defaultLifetime = 3600;
+// Every auth request is a few short fields; a body much larger is refused before anything reads it
+// (a password of megabytes would otherwise reach the hash).
+constexpr qsizetype maxBodyBytes = 64 * 1024;
 
 Route authRoute(QByteArray method, const char *path, std::function<HttpResponse(const HttpRequest &)> handler,
                 bool requiresApiKey = true)
@@ -23,7 +27,12 @@ Route authRoute(QByteArray method, const char *path, std::function<HttpResponse(
     route.path = QRegularExpression(QStringLiteral("/auth/v1/") + QLatin1String(path));
     route.requiresApiKey = requiresApiKey;
     route.handler = [handler = std::move(handler)](const HttpRequest &request) {
-        return answerAuthRequest(request, handler);
+        return answerAuthRequest(request, [&handler](const HttpRequest &r) {
+            if (r.body.size() > maxBodyBytes)
+                throw AuthRefusal(413, QStringLiteral("validation_failed"),
+                                  QStringLiteral("Request body too large"));
+            return handler(r);
+        });
     };
     return route;
 }

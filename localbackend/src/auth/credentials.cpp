@@ -11,6 +11,16 @@ namespace hl::localbackend::credentials {
 namespace {
 
 constexpr int minimumPasswordLength = 6;
+// The password hash reads no more than this many bytes: a longer password would be cut, and every
+// password that starts the same would sign in.
+constexpr qsizetype maximumPasswordBytes = 72;
+
+AuthRefusal weakPassword(const QString &message)
+{
+    return AuthRefusal(422, QStringLiteral("weak_password"), message,
+                       {{QStringLiteral("weak_password"),
+                         QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
+}
 
 } // namespace
 
@@ -32,11 +42,16 @@ void checkPasswordStrength(const QString &password)
     if (password.isEmpty())
         throw AuthRefusal::validationFailed(QStringLiteral("Password is required"));
     if (password.size() < minimumPasswordLength)
-        throw AuthRefusal(
-            422, QStringLiteral("weak_password"),
-            QStringLiteral("Password should be at least %1 characters.").arg(minimumPasswordLength),
-            {{QStringLiteral("weak_password"),
-              QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
+        throw weakPassword(
+            QStringLiteral("Password should be at least %1 characters.").arg(minimumPasswordLength));
+    if (isLongerThanHashed(password))
+        throw weakPassword(
+            QStringLiteral("Password cannot be longer than %1 characters").arg(maximumPasswordBytes));
+}
+
+bool isLongerThanHashed(const QString &password)
+{
+    return password.toUtf8().size() > maximumPasswordBytes;
 }
 
 QJsonObject requestObject(const QByteArray &body)

@@ -46,7 +46,7 @@ QJsonObject TokenRoutes::passwordGrant(const QJsonObject &body) const
 {
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
-    if (email.isEmpty() || password.isEmpty())
+    if (email.isEmpty() || password.isEmpty() || credentials::isLongerThanHashed(password))
         throw invalidCredentials();
 
     Transaction transaction = Transaction::asSystem(m_pool);
