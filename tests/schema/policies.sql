@@ -501,6 +501,30 @@ select checks.expect('deleting a folder moves its notes to the root',
 delete from notes where id = '11111111-0000-4000-8000-00000000000b';
 
 ------------------------------------------------------------------------------------------------------
+-- Sign-up: the profile comes from the account's metadata; the app's own insert of it still works.
+:as_admin
+insert into auth.users (id, email, raw_user_meta_data) values
+    ('0000d0e0-0000-4000-8000-000000000004', 'dave@example.com', '{"user_name": "dave"}'),
+    ('0000e0e0-0000-4000-8000-000000000005', 'erin@example.com', '{}');
+select checks.expect('a sign-up with a user name has its profile',
+    (select user_name = 'dave' and avatar_url = 'undefined' from private.user_profiles
+     where id = '0000d0e0-0000-4000-8000-000000000004')
+    and (select openai_api_key = 'undefined' and message_lock_number = 0 from private.user_secrets
+         where id = '0000d0e0-0000-4000-8000-000000000004'));
+select checks.expect('a sign-up without one has none',
+    (select count(*) from private.user_profiles where id = '0000e0e0-0000-4000-8000-000000000005') = 0);
+select checks.expect_error('a taken user name fails the sign-up',
+    format('insert into auth.users (email, raw_user_meta_data) values (%L, %L)', 'x@example.com',
+           '{"user_name": "dave"}'), '23505');
+reset role; select checks.sign_in('0000d0e0-0000-4000-8000-000000000004'); set role authenticated;
+insert into users (id, email, user_name, is_online) values
+    ('0000d0e0-0000-4000-8000-000000000004', 'dave@example.com', 'dave', true);
+select checks.expect('the app''s insert of its own row writes over it',
+    (select is_online from users where id = '0000d0e0-0000-4000-8000-000000000004'));
+:as_admin
+delete from auth.users where email in ('dave@example.com', 'erin@example.com');
+
+------------------------------------------------------------------------------------------------------
 -- Storage objects.
 :as_alice
 insert into storage.objects (bucket_id, name) values ('avatars', 'avatar_' || :alice);
