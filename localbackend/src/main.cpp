@@ -1,6 +1,6 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
-// offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]` runs the
-// gateway; `hearthloom-localbackend <command> ...` runs an admin command.
+// offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
+// [--confirm-email]` runs the gateway; `hearthloom-localbackend <command> ...` runs an admin command.
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
 #include "core/admin_command.h"
@@ -75,7 +75,11 @@ int main(int argc, char **argv)
         QStringLiteral("write-env"),
         QStringLiteral("Once ready, set SUPABASE_URL and SUPABASE_ANON_KEY in this file."),
         QStringLiteral("PATH"));
-    parser.addOptions({dataDirOption, portOption, envOption});
+    const QCommandLineOption confirmOption(
+        QStringLiteral("confirm-email"),
+        QStringLiteral("Sign-up mails a link that confirms the address; until it is followed the account "
+                       "cannot sign in (as on a hosted project)."));
+    parser.addOptions({dataDirOption, portOption, envOption, confirmOption});
     parser.process(app);
 
     bool portOk = false;
@@ -85,7 +89,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    Backend backend(parser.value(dataDirOption));
+    Backend backend(parser.value(dataDirOption), BackendOptions{.confirmEmail = parser.isSet(confirmOption)});
     ShutdownSignals shutdown;
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     try {

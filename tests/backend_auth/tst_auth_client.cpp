@@ -8,11 +8,8 @@
 #include "support/test_registry.h"
 #include "unsigned_token.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -429,7 +426,7 @@ private Q_SLOTS:
         hl::test::waitFor(firstRun->signOut());
         hl::test::waitFor(firstRun->resetPasswordForEmail(email, resetRedirect));
 
-        const QUrl link = linkMailedTo(email);
+        const QUrl link = LocalBackend::instance().lastLinkMailedTo(email);
         QCOMPARE(link.path(), QStringLiteral("/auth/v1/verify"));
         const QUrl deepLink = openInBrowser(link);
         QCOMPARE(deepLink.toString(QUrl::RemoveQuery), resetRedirect);
@@ -477,7 +474,7 @@ private Q_SLOTS:
                                                     QStringLiteral("not-an-address"), resetRedirect)));
         QCOMPARE(hl::test::waitFor(store.read(AuthClient::codeVerifierKey)), verifier);
 
-        const QUrl deepLink = openInBrowser(linkMailedTo(email));
+        const QUrl deepLink = openInBrowser(LocalBackend::instance().lastLinkMailedTo(email));
         hl::test::waitFor(
             client->exchangeCodeForSession(QUrlQuery(deepLink).queryItemValue(QStringLiteral("code"))));
         QCOMPARE(client->latestState()->event, AuthChangeEvent::PasswordRecovery);
@@ -488,7 +485,7 @@ private Q_SLOTS:
         hl::MemorySecretStore store;
         const QString email = uniqueEmail();
         hl::test::waitFor(makeClient(store)->resetPasswordForEmail(email, resetRedirect));
-        QVERIFY(mailsTo(email).isEmpty());
+        QVERIFY(LocalBackend::instance().mailsTo(email).isEmpty());
     }
 
     void refusedWithoutLocalState_data()
@@ -597,30 +594,6 @@ private:
             co_await ++next;
         }
         co_return collected;
-    }
-
-    static QStringList mailsTo(const QString &email)
-    {
-        QStringList mails;
-        const QDir outbox(LocalBackend::instance().dataDir() + QStringLiteral("/outbox"));
-        for (const QString &name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-            QFile file(outbox.filePath(name));
-            if (file.open(QIODevice::ReadOnly) &&
-                file.readAll().contains(QByteArray("To: " + email.toUtf8() + "\r\n")))
-                mails << outbox.filePath(name);
-        }
-        return mails;
-    }
-
-    static QUrl linkMailedTo(const QString &email)
-    {
-        const QStringList mails = mailsTo(email);
-        if (mails.isEmpty())
-            return {};
-        QFile file(mails.last());
-        file.open(QIODevice::ReadOnly);
-        static const QRegularExpression link(QStringLiteral("http://\\S+/auth/v1/verify\\?\\S+"));
-        return QUrl(link.match(QString::fromUtf8(file.readAll())).captured(0), QUrl::StrictMode);
     }
 
     // What a browser does with the mailed link: one GET, then it hands the redirect to the app.

@@ -3,7 +3,8 @@
 #include "auth/account_routes.h"
 #include "auth/auth_refusal.h"
 #include "auth/auth_reply.h"
-#include "auth/recovery_outbox.h"
+#include "auth/email_links.h"
+#include "auth/mail_outbox.h"
 #include "auth/recovery_routes.h"
 #include "auth/session_issuer.h"
 #include "auth/token_routes.h"
@@ -56,14 +57,17 @@ void AuthService::start(Backend &backend)
         return backend.url();
     };
     m_issuer = std::make_unique<SessionIssuer>(backend.jwt(), siteUrl, accessTokenLifetime());
-    m_outbox = std::make_unique<RecoveryOutbox>(backend.dataDir());
-    m_accounts = std::make_unique<AccountRoutes>(backend.pool(), backend.jwt(), *m_issuer);
+    m_outbox = std::make_unique<MailOutbox>(backend.dataDir());
+    m_links = std::make_unique<EmailLinks>(backend.pool(), *m_issuer, *m_outbox, siteUrl);
+    m_accounts = std::make_unique<AccountRoutes>(backend.pool(), backend.jwt(), *m_issuer, *m_links, siteUrl,
+                                                 backend.options().confirmEmail);
     m_tokens = std::make_unique<TokenRoutes>(backend.pool(), *m_issuer);
-    m_recovery = std::make_unique<RecoveryRoutes>(backend.pool(), *m_issuer, *m_outbox, siteUrl);
+    m_recovery = std::make_unique<RecoveryRoutes>(backend.pool(), *m_links, siteUrl);
 
     const AccountRoutes *accounts = m_accounts.get();
     const TokenRoutes *tokens = m_tokens.get();
     const RecoveryRoutes *recovery = m_recovery.get();
+    const EmailLinks *links = m_links.get();
     Gateway &gateway = backend.gateway();
     gateway.addRoute(
         authRoute("POST", "signup", [accounts](const HttpRequest &r) { return accounts->signUp(r); }));
@@ -72,7 +76,7 @@ void AuthService::start(Backend &backend)
         authRoute("POST", "recover", [recovery](const HttpRequest &r) { return recovery->recover(r); }));
     // The mailed link is opened by a browser, which has no API key.
     gateway.addRoute(authRoute(
-        "GET", "verify", [recovery](const HttpRequest &r) { return recovery->verify(r); }, false));
+        "GET", "verify", [links](const HttpRequest &r) { return links->verify(r); }, false));
     gateway.addRoute(
         authRoute("GET", "user", [accounts](const HttpRequest &r) { return accounts->currentUser(r); }));
     gateway.addRoute(

@@ -9,14 +9,16 @@
 namespace hl::localbackend {
 
 class AccountRoutes;
-class RecoveryOutbox;
+class EmailLinks;
+class MailOutbox;
 class RecoveryRoutes;
 class SessionIssuer;
 class TokenRoutes;
 
-// E-mail and password accounts at /auth/v1: sign-up, the password, refresh-token and PKCE grants,
-// password recovery through mail written to the data folder's outbox, the current user, logout.
-// Access tokens live HL_JWT_EXPIRY seconds (default 3600).
+// E-mail and password accounts at /auth/v1: sign-up (confirmed at once, or by a mailed link when the
+// backend runs with --confirm-email), the password, refresh-token and PKCE grants, password
+// recovery, the current user, logout. Mail is written to the data folder's outbox. Access tokens
+// live HL_JWT_EXPIRY seconds (default 3600).
 class AuthService : public Service
 {
 public:
@@ -29,7 +31,8 @@ public:
 
 private:
     std::unique_ptr<SessionIssuer> m_issuer;
-    std::unique_ptr<RecoveryOutbox> m_outbox;
+    std::unique_ptr<MailOutbox> m_outbox;
+    std::unique_ptr<EmailLinks> m_links;
     std::unique_ptr<AccountRoutes> m_accounts;
     std::unique_ptr<TokenRoutes> m_tokens;
     std::unique_ptr<RecoveryRoutes> m_recovery;

@@ -10,28 +10,21 @@
 namespace hl::localbackend {
 
 class ConnectionPool;
-class RecoveryOutbox;
-class SessionIssuer;
+class EmailLinks;
 
-// The password-reset road: POST /recover mails a one-time link to /verify, and GET /verify takes
-// the link and sends the browser on to the app's redirect — with a code to exchange for a session
-// (PKCE), or with the session itself in the fragment (implicit).
+// POST /recover: mails a one-time link that leads back through /verify (EmailLinks) to the app's
+// password-reset page. Unknown addresses get the same answer and no mail.
 class RecoveryRoutes
 {
 public:
-    // siteUrl() gives the backend's own address; links point there.
-    RecoveryRoutes(ConnectionPool &pool, const SessionIssuer &issuer, const RecoveryOutbox &outbox,
-                   std::function<QUrl()> siteUrl);
+    // siteUrl() gives the backend's own address, where a redirect not allowed falls back to.
+    RecoveryRoutes(ConnectionPool &pool, const EmailLinks &links, std::function<QUrl()> siteUrl);
 
     HttpResponse recover(const HttpRequest &request) const;
-    HttpResponse verify(const HttpRequest &request) const;
 
 private:
-    QUrl verifyLink(const QString &token, const QUrl &redirect) const;
-
     ConnectionPool &m_pool;
-    const SessionIssuer &m_issuer;
-    const RecoveryOutbox &m_outbox;
+    const EmailLinks &m_links;
     std::function<QUrl()> m_siteUrl;
 };
 

@@ -51,12 +51,16 @@ QJsonObject TokenRoutes::passwordGrant(const QJsonObject &body) const
 
     Transaction transaction = Transaction::asSystem(m_pool);
     // An unknown address and a wrong password are refused alike, so nobody learns which accounts exist.
-    const PgResult account = transaction.exec("select id::text, encrypted_password is not null and "
-                                              "encrypted_password = extensions.crypt($2, encrypted_password) "
-                                              "from auth.users where email = $1",
-                                              {email, password});
+    const PgResult account =
+        transaction.exec("select id::text, encrypted_password is not null and "
+                         "encrypted_password = extensions.crypt($2, encrypted_password), "
+                         "email_confirmed_at is not null "
+                         "from auth.users where email = $1",
+                         {email, password});
     if (account.rowCount() == 0 || !isTrue(account, 0, 1))
         throw invalidCredentials();
+    if (!isTrue(account, 0, 2))
+        throw AuthRefusal(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
     const QString userId = account.text(0, 0);
     transaction.exec("update auth.users set last_sign_in_at = now() where id = $1::uuid", {userId});
     const QJsonObject session = m_issuer.startSession(transaction, userId, QStringLiteral("password"));

@@ -15,7 +15,8 @@ constexpr int requestWorkers = 8;
 
 } // namespace
 
-Backend::Backend(QString dataDir) : m_dataDir(QDir(dataDir).absolutePath()), m_lock(lockFilePath(m_dataDir))
+Backend::Backend(QString dataDir, BackendOptions options)
+    : m_dataDir(QDir(dataDir).absolutePath()), m_options(options), m_lock(lockFilePath(m_dataDir))
 {
 }
 

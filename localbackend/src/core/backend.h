@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cluster/postgres_cluster.h"
+#include "core/backend_options.h"
 #include "core/project_secrets.h"
 #include "core/service.h"
 #include "db/connection_pool.h"
@@ -17,12 +18,13 @@
 namespace hl::localbackend {
 
 // The running local backend of one data folder, and what every service gets to work with: the
-// folder, the project secrets and their JWT codec, the connection pool, and the gateway.
+// folder, the options it was started with, the project secrets and their JWT codec, the
+// connection pool, and the gateway.
 // Destruction goes in reverse: services, gateway, pool, then the cluster is stopped.
 class Backend
 {
 public:
-    explicit Backend(QString dataDir);
+    explicit Backend(QString dataDir, BackendOptions options = {});
     Backend(const Backend &) = delete;
     Backend &operator=(const Backend &) = delete;
     ~Backend();
@@ -31,6 +33,7 @@ public:
     void start(quint16 port);
 
     const QString &dataDir() const { return m_dataDir; }
+    const BackendOptions &options() const { return m_options; }
     const ProjectSecrets &secrets() const { return m_secrets; }
     const JwtCodec &jwt() const { return *m_codec; }
     ConnectionPool &pool() { return *m_pool; }
@@ -44,6 +47,7 @@ public:
 
 private:
     QString m_dataDir;
+    BackendOptions m_options;
     QLockFile m_lock;
     std::unique_ptr<PostgresCluster> m_cluster;
     ProjectSecrets m_secrets;

@@ -96,8 +96,11 @@ void LocalBackend::start(quint16 port)
     // Should the test process die without cleaning up (a crash, an abort), the gateway goes too
     // and stops its cluster, instead of living on.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), {QStringLiteral("--data-dir"), m_dataDir.path(),
-                                                            QStringLiteral("--port"), QString::number(port)});
+    QStringList arguments{QStringLiteral("--data-dir"), m_dataDir.path(), QStringLiteral("--port"),
+                          QString::number(port)};
+    if (m_confirmEmail)
+        arguments << QStringLiteral("--confirm-email");
+    m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
 
     static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
     static const QRegularExpression keyLine(QStringLiteral("^anon key: (\\S+)"));
@@ -162,6 +165,39 @@ void LocalBackend::restart()
     start(port);
     if (!m_startFailure.isEmpty())
         throw std::runtime_error(m_startFailure.toStdString());
+}
+
+void LocalBackend::requireEmailConfirmation(bool required)
+{
+    if (required == m_confirmEmail)
+        return;
+    m_confirmEmail = required;
+    restart();
+}
+
+QStringList LocalBackend::mailsTo(const QString &email) const
+{
+    QStringList mails;
+    const QDir outbox(m_dataDir.filePath(QStringLiteral("outbox")));
+    for (const QString &name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+        QFile file(outbox.filePath(name));
+        if (file.open(QIODevice::ReadOnly) &&
+            file.readAll().contains(QByteArray("To: " + email.toUtf8() + "\r\n")))
+            mails << outbox.filePath(name);
+    }
+    return mails;
+}
+
+QUrl LocalBackend::lastLinkMailedTo(const QString &email) const
+{
+    const QStringList mails = mailsTo(email);
+    if (mails.isEmpty())
+        return {};
+    QFile file(mails.last());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression link(QStringLiteral("http://\\S+/auth/v1/verify\\?\\S+"));
+    return QUrl(link.match(QString::fromUtf8(file.readAll())).captured(0), QUrl::StrictMode);
 }
 
 QStringList LocalBackend::storedObjects()

@@ -62,6 +62,16 @@ public:
     // Stops the gateway (and its cluster) and starts it again on the same data folder and port, as
     // after a crash or an update: clients have to find their way back on their own.
     void restart();
+    // Whether sign-up must confirm the address by mail before the account can sign in, as on a
+    // hosted project (sign-up then answers a user without a session, and mails a link). Restarts
+    // the gateway when the setting changes; it stays until changed back.
+    void requireEmailConfirmation(bool required);
+    bool emailConfirmationRequired() const { return m_confirmEmail; }
+
+    // The mails the gateway wrote to its outbox for `email`, oldest first, and the newest one's
+    // link to /auth/v1/verify (empty when none was mailed).
+    QStringList mailsTo(const QString &email) const;
+    QUrl lastLinkMailedTo(const QString &email) const;
 
     // The objects whose bytes lie in the data folder, as `bucket/name`, sorted; a file that no
     // object row names shows as `?<file name>`.
@@ -99,6 +109,7 @@ private:
     QString m_serviceKey;
     QByteArray m_jwtSecret;
     QString m_startFailure;
+    bool m_confirmEmail = false;
 };
 
 } // namespace hl::test
