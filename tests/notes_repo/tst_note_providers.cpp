@@ -1,3 +1,4 @@
+#include "backend/backend_exception.h"
 #include "features/notes/models/note_relation_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
@@ -117,6 +118,23 @@ private Q_SLOTS:
         providers.invalidate(hl::noteQuotesProvider(target));
         QCOMPARE(hl::test::waitFor(providers.future(hl::noteQuotesProvider(target))), 2);
         QCOMPARE(hl::test::waitFor(providers.future(hl::noteQuotesProvider(other))), 1);
+    }
+
+    // A count the backend refuses is the provider's error, not a count of 0.
+    void quotesThatCannotBeCountedAreAnError()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        const QString target = insertSharedNote(alice, QStringLiteral("target"));
+        hl::ProviderContainer &providers = alice.providers();
+        LocalBackend::instance().sql(
+            QStringLiteral("revoke select on public.note_relations from authenticated"));
+        const auto count = [&] {
+            return hl::test::waitFor(providers.future(hl::noteQuotesProvider(target)));
+        };
+        QVERIFY_THROWS_EXCEPTION(hl::backend::BackendException, count());
+        LocalBackend::instance().sql(
+            QStringLiteral("grant select on public.note_relations to authenticated"));
+        QVERIFY(providers.read(hl::noteQuotesProvider(target)).hasError());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "features/notes/models/note_relation_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/notes/notes_user.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
                                                        hl::FolderModel{}, alice.id())));
     }
 
-    void linksCountAndNeverFail()
+    void linksAreCountedAndAFailedCountIsAFailure()
     {
         NotesUser alice(QStringLiteral("alice"));
         NotesUser bob(QStringLiteral("bob"));
@@ -137,12 +138,14 @@ private Q_SLOTS:
         QCOMPARE(console.lines().filter(QStringLiteral("Error ... can't update..")).size(), 1);
         QCOMPARE(countOf(QStringLiteral("note_relations")), QStringLiteral("1"));
 
+        // A count the backend refuses is a failure, never "nobody links here".
         LocalBackend::instance().sql(
             QStringLiteral("revoke select on public.note_relations from authenticated"));
-        const qint64 failed = hl::test::waitFor(alice.repository().getQuotesCount(target));
+        const auto failed = hl::test::failureOf(alice.repository().getQuotesCount(target));
         LocalBackend::instance().sql(
             QStringLiteral("grant select on public.note_relations to authenticated"));
-        QCOMPARE(failed, 0);
+        QVERIFY(failed);
+        QCOMPARE(console.lines().filter(QStringLiteral("Error getting quotes count: ")).size(), 1);
     }
 
     void ownRequestsStreamNewestFirst()

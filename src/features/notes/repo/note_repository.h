@@ -58,7 +58,7 @@ public:
     QCoro::Task<QList<NoteRelationModel>> getRelationsNote(QString noteId, QString userId) const;
     // Never fails towards the caller; a failure is only printed.
     QCoro::Task<void> createNoteRelation(NoteRelationModel relation) const;
-    // How many links point at the note; 0 when the count fails.
+    // How many links point at the note. A failure is printed, then passed on.
     QCoro::Task<qint64> getQuotesCount(QString noteId) const;
     QCoro::AsyncGenerator<QList<NoteRelationModel>> fetchNoteRelations(QString userId,
                                                                        QObject *until = nullptr) const;
