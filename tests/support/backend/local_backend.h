@@ -62,6 +62,8 @@ public:
     // Stops the gateway (and its cluster) and starts it again on the same data folder and port, as
     // after a crash or an update: clients have to find their way back on their own.
     void restart();
+    // Stops the gateway (and its cluster): every request gets no answer until restart().
+    void stop();
 
     // Empties every table except the bucket list and the backend's own bookkeeping, and the stored
     // files. Call it in init().
@@ -78,7 +80,6 @@ public:
 private:
     LocalBackend();
     void start(quint16 port = 0);
-    void stop();
     pg_conn *connection();
 
     struct ConnectionCloser
