@@ -301,6 +301,24 @@ private Q_SLOTS:
         QVERIFY(m_memory->messages().isEmpty());
     }
 
+    // A note search the backend refuses ends the answer with the error; the model is not asked to
+    // answer as if no note matched.
+    void refusedNoteSearchEndsInTheError()
+    {
+        storeKey();
+        seedGarden();
+        m_server->queueScript(keywords(R"({"keywords": ["garden"]})"));
+        LocalBackend::instance().sql(QStringLiteral("revoke select on public.notes from authenticated"));
+        const Steps steps = ask();
+        LocalBackend::instance().sql(QStringLiteral("grant select on public.notes to authenticated"));
+
+        QCOMPARE(steps.size(), 1);
+        QVERIFY2(steps.first().ai.startsWith(errorLead), qPrintable(steps.first().ai));
+        QVERIFY2(steps.first().ai.contains(QStringLiteral("notes")), qPrintable(steps.first().ai));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_memory->messages().isEmpty());
+    }
+
     void anEmptyAnswerStillEndsTheTurn()
     {
         storeKey();

@@ -1,4 +1,5 @@
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/notes/notes_user.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(found.first().title, QStringLiteral("Plan Z"));
     }
 
-    void countsLikesAndFailsEmpty()
+    void countsLikesAndPassesFailuresOn()
     {
         NotesUser me(QStringLiteral("me"));
         NotesUser other(QStringLiteral("other"));
@@ -180,13 +181,14 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().likesCount, 1);
 
-        // A backend that refuses the request gives an empty result, never a failure.
+        // A backend that refuses the request is a failure, never "nothing found".
         LocalBackend::instance().sql(QStringLiteral("revoke select on public.notes from authenticated"));
         hl::test::ConsoleCapture console;
-        const QList<NoteModel> none =
-            hl::test::waitFor(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
+        const auto failure =
+            hl::test::failureOf(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
         LocalBackend::instance().sql(QStringLiteral("grant select on public.notes to authenticated"));
-        QVERIFY(none.isEmpty());
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), QStringLiteral("42501"));
         QVERIFY(console.lines().filter(QStringLiteral("Error in note search: ")).size() == 1);
     }
 };

@@ -103,7 +103,8 @@ public:
 
     // ---- Search ----
     // At most ten of the user's readable notes that may answer `userQuery`, found by one keyword the
-    // model drew from it; best first. Any failure is printed and gives an empty list.
+    // model drew from it; best first. A failure is printed, then passed on: a search that could not
+    // run is not a search that found nothing.
     QCoro::Task<QList<NoteModel>> searchNotes(QString keyword, QString userQuery, QString userId) const;
 
 private:
