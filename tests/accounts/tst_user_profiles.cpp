@@ -209,7 +209,8 @@ private Q_SLOTS:
         alice.createProfile(QStringLiteral("alice"));
         hl::UserViewModel &profile = viewModel(alice.providers(), alice.userId());
         const UserProfileModel held = loadedProfile(alice.providers(), alice.userId());
-        QVERIFY(!held.isOnline);
+        // A new account starts online; going offline is the write that fails.
+        QVERIFY(held.isOnline);
         hl::test::ConsoleCapture console;
         QList<bool> shown;
         const hl::Subscription watch = alice.providers().watch(hl::usersProvider(alice.userId()), [&] {
@@ -225,7 +226,7 @@ private Q_SLOTS:
             else
                 LocalBackend::instance().sql(
                     QStringLiteral("revoke update on public.users from authenticated"));
-            hl::test::waitFor(profile.goOnline());
+            hl::test::waitFor(profile.goOffline());
             if (!stopped)
                 LocalBackend::instance().sql(QStringLiteral("grant update on public.users to authenticated"));
         }
@@ -233,13 +234,13 @@ private Q_SLOTS:
         QCOMPARE(console.lines().filter(QStringLiteral("Error updating online status: ")).size(), 1);
         QVERIFY(profile.state().hasError());
         QCOMPARE(profile.state().value(), held);
-        QCOMPARE(alice.storedRow().value(QStringLiteral("is_online")), false);
+        QCOMPARE(alice.storedRow().value(QStringLiteral("is_online")), true);
         // A refused write was shown for a moment and then taken back; a backend that never answered
         // the existence check had nothing shown.
         if (cause == QLatin1String("refused"))
-            QCOMPARE(shown, QList<bool>({true, false, false}));
+            QCOMPARE(shown, QList<bool>({false, true, true}));
         else
-            QCOMPARE(shown, QList<bool>({false}));
+            QCOMPARE(shown, QList<bool>({true}));
     }
 
     // The settings' writes change the profile at once. A write the backend does not make (another
