@@ -18,6 +18,7 @@
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_http_server.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
@@ -144,28 +145,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<PageMaker>("page");
         QTest::addColumn<QString>("picture");
-        QTest::addRow("sign-in") << PageMaker([] { return new hl::LoginScreen; }) << "walk_login.png";
-        QTest::addRow("sign-up start")
-            << PageMaker([] { return new hl::SignUpScreen; }) << "walk_sign_up.png";
-        QTest::addRow("user name") << PageMaker([] { return new hl::UserNameScreen; })
-                                   << "walk_user_name.png";
+        QTest::addColumn<QString>("korean"); // a Korean text the page shows, or none
+        QTest::addRow("sign-in") << PageMaker([] { return new hl::LoginScreen; }) << "walk_login.png"
+                                 << "계정이 없습니까?";
+        QTest::addRow("sign-up start") << PageMaker([] { return new hl::SignUpScreen; }) << "walk_sign_up.png"
+                                       << "이미 계정이 있습니까?";
+        QTest::addRow("user name") << PageMaker([] { return new hl::UserNameScreen; }) << "walk_user_name.png"
+                                   << "나중에 언제든지 변경할 수 있습니다.";
         QTest::addRow("e-mail") << PageMaker([] { return new hl::EmailScreen(QStringLiteral("minji")); })
-                                << "walk_email.png";
+                                << "walk_email.png" << QString();
         QTest::addRow("e-mail, Korean name")
             << PageMaker([] { return new hl::EmailScreen(QStringLiteral("김민지")); })
-            << "walk_email_korean.png";
+            << "walk_email_korean.png" << QString();
         QTest::addRow("e-mail, long name without a break") << PageMaker([] {
             return new hl::EmailScreen(QStringLiteral("minjikim_the_longest_username_2026"));
-        }) << "walk_email_long_name.png";
-        QTest::addRow("password") << PageMaker([] { return new hl::PasswordScreen; }) << "walk_password.png";
+        }) << "walk_email_long_name.png" << QString();
+        QTest::addRow("password") << PageMaker([] { return new hl::PasswordScreen; }) << "walk_password.png"
+                                  << QString();
         QTest::addRow("new password")
-            << PageMaker([] { return new hl::ResetPasswordScreen; }) << "walk_reset_password.png";
+            << PageMaker([] { return new hl::ResetPasswordScreen; }) << "walk_reset_password.png"
+            << "비밀번호 재설정";
     }
 
     void everyTextIsShownWhole()
     {
         QFETCH(PageMaker, page);
         QFETCH(QString, picture);
+        QFETCH(QString, korean);
         AppSession app;
         QWidget *shown = page();
         PageHost host(shown);
@@ -179,7 +185,8 @@ private Q_SLOTS:
             QVERIFY2(why.isEmpty(),
                      qPrintable(QStringLiteral("\"%1\" is cut off: %2").arg(label->text(), why)));
         }
-        QVERIFY(host.grab().save(hl::test::testOutputPath(picture)));
+        const QString problem = hl::test::checkedScreenshot(host, picture, korean);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // Every button and link of the sign-in page and the wizard shows when it has the keyboard focus.
@@ -192,7 +199,11 @@ private Q_SLOTS:
         QVERIFY(showsFocus(login->nextButton()));
         QVERIFY(showsFocus(login->signUpRow()->link()));
         QVERIFY(showsFocus(login->resetRow()->link()));
-        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("walk_login_focus.png"))));
+        {
+            const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("walk_login_focus.png"),
+                                                                QStringLiteral("계정이 없습니까?"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
 
         login->signUpRow()->link()->click();
         auto *start = topPage<hl::SignUpScreen>(login);
@@ -281,7 +292,11 @@ private Q_SLOTS:
         login->passwordField()->lineEdit()->setText(QStringLiteral("password123"));
         QTest::mouseClick(login->nextButton(), Qt::LeftButton);
         QVERIFY(showsBusy(login->nextButton()));
-        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("walk_login_busy.png"))));
+        {
+            const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("walk_login_busy.png"),
+                                                                QStringLiteral("계정이 없습니까?"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         QTRY_COMPARE(location(), QStringLiteral("/command"));
     }
 
@@ -315,7 +330,11 @@ private Q_SLOTS:
         QTest::mouseClick(step->nextButton(), Qt::LeftButton);
         QVERIFY(step->isSubmitting());
         QVERIFY(showsBusy(step->nextButton()));
-        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("walk_sign_up_busy.png"))));
+        {
+            const QString problem =
+                hl::test::checkedScreenshot(host, QStringLiteral("walk_sign_up_busy.png"), QString());
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!step->isSubmitting(), signUpTimeoutMs);
         QVERIFY(step->nextButton()->isEnabled());
         QVERIFY(!step->nextButton()->findChild<hl::ActivitySpinner *>()->isVisible());
@@ -356,7 +375,11 @@ private Q_SLOTS:
         QCOMPARE(location(), QStringLiteral("/login"));
         QVERIFY(app->signedInUserId().isEmpty());
         QCOMPARE(hl::container().read(hl::signUpProvider).value(), hl::SignUpOutcome::ConfirmationRequired);
-        QVERIFY(host.grab().save(hl::test::testOutputPath(QStringLiteral("walk_confirm_address.png"))));
+        {
+            const QString problem = hl::test::checkedScreenshot(
+                host, QStringLiteral("walk_confirm_address.png"), QStringLiteral("계정이 없습니까?"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
 };
 
