@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/state/async_notifier.h"
+#include "base/state/empty_value.h"
 #include "base/state/notifier_provider.h"
-#include "features/accounts/view_models/empty_value.h"
 
 #include <QSet>
 #include <QString>
