@@ -5,10 +5,13 @@
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+
+#include <optional>
 
 using hl::UserProfileModel;
 using hl::test::LocalBackend;
@@ -139,11 +142,10 @@ private Q_SLOTS:
             providers.watch(hl::usersProvider(alice.userId()), [&changes] { ++changes; });
         hl::test::ConsoleCapture console;
 
-        LocalBackend::instance().sql(
-            QStringLiteral("revoke %1 on public.user_follows from authenticated").arg(refused));
+        std::optional<hl::test::RefusedPrivilege> refusal;
+        refusal.emplace(refused, QStringLiteral("public.user_follows"));
         const auto failure = hl::test::failureOf(profile.toggleFollowUser(bob.userId()));
-        LocalBackend::instance().sql(
-            QStringLiteral("grant %1 on public.user_follows to authenticated").arg(refused));
+        refusal.reset();
 
         QVERIFY(failure);
         QCOMPARE(failure->code(), QStringLiteral("42501"));

@@ -8,12 +8,15 @@
 #include "signed_in_account.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
 #include <QTest>
+
+#include <optional>
 
 using hl::UserProfileModel;
 using hl::test::LocalBackend;
@@ -147,19 +150,17 @@ private Q_SLOTS:
         QString told;
         {
             std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
             if (cause == QLatin1String("stopped"))
                 stopped.emplace();
             if (cause == QLatin1String("refused"))
-                LocalBackend::instance().sql(
-                    QStringLiteral("revoke update on public.users from authenticated"));
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
             try {
                 hl::test::waitFor(
                     edited.userProfileUpdate(QStringLiteral("undefined"), QString(), QString(), userName));
             } catch (const hl::AppException &failure) {
                 told = failure.message();
             }
-            if (cause == QLatin1String("refused"))
-                LocalBackend::instance().sql(QStringLiteral("grant update on public.users to authenticated"));
         }
 
         if (duplicate) {
@@ -221,14 +222,12 @@ private Q_SLOTS:
 
         {
             std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
             if (cause == QLatin1String("stopped"))
                 stopped.emplace();
             else
-                LocalBackend::instance().sql(
-                    QStringLiteral("revoke update on public.users from authenticated"));
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
             hl::test::waitFor(profile.goOffline());
-            if (!stopped)
-                LocalBackend::instance().sql(QStringLiteral("grant update on public.users to authenticated"));
         }
 
         QCOMPARE(console.lines().filter(QStringLiteral("Error updating online status: ")).size(), 1);

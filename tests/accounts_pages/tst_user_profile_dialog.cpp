@@ -4,6 +4,7 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -214,19 +215,17 @@ private Q_SLOTS:
         QString told;
         {
             std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
             if (cause == QLatin1String("stopped"))
                 stopped.emplace();
             else if (cause == QLatin1String("refused"))
-                LocalBackend::instance().sql(
-                    QStringLiteral("revoke update on public.users from authenticated"));
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
             else if (cause == QLatin1String("row gone"))
                 LocalBackend::instance().sql(
                     QStringLiteral("delete from private.user_profiles where id = $1"), {userId});
             dialog->saveButton()->click();
             QVERIFY(!dialog->saveButton()->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(!(told = hl::test::messageBarText(dialog)).isEmpty(), 15000);
-            if (cause == QLatin1String("refused"))
-                LocalBackend::instance().sql(QStringLiteral("grant update on public.users to authenticated"));
         }
 
         if (duplicate)
@@ -242,8 +241,8 @@ private Q_SLOTS:
             QVERIFY(bar->text() != QStringLiteral("프로필 업로드에 성공했습니다"));
         if (cause != QLatin1String("row gone"))
             QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
-        const QString problem =
-            hl::test::checkedScreenshot(*dialog, QStringLiteral("profile_dialog_failed.png"), QStringLiteral("닉네임"));
+        const QString problem = hl::test::checkedScreenshot(
+            *dialog, QStringLiteral("profile_dialog_failed.png"), QStringLiteral("닉네임"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

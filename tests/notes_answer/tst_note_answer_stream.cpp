@@ -8,6 +8,7 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/notes/notes_user.h"
@@ -308,9 +309,10 @@ private Q_SLOTS:
         storeKey();
         seedGarden();
         m_server->queueScript(keywords(R"({"keywords": ["garden"]})"));
-        LocalBackend::instance().sql(QStringLiteral("revoke select on public.notes from authenticated"));
+        std::optional<hl::test::RefusedPrivilege> refused;
+        refused.emplace(QStringLiteral("select"), QStringLiteral("public.notes"));
         const Steps steps = ask();
-        LocalBackend::instance().sql(QStringLiteral("grant select on public.notes to authenticated"));
+        refused.reset();
 
         QCOMPARE(steps.size(), 1);
         QVERIFY2(steps.first().ai.startsWith(errorLead), qPrintable(steps.first().ai));

@@ -3,6 +3,7 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
 
@@ -126,14 +127,12 @@ private Q_SLOTS:
         NotesUser alice(QStringLiteral("alice"));
         const QString target = insertSharedNote(alice, QStringLiteral("target"));
         hl::ProviderContainer &providers = alice.providers();
-        LocalBackend::instance().sql(
-            QStringLiteral("revoke select on public.note_relations from authenticated"));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.note_relations"));
         const auto count = [&] {
             return hl::test::waitFor(providers.future(hl::noteQuotesProvider(target)));
         };
         QVERIFY_THROWS_EXCEPTION(hl::backend::BackendException, count());
-        LocalBackend::instance().sql(
-            QStringLiteral("grant select on public.note_relations to authenticated"));
         QVERIFY(providers.read(hl::noteQuotesProvider(target)).hasError());
     }
 };

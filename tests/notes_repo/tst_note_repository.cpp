@@ -5,6 +5,7 @@
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <optional>
 
 using hl::NoteModel;
 using hl::test::LocalBackend;
@@ -139,11 +142,10 @@ private Q_SLOTS:
         QCOMPARE(countOf(QStringLiteral("note_relations")), QStringLiteral("1"));
 
         // A count the backend refuses is a failure, never "nobody links here".
-        LocalBackend::instance().sql(
-            QStringLiteral("revoke select on public.note_relations from authenticated"));
+        std::optional<hl::test::RefusedPrivilege> refused;
+        refused.emplace(QStringLiteral("select"), QStringLiteral("public.note_relations"));
         const auto failed = hl::test::failureOf(alice.repository().getQuotesCount(target));
-        LocalBackend::instance().sql(
-            QStringLiteral("grant select on public.note_relations to authenticated"));
+        refused.reset();
         QVERIFY(failed);
         QCOMPARE(console.lines().filter(QStringLiteral("Error getting quotes count: ")).size(), 1);
     }
