@@ -277,8 +277,19 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->emailField()->lineEdit(), QStringLiteral("minji"));
         dialog->sendButton()->click();
         QCOMPARE(dialog->emailField()->error(), QStringLiteral("올바른 이메일 형식이 아닙니다"));
+        {
+            const QString problem =
+                hl::test::checkedScreenshot(*dialog, QStringLiteral("walk_reset_mail_error.png"),
+                                            QStringLiteral("올바른 이메일 형식이 아닙니다"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         QTest::keyClicks(dialog->emailField()->lineEdit(), QStringLiteral("@example.com"));
         QCOMPARE(dialog->emailField()->error(), QString());
+        {
+            const QString problem = hl::test::checkedScreenshot(
+                *dialog, QStringLiteral("walk_reset_mail.png"), QStringLiteral("비밀번호 재설정"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         dialog->reject();
     }
 
