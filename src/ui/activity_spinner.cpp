@@ -14,7 +14,7 @@ constexpr qreal faintestSpoke = 0.25;
 
 } // namespace
 
-ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent)
+ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent), m_colour(spokeColour)
 {
     setObjectName(QStringLiteral("activitySpinner"));
     setFixedSize(2 * radius, 2 * radius);
@@ -25,6 +25,12 @@ ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent)
     });
 }
 
+void ActivitySpinner::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void ActivitySpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -33,11 +39,11 @@ void ActivitySpinner::paintEvent(QPaintEvent *)
 
     const qreal spokeWidth = radius / 5.0;
     const QLineF spoke(0, -radius * 0.5, 0, -radius + spokeWidth / 2);
-    QPen pen(spokeColour, spokeWidth, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(m_colour, spokeWidth, Qt::SolidLine, Qt::RoundCap);
     for (int i = 0; i < spokeCount; ++i) {
         // The spoke at the current step is the brightest; the ones behind it fade out.
         const int age = (m_step - i + spokeCount) % spokeCount;
-        QColor colour = spokeColour;
+        QColor colour = m_colour;
         colour.setAlphaF(1.0 - (1.0 - faintestSpoke) * age / (spokeCount - 1));
         pen.setColor(colour);
         painter.setPen(pen);

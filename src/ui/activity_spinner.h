@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +18,10 @@ public:
 
     bool isAnimating() const { return m_timer.isActive(); }
 
+    // The brightest spoke's colour (grey unless set); on a coloured button it has to stand out.
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor &colour);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -25,6 +30,7 @@ protected:
 private:
     QTimer m_timer;
     int m_step = 0;
+    QColor m_colour;
 };
 
 } // namespace hl

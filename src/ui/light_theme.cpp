@@ -46,6 +46,7 @@ QString lightStyleSheet()
     const QString blue = theme::blue.name();
     const QString hover = cssColour(theme::lightBlue, 20);
     const QString splash = cssColour(theme::lightBlue, 60);
+    const QString focus = theme::focus.name();
     return QStringLiteral(
                "QDialog { background-color: %3; }"
                "QToolBar, *[appBar=\"true\"] { background-color: %3; border: none; }"
@@ -54,13 +55,14 @@ QString lightStyleSheet()
                "QLineEdit:focus { border-bottom: 1px solid %4; }"
                "QComboBox QLineEdit, QAbstractSpinBox QLineEdit { border: none; padding: 0px; }"
                "QPushButton:flat, QDialogButtonBox QPushButton { color: %1; background: transparent;"
-               "  border: none; border-radius: 4px; padding: 6px 12px; }"
+               "  border: 1px solid transparent; border-radius: 4px; padding: 5px 11px; }"
+               "QPushButton:flat:focus, QDialogButtonBox QPushButton:focus { border-color: %7; }"
                "QPushButton:flat:hover, QDialogButtonBox QPushButton:hover {"
                "  background: %5; }"
                "QPushButton:flat:pressed, QDialogButtonBox QPushButton:pressed {"
                "  background: %6; }"
                "QPushButton:flat:disabled, QDialogButtonBox QPushButton:disabled { color: %2; }")
-        .arg(lightBlue, grey, lightGrey, blue, hover, splash);
+        .arg(lightBlue, grey, lightGrey, blue, hover, splash, focus);
 }
 
 } // namespace

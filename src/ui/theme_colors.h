@@ -13,6 +13,8 @@ inline constexpr QColor grey{0x9E, 0x9E, 0x9E};
 inline constexpr QColor blue{0x21, 0x96, 0xF3};
 inline constexpr QColor lightBlue{0x03, 0xA9, 0xF4};
 inline constexpr QColor selection{0x21, 0x96, 0xF3, 77}; // blue at 30 %
+// What marks the keyboard focus on buttons and links; it stands out on white, grey and light blue.
+inline constexpr QColor focus{0x01, 0x57, 0x9B};
 
 // Message bars: the default, and the colours pages use for done, partly failed and failed.
 inline constexpr QColor messageDark{0x32, 0x32, 0x32};

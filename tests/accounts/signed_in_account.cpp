@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <stdexcept>
+
 using hl::test::LocalBackend;
 
 namespace {
@@ -45,8 +47,15 @@ SignedInAccount::~SignedInAccount()
 
 void SignedInAccount::createProfile(const QString &userName)
 {
-    hl::test::waitFor(
-        m_repository.createUserRepo(hl::UserProfileModel::newAccount(m_userId, m_email, userName)));
+    // As the owner, through the row-level rules, the row a sign-up leaves.
+    const QByteArray row =
+        QJsonDocument(hl::UserProfileModel::newAccount(m_userId, m_email, userName).toJson())
+            .toJson(QJsonDocument::Compact);
+    const hl::test::HttpReply reply = LocalBackend::instance().request(
+        "POST", QStringLiteral("/rest/v1/users"), row, m_client->auth().accessToken(),
+        {{"Content-Type", "application/json"}});
+    if (reply.status != 201)
+        throw std::runtime_error("the profile row was not written: " + reply.body.toStdString());
 }
 
 QJsonObject SignedInAccount::storedRow()

@@ -1,12 +1,17 @@
 #include "backend/auth/auth_client.h"
+#include "base/error/app_exception.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "signed_in_account.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+
+#include <optional>
 
 using hl::UserProfileModel;
 using hl::test::LocalBackend;
@@ -82,7 +87,7 @@ private Q_SLOTS:
                  std::nullopt);
     }
 
-    void followOperationsFailQuietlyWhenSignedOut()
+    void followOperationsPassTheirFailuresOn()
     {
         SignedInAccount alice(QStringLiteral("alice@example.com"));
         SignedInAccount bob(QStringLiteral("bob@example.com"));
@@ -92,14 +97,65 @@ private Q_SLOTS:
         hl::test::ConsoleCapture console;
 
         hl::test::waitFor(alice.client().auth().signOut());
-        QVERIFY(!hl::test::waitFor(alice.repository().isFollowing(bob.userId())));
-        hl::test::waitFor(alice.repository().followUser(bob.userId()));
-        hl::test::waitFor(alice.repository().unFollowUser(bob.userId()));
+        QVERIFY_THROWS_EXCEPTION(hl::AppException,
+                                 hl::test::waitFor(alice.repository().isFollowing(bob.userId())));
+        QVERIFY_THROWS_EXCEPTION(hl::AppException,
+                                 hl::test::waitFor(alice.repository().followUser(bob.userId())));
+        QVERIFY_THROWS_EXCEPTION(hl::AppException,
+                                 hl::test::waitFor(alice.repository().unFollowUser(bob.userId())));
 
         const QStringList lines = console.lines();
         QCOMPARE(lines.filter(QStringLiteral("팔로우 상태 확인에 실패했습니다: ")).size(), 1);
         QCOMPARE(lines.filter(QStringLiteral("Follow 실패 : ")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral("팔로우 취소에 실패했습니다 : ")).size(), 1);
         QCOMPARE(storedEdges(alice.userId()), 1);
+    }
+
+    // A refused follow must not look done: the toggle fails, its profile keeps what it showed and
+    // carries the error, and nothing is reloaded as if the follow had happened.
+    void refusedToggleIsAFailure_data()
+    {
+        QTest::addColumn<bool>("following");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("follow") << false << QStringLiteral("insert") << QStringLiteral("Follow 실패 : ");
+        QTest::addRow("unfollow") << true << QStringLiteral("delete")
+                                  << QStringLiteral("팔로우 취소에 실패했습니다 : ");
+    }
+
+    void refusedToggleIsAFailure()
+    {
+        QFETCH(bool, following);
+        QFETCH(QString, refused);
+        QFETCH(QString, line);
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        SignedInAccount bob(QStringLiteral("bob@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        bob.createProfile(QStringLiteral("bob"));
+        if (following)
+            hl::test::waitFor(alice.repository().followUser(bob.userId()));
+        hl::ProviderContainer &providers = alice.providers();
+        const UserProfileModel shown = hl::test::waitFor(providers.future(hl::usersProvider(alice.userId())));
+        hl::UserViewModel &profile = *providers.notifier(hl::usersProvider(alice.userId()));
+        int changes = 0;
+        const hl::Subscription watch =
+            providers.watch(hl::usersProvider(alice.userId()), [&changes] { ++changes; });
+        hl::test::ConsoleCapture console;
+
+        std::optional<hl::test::RefusedPrivilege> refusal;
+        refusal.emplace(refused, QStringLiteral("public.user_follows"));
+        const auto failure = hl::test::failureOf(profile.toggleFollowUser(bob.userId()));
+        refusal.reset();
+
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), QStringLiteral("42501"));
+        QCOMPARE(console.lines().filter(line).size(), 1);
+        QCOMPARE(storedEdges(alice.userId()), following ? 1 : 0);
+        QVERIFY(profile.state().hasError());
+        QVERIFY(!profile.state().isLoading());
+        QCOMPARE(profile.state().value(), shown);
+        // Only the error: no reload started.
+        QCOMPARE(changes, 1);
     }
 
     void isFollowingFailsWhileNobodyIsSignedIn()

@@ -1,16 +1,22 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
+#include "base/error/app_exception.h"
+#include "base/state/subscription.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "signed_in_account.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
 #include <QTest>
+
+#include <optional>
 
 using hl::UserProfileModel;
 using hl::test::LocalBackend;
@@ -79,86 +85,93 @@ private Q_SLOTS:
         QCOMPARE(loadedProfile(signedOut, alice.userId()), UserProfileModel::empty());
     }
 
-    void createdProfileIsTheStoredRow()
+    void profileEditWritesTheRow_data()
     {
-        SignedInAccount alice(QStringLiteral("alice@example.com"));
-        hl::UserViewModel &profile = viewModel(alice.providers(), alice.userId());
-        hl::test::waitFor(
-            profile.createUserProfile(*alice.client().auth().currentUser(), QStringLiteral("앨리스")));
-
-        QCOMPARE(profile.state().value().userName, QStringLiteral("앨리스"));
-        QCOMPARE(UserProfileModel::fromJson(alice.storedRow()), profile.state().value());
-        hl::test::waitFor(profile.refreshProfile());
-        QCOMPARE(profile.state().value().email, QStringLiteral("alice@example.com"));
-    }
-
-    void failedProfileCreationIsNotASuccess()
-    {
-        SignedInAccount alice(QStringLiteral("alice@example.com"));
-        SignedInAccount bob(QStringLiteral("bob@example.com"));
-        alice.createProfile(QStringLiteral("taken"));
-        hl::UserViewModel &profile = viewModel(bob.providers(), bob.userId());
-        hl::test::ConsoleCapture console;
-
-        QVERIFY_THROWS_EXCEPTION(
-            hl::AppException, hl::test::waitFor(profile.createUserProfile(*bob.client().auth().currentUser(),
-                                                                          QStringLiteral("taken"))));
-
-        QVERIFY(profile.state().hasError());
-        QVERIFY(bob.storedRow().isEmpty());
-        const QStringList lines = console.lines();
-        QVERIFY2(lines.filter(QStringLiteral("Create User Profile Error: ")).size() == 1,
-                 qPrintable(lines.join('\n')));
-        QVERIFY(!lines.contains(QStringLiteral("User profile created successfully")));
-    }
-
-    void profileEditReportsItsOutcome_data()
-    {
-        QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("avatarUrl"); // null: none
-        QTest::addColumn<QString>("message");
         QTest::addColumn<QJsonObject>("expected");
-        const QString saved = hl::UserRepository::profileSavedMessage;
         QTest::newRow("new name and picture")
-            << "kim"
-            << "https://cdn.example/avatar_1.png" << saved
+            << "https://cdn.example/avatar_1.png"
             << QJsonObject{{"user_name", "kim"},
                            {"avatar_url", "https://cdn.example/avatar_1.png"},
                            {"has_avatar", true}};
-        QTest::newRow("no picture") << "kim"
-                                    << "undefined" << saved
+        QTest::newRow("no picture") << "undefined"
                                     << QJsonObject{{"avatar_url", "undefined"}, {"has_avatar", false}};
         QTest::newRow("picture removed")
-            << "kim" << QString() << saved
-            << QJsonObject{{"avatar_url", QJsonValue::Null}, {"has_avatar", true}};
-        QTest::newRow("name of another user")
-            << "bob"
-            << "https://cdn.example/avatar_1.png" << hl::UserRepository::profileSaveFailedMessage
-            << QJsonObject{{"user_name", "alice"}, {"avatar_url", "undefined"}, {"has_avatar", false}};
+            << QString() << QJsonObject{{"avatar_url", QJsonValue::Null}, {"has_avatar", true}};
     }
 
-    void profileEditReportsItsOutcome()
+    void profileEditWritesTheRow()
     {
-        QFETCH(QString, userName);
         QFETCH(QString, avatarUrl);
-        QFETCH(QString, message);
         QFETCH(QJsonObject, expected);
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+
+        hl::test::waitFor(viewModel(alice.providers(), alice.userId())
+                              .userProfileUpdate(avatarUrl.isNull() ? std::nullopt : std::optional(avatarUrl),
+                                                 QStringLiteral("010-1234-5678"), QStringLiteral("Alice Kim"),
+                                                 QStringLiteral("kim")));
+
+        const QJsonObject row = alice.storedRow();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(row.value(it.key()), it.value());
+        QCOMPARE(row.value(QStringLiteral("real_name")), QStringLiteral("Alice Kim"));
+    }
+
+    // Only a user name another profile has is told as a duplicate; every other failure, a write that
+    // changed no row included, is told with its own text. No row changes.
+    void failedProfileEditIsToldWithItsCause_data()
+    {
+        QTest::addColumn<bool>("ownRow");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("cause"); // "", "refused" or "stopped"
+        QTest::addColumn<bool>("duplicate");
+        QTest::addRow("name of another user") << true << QStringLiteral("bob") << QString() << true;
+        QTest::addRow("another user's row") << false << QStringLiteral("kim") << QString() << false;
+        QTest::addRow("writes refused")
+            << true << QStringLiteral("kim") << QStringLiteral("refused") << false;
+        QTest::addRow("backend stopped")
+            << true << QStringLiteral("kim") << QStringLiteral("stopped") << false;
+    }
+
+    void failedProfileEditIsToldWithItsCause()
+    {
+        QFETCH(bool, ownRow);
+        QFETCH(QString, userName);
+        QFETCH(QString, cause);
+        QFETCH(bool, duplicate);
         SignedInAccount alice(QStringLiteral("alice@example.com"));
         SignedInAccount bob(QStringLiteral("bob@example.com"));
         alice.createProfile(QStringLiteral("alice"));
         bob.createProfile(QStringLiteral("bob"));
+        hl::UserViewModel &edited = viewModel(alice.providers(), ownRow ? alice.userId() : bob.userId());
+        hl::test::ConsoleCapture console;
 
-        QStringList messages;
-        hl::test::waitFor(viewModel(alice.providers(), alice.userId())
-                              .userProfileUpdate(
-                                  avatarUrl.isNull() ? std::nullopt : std::optional(avatarUrl),
-                                  [&messages](const QString &text) { messages << text; },
-                                  QStringLiteral("010-1234-5678"), QStringLiteral("Alice Kim"), userName));
+        QString told;
+        {
+            std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
+            if (cause == QLatin1String("stopped"))
+                stopped.emplace();
+            if (cause == QLatin1String("refused"))
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
+            try {
+                hl::test::waitFor(
+                    edited.userProfileUpdate(QStringLiteral("undefined"), QString(), QString(), userName));
+            } catch (const hl::AppException &failure) {
+                told = failure.message();
+            }
+        }
 
-        QCOMPARE(messages, QStringList{message});
-        const QJsonObject row = alice.storedRow();
-        for (auto it = expected.begin(); it != expected.end(); ++it)
-            QCOMPARE(row.value(it.key()), it.value());
+        if (duplicate) {
+            QCOMPARE(told, hl::UserViewModel::duplicateNicknameMessage);
+        } else {
+            QVERIFY2(told.startsWith(hl::UserViewModel::profileSaveFailedLead), qPrintable(told));
+            QVERIFY2(told.size() > hl::UserViewModel::profileSaveFailedLead.size(), qPrintable(told));
+        }
+        QCOMPARE(console.lines().filter(QStringLiteral("Profile update failed: ")).size(), 1);
+        QCOMPARE(alice.storedRow().value(QStringLiteral("user_name")), QStringLiteral("alice"));
+        QCOMPARE(bob.storedRow().value(QStringLiteral("user_name")), QStringLiteral("bob"));
     }
 
     void presenceFollowsTheHeldProfile()
@@ -179,6 +192,106 @@ private Q_SLOTS:
         QVERIFY(profile.state().value().isOnline);
         QCOMPARE(alice.storedRow().value(QStringLiteral("is_online")), true);
         QVERIFY(console.lines().contains(QStringLiteral("Update is Online State..true")));
+    }
+
+    // The flag is shown at once; a write the backend refuses puts it back, becomes the profile's
+    // error and is printed, while the sign-in or sign-out that asked for it goes on.
+    void refusedPresenceIsPutBack_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("write refused") << QStringLiteral("refused");
+        QTest::addRow("backend stopped") << QStringLiteral("stopped");
+    }
+
+    void refusedPresenceIsPutBack()
+    {
+        QFETCH(QString, cause);
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        hl::UserViewModel &profile = viewModel(alice.providers(), alice.userId());
+        const UserProfileModel held = loadedProfile(alice.providers(), alice.userId());
+        // A new account starts online; going offline is the write that fails.
+        QVERIFY(held.isOnline);
+        hl::test::ConsoleCapture console;
+        QList<bool> shown;
+        const hl::Subscription watch = alice.providers().watch(hl::usersProvider(alice.userId()), [&] {
+            const auto state = alice.providers().read(hl::usersProvider(alice.userId()));
+            if (state.hasValue())
+                shown << state.value().isOnline;
+        });
+
+        {
+            std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
+            if (cause == QLatin1String("stopped"))
+                stopped.emplace();
+            else
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
+            hl::test::waitFor(profile.goOffline());
+        }
+
+        QCOMPARE(console.lines().filter(QStringLiteral("Error updating online status: ")).size(), 1);
+        QVERIFY(profile.state().hasError());
+        QCOMPARE(profile.state().value(), held);
+        QCOMPARE(alice.storedRow().value(QStringLiteral("is_online")), true);
+        // A refused write was shown for a moment and then taken back; a backend that never answered
+        // the existence check had nothing shown.
+        if (cause == QLatin1String("refused"))
+            QCOMPARE(shown, QList<bool>({false, true, true}));
+        else
+            QCOMPARE(shown, QList<bool>({true}));
+    }
+
+    // The settings' writes change the profile at once. A write the backend does not make (another
+    // user's row, which row-level security leaves untouched, or no backend at all) puts the held
+    // profile back, becomes its error, and reaches the caller.
+    void refusedSettingIsPutBack_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("cause"); // "other row" or "stopped"
+        for (const char *operation : {"message lock", "calendar", "donation"}) {
+            QTest::addRow("%s, another user's row", operation)
+                << QString::fromLatin1(operation) << QStringLiteral("other row");
+            QTest::addRow("%s, backend stopped", operation)
+                << QString::fromLatin1(operation) << QStringLiteral("stopped");
+        }
+    }
+
+    void refusedSettingIsPutBack()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, cause);
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        SignedInAccount bob(QStringLiteral("bob@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        bob.createProfile(QStringLiteral("bob"));
+        // Bob's app holding Alice's profile writes to a row that is not his.
+        SignedInAccount &writer = cause == QLatin1String("other row") ? bob : alice;
+        hl::UserViewModel &profile = viewModel(writer.providers(), alice.userId());
+        const UserProfileModel held = loadedProfile(writer.providers(), alice.userId());
+        const QJsonObject storedBefore = alice.storedRow();
+
+        bool thrown = false;
+        {
+            std::optional<hl::test::StoppedBackend> stopped;
+            if (cause == QLatin1String("stopped"))
+                stopped.emplace();
+            try {
+                if (operation == QLatin1String("message lock"))
+                    hl::test::waitFor(profile.updateMessageLock(true, 4321));
+                else if (operation == QLatin1String("calendar"))
+                    hl::test::waitFor(profile.updateGoogleCalendarStatus(true, QStringLiteral("token-1")));
+                else
+                    hl::test::waitFor(profile.updateDonationSettings(QStringLiteral("alicekim"), true));
+            } catch (const hl::AppException &) {
+                thrown = true;
+            }
+        }
+
+        QVERIFY(thrown);
+        QVERIFY(profile.state().hasError());
+        QCOMPARE(profile.state().value(), held);
+        QCOMPARE(alice.storedRow(), storedBefore);
     }
 
     void settingsOperationsWriteTheirColumns()

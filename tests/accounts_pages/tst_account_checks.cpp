@@ -37,8 +37,15 @@ private Q_SLOTS:
         QTest::addRow("shortest address") << QStringLiteral("a@b.c") << QString();
         QTest::addRow("dots and plus before the @") << QStringLiteral("first.last+tag@x.y") << QString();
         QTest::addRow("two dots after the @") << QStringLiteral("user@mail.x.y") << QString();
-        QTest::addRow("comma and slash are in the +-/ range") << QStringLiteral("a,b/c@x.y") << QString();
-        QTest::addRow("text after the leading match") << QStringLiteral("user@mail.x and more") << QString();
+        QTest::addRow("hyphen and the other marks before the @")
+            << QStringLiteral("a-b!#$%&'*=?^_`{|}~@x.y") << QString();
+        QTest::addRow("comma before the @") << QStringLiteral("a,b@x.y") << notValid;
+        QTest::addRow("slash before the @") << QStringLiteral("a/b@x.y") << notValid;
+        QTest::addRow("text after the address") << QStringLiteral("user@mail.x and more") << notValid;
+        QTest::addRow("trailing blank") << QStringLiteral("user@mail.x ") << notValid;
+        QTest::addRow("trailing line break") << QStringLiteral("user@mail.x\n") << notValid;
+        QTest::addRow("comma after the address") << QStringLiteral("user@mail.x,other@mail.x") << notValid;
+        QTest::addRow("slash after the address") << QStringLiteral("user@mail.x/y") << notValid;
         QTest::addRow("hyphen after the @") << QStringLiteral("user@my-mail.x") << notValid;
         QTest::addRow("no dot after the @") << QStringLiteral("user@mail") << notValid;
         QTest::addRow("no @") << QStringLiteral("user.mail.x") << notValid;

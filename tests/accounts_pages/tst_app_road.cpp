@@ -93,10 +93,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QStringLiteral("/command"), signUpTimeoutMs);
         auto *frame = qobject_cast<hl::MainNavigation *>(app.frame());
         QVERIFY(frame);
-        QTRY_COMPARE(LocalBackend::instance().sqlValue(
-                         QStringLiteral("select user_name from public.users where email = $1"),
-                         {QStringLiteral("junho@example.com")}),
-                     QStringLiteral("junho"));
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(
+                QStringLiteral("select raw_user_meta_data->>'user_name' from auth.users where email = $1"),
+                {QStringLiteral("junho@example.com")}),
+            QStringLiteral("junho"));
         QTRY_VERIFY(frame->rail()->isVisible());
 
         frame->rail()->logo()->click();
@@ -110,31 +111,6 @@ private Q_SLOTS:
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
         QVERIFY(!app.client().auth().currentUser());
-    }
-
-    // The account's sign-in replaces the wizard before its profile is written; when the profile fails,
-    // the account is taken back and the window tells why.
-    void failedProfileIsToldOnTheWindow()
-    {
-        AppRun app(secretFile(), {});
-        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
-        // Free at step 1, taken before the request goes out.
-        QVERIFY(signUp(qobject_cast<hl::LoginScreen *>(app.page()), QStringLiteral("junho"),
-                       QStringLiteral("junho@example.com")));
-        LocalBackend::instance().createUser(QStringLiteral("other@example.com"));
-        LocalBackend::instance().sql(
-            QStringLiteral("insert into public.users (id, email, user_name) select id, email, 'junho' from "
-                           "auth.users where email = 'other@example.com'"));
-
-        QTRY_COMPARE_WITH_TIMEOUT(
-            hl::test::messageBarText(app.window()),
-            QStringLiteral("회원가입 중 오류가 발생했습니다.\n잠시 후 다시 시도해주세요."), signUpTimeoutMs);
-        QTRY_COMPARE(app.location(), QStringLiteral("/login"));
-        QVERIFY(!app.client().auth().currentUser());
-        QCOMPARE(LocalBackend::instance().sqlValue(
-                     QStringLiteral("select count(*) from auth.users where email = $1"),
-                     {QStringLiteral("junho@example.com")}),
-                 QStringLiteral("0"));
     }
 
 private:

@@ -57,17 +57,10 @@ void type(hl::ValidatedField *field, const QString &text)
     QTest::keyClicks(field->lineEdit(), text);
 }
 
-QString profileName(const QString &email)
+QString metadataName(const QString &email)
 {
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("select user_name from public.users where email = $1"), {email});
-}
-
-int accountCount(const QString &email)
-{
-    return LocalBackend::instance()
-        .sqlValue(QStringLiteral("select count(*) from auth.users where email = $1"), {email})
-        .toInt();
+        QStringLiteral("select raw_user_meta_data->>'user_name' from auth.users where email = $1"), {email});
 }
 
 // Runs the three steps from the sign-up page's e-mail button to the password submission.
@@ -264,13 +257,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/command"), signUpTimeoutMs);
         QTRY_VERIFY(!hl::container().read(hl::signUpProvider).isLoading());
         QVERIFY(!hl::container().read(hl::signUpProvider).hasError());
-        QCOMPARE(profileName(QStringLiteral("junho@example.com")), QStringLiteral("junho"));
+        QCOMPARE(hl::container().read(hl::signUpProvider).value(), hl::SignUpOutcome::SignedIn);
+        // The profile goes with the sign-up, for the database to store with the account.
+        QCOMPARE(metadataName(QStringLiteral("junho@example.com")), QStringLiteral("junho"));
         QCOMPARE(app.signedInUserId(), LocalBackend::instance().sqlValue(
                                            QStringLiteral("select id from auth.users where email = $1"),
                                            {QStringLiteral("junho@example.com")}));
         const QStringList lines = console.lines();
         QVERIFY(lines.contains(QStringLiteral("Try.. create User...")));
-        QVERIFY(lines.contains(QStringLiteral("Try... Create Userprofile...")));
     }
 
     void registeredAddressIsRefused()
@@ -292,29 +286,6 @@ private Q_SLOTS:
         // The message stays while the password is edited, until the next submission.
         QTest::keyClick(step->passwordField()->lineEdit(), Qt::Key_4);
         QCOMPARE(step->errorText(), QStringLiteral("이미 등록된 이메일입니다."));
-        QCOMPARE(location(), QStringLiteral("/login"));
-    }
-
-    // The name was free at step 1 and taken before the submission: the account must not stay without
-    // its profile.
-    void profileFailureTakesTheAccountBack()
-    {
-        AppSession app;
-        auto *start = new hl::SignUpScreen;
-        PageHost host(start);
-        hl::PasswordScreen *step =
-            walkToPassword(start, start, QStringLiteral("junho"), QStringLiteral("junho@example.com"));
-        QVERIFY(step);
-        hl::test::createAccount(QStringLiteral("other@example.com"), QStringLiteral("junho"));
-        QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
-        QTest::mouseClick(step->nextButton(), Qt::LeftButton);
-
-        QTRY_VERIFY_WITH_TIMEOUT(!step->isSubmitting(), signUpTimeoutMs);
-        QCOMPARE(step->errorText(),
-                 QStringLiteral("회원가입 중 오류가 발생했습니다.\n잠시 후 다시 시도해주세요."));
-        QVERIFY(hl::container().read(hl::signUpProvider).hasError());
-        QVERIFY(app.signedInUserId().isEmpty());
-        QCOMPARE(accountCount(QStringLiteral("junho@example.com")), 0);
         QCOMPARE(location(), QStringLiteral("/login"));
     }
 };

@@ -4,8 +4,11 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+
+#include <optional>
 
 #include <QCoroTask>
 
@@ -122,6 +128,9 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->avatar()->showsPicture());
         QCOMPARE(dialog->nicknameField()->text(), QStringLiteral("민지"));
         dialog->saveButton()->click();
+        // The upload and the write take a moment: the button shows it and takes no second tap.
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QVERIFY(dialog->saveButton()->findChild<hl::ActivitySpinner *>()->isVisible());
 
         QTRY_VERIFY(!dialog);
         QCOMPARE(host.messageBarText(), QStringLiteral("프로필 업로드에 성공했습니다"));
@@ -173,8 +182,26 @@ private Q_SLOTS:
         QCOMPARE(column(userId, QStringLiteral("has_avatar")), QStringLiteral("false"));
     }
 
-    void takenNicknameIsRefusedAndTheDialogCloses()
+    // A save that fails is told on the dialog, which stays open with what the user typed: a user name
+    // another profile has as a duplicate, anything else (a write that changed no row included) with
+    // its own text. Nothing is reported as saved.
+    void failedSaveIsToldAndKeepsTheDialog_data()
     {
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("cause"); // "", "row gone", "refused" or "stopped"
+        QTest::addColumn<bool>("duplicate");
+        QTest::addRow("name of another user") << QStringLiteral("junho") << QString() << true;
+        QTest::addRow("row gone, nothing changed")
+            << QStringLiteral("민지") << QStringLiteral("row gone") << false;
+        QTest::addRow("writes refused") << QStringLiteral("민지") << QStringLiteral("refused") << false;
+        QTest::addRow("backend stopped") << QStringLiteral("민지") << QStringLiteral("stopped") << false;
+    }
+
+    void failedSaveIsToldAndKeepsTheDialog()
+    {
+        QFETCH(QString, nickname);
+        QFETCH(QString, cause);
+        QFETCH(bool, duplicate);
         const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
         hl::test::createAccount(QStringLiteral("junho@example.com"), QStringLiteral("junho"));
         AppSession app;
@@ -182,13 +209,41 @@ private Q_SLOTS:
         PageHost host(new QWidget);
         QPointer<UserProfileScreen> dialog = openDialog(host);
         QVERIFY(dialog);
-        dialog->nicknameField()->lineEdit()->setText(QStringLiteral("junho"));
-        dialog->saveButton()->click();
+        dialog->nicknameField()->lineEdit()->setText(nickname);
+        dialog->realNameField()->lineEdit()->setText(QStringLiteral("김민지"));
 
-        QTRY_VERIFY(!dialog);
-        QCOMPARE(host.messageBarText(),
-                 QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다"));
-        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+        QString told;
+        {
+            std::optional<hl::test::StoppedBackend> stopped;
+            std::optional<hl::test::RefusedPrivilege> refused;
+            if (cause == QLatin1String("stopped"))
+                stopped.emplace();
+            else if (cause == QLatin1String("refused"))
+                refused.emplace(QStringLiteral("update"), QStringLiteral("public.users"));
+            else if (cause == QLatin1String("row gone"))
+                LocalBackend::instance().sql(
+                    QStringLiteral("delete from private.user_profiles where id = $1"), {userId});
+            dialog->saveButton()->click();
+            QVERIFY(!dialog->saveButton()->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!(told = hl::test::messageBarText(dialog)).isEmpty(), 15000);
+        }
+
+        if (duplicate)
+            QCOMPARE(told, QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다"));
+        else
+            QVERIFY2(told.startsWith(QStringLiteral("프로필 업로드에 실패했습니다: ")), qPrintable(told));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(dialog->nicknameField()->text(), nickname);
+        QCOMPARE(dialog->realNameField()->text(), QStringLiteral("김민지"));
+        for (const QLabel *bar : host.findChildren<QLabel *>(QStringLiteral("messageBarText")))
+            QVERIFY(bar->text() != QStringLiteral("프로필 업로드에 성공했습니다"));
+        if (cause != QLatin1String("row gone"))
+            QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+        const QString problem = hl::test::checkedScreenshot(
+            *dialog, QStringLiteral("profile_dialog_failed.png"), QStringLiteral("닉네임"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void cancelDiscardsTheEdits()

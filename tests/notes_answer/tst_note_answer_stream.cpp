@@ -8,6 +8,7 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/notes/notes_user.h"
@@ -298,6 +299,25 @@ private Q_SLOTS:
 
         QCOMPARE(answersOf(steps), answersBefore + QStringList{errorLead + error});
         QVERIFY(steps.last().notes.isEmpty());
+        QVERIFY(m_memory->messages().isEmpty());
+    }
+
+    // A note search the backend refuses ends the answer with the error; the model is not asked to
+    // answer as if no note matched.
+    void refusedNoteSearchEndsInTheError()
+    {
+        storeKey();
+        seedGarden();
+        m_server->queueScript(keywords(R"({"keywords": ["garden"]})"));
+        std::optional<hl::test::RefusedPrivilege> refused;
+        refused.emplace(QStringLiteral("select"), QStringLiteral("public.notes"));
+        const Steps steps = ask();
+        refused.reset();
+
+        QCOMPARE(steps.size(), 1);
+        QVERIFY2(steps.first().ai.startsWith(errorLead), qPrintable(steps.first().ai));
+        QVERIFY2(steps.first().ai.contains(QStringLiteral("notes")), qPrintable(steps.first().ai));
+        QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(m_memory->messages().isEmpty());
     }
 

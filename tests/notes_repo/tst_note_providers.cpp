@@ -1,7 +1,9 @@
+#include "backend/backend_exception.h"
 #include "features/notes/models/note_relation_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
 
@@ -117,6 +119,21 @@ private Q_SLOTS:
         providers.invalidate(hl::noteQuotesProvider(target));
         QCOMPARE(hl::test::waitFor(providers.future(hl::noteQuotesProvider(target))), 2);
         QCOMPARE(hl::test::waitFor(providers.future(hl::noteQuotesProvider(other))), 1);
+    }
+
+    // A count the backend refuses is the provider's error, not a count of 0.
+    void quotesThatCannotBeCountedAreAnError()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        const QString target = insertSharedNote(alice, QStringLiteral("target"));
+        hl::ProviderContainer &providers = alice.providers();
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.note_relations"));
+        const auto count = [&] {
+            return hl::test::waitFor(providers.future(hl::noteQuotesProvider(target)));
+        };
+        QVERIFY_THROWS_EXCEPTION(hl::backend::BackendException, count());
+        QVERIFY(providers.read(hl::noteQuotesProvider(target)).hasError());
     }
 };
 

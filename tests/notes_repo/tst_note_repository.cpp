@@ -3,7 +3,9 @@
 #include "features/notes/models/note_relation_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
@@ -11,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <optional>
 
 using hl::NoteModel;
 using hl::test::LocalBackend;
@@ -114,7 +118,7 @@ private Q_SLOTS:
                                                        hl::FolderModel{}, alice.id())));
     }
 
-    void linksCountAndNeverFail()
+    void linksAreCountedAndAFailedCountIsAFailure()
     {
         NotesUser alice(QStringLiteral("alice"));
         NotesUser bob(QStringLiteral("bob"));
@@ -137,12 +141,13 @@ private Q_SLOTS:
         QCOMPARE(console.lines().filter(QStringLiteral("Error ... can't update..")).size(), 1);
         QCOMPARE(countOf(QStringLiteral("note_relations")), QStringLiteral("1"));
 
-        LocalBackend::instance().sql(
-            QStringLiteral("revoke select on public.note_relations from authenticated"));
-        const qint64 failed = hl::test::waitFor(alice.repository().getQuotesCount(target));
-        LocalBackend::instance().sql(
-            QStringLiteral("grant select on public.note_relations to authenticated"));
-        QCOMPARE(failed, 0);
+        // A count the backend refuses is a failure, never "nobody links here".
+        std::optional<hl::test::RefusedPrivilege> refused;
+        refused.emplace(QStringLiteral("select"), QStringLiteral("public.note_relations"));
+        const auto failed = hl::test::failureOf(alice.repository().getQuotesCount(target));
+        refused.reset();
+        QVERIFY(failed);
+        QCOMPARE(console.lines().filter(QStringLiteral("Error getting quotes count: ")).size(), 1);
     }
 
     void ownRequestsStreamNewestFirst()

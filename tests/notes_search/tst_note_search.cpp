@@ -1,5 +1,7 @@
 #include "support/async_wait.h"
+#include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
@@ -8,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <optional>
 
 using hl::NoteModel;
 using hl::test::LocalBackend;
@@ -167,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(found.first().title, QStringLiteral("Plan Z"));
     }
 
-    void countsLikesAndFailsEmpty()
+    void countsLikesAndPassesFailuresOn()
     {
         NotesUser me(QStringLiteral("me"));
         NotesUser other(QStringLiteral("other"));
@@ -180,13 +184,15 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().likesCount, 1);
 
-        // A backend that refuses the request gives an empty result, never a failure.
-        LocalBackend::instance().sql(QStringLiteral("revoke select on public.notes from authenticated"));
+        // A backend that refuses the request is a failure, never "nothing found".
+        std::optional<hl::test::RefusedPrivilege> refused;
+        refused.emplace(QStringLiteral("select"), QStringLiteral("public.notes"));
         hl::test::ConsoleCapture console;
-        const QList<NoteModel> none =
-            hl::test::waitFor(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
-        LocalBackend::instance().sql(QStringLiteral("grant select on public.notes to authenticated"));
-        QVERIFY(none.isEmpty());
+        const auto failure =
+            hl::test::failureOf(me.repository().searchNotes(QStringLiteral("plan"), QString(), me.id()));
+        refused.reset();
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), QStringLiteral("42501"));
         QVERIFY(console.lines().filter(QStringLiteral("Error in note search: ")).size() == 1);
     }
 };

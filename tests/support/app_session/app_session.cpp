@@ -60,6 +60,11 @@ std::unique_ptr<AppSession> AppSession::signedInUnreachable(const QString &email
         new AppSession(QUrl(QStringLiteral("http://127.0.0.1:1")), std::move(store)));
 }
 
+std::unique_ptr<AppSession> AppSession::at(const QUrl &backend)
+{
+    return std::unique_ptr<AppSession>(new AppSession(backend, std::make_unique<MemorySecretStore>()));
+}
+
 AppSession::~AppSession()
 {
     // Nothing built over this client outlives it: the next use of the container makes a fresh one.

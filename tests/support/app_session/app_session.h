@@ -31,6 +31,9 @@ public:
     static std::unique_ptr<AppSession>
     signedInUnreachable(const QString &email, const QString &password = QStringLiteral("password123"));
 
+    // Signed out, on a client of a stand-in at `backend` (a fake of one of its services).
+    static std::unique_ptr<AppSession> at(const QUrl &backend);
+
     AppSession(const AppSession &) = delete;
     AppSession &operator=(const AppSession &) = delete;
 

@@ -62,6 +62,8 @@ public:
     // Stops the gateway (and its cluster) and starts it again on the same data folder and port, as
     // after a crash or an update: clients have to find their way back on their own.
     void restart();
+    // Stops the gateway (and its cluster): every request gets no answer until restart().
+    void stop();
     // Whether sign-up must confirm the address by mail before the account can sign in, as on a
     // hosted project (sign-up then answers a user without a session, and mails a link). Restarts
     // the gateway when the setting changes; it stays until changed back.
@@ -92,7 +94,6 @@ public:
 private:
     LocalBackend();
     void start(quint16 port = 0);
-    void stop();
     pg_conn *connection();
 
     struct ConnectionCloser

@@ -58,17 +58,34 @@ QCoro::Task<void> AuthenticationRepository::signIn(QString email, QString passwo
     co_await auth().signInWithPassword(std::move(email), std::move(password));
 }
 
-QCoro::Task<std::optional<User>> AuthenticationRepository::emailSignUp(QString email, QString password) const
+QCoro::Task<backend::AuthResponse> AuthenticationRepository::emailSignUp(QString email, QString password,
+                                                                         QJsonObject metadata) const
 {
     printLine(QStringLiteral("in authenticaitonRepo emailSignUp.."));
-    const auto response = co_await auth().signUp(std::move(email), std::move(password));
-    co_return response.user;
+    backend::AuthResponse response =
+        co_await auth().signUp(std::move(email), std::move(password), std::move(metadata));
+    if (!response.user)
+        throw AppException(QStringLiteral("The sign-up was answered without a user."));
+    co_return response;
 }
 
 QCoro::Task<void> AuthenticationRepository::resetPassword(QString email) const
 {
     printLine(QStringLiteral("redirectUrl : ") + resetPasswordRedirect);
     co_await auth().resetPasswordForEmail(std::move(email), resetPasswordRedirect);
+}
+
+QCoro::Task<void> AuthenticationRepository::exchangeCodeForSession(QString code) const
+{
+    co_await auth().exchangeCodeForSession(std::move(code));
+}
+
+QCoro::Task<void> AuthenticationRepository::updatePassword(QString password) const
+{
+    // Named, not a braced temporary: g++ 12 destroys an aggregate temporary of a co_await expression
+    // twice.
+    backend::UserAttributes attributes{.password = std::move(password)};
+    co_await auth().updateUser(std::move(attributes));
 }
 
 QCoro::Task<void> AuthenticationRepository::signOut() const

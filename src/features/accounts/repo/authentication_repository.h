@@ -1,8 +1,10 @@
 #pragma once
 
+#include "backend/auth/auth_response.h"
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 
@@ -38,9 +40,17 @@ public:
     bool isLoggedIn() const;
 
     QCoro::Task<void> signIn(QString email, QString password) const;
-    QCoro::Task<std::optional<backend::User>> emailSignUp(QString email, QString password) const;
+    // Creates the account with `metadata` as its user metadata (the profile the database makes from
+    // it). The answer has the new user, and a session unless the address must be confirmed first; an
+    // answer without a user is a failure.
+    QCoro::Task<backend::AuthResponse> emailSignUp(QString email, QString password,
+                                                   QJsonObject metadata = {}) const;
     // The mailed link comes back to the app with a one-time code for the password reset page.
     QCoro::Task<void> resetPassword(QString email) const;
+    // Signs in with the one-time code of a mailed link.
+    QCoro::Task<void> exchangeCodeForSession(QString code) const;
+    // Stores a new password for the signed-in user.
+    QCoro::Task<void> updatePassword(QString password) const;
     QCoro::Task<void> signOut() const;
 
 private:

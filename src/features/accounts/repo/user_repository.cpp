@@ -7,13 +7,22 @@
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "backend/rest/maybe_single_query.h"
+#include "backend/storage/storage_bucket.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "features/accounts/models/user_columns.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <QCoroNetworkReply>
 
 #include <exception>
 
@@ -26,6 +35,8 @@ namespace {
 
 const QString usersTable = QStringLiteral("users");
 const QString followsTable = QStringLiteral("user_follows");
+const QString avatarBucket = QStringLiteral("avatars");
+constexpr int avatarDownloadLimitMs = 15000;
 
 QString currentErrorText()
 {
@@ -49,10 +60,6 @@ QCoro::AsyncGenerator<QList<UserProfileModel>> followedProfiles(UserRepository r
 }
 
 } // namespace
-
-const QString UserRepository::profileSavedMessage = QStringLiteral("프로필 업로드에 성공했습니다");
-const QString UserRepository::profileSaveFailedMessage =
-    QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다");
 
 UserRepository::UserRepository(backend::SupabaseClient &client) : m_client(&client)
 {
@@ -81,25 +88,60 @@ QCoro::Task<bool> UserRepository::userExists(QString userId) const
     co_return !rows.isEmpty();
 }
 
-QCoro::Task<void> UserRepository::createUserRepo(UserProfileModel profile) const
+QCoro::Task<bool> UserRepository::isUserNameTaken(QString userName) const
 {
-    printLine(QStringLiteral("Try..create User Profile in UserRepository.."));
-    co_await client().from(usersTable).insert(profile.toJson());
-    printLine(QStringLiteral("Success..create User Profile"));
+    const QJsonArray rows = co_await client()
+                                .from(usersTable)
+                                .select(QStringLiteral("id"))
+                                .eq(QStringLiteral("user_name"), userName)
+                                .limit(1);
+    co_return !rows.isEmpty();
 }
 
-QCoro::Task<void> UserRepository::updateUser(QJsonObject values, QString userId, MessageSink context) const
+QCoro::Task<void> UserRepository::updateUser(QJsonObject values, QString userId) const
 {
     printLine(QStringLiteral("Trying update Users State"));
-    try {
-        co_await client().from(usersTable).update(values).eq(QStringLiteral("id"), userId);
-    } catch (const std::exception &) {
-        if (context)
-            context(profileSaveFailedMessage);
-        co_return;
-    }
-    if (context)
-        context(profileSavedMessage);
+    // The written rows come back, so a write that row-level security (or a missing row) turned into
+    // no change at all is told apart from a real one.
+    const QJsonArray written = co_await client()
+                                   .from(usersTable)
+                                   .update(values)
+                                   .eq(QStringLiteral("id"), userId)
+                                   .select(QStringLiteral("id"));
+    if (written.isEmpty())
+        throw AppException(
+            QStringLiteral("The profile was not changed: no row of this user may be written."));
+}
+
+QCoro::Task<QString> UserRepository::uploadAvatar(QString filePath, QString userId) const
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("The picture cannot be read: ") + file.errorString());
+    const QByteArray content = file.readAll();
+    const QString objectName = QStringLiteral("avatar_") + userId;
+    const backend::StorageBucket bucket = client().storage().from(avatarBucket);
+    backend::FileOptions options;
+    // The object name has no extension, so the type comes from the picked file.
+    options.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
+    options.cacheControl = QStringLiteral("3600");
+    options.upsert = true;
+    co_await bucket.upload(objectName, content, options);
+    co_return bucket.getPublicUrl(objectName);
+}
+
+QCoro::Task<QByteArray> UserRepository::downloadAvatar(QUrl url) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(avatarDownloadLimitMs);
+    const QPointer<QNetworkReply> reply = client().network()->get(request);
+    co_await reply.data();
+    if (!reply)
+        throw AppException(QStringLiteral("The picture download was cancelled."));
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        throw AppException(QStringLiteral("The picture could not be loaded: ") + reply->errorString());
+    co_return reply->readAll();
 }
 
 QCoro::Task<void> UserRepository::deleteUser(QString userId) const
@@ -124,9 +166,7 @@ QCoro::Task<void> UserRepository::deleteUser(QString userId) const
 QCoro::Task<bool> UserRepository::isFollowing(QString targetUserId) const
 {
     try {
-        const QString followerId = signedInUserId();
-        if (followerId.isEmpty())
-            throw AppException(QStringLiteral("Nobody is signed in."));
+        const QString followerId = requiredSignedInUserId();
         const std::optional<QJsonObject> edge = co_await client()
                                                     .from(followsTable)
                                                     .select(QStringLiteral("id"))
@@ -136,20 +176,21 @@ QCoro::Task<bool> UserRepository::isFollowing(QString targetUserId) const
         co_return edge.has_value();
     } catch (const std::exception &) {
         printLine(QStringLiteral("팔로우 상태 확인에 실패했습니다: ") + currentErrorText());
+        throw;
     }
-    co_return false;
 }
 
 QCoro::Task<void> UserRepository::followUser(QString targetUserId) const
 {
     try {
         const QJsonObject edge{
-            {QStringLiteral("follower_id"), signedInUserId()},
+            {QStringLiteral("follower_id"), requiredSignedInUserId()},
             {QStringLiteral("following_id"), targetUserId},
         };
         co_await client().from(followsTable).insert(edge);
     } catch (const std::exception &) {
         printLine(QStringLiteral("Follow 실패 : ") + currentErrorText());
+        throw;
     }
 }
 
@@ -159,10 +200,11 @@ QCoro::Task<void> UserRepository::unFollowUser(QString targetUserId) const
         co_await client()
             .from(followsTable)
             .deleteRows()
-            .eq(QStringLiteral("follower_id"), signedInUserId())
+            .eq(QStringLiteral("follower_id"), requiredSignedInUserId())
             .eq(QStringLiteral("following_id"), targetUserId);
     } catch (const std::exception &) {
         printLine(QStringLiteral("팔로우 취소에 실패했습니다 : ") + currentErrorText());
+        throw;
     }
 }
 
@@ -207,6 +249,14 @@ QString UserRepository::signedInUserId() const
 {
     const std::optional<backend::User> user = client().auth().currentUser();
     return user ? user->id() : QString();
+}
+
+QString UserRepository::requiredSignedInUserId() const
+{
+    const QString userId = signedInUserId();
+    if (userId.isEmpty())
+        throw AppException(QStringLiteral("Nobody is signed in."));
+    return userId;
 }
 
 const Provider<std::shared_ptr<UserRepository>> userRepo{[](Ref &ref) {

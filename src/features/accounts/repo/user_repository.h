@@ -2,12 +2,13 @@
 
 #include "base/state/provider.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/accounts/repo/message_sink.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
@@ -23,28 +24,34 @@ class SupabaseClient;
 
 namespace hl {
 
-// The `users` profiles, the follow edges of `user_follows` and account deletion. Only the signed-in
-// user's own row is read whole; other users' rows are read without the secret columns.
+// The `users` profiles, their pictures in the `avatars` bucket, the follow edges of `user_follows`
+// and account deletion. Only the signed-in user's own row is read whole; other users' rows are read
+// without the secret columns. Every failure reaches the caller.
 class UserRepository
 {
 public:
-    static const QString profileSavedMessage;
-    static const QString profileSaveFailedMessage;
-
     explicit UserRepository(backend::SupabaseClient &client);
 
     // The row of that id, or none.
     QCoro::Task<std::optional<QJsonObject>> findProfile(QString userId) const;
     QCoro::Task<bool> userExists(QString userId) const;
-    QCoro::Task<void> createUserRepo(UserProfileModel profile) const;
-    // Never fails: with a sink the outcome is reported there, without one a failure is dropped.
-    QCoro::Task<void> updateUser(QJsonObject values, QString userId, MessageSink context = {}) const;
+    // Whether a profile has exactly this user name; asked before the account exists, signed out.
+    QCoro::Task<bool> isUserNameTaken(QString userName) const;
+    // Writes the columns of that user's row. A write that changes no row (no such row, or one the
+    // caller may not change) fails too.
+    QCoro::Task<void> updateUser(QJsonObject values, QString userId) const;
     // Deletes the account and its data through the backend's "deleteUser" function.
     QCoro::Task<void> deleteUser(QString userId) const;
 
-    // Whether the signed-in user follows the target; false (printed) on any failure.
+    // Stores the picture file as the user's one avatar object, replacing an earlier one; gives its
+    // public address.
+    QCoro::Task<QString> uploadAvatar(QString filePath, QString userId) const;
+    // The picture stored at a profile's avatar address.
+    QCoro::Task<QByteArray> downloadAvatar(QUrl url) const;
+
+    // Whether the signed-in user follows the target. Follow operations print their failure, then
+    // pass it on.
     QCoro::Task<bool> isFollowing(QString targetUserId) const;
-    // Failures are printed, not passed on.
     QCoro::Task<void> followUser(QString targetUserId) const;
     QCoro::Task<void> unFollowUser(QString targetUserId) const;
     // The profiles the user follows, again after every change of the follow edges. Followed users
@@ -59,6 +66,8 @@ public:
 private:
     backend::SupabaseClient &client() const;
     QString signedInUserId() const;
+    // Follow edges always belong to the signed-in user: without one there is nothing to ask or write.
+    QString requiredSignedInUserId() const;
 
     QPointer<backend::SupabaseClient> m_client;
 };

@@ -1,10 +1,10 @@
 #include "features/accounts/view_models/login_view_model.h"
 
-#include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
 #include "features/accounts/repo/authentication_repository.h"
 
 #include <exception>
+#include <optional>
 
 namespace hl {
 
@@ -15,13 +15,15 @@ QCoro::Task<EmptyValue> LoginViewModel::build()
     co_return EmptyValue{};
 }
 
-QCoro::Task<backend::SupabaseClient *> LoginViewModel::logIn(QString email, QString password)
+QCoro::Task<backend::User> LoginViewModel::logIn(QString email, QString password)
 {
     const auto guard = keepAlive();
     const std::shared_ptr<AuthenticationRepository> repository = this->repository();
-    backend::SupabaseClient *client = ref().read(backendClientProvider);
     co_await repository->signIn(std::move(email), std::move(password));
-    co_return client;
+    const std::optional<backend::User> user = repository->user();
+    if (!user)
+        throw AppException(QStringLiteral("No user is signed in after the sign-in."));
+    co_return *user;
 }
 
 QCoro::Task<void> LoginViewModel::resetPassword(QString email)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/auth/user.h"
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/notifier_provider.h"
@@ -10,10 +11,6 @@
 
 #include <memory>
 
-namespace hl::backend {
-class SupabaseClient;
-}
-
 namespace hl {
 
 class AuthenticationRepository;
@@ -23,8 +20,8 @@ class AuthenticationRepository;
 class LoginViewModel : public AsyncNotifier<EmptyValue>
 {
 public:
-    // The client now holding the new session. A refused sign-in reaches the caller.
-    QCoro::Task<backend::SupabaseClient *> logIn(QString email, QString password);
+    // The user now signed in. A refused sign-in, or one that leaves nobody signed in, reaches the caller.
+    QCoro::Task<backend::User> logIn(QString email, QString password);
     // Loading while the request runs, then data or the error, which is also thrown.
     QCoro::Task<void> resetPassword(QString email);
 

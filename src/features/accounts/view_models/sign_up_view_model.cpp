@@ -1,19 +1,18 @@
 #include "features/accounts/view_models/sign_up_view_model.h"
 
-#include "backend/auth/user.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "features/accounts/models/user_profile_model.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
-#include "features/accounts/view_models/user_view_model.h"
 
+#include <QJsonObject>
 #include <QMap>
 
 #include <QCoroTimer>
 
 #include <exception>
-#include <optional>
 
 namespace hl {
 
@@ -27,69 +26,59 @@ QString formText(const QMap<QString, QString> &form, const QString &key)
     return *found;
 }
 
+// The new account's profile, under the names of the `users` columns, for the database to store when
+// it creates the account. The id is the new auth user's, which only the backend knows yet.
+QJsonObject profileMetadata(const QString &email, const QString &userName)
+{
+    QJsonObject profile = UserProfileModel::newAccount(QString(), email, userName).toJson();
+    profile.remove(QStringLiteral("id"));
+    return profile;
+}
+
 } // namespace
 
-QCoro::Task<EmptyValue> SignUpViewModel::build()
+QCoro::Task<SignUpOutcome> SignUpViewModel::build()
 {
     // Watched, so that a new repository (another backend client) reaches this view model too.
     m_authRepository = ref().watch(autRepo);
-    co_return EmptyValue{};
+    co_return SignUpOutcome::NotSubmitted;
 }
 
 QCoro::Task<void> SignUpViewModel::signUp()
 {
     const auto guard = keepAlive();
     setLoading();
+    SignUpOutcome outcome = SignUpOutcome::NotSubmitted;
     try {
-        co_await createAccount();
+        outcome = co_await createAccount();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         printLine(QStringLiteral("Sign Up Error: ") + errorText(failure));
         setError(failure);
         co_return;
     }
-    setData(EmptyValue{});
+    setData(outcome);
 }
 
-QCoro::Task<void> SignUpViewModel::createAccount()
+QCoro::Task<bool> SignUpViewModel::isUserNameTaken(QString userName)
+{
+    const auto guard = keepAlive();
+    const auto repository = ref().read(userRepo);
+    co_return co_await repository->isUserNameTaken(std::move(userName));
+}
+
+QCoro::Task<SignUpOutcome> SignUpViewModel::createAccount()
 {
     const QMap<QString, QString> form = ref().read(signUpForm);
     printLine(QStringLiteral("Try.. create User..."));
     co_await QCoro::sleepFor(requestDelay);
     const QString email = formText(form, QStringLiteral("email"));
     const QString password = formText(form, QStringLiteral("password"));
+    const QString name = formText(form, QStringLiteral("name"));
 
-    const std::optional<backend::User> user = co_await authRepository()->emailSignUp(email, password);
-    if (!user)
-        co_return;
-    printLine(QStringLiteral("Try... Create Userprofile..."));
-    std::exception_ptr profileFailure;
-    try {
-        co_await ref()
-            .notifier(usersProvider(user->id()))
-            ->createUserProfile(*user, form.value(QStringLiteral("name")));
-    } catch (...) {
-        profileFailure = std::current_exception();
-    }
-    if (profileFailure) {
-        co_await takeBackAccount(user->id());
-        std::rethrow_exception(profileFailure);
-    }
-}
-
-QCoro::Task<void> SignUpViewModel::takeBackAccount(QString userId)
-{
-    try {
-        // Prints its own failure line.
-        co_await ref().read(userRepo)->deleteUser(userId);
-    } catch (...) {
-    }
-    try {
-        co_await authRepository()->signOut();
-    } catch (...) {
-        printLine(QStringLiteral("Sign out after the failed sign-up failed: ") +
-                  errorText(std::current_exception()));
-    }
+    const QJsonObject profile = profileMetadata(email, name);
+    const backend::AuthResponse answer = co_await authRepository()->emailSignUp(email, password, profile);
+    co_return answer.session ? SignUpOutcome::SignedIn : SignUpOutcome::ConfirmationRequired;
 }
 
 std::shared_ptr<AuthenticationRepository> SignUpViewModel::authRepository() const

@@ -4,6 +4,7 @@
 #include "base/state/empty_value.h"
 #include "base/state/notifier_provider.h"
 #include "base/state/state_provider.h"
+#include "features/accounts/view_models/sign_up_outcome.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -16,26 +17,27 @@ namespace hl {
 
 class AuthenticationRepository;
 
-// Creates the account the sign-up wizard collected in signUpForm: the auth user, then its profile
-// row. The outcome is the state (data, or the error); the call itself never fails.
+// Creates the account the sign-up wizard collected in signUpForm. The outcome is the state: signed
+// in, or waiting for the e-mail confirmation, or the error; the call itself never fails.
 //
-// A sign-up counts only when both exist. When the profile row cannot be written, the new account is
-// taken back as far as the client can (the account deleted through the backend, then signed out), so
-// the user is not left signed in to an account without a profile and may try again.
-class SignUpViewModel : public AsyncNotifier<EmptyValue>
+// The profile row is written by the database when the auth user is created, from the metadata sent
+// with the sign-up, so an account never exists without its profile and nothing has to be taken back
+// here when the profile cannot be written: the backend then refuses the sign-up as a whole.
+class SignUpViewModel : public AsyncNotifier<SignUpOutcome>
 {
 public:
     // How long the wizard waits before it sends the request.
     static constexpr std::chrono::seconds requestDelay{5};
 
     QCoro::Task<void> signUp();
+    // Whether another profile already has exactly this user name. Failures reach the caller.
+    QCoro::Task<bool> isUserNameTaken(QString userName);
 
 protected:
-    QCoro::Task<EmptyValue> build() override;
+    QCoro::Task<SignUpOutcome> build() override;
 
 private:
-    QCoro::Task<void> createAccount();
-    QCoro::Task<void> takeBackAccount(QString userId);
+    QCoro::Task<SignUpOutcome> createAccount();
     std::shared_ptr<AuthenticationRepository> authRepository() const;
 
     std::shared_ptr<AuthenticationRepository> m_authRepository;

@@ -1,5 +1,6 @@
 #include "features/accounts/view_models/user_view_model.h"
 
+#include "backend/backend_exception.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace hl {
 
@@ -38,7 +40,27 @@ AsyncValue<bool> followsTarget(const AsyncValue<QList<UserProfileModel>> &follow
         [] { return AsyncValue<bool>::loading(); });
 }
 
+// The unique rule on user names refused the write; any other failure has a cause of its own.
+bool isDuplicateUserName(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendException &refused) {
+        static const QString uniqueViolation = QStringLiteral("23505");
+        static const QString column = QStringLiteral("user_name");
+        return refused.code() == uniqueViolation &&
+               (refused.details().contains(column) || refused.message().contains(column));
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
+
+const QString UserViewModel::profileSavedMessage = QStringLiteral("프로필 업로드에 성공했습니다");
+const QString UserViewModel::duplicateNicknameMessage =
+    QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다");
+const QString UserViewModel::profileSaveFailedLead = QStringLiteral("프로필 업로드에 실패했습니다: ");
 
 UserViewModel::UserViewModel(QString userId) : m_userId(std::move(userId))
 {
@@ -70,8 +92,8 @@ QCoro::Task<void> UserViewModel::refreshProfile()
     }
 }
 
-QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatarUrl, MessageSink context,
-                                                   QString phoneNumber, QString fullName, QString userName)
+QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatarUrl, QString phoneNumber,
+                                                   QString fullName, QString userName)
 {
     const auto guard = keepAlive();
     const QJsonObject values{
@@ -82,7 +104,30 @@ QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatar
         {QStringLiteral("has_avatar"), avatarUrl != QStringLiteral("undefined")},
     };
     printLine(QStringLiteral("avatarUrl: ") + avatarUrl.value_or(QStringLiteral("null")));
-    co_await ref().read(userRepo)->updateUser(values, m_userId, std::move(context));
+    std::exception_ptr failure;
+    try {
+        co_await ref().read(userRepo)->updateUser(values, m_userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    printLine(QStringLiteral("Profile update failed: ") + errorText(failure));
+    if (isDuplicateUserName(failure))
+        throw AppException(duplicateNicknameMessage);
+    throw AppException(profileSaveFailedLead + errorText(failure));
+}
+
+QCoro::Task<QString> UserViewModel::uploadAvatar(QString filePath)
+{
+    const auto guard = keepAlive();
+    co_return co_await ref().read(userRepo)->uploadAvatar(std::move(filePath), m_userId);
+}
+
+QCoro::Task<QByteArray> UserViewModel::loadAvatar(QUrl url)
+{
+    const auto guard = keepAlive();
+    co_return co_await ref().read(userRepo)->downloadAvatar(std::move(url));
 }
 
 QCoro::Task<void> UserViewModel::goOnline()
@@ -99,52 +144,51 @@ QCoro::Task<void> UserViewModel::goOffline()
 
 QCoro::Task<void> UserViewModel::setOnlineStatus(bool online)
 {
+    const auto guard = keepAlive();
     printLine(QStringLiteral("Update is Online State..") + boolText(online));
+    const QString failureLine = QStringLiteral("Error updating online status: ");
+    std::optional<UserProfileModel> held;
+    bool exists = false;
     try {
-        const std::optional<UserProfileModel> held = heldProfile();
+        held = heldProfile();
         if (!held)
             co_return;
-        const auto repository = ref().read(userRepo);
-        if (!co_await repository->userExists(held->id)) {
-            printLine(QStringLiteral("User does not exist in the database"));
-            co_return;
-        }
-        setData(held->copyWith({.isOnline = online}));
-        const QJsonObject values{{QStringLiteral("is_online"), online}};
-        co_await repository->updateUser(values, held->id);
-    } catch (...) {
-        printLine(QStringLiteral("Error updating online status: ") + errorText(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> UserViewModel::createUserProfile(backend::User user, QString name)
-{
-    const auto guard = keepAlive();
-    printLine(QStringLiteral("UserProfile 생성을 시도합니다. in User_view_model"));
-    setLoading();
-    const UserProfileModel profile = UserProfileModel::newAccount(user.id(), user.email(), name);
-    try {
-        co_await ref().read(userRepo)->createUserRepo(profile);
+        exists = co_await ref().read(userRepo)->userExists(held->id);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        printLine(QStringLiteral("Create User Profile Error: ") + errorText(failure));
+        printLine(failureLine + errorText(failure));
         setError(failure);
-        throw;
+        co_return;
     }
-    setData(profile);
-    printLine(QStringLiteral("User profile created successfully"));
+    if (!exists) {
+        printLine(QStringLiteral("User does not exist in the database"));
+        co_return;
+    }
+    try {
+        const QJsonObject values{{QStringLiteral("is_online"), online}};
+        const UserProfileModel changed = held->copyWith({.isOnline = online});
+        co_await writeHeld(*held, changed, values);
+    } catch (...) {
+        // writeHeld has put the flag back and recorded the error.
+        printLine(failureLine + errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> UserViewModel::toggleFollowUser(QString targetUserId)
 {
     const auto guard = keepAlive();
     const auto repository = ref().read(userRepo);
-    if (co_await repository->isFollowing(targetUserId)) {
-        printLine(QStringLiteral("팔로우 취소를 시도합니다."));
-        co_await repository->unFollowUser(targetUserId);
-    } else {
-        printLine(QStringLiteral("팔로우를 시도합니다."));
-        co_await repository->followUser(targetUserId);
+    try {
+        if (co_await repository->isFollowing(targetUserId)) {
+            printLine(QStringLiteral("팔로우 취소를 시도합니다."));
+            co_await repository->unFollowUser(targetUserId);
+        } else {
+            printLine(QStringLiteral("팔로우를 시도합니다."));
+            co_await repository->followUser(targetUserId);
+        }
+    } catch (...) {
+        setError(std::current_exception());
+        throw;
     }
     co_await refreshProfile();
 }
@@ -155,13 +199,14 @@ QCoro::Task<void> UserViewModel::updateGoogleCalendarStatus(bool enabled, std::o
     const std::optional<UserProfileModel> held = heldProfile();
     if (!held)
         co_return;
-    setData(held->copyWith({.hasGoogleCalendarEnabled = enabled, .googleRefreshToken = refreshToken}));
     // A missing token clears the stored one.
     const QJsonObject values{
         {QStringLiteral("has_google_calendar_enabled"), enabled},
         {QStringLiteral("google_calendar_refresh_token"), nullable(refreshToken)},
     };
-    co_await ref().read(userRepo)->updateUser(values, held->id);
+    const UserProfileModel changed =
+        held->copyWith({.hasGoogleCalendarEnabled = enabled, .googleRefreshToken = refreshToken});
+    co_await writeHeld(*held, changed, values);
 }
 
 QCoro::Task<void> UserViewModel::updateMessageLock(bool locked, qint64 pin)
@@ -170,31 +215,50 @@ QCoro::Task<void> UserViewModel::updateMessageLock(bool locked, qint64 pin)
     const std::optional<UserProfileModel> held = heldProfile();
     if (!held)
         co_return;
-    setData(held->copyWith({.hasMessageLock = locked, .messageLockNumber = pin}));
     const QJsonObject values{
         {QStringLiteral("has_message_lock"), locked},
         {QStringLiteral("message_lock_number"), pin},
     };
-    co_await ref().read(userRepo)->updateUser(values, held->id);
+    const UserProfileModel changed = held->copyWith({.hasMessageLock = locked, .messageLockNumber = pin});
+    co_await writeHeld(*held, changed, values);
 }
 
 QCoro::Task<void> UserViewModel::updateDonationSettings(std::optional<QString> accountName, bool enabled)
 {
     const auto guard = keepAlive();
+    std::optional<UserProfileModel> held;
     try {
-        const std::optional<UserProfileModel> held = heldProfile();
-        if (!held)
-            co_return;
-        setData(held->copyWith({.hasBuyMeACoffee = enabled, .buyMeACoffeeName = accountName}));
-        const QJsonObject values{
-            {QStringLiteral("has_buy_me_a_coffee"), enabled},
-            {QStringLiteral("buy_me_a_coffee_name"), nullable(accountName)},
-        };
-        co_await ref().read(userRepo)->updateUser(values, held->id);
+        held = heldProfile();
     } catch (...) {
         setError(std::current_exception());
         throw;
     }
+    if (!held)
+        co_return;
+    const QJsonObject values{
+        {QStringLiteral("has_buy_me_a_coffee"), enabled},
+        {QStringLiteral("buy_me_a_coffee_name"), nullable(accountName)},
+    };
+    const UserProfileModel changed =
+        held->copyWith({.hasBuyMeACoffee = enabled, .buyMeACoffeeName = accountName});
+    co_await writeHeld(*held, changed, values);
+}
+
+QCoro::Task<void> UserViewModel::writeHeld(UserProfileModel held, UserProfileModel changed,
+                                           QJsonObject values)
+{
+    setData(std::move(changed));
+    std::exception_ptr failure;
+    try {
+        co_await ref().read(userRepo)->updateUser(values, held.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    setData(std::move(held));
+    setError(failure);
+    std::rethrow_exception(failure);
 }
 
 std::optional<UserProfileModel> UserViewModel::heldProfile() const

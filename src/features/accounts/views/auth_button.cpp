@@ -1,5 +1,7 @@
 #include "features/accounts/views/auth_button.h"
 
+#include "ui/enter_activates.h"
+#include "ui/focus_ring.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -21,6 +23,9 @@ AuthButton::AuthButton(const QString &label, const QIcon &icon, QWidget *parent)
     setIcon(icon);
     setFixedSize(250, 45);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and shown with a ring; a click does not leave the ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    enterActivates(this);
     QFont labelFont = font();
     labelFont.setPixelSize(15);
     labelFont.setWeight(QFont::DemiBold);
@@ -34,6 +39,8 @@ void AuthButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? theme::lightBlue.darker(115) : theme::lightBlue);
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), cornerRadius);
     const QRect iconBox(iconInset, (height() - iconSide) / 2, iconSide, iconSide);
     icon().paint(&painter, iconBox);
     painter.setPen(Qt::white);

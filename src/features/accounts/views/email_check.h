@@ -7,7 +7,7 @@
 namespace hl {
 
 // The sign-up wizard's e-mail test: nothing for an empty or acceptable address, "Email not valid"
-// otherwise. Only the start of the text has to look like an address.
+// otherwise. The whole text must be the address: nothing may follow it.
 std::optional<QString> emailCheckMessage(const QString &email);
 
 } // namespace hl

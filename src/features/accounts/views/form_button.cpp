@@ -1,5 +1,7 @@
 #include "features/accounts/views/form_button.h"
 
+#include "ui/enter_activates.h"
+#include "ui/focus_ring.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -26,6 +28,9 @@ FormButton::FormButton(QWidget *parent) : QAbstractButton(parent)
     setText(QStringLiteral("Next"));
     setFixedSize(buttonWidth, buttonHeight);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and shown with a ring; a click does not leave the ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    enterActivates(this);
     QFont label = font();
     label.setPixelSize(16);
     label.setWeight(QFont::DemiBold);
@@ -66,6 +71,8 @@ void FormButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(backgroundColour());
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), cornerRadius);
     painter.setPen(labelColour());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

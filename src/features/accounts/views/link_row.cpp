@@ -1,5 +1,6 @@
 #include "features/accounts/views/link_row.h"
 
+#include "ui/enter_activates.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
@@ -25,8 +26,14 @@ LinkRow::LinkRow(const QString &prompt, const QString &link, QWidget *parent)
     m_link->setIconSize(QSize(14, 14));
     // The arrow after the text.
     m_link->setLayoutDirection(Qt::RightToLeft);
-    m_link->setStyleSheet(QStringLiteral("QPushButton { color: #03A9F4; font-weight: 500; border: none;"
-                                         " background: transparent; padding: 0px; }"));
+    // Reached with Tab, framed while it has the focus, followed with Enter or Space.
+    m_link->setFocusPolicy(Qt::TabFocus);
+    m_link->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; font-weight: 500; background: transparent;"
+                       " border: 1px solid transparent; border-radius: 3px; padding: 0px 2px; }"
+                       "QPushButton:focus { border-color: %2; }")
+            .arg(theme::lightBlue.name(), theme::focus.name()));
+    enterActivates(m_link);
     connect(m_link, &QPushButton::clicked, this, &LinkRow::linkActivated);
     layout->addWidget(m_link);
     layout->addStretch();

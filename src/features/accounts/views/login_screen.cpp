@@ -1,9 +1,6 @@
 #include "features/accounts/views/login_screen.h"
 
-#include "backend/auth/auth_client.h"
-#include "backend/supabase_client.h"
 #include "base/async/spawn.h"
-#include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -18,6 +15,7 @@
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/validated_field.h"
 #include "router/navigator_provider.h"
+#include "ui/busy_button.h"
 #include "ui/message_bar.h"
 
 #include <QLabel>
@@ -40,6 +38,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     , m_email(new ValidatedField(QStringLiteral("Email")))
     , m_password(new ValidatedField(QStringLiteral("Password")))
     , m_next(new FormButton)
+    , m_nextBusy(new BusyButton(m_next, Qt::white))
     , m_signUp(new LinkRow(QStringLiteral("계정이 없습니까?"), QStringLiteral("Sign up  ")))
     , m_reset(new LinkRow(QStringLiteral("비밀번호를 잃어버렸습니까?"), QStringLiteral("비밀번호찾기  ")))
 {
@@ -89,29 +88,31 @@ void LoginScreen::saveForm()
 
 QCoro::Task<void> LoginScreen::onLoginValidate()
 {
-    if (!isVisible() || !validateForm())
+    if (!isVisible() || m_nextBusy->isBusy() || !validateForm())
         co_return;
     saveForm();
     const QPointer<LoginScreen> self(this);
+    // While signing in, the button shows that the request runs and takes no second tap.
+    m_nextBusy->setBusy(true);
     const QString email = m_formData.value(QStringLiteral("email"));
     const QString password = m_formData.value(QStringLiteral("password"));
     try {
-        backend::SupabaseClient *client =
-            co_await container().notifier(logInProvider)->logIn(email, password);
+        const backend::User user = co_await container().notifier(logInProvider)->logIn(email, password);
         if (!self)
             co_return;
         printLine(QStringLiteral("Attempting to set user online..."));
-        const std::optional<backend::User> user = client->auth().currentUser();
-        if (!user)
-            throw AppException(QStringLiteral("No user is signed in after the sign-in."));
-        co_await setPresence(user->id(), true);
-        if (self)
-            container().read(navigatorProvider)->go(QStringLiteral("/command"));
+        co_await setPresence(user.id(), true);
+        if (!self)
+            co_return;
+        m_nextBusy->setBusy(false);
+        container().read(navigatorProvider)->go(QStringLiteral("/command"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Login failed: ") + error);
-        if (self)
+        if (self) {
+            m_nextBusy->setBusy(false);
             showMessageBar(self, QStringLiteral("로그인 실패: ") + error);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 namespace hl {
 
+class BusyButton;
 class FormButton;
 class LinkRow;
 class ValidatedField;
@@ -38,6 +39,7 @@ private:
     ValidatedField *m_email;
     ValidatedField *m_password;
     FormButton *m_next;
+    BusyButton *m_nextBusy;
     LinkRow *m_signUp;
     LinkRow *m_reset;
     QMap<QString, QString> m_formData;

@@ -75,6 +75,14 @@ bool PageStack::pop(QWidget *page)
     return true;
 }
 
+QWidget *PageStack::popAll(QWidget *from)
+{
+    QWidget *base = baseOf(from);
+    for (QWidget *page : pagesOn(base))
+        pop(page);
+    return base;
+}
+
 QList<QWidget *> PageStack::pagesOn(const QWidget *base)
 {
     QList<QWidget *> pages;

@@ -24,6 +24,8 @@ public:
     // Takes a pushed page off its stack and deletes it once control returns to the event loop. False
     // (and nothing done) when `page` was not pushed.
     static bool pop(QWidget *page);
+    // Takes every page off the stack that `from` belongs to and gives the route's page, shown again.
+    static QWidget *popAll(QWidget *from);
     static bool isPushed(const QWidget *page);
 
     // The pages pushed on `base`, bottom first.

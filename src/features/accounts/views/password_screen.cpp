@@ -13,7 +13,7 @@
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
 #include "router/navigator_provider.h"
-#include "ui/custom_loading_indicator.h"
+#include "ui/busy_button.h"
 #include "ui/glyph.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -41,7 +41,7 @@ PasswordScreen::PasswordScreen(QWidget *parent)
     , m_toggle(new QAction(this))
     , m_ruleIcon(new QLabel)
     , m_next(new FormButton)
-    , m_submittingIndicator(new CustomLoadingIndicator(m_next))
+    , m_submittingBusy(new BusyButton(m_next, Qt::white))
     , m_errorArea(new QWidget)
     , m_errorLabel(new QLabel)
     , m_errorAreaAnimation(m_errorArea, "maximumHeight")
@@ -77,7 +77,6 @@ PasswordScreen::PasswordScreen(QWidget *parent)
     content->addLayout(rule);
     content->addSpacing(8);
     content->addWidget(m_next, 0, Qt::AlignHCenter);
-    m_submittingIndicator->setGeometry(m_next->rect());
 
     m_errorArea->setObjectName(QStringLiteral("errorArea"));
     m_errorArea->setAttribute(Qt::WA_StyledBackground);
@@ -152,22 +151,38 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     form->set(answers);
 
     const QPointer<PasswordScreen> self(this);
-    // The account's first sign-in replaces the pages; a failure found after that is told on the window.
-    const QPointer<QWidget> window = this->window();
     co_await providers.notifier(signUpProvider)->signUp();
-    const AsyncValue<EmptyValue> outcome = container().read(signUpProvider);
-    if (!self) {
-        if (outcome.hasError() && window)
-            showMessageBar(window, signUpErrorMessage(signUpErrorText(outcome.error())));
+    // A sign-up that signed the user in has made the router replace the pages already.
+    if (!self)
         co_return;
-    }
+    const AsyncValue<SignUpOutcome> outcome = container().read(signUpProvider);
     setSubmitting(false);
-    if (!outcome.hasError()) {
-        container().read(navigatorProvider)->go(QStringLiteral("/command"));
+    if (outcome.hasError()) {
+        setError(signUpErrorMessage(signUpErrorText(outcome.error())));
+        printLine(QStringLiteral("Password Screen Sign Up Error: ") + hl::errorText(outcome.error()));
         co_return;
     }
-    setError(signUpErrorMessage(signUpErrorText(outcome.error())));
-    printLine(QStringLiteral("Password Screen Sign Up Error: ") + hl::errorText(outcome.error()));
+    if (outcome.value() == SignUpOutcome::ConfirmationRequired) {
+        leaveForConfirmation(answers.value(QStringLiteral("email")));
+        co_return;
+    }
+    container().read(navigatorProvider)->go(QStringLiteral("/command"));
+}
+
+QString PasswordScreen::confirmationNotice(const QString &email)
+{
+    return QStringLiteral("확인 메일을 보냈습니다: %1\n메일의 링크로 주소를 확인한 뒤 로그인해주세요.")
+        .arg(email);
+}
+
+void PasswordScreen::leaveForConfirmation(const QString &email)
+{
+    QWidget *window = this->window();
+    PageStack::popAll(this);
+    // The wizard opened as "/signup" itself has no sign-in page below it; going to "/login" from
+    // there shows one, and from "/login" stays.
+    container().read(navigatorProvider)->go(QStringLiteral("/login"));
+    showMessageBar(window, confirmationNotice(email), {.duration = confirmationNoticeDuration});
 }
 
 void PasswordScreen::toggleObscureText()
@@ -208,7 +223,7 @@ void PasswordScreen::render()
     m_ruleIcon->setPixmap(
         glyphIcon(Glyph::CheckCircle, valid ? ruleMet : theme::grey).pixmap(ruleIconSide, ruleIconSide));
     m_next->setDisabledLook(!valid || m_submitting);
-    m_submittingIndicator->setVisible(m_submitting);
+    m_submittingBusy->setBusy(m_submitting);
 }
 
 } // namespace hl

@@ -6,12 +6,14 @@
 
 #include <QCoroTask>
 
+#include <chrono>
+
 class QAction;
 class QLabel;
 
 namespace hl {
 
-class CustomLoadingIndicator;
+class BusyButton;
 class FormButton;
 class ValidatedField;
 
@@ -22,6 +24,12 @@ class PasswordScreen : public QWidget
     Q_OBJECT
 public:
     static constexpr int errorAreaAnimationMs = 300;
+    // How long the sign-in page tells a new account to confirm its address: longer than a hint, as
+    // the user has to act on it elsewhere.
+    static constexpr std::chrono::seconds confirmationNoticeDuration{10};
+
+    // What a new account that must confirm its address is told.
+    static QString confirmationNotice(const QString &email);
 
     explicit PasswordScreen(QWidget *parent = nullptr);
 
@@ -44,6 +52,8 @@ private:
     void setError(const QString &error);
     void render();
     void showErrorArea(bool shown);
+    // Back to the sign-in page, which tells the user to confirm the address first.
+    void leaveForConfirmation(const QString &email);
 
     bool m_obscured = true;
     QString m_password;
@@ -53,7 +63,7 @@ private:
     QAction *m_toggle;
     QLabel *m_ruleIcon;
     FormButton *m_next;
-    CustomLoadingIndicator *m_submittingIndicator;
+    BusyButton *m_submittingBusy;
     QWidget *m_errorArea;
     QLabel *m_errorLabel;
     QPropertyAnimation m_errorAreaAnimation;

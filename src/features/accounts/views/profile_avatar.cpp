@@ -1,5 +1,6 @@
 #include "features/accounts/views/profile_avatar.h"
 
+#include "ui/enter_activates.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int pickButtonSide = 30;
 constexpr int pickButtonRight = 10;
 constexpr int pickButtonBottom = 15;
+// Room round the pick icon for its focus ring.
+constexpr int focusMargin = 2;
 
 } // namespace
 
@@ -26,9 +29,18 @@ ProfileAvatar::ProfileAvatar(QWidget *parent) : QWidget(parent), m_pick(new QToo
     m_pick->setIconSize(QSize(pickButtonSide, pickButtonSide));
     m_pick->setAutoRaise(true);
     m_pick->setCursor(Qt::PointingHandCursor);
-    m_pick->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_pick->setGeometry(width() - pickButtonRight - pickButtonSide,
-                        height() - pickButtonBottom - pickButtonSide, pickButtonSide, pickButtonSide);
+    // A ring round the icon while it has the keyboard focus; Enter or Space opens the picker.
+    m_pick->setFocusPolicy(Qt::TabFocus);
+    m_pick->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: 2px solid transparent;"
+                       " border-radius: %1px; padding: 0px; }"
+                       "QToolButton:focus { border-color: %2; }")
+            .arg(pickButtonSide / 2 + focusMargin)
+            .arg(theme::focus.name()));
+    enterActivates(m_pick);
+    const int side = pickButtonSide + 2 * focusMargin;
+    m_pick->setGeometry(width() - pickButtonRight - pickButtonSide - focusMargin,
+                        height() - pickButtonBottom - pickButtonSide - focusMargin, side, side);
     connect(m_pick, &QToolButton::clicked, this, &ProfileAvatar::pickRequested);
 }
 

@@ -5,10 +5,13 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/validated_field.h"
+#include "ui/busy_button.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,10 +42,13 @@ ResetMailDialog::ResetMailDialog(QWidget *parent)
     m_cancel = buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
     m_send = buttons->addButton(QStringLiteral("전송"), QDialogButtonBox::ActionRole);
     m_send->setDefault(true);
+    m_sendBusy = new BusyButton(m_send, theme::lightBlue);
     layout->addWidget(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this,
             [this] { spawn(send(), QStringLiteral("Reset mail request failed: ")); });
+    // A message about an earlier value would stand under a value it is not about.
+    connect(m_email->lineEdit(), &QLineEdit::textChanged, this, [this] { m_email->setError(QString()); });
 }
 
 QString ResetMailDialog::validate() const
@@ -57,17 +63,23 @@ QString ResetMailDialog::validate() const
 
 QCoro::Task<void> ResetMailDialog::send()
 {
+    if (m_sendBusy->isBusy())
+        co_return;
     m_email->setError(validate());
     if (!m_email->error().isEmpty())
         co_return;
     const QPointer<ResetMailDialog> self(this);
     const QPointer<QWidget> page = m_page;
+    // Mailing can take a while; the button shows that it runs and takes no second tap meanwhile.
+    m_sendBusy->setBusy(true);
     try {
         co_await container().notifier(logInProvider)->resetPassword(m_email->text());
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        if (self)
+        if (self) {
+            m_sendBusy->setBusy(false);
             showMessageBar(page ? page.data() : self.data(), QStringLiteral("오류가 발생했습니다: ") + error);
+        }
         co_return;
     }
     if (!self)

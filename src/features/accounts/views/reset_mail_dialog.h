@@ -9,10 +9,12 @@ class QPushButton;
 
 namespace hl {
 
+class BusyButton;
 class ValidatedField;
 
 // Asks the backend to mail a password-reset link to the address typed in. It stays open, with its
-// text, when the request fails; it closes when the mail is on its way. It deletes itself on closing.
+// text, when the request fails; it closes when the mail is on its way. A field message goes as soon
+// as the address is edited. It deletes itself on closing.
 class ResetMailDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private:
     ValidatedField *m_email;
     QPushButton *m_cancel;
     QPushButton *m_send;
+    BusyButton *m_sendBusy;
     // Where the outcome is told: the page below the dialog.
     QPointer<QWidget> m_page;
 };

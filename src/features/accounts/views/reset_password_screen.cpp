@@ -1,19 +1,19 @@
 #include "features/accounts/views/reset_password_screen.h"
 
-#include "backend/auth/auth_client.h"
-#include "backend/backend_client_provider.h"
-#include "backend/supabase_client.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
+#include "features/accounts/view_models/reset_password_view_model.h"
 #include "features/accounts/views/account_card.h"
 #include "features/accounts/views/page_title.h"
 #include "features/accounts/views/password_rule.h"
-#include "features/accounts/views/reset_code_exchanges.h"
 #include "features/accounts/views/validated_field.h"
 #include "router/navigator_provider.h"
 #include "router/url_state_provider.h"
+#include "ui/busy_button.h"
+#include "ui/enter_activates.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +38,7 @@ ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
     , m_newPassword(new ValidatedField(QStringLiteral("새 비밀번호")))
     , m_confirmation(new ValidatedField(QStringLiteral("비밀번호 확인")))
     , m_change(new QPushButton(QStringLiteral("비밀번호 변경")))
+    , m_changeBusy(new BusyButton(m_change, Qt::white))
 {
     setObjectName(QStringLiteral("ResetPasswordScreen"));
     auto *page = new AccountCard(this);
@@ -57,9 +58,14 @@ ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
     m_change->setObjectName(QStringLiteral("changePasswordButton"));
     m_change->setCursor(Qt::PointingHandCursor);
     m_change->setFixedSize(fieldWidth, 42);
-    m_change->setStyleSheet(QStringLiteral("QPushButton { background: #03A9F4; color: white; border: none;"
-                                           " border-radius: 8px; font-weight: 600; }"
-                                           "QPushButton:pressed { background: #0288D1; }"));
+    m_change->setStyleSheet(
+        QStringLiteral("QPushButton { background: #03A9F4; color: white;"
+                       " border: 2px solid transparent; border-radius: 8px; font-weight: 600; }"
+                       "QPushButton:pressed { background: #0288D1; }"
+                       "QPushButton:focus { border-color: %1; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(theme::focus.name(), theme::grey.name()));
+    enterActivates(m_change);
     form->addWidget(m_change, 0, Qt::AlignHCenter);
     form->addStretch();
     setFocusProxy(m_newPassword->lineEdit());
@@ -82,11 +88,9 @@ ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
 QCoro::Task<void> ResetPasswordScreen::handlePasswordReset(QUrl link)
 {
     const QString code = QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (code.isEmpty() || !ResetCodeExchanges::claim(code))
-        co_return;
     const QPointer<ResetPasswordScreen> self(this);
     try {
-        co_await container().read(backendClientProvider)->auth().exchangeCodeForSession(code);
+        co_await container().notifier(resetPasswordProvider)->exchangeCode(code);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)
@@ -110,16 +114,15 @@ bool ResetPasswordScreen::validateForm()
 
 QCoro::Task<void> ResetPasswordScreen::updatePassword()
 {
-    if (!validateForm())
+    if (m_changeBusy->isBusy() || !validateForm())
         co_return;
     const QPointer<ResetPasswordScreen> self(this);
+    m_changeBusy->setBusy(true);
     try {
-        // Named, not a braced temporary: g++ 12 destroys an aggregate temporary of a co_await
-        // expression twice, which released the new password's text under the line edit holding it.
-        backend::UserAttributes attributes{.password = m_newPassword->text()};
-        co_await container().read(backendClientProvider)->auth().updateUser(std::move(attributes));
+        co_await container().notifier(resetPasswordProvider)->updatePassword(m_newPassword->text());
         if (!self)
             co_return;
+        m_changeBusy->setBusy(false);
         showMessageBar(self, QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
         ProviderContainer &providers = container();
         providers.notifier(urlStateProvider)->set(std::nullopt);
@@ -127,8 +130,10 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
             providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        if (self)
+        if (self) {
+            m_changeBusy->setBusy(false);
             showMessageBar(self, QStringLiteral("오류가 발생했습니다: ") + error);
+        }
     }
 }
 

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace hl {
 
+class BusyButton;
 class ValidatedField;
 
 // The page of "/reset-password": turns the mailed link's code into a session, then sets the new
@@ -32,6 +33,7 @@ private:
     ValidatedField *m_newPassword;
     ValidatedField *m_confirmation;
     QPushButton *m_change;
+    BusyButton *m_changeBusy;
 };
 
 } // namespace hl

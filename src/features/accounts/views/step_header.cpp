@@ -1,6 +1,7 @@
 #include "features/accounts/views/step_header.h"
 
 #include "features/accounts/views/page_title.h"
+#include "ui/enter_activates.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
@@ -21,6 +22,13 @@ StepHeader::StepHeader(const QString &title, QWidget *parent) : QWidget(parent),
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setFocusPolicy(Qt::TabFocus);
+    m_back->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: 1px solid transparent;"
+                       " border-radius: 4px; }"
+                       "QToolButton:focus { border-color: %1; }")
+            .arg(theme::focus.name()));
+    enterActivates(m_back);
     layout->addWidget(m_back);
     layout->addWidget(makePageTitle(title, this), 1);
     connect(m_back, &QToolButton::clicked, this, &StepHeader::backRequested);

@@ -1,8 +1,5 @@
 #include "features/accounts/views/user_name_screen.h"
 
-#include "backend/backend_client_provider.h"
-#include "backend/rest/rest_query.h"
-#include "backend/supabase_client.h"
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/sign_up_view_model.h"
@@ -12,9 +9,8 @@
 #include "features/accounts/views/page_stack.h"
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
-#include "ui/custom_loading_indicator.h"
+#include "ui/busy_button.h"
 
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,7 +22,7 @@ UserNameScreen::UserNameScreen(QWidget *parent)
     : QWidget(parent)
     , m_field(new ValidatedField(QStringLiteral("Username")))
     , m_next(new FormButton)
-    , m_checkingIndicator(new CustomLoadingIndicator(m_next))
+    , m_checkingBusy(new BusyButton(m_next, Qt::white))
 {
     setObjectName(QStringLiteral("UserNameScreen"));
     auto *page = new AccountCard(this);
@@ -45,7 +41,6 @@ UserNameScreen::UserNameScreen(QWidget *parent)
     content->addWidget(m_field, 0, Qt::AlignHCenter);
     content->addWidget(m_next, 0, Qt::AlignHCenter);
     content->addStretch();
-    m_checkingIndicator->setGeometry(m_next->rect());
     setFocusProxy(m_field->lineEdit());
 
     connect(header, &StepHeader::backRequested, this, [this] { PageStack::pop(this); });
@@ -78,13 +73,7 @@ QCoro::Task<void> UserNameScreen::validateUsername()
     QString error;
     bool taken = false;
     try {
-        const QJsonArray rows = co_await container()
-                                    .read(backendClientProvider)
-                                    ->from(QStringLiteral("users"))
-                                    .select(QStringLiteral("id"))
-                                    .eq(QStringLiteral("user_name"), name)
-                                    .limit(1);
-        taken = !rows.isEmpty();
+        taken = co_await container().notifier(signUpProvider)->isUserNameTaken(name);
     } catch (...) {
         error = QStringLiteral("오류가 발생했습니다. 다시 시도해주세요.");
     }
@@ -122,7 +111,7 @@ void UserNameScreen::render()
 {
     m_field->setError(m_error);
     m_next->setDisabledLook(m_checking || m_name.isEmpty());
-    m_checkingIndicator->setVisible(m_checking);
+    m_checkingBusy->setBusy(m_checking);
 }
 
 } // namespace hl

@@ -7,7 +7,7 @@
 
 namespace hl {
 
-class CustomLoadingIndicator;
+class BusyButton;
 class FormButton;
 class ValidatedField;
 
@@ -37,7 +37,7 @@ private:
     bool m_checking = false;
     ValidatedField *m_field;
     FormButton *m_next;
-    CustomLoadingIndicator *m_checkingIndicator;
+    BusyButton *m_checkingBusy;
 };
 
 } // namespace hl

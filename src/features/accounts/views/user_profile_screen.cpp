@@ -1,36 +1,27 @@
 #include "features/accounts/views/user_profile_screen.h"
 
-#include "backend/backend_client_provider.h"
-#include "backend/storage/storage_bucket.h"
-#include "backend/supabase_client.h"
 #include "base/async/spawn.h"
-#include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/accounts/views/profile_avatar.h"
 #include "features/accounts/views/validated_field.h"
+#include "ui/busy_button.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-
-#include <QCoroNetworkReply>
 
 #include <exception>
 
@@ -41,8 +32,6 @@ namespace {
 constexpr qreal cornerRadius = 15;
 constexpr qreal widthShare = 0.3;
 constexpr qreal heightShare = 0.8;
-constexpr int avatarLoadLimitMs = 15000;
-const QString avatarBucket = QStringLiteral("avatars");
 const QString noAvatar = QStringLiteral("undefined");
 
 enum Page { LoadingPage, ErrorPage, ProfilePage };
@@ -77,6 +66,7 @@ UserProfileScreen::UserProfileScreen(QWidget *parent)
     , m_realName(new ValidatedField(QStringLiteral("실제 이름을 적으세요")))
     , m_cancel(new QPushButton(QStringLiteral("취소")))
     , m_save(new QPushButton(QStringLiteral("저장")))
+    , m_saveBusy(new BusyButton(m_save, theme::lightBlue))
 {
     setObjectName(QStringLiteral("UserProfileScreen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -224,17 +214,16 @@ void UserProfileScreen::render()
 QCoro::Task<void> UserProfileScreen::loadStoredAvatar(QUrl url)
 {
     const QPointer<UserProfileScreen> self(this);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(avatarLoadLimitMs);
-    const QPointer<QNetworkReply> reply = container().read(backendClientProvider)->network()->get(request);
-    co_await reply.data();
-    if (!reply)
+    QByteArray picture;
+    try {
+        picture = co_await container().notifier(usersProvider(m_userId))->loadAvatar(url);
+    } catch (...) {
+        // The circle keeps showing the name; the stored address may well be gone.
         co_return;
-    reply->deleteLater();
-    if (!self || reply->error() != QNetworkReply::NoError || self->m_pickedFile ||
-        self->m_requestedAvatar != url)
+    }
+    if (!self || self->m_pickedFile || self->m_requestedAvatar != url)
         co_return;
-    const QImage image = QImage::fromData(reply->readAll());
+    const QImage image = QImage::fromData(picture);
     if (!image.isNull())
         self->m_avatar->setImage(image);
 }
@@ -252,6 +241,8 @@ QCoro::Task<void> UserProfileScreen::pickImage()
 
 QCoro::Task<void> UserProfileScreen::onPressed()
 {
+    if (m_saveBusy->isBusy())
+        co_return;
     ProviderContainer &providers = container();
     const AsyncValue<std::optional<backend::User>> auth = providers.read(authStateProvider);
     if (!auth.hasValue() || auth.hasError() || !auth.value())
@@ -264,32 +255,44 @@ QCoro::Task<void> UserProfileScreen::onPressed()
         co_return;
 
     const QPointer<UserProfileScreen> self(this);
+    m_saveBusy->setBusy(true);
     std::optional<QString> avatarUrl;
-    if (m_pickedFile)
+    if (m_pickedFile) {
         avatarUrl = co_await uploadImage(userId);
-    if (!self || !viewModel)
-        co_return;
+        if (!self || !viewModel)
+            co_return;
+        // The upload told its failure; saving the rest now would report a success the picture did not
+        // have. The picture stays picked, so "저장" tries again.
+        if (!avatarUrl) {
+            m_saveBusy->setBusy(false);
+            co_return;
+        }
+    }
     const QString nickname = m_nickname->text();
     const QString userName = nickname.isEmpty() ? profile->userName : nickname;
     const QString realName = m_realName->text();
     const QString phoneNumber = m_phoneNumber;
     if (!avatarUrl)
         avatarUrl = profile->avatarUrl;
+    // Told on the page below: the dialog is gone by the time the user reads it.
     const QPointer<QWidget> window = messageWindow();
-    const MessageSink tell = [window](const QString &message) {
-        if (window)
-            showMessageBar(window, message);
-    };
     try {
-        co_await viewModel->userProfileUpdate(avatarUrl, tell, phoneNumber, realName, userName);
-        if (viewModel)
-            co_await viewModel->refreshProfile();
-        if (self)
-            self->accept();
+        co_await viewModel->userProfileUpdate(avatarUrl, phoneNumber, realName, userName);
     } catch (...) {
-        if (self)
-            showMessageBar(self, QStringLiteral("프로필 업데이트 중 오류가 발생했습니다."));
+        // The dialog stays open with what the user typed, so the edit can be corrected and saved again.
+        const QString message = errorText(std::current_exception());
+        if (self) {
+            m_saveBusy->setBusy(false);
+            showMessageBar(self, message);
+        }
+        co_return;
     }
+    if (window)
+        showMessageBar(window, UserViewModel::profileSavedMessage);
+    if (viewModel)
+        co_await viewModel->refreshProfile();
+    if (self)
+        self->accept();
 }
 
 QCoro::Task<std::optional<QString>> UserProfileScreen::uploadImage(QString userId)
@@ -298,31 +301,13 @@ QCoro::Task<std::optional<QString>> UserProfileScreen::uploadImage(QString userI
         co_return std::nullopt;
     const QPointer<UserProfileScreen> self(this);
     try {
-        co_return co_await uploadToSupabase(*m_pickedFile, userId);
+        co_return co_await container().notifier(usersProvider(userId))->uploadAvatar(*m_pickedFile);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)
             showMessageBar(self, QStringLiteral("이미지 업로드 중 오류가 발생했습니다: ") + error);
         co_return std::nullopt;
     }
-}
-
-QCoro::Task<QString> UserProfileScreen::uploadToSupabase(QString filePath, QString userId)
-{
-    const QString objectName = QStringLiteral("avatar_") + userId;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("The picture cannot be read: ") + file.errorString());
-    const QByteArray content = file.readAll();
-    const backend::StorageBucket bucket =
-        container().read(backendClientProvider)->storage().from(avatarBucket);
-    backend::FileOptions options;
-    // The object name has no extension, so the type comes from the picked file.
-    options.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
-    options.cacheControl = QStringLiteral("3600");
-    options.upsert = true;
-    co_await bucket.upload(objectName, content, options);
-    co_return bucket.getPublicUrl(objectName);
 }
 
 QWidget *UserProfileScreen::messageWindow()

@@ -18,12 +18,14 @@ class QLabel;
 
 namespace hl {
 
+class BusyButton;
 class ProfileAvatar;
 class ValidatedField;
 
 // The dialog in which the signed-in user edits the own profile: a picture uploaded to the `avatars`
-// bucket, the nickname and the real name; the e-mail address is shown, not edited. It deletes itself
-// on closing.
+// bucket, the nickname and the real name; the e-mail address is shown, not edited. A saved edit
+// closes it and is told on the page below; a failed one is told on the dialog, which stays open with
+// what the user typed. It deletes itself on closing.
 class UserProfileScreen : public QDialog
 {
     Q_OBJECT
@@ -57,7 +59,6 @@ private:
     QCoro::Task<void> pickImage();
     QCoro::Task<void> onPressed();
     QCoro::Task<std::optional<QString>> uploadImage(QString userId);
-    QCoro::Task<QString> uploadToSupabase(QString filePath, QString userId);
     QCoro::Task<void> loadStoredAvatar(QUrl url);
     // The window that hears about the save: the page below the dialog.
     QWidget *messageWindow();
@@ -79,6 +80,7 @@ private:
     ValidatedField *m_realName;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    BusyButton *m_saveBusy;
 };
 
 } // namespace hl

@@ -219,8 +219,9 @@ QCoro::Task<qint64> NoteRepository::getQuotesCount(QString noteId) const
         const QJsonArray rows = co_await query;
         co_return rows.size();
     } catch (const std::exception &) {
+        // A count that could not be read is not "nobody links here".
         printLine(QStringLiteral("Error getting quotes count: ") + currentErrorText());
-        co_return 0;
+        throw;
     }
 }
 

@@ -58,7 +58,7 @@ public:
     QCoro::Task<QList<NoteRelationModel>> getRelationsNote(QString noteId, QString userId) const;
     // Never fails towards the caller; a failure is only printed.
     QCoro::Task<void> createNoteRelation(NoteRelationModel relation) const;
-    // How many links point at the note; 0 when the count fails.
+    // How many links point at the note. A failure is printed, then passed on.
     QCoro::Task<qint64> getQuotesCount(QString noteId) const;
     QCoro::AsyncGenerator<QList<NoteRelationModel>> fetchNoteRelations(QString userId,
                                                                        QObject *until = nullptr) const;
@@ -103,7 +103,8 @@ public:
 
     // ---- Search ----
     // At most ten of the user's readable notes that may answer `userQuery`, found by one keyword the
-    // model drew from it; best first. Any failure is printed and gives an empty list.
+    // model drew from it; best first. A failure is printed, then passed on: a search that could not
+    // run is not a search that found nothing.
     QCoro::Task<QList<NoteModel>> searchNotes(QString keyword, QString userQuery, QString userId) const;
 
 private:

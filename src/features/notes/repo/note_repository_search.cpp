@@ -67,7 +67,7 @@ QCoro::Task<QList<NoteModel>> NoteRepository::searchNotes(QString keyword, QStri
         co_return co_await runSearch(keyword, userQuery, userId);
     } catch (const std::exception &) {
         printLine(QStringLiteral("Error in note search: ") + errorText(std::current_exception()));
-        co_return QList<NoteModel>();
+        throw;
     }
 }
 

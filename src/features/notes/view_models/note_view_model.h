@@ -87,7 +87,7 @@ extern const StreamProviderFamily<NoteModel, QString> selectedForkProvider;
 extern const StreamProviderFamily<NoteModel, QString> selectedNoteProvider;
 // Keyed by user id: every link the user made, live.
 extern const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider;
-// Keyed by note id: how many links point at the note; 0 when the count fails.
+// Keyed by note id: how many links point at the note; the error when it cannot be counted.
 extern const FutureProviderFamily<qint64, QString> noteQuotesProvider;
 
 } // namespace hl
