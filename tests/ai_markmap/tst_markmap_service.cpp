@@ -1,7 +1,7 @@
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
+#include "expected_markmap_prompt.h"
 #include "fake_web_view_window_factory.h"
-#include "features/ai/services/markmap_prompts.h"
 #include "features/ai/services/markmap_service.h"
 #include "llm/providers/llm_endpoints.h"
 #include "page_data.h"
@@ -154,10 +154,11 @@ private Q_SLOTS:
         const QJsonArray messages = request.value(QStringLiteral("messages")).toArray();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(0)[QStringLiteral("role")].toString(), QStringLiteral("system"));
-        QCOMPARE(messages.at(0)[QStringLiteral("content")].toString(), hl::MarkmapPrompts::systemMessage());
-        QCOMPARE(hl::MarkmapPrompts::systemMessage().size(), 974);
+        const QString system = messages.at(0)[QStringLiteral("content")].toString();
+        QCOMPARE(system, expected::markmapSystemMessage());
+        QCOMPARE(system.size(), 974);
         QCOMPARE(messages.at(1)[QStringLiteral("content")].toString(),
-                 hl::MarkmapPrompts::userMessage(QStringLiteral("원문")));
+                 expected::markmapUserMessageForOriginal());
 
         QCOMPARE(m_factory->windows().size(), 1);
         const auto window = m_factory->windows().first();

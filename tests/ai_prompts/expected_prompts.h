@@ -9,10 +9,17 @@ namespace expected {
 QString geminiRankingPromptSystem();
 QString geminiRankingPromptHuman();
 QString defaultRankingPromptSystem();
+QString claudeRankingPromptSystem();
+QString claudeRankingPromptHuman();
+QString geminiAnswerPromptSystem();
+QString geminiAnswerPromptHuman();
+QString defaultAnswerPromptSystem();
 QString claudeAnswerPromptSystem();
 QString claudeAnswerPromptHuman();
 QString keywordPromptSystem();
 // The single-strategy example keeps a blank after its comma.
 QString geminiDecompositionPromptSystem();
+QString claudeDecompositionPromptSystem();
+QString defaultDecompositionPromptSystem();
 
 } // namespace expected

@@ -32,7 +32,8 @@ QList<RankingNote> twoNotes()
          .createdAt = utc(13, 5, 123)},
         {.id = QStringLiteral("n2"),
          .title = QStringLiteral("회의"),
-         .content = delta("[{\"insert\": \"Plan\", \"attributes\": {\"bold\": true}}, {\"insert\": \"\\n\"}]"),
+         .content =
+             delta("[{\"insert\": \"Plan\", \"attributes\": {\"bold\": true}}, {\"insert\": \"\\n\"}]"),
          .createdAt = utc(9, 30, 0)},
     };
 }
@@ -152,6 +153,49 @@ private Q_SLOTS:
             question, QStringLiteral("제목: Budget\n내용: 100"), QStringLiteral("Claude-4-sonnet"));
         QCOMPARE(contentOf(messages, Role::System), expected::claudeAnswerPromptSystem());
         QCOMPARE(contentOf(messages, Role::Human), expected::claudeAnswerPromptHuman());
+    }
+
+    // Every prompt whose text is not pinned by one of the tests above, against its text written out.
+    void writesPromptWordForWord_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("human");
+        QTest::newRow("Claude ranking") << "ranking"
+                                        << "Claude-3.5-haiku" << expected::claudeRankingPromptSystem()
+                                        << expected::claudeRankingPromptHuman();
+        QTest::newRow("Gemini answer") << "answer"
+                                       << "Gemini-2.5-pro" << expected::geminiAnswerPromptSystem()
+                                       << expected::geminiAnswerPromptHuman();
+        QTest::newRow("default answer")
+            << "answer"
+            << "OpenAI-oss-120B" << expected::defaultAnswerPromptSystem() << question;
+        QTest::newRow("Claude decomposition")
+            << "decomposition"
+            << "Claude-4-sonnet" << expected::claudeDecompositionPromptSystem() << question;
+        QTest::newRow("default decomposition")
+            << "decomposition"
+            << "Grok-3-mini" << expected::defaultDecompositionPromptSystem() << question;
+    }
+
+    void writesPromptWordForWord()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(QString, displayName);
+        QFETCH(QString, system);
+        QFETCH(QString, human);
+        QList<ChatMessage> messages;
+        if (prompt == QLatin1String("ranking"))
+            messages = ChatInitializationService::getRankingMessages(question, twoNotes(), displayName);
+        else if (prompt == QLatin1String("answer"))
+            messages = ChatInitializationService::getResponseGenerationMessages(
+                question, QStringLiteral("제목: Budget\n내용: 100"), displayName);
+        else
+            messages = ChatInitializationService::getMultiQueryDecompositionMessages(question, displayName);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(contentOf(messages, Role::System), system);
+        QCOMPARE(contentOf(messages, Role::Human), human);
     }
 
     void writesGeminiDecompositionPrompt()
