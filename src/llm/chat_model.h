@@ -13,8 +13,10 @@
 
 namespace hl::llm {
 
-// A chat model of one provider. Both calls fail with LlmException. A model may be destroyed while
-// one of its calls runs: each call keeps what it needs.
+// A chat model of one provider. Both calls fail with LlmException; an answer the model did not finish
+// (cut off at its output limit, stopped by the provider, or a stream without its end marker) fails
+// with IncompleteAnswerException, so that no caller takes part of an answer for the whole. A model may
+// be destroyed while one of its calls runs: each call keeps what it needs.
 class ChatModel
 {
 public:
@@ -27,8 +29,9 @@ public:
     virtual QCoro::Task<ChatMessage> invoke(PromptValue prompt) = 0;
 
     // The answer's text in pieces, in the order the provider sends them; their concatenation is the
-    // answer. An error the provider reports mid-answer is thrown after the pieces before it. Nothing
-    // is sent before the first piece is awaited, and stopping the iteration aborts the request.
+    // answer. An error the provider reports mid-answer, or the answer's being cut off, is thrown after
+    // the pieces before it. Nothing is sent before the first piece is awaited, and stopping the
+    // iteration aborts the request.
     virtual QCoro::AsyncGenerator<QString> stream(PromptValue prompt) = 0;
 
     QString model() const { return m_options.model; }

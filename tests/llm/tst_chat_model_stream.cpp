@@ -1,4 +1,5 @@
 #include "chat_rig.h"
+#include "llm/incomplete_answer_exception.h"
 #include "llm/llm_exception.h"
 #include "support/async_wait.h"
 #include "support/llm_fakes/chat_script.h"
@@ -6,9 +7,13 @@
 
 #include <QTest>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(hl::test::ChatScript)
 
 using hl::llm::ChatMessage;
+using hl::llm::IncompleteAnswerException;
+using Reason = hl::llm::IncompleteAnswerException::Reason;
 using hl::llm::LlmException;
 using hl::test::ChatScript;
 
@@ -211,6 +216,103 @@ private Q_SLOTS:
         const LlmException error = streamFailure(rig, &pieces);
         QCOMPARE(pieces, QStringList{QStringLiteral("half")});
         QVERIFY2(error.message().contains(QStringLiteral("request failed")), qPrintable(error.message()));
+    }
+
+    // Part of an answer must never pass for the whole: every way a provider says it cut the answer
+    // off, and a stream that ends without its provider's end marker, fail after the pieces that came.
+    void cutOffAnswersFailAsIncomplete_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<ChatScript>("script");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("providerReason");
+        QTest::addColumn<bool>("oneShotToo"); // the one-shot answer carries the same reason
+
+        const ChatScript text = ChatScript().text(QStringLiteral("Hal")).text(QStringLiteral("f an"));
+        const int limit = int(Reason::OutputLimit);
+        const int stopped = int(Reason::Stopped);
+        const int ended = int(Reason::StreamEnded);
+        QTest::newRow("OpenAI length")
+            << Provider::OpenAI << ChatScript(text).finish("length") << limit << "length" << true;
+        QTest::newRow("xAI length") << Provider::XAI << ChatScript(text).finish("length") << limit << "length"
+                                    << true;
+        QTest::newRow("OpenRouter length")
+            << Provider::OpenRouter << ChatScript(text).finish("length") << limit << "length" << true;
+        QTest::newRow("OpenAI content filter")
+            << Provider::OpenAI << ChatScript(text).finish("content_filter") << stopped << "content_filter"
+            << true;
+        QTest::newRow("Anthropic max_tokens")
+            << Provider::Anthropic << ChatScript(text).finish("max_tokens") << limit << "max_tokens" << true;
+        QTest::newRow("Anthropic refusal")
+            << Provider::Anthropic << ChatScript(text).finish("refusal") << stopped << "refusal" << true;
+        QTest::newRow("Gemini MAX_TOKENS")
+            << Provider::Gemini << ChatScript(text).finish("MAX_TOKENS") << limit << "MAX_TOKENS" << true;
+        QTest::newRow("Gemini SAFETY")
+            << Provider::Gemini << ChatScript(text).finish("SAFETY") << stopped << "SAFETY" << true;
+        QTest::newRow("Gemini RECITATION")
+            << Provider::Gemini << ChatScript(text).finish("RECITATION") << stopped << "RECITATION" << true;
+        for (const Provider provider :
+             {Provider::OpenAI, Provider::XAI, Provider::OpenRouter, Provider::Anthropic, Provider::Gemini})
+            QTest::addRow("%s stream without its end marker", providerName(provider).constData())
+                << provider << ChatScript(text).unterminated() << ended << QString() << false;
+    }
+
+    void cutOffAnswersFailAsIncomplete()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(ChatScript, script);
+        QFETCH(int, reason);
+        QFETCH(QString, providerReason);
+        QFETCH(bool, oneShotToo);
+        ChatRig rig = makeRig(provider);
+        rig.server->setScript(script);
+
+        QStringList pieces;
+        std::optional<IncompleteAnswerException> cutOff;
+        try {
+            hl::test::waitFor(collectPieces(rig.model->stream(question), &pieces));
+        } catch (const IncompleteAnswerException &error) {
+            cutOff = error;
+        }
+        QVERIFY2(cutOff, "the stream ended as if the answer were whole");
+        QCOMPARE(pieces, (QStringList{QStringLiteral("Hal"), QStringLiteral("f an")}));
+        QCOMPARE(int(cutOff->reason()), reason);
+        QCOMPARE(cutOff->providerReason(), providerReason);
+        QCOMPARE(cutOff->partialText(), QStringLiteral("Half an"));
+        QVERIFY2(cutOff->message().contains(providerReason), qPrintable(cutOff->message()));
+
+        if (!oneShotToo)
+            return;
+        try {
+            hl::test::waitFor(rig.model->invoke(question));
+            QFAIL("the one-shot answer was taken as whole");
+        } catch (const IncompleteAnswerException &error) {
+            QCOMPARE(int(error.reason()), reason);
+            QCOMPARE(error.partialText(), QStringLiteral("Half an"));
+        }
+    }
+
+    // The reasons a provider gives for an answer it finished keep it whole.
+    void finishedAnswersStayWhole_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<QString>("providerReason");
+        QTest::newRow("OpenAI stop") << Provider::OpenAI << "stop";
+        QTest::newRow("Anthropic end_turn") << Provider::Anthropic << "end_turn";
+        QTest::newRow("Anthropic stop_sequence") << Provider::Anthropic << "stop_sequence";
+        QTest::newRow("Gemini STOP") << Provider::Gemini << "STOP";
+    }
+
+    void finishedAnswersStayWhole()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(QString, providerReason);
+        ChatRig rig = makeRig(provider);
+        rig.server->setScript(ChatScript().text(QStringLiteral("Whole")).finish(providerReason));
+        QStringList pieces;
+        hl::test::waitFor(collectPieces(rig.model->stream(question), &pieces));
+        QCOMPARE(pieces, QStringList{QStringLiteral("Whole")});
+        QCOMPARE(hl::test::waitFor(rig.model->invoke(question)).content(), QStringLiteral("Whole"));
     }
 
     void oneShotScriptErrorFails_data() { addProviderColumn(); }

@@ -4,6 +4,7 @@
 #include "llm/providers/openai_chat_model.h"
 #include "support/async_wait.h"
 #include "support/llm_fakes/chat_script.h"
+#include "support/llm_fakes/fake_anthropic_server.h"
 #include "support/llm_fakes/fake_gemini_server.h"
 #include "support/llm_fakes/fake_http_server.h"
 #include "support/test_registry.h"
@@ -156,8 +157,32 @@ private Q_SLOTS:
             message(QStringLiteral("user"), QStringLiteral("Q2")),
         };
         QCOMPARE(body.value(u"messages").toArray(), expected);
-        QCOMPARE(body.value(u"max_tokens").toInt(), hl::llm::AnthropicChatModel::defaultMaxTokens);
         QCOMPARE(request.header("anthropic-version"), QByteArray("2023-06-01"));
+    }
+
+    // No answer stops short of what the model can write: the limit is each offered model's own maximum.
+    void anthropicAsksForTheModelsOwnOutputLimit_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("maxTokens");
+        QTest::newRow("Claude 4 Sonnet") << "claude-sonnet-4-20250514" << 64000;
+        QTest::newRow("Claude 3.5 Haiku") << "claude-3-5-haiku-latest" << 8192;
+        QTest::newRow("a model not offered") << "claude-unknown" << 4096;
+    }
+
+    void anthropicAsksForTheModelsOwnOutputLimit()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, maxTokens);
+        hl::test::FakeAnthropicServer server;
+        hl::llm::AnthropicChatModel chat(testKey, {model, 0.1}, server.baseUrl());
+        QStringList pieces;
+        hl::test::waitFor(collectPieces(chat.stream(conversation), &pieces));
+        hl::test::waitFor(chat.invoke(conversation));
+
+        QCOMPARE(server.requests().size(), 2);
+        for (const RecordedRequest &request : server.requests())
+            QCOMPARE(request.json().value(u"max_tokens").toInt(-1), maxTokens);
     }
 
     void anthropicWithoutSystemMessageSendsNoSystemField()

@@ -1,5 +1,7 @@
 #include "llm/providers/anthropic_chat_model.h"
 
+#include "llm/incomplete_answer_exception.h"
+#include "llm/providers/anthropic_output_limits.h"
 #include "llm/providers/endpoint_url.h"
 
 #include <QJsonArray>
@@ -20,6 +22,18 @@ QString textOf(const QJsonArray &contentBlocks)
     return text;
 }
 
+// Throws when the stop reason says the answer was cut off; "end_turn", "stop_sequence" and the
+// others end it.
+void throwIfCutOff(const ProviderClient &client, const QJsonValue &stopReason, const QString &text)
+{
+    using Reason = IncompleteAnswerException::Reason;
+    const QString reason = stopReason.toString();
+    if (reason == QLatin1String("max_tokens") || reason == QLatin1String("model_context_window_exceeded"))
+        throw IncompleteAnswerException(client.providerName, Reason::OutputLimit, reason, text);
+    if (reason == QLatin1String("refusal") || reason == QLatin1String("pause_turn"))
+        throw IncompleteAnswerException(client.providerName, Reason::Stopped, reason, text);
+}
+
 QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
 {
     const QJsonObject answer = co_await postForJson(client, std::move(request));
@@ -27,15 +41,22 @@ QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request
         throw client.reportedError(answer);
     if (!answer.value(u"content").isArray())
         throw client.malformed(QStringLiteral("an answer without content"));
-    co_return ChatMessage::ai(textOf(answer.value(u"content").toArray()));
+    const QString text = textOf(answer.value(u"content").toArray());
+    throwIfCutOff(client, answer.value(u"stop_reason"), text);
+    co_return ChatMessage::ai(text);
 }
 
 QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
 {
+    QString answer;
+    QJsonValue stopReason;
+    bool stopped = false;
     QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
     {
-        if (event.event == QLatin1String("message_stop"))
-            co_return;
+        if (event.event == QLatin1String("message_stop")) {
+            stopped = true;
+            break;
+        }
         if (event.event == QLatin1String("error"))
             throw client.reportedError(eventObject(client, event));
         QString piece;
@@ -47,10 +68,20 @@ QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest r
             const QJsonObject block = eventObject(client, event).value(u"content_block").toObject();
             if (block.value(u"type") == QLatin1String("text"))
                 piece = block.value(u"text").toString();
+        } else if (event.event == QLatin1String("message_delta")) {
+            const QJsonValue reason = eventObject(client, event).value(u"delta")[u"stop_reason"];
+            if (reason.isString())
+                stopReason = reason;
         }
-        if (!piece.isEmpty())
+        if (!piece.isEmpty()) {
+            answer += piece;
             co_yield std::move(piece);
+        }
     }
+    if (!stopped)
+        throw IncompleteAnswerException(client.providerName, IncompleteAnswerException::Reason::StreamEnded,
+                                        {}, answer);
+    throwIfCutOff(client, stopReason, answer);
 }
 
 } // namespace
@@ -77,7 +108,7 @@ HttpRequest AnthropicChatModel::request(const PromptValue &prompt, bool streamed
             {QStringLiteral("content"), message.content()}});
     }
     QJsonObject body{{QStringLiteral("model"), model()},
-                     {QStringLiteral("max_tokens"), defaultMaxTokens},
+                     {QStringLiteral("max_tokens"), AnthropicOutputLimits::maxOutputTokens(model())},
                      {QStringLiteral("messages"), messages}};
     if (!system.isEmpty())
         body.insert(QStringLiteral("system"), system.join(QStringLiteral("\n\n")));

@@ -13,16 +13,17 @@ namespace hl::llm {
 // "anthropic-version: 2023-06-01". System messages, wherever they stand, go joined into the "system"
 // field; human and AI messages keep their order as "user" and "assistant" turns.
 //
+// The output limit sent ("max_tokens", which the API requires) is the model's own maximum, from
+// AnthropicOutputLimits.
+//
 // Stream handling: text comes from content_block_delta events with a text_delta; message_stop ends
 // the answer; an error event ends it with the provider's message; ping, the other known events and
 // event types added later are skipped, as the API asks of clients. A known event whose data is not
-// JSON fails the stream.
+// JSON fails the stream. An answer whose stop reason is "max_tokens" (or another that cuts it off), and
+// a stream that ends before message_stop, throw IncompleteAnswerException after their pieces.
 class AnthropicChatModel : public ChatModel
 {
 public:
-    // The messages API requires an output limit. 4096 tokens holds a long researched answer with its
-    // citations, and every current Claude model accepts it.
-    static constexpr int defaultMaxTokens = 4096;
     static constexpr const char *apiVersion = "2023-06-01";
 
     AnthropicChatModel(QString apiKey, ChatModelOptions options,

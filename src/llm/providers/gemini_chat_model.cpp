@@ -1,5 +1,6 @@
 #include "llm/providers/gemini_chat_model.h"
 
+#include "llm/incomplete_answer_exception.h"
 #include "llm/providers/endpoint_url.h"
 
 #include <QJsonArray>
@@ -19,8 +20,15 @@ QJsonObject textContent(const QString &role, const QString &text)
     return content;
 }
 
-// The answer text of one response object; throws what the object reports instead of an answer.
-QString answerText(const ProviderClient &client, const QJsonObject &response)
+// What one response object carries of the answer.
+struct AnswerPart
+{
+    QString text;
+    QString finishReason; // empty while the answer goes on
+};
+
+// The answer of one response object; throws what the object reports instead of an answer.
+AnswerPart answerPart(const ProviderClient &client, const QJsonObject &response)
 {
     if (const QJsonValue error = response.value(u"error"); !error.isUndefined() && !error.isNull())
         throw client.reportedError(response);
@@ -28,36 +36,58 @@ QString answerText(const ProviderClient &client, const QJsonObject &response)
     if (!blockReason.isEmpty())
         throw LlmException(QStringLiteral("%1 API error: the prompt was blocked (%2)")
                                .arg(client.providerName, blockReason));
-    const QJsonArray parts = response.value(u"candidates")
-                                 .toArray()
-                                 .first()
-                                 .toObject()
-                                 .value(u"content")
-                                 .toObject()
-                                 .value(u"parts")
-                                 .toArray();
-    QString text;
-    for (const QJsonValue &part : parts) {
-        if (!part[u"thought"].toBool())
-            text += part[u"text"].toString();
+    const QJsonObject candidate = response.value(u"candidates").toArray().first().toObject();
+    const QJsonArray parts = candidate.value(u"content").toObject().value(u"parts").toArray();
+    AnswerPart part;
+    for (const QJsonValue &item : parts) {
+        if (!item[u"thought"].toBool())
+            part.text += item[u"text"].toString();
     }
-    return text;
+    part.finishReason = candidate.value(u"finishReason").toString();
+    return part;
+}
+
+// Throws unless the finish reason is "STOP", the only one that ends an answer whole.
+void throwIfCutOff(const ProviderClient &client, const QString &finishReason, const QString &text)
+{
+    using Reason = IncompleteAnswerException::Reason;
+    if (finishReason == QLatin1String("STOP"))
+        return;
+    throw IncompleteAnswerException(client.providerName,
+                                    finishReason == QLatin1String("MAX_TOKENS") ? Reason::OutputLimit
+                                                                                : Reason::Stopped,
+                                    finishReason, text);
 }
 
 QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
 {
     const QJsonObject answer = co_await postForJson(client, std::move(request));
-    co_return ChatMessage::ai(answerText(client, answer));
+    const AnswerPart part = answerPart(client, answer);
+    // An answer object without a finish reason carries no verdict to go by.
+    if (!part.finishReason.isEmpty())
+        throwIfCutOff(client, part.finishReason, part.text);
+    co_return ChatMessage::ai(part.text);
 }
 
+// Gemini's stream has no end event of its own: the object carrying the finish reason is the last.
 QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
 {
+    QString answer;
+    QString finishReason;
     QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
     {
-        QString piece = answerText(client, eventObject(client, event));
-        if (!piece.isEmpty())
-            co_yield std::move(piece);
+        AnswerPart part = answerPart(client, eventObject(client, event));
+        if (!part.finishReason.isEmpty())
+            finishReason = part.finishReason;
+        if (!part.text.isEmpty()) {
+            answer += part.text;
+            co_yield std::move(part.text);
+        }
     }
+    if (finishReason.isEmpty())
+        throw IncompleteAnswerException(client.providerName, IncompleteAnswerException::Reason::StreamEnded,
+                                        {}, answer);
+    throwIfCutOff(client, finishReason, answer);
 }
 
 } // namespace

@@ -17,7 +17,9 @@ namespace hl::llm {
 // Stream handling: every event is one answer object; its text parts are joined into one piece (thought
 // parts are left out), and objects without text (usage only, the finish marker) are skipped. An object
 // carrying "error" ends the answer with that error, a blocked prompt ends it naming the block reason,
-// and data that is not JSON fails the stream.
+// and data that is not JSON fails the stream. The object carrying "finishReason" is the stream's last:
+// any reason but "STOP" ("MAX_TOKENS", "SAFETY", ...), and a stream that ends without one, throw
+// IncompleteAnswerException after the pieces.
 class GeminiChatModel : public ChatModel
 {
 public:

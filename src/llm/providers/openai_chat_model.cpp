@@ -1,5 +1,6 @@
 #include "llm/providers/openai_chat_model.h"
 
+#include "llm/incomplete_answer_exception.h"
 #include "llm/providers/endpoint_url.h"
 
 #include <QJsonArray>
@@ -33,6 +34,19 @@ QJsonObject firstChoice(const QJsonObject &object)
     return object.value(u"choices").toArray().first().toObject();
 }
 
+// Throws when the finish reason says the answer was cut off ("length") or stopped ("content_filter",
+// OpenRouter's "error"); "stop" and the others end it whole.
+void throwIfCutOff(const ProviderClient &client, const QJsonValue &finishReason, const QString &text)
+{
+    using Reason = IncompleteAnswerException::Reason;
+    const QString reason = finishReason.toString();
+    if (reason == QLatin1String("length"))
+        throw IncompleteAnswerException(client.providerName, Reason::OutputLimit, reason, text);
+    // OpenRouter reports a provider failure mid-answer as "error".
+    if (reason == QLatin1String("content_filter") || reason == QLatin1String("error"))
+        throw IncompleteAnswerException(client.providerName, Reason::Stopped, reason, text);
+}
+
 QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
 {
     const QJsonObject answer = co_await postForJson(client, std::move(request));
@@ -40,22 +54,39 @@ QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request
         throw client.reportedError(answer);
     if (answer.value(u"choices").toArray().isEmpty())
         throw client.malformed(QStringLiteral("an answer without choices"));
-    co_return ChatMessage::ai(firstChoice(answer).value(u"message").toObject().value(u"content").toString());
+    const QJsonObject choice = firstChoice(answer);
+    const QString text = choice.value(u"message").toObject().value(u"content").toString();
+    throwIfCutOff(client, choice.value(u"finish_reason"), text);
+    co_return ChatMessage::ai(text);
 }
 
 QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
 {
+    QString answer;
+    QJsonValue finishReason;
+    bool terminated = false;
     QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
     {
-        if (event.data.trimmed() == QLatin1String("[DONE]"))
-            co_return;
+        if (event.data.trimmed() == QLatin1String("[DONE]")) {
+            terminated = true;
+            break;
+        }
         const QJsonObject chunk = eventObject(client, event);
         if (carriesError(chunk))
             throw client.reportedError(chunk);
-        QString piece = firstChoice(chunk).value(u"delta").toObject().value(u"content").toString();
-        if (!piece.isEmpty())
+        const QJsonObject choice = firstChoice(chunk);
+        if (const QJsonValue reason = choice.value(u"finish_reason"); reason.isString())
+            finishReason = reason;
+        QString piece = choice.value(u"delta").toObject().value(u"content").toString();
+        if (!piece.isEmpty()) {
+            answer += piece;
             co_yield std::move(piece);
+        }
     }
+    if (!terminated)
+        throw IncompleteAnswerException(client.providerName, IncompleteAnswerException::Reason::StreamEnded,
+                                        {}, answer);
+    throwIfCutOff(client, finishReason, answer);
 }
 
 } // namespace

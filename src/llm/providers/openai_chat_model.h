@@ -16,7 +16,9 @@ namespace hl::llm {
 // Stream handling: comment lines (OpenRouter's keep-alives) and chunks without text (the role chunk,
 // usage, reasoning, the finish chunk) are skipped; a chunk carrying "error" ends the answer with that
 // error; a data line that is not JSON fails the stream, as the official clients do, because the text
-// it carried would otherwise be silently missing from the answer.
+// it carried would otherwise be silently missing from the answer. A finish reason that cuts the answer
+// off ("length", "content_filter"), and a stream that ends without "[DONE]", throw
+// IncompleteAnswerException after the pieces.
 class OpenAIChatModel : public ChatModel
 {
 public:

@@ -50,6 +50,18 @@ ChatScript &ChatScript::cutOff()
     return *this;
 }
 
+ChatScript &ChatScript::unterminated()
+{
+    m_items.append({Item::Kind::Unterminated, {}, {}});
+    return *this;
+}
+
+ChatScript &ChatScript::finish(const QString &providerReason)
+{
+    m_finishReason = providerReason;
+    return *this;
+}
+
 ChatScript &ChatScript::refuse(int status, const QString &message, const QString &type)
 {
     m_refusalStatus = status;

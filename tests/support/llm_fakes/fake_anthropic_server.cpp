@@ -40,6 +40,11 @@ QJsonObject textBlock(const QString &text)
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
 }
 
+QString reasonOrEndTurn(const QString &finishReason)
+{
+    return finishReason.isEmpty() ? QStringLiteral("end_turn") : finishReason;
+}
+
 } // namespace
 
 FakeAnthropicServer::FakeAnthropicServer() = default;
@@ -85,9 +90,10 @@ QByteArray FakeAnthropicServer::errorBody(const Refusal &refusal) const
     return compactJson(errorObject(type, refusal.message));
 }
 
-QByteArray FakeAnthropicServer::oneShotBody(const RecordedRequest &request, const QString &text) const
+QByteArray FakeAnthropicServer::oneShotBody(const RecordedRequest &request, const QString &text,
+                                            const QString &finishReason) const
 {
-    return compactJson(message(request, QJsonArray{textBlock(text)}, QStringLiteral("end_turn")));
+    return compactJson(message(request, QJsonArray{textBlock(text)}, reasonOrEndTurn(finishReason)));
 }
 
 QByteArray FakeAnthropicServer::streamOpening(const RecordedRequest &request) const
@@ -129,13 +135,13 @@ QByteArray FakeAnthropicServer::streamItem(const RecordedRequest &, const ChatSc
     }
 }
 
-QByteArray FakeAnthropicServer::streamClosing(const RecordedRequest &) const
+QByteArray FakeAnthropicServer::streamClosing(const RecordedRequest &, const QString &finishReason) const
 {
     const QJsonObject blockStop{{QStringLiteral("type"), QStringLiteral("content_block_stop")},
                                 {QStringLiteral("index"), 0}};
     const QJsonObject delta{
         {QStringLiteral("type"), QStringLiteral("message_delta")},
-        {QStringLiteral("delta"), QJsonObject{{QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
+        {QStringLiteral("delta"), QJsonObject{{QStringLiteral("stop_reason"), reasonOrEndTurn(finishReason)},
                                               {QStringLiteral("stop_sequence"), QJsonValue::Null}}},
         {QStringLiteral("usage"), QJsonObject{{QStringLiteral("output_tokens"), 5}}},
     };

@@ -21,7 +21,7 @@ QByteArray FakeChatServer::streamOpening(const RecordedRequest &) const
     return {};
 }
 
-QByteArray FakeChatServer::streamClosing(const RecordedRequest &) const
+QByteArray FakeChatServer::streamClosing(const RecordedRequest &, const QString &) const
 {
     return {};
 }
@@ -55,7 +55,8 @@ void FakeChatServer::handle(const RecordedRequest &request, QTcpSocket *socket)
         return startStream(request, socket, script);
     if (const ChatScript::Item *error = script.firstError())
         return refuse(socket, {500, error->text, error->type});
-    FakeHttpServer::respond(socket, 200, "application/json", oneShotBody(request, script.joinedText()));
+    FakeHttpServer::respond(socket, 200, "application/json",
+                            oneShotBody(request, script.joinedText(), script.finishReason()));
 }
 
 void FakeChatServer::startStream(const RecordedRequest &request, QTcpSocket *socket, const ChatScript &script)
@@ -71,6 +72,8 @@ void FakeChatServer::startStream(const RecordedRequest &request, QTcpSocket *soc
         } else if (item.kind == Kind::CutOff) {
             steps.append({StreamStep::Kind::CutOff});
             ended = true;
+        } else if (item.kind == Kind::Unterminated) {
+            ended = true;
         } else {
             steps.append({StreamStep::Kind::Bytes, streamItem(request, item)});
             ended = item.kind == Kind::Error;
@@ -79,7 +82,7 @@ void FakeChatServer::startStream(const RecordedRequest &request, QTcpSocket *soc
             break;
     }
     if (!ended)
-        steps.append({StreamStep::Kind::Bytes, streamClosing(request)});
+        steps.append({StreamStep::Kind::Bytes, streamClosing(request, script.finishReason())});
 
     auto *writer = new StreamWriter(socket, "text/event-stream", std::move(steps));
     m_writers.append(writer);

@@ -63,11 +63,13 @@ protected:
     virtual QByteArray errorBody(const Refusal &refusal) const = 0;
     // A refusal for a request the provider would reject as malformed; none by default.
     virtual std::optional<Refusal> invalidRequest(const RecordedRequest &request) const;
-    virtual QByteArray oneShotBody(const RecordedRequest &request, const QString &text) const = 0;
+    // `finishReason` is the script's; empty for the provider's own reason of a whole answer.
+    virtual QByteArray oneShotBody(const RecordedRequest &request, const QString &text,
+                                   const QString &finishReason) const = 0;
     // The bytes of one script item (text, keep-alive, broken JSON, unknown event or error).
     virtual QByteArray streamItem(const RecordedRequest &request, const ChatScript::Item &item) const = 0;
     virtual QByteArray streamOpening(const RecordedRequest &request) const;
-    virtual QByteArray streamClosing(const RecordedRequest &request) const;
+    virtual QByteArray streamClosing(const RecordedRequest &request, const QString &finishReason) const;
 
 private:
     void handle(const RecordedRequest &request, QTcpSocket *socket);

@@ -66,6 +66,11 @@ QByteArray geminiEvent(const QJsonObject &data)
     return "data: " + compactJson(data) + "\r\n\r\n";
 }
 
+QString reasonOrStop(const QString &finishReason)
+{
+    return finishReason.isEmpty() ? QStringLiteral("STOP") : finishReason;
+}
+
 } // namespace
 
 FakeGeminiServer::FakeGeminiServer() = default;
@@ -110,9 +115,10 @@ QByteArray FakeGeminiServer::errorBody(const Refusal &refusal) const
     return compactJson(errorObject(refusal.status, refusal.message, status));
 }
 
-QByteArray FakeGeminiServer::oneShotBody(const RecordedRequest &request, const QString &text) const
+QByteArray FakeGeminiServer::oneShotBody(const RecordedRequest &request, const QString &text,
+                                         const QString &finishReason) const
 {
-    return compactJson(answer(request, text, QStringLiteral("STOP")));
+    return compactJson(answer(request, text, reasonOrStop(finishReason)));
 }
 
 QByteArray FakeGeminiServer::streamItem(const RecordedRequest &request, const ChatScript::Item &item) const
@@ -138,9 +144,9 @@ QByteArray FakeGeminiServer::streamItem(const RecordedRequest &request, const Ch
     }
 }
 
-QByteArray FakeGeminiServer::streamClosing(const RecordedRequest &request) const
+QByteArray FakeGeminiServer::streamClosing(const RecordedRequest &request, const QString &finishReason) const
 {
-    return geminiEvent(answer(request, QString(), QStringLiteral("STOP")));
+    return geminiEvent(answer(request, QString(), reasonOrStop(finishReason)));
 }
 
 } // namespace hl::test

@@ -32,9 +32,10 @@ protected:
     QString keyOf(const RecordedRequest &request) const override;
     Refusal wrongKey(const QString &receivedKey) const override;
     QByteArray errorBody(const Refusal &refusal) const override;
-    QByteArray oneShotBody(const RecordedRequest &request, const QString &text) const override;
+    QByteArray oneShotBody(const RecordedRequest &request, const QString &text,
+                           const QString &finishReason) const override;
     QByteArray streamItem(const RecordedRequest &request, const ChatScript::Item &item) const override;
-    QByteArray streamClosing(const RecordedRequest &request) const override;
+    QByteArray streamClosing(const RecordedRequest &request, const QString &finishReason) const override;
 };
 
 } // namespace hl::test

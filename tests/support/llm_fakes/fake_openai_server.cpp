@@ -30,6 +30,11 @@ QJsonObject errorObject(const QString &message, const QString &type, const QJson
                        {QStringLiteral("code"), code}};
 }
 
+QString reasonOrStop(const QString &finishReason)
+{
+    return finishReason.isEmpty() ? QStringLiteral("stop") : finishReason;
+}
+
 } // namespace
 
 FakeOpenAIServer::FakeOpenAIServer(QString basePath) : m_basePath(std::move(basePath))
@@ -68,7 +73,8 @@ QByteArray FakeOpenAIServer::errorBody(const Refusal &refusal) const
         QJsonObject{{QStringLiteral("error"), errorObject(refusal.message, refusal.type, code)}});
 }
 
-QByteArray FakeOpenAIServer::oneShotBody(const RecordedRequest &request, const QString &text) const
+QByteArray FakeOpenAIServer::oneShotBody(const RecordedRequest &request, const QString &text,
+                                         const QString &finishReason) const
 {
     const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
                               {QStringLiteral("content"), text}};
@@ -80,7 +86,7 @@ QByteArray FakeOpenAIServer::oneShotBody(const RecordedRequest &request, const Q
         {QStringLiteral("choices"),
          QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
                                 {QStringLiteral("message"), message},
-                                {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}},
+                                {QStringLiteral("finish_reason"), reasonOrStop(finishReason)}}}},
         {QStringLiteral("usage"),
          QJsonObject{{QStringLiteral("prompt_tokens"), 10}, {QStringLiteral("completion_tokens"), 5}}},
     });
@@ -117,9 +123,9 @@ QByteArray FakeOpenAIServer::streamItem(const RecordedRequest &request, const Ch
     }
 }
 
-QByteArray FakeOpenAIServer::streamClosing(const RecordedRequest &request) const
+QByteArray FakeOpenAIServer::streamClosing(const RecordedRequest &request, const QString &finishReason) const
 {
-    return sseEvent(chunk(request, QJsonObject{}, QStringLiteral("stop"))) + "data: [DONE]\n\n";
+    return sseEvent(chunk(request, QJsonObject{}, reasonOrStop(finishReason))) + "data: [DONE]\n\n";
 }
 
 } // namespace hl::test
