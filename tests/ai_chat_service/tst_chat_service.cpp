@@ -36,6 +36,8 @@ StreamResult ask(const ChatService &service, const QString &apiKey = QStringLite
 const QString hel = QStringLiteral(R"(data: {"text":"Hel"})");
 const QString lo = QStringLiteral(R"(data: {"text":"lo"})");
 const QString doneLine = QStringLiteral("data: [DONE]");
+const QString cutShort = QStringLiteral(
+    "error:⚠️ 답변 스트림이 끝 표시 없이 끊겼습니다. 완전한 답변이 아닙니다.");
 
 } // namespace
 
@@ -57,8 +59,13 @@ private Q_SLOTS:
             << WebChatScript().raw(lines({hel, doneLine})) << QStringList{"text:Hel"};
         QTest::newRow("done with blanks around it, nothing after it read")
             << WebChatScript().raw(lines({hel, "  data: [DONE] ", lo})) << QStringList{"text:Hel"};
+        // A body without its end line may be an answer cut short: the reader says so last.
         QTest::newRow("last event without done or blank line")
-            << WebChatScript().raw(lines({hel, ""}) + lo.toUtf8()) << helLo;
+            << WebChatScript().raw(lines({hel, ""}) + lo.toUtf8()) << (helLo + QStringList{cutShort});
+        QTest::newRow("body ending without done")
+            << WebChatScript().text(QStringLiteral("Hel")) << QStringList{"text:Hel", cutShort};
+        QTest::newRow("done split from its line end at the body's end")
+            << WebChatScript().raw(lines({hel, ""}) + doneLine.toUtf8()) << QStringList{"text:Hel"};
         QTest::newRow("CRLF endings")
             << WebChatScript().raw(lines({hel, "", lo, "", doneLine}, "\r\n")) << helLo;
         QTest::newRow("CR endings") << WebChatScript().raw(lines({hel, "", lo, "", doneLine}, "\r")) << helLo;
@@ -66,45 +73,50 @@ private Q_SLOTS:
             << WebChatScript().raw(lines({"data: ", hel, "", doneLine}))
             << QStringList{"error:Failed to process SSE message: *", "text:Hel"};
         QTest::newRow("progress wins over text")
-            << WebChatScript().raw(lines({R"(data: {"text":"x","progress":{"action":"web_search"}})", ""}))
+            << WebChatScript()
+                   .raw(lines({R"(data: {"text":"x","progress":{"action":"web_search"}})", ""}))
+                   .done()
             << QStringList{"progress:web_search||"};
         QTest::newRow("none of the four members")
-            << WebChatScript().raw(lines({R"(data: {"foo":1})", ""}))
+            << WebChatScript().raw(lines({R"(data: {"foo":1})", ""})).done()
             << QStringList{"error:Failed to process SSE message: Unknown SSE message type: *"};
         QTest::newRow("referenced source with only a url")
-            << WebChatScript().urls(
-                   {{"referenced_urls", QJsonArray{QJsonObject{{"url", "https://a.example"}}}}})
+            << WebChatScript()
+                   .urls({{"referenced_urls", QJsonArray{QJsonObject{{"url", "https://a.example"}}}}})
+                   .done()
             << QStringList{"urls:1/0"};
         QTest::newRow("comment outside an event is ignored")
-            << WebChatScript().raw(lines({": keep-alive", hel, ""})) << QStringList{"text:Hel"};
+            << WebChatScript().raw(lines({": keep-alive", hel, ""})).done() << QStringList{"text:Hel"};
         QTest::newRow("comment inside an event breaks its JSON")
-            << WebChatScript().raw(lines({hel, ": keep-alive", "", lo, ""}))
+            << WebChatScript().raw(lines({hel, ": keep-alive", "", lo, ""})).done()
             << QStringList{"error:Failed to process SSE message: *", "text:lo"};
         QTest::newRow("event field glued to the open event")
-            << WebChatScript().raw(lines({hel, "event: message", ""}))
+            << WebChatScript().raw(lines({hel, "event: message", ""})).done()
             << QStringList{"error:Failed to process SSE message: *"};
         QTest::newRow("service error does not end the stream")
-            << WebChatScript().error(QStringLiteral("quota exceeded")).text(QStringLiteral("after"))
+            << WebChatScript().error(QStringLiteral("quota exceeded")).text(QStringLiteral("after")).done()
             << QStringList{"error:quota exceeded", "text:after"};
-        QTest::newRow("malformed JSON") << WebChatScript().raw(lines({R"(data: {"text": )", ""}))
+        QTest::newRow("malformed JSON") << WebChatScript().raw(lines({R"(data: {"text": )", ""})).done()
                                         << QStringList{"error:Failed to process SSE message: *"};
-        QTest::newRow("JSON that is no object") << WebChatScript().raw(lines({R"(data: ["text"])", ""}))
-                                                << QStringList{"error:Failed to process SSE message: *"};
-        QTest::newRow("text of the wrong kind") << WebChatScript().raw(lines({R"(data: {"text":5})", ""}))
-                                                << QStringList{"error:Failed to process SSE message: *"};
+        QTest::newRow("JSON that is no object")
+            << WebChatScript().raw(lines({R"(data: ["text"])", ""})).done()
+            << QStringList{"error:Failed to process SSE message: *"};
+        QTest::newRow("text of the wrong kind")
+            << WebChatScript().raw(lines({R"(data: {"text":5})", ""})).done()
+            << QStringList{"error:Failed to process SSE message: *"};
         QTest::newRow("null progress")
-            << WebChatScript().raw(lines({R"(data: {"progress":null,"text":"x"})", ""}))
+            << WebChatScript().raw(lines({R"(data: {"progress":null,"text":"x"})", ""})).done()
             << QStringList{"error:Failed to parse progress data: *"};
         QTest::newRow("step that is no integer")
-            << WebChatScript().progress({{"step", 1.5}, {"action", "web_search"}})
+            << WebChatScript().progress({{"step", 1.5}, {"action", "web_search"}}).done()
             << QStringList{"error:Failed to parse progress data: *"};
         QTest::newRow("progress with every member missing")
-            << WebChatScript().progress({}) << QStringList{"progress:||"};
+            << WebChatScript().progress({}).done() << QStringList{"progress:||"};
         QTest::newRow("urls that are no map")
-            << WebChatScript().urls({}).raw(lines({R"(data: {"urls":[1]})", ""}))
+            << WebChatScript().urls({}).raw(lines({R"(data: {"urls":[1]})", ""})).done()
             << QStringList{"urls:0/0", "error:Failed to parse URLs data: *"};
         QTest::newRow("source list entry that is no map")
-            << WebChatScript().urls({{"search_result_urls", QJsonArray{"https://a.example"}}})
+            << WebChatScript().urls({{"search_result_urls", QJsonArray{"https://a.example"}}}).done()
             << QStringList{"error:Failed to parse URLs data: *"};
         QTest::newRow("every event cut into single bytes, Korean included")
             << WebChatScript()
@@ -117,7 +129,7 @@ private Q_SLOTS:
                    .splitInto(1)
             << QStringList{"progress:web_search|검색 중|검색어: a, b 외 3개", "text:안녕", "text:Hel"};
         QTest::newRow("CRLF split between chunks")
-            << WebChatScript().raw(lines({hel, "", lo, ""}, "\r\n")).splitInto(21) << helLo;
+            << WebChatScript().raw(lines({hel, "", lo, "", doneLine}, "\r\n")).splitInto(21) << helLo;
     }
 
     void eventsBecomeItems()
@@ -136,8 +148,10 @@ private Q_SLOTS:
         FakeWebChatServer server;
         const QJsonObject source{{"title", "제목"}, {"url", "https://a.example/x"}, {"snippet", "요약"}};
         server.setScript(
-            WebChatScript().urls({{"referenced_urls", QJsonArray{QJsonObject{{"url", "https://b.example"}}}},
-                                  {"search_result_urls", QJsonArray{source, source}}}));
+            WebChatScript()
+                .urls({{"referenced_urls", QJsonArray{QJsonObject{{"url", "https://b.example"}}}},
+                       {"search_result_urls", QJsonArray{source, source}}})
+                .done());
         const StreamResult result = ask(ChatService(server.baseUrl()));
         QCOMPARE(result.items.size(), 1);
         const hl::ChatResponse urls = result.items[0].urlData.value();
@@ -190,7 +204,7 @@ private Q_SLOTS:
     void streamOutlivesItsService()
     {
         FakeWebChatServer server;
-        server.setScript(WebChatScript().text(QStringLiteral("x")));
+        server.setScript(WebChatScript().text(QStringLiteral("x")).done());
         auto service = std::make_unique<ChatService>(server.baseUrl());
         auto stream = service->sendMessageStream("k", "c", "q", "OpenAI-4.1", "u");
         service.reset();

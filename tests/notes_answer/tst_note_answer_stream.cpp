@@ -22,6 +22,7 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,7 @@ ChatScript keywords(const QString &json)
 } // namespace
 
 Q_DECLARE_METATYPE(Scripts)
+Q_DECLARE_METATYPE(ChatScript)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class NoteAnswerStreamTest : public QObject
@@ -131,8 +133,10 @@ private Q_SLOTS:
         const Steps steps = ask();
 
         QCOMPARE(answersOf(steps), QStringList({"Water ", "Water the ", "Water the roses."}));
-        for (const ChatResponseWithNotes &step : steps)
+        for (const ChatResponseWithNotes &step : steps) {
             QCOMPARE(titlesOf(step), QStringList({"garden A", "garden B"}));
+            QVERIFY(!step.incomplete);
+        }
         QCOMPARE(steps.last().notes.first().id, m_ids.value("A"));
         QCOMPARE(steps.last().notes.first().content, QJsonArray({QJsonObject{{"insert", "About A\n"}}}));
 
@@ -281,6 +285,9 @@ private Q_SLOTS:
             << true
             << Scripts{keywordReply, ratingReply, ChatScript().text("Wat").text("er").error("Overloaded")}
             << QStringList{"Wat", "Water"} << QStringLiteral("OpenAI API error: Overloaded");
+        QTest::newRow("keyword answer cut off")
+            << true << Scripts{ChatScript().text("{\"keywords\": [\"gar").finish("length")} << QStringList{}
+            << QStringLiteral("OpenAI cut the answer off at the model's output limit (length)");
     }
 
     void failuresEndInOneErrorStep()
@@ -299,6 +306,9 @@ private Q_SLOTS:
 
         QCOMPARE(answersOf(steps), answersBefore + QStringList{errorLead + error});
         QVERIFY(steps.last().notes.isEmpty());
+        QVERIFY(steps.last().incomplete);
+        for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+            QVERIFY(!steps.at(i).incomplete);
         QVERIFY(m_memory->messages().isEmpty());
     }
 
@@ -318,7 +328,55 @@ private Q_SLOTS:
         QVERIFY2(steps.first().ai.startsWith(errorLead), qPrintable(steps.first().ai));
         QVERIFY2(steps.first().ai.contains(QStringLiteral("notes")), qPrintable(steps.first().ai));
         QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(steps.first().incomplete);
         QVERIFY(m_memory->messages().isEmpty());
+    }
+
+    // The text that came stays shown, with the notice after it, and the turn is not remembered.
+    void aCutOffAnswerEndsMarkedIncomplete_data()
+    {
+        QTest::addColumn<ChatScript>("answer");
+        QTest::addColumn<QString>("notice");
+
+        const ChatScript text = ChatScript().text("Water ").text("the");
+        QTest::newRow("output limit")
+            << ChatScript(text).finish("length")
+            << QStringLiteral(
+                   "⚠️ 답변이 모델의 출력 길이 한도에 도달해 중간에 끊겼습니다. "
+                   "완전한 답변이 아닙니다.");
+        QTest::newRow("content filter")
+            << ChatScript(text).finish("content_filter")
+            << QStringLiteral("⚠️ 모델 제공자가 답변을 중간에 멈췄습니다 "
+                              "(사유: content_filter). 완전한 답변이 아닙니다.");
+        QTest::newRow("stream without its end")
+            << ChatScript(text).unterminated()
+            << QStringLiteral("⚠️ 답변 스트림이 끝 표시 없이 끊겼습니다. "
+                              "완전한 답변이 아닙니다.");
+    }
+
+    void aCutOffAnswerEndsMarkedIncomplete()
+    {
+        QFETCH(ChatScript, answer);
+        QFETCH(QString, notice);
+        storeKey();
+        seedGarden();
+        m_server->queueScript(keywords(R"({"keywords": ["garden"]})"));
+        m_server->queueScript(ChatScript().text(withIds("{A},9,top")));
+        m_server->queueScript(answer);
+        hl::test::ConsoleCapture console;
+
+        const Steps steps = ask();
+
+        QCOMPARE(answersOf(steps), QStringList({"Water ", "Water the", u"Water the\n\n" + notice}));
+        QCOMPARE(steps.last().incomplete, true);
+        QCOMPARE(steps.at(0).incomplete, false);
+        QCOMPARE(steps.at(1).incomplete, false);
+        QCOMPARE(titlesOf(steps.last()), QStringList{"garden A"});
+        QVERIFY(m_memory->messages().isEmpty());
+        const QStringList lines = console.lines();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("Incomplete answer: OpenAI"));
+        }));
     }
 
     void anEmptyAnswerStillEndsTheTurn()

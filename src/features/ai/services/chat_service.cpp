@@ -7,6 +7,7 @@
 #include "base/net/data_line_event_reader.h"
 #include "base/net/http_client.h"
 #include "base/net/http_error.h"
+#include "features/ai/services/incomplete_answer_notice.h"
 #include "features/ai/services/llm_model_service.h"
 #include "llm/providers/endpoint_url.h"
 
@@ -146,6 +147,11 @@ QCoro::AsyncGenerator<StreamedResponseData> ChatService::_answerStream(QUrl base
         }
         for (const QString &event : reader.finish())
             co_yield _processSSEMessage(event);
+        // Without its end line the answer may have been cut short; the chat screens end an answer
+        // at its first error item, so it is never kept as whole.
+        if (!reader.isDone())
+            co_yield StreamedResponseData::ofError(
+                IncompleteAnswerNotice::text(llm::IncompleteAnswerException::Reason::StreamEnded));
     } catch (...) {
         printLine(scrubbed(u"Error in ChatService: " + errorText(std::current_exception()), apiKey));
         throw;

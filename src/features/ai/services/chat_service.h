@@ -30,7 +30,8 @@ public:
     // Nothing is sent until the stream is first awaited. An unknown display name or an empty key ends
     // the stream with AppException before any request; a failed request, a status other than success
     // or a body that is not UTF-8 prints "Error in ChatService: …" and ends it with the error. Bad
-    // events never end it: they come as error items. Dropping the stream aborts the request.
+    // events never end it: they come as error items. A body that ends without "data: [DONE]" gets one
+    // last error item saying the answer is incomplete. Dropping the stream aborts the request.
     QCoro::AsyncGenerator<StreamedResponseData> sendMessageStream(QString apiKey, QString chatId,
                                                                   QString message, QString displayName,
                                                                   QString userId) const;

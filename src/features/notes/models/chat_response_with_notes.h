@@ -14,6 +14,10 @@ struct ChatResponseWithNotes
     QString ai;
     // The notes the answer rests on, best first; empty for a failed answer.
     QList<NoteReference> notes;
+    // Set on the last step of an answer that did not come whole: the model cut it off (`ai` then holds
+    // the text that came with a notice saying so after it) or the work failed (`ai` is the error text).
+    // Such an answer is not saved into the conversation memory.
+    bool incomplete = false;
 };
 
 } // namespace hl

@@ -36,8 +36,10 @@ public:
     QCoro::Task<void> initializeChat(QString model, UserProfileModel profile);
     // Answers `query` from the notes `userId` may read: keywords, search, rating, then the answer in
     // pieces, each step carrying the whole answer so far and the chosen notes. The finished exchange is
-    // saved into `memory`. Any failure ends the stream with one step holding the error text and no
-    // notes; nothing is thrown. Nothing runs until the stream is iterated, and dropping it cancels.
+    // saved into `memory`. An answer the model cut off ends with one step holding the text so far and a
+    // notice saying it is incomplete; any failure ends the stream with one step holding the error text
+    // and no notes. Both last steps are marked incomplete and leave `memory` as it was; nothing is
+    // thrown. Nothing runs until the stream is iterated, and dropping it cancels.
     QCoro::AsyncGenerator<ChatResponseWithNotes>
     generateNoteBasedResponseStream(QString query, QString userId, QString model,
                                     std::shared_ptr<llm::ConversationBufferMemory> memory,

@@ -7,10 +7,12 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/models/ranking_note.h"
 #include "features/ai/services/chat_initialization_service.h"
+#include "features/ai/services/incomplete_answer_notice.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/notes/models/note_reference.h"
 #include "features/notes/view_models/note_answer_context.h"
 #include "features/notes/view_models/note_answer_ratings.h"
+#include "llm/incomplete_answer_exception.h"
 #include "llm/messages/chat_message.h"
 
 #include <QList>
@@ -20,6 +22,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <optional>
 
 namespace hl {
 
@@ -130,19 +133,33 @@ NoteViewModel::generateNoteBasedResponseStream(QString query, QString userId, QS
 
         chat = _chat;
         QString answer;
-        QCORO_FOREACH(const QString &piece, chat->stream(messages))
-        {
-            answer += piece;
-            // g++ 12 mishandles a braced temporary inside co_yield: name the step first.
-            ChatResponseWithNotes step{answer, referencesOf(sources)};
+        std::optional<llm::IncompleteAnswerException> cutOff;
+        try {
+            QCORO_FOREACH(const QString &piece, chat->stream(messages))
+            {
+                answer += piece;
+                // g++ 12 mishandles a braced temporary inside co_yield: name the step first.
+                ChatResponseWithNotes step{answer, referencesOf(sources)};
+                co_yield step;
+            }
+        } catch (const llm::IncompleteAnswerException &error) {
+            cutOff = error;
+        }
+        // An answer cut off stays on screen with a notice after it, but the memory keeps no half
+        // answer for later turns to build on, as with any failed answer.
+        if (cutOff) {
+            printLine(u"Incomplete answer: " + cutOff->message());
+            ChatResponseWithNotes step{IncompleteAnswerNotice::appendedTo(answer, *cutOff),
+                                       referencesOf(sources), true};
             co_yield step;
+            co_return;
         }
         memory->saveContext({{QStringLiteral("input"), query}}, {{QStringLiteral("output"), answer}});
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        ChatResponseWithNotes step{u"응답 생성 중 오류가 발생했습니다: " + errorText(failure), {}};
+        ChatResponseWithNotes step{u"응답 생성 중 오류가 발생했습니다: " + errorText(failure), {}, true};
         co_yield step;
     }
 }
