@@ -13,14 +13,17 @@ FailingEmbeddingsServer::FailingEmbeddingsServer(QSet<int> failingRequests)
                                               R"({"error": {"message": "The server had an error"}})");
             return;
         }
-        QJsonArray vector;
-        for (const double component :
-             hl::test::FakeEmbeddingsServer::fakeEmbedding(request.json().value("input").toString()))
-            vector.append(component);
-        const QJsonObject answer{
-            {"object", "list"},
-            {"data", QJsonArray{QJsonObject{{"object", "embedding"}, {"index", 0}, {"embedding", vector}}}},
-            {"model", "text-embedding-3-small"}};
+        const QJsonValue input = request.json().value("input");
+        const QStringList texts =
+            input.isArray() ? input.toVariant().toStringList() : QStringList{input.toString()};
+        QJsonArray data;
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            QJsonArray vector;
+            for (const double component : hl::test::FakeEmbeddingsServer::fakeEmbedding(texts[index]))
+                vector.append(component);
+            data.append(QJsonObject{{"object", "embedding"}, {"index", index}, {"embedding", vector}});
+        }
+        const QJsonObject answer{{"object", "list"}, {"data", data}, {"model", "text-embedding-3-small"}};
         hl::test::FakeHttpServer::respond(socket, 200, "application/json",
                                           QJsonDocument(answer).toJson(QJsonDocument::Compact));
     })

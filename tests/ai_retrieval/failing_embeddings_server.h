@@ -6,7 +6,7 @@
 #include <QUrl>
 
 // The embeddings API on loopback that answers like FakeEmbeddingsServer but refuses chosen requests
-// (counted from 1) with 500, to fail one chunk or one search query in the middle of a run.
+// (counted from 1) with 500, to fail one batch of chunks or one search query in the middle of a run.
 class FailingEmbeddingsServer
 {
 public:

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 using hl::test::FakeEmbeddingsServer;
 using hl::test::LocalBackend;
@@ -112,7 +113,11 @@ private Q_SLOTS:
     }
 
     // The services hold the clients of users that end with each test.
-    void cleanup() { m_services.clear(); }
+    void cleanup()
+    {
+        m_services.clear();
+        m_batchedServices.clear();
+    }
 
     void cleanupTestCase() { hl::llm::LlmEndpoints::resetBaseUrls(); }
 
@@ -151,11 +156,7 @@ private Q_SLOTS:
         QCOMPARE(chunks[2].metadata.value("content_type").toString(), QStringLiteral("document"));
         QVERIFY(!chunks[2].metadata.contains("start_seconds"));
         QCOMPARE(chunks[0].metadata.value("file_name").toString(), QStringLiteral("talk"));
-        // Each chunk is stored with its own vector.
-        const QStringList firstComponents = chunks[1].embedding.mid(1).split(u',').mid(0, 3);
-        const QList<double> expected = FakeEmbeddingsServer::fakeEmbedding(chunks[1].content);
-        for (qsizetype i = 0; i < firstComponents.size(); ++i)
-            QVERIFY(qAbs(firstComponents[i].toDouble() - expected[i]) < 1e-6);
+        verifyOwnVectors(chunks);
 
         const QStringList fileRow = LocalBackend::instance()
                                         .sql("select chunks_count, created_at > now() - interval '1 hour' "
@@ -163,10 +164,47 @@ private Q_SLOTS:
                                              {QStringLiteral("youtube_abc_1")})
                                         .first();
         QCOMPARE(fileRow, QStringList({"3", "t"}));
-        // Every chunk was embedded with the backend's key, one request each.
-        QCOMPARE(m_embeddings->requests().size(), 3);
-        QCOMPARE(m_embeddings->requests().first().json().value("model").toString(),
-                 QStringLiteral("text-embedding-3-small"));
+        // Every chunk was embedded with the backend's key, all in one request, in chunk order.
+        QCOMPARE(m_embeddings->requests().size(), 1);
+        const QJsonObject request = m_embeddings->requests().first().json();
+        QCOMPARE(request.value("model").toString(), QStringLiteral("text-embedding-3-small"));
+        QCOMPARE(request.value("input").toArray(),
+                 QJsonArray({chunks[0].content, chunks[1].content, chunks[2].content}));
+    }
+
+    // Batches go one after the other; progress and console read as they did chunk by chunk.
+    void chunksAreEmbeddedInBatchesInOrder()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Talks"));
+        QStringList progress;
+        hl::test::ConsoleCapture console;
+
+        const int count = hl::test::waitFor(storeWith(alice, 2).processSpaceDocument(
+            transcript(), QStringLiteral("f1"), QStringLiteral("talk"), space, {},
+            [&progress](const hl::VectorProcessingProgress &notice) { progress << notice.message; }));
+
+        QCOMPARE(count, 3);
+        QCOMPARE(progress,
+                 QStringList({"텍스트 청크 분할 중...", "3개 청크로 분할 완료", "임베딩 생성 중... (1/3)",
+                              "임베딩 생성 중... (2/3)", "임베딩 생성 중... (3/3)", "벡터 데이터 저장 중...",
+                              "파일 정보 업데이트 중...", "처리 완료!"}));
+        const QList<StoredChunk> chunks = storedChunks(space);
+        QCOMPARE(chunks.size(), 3);
+        verifyOwnVectors(chunks);
+        const QList<hl::test::RecordedRequest> requests = m_embeddings->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].json().value("input").toArray(),
+                 QJsonArray({chunks[0].content, chunks[1].content}));
+        QCOMPARE(requests[1].json().value("input").toArray(), QJsonArray({chunks[2].content}));
+        QStringList done;
+        for (const QString &line : console.lines()) {
+            if (line.startsWith(QStringLiteral("✅ 청크 ")))
+                done << line;
+        }
+        QCOMPARE(done,
+                 QStringList({"✅ 청크 1/3 임베딩 완료", "✅ 청크 2/3 임베딩 완료", "✅ 청크 3/3 임베딩 완료"}));
+        QCOMPARE(chunks[2].metadata.value("chunk_index").toInt(), 2);
     }
 
     void anEmbeddingFailureMidwayStoresNothing()
@@ -178,15 +216,16 @@ private Q_SLOTS:
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         hl::test::ConsoleCapture console;
 
+        // Chunks 1 and 2 go in the first batch, chunk 3 in the failing second one.
         QString message;
         try {
-            hl::test::waitFor(store(alice).processSpaceDocument(transcript(), QStringLiteral("f1"),
-                                                                QStringLiteral("talk"), space));
+            hl::test::waitFor(storeWith(alice, 2).processSpaceDocument(transcript(), QStringLiteral("f1"),
+                                                                       QStringLiteral("talk"), space));
         } catch (const hl::AppException &error) {
             message = error.message();
         }
 
-        QVERIFY2(message.startsWith(QStringLiteral("청크 2 임베딩 생성 실패: Embedding generation failed: ")),
+        QVERIFY2(message.startsWith(QStringLiteral("청크 3 임베딩 생성 실패: Embedding generation failed: ")),
                  qPrintable(message));
         QCOMPARE(failing.requestCount(), 2);
         QCOMPARE(storedChunks(space).size(), 0);
@@ -194,7 +233,10 @@ private Q_SLOTS:
                      "select chunks_count from public.space_files where file_id = 'f1'"),
                  QStringLiteral("0"));
         const QStringList lines = console.lines();
-        QVERIFY(lines.contains(QStringLiteral("✅ 청크 1/3 임베딩 완료")));
+        QVERIFY(lines.contains(QStringLiteral("✅ 청크 2/3 임베딩 완료")));
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("❌ 청크 3 임베딩 실패: "));
+        }));
         QVERIFY(lines.contains(u"❌ Space 문서 벡터 처리 실패: " + message));
         QVERIFY(!lines.join(u'\n').contains(embeddingKey));
     }
@@ -314,10 +356,32 @@ private:
         return *service;
     }
 
+    // A store of its own whose embeddings go `batchSize` chunks per request.
+    hl::SpaceVectorStoreService &storeWith(SignedInUser &user, qsizetype batchSize)
+    {
+        m_batchedServices.push_back(std::make_unique<hl::SpaceVectorStoreService>(
+            user.client(),
+            std::make_shared<hl::EmbeddingService>(hl::EmbeddingService::defaultTimeLimit, batchSize)));
+        return *m_batchedServices.back();
+    }
+
+    // Each chunk is stored with the vector of its own text.
+    static void verifyOwnVectors(const QList<StoredChunk> &chunks)
+    {
+        for (const StoredChunk &chunk : chunks) {
+            const QStringList firstComponents = chunk.embedding.mid(1).split(u',').mid(0, 3);
+            const QList<double> expected = FakeEmbeddingsServer::fakeEmbedding(chunk.content);
+            QCOMPARE(firstComponents.size(), 3);
+            for (qsizetype i = 0; i < firstComponents.size(); ++i)
+                QVERIFY(qAbs(firstComponents[i].toDouble() - expected[i]) < 1e-6);
+        }
+    }
+
     std::unique_ptr<FakeEmbeddingsServer> m_embeddings;
     hl::test::FakeOpenAIServer m_model;
     std::shared_ptr<hl::EmbeddingService> m_embeddingService = std::make_shared<hl::EmbeddingService>();
     std::map<SignedInUser *, std::unique_ptr<hl::SpaceVectorStoreService>> m_services;
+    std::vector<std::unique_ptr<hl::SpaceVectorStoreService>> m_batchedServices;
 };
 
 HL_REGISTER_TEST(SpaceStoreTest);

@@ -80,8 +80,12 @@ QList<double> FakeEmbeddingsServer::fakeEmbedding(const QString &text)
     return vector;
 }
 
-void FakeEmbeddingsServer::handle(const RecordedRequest &request, QTcpSocket *socket) const
+void FakeEmbeddingsServer::handle(const RecordedRequest &request, QTcpSocket *socket)
 {
+    if (m_unanswered > 0) {
+        --m_unanswered;
+        return;
+    }
     const auto answer = [socket](int status, const QByteArray &body) {
         FakeHttpServer::respond(socket, status, "application/json", body);
     };

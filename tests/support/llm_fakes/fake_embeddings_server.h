@@ -14,8 +14,7 @@ namespace hl::test {
 // The OpenAI embeddings API on loopback, answering every text with fakeEmbedding(text):
 //
 //     FakeEmbeddingsServer server;
-//     OpenAIEmbeddings embeddings(QStringLiteral("sk-test"), QStringLiteral("text-embedding-3-small"),
-//                                 server.baseUrl());
+//     LlmEndpoints::setBaseUrl(LlmService::OpenAI, server.baseUrl());
 //
 // POST /v1/embeddings with "Authorization: Bearer <key>" and {"model", "input"}, the input a text or a
 // list of texts; the answer lists the vectors with their input indexes, in reverse order so that a
@@ -33,6 +32,8 @@ public:
     void setExpectedKey(const QString &key) { m_expectedKey = key; }
     // Every request gets this status and an error body with this message; 0 answers normally again.
     void refuse(int status, const QString &message);
+    // The next `count` requests get no answer at all, as from a server that took them and went silent.
+    void leaveUnanswered(int count) { m_unanswered = count; }
 
     QList<RecordedRequest> requests() const { return m_server.requests(); }
 
@@ -42,12 +43,13 @@ public:
     static QList<double> fakeEmbedding(const QString &text);
 
 private:
-    void handle(const RecordedRequest &request, QTcpSocket *socket) const;
+    void handle(const RecordedRequest &request, QTcpSocket *socket);
 
     FakeHttpServer m_server;
     QString m_expectedKey;
     int m_refusalStatus = 0;
     QString m_refusalMessage;
+    int m_unanswered = 0;
 };
 
 } // namespace hl::test

@@ -12,8 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <chrono>
 #include <exception>
+#include <optional>
 
 namespace hl {
 
@@ -25,9 +25,8 @@ AppException statusFailure(int status, const QByteArray &body)
         QStringLiteral("Failed to generate embedding: %1 %2").arg(status).arg(QString::fromUtf8(body)));
 }
 
-QList<double> vectorOf(const QByteArray &body)
+QList<double> vectorOf(const QJsonValue &numbers)
 {
-    const QJsonValue numbers = QJsonDocument::fromJson(body)[u"data"][0][u"embedding"];
     if (!numbers.isArray())
         throw AppException(QStringLiteral("The embeddings answer holds no embedding."));
     QList<double> vector;
@@ -40,8 +39,27 @@ QList<double> vectorOf(const QByteArray &body)
     return vector;
 }
 
-QCoro::Task<QList<double>> _generateOpenAIEmbedding(std::shared_ptr<HttpClient> http, QString apiKey,
-                                                    QString text)
+// The vectors of one answer in input order: the API gives each its input's index.
+QList<QList<double>> vectorsOf(const QByteArray &body, qsizetype expected)
+{
+    const QJsonArray data = QJsonDocument::fromJson(body)[u"data"].toArray();
+    if (data.size() != expected)
+        throw AppException(QStringLiteral("The embeddings answer holds %1 embeddings for %2 texts.")
+                               .arg(data.size())
+                               .arg(expected));
+    QList<QList<double>> vectors(expected);
+    QList<bool> filled(expected, false);
+    for (const QJsonValue &item : data) {
+        const qsizetype index = item[u"index"].toInteger(-1);
+        if (index < 0 || index >= expected || filled[index])
+            throw AppException(QStringLiteral("The embeddings answer numbers its embeddings wrongly."));
+        vectors[index] = vectorOf(item[u"embedding"]);
+        filled[index] = true;
+    }
+    return vectors;
+}
+
+HttpRequest embeddingsRequest(const QString &apiKey, const QJsonValue &input, std::chrono::milliseconds limit)
 {
     HttpRequest request;
     request.method = "POST";
@@ -50,24 +68,41 @@ QCoro::Task<QList<double>> _generateOpenAIEmbedding(std::shared_ptr<HttpClient> 
     request.headers = {{"Content-Type", "application/json"},
                        {"Authorization", QByteArray("Bearer ").append(apiKey.toUtf8())}};
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("model"), EmbeddingService::model},
-                                             {QStringLiteral("input"), text}})
+                                             {QStringLiteral("input"), input}})
                        .toJson(QJsonDocument::Compact);
-    // No limit of our own: the request is waited for as long as it takes.
-    request.timeout = std::chrono::hours(24);
+    request.timeout = limit;
     // The key must not follow a redirect to another host.
     request.followRedirects = false;
-    try {
-        HttpResponse response;
+    return request;
+}
+
+// The answer's body; a request that got no answer in time, or lost its connection, goes once more.
+QCoro::Task<QByteArray> sendWithOneRetry(std::shared_ptr<HttpClient> http, HttpRequest request)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::optional<HttpError> unanswered;
         try {
-            response = co_await http->send(std::move(request));
+            const HttpResponse response = co_await http->send(request);
+            if (response.status != 200)
+                throw statusFailure(response.status, response.body);
+            co_return response.body;
         } catch (const HttpError &error) {
             if (error.kind() == HttpError::Kind::Status)
                 throw statusFailure(error.status(), error.body());
-            throw;
+            if (attempt == 2)
+                throw;
+            unanswered = error;
         }
-        if (response.status != 200)
-            throw statusFailure(response.status, response.body);
-        co_return vectorOf(response.body);
+        printLine(QStringLiteral("Embedding request unanswered, sending it once more: ") +
+                  unanswered->message());
+    }
+}
+
+QCoro::Task<QList<QList<double>>> _generateOpenAIEmbedding(std::shared_ptr<HttpClient> http,
+                                                           HttpRequest request, qsizetype texts)
+{
+    try {
+        co_return vectorsOf(co_await sendWithOneRetry(http, std::move(request)), texts);
     } catch (...) {
         const QString cause = errorText(std::current_exception());
         printLine(QStringLiteral("Error in _generateOpenAIEmbedding: ") + cause);
@@ -75,12 +110,18 @@ QCoro::Task<QList<double>> _generateOpenAIEmbedding(std::shared_ptr<HttpClient> 
     }
 }
 
+QCoro::Task<QList<double>> firstOf(QCoro::Task<QList<QList<double>>> vectors)
+{
+    co_return (co_await std::move(vectors)).first();
+}
+
 } // namespace
 
 const QString EmbeddingService::provider = QStringLiteral("openai");
 const QString EmbeddingService::model = QStringLiteral("text-embedding-3-small");
 
-EmbeddingService::EmbeddingService() : m_http(std::make_shared<HttpClient>())
+EmbeddingService::EmbeddingService(std::chrono::milliseconds timeLimit, qsizetype batchSize)
+    : m_http(std::make_shared<HttpClient>()), m_timeLimit(timeLimit), m_batchSize(batchSize)
 {
 }
 
@@ -88,7 +129,17 @@ EmbeddingService::~EmbeddingService() = default;
 
 QCoro::Task<QList<double>> EmbeddingService::generateEmbedding(QString apiKey, QString text) const
 {
-    return _generateOpenAIEmbedding(m_http, std::move(apiKey), std::move(text));
+    return firstOf(_generateOpenAIEmbedding(m_http, embeddingsRequest(apiKey, text, m_timeLimit), 1));
+}
+
+QCoro::Task<QList<QList<double>>> EmbeddingService::generateEmbeddings(QString apiKey,
+                                                                       QStringList texts) const
+{
+    if (texts.size() > m_batchSize)
+        throw AppException(QStringLiteral("Too many texts for one embeddings request."));
+    const qsizetype count = texts.size();
+    return _generateOpenAIEmbedding(
+        m_http, embeddingsRequest(apiKey, QJsonArray::fromStringList(texts), m_timeLimit), count);
 }
 
 const Provider<std::shared_ptr<EmbeddingService>> embeddingServiceProvider{[](Ref &) {

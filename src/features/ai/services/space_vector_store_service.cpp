@@ -126,28 +126,35 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         printLine(QStringLiteral("📄 텍스트를 ") + splitDone);
 
         QJsonArray rows;
-        for (int index = 0; index < total; ++index) {
-            const int position = index + 1;
-            report(onProgress, QStringLiteral("임베딩 생성 중... (%1/%2)").arg(position).arg(total));
-            QList<double> embedding;
+        const qsizetype batchSize = m_embeddingService->batchSize();
+        for (int start = 0; start < total; start += int(batchSize)) {
+            const QStringList batch = chunks.mid(start, batchSize);
+            for (qsizetype offset = 0; offset < batch.size(); ++offset)
+                report(onProgress,
+                       QStringLiteral("임베딩 생성 중... (%1/%2)").arg(start + offset + 1).arg(total));
+            QList<QList<double>> embeddings;
             try {
-                embedding = co_await m_embeddingService->generateEmbedding(apiKey, chunks[index]);
+                embeddings = co_await m_embeddingService->generateEmbeddings(apiKey, batch);
             } catch (...) {
+                // The first chunk of the batch names the failure: none of the batch was embedded.
                 const QString cause = errorText(std::current_exception());
-                printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(position) + cause);
-                throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(position) + cause);
+                printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(start + 1) + cause);
+                throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(start + 1) + cause);
             }
-            const QDateTime now = QDateTime::currentDateTime();
-            rows.append(QJsonObject{
-                {QStringLiteral("space_id"), spaceId},
-                {QStringLiteral("file_id"), fileId},
-                {QStringLiteral("content"), chunks[index]},
-                {QStringLiteral("embedding"), numbers(embedding)},
-                {QStringLiteral("metadata"),
-                 ChunkMetadata::generate(chunks[index], fileName, index, total, fileMetadata, now)},
-                {QStringLiteral("created_at"), toIsoLocal(now)},
-            });
-            printLine(QStringLiteral("✅ 청크 %1/%2 임베딩 완료").arg(position).arg(total));
+            for (qsizetype offset = 0; offset < batch.size(); ++offset) {
+                const int index = start + int(offset);
+                const QDateTime now = QDateTime::currentDateTime();
+                rows.append(QJsonObject{
+                    {QStringLiteral("space_id"), spaceId},
+                    {QStringLiteral("file_id"), fileId},
+                    {QStringLiteral("content"), chunks[index]},
+                    {QStringLiteral("embedding"), numbers(embeddings[offset])},
+                    {QStringLiteral("metadata"),
+                     ChunkMetadata::generate(chunks[index], fileName, index, total, fileMetadata, now)},
+                    {QStringLiteral("created_at"), toIsoLocal(now)},
+                });
+                printLine(QStringLiteral("✅ 청크 %1/%2 임베딩 완료").arg(index + 1).arg(total));
+            }
         }
 
         report(onProgress, QStringLiteral("벡터 데이터 저장 중..."));

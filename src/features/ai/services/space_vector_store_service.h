@@ -34,9 +34,10 @@ public:
     SpaceVectorStoreService(backend::SupabaseClient &client,
                             std::shared_ptr<EmbeddingService> embeddingService);
 
-    // Splits the text into chunks, embeds them one after the other, stores every chunk row in one
-    // insert and then stamps the file's `space_files` row with the count. Gives the number of
-    // chunks. A failure before the insert stores nothing; every failure is printed and thrown.
+    // Splits the text into chunks, embeds them in batches, one batch after the other and in chunk order
+    // (each chunk's progress text is reported before its batch goes), stores every chunk row in one
+    // insert and then stamps the file's `space_files` row with the count. Gives the number of chunks.
+    // A failure before the insert stores nothing; every failure is printed and thrown.
     QCoro::Task<int> processSpaceDocument(QString text, QString fileId, QString fileName, QString spaceId,
                                           QJsonObject fileMetadata = {}, ProgressCallback onProgress = {});
 
