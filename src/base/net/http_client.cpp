@@ -127,6 +127,9 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Every bit of upload progress counts against a silence limit, not only one every 100 ms.
+    if (request.timeLimit == HttpRequest::TimeLimit::Silence)
+        networkRequest.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     if (!request.followRedirects)
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                     QNetworkRequest::ManualRedirectPolicy);
@@ -147,19 +150,27 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     ReplyGuard reply(start(request));
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    deadline.start(request.timeout);
-    co_await reply.get();
-    deadline.stop();
+    if (request.timeLimit == HttpRequest::TimeLimit::Silence) {
+        ReplyActivity activity(reply.get());
+        while (!reply->isFinished()) {
+            if (!co_await activity.wait(request.timeout))
+                throw timeoutError(*reply, request.timeout, QStringLiteral("%1 was silent for %2 ms"));
+        }
+    } else {
+        bool timedOut = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+            timedOut = true;
+            reply->abort();
+        });
+        deadline.start(request.timeout);
+        co_await reply.get();
+        deadline.stop();
+        if (timedOut)
+            throw timeoutError(*reply, request.timeout, QStringLiteral("%1 did not answer within %2 ms"));
+    }
 
-    if (timedOut)
-        throw timeoutError(*reply, request.timeout, QStringLiteral("%1 did not answer within %2 ms"));
     const std::optional<int> status = httpStatus(*reply);
     if (status && !isSuccess(*status))
         throw statusError(*reply, *status, reply->readAll());

@@ -22,7 +22,8 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    // The whole response, within request.timeout; a non-2xx status throws with status and body.
+    // The whole response, within request.timeout as request.timeLimit says; a non-2xx status throws
+    // with status and body.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // The body in chunks as they arrive. The headers and every next chunk must come within

@@ -21,6 +21,7 @@ ReplyActivity::ReplyActivity(QNetworkReply *reply)
 {
     m_silence.setSingleShot(true);
     connect(&m_silence, &QTimer::timeout, this, [this] { wake(false); });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this] { wake(true); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { wake(true); });
     connect(reply, &QNetworkReply::readyRead, this, [this] { wake(true); });
     connect(reply, &QNetworkReply::finished, this, [this] { wake(true); });

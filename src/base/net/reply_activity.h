@@ -10,9 +10,9 @@ class QNetworkReply;
 
 namespace hl {
 
-// Lets a coroutine wait until a reply makes progress (headers, body bytes or its end), with a limit
-// on the silence. The waiting coroutine is resumed from the event loop, never from inside the
-// reply's own signal, so it may abort or drop the reply freely.
+// Lets a coroutine wait until a reply makes progress (request body bytes sent, headers, answer bytes
+// or its end), with a limit on the silence. The waiting coroutine is resumed from the event loop, never from
+// inside the reply's own signal, so it may abort or drop the reply freely.
 class ReplyActivity : public QObject
 {
     Q_OBJECT

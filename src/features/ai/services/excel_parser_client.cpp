@@ -11,8 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <chrono>
-
 namespace hl {
 
 namespace {
@@ -85,8 +83,8 @@ QCoro::Task<std::optional<QString>> send(std::shared_ptr<HttpClient> http, HttpR
 
 } // namespace
 
-ExcelParserClient::ExcelParserClient(QUrl baseUrl)
-    : m_baseUrl(std::move(baseUrl)), m_http(std::make_shared<HttpClient>())
+ExcelParserClient::ExcelParserClient(QUrl baseUrl, std::chrono::milliseconds answerLimit)
+    : m_baseUrl(std::move(baseUrl)), m_answerLimit(answerLimit), m_http(std::make_shared<HttpClient>())
 {
 }
 
@@ -108,7 +106,8 @@ QCoro::Task<std::optional<QString>> ExcelParserClient::extractText(PickedFile fi
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/parse/text-only"));
     request.headers = {{"Accept", "application/json"}, {"Content-Type", body.contentType}};
     request.body = body.data;
-    request.timeout = std::chrono::seconds(60);
+    request.timeout = m_answerLimit;
+    request.timeLimit = HttpRequest::TimeLimit::Silence;
     return send(m_http, std::move(request));
 }
 

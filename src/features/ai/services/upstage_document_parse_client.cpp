@@ -13,8 +13,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <chrono>
-
 namespace hl {
 
 namespace {
@@ -64,8 +62,8 @@ QCoro::Task<QJsonObject> send(std::shared_ptr<HttpClient> http, HttpRequest requ
 
 } // namespace
 
-UpstageDocumentParseClient::UpstageDocumentParseClient(QUrl baseUrl)
-    : m_baseUrl(std::move(baseUrl)), m_http(std::make_shared<HttpClient>())
+UpstageDocumentParseClient::UpstageDocumentParseClient(QUrl baseUrl, std::chrono::milliseconds answerLimit)
+    : m_baseUrl(std::move(baseUrl)), m_answerLimit(answerLimit), m_http(std::make_shared<HttpClient>())
 {
 }
 
@@ -93,7 +91,8 @@ QCoro::Task<QJsonObject> UpstageDocumentParseClient::parse(PickedFile file, QStr
                        {"Accept-Charset", "utf-8"},
                        {"Content-Type", body.contentType}};
     request.body = body.data;
-    request.timeout = std::chrono::seconds(120);
+    request.timeout = m_answerLimit;
+    request.timeLimit = HttpRequest::TimeLimit::Silence;
     // The key must not follow a redirect to another host.
     request.followRedirects = false;
     return send(m_http, std::move(request));
