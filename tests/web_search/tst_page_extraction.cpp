@@ -3,6 +3,7 @@
 #include "support/async_wait.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/private_addresses_allowed.h"
 #include "support/web_fakes/web_page_fixtures.h"
 #include "web/html/html_document.h"
 
@@ -230,6 +231,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<hl::test::FakeWebSite> m_site;
+    // The fakes serve on this computer, where pages are otherwise never fetched from.
+    hl::test::PrivateAddressesAllowed m_privateAddressesAllowed;
 };
 
 HL_REGISTER_TEST(PageExtractionTest);

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_duckduckgo_server.h"
 #include "support/web_fakes/fake_http_proxy.h"
+#include "support/web_fakes/private_addresses_allowed.h"
 #include "web/search/duckduckgo_endpoint.h"
 
 #include <QTest>
@@ -97,6 +98,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<hl::test::FakeDuckDuckGoServer> m_engine;
+    // The fakes serve on this computer, where pages are otherwise never fetched from.
+    hl::test::PrivateAddressesAllowed m_privateAddressesAllowed;
 };
 
 HL_REGISTER_TEST(WebSearchBackendProxyTest);
