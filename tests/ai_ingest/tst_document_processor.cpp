@@ -265,7 +265,8 @@ private Q_SLOTS:
         if (!printed.isEmpty())
             QVERIFY2(lines.contains(printed), qPrintable(lines.join(u'\n')));
         else
-            QVERIFY(!lines.join(u'\n').contains(QLatin1String("문서 처리 오류")));
+            QVERIFY2(!lines.join(u'\n').contains(QStringLiteral("문서 처리 오류")),
+                     qPrintable(lines.join(u'\n')));
     }
 
     void anAnswerInAnotherCharsetIsReadInIt()
