@@ -179,10 +179,25 @@ private Q_SLOTS:
         QVERIFY(service().tempFiles().isEmpty());
     }
 
+    void showsTheGivenTextWhenTheModelFails_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("finishReason");
+        QTest::newRow("key refused") << "sk-wrong"
+                                     << "stop";
+        // Half a restructured map must not be drawn as if it were the whole text.
+        QTest::newRow("answer cut off") << "sk-test"
+                                        << "length";
+    }
+
     void showsTheGivenTextWhenTheModelFails()
     {
-        hl::test::waitFor(service().openMarkmap(QStringLiteral("# 원래 제목\n- 그대로"),
-                                                QStringLiteral("sk-wrong"), QStringLiteral("OpenAI-4.1")));
+        QFETCH(QString, key);
+        QFETCH(QString, finishReason);
+        m_server->setScript(
+            hl::test::ChatScript().text(QStringLiteral("# 원래 제목\n- 잘린")).finish(finishReason));
+        hl::test::waitFor(service().openMarkmap(QStringLiteral("# 원래 제목\n- 그대로"), key,
+                                                QStringLiteral("OpenAI-4.1")));
         const QString path = m_factory->windows().first()->launched().toLocalFile();
         QCOMPARE(hl::test::markdownOfPage(readAll(path)), QStringLiteral("# 원래 제목\n- 그대로"));
         m_factory->windows().first()->close();
