@@ -35,7 +35,7 @@ set(HL_PCH_WIDGETS ${HL_PCH_CORE}
     <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
 
 function(hl_precompile_headers target host)
-    if(NOT HL_PCH)
+    if(NOT HL_PCH OR "${host}" STREQUAL "")
         return()
     endif()
     if(host STREQUAL "hl_pch_widgets" AND NOT TARGET hl_pch_widgets)
@@ -59,7 +59,7 @@ function(hl_target_defaults target pch_host)
     if(HL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
-    hl_precompile_headers(${target} ${pch_host})
+    hl_precompile_headers(${target} "${pch_host}")
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
     add_custom_command(OUTPUT ${stamp}
@@ -85,6 +85,29 @@ function(hl_library name)
     else()
         hl_target_defaults(${name} hl_pch_widgets)
     endif()
+endfunction()
+
+# A module the program loads when it first needs it (dlopen), for code whose libraries are too heavy
+# to load at every start:
+#
+#   hl_module(<name> OBJECTS <objects> SOURCES <files> LINKS <targets> MODULE_LINKS <libraries>)
+#
+# The target <objects> builds the sources once, position-independent; tests link it to use the same
+# code directly. The module <name> holds those objects and links only MODULE_LINKS (the heavy libraries);
+# what it uses of the product resolves against the program that loads it, which is linked with
+# ENABLE_EXPORTS, so that no provider or other global of the product exists twice.
+function(hl_module name)
+    cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LINKS;MODULE_LINKS" ${ARGN})
+    set(objects ${ARG_OBJECTS})
+    add_library(${objects} OBJECT ${ARG_SOURCES})
+    target_include_directories(${objects} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${objects} PUBLIC ${ARG_LINKS} ${ARG_MODULE_LINKS})
+    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON HL_WIDGET_FREE "")
+    # No shared precompiled header: the hosts' are built without -fPIC, and GCC refuses a mismatch.
+    hl_target_defaults(${objects} "")
+    add_library(${name} MODULE $<TARGET_OBJECTS:${objects}>)
+    target_link_libraries(${name} PRIVATE ${ARG_MODULE_LINKS})
+    set_target_properties(${name} PROPERTIES PREFIX "" AUTOMOC OFF AUTORCC OFF)
 endfunction()
 
 function(hl_executable name)

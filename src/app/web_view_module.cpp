@@ -1,0 +1,61 @@
+#include "app/web_view_module.h"
+
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace hl {
+
+namespace {
+
+const QString moduleFileName = QStringLiteral("hearthloom-webview.so");
+using CreateFactory = WebViewWindowFactory *(*)();
+
+} // namespace
+
+WebViewModule::WebViewModule() = default;
+
+// The module stays loaded to the end: the windows it made may outlive this factory.
+WebViewModule::~WebViewModule() = default;
+
+QString WebViewModule::modulePath()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(moduleFileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir(programFolder.filePath(QStringLiteral(HL_WEB_VIEW_MODULE_DIR))).filePath(moduleFileName);
+}
+
+bool WebViewModule::isAvailable() const
+{
+    // Web views need the widget application; a console-only process has none.
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr &&
+           (m_factory || QFileInfo::exists(modulePath()));
+}
+
+WebViewWindow *WebViewModule::createWindow(const WebViewWindowConfig &config)
+{
+    return factory().createWindow(config);
+}
+
+WebViewWindowFactory &WebViewModule::factory()
+{
+    if (m_factory)
+        return *m_factory;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
+    m_library.setFileName(modulePath());
+    const auto create = reinterpret_cast<CreateFactory>(m_library.resolve("hl_createWebViewWindowFactory"));
+    if (!create) {
+        printLine(QStringLiteral("The web-view module could not be loaded: ") + m_library.errorString());
+        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
+    }
+    m_factory.reset(create());
+    return *m_factory;
+}
+
+} // namespace hl

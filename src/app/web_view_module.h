@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/ai/services/web_view_window_factory.h"
+
+#include <QLibrary>
+
+#include <memory>
+
+namespace hl {
+
+// The web-view windows, made by the module hearthloom-webview, which is loaded when the first one is
+// asked for: linked into the program, QtWebEngine would load its libraries and make a GL context at
+// every start, though most runs never show a web page. The module is looked for beside the program,
+// then in the program's library folder.
+class WebViewModule : public WebViewWindowFactory
+{
+public:
+    WebViewModule();
+    ~WebViewModule() override;
+
+    bool isAvailable() const override;
+    WebViewWindow *createWindow(const WebViewWindowConfig &config) override;
+
+    static QString modulePath();
+
+private:
+    WebViewWindowFactory &factory();
+
+    QLibrary m_library;
+    std::unique_ptr<WebViewWindowFactory> m_factory;
+};
+
+} // namespace hl
