@@ -1,6 +1,8 @@
+#include "app/single_instance.h"
 #include "app/startup.h"
+#include "app/web_view_module.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/ai/views/markmap_window_factory.h"
 #include "ui/light_theme.h"
 
 #include <QApplication>
@@ -9,13 +11,34 @@
 
 int main(int argc, char **argv)
 {
-    // Web views (the mind-map window) share GL contexts with the widgets; set before the application.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No GL context here: the web views make theirs when the first page is shown (WebViewModule).
     QApplication app(argc, argv);
+    // Preferences (QSettings) need both names; without them every read fails as if the file were bad.
+    QCoreApplication::setOrganizationName(QStringLiteral("hearthloom"));
+    QCoreApplication::setApplicationName(QStringLiteral("hearthloom"));
+    const QStringList arguments = app.arguments().mid(1);
+
+    // A conversation window is a process of its own by design, beside the main window.
+    const bool conversationWindow = hl::Startup::isConversationWindow(arguments);
+    hl::SingleInstance instance;
+    if (!conversationWindow) {
+        switch (instance.claim(arguments)) {
+        case hl::SingleInstance::Outcome::Running:
+            break;
+        case hl::SingleInstance::Outcome::HandedOver:
+            return 0;
+        case hl::SingleInstance::Outcome::Unreachable:
+            hl::printLine(QStringLiteral("Hearthloom is already running but did not answer."));
+            return 1;
+        }
+    }
+
     hl::applyLightTheme(app);
-    hl::useMarkmapWindows(hl::container());
-    hl::Startup startup(hl::StartupServices::forProcess(hl::container()), hl::container());
-    if (const std::optional<int> exitCode = QCoro::waitFor(startup.run(app.arguments().mid(1))))
+    hl::useWebViewModule(hl::container());
+    const auto sessionAccess = conversationWindow ? hl::SessionAccess::ReadOnly : hl::SessionAccess::Owner;
+    hl::Startup startup(hl::StartupServices::forProcess(hl::container(), sessionAccess), hl::container());
+    QObject::connect(&instance, &hl::SingleInstance::argumentsReceived, &startup, &hl::Startup::takeLaterStart);
+    if (const std::optional<int> exitCode = QCoro::waitFor(startup.run(arguments)))
         return *exitCode;
     return app.exec();
 }

@@ -44,4 +44,12 @@ void RootWindow::present()
     activateWindow();
 }
 
+void RootWindow::bringForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 } // namespace hl

@@ -27,6 +27,8 @@ public:
 
     // Centres the window on its screen, shows it and gives it the focus.
     void present();
+    // Shows the window where it is, restored if minimised, on top and with the focus.
+    void bringForward();
 
 private:
     QVBoxLayout *m_layout;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/conversation_app.h"
+#include "app/first_frame.h"
 #include "app/hearthloom.h"
 #include "app/window_controller.h"
 #include "backend/auth/auth_client.h"
@@ -8,6 +9,7 @@
 #include "backend/supabase_client.h"
 #include "base/config/env_file.h"
 #include "base/config/env_file_error.h"
+#include "base/async/spawn.h"
 #include "base/config/environment.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -21,7 +23,10 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QUrl>
+
+#include <QCoroSignal>
 
 namespace hl {
 
@@ -86,6 +91,11 @@ ConversationApp *Startup::conversationApp() const
     return m_secondaryWindow ? m_secondaryWindow->window()->findChild<ConversationApp *>() : nullptr;
 }
 
+bool Startup::isConversationWindow(const QStringList &arguments)
+{
+    return !arguments.isEmpty() && arguments.first() == multiWindow;
+}
+
 QCoro::Task<std::optional<int>> Startup::run(QStringList arguments)
 {
     EnvMap settings;
@@ -105,26 +115,76 @@ QCoro::Task<std::optional<int>> Startup::run(QStringList arguments)
 
     m_client = std::make_unique<SupabaseClient>(QUrl(*url), *anonKey, m_services.makeSessionStore());
     useBackendClient(m_providers, *m_client);
-    // Brings back the session of an earlier run, so a signed-in user stays signed in.
+    listenToAuthEvents();
+    // Brings back the session of an earlier run, so a signed-in user stays signed in. Not awaited: a
+    // session kept in a file is back before the window paints, and a keyring that is slow to answer,
+    // or a session that must be refreshed first, does not hold the window back. A session found
+    // invalid then signs the user out like any later auth event.
+    spawn(restoreSession(), QStringLiteral("The stored session could not be restored: "));
+    takeDeepLink(arguments);
+
+    QWidget *window = nullptr;
+    if (isConversationWindow(arguments)) {
+        // With no window at all there is nothing left for the process to do.
+        if (!openSecondaryWindow(arguments))
+            co_return 1;
+        window = m_secondaryWindow->window();
+    } else {
+        openMainWindow();
+        window = m_mainWindow.get();
+    }
+    spawn(setUpServices(window), QStringLiteral("Start-up services failed: "));
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> Startup::restoreSession()
+{
+    const QPointer<Startup> self(this);
     co_await m_client->auth().initialize();
+    if (!self)
+        co_return;
+    m_sessionRestored = true;
+    settleWhenDone();
+}
+
+QCoro::Task<void> Startup::setUpServices(QWidget *window)
+{
+    const QPointer<Startup> self(this);
+    // After the first frame: none of this is needed to show the window, and a bus or a feed that is
+    // slow to answer must not hold it back.
+    auto *firstFrame = new FirstFrame(window);
+    if (!firstFrame->isShown())
+        co_await qCoro(firstFrame, &FirstFrame::shown);
+    if (!self)
+        co_return;
 
     co_await m_services.notifications().initialize(
         [](const QString &message) { printLine(QStringLiteral("Notification Error: ") + message); });
+    if (!self)
+        co_return;
 
     AutoUpdaterService &updater = m_services.updater();
     m_updatePrompt = std::make_unique<UpdatePrompt>(updater);
-    // Its first check has a time limit of its own, so the window never waits on the network for long.
     co_await updater.initialize();
+    if (!self)
+        co_return;
+    m_servicesSetUp = true;
+    settleWhenDone();
+}
 
-    listenToAuthEvents();
-    takeDeepLink(arguments);
-
-    if (!arguments.isEmpty() && arguments.first() == multiWindow) {
-        // With no window at all there is nothing left for the process to do.
-        co_return openSecondaryWindow(arguments) ? std::nullopt : std::optional<int>(1);
+void Startup::settleWhenDone()
+{
+    if (m_sessionRestored && m_servicesSetUp && !m_settled) {
+        m_settled = true;
+        Q_EMIT settled();
     }
-    openMainWindow();
-    co_return std::nullopt;
+}
+
+void Startup::takeLaterStart(const QStringList &arguments)
+{
+    takeDeepLink(arguments);
+    if (m_mainWindow)
+        m_mainWindow->bringForward();
 }
 
 void Startup::listenToAuthEvents()

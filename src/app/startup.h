@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace hl::backend {
 class SupabaseClient;
 struct AuthState;
@@ -36,16 +38,33 @@ public:
     Startup(StartupServices services, ProviderContainer &providers, QObject *parent = nullptr);
     ~Startup() override;
 
+    // Whether the arguments ask for the secondary conversation window rather than the main window.
+    static bool isConversationWindow(const QStringList &arguments);
+
     // Runs the road with the command-line arguments (the program name excluded). Gives the exit code
-    // when the process should end now; none when a window is up and the application should run.
+    // when the process should end now; none when a window is up and the application should run. The
+    // window does not wait for the network: the stored session, notifications and the updater's first
+    // check are set up behind it, and settled() tells when that is done.
     QCoro::Task<std::optional<int>> run(QStringList arguments);
+
+    // The arguments of a later start of the program, handed over to this one: its deep link is taken
+    // as at start-up, and the main window comes forward.
+    void takeLaterStart(const QStringList &arguments);
+
+    bool isSettled() const { return m_settled; }
 
     backend::SupabaseClient *client() const { return m_client.get(); }
     Hearthloom *mainWindow() const { return m_mainWindow.get(); }
     WindowController *secondaryWindow() const { return m_secondaryWindow.get(); }
     ConversationApp *conversationApp() const;
 
+Q_SIGNALS:
+    void settled();
+
 private:
+    QCoro::Task<void> restoreSession();
+    QCoro::Task<void> setUpServices(QWidget *window);
+    void settleWhenDone();
     void listenToAuthEvents();
     void handleAuthEvent(const backend::AuthState &state);
     void takeDeepLink(const QStringList &arguments);
@@ -59,6 +78,9 @@ private:
     std::unique_ptr<UpdatePrompt> m_updatePrompt;
     std::unique_ptr<WindowController> m_secondaryWindow;
     std::unique_ptr<Hearthloom> m_mainWindow;
+    bool m_sessionRestored = false;
+    bool m_servicesSetUp = false;
+    bool m_settled = false;
 };
 
 } // namespace hl

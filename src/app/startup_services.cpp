@@ -1,5 +1,6 @@
 #include "app/startup_services.h"
 
+#include "base/secrets/copy_on_write_secret_store.h"
 #include "base/secrets/system_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
@@ -11,12 +12,16 @@
 
 namespace hl {
 
-StartupServices StartupServices::forProcess(ProviderContainer &providers)
+StartupServices StartupServices::forProcess(ProviderContainer &providers, SessionAccess sessionAccess)
 {
     useDesktopNotifications(providers);
     return StartupServices{
         .envFilePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env")),
-        .makeSessionStore = createSystemSecretStore,
+        .makeSessionStore = [sessionAccess]() -> std::unique_ptr<SecretStore> {
+            if (sessionAccess == SessionAccess::ReadOnly)
+                return std::make_unique<CopyOnWriteSecretStore>(createSystemSecretStore());
+            return createSystemSecretStore();
+        },
         .notifications = [&providers]() -> NotificationService & {
             return *providers.read(notificationServiceProvider);
         },

@@ -12,6 +12,11 @@ class NotificationService;
 class ProviderContainer;
 class SecretStore;
 
+// Whether this process may change the stored session. Only the running main instance does; a
+// conversation window beside it reads the session but keeps its own changes to itself, so the store
+// is never written by two processes.
+enum class SessionAccess { Owner, ReadOnly };
+
 // What start-up sets up, and where it finds its settings. The process uses forProcess(); tests give
 // their own file, store and services.
 struct StartupServices
@@ -22,9 +27,9 @@ struct StartupServices
     std::function<NotificationService &()> notifications;
     std::function<AutoUpdaterService &()> updater;
 
-    // `.env` beside the executable, the system's secret store, and the notification service (sending
-    // to the desktop) and updater of `providers`.
-    static StartupServices forProcess(ProviderContainer &providers);
+    // `.env` beside the executable, the system's secret store (read only, or owned), and the
+    // notification service (sending to the desktop) and updater of `providers`.
+    static StartupServices forProcess(ProviderContainer &providers, SessionAccess sessionAccess);
 };
 
 } // namespace hl

@@ -2,6 +2,8 @@
 
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/ai/services/markmap_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +58,15 @@ WebViewWindowFactory &WebViewModule::factory()
     }
     m_factory.reset(create());
     return *m_factory;
+}
+
+void useWebViewModule(ProviderContainer &providers)
+{
+    providers.overrideWith(markmapServiceProvider, [](Ref &) {
+        auto service = std::make_shared<MarkmapService>();
+        service->setWebViewFactory(std::make_unique<WebViewModule>());
+        return service;
+    });
 }
 
 } // namespace hl

@@ -8,6 +8,8 @@
 
 namespace hl {
 
+class ProviderContainer;
+
 // The web-view windows, made by the module hearthloom-webview, which is loaded when the first one is
 // asked for: linked into the program, QtWebEngine would load its libraries and make a GL context at
 // every start, though most runs never show a web page. The module is looked for beside the program,
@@ -29,5 +31,9 @@ private:
     QLibrary m_library;
     std::unique_ptr<WebViewWindowFactory> m_factory;
 };
+
+// Gives the mind-map service of `providers` the module's windows; call it before anything there reads
+// markmapServiceProvider.
+void useWebViewModule(ProviderContainer &providers);
 
 } // namespace hl

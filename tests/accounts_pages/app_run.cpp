@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
     : m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
@@ -36,6 +37,10 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
     };
     m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
     m_exitCode = hl::test::waitFor(m_startup->run(arguments));
+    // What start-up finishes behind the window (session, notifications, updater) is done before the
+    // test looks, as it would be a moment later in the running program.
+    if (!m_exitCode && !QTest::qWaitFor([this] { return m_startup->isSettled(); }, 20000))
+        qWarning("start-up did not settle behind its window");
 }
 
 AppRun::~AppRun()

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using hl::test::LocalBackend;
 
@@ -60,7 +61,12 @@ std::optional<int> StartupHarness::run(const QStringList &arguments)
         .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
     };
     m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
-    return hl::test::waitFor(m_startup->run(arguments));
+    const std::optional<int> exitCode = hl::test::waitFor(m_startup->run(arguments));
+    // What start-up leaves to finish behind the window (session, notifications, updater) is done
+    // before the test looks, as it would be a moment later in the running program.
+    if (!exitCode && !QTest::qWaitFor([this] { return m_startup->isSettled(); }, 20000))
+        qWarning("start-up did not settle behind its window");
+    return exitCode;
 }
 
 hl::ProviderContainer &StartupHarness::providers()

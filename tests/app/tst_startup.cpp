@@ -5,6 +5,7 @@
 #include "backend/supabase_client.h"
 #include "base/config/environment.h"
 #include "features/messages/views/conversation_screen.h"
+#include "program_run.h"
 #include "router/url_state_provider.h"
 #include "startup_harness.h"
 #include "support/console_capture.h"
@@ -210,6 +211,19 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).startsWith(output),
                  qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    }
+
+    // On a first start there is no preferences file yet, and an absent setting counts as enabled: that
+    // is no failure to report.
+    void firstStartReportsNoSettingsProblem()
+    {
+        ProgramHome home(offlineEnv);
+        ProgramRun program(home, {});
+        QVERIFY2(program.waitForLine(QStringLiteral("Windows notifications initialized.")),
+                 qPrintable(program.lines().join('\n')));
+        const QStringList lines = program.lines();
+        QVERIFY2(lines.filter(QStringLiteral("설정을 불러오는데 실패했습니다")).isEmpty(), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.filter(QStringLiteral("Notification Error")).isEmpty(), qPrintable(lines.join('\n')));
     }
 };
 

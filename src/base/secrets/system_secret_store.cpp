@@ -11,8 +11,10 @@ namespace hl {
 
 std::unique_ptr<SecretStore> createSystemSecretStore()
 {
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/secrets.json");
+    // Named outright rather than by the application's names, so that naming the application for its
+    // preferences does not move the secrets of earlier runs.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/hearthloom/secrets.json");
     return std::make_unique<FallbackSecretStore>(
         std::make_unique<KeychainSecretStore>(QStringLiteral("hearthloom")),
         std::make_unique<FileSecretStore>(path), [path] {
