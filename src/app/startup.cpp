@@ -1,15 +1,14 @@
 #include "app/startup.h"
 
 #include "app/conversation_app.h"
-#include "app/first_frame.h"
 #include "app/hearthloom.h"
 #include "app/window_controller.h"
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
+#include "base/async/spawn.h"
 #include "base/config/env_file.h"
 #include "base/config/env_file_error.h"
-#include "base/async/spawn.h"
 #include "base/config/environment.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -20,6 +19,7 @@
 #include "features/shell/views/update_available_dialog.h"
 #include "features/shell/views/update_prompt.h"
 #include "router/url_state_provider.h"
+#include "ui/first_frame.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

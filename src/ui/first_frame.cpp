@@ -1,4 +1,4 @@
-#include "app/first_frame.h"
+#include "ui/first_frame.h"
 
 #include <QEvent>
 #include <QFile>
@@ -41,7 +41,8 @@ bool FirstFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && !m_shown) {
         // Queued, so that it runs once this paint is done and on screen.
-        QMetaObject::invokeMethod(this, [this] { markShown(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { markShown(true); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
