@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <optional>
+
 namespace hl {
 
 namespace {
@@ -78,8 +80,10 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList &arguments)
     QDir().mkpath(m_folder);
     const QDeadlineTimer deadline(handOverTimeLimit);
     while (!deadline.hasExpired()) {
-        if (m_lock.tryLock(std::chrono::milliseconds::zero()))
-            return listen() ? Outcome::Running : Outcome::Unreachable;
+        if (m_lock.tryLock(std::chrono::milliseconds::zero())) {
+            listen();
+            return Outcome::Running;
+        }
         if (m_lock.error() != QLockFile::LockFailedError) {
             // No lock can be taken here at all: run alone rather than not at all.
             printLine(QStringLiteral("The instance lock %1 cannot be used; running without it.").arg(lockPath()));
@@ -93,22 +97,22 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList &arguments)
     return Outcome::Unreachable;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::listen()
 {
     // Holding the lock, any socket file here is a crashed run's.
     QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
+        // Later starts then find no one to hand over to and wait their time out: still one instance.
         printLine(QStringLiteral("Cannot listen for later starts on %1: %2")
                       .arg(socketPath(), m_server->errorString()));
-        return true;
+        return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection())
             receive(socket);
     });
-    return true;
 }
 
 bool SingleInstance::handOver(const QStringList &arguments, std::chrono::milliseconds timeLimit)
@@ -132,7 +136,7 @@ void SingleInstance::receive(QLocalSocket *socket)
 {
     socket->setParent(this);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    const auto readArguments = [this, socket] {
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > maxMessageBytes)
                 socket->abort();
@@ -148,7 +152,11 @@ void SingleInstance::receive(QLocalSocket *socket)
         socket->flush();
         socket->disconnectFromServer();
         Q_EMIT argumentsReceived(*arguments);
-    });
+    };
+    connect(socket, &QLocalSocket::readyRead, this, readArguments);
+    // What arrived with the connection itself announces nothing more.
+    if (socket->bytesAvailable() > 0)
+        readArguments();
 }
 
 } // namespace hl

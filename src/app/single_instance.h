@@ -44,7 +44,7 @@ Q_SIGNALS:
     void argumentsReceived(const QStringList &arguments);
 
 private:
-    bool listen();
+    void listen();
     bool handOver(const QStringList &arguments, std::chrono::milliseconds timeLimit);
     void receive(QLocalSocket *socket);
 
