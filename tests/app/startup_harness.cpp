@@ -17,7 +17,8 @@ using hl::test::LocalBackend;
 
 StartupHarness::StartupHarness()
     : m_notifications(std::make_shared<hl::test::RecordingDesktopNotifier>())
-    , m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
+    , m_updater(std::make_unique<hl::AutoUpdaterService>(
+          hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)}))
 {
 }
 
@@ -47,26 +48,45 @@ void StartupHarness::keepSessionsIn(const QString &path)
     m_sessionFile = path;
 }
 
+void StartupHarness::useSessionStore(std::function<std::unique_ptr<hl::SecretStore>()> makeStore)
+{
+    m_makeStore = std::move(makeStore);
+}
+
+void StartupHarness::useUpdateFeed(const QUrl &host)
+{
+    m_updater = std::make_unique<hl::AutoUpdaterService>(
+        hl::AutoUpdaterOptions{.feedHost = host, .firstCheckDelay = std::chrono::milliseconds(0)});
+}
+
 std::optional<int> StartupHarness::run(const QStringList &arguments)
 {
-    const QString sessionFile = m_sessionFile;
-    hl::StartupServices services{
-        .envFilePath = QDir(m_folder.path()).filePath(QStringLiteral(".env")),
-        .makeSessionStore = [sessionFile]() -> std::unique_ptr<hl::SecretStore> {
-            if (sessionFile.isEmpty())
-                return std::make_unique<hl::MemorySecretStore>();
-            return std::make_unique<hl::FileSecretStore>(sessionFile);
-        },
-        .notifications = [this]() -> hl::NotificationService & { return m_notifications; },
-        .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
-    };
-    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
-    const std::optional<int> exitCode = hl::test::waitFor(m_startup->run(arguments));
+    const std::optional<int> exitCode = start(arguments);
     // What start-up leaves to finish behind the window (session, notifications, updater) is done
     // before the test looks, as it would be a moment later in the running program.
     if (!exitCode && !QTest::qWaitFor([this] { return m_startup->isSettled(); }, 20000))
         qWarning("start-up did not settle behind its window");
     return exitCode;
+}
+
+std::optional<int> StartupHarness::start(const QStringList &arguments)
+{
+    const QString sessionFile = m_sessionFile;
+    const auto makeStore = m_makeStore;
+    hl::StartupServices services{
+        .envFilePath = QDir(m_folder.path()).filePath(QStringLiteral(".env")),
+        .makeSessionStore = [sessionFile, makeStore]() -> std::unique_ptr<hl::SecretStore> {
+            if (makeStore)
+                return makeStore();
+            if (sessionFile.isEmpty())
+                return std::make_unique<hl::MemorySecretStore>();
+            return std::make_unique<hl::FileSecretStore>(sessionFile);
+        },
+        .notifications = [this]() -> hl::NotificationService & { return m_notifications; },
+        .updater = [this]() -> hl::AutoUpdaterService & { return *m_updater; },
+    };
+    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
+    return hl::test::waitFor(m_startup->run(arguments));
 }
 
 hl::ProviderContainer &StartupHarness::providers()

@@ -1,6 +1,7 @@
 #include "app/conversation_app.h"
 #include "app/hearthloom.h"
 #include "app/window_controller.h"
+#include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/config/environment.h"
@@ -11,9 +12,16 @@
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
+#include "base/secrets/secret_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroSignal>
 
 namespace {
 
@@ -21,6 +29,71 @@ namespace {
 const QString offlineEnv = QStringLiteral("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
 const QString resetLink = QStringLiteral("app://com.orvendel/reset-password?code=5a6b7c");
 constexpr int keepsRunning = -1;
+
+// A keyring that takes its time: reads wait until the test lets them through.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open()
+    {
+        m_open = true;
+        Q_EMIT opened();
+    }
+    bool isOpen() const { return m_open; }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
+class HeldSecretStore : public hl::SecretStore
+{
+public:
+    HeldSecretStore(Gate &gate, QHash<QString, QString> values) : m_gate(gate), m_values(std::move(values)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString name) override
+    {
+        if (!m_gate.isOpen())
+            co_await qCoro(&m_gate, &Gate::opened);
+        const auto found = m_values.constFind(name);
+        co_return found == m_values.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    QCoro::Task<> write(QString name, QString value) override
+    {
+        m_values.insert(name, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString name) override
+    {
+        m_values.remove(name);
+        co_return;
+    }
+
+private:
+    Gate &m_gate;
+    QHash<QString, QString> m_values;
+};
+
+// A stored session good for an hour: tokens as the auth service gives them (only the expiry claim of
+// the access token is read here).
+QString storedSession()
+{
+    const QByteArray claims =
+        QJsonDocument(QJsonObject{{"exp", QDateTime::currentSecsSinceEpoch() + 3600}, {"sub", "u-1"}})
+            .toJson(QJsonDocument::Compact)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QJsonObject session{
+        {"access_token", QString::fromLatin1("eyJhbGciOiJIUzI1NiJ9." + claims + ".c2lnbmF0dXJl")},
+        {"refresh_token", "refresh-1"},
+        {"token_type", "bearer"},
+        {"expires_in", 3600},
+        {"user", QJsonObject{{"id", "u-1"}, {"email", "minji@example.com"}}},
+    };
+    return QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
+}
 
 QStringList conversationShown(hl::Startup &startup)
 {
@@ -211,6 +284,54 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).startsWith(output),
                  qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    }
+
+    // The first update check goes to a feed that never answers: the window is up before it ends.
+    void windowDoesNotWaitForTheUpdateCheck()
+    {
+        QTcpServer silentFeed;
+        QVERIFY(silentFeed.listen(QHostAddress::LocalHost));
+        StartupHarness harness;
+        harness.writeEnv(offlineEnv);
+        harness.useUpdateFeed(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silentFeed.serverPort())));
+        hl::test::ConsoleCapture console;
+
+        QCOMPARE(harness.start({}), std::nullopt);
+
+        QVERIFY(harness.startup().mainWindow()->isVisible());
+        QCOMPARE(harness.location(), QStringLiteral("/login"));
+        const auto checkEnded = [&console] {
+            return !console.lines().filter(QStringLiteral("✅ Update check completed")).isEmpty() ||
+                   !console.lines().filter(QStringLiteral("❌ Error checking for updates")).isEmpty();
+        };
+        QVERIFY2(!checkEnded(), qPrintable(console.lines().join('\n')));
+        // Behind the window, the check is made all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(silentFeed.hasPendingConnections(), 10000);
+    }
+
+    // A keyring slow to hand back the stored session does not hold the window; the session, once
+    // back, takes the user past the sign-in page as any later auth event would.
+    void windowDoesNotWaitForTheStoredSession()
+    {
+        Gate keyring;
+        StartupHarness harness;
+        harness.writeEnv(offlineEnv);
+        harness.useSessionStore([&keyring] {
+            return std::make_unique<HeldSecretStore>(
+                keyring, QHash<QString, QString>{{hl::backend::AuthClient::sessionKey, storedSession()}});
+        });
+        hl::test::ConsoleCapture console;
+
+        QCOMPARE(harness.start({}), std::nullopt);
+
+        QVERIFY(harness.startup().mainWindow()->isVisible());
+        QCOMPARE(harness.location(), QStringLiteral("/login"));
+        QVERIFY(!console.lines().contains(QStringLiteral("Auth State Event: initialSession")));
+
+        keyring.open();
+        QTRY_COMPARE(harness.location(), QStringLiteral("/command"));
+        QVERIFY(console.lines().contains(QStringLiteral("Auth State Event: initialSession")));
+        QTRY_VERIFY(harness.startup().isSettled());
     }
 
     // On a first start there is no preferences file yet, and an absent setting counts as enabled: that
