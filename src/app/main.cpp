@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     hl::useWebViewModule(hl::container());
     const auto sessionAccess = conversationWindow ? hl::SessionAccess::ReadOnly : hl::SessionAccess::Owner;
     hl::Startup startup(hl::StartupServices::forProcess(hl::container(), sessionAccess), hl::container());
-    QObject::connect(&instance, &hl::SingleInstance::argumentsReceived, &startup, &hl::Startup::takeLaterStart);
+    QObject::connect(&instance, &hl::SingleInstance::argumentsReceived, &startup,
+                     &hl::Startup::takeLaterStart);
     if (const std::optional<int> exitCode = QCoro::waitFor(startup.run(arguments)))
         return *exitCode;
     return app.exec();

@@ -86,7 +86,8 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList &arguments)
         }
         if (m_lock.error() != QLockFile::LockFailedError) {
             // No lock can be taken here at all: run alone rather than not at all.
-            printLine(QStringLiteral("The instance lock %1 cannot be used; running without it.").arg(lockPath()));
+            printLine(
+                QStringLiteral("The instance lock %1 cannot be used; running without it.").arg(lockPath()));
             return Outcome::Running;
         }
         // The holder may be between taking the lock and listening, or may just have ended.

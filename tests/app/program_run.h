@@ -7,7 +7,8 @@
 
 // A user's installation of the program for tests that start it as a real process: a copy of the
 // program beside its settings, and a home, config and runtime folder of its own (nothing in them at
-// first, as on a first start). No keyring answers there, so the session is kept in the owner-only file secretFile().
+// first, as on a first start). No keyring answers there, so the session is kept in the owner-only file
+// secretFile().
 class ProgramHome
 {
 public:

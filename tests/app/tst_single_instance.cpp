@@ -59,8 +59,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("none") << QStringList();
-        QTest::newRow("reset link")
-            << QStringList{QStringLiteral("--url=app://com.orvendel/reset-password?code=5a6b7c")};
+        QTest::newRow("reset link") << QStringList{
+            QStringLiteral("--url=app://com.orvendel/reset-password?code=5a6b7c")};
         QTest::newRow("text that needs quoting")
             << QStringList{QStringLiteral("첫 줄\n둘째 줄"), QStringLiteral("\"quoted\" \\ end"), QString()};
     }

@@ -343,7 +343,8 @@ private Q_SLOTS:
         QVERIFY2(program.waitForLine(QStringLiteral("Windows notifications initialized.")),
                  qPrintable(program.lines().join('\n')));
         const QStringList lines = program.lines();
-        QVERIFY2(lines.filter(QStringLiteral("설정을 불러오는데 실패했습니다")).isEmpty(), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.filter(QStringLiteral("설정을 불러오는데 실패했습니다")).isEmpty(),
+                 qPrintable(lines.join('\n')));
         QVERIFY2(lines.filter(QStringLiteral("Notification Error")).isEmpty(), qPrintable(lines.join('\n')));
     }
 };

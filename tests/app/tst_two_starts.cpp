@@ -79,7 +79,8 @@ private Q_SLOTS:
         // The running app took the link, opened the reset page and exchanged the code there.
         QVERIFY2(running.waitForLine(QStringLiteral("Set URL state (Windows): ") + link),
                  qPrintable(running.lines().join('\n')));
-        QVERIFY(running.waitForLine(QStringLiteral("Redirecting to reset password screen due to URL: ") + link));
+        QVERIFY(
+            running.waitForLine(QStringLiteral("Redirecting to reset password screen due to URL: ") + link));
         QVERIFY2(running.waitForLine(QStringLiteral("Auth State Event: passwordRecovery")),
                  qPrintable(running.lines().join('\n')));
         QVERIFY(running.isRunning());
@@ -114,7 +115,8 @@ private Q_SLOTS:
             QJsonDocument::fromJson(secrets.value(hl::backend::AuthClient::sessionKey).toString().toUtf8())
                 .object();
         QVERIFY(!session.isEmpty());
-        session.insert(QStringLiteral("access_token"), LocalBackend::instance().mintToken(m_userId, email, -60));
+        session.insert(QStringLiteral("access_token"),
+                       LocalBackend::instance().mintToken(m_userId, email, -60));
         secrets.insert(hl::backend::AuthClient::sessionKey,
                        QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
         {
@@ -124,7 +126,8 @@ private Q_SLOTS:
         }
         const QByteArray stored = contentOf(home.secretFile());
 
-        ProgramRun conversation(home, {QStringLiteral("multi_window"), QStringLiteral("7"), QStringLiteral("{}")});
+        ProgramRun conversation(home,
+                                {QStringLiteral("multi_window"), QStringLiteral("7"), QStringLiteral("{}")});
         QVERIFY2(conversation.waitForLine(QStringLiteral("Auth State Event: tokenRefreshed")),
                  qPrintable(conversation.lines().join('\n')));
         QCOMPARE(contentOf(home.secretFile()), stored);

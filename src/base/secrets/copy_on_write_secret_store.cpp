@@ -2,7 +2,8 @@
 
 namespace hl {
 
-CopyOnWriteSecretStore::CopyOnWriteSecretStore(std::unique_ptr<SecretStore> shared) : m_shared(std::move(shared))
+CopyOnWriteSecretStore::CopyOnWriteSecretStore(std::unique_ptr<SecretStore> shared)
+    : m_shared(std::move(shared))
 {
 }
 
