@@ -18,7 +18,9 @@ using CreateFactory = WebViewWindowFactory *(*)();
 
 } // namespace
 
-WebViewModule::WebViewModule() = default;
+WebViewModule::WebViewModule(QString path) : m_path(std::move(path))
+{
+}
 
 // The module stays loaded to the end: the windows it made may outlive this factory.
 WebViewModule::~WebViewModule() = default;
@@ -36,7 +38,7 @@ bool WebViewModule::isAvailable() const
 {
     // Web views need the widget application; a console-only process has none.
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr &&
-           (m_factory || QFileInfo::exists(modulePath()));
+           (m_factory || QFileInfo::exists(m_path));
 }
 
 WebViewWindow *WebViewModule::createWindow(const WebViewWindowConfig &config)
@@ -50,7 +52,7 @@ WebViewWindowFactory &WebViewModule::factory()
         return *m_factory;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
-    m_library.setFileName(modulePath());
+    m_library.setFileName(m_path);
     const auto create = reinterpret_cast<CreateFactory>(m_library.resolve("hl_createWebViewWindowFactory"));
     if (!create) {
         printLine(QStringLiteral("The web-view module could not be loaded: ") + m_library.errorString());

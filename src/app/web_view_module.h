@@ -17,7 +17,8 @@ class ProviderContainer;
 class WebViewModule : public WebViewWindowFactory
 {
 public:
-    WebViewModule();
+    // `path`: the module file; by default the one found beside the program or in its library folder.
+    explicit WebViewModule(QString path = modulePath());
     ~WebViewModule() override;
 
     bool isAvailable() const override;
@@ -28,6 +29,7 @@ public:
 private:
     WebViewWindowFactory &factory();
 
+    QString m_path;
     QLibrary m_library;
     std::unique_ptr<WebViewWindowFactory> m_factory;
 };
