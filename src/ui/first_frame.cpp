@@ -1,5 +1,6 @@
 #include "ui/first_frame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QWidget>
@@ -18,8 +19,8 @@ qint64 residentKiB()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // Read whole: files under /proc report a size of zero.
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
@@ -28,9 +29,10 @@ qint64 residentKiB()
 
 } // namespace
 
-FirstFrame::FirstFrame(QWidget *window) : QObject(window)
+FirstFrame::FirstFrame(QWidget *window) : QObject(window), m_window(window)
 {
-    window->installEventFilter(this);
+    // On the application: the window's own paint event does not come when its children cover it.
+    qApp->installEventFilter(this);
     m_fallback.setSingleShot(true);
     m_fallback.setInterval(fallbackDelay);
     connect(&m_fallback, &QTimer::timeout, this, [this] { markShown(false); });
@@ -39,7 +41,8 @@ FirstFrame::FirstFrame(QWidget *window) : QObject(window)
 
 bool FirstFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_shown) {
+    if (event->type() == QEvent::Paint && !m_shown && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == m_window) {
         // Queued, so that it runs once this paint is done and on screen.
         QMetaObject::invokeMethod(
             this, [this] { markShown(true); }, Qt::QueuedConnection);
@@ -53,7 +56,7 @@ void FirstFrame::markShown(bool painted)
         return;
     m_shown = true;
     m_fallback.stop();
-    parent()->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     if (painted && qEnvironmentVariableIsSet("HL_REPORT_FIRST_FRAME")) {
         std::fprintf(stderr, "first-frame rss-kb=%lld\n", static_cast<long long>(residentKiB()));
         std::fflush(stderr);

@@ -30,6 +30,7 @@ protected:
 private:
     void markShown(bool painted);
 
+    QWidget *m_window;
     QTimer m_fallback;
     bool m_shown = false;
 };
