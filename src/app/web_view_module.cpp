@@ -53,6 +53,9 @@ WebViewWindowFactory &WebViewModule::factory()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
     m_library.setFileName(m_path);
+    // Every reference bound on loading: one the program cannot satisfy fails here, with its name in
+    // the error, instead of ending the program when a page first calls it.
+    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto create = reinterpret_cast<CreateFactory>(m_library.resolve("hl_createWebViewWindowFactory"));
     if (!create) {
         printLine(QStringLiteral("The web-view module could not be loaded: ") + m_library.errorString());
