@@ -6,14 +6,21 @@
 #include "base/secrets/file_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/notification_service.h"
+#include "features/shell/views/account_menu.h"
+#include "features/shell/views/main_navigation.h"
+#include "features/shell/views/navigation_rail.h"
+#include "features/shell/views/sign_out_dialog.h"
 #include "router/router.h"
 #include "router/views/router_view.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
     : m_updater(hl::AutoUpdaterOptions{.firstCheckDelay = std::chrono::milliseconds(0)})
@@ -47,6 +54,29 @@ AppRun::~AppRun()
 {
     m_startup.reset();
     delete &hl::container();
+}
+
+void AppRun::takeLaterStart(const QStringList &arguments)
+{
+    m_startup->takeLaterStart(arguments);
+}
+
+bool AppRun::signOut()
+{
+    auto *frame = qobject_cast<hl::MainNavigation *>(this->frame());
+    if (!frame || !QTest::qWaitFor([frame] { return frame->rail()->isVisible(); }))
+        return false;
+    frame->rail()->logo()->click();
+    auto *menu = frame->findChild<hl::AccountMenu *>();
+    if (!menu)
+        return false;
+    menu->signOutAction()->trigger();
+    menu->close();
+    auto *confirm = frame->findChild<hl::SignOutDialog *>();
+    if (!confirm)
+        return false;
+    confirm->yesButton()->click();
+    return true;
 }
 
 hl::Hearthloom *AppRun::window() const

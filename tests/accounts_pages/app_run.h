@@ -32,6 +32,11 @@ public:
     AppRun &operator=(const AppRun &) = delete;
 
     std::optional<int> exitCode() const { return m_exitCode; }
+    // What the running app does with the arguments a later start of the program handed over.
+    void takeLaterStart(const QStringList &arguments);
+    // Signs out as the user does: the account menu of the rail, then "yes" in the confirmation.
+    // False when a step of the way is missing.
+    bool signOut();
     hl::Hearthloom *window() const;
     hl::backend::SupabaseClient &client() const;
     // The main window's location and the page it shows (inside the rail's frame or not).

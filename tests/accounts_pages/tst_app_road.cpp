@@ -12,16 +12,13 @@
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/user_name_screen.h"
 #include "features/accounts/views/validated_field.h"
-#include "features/shell/views/account_menu.h"
 #include "features/shell/views/main_navigation.h"
 #include "features/shell/views/navigation_rail.h"
-#include "features/shell/views/sign_out_dialog.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,7 +26,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 using hl::test::LocalBackend;
 
@@ -100,14 +96,7 @@ private Q_SLOTS:
             QStringLiteral("junho"));
         QTRY_VERIFY(frame->rail()->isVisible());
 
-        frame->rail()->logo()->click();
-        auto *menu = frame->findChild<hl::AccountMenu *>();
-        QVERIFY(menu);
-        menu->signOutAction()->trigger();
-        menu->close();
-        auto *confirm = frame->findChild<hl::SignOutDialog *>();
-        QVERIFY(confirm);
-        confirm->yesButton()->click();
+        QVERIFY(app.signOut());
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
         QVERIFY(!app.client().auth().currentUser());

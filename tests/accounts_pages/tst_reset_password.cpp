@@ -1,16 +1,19 @@
 #include "app/hearthloom.h"
 #include "app/router_provider.h"
+#include "app/startup.h"
 #include "app_run.h"
 #include "backend/auth/auth_client.h"
 #include "backend/auth/auth_exception.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/login_screen.h"
 #include "features/accounts/views/reset_mail_dialog.h"
 #include "features/accounts/views/reset_password_screen.h"
 #include "features/accounts/views/validated_field.h"
 #include "router/url_state_provider.h"
+#include "router/views/router_view.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
@@ -73,6 +76,21 @@ void requestResetMail(const QString &secretFile)
     dialog->emailField()->lineEdit()->setText(email);
     dialog->sendButton()->click();
     QTRY_VERIFY(!dialog);
+}
+
+// The reset page once the handed-over link is taken: exchanging its code signs the user in and leaves
+// the link without it, and each of those makes a new router, and a new page, a moment later.
+ResetPasswordScreen *resetPageAfterTheExchange(const AppRun &app)
+{
+    const auto settled = [&app] {
+        hl::ProviderContainer &providers = hl::container();
+        const hl::AsyncValue<std::optional<hl::backend::User>> user = providers.read(hl::authStateProvider);
+        return user.hasValue() && user.value().has_value() &&
+               providers.read(hl::urlStateProvider) == hl::Startup::resetPasswordLink &&
+               app.window()->routerView()->router() == providers.read(hl::routerProvider).get() &&
+               qobject_cast<ResetPasswordScreen *>(app.page()) != nullptr;
+    };
+    return QTest::qWaitFor(settled) ? qobject_cast<ResetPasswordScreen *>(app.page()) : nullptr;
 }
 
 } // namespace
@@ -187,6 +205,40 @@ private Q_SLOTS:
 
         QVERIFY(signsIn(QStringLiteral("new-password")));
         QVERIFY(!signsIn(QStringLiteral("old-password")));
+    }
+
+    // The mailed link opened while the app runs on its sign-in page: a later start hands it to the
+    // running app, which sets the new password. Signing out afterwards tears the page down; it crashed
+    // there when the password update had released the text of the field under it.
+    void resetLinkHandedToTheRunningApp()
+    {
+        hl::test::createAccount(email, QStringLiteral("minji"), QStringLiteral("old-password"));
+        QTemporaryDir secrets;
+        AppRun app(QDir(secrets.path()).filePath(QStringLiteral("secrets.json")), {});
+        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
+        auto *login = qobject_cast<hl::LoginScreen *>(app.page());
+        login->resetRow()->link()->click();
+        QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
+        QVERIFY(dialog);
+        dialog->emailField()->lineEdit()->setText(email);
+        dialog->sendButton()->click();
+        QTRY_VERIFY(!dialog);
+        const QString link = hl::test::mailedResetLink(email);
+
+        app.takeLaterStart({QStringLiteral("--url=") + link});
+
+        ResetPasswordScreen *page = resetPageAfterTheExchange(app);
+        QVERIFY(page);
+        fill(*page, QStringLiteral("new-password"), QStringLiteral("new-password"));
+        page->changeButton()->click();
+        QTRY_COMPARE(hl::test::messageBarText(app.window()),
+                     QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
+        QTRY_COMPARE(app.location(), QStringLiteral("/command"));
+
+        QVERIFY(app.signOut());
+        QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
+        QVERIFY(!app.client().auth().currentUser());
+        QVERIFY(signsIn(QStringLiteral("new-password")));
     }
 };
 
