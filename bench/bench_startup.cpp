@@ -63,6 +63,8 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setStandardOutputFile(QProcess::nullDevice());
+        // The report comes on the error output; waiting for output waits on the channel read.
+        process.setReadChannel(QProcess::StandardError);
         QElapsedTimer clock;
         clock.start();
         process.start(m_program, {});
