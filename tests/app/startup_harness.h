@@ -17,8 +17,8 @@
 // Runs the start-up road in this process, as main() does, on the process-wide provider container
 // (which the pages read too), with its settings file in a folder of its own, a session store chosen
 // by the test, toasts written down instead of shown and an updater with no feed (unless the test
-// names one) and no first-check delay. The container is thrown away with the harness, so every test starts
-// from nothing.
+// names one) and no first-check delay. The container is thrown away with the harness, so every test
+// starts from nothing.
 class StartupHarness
 {
 public:

@@ -5,14 +5,13 @@
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/config/environment.h"
+#include "base/secrets/secret_store.h"
 #include "features/messages/views/conversation_screen.h"
 #include "program_run.h"
 #include "router/url_state_provider.h"
 #include "startup_harness.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
-
-#include "base/secrets/secret_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
