@@ -21,11 +21,9 @@ RealtimeClient::RealtimeClient(const QUrl &projectUrl, const QString &anonKey, Q
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &RealtimeClient::sendHeartbeat);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
-        if (m_wantConnected && m_socket.state() == QAbstractSocket::UnconnectedState)
-            m_socket.open(socketUrl());
+        if (m_wantConnected && socket().state() == QAbstractSocket::UnconnectedState)
+            socket().open(socketUrl());
     });
-    connect(&m_socket, &QWebSocket::stateChanged, this, &RealtimeClient::handleStateChanged);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::handleTextMessage);
 }
 
 RealtimeClient::RealtimeClient(const QUrl &projectUrl, const QString &anonKey, AuthClient &auth,
@@ -39,8 +37,10 @@ RealtimeClient::RealtimeClient(const QUrl &projectUrl, const QString &anonKey, A
 RealtimeClient::~RealtimeClient()
 {
     // The socket goes before the channels; nothing may call back into a half-destroyed client.
-    m_socket.disconnect(this);
-    m_socket.abort();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
     const QList<RealtimeChannel *> owned = channels();
     qDeleteAll(owned);
 }
@@ -79,11 +79,23 @@ QUrl RealtimeClient::socketUrl() const
     return url;
 }
 
+QWebSocket &RealtimeClient::socket()
+{
+    // Made on the first connect: making a socket loads the TLS backend and reads the system's
+    // certificates, which a client that never subscribes (a start on the sign-in page) does not need.
+    if (!m_socket) {
+        m_socket = std::make_unique<QWebSocket>();
+        connect(m_socket.get(), &QWebSocket::stateChanged, this, &RealtimeClient::handleStateChanged);
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::handleTextMessage);
+    }
+    return *m_socket;
+}
+
 void RealtimeClient::connectSocket()
 {
     m_wantConnected = true;
-    if (m_socket.state() == QAbstractSocket::UnconnectedState && !m_reconnectTimer.isActive())
-        m_socket.open(socketUrl());
+    if (socket().state() == QAbstractSocket::UnconnectedState && !m_reconnectTimer.isActive())
+        socket().open(socketUrl());
 }
 
 void RealtimeClient::disconnectSocket()
@@ -91,8 +103,8 @@ void RealtimeClient::disconnectSocket()
     m_wantConnected = false;
     m_reconnectTimer.stop();
     m_heartbeatTimer.stop();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
-        m_socket.close();
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->close();
 }
 
 bool RealtimeClient::isConnected() const
@@ -141,7 +153,7 @@ void RealtimeClient::push(const PhoenixMessage &message)
 {
     // Pushes while the socket is down are dropped: a join after the reconnect carries the current state.
     if (m_open)
-        m_socket.sendTextMessage(QString::fromUtf8(message.toJson(true)));
+        m_socket->sendTextMessage(QString::fromUtf8(message.toJson(true)));
 }
 
 void RealtimeClient::handleStateChanged(QAbstractSocket::SocketState state)
@@ -190,7 +202,7 @@ void RealtimeClient::sendHeartbeat()
         return;
     if (!m_pendingHeartbeatRef.isEmpty()) {
         // The last heartbeat went unanswered: the connection is dead even if TCP has not noticed.
-        m_socket.abort();
+        m_socket->abort();
         return;
     }
     m_pendingHeartbeatRef = makeRef();

@@ -11,6 +11,7 @@
 #include <QWebSocket>
 
 #include <chrono>
+#include <memory>
 
 namespace hl::backend {
 
@@ -61,6 +62,7 @@ Q_SIGNALS:
 private:
     friend class RealtimeChannel;
 
+    QWebSocket &socket();
     QString makeRef();
     void push(const PhoenixMessage &message);
 
@@ -72,7 +74,7 @@ private:
     QUrl m_projectUrl;
     QString m_anonKey;
     QString m_accessToken;
-    QWebSocket m_socket;
+    std::unique_ptr<QWebSocket> m_socket;
     QTimer m_heartbeatTimer;
     QTimer m_reconnectTimer;
     QList<std::chrono::milliseconds> m_reconnectDelays;
