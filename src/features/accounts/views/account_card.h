@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QFrame;
@@ -23,7 +24,12 @@ public:
     QFrame *card() const { return m_card; }
     QVBoxLayout *content() const { return m_content; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    static QPixmap shadowPixmap(qreal pixelRatio);
+
     QFrame *m_card;
     QVBoxLayout *m_content;
 };
