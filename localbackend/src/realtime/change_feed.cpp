@@ -24,6 +24,15 @@ namespace {
 constexpr auto pruneEvery = 60s;
 const QByteArray keepChangesFor = QByteArrayLiteral("10 minutes");
 
+QJsonValue filterJson(const std::optional<PostgresChangeFilter> &filter)
+{
+    if (!filter)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("column"), filter->column},
+                       {QStringLiteral("op"), PostgresChangeFilter::operatorName(filter->op)},
+                       {QStringLiteral("values"), QJsonArray::fromStringList(filter->values)}};
+}
+
 QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
 {
     QJsonArray list;
@@ -32,9 +41,7 @@ QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
                                 {QStringLiteral("relation"), subscription.relationOid},
                                 {QStringLiteral("role"), subscription.role},
                                 {QStringLiteral("claims"), subscription.claims},
-                                {QStringLiteral("filter"), subscription.filter
-                                                               ? QJsonValue(subscription.filter->toJson())
-                                                               : QJsonValue(QJsonValue::Null)}});
+                                {QStringLiteral("filter"), filterJson(subscription.filter)}});
     }
     return list;
 }
