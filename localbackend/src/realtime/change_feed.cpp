@@ -4,6 +4,7 @@
 #include "base/log/console.h"
 #include "db/database_error.h"
 #include "db/pg_connection.h"
+#include "realtime/change_audiences.h"
 #include "realtime/phoenix_frame.h"
 #include "realtime/subscription_registry.h"
 
@@ -23,28 +24,6 @@ namespace {
 
 constexpr auto pruneEvery = 60s;
 const QByteArray keepChangesFor = QByteArrayLiteral("10 minutes");
-
-QJsonValue filterJson(const std::optional<PostgresChangeFilter> &filter)
-{
-    if (!filter)
-        return QJsonValue::Null;
-    return QJsonObject{{QStringLiteral("column"), filter->column},
-                       {QStringLiteral("op"), PostgresChangeFilter::operatorName(filter->op)},
-                       {QStringLiteral("values"), QJsonArray::fromStringList(filter->values)}};
-}
-
-QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
-{
-    QJsonArray list;
-    for (const Subscription &subscription : candidates) {
-        list.append(QJsonObject{{QStringLiteral("key"), qint64(subscription.key)},
-                                {QStringLiteral("relation"), subscription.relationOid},
-                                {QStringLiteral("role"), subscription.role},
-                                {QStringLiteral("claims"), subscription.claims},
-                                {QStringLiteral("filter"), filterJson(subscription.filter)}});
-    }
-    return list;
-}
 
 // The change as every receiver of one group sees it; INSERT has no old row, DELETE no new one.
 QByteArray changeData(const QJsonObject &change, const QJsonObject &group)
@@ -148,20 +127,16 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         return;
     const qint64 changeId = notice.value(QStringLiteral("id")).toInteger();
 
-    const QJsonArray subscriptions = candidatesJson(candidates);
+    const ChangeAudiences audiences(candidates);
     QJsonObject change;
     try {
-        change = match(changeId, subscriptions);
+        change = match(changeId, audiences);
     } catch (const std::exception &error) {
         printLine(QStringLiteral("realtime: change %1 could not be matched: %2")
                       .arg(changeId)
                       .arg(QString::fromUtf8(error.what())));
         return;
     }
-
-    QHash<quint64, const Subscription *> byKey;
-    for (const Subscription &subscription : candidates)
-        byKey.insert(subscription.key, &subscription);
 
     QList<OutgoingFrame> frames;
     for (const QJsonValue &groupValue : change.value(QStringLiteral("groups")).toArray()) {
@@ -170,14 +145,13 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         // One frame per channel, naming every entry of that channel the change matched.
         QMap<QPair<quint64, QString>, QList<qint64>> channels;
         QHash<quint64, SerializerVersion> serializers;
-        for (const QJsonValue &key : group.value(QStringLiteral("keys")).toArray()) {
-            const Subscription *subscription = byKey.value(quint64(key.toInteger()));
-            if (!subscription)
-                continue;
-            QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
-            if (!ids.contains(subscription->wireId))
-                ids.append(subscription->wireId);
-            serializers.insert(subscription->sessionId, subscription->serializer);
+        for (const QJsonValue &audience : group.value(QStringLiteral("audiences")).toArray()) {
+            for (const Subscription *subscription : audiences.members(audience.toInteger())) {
+                QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
+                if (!ids.contains(subscription->wireId))
+                    ids.append(subscription->wireId);
+                serializers.insert(subscription->sessionId, subscription->serializer);
+            }
         }
         for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
             QByteArray ids;
@@ -193,15 +167,28 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         Q_EMIT framesReady(frames);
 }
 
-QJsonObject ChangeFeed::match(qint64 changeId, const QJsonArray &subscriptions)
+QJsonObject ChangeFeed::match(qint64 changeId, const ChangeAudiences &audiences)
 {
-    static const QByteArray statement = "select realtime.match_change($1, $2::jsonb, $3)";
+    static const QByteArray statement =
+        "select realtime.match_change($1, $2::text[], $3::text[], $4::text[], "
+        "$5::oid[], $6::int[], $7::text[], $8::text[], $9::text[], $10)";
+    SqlParams params{changeId,
+                     audiences.roles(),
+                     audiences.subs(),
+                     audiences.claims(),
+                     audiences.relations(),
+                     audiences.identities(),
+                     audiences.filterColumns(),
+                     audiences.filterOps(),
+                     audiences.filterOperands(),
+                     false};
     QByteArray result;
     try {
-        result = m_connection->exec(statement, {changeId, subscriptions, false}).bytes(0, 0);
+        result = m_connection->exec(statement, params).bytes(0, 0);
     } catch (const DatabaseError &) {
-        // One subscriber's policy or filter failed; checked one by one, only that one misses out.
-        result = m_connection->exec(statement, {changeId, subscriptions, true}).bytes(0, 0);
+        // One subscriber's policy failed; checked one by one, only that one misses out.
+        params.back() = true;
+        result = m_connection->exec(statement, params).bytes(0, 0);
     }
     return QJsonDocument::fromJson(result).object();
 }

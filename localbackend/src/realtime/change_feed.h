@@ -15,6 +15,7 @@ class QSocketNotifier;
 
 namespace hl::localbackend {
 
+class ChangeAudiences;
 class PgConnection;
 class SubscriptionRegistry;
 
@@ -45,7 +46,7 @@ Q_SIGNALS:
 private:
     void readNotifications();
     void deliver(const QJsonObject &notice);
-    QJsonObject match(qint64 changeId, const QJsonArray &subscriptions);
+    QJsonObject match(qint64 changeId, const ChangeAudiences &audiences);
     void prune();
 
     QByteArray m_connectionInfo;

@@ -26,6 +26,7 @@ struct Subscription
     std::optional<PostgresChangeFilter> filter;
     QString role;
     QJsonObject claims;
+    QByteArray claimsJson; // the claims as the database is handed them; set by the registry
     SerializerVersion serializer = SerializerVersion::V1; // how the session lays its frames out
 };
 

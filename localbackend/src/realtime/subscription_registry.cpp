@@ -1,11 +1,13 @@
 #include "realtime/subscription_registry.h"
 
+#include <QJsonDocument>
 #include <QMutexLocker>
 
 namespace hl::localbackend {
 
 quint64 SubscriptionRegistry::add(Subscription subscription)
 {
+    subscription.claimsJson = QJsonDocument(subscription.claims).toJson(QJsonDocument::Compact);
     QMutexLocker lock(&m_mutex);
     subscription.key = ++m_nextKey;
     const quint64 key = subscription.key;
@@ -30,11 +32,13 @@ void SubscriptionRegistry::removeSession(quint64 sessionId)
 void SubscriptionRegistry::updateIdentity(quint64 sessionId, const QString &topic, const QString &role,
                                           const QJsonObject &claims)
 {
+    const QByteArray claimsJson = QJsonDocument(claims).toJson(QJsonDocument::Compact);
     QMutexLocker lock(&m_mutex);
     for (Subscription &subscription : m_subscriptions) {
         if (subscription.sessionId == sessionId && subscription.topic == topic) {
             subscription.role = role;
             subscription.claims = claims;
+            subscription.claimsJson = claimsJson;
         }
     }
 }
