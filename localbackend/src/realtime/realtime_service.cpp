@@ -15,6 +15,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <sys/resource.h>
+
 namespace hl::localbackend {
 
 namespace {
@@ -32,6 +34,20 @@ QByteArray apiKeyOf(const QWebSocket &socket)
     if (request.hasRawHeader("apikey"))
         return request.rawHeader("apikey");
     return request.rawHeader("x-api-key");
+}
+
+// Every open socket is a descriptor, and a thousand app windows each keep one open; the usual soft
+// limit of 1024 would refuse them long before the hard limit does.
+void allowOpenFilesUpToHardLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max ||
+        limit.rlim_max == RLIM_INFINITY)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        printLine(
+            QStringLiteral("realtime: the open-file limit could not be raised; few sockets may be served"));
 }
 
 } // namespace
@@ -57,6 +73,7 @@ RealtimeService::~RealtimeService()
 void RealtimeService::start(Backend &backend)
 {
     m_backend = &backend;
+    allowOpenFilesUpToHardLimit();
     m_feed = std::make_unique<ChangeFeed>(backend.connectionInfo(), m_registry);
     m_feed->moveToThread(&m_feedThread);
     connect(m_feed.get(), &ChangeFeed::described, this, &RealtimeService::routeDescribed);
