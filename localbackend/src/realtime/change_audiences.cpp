@@ -9,17 +9,19 @@ namespace hl::localbackend {
 namespace {
 
 // One item of a PostgreSQL array literal: quoted, so any text (commas, braces, quotes) stays whole.
+// Claims are full of quotes and a thousand of them are quoted at once, hence one allocation each.
 QByteArray quotedItem(const QByteArray &text)
 {
-    QByteArray item;
-    item.reserve(text.size() + 2);
-    item += '"';
-    for (char c : text) {
+    const qsizetype escapes = text.count('"') + text.count('\\');
+    QByteArray item(text.size() + escapes + 2, Qt::Uninitialized);
+    char *out = item.data();
+    *out++ = '"';
+    for (const char c : text) {
         if (c == '"' || c == '\\')
-            item += '\\';
-        item += c;
+            *out++ = '\\';
+        *out++ = c;
     }
-    item += '"';
+    *out = '"';
     return item;
 }
 
@@ -55,12 +57,12 @@ QByteArray operandOf(const PostgresChangeFilter &filter)
 
 } // namespace
 
-ChangeAudiences::ChangeAudiences(const std::vector<Subscription> &candidates)
+ChangeAudiences::ChangeAudiences(std::vector<Subscription> candidates) : m_candidates(std::move(candidates))
 {
     QHash<QByteArray, qint64> identityIndex;
     QHash<QByteArray, qsizetype> audienceIndex;
     ArrayLiteral roles, subs, claims, relations, identities, filterColumns, filterOps, filterOperands;
-    for (const Subscription &subscription : candidates) {
+    for (const Subscription &subscription : m_candidates) {
         const QByteArray role = subscription.role.toUtf8();
         const QByteArray identityKey = role + '\n' + subscription.claimsJson;
         auto identity = identityIndex.constFind(identityKey);

@@ -4,20 +4,24 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 
 #include <vector>
 
 namespace hl::localbackend {
 
-// The candidates of one change, grouped as the database decides on them: each distinct identity
-// (role and claims) once, and each distinct entry (relation, identity, filter) once with every
-// subscription that shares it, so a thousand sockets of one user on one table are one check. Both
-// lists go to the database as PostgreSQL array literals, column by column (see
-// realtime.match_change).
+// The candidates of a kind of change (a table and a change type), grouped as the database decides
+// on them: each distinct identity (role and claims) once, and each distinct entry (relation,
+// identity, filter) once with every subscription that shares it, so a thousand sockets of one user
+// on one table are one check. Both lists go to the database as PostgreSQL array literals, column by
+// column (see realtime.match_change). Built once and kept while the subscriptions stay the same.
 class ChangeAudiences
 {
 public:
-    explicit ChangeAudiences(const std::vector<Subscription> &candidates);
+    explicit ChangeAudiences(std::vector<Subscription> candidates);
+    Q_DISABLE_COPY_MOVE(ChangeAudiences)
+
+    bool isEmpty() const { return m_candidates.empty(); }
 
     // Per identity: text[] of roles, of `sub` claims, of the claims' JSON.
     QByteArray roles() const { return m_roles; }
@@ -35,7 +39,8 @@ public:
     QList<const Subscription *> members(qsizetype audience) const;
 
 private:
-    QList<QList<const Subscription *>> m_members;
+    std::vector<Subscription> m_candidates;
+    QList<QList<const Subscription *>> m_members; // point into m_candidates
     QByteArray m_roles;
     QByteArray m_subs;
     QByteArray m_claims;

@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QMap>
 #include <QSocketNotifier>
 
 #include <chrono>
@@ -120,14 +119,13 @@ void ChangeFeed::readNotifications()
 
 void ChangeFeed::deliver(const QJsonObject &notice)
 {
-    const std::vector<Subscription> candidates = m_registry.candidates(
-        notice.value(QStringLiteral("schema")).toString(), notice.value(QStringLiteral("table")).toString(),
-        notice.value(QStringLiteral("type")).toString());
-    if (candidates.empty())
+    const ChangeAudiences &audiences = audiencesFor(notice.value(QStringLiteral("schema")).toString(),
+                                                    notice.value(QStringLiteral("table")).toString(),
+                                                    notice.value(QStringLiteral("type")).toString());
+    if (audiences.isEmpty())
         return;
     const qint64 changeId = notice.value(QStringLiteral("id")).toInteger();
 
-    const ChangeAudiences audiences(candidates);
     QJsonObject change;
     try {
         change = match(changeId, audiences);
@@ -143,7 +141,7 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         const QJsonObject group = groupValue.toObject();
         const QByteArray data = changeData(change, group);
         // One frame per channel, naming every entry of that channel the change matched.
-        QMap<QPair<quint64, QString>, QList<qint64>> channels;
+        QHash<QPair<quint64, QString>, QList<qint64>> channels;
         QHash<quint64, SerializerVersion> serializers;
         for (const QJsonValue &audience : group.value(QStringLiteral("audiences")).toArray()) {
             for (const Subscription *subscription : audiences.members(audience.toInteger())) {
@@ -153,18 +151,39 @@ void ChangeFeed::deliver(const QJsonObject &notice)
                 serializers.insert(subscription->sessionId, subscription->serializer);
             }
         }
+        frames.reserve(frames.size() + channels.size());
         for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
             QByteArray ids;
             for (qint64 id : it.value())
                 ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(id);
             const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + data + '}';
-            frames.append(
-                {it.key().first, PhoenixFrame::pushText(serializers.value(it.key().first), it.key().second,
-                                                        QStringLiteral("postgres_changes"), payload)});
+            // Made text here, so that the event loop, which sends to every socket in turn, only sends.
+            frames.append({it.key().first, QString::fromUtf8(PhoenixFrame::pushText(
+                                               serializers.value(it.key().first), it.key().second,
+                                               QStringLiteral("postgres_changes"), payload))});
         }
     }
     if (!frames.isEmpty())
         Q_EMIT framesReady(frames);
+}
+
+const ChangeAudiences &ChangeFeed::audiencesFor(const QString &schema, const QString &table,
+                                                const QString &type)
+{
+    if (m_registry.generation() != m_audiencesGeneration)
+        m_audiences.clear();
+    const QString key = schema + QLatin1Char('.') + table + QLatin1Char(' ') + type;
+    auto found = m_audiences.find(key);
+    if (found == m_audiences.end()) {
+        quint64 generation = 0;
+        std::vector<Subscription> candidates = m_registry.candidates(schema, table, type, &generation);
+        if (generation != m_audiencesGeneration) {
+            m_audiences.clear();
+            m_audiencesGeneration = generation;
+        }
+        found = m_audiences.emplace(key, std::make_unique<ChangeAudiences>(std::move(candidates))).first;
+    }
+    return *found->second;
 }
 
 QJsonObject ChangeFeed::match(qint64 changeId, const ChangeAudiences &audiences)
