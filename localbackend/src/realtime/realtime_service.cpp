@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace hl::localbackend {
@@ -50,6 +51,17 @@ void allowOpenFilesUpToHardLimit()
             QStringLiteral("realtime: the open-file limit could not be raised; few sockets may be served"));
 }
 
+// A change sent to a thousand sockets allocates and frees a few megabytes of frames at once. By
+// default the allocator hands such memory back to the system after every change and faults it in
+// again for the next, which costs more than building the frames; so freed memory is kept.
+void keepFreedMemoryForTheNextChange()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 } // namespace
 
 RealtimeService::RealtimeService()
@@ -74,6 +86,7 @@ void RealtimeService::start(Backend &backend)
 {
     m_backend = &backend;
     allowOpenFilesUpToHardLimit();
+    keepFreedMemoryForTheNextChange();
     m_feed = std::make_unique<ChangeFeed>(backend.connectionInfo(), m_registry);
     m_feed->moveToThread(&m_feedThread);
     connect(m_feed.get(), &ChangeFeed::described, this, &RealtimeService::routeDescribed);

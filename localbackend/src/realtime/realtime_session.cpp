@@ -59,14 +59,17 @@ RealtimeSession::~RealtimeSession()
     m_socket->abort();
 }
 
-void RealtimeSession::sendFrame(const QByteArray &text)
+void RealtimeSession::sendFrame(const QString &text)
 {
-    m_socket->sendTextMessage(QString::fromUtf8(text));
+    m_socket->sendTextMessage(text);
+    // Written now rather than when the event loop next finds the socket writable: a change goes to
+    // every socket in one go, and the wait per socket would add up.
+    m_socket->flush();
 }
 
 void RealtimeSession::send(const PhoenixFrame &message)
 {
-    sendFrame(message.toText(m_serializer));
+    sendFrame(QString::fromUtf8(message.toText(m_serializer)));
 }
 
 void RealtimeSession::reply(const PhoenixFrame &request, bool ok, const QJsonObject &response)
