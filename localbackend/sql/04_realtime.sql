@@ -96,14 +96,22 @@ as $$
 $$;
 revoke all on function realtime.prune_changes(interval) from public;
 
+-- This and the other catalog look-ups that run for every change (read_condition,
+-- filter_operand_type) are PL/pgSQL rather than SQL functions so that each
+-- keeps its plan for the session: a SQL function with a SET clause is planned anew on every call,
+-- which costs more than running it.
 create or replace function realtime.primary_key_columns(rel regclass) returns text[]
-    language sql stable set search_path = pg_catalog
+    language plpgsql stable set search_path = pg_catalog
 as $$
-    select coalesce(array_agg(a.attname::text order by k.ord), '{}')
-    from pg_index i
-    cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord)
-    join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
-    where i.indrelid = rel and i.indisprimary
+begin
+    return (
+        select coalesce(array_agg(a.attname::text order by k.ord), '{}')
+        from pg_index i
+        cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord)
+        join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
+        where i.indrelid = rel and i.indisprimary
+    );
+end
 $$;
 revoke all on function realtime.primary_key_columns(regclass) from public;
 
@@ -176,23 +184,27 @@ drop function if exists realtime.filter_admits(regclass, jsonb, text, jsonb);
 -- condition when no policy lets it read anything. Permissive policies are or-ed, restrictive ones
 -- and-ed on top, as PostgreSQL does.
 create or replace function realtime.read_condition(rel regclass, role_name text) returns text
-    language sql stable set search_path = pg_catalog
+    language plpgsql stable set search_path = pg_catalog
 as $$
-    with applicable as (
-        select p.polpermissive as permissive, '(' || pg_get_expr(p.polqual, p.polrelid) || ')' as qual
-        from pg_policy p
-        where p.polrelid = rel and p.polcmd in ('r', '*') and p.polqual is not null
-          and exists (select 1 from unnest(p.polroles) as r(oid)
-                      where case when r.oid = 0 then true else pg_has_role(role_name, r.oid, 'USAGE') end)
-    )
-    select case
-        when not c.relrowsecurity or a.rolsuper or a.rolbypassrls
-             or (pg_has_role(role_name, c.relowner, 'USAGE') and not c.relforcerowsecurity) then 'true'
-        else '(' || coalesce((select string_agg(qual, ' or ') from applicable where permissive), 'false') || ')'
-             || coalesce((select ' and ' || string_agg(qual, ' and ') from applicable where not permissive), '')
-    end
-    from pg_class c, pg_roles a
-    where c.oid = rel and a.rolname = role_name
+begin
+    return (
+        with applicable as (
+            select p.polpermissive as permissive, '(' || pg_get_expr(p.polqual, p.polrelid) || ')' as qual
+            from pg_policy p
+            where p.polrelid = rel and p.polcmd in ('r', '*') and p.polqual is not null
+              and exists (select 1 from unnest(p.polroles) as r(oid)
+                          where case when r.oid = 0 then true else pg_has_role(role_name, r.oid, 'USAGE') end)
+        )
+        select case
+            when not c.relrowsecurity or a.rolsuper or a.rolbypassrls
+                 or (pg_has_role(role_name, c.relowner, 'USAGE') and not c.relforcerowsecurity) then 'true'
+            else '(' || coalesce((select string_agg(qual, ' or ') from applicable where permissive), 'false') || ')'
+                 || coalesce((select ' and ' || string_agg(qual, ' and ') from applicable where not permissive), '')
+        end
+        from pg_class c, pg_roles a
+        where c.oid = rel and a.rolname = role_name
+    );
+end
 $$;
 revoke all on function realtime.read_condition(regclass, text) from public;
 
@@ -300,11 +312,15 @@ revoke all on function realtime.filter_operator(text) from public;
 
 -- The type a filter's operand is read as: the column's own, or an array of it for `in`.
 create or replace function realtime.filter_operand_type(rel regclass, column_name text, op text) returns text
-    language sql stable set search_path = pg_catalog
+    language plpgsql stable set search_path = pg_catalog
 as $$
-    select format_type(atttypid, atttypmod) || case when op = 'in' then '[]' else '' end
-    from pg_attribute
-    where attrelid = rel and attname = column_name and attnum > 0 and not attisdropped
+begin
+    return (
+        select format_type(atttypid, atttypmod) || case when op = 'in' then '[]' else '' end
+        from pg_attribute
+        where attrelid = rel and attname = column_name and attnum > 0 and not attisdropped
+    );
+end
 $$;
 revoke all on function realtime.filter_operand_type(regclass, text, text) from public;
 
