@@ -97,7 +97,7 @@ $$;
 revoke all on function realtime.prune_changes(interval) from public;
 
 -- This and the other catalog look-ups that run for every change (read_condition,
--- filter_operand_type) are PL/pgSQL rather than SQL functions so that each
+-- read_condition_is_shared, filter_operand_type) are PL/pgSQL rather than SQL functions so that each
 -- keeps its plan for the session: a SQL function with a SET clause is planned anew on every call,
 -- which costs more than running it.
 create or replace function realtime.primary_key_columns(rel regclass) returns text[]
@@ -207,6 +207,35 @@ begin
 end
 $$;
 revoke all on function realtime.read_condition(regclass, text) from public;
+
+-- Whether the read condition of `rel` for `role_name` gives every request the same answer: the
+-- policies that bind the role call only immutable functions and operators and read no other
+-- relation, so nothing of the caller's claims can reach them. Then one check of a row image answers
+-- for every subscriber in that role (a table everyone signed in may read is checked once, not once
+-- per user).
+create or replace function realtime.read_condition_is_shared(rel regclass, role_name text) returns boolean
+    language plpgsql stable set search_path = pg_catalog
+as $$
+begin
+    return (
+        select not exists (
+            select 1
+            from pg_policy p
+            join pg_depend d on d.classid = 'pg_policy'::regclass and d.objid = p.oid
+            left join pg_proc f on d.refclassid = 'pg_proc'::regclass and f.oid = d.refobjid
+            left join pg_operator o on d.refclassid = 'pg_operator'::regclass and o.oid = d.refobjid
+            left join pg_proc oper on oper.oid = o.oprcode
+            where p.polrelid = rel and p.polcmd in ('r', '*')
+              and exists (select 1 from unnest(p.polroles) as r(oid)
+                          where case when r.oid = 0 then true else pg_has_role(role_name, r.oid, 'USAGE') end)
+              and ((d.refclassid = 'pg_class'::regclass and d.refobjid <> rel)
+                   or (d.refclassid = 'pg_proc'::regclass and f.provolatile is distinct from 'i')
+                   or (d.refclassid = 'pg_operator'::regclass and oper.provolatile is distinct from 'i'))
+        )
+    );
+end
+$$;
+revoke all on function realtime.read_condition_is_shared(regclass, text) from public;
 
 -- A view's query, printed for a search_path of `schema_name` alone (pg_catalog is searched first
 -- anyway), so that the tables of that schema appear by their bare names.
@@ -446,6 +475,8 @@ declare
     checked_claims text[];
     checked_subs text[];
     checker text;
+    shared boolean;
+    asked int;
     base_role text;
     answers boolean[];
     old_answers boolean[];
@@ -519,9 +550,12 @@ begin
                 order by f.identity, f.pos);
             continue when cardinality(members) = 0;
             checked := array(select distinct audience_identities[m] from unnest(members) as m);
-            checked_claims := array_fill(null::text, array[cardinality(checked)]);
-            checked_subs := array_fill(null::text, array[cardinality(checked)]);
-            for slot in 1 .. cardinality(checked) loop
+            -- When no claim can change a table's answer, the first identity's stands for all.
+            shared := not rel_is_view and realtime.read_condition_is_shared(rel, role_name);
+            asked := case when shared then 1 else cardinality(checked) end;
+            checked_claims := array_fill(null::text, array[asked]);
+            checked_subs := array_fill(null::text, array[asked]);
+            for slot in 1 .. asked loop
                 checked_claims[slot] := claims[checked[slot]];
                 checked_subs[slot] := subs[checked[slot]];
             end loop;
@@ -549,6 +583,10 @@ begin
                     if c.type = 'UPDATE' and full_identity then
                         execute format('select %s($1, $2, $3, $4)', checker)
                             into old_answers using checked_claims, checked_subs, c.old_record, careful;
+                    end if;
+                    if shared then
+                        answers := array_fill(answers[1], array[cardinality(checked)]);
+                        old_answers := array_fill(old_answers[1], array[cardinality(checked)]);
                     end if;
                 end if;
             exception when others then

@@ -155,6 +155,40 @@ private Q_SLOTS:
         QCOMPARE(aliceListens.heard, expected);
     }
 
+    // Two users listen at once. A read policy that names the reader is decided for each of them; one
+    // that does not (every signed-in user reads the boards) may be decided once for both, and still
+    // each hears exactly what it may read.
+    void everyListenerIsJudgedAsItself()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Subscriber aliceListens(alice);
+        Subscriber bobListens(bob);
+        for (Subscriber *listener : {&aliceListens, &bobListens}) {
+            listener->on(QStringLiteral("notes"), PostgresChangeEvent::Insert, QStringLiteral("notes"))
+                .on(QStringLiteral("boards"), PostgresChangeEvent::Insert, QStringLiteral("boards"))
+                .subscribe();
+            QTRY_VERIFY_WITH_TIMEOUT(listener->joined, waitMs);
+        }
+
+        insertNote(alice, QStringLiteral("private"));
+        insertNote(alice, QStringLiteral("shared"), true);
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "insert into public.boards (title, board_name, creator_id) values ($1, 'free', $2)"),
+            {QStringLiteral("post"), alice});
+
+        const QStringList aliceHears{QStringLiteral("notes INSERT private"),
+                                     QStringLiteral("notes INSERT shared"),
+                                     QStringLiteral("boards INSERT post")};
+        const QStringList bobHears{QStringLiteral("notes INSERT shared"),
+                                   QStringLiteral("boards INSERT post")};
+        QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), aliceHears.size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), bobHears.size(), waitMs);
+        QCOMPARE(aliceListens.heard, aliceHears);
+        QCOMPARE(bobListens.heard, bobHears);
+    }
+
     // A delete reaches only subscribers who could read the row; a filter on a column other than the
     // key cannot pick out rows (a guessed title) on deletes.
     void deletesRevealNothingOfRowsThatWereNotReadable_data()
