@@ -1,100 +1,197 @@
-// One row change fanned out to 50 signed-in subscribers of the same table, each on its own socket,
-// as 50 open board lists would be. Reports the delivery latency per subscriber (commit to callback)
-// as p50/p99/max over every delivery; the iteration time is the slowest subscriber's.
+// One row change fanned out to 50 and to 1,000 signed-in subscribers of the same table, each a user
+// of their own on a socket of their own, as that many open app windows would be. An app window has
+// an event loop of its own; here the subscribers share a few threads (each with its own loop), so
+// that what is measured is the server's fan-out and not one loop walking a thousand sockets in turn.
+// Reports the delivery latency per subscriber (commit to callback) as p50/p99/max over every
+// delivery; the iteration time is the slowest subscriber's. Goal: p99 at most 50 ms with 1,000.
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
 #include "bench_database.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/members.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QObject>
+#include <QSemaphore>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include <sys/resource.h>
 
 using hl::backend::PostgresChangeEvent;
 using hl::backend::PostgresChangePayload;
 using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;
 using hl::backend::RealtimeSubscribeStatus;
+using hl::test::createMember;
 using hl::test::LocalBackend;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int subscriberCount = 50;
-constexpr int waitLimitMs = 30000;
+constexpr int waitLimitMs = 60000;
+constexpr int largestFanout = 1000;
+constexpr int clientThreads = 8;
+
+// Every subscriber's socket is a descriptor here and one in the backend (a child, which inherits the
+// limit); the usual soft limit of 1024 is too low for a thousand of them, so it is raised as far as
+// the hard limit allows before the backend starts.
+bool allowOpenFiles(rlim_t wanted)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return false;
+    }
+    return limit.rlim_cur >= wanted;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Takes `count` from the semaphore, meanwhile serving this thread's events (the backend's output).
+bool take(QSemaphore &semaphore, int count)
+{
+    const QDeadlineTimer deadline(waitLimitMs);
+    while (!semaphore.tryAcquire(count, 1)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// A thread with its own event loop and the subscribers it serves (children of `home`).
+struct ClientThread
+{
+    ClientThread()
+    {
+        home->moveToThread(&thread);
+        thread.start();
+    }
+    ~ClientThread()
+    {
+        QMetaObject::invokeMethod(
+            home.get(), [this] { qDeleteAll(home->children()); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    std::unique_ptr<QObject> home = std::make_unique<QObject>();
+};
 
 struct Fanout
 {
-    Fanout()
+    explicit Fanout(int count) : subscriberCount(count)
     {
         LocalBackend &backend = LocalBackend::instance();
         backend.reset();
+        for (int i = 0; i < clientThreads; ++i)
+            threads.push_back(std::make_unique<ClientThread>());
         for (int i = 0; i < subscriberCount; ++i) {
-            const QString email = QStringLiteral("reader%1@example.com").arg(i);
-            const QString id = backend.createUser(email);
-            backend.sql(QStringLiteral(
-                            "insert into private.user_profiles (id, email, user_name) values ($1, $2, $3)"),
-                        {id, email, QStringLiteral("reader%1").arg(i)});
+            const QString id = createMember(QStringLiteral("reader%1").arg(i));
             if (i == 0)
                 author = id;
-            auto client = std::make_unique<RealtimeClient>(backend.url(), backend.anonKey());
-            client->setAccessToken(backend.mintToken(id));
-            RealtimeChannel *channel = client->channel(QStringLiteral("public:boards:%1").arg(i));
-            channel->onPostgresChanges(PostgresChangeEvent::Insert, QStringLiteral("public"),
-                                       QStringLiteral("boards"), std::nullopt,
-                                       [this](const PostgresChangePayload &) {
-                                           latenciesNs.push_back(clock.nsecsElapsed());
-                                           ++received;
-                                       });
-            channel->subscribe([this](RealtimeSubscribeStatus status, const QString &) {
-                if (status == RealtimeSubscribeStatus::Subscribed)
-                    ++joined;
-            });
-            clients.push_back(std::move(client));
+            QObject *home = threads[size_t(i) % threads.size()]->home.get();
+            QMetaObject::invokeMethod(
+                home,
+                [this, home, i, url = backend.url(), key = backend.anonKey(), token = backend.mintToken(id)] {
+                    subscribe(home, i, url, key, token);
+                },
+                Qt::BlockingQueuedConnection);
         }
-        waitUntil([this] { return joined == subscriberCount; });
+        ready = take(joined, subscriberCount);
         database = hl::bench::openDatabase();
     }
 
-    template<typename Condition>
-    bool waitUntil(Condition done)
+    // In the subscriber's thread.
+    void subscribe(QObject *home, int index, const QUrl &url, const QString &key, const QString &token)
     {
-        QDeadlineTimer deadline(waitLimitMs);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
+        auto *client = new RealtimeClient(url, key, home);
+        client->setAccessToken(token);
+        RealtimeChannel *channel = client->channel(QStringLiteral("public:boards:%1").arg(index));
+        channel->onPostgresChanges(PostgresChangeEvent::Insert, QStringLiteral("public"),
+                                   QStringLiteral("boards"), std::nullopt,
+                                   [this](const PostgresChangePayload &) {
+                                       const qint64 latency = nowNs() - committingNs;
+                                       {
+                                           std::lock_guard lock(latencyMutex);
+                                           latenciesNs.push_back(latency);
+                                       }
+                                       received.release();
+                                   });
+        channel->subscribe([this](RealtimeSubscribeStatus status, const QString &) {
+            if (status == RealtimeSubscribeStatus::Subscribed)
+                joined.release();
+        });
     }
 
     // Commits one post and waits until every subscriber has it; false when some never did.
     bool postOnce()
     {
-        received = 0;
         const QByteArray creator = author.toUtf8();
         const char *values[] = {creator.constData()};
-        clock.start();
+        committingNs = nowNs();
         PGresult *result = PQexecParams(database.get(),
                                         "insert into public.boards (title, board_name, creator_id) "
                                         "values ('fan-out', 'free', $1)",
                                         1, nullptr, values, nullptr, nullptr, 0);
         const bool inserted = PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
-        return inserted && waitUntil([this] { return received == subscriberCount; });
+        return inserted && take(received, subscriberCount);
     }
 
-    std::vector<std::unique_ptr<RealtimeClient>> clients;
+    size_t deliveries()
+    {
+        std::lock_guard lock(latencyMutex);
+        return latenciesNs.size();
+    }
+
+    qint64 slowestSince(size_t first)
+    {
+        std::lock_guard lock(latencyMutex);
+        return *std::max_element(latenciesNs.begin() + qsizetype(first), latenciesNs.end());
+    }
+
+    std::vector<qint64> latencies()
+    {
+        std::lock_guard lock(latencyMutex);
+        return latenciesNs;
+    }
+
+    void clearLatencies()
+    {
+        std::lock_guard lock(latencyMutex);
+        latenciesNs.clear();
+    }
+
+    const int subscriberCount;
     QString author;
     hl::bench::Database database;
-    QElapsedTimer clock;
+    std::atomic<qint64> committingNs = 0;
+    std::mutex latencyMutex;
     std::vector<qint64> latenciesNs;
-    int received = 0;
-    int joined = 0;
+    QSemaphore joined;
+    QSemaphore received;
+    bool ready = false;
+    // Last, so that the subscribers go before anything their callbacks touch.
+    std::vector<std::unique_ptr<ClientThread>> threads;
 };
 
 double percentileMs(std::vector<qint64> sorted, double fraction)
@@ -106,31 +203,41 @@ double percentileMs(std::vector<qint64> sorted, double fraction)
     return double(sorted[index]) / 1e6;
 }
 
-void BM_RealtimeFanout50(benchmark::State &state)
+void BM_RealtimeFanout(benchmark::State &state)
 {
-    Fanout fanout;
-    if (fanout.joined != subscriberCount || PQstatus(fanout.database.get()) != CONNECTION_OK) {
+    const int subscriberCount = int(state.range(0));
+    if (!allowOpenFiles(rlim_t(largestFanout) * 2 + 256)) {
+        state.SkipWithError("the open-file limit is too low for this many sockets (ulimit -n)");
+        return;
+    }
+    Fanout fanout(subscriberCount);
+    if (!fanout.ready || PQstatus(fanout.database.get()) != CONNECTION_OK) {
         state.SkipWithError("the subscribers could not join");
         return;
     }
     fanout.postOnce(); // warm-up: first statements plan, first frames allocate
-    fanout.latenciesNs.clear();
+    fanout.clearLatencies();
     for (auto _ : state) {
-        const size_t before = fanout.latenciesNs.size();
+        const size_t before = fanout.deliveries();
         if (!fanout.postOnce()) {
             state.SkipWithError("a subscriber did not get the change");
             return;
         }
-        const qint64 slowest =
-            *std::max_element(fanout.latenciesNs.begin() + qsizetype(before), fanout.latenciesNs.end());
-        state.SetIterationTime(double(slowest) / 1e9);
+        state.SetIterationTime(double(fanout.slowestSince(before)) / 1e9);
     }
-    state.counters["p50_ms"] = percentileMs(fanout.latenciesNs, 0.50);
-    state.counters["p99_ms"] = percentileMs(fanout.latenciesNs, 0.99);
-    state.counters["max_ms"] = percentileMs(fanout.latenciesNs, 1.0);
-    state.counters["deliveries"] = double(fanout.latenciesNs.size());
+    const std::vector<qint64> all = fanout.latencies();
+    state.counters["p50_ms"] = percentileMs(all, 0.50);
+    state.counters["p99_ms"] = percentileMs(all, 0.99);
+    state.counters["max_ms"] = percentileMs(all, 1.0);
+    state.counters["deliveries"] = double(all.size());
 }
 
 } // namespace
 
-BENCHMARK(BM_RealtimeFanout50)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealtimeFanout)
+    ->ArgName("subscribers")
+    ->Arg(50)
+    ->Arg(largestFanout)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);

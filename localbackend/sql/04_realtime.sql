@@ -1,7 +1,8 @@
 -- The realtime change log. Every row change of a table in the publication supabase_realtime is
 -- written to realtime.changes by a trigger, and only the new entry's id (with its table and type)
 -- is sent with NOTIFY: a notification carries at most 8000 bytes, a row may be far larger. The
--- realtime service reads the entry, decides per subscriber whether it may see the row, and sends it on.
+-- realtime service reads the entry, decides per subscriber whether it may see the row images it
+-- holds (never the row as it is by then), and sends it on.
 --
 -- Nothing here is reachable through the API roles. Applied as superuser; safe to run again.
 
@@ -13,8 +14,8 @@ create table if not exists realtime.changes (
     schema_name text not null,
     table_name text not null,
     type text not null check (type in ('INSERT', 'UPDATE', 'DELETE')),
-    record jsonb,      -- the new row (INSERT, UPDATE)
-    old_record jsonb,  -- the whole old row (UPDATE, DELETE); subscribers get only its key
+    record jsonb,      -- the whole new row (INSERT, UPDATE)
+    old_record jsonb,  -- the whole old row (UPDATE, DELETE); subscribers mostly get only its key
     committed_at timestamptz not null default clock_timestamp()
 );
 create index if not exists changes_committed_at_idx on realtime.changes (committed_at);
@@ -95,14 +96,22 @@ as $$
 $$;
 revoke all on function realtime.prune_changes(interval) from public;
 
+-- This and the other catalog look-ups that run for every change (read_condition,
+-- read_condition_is_shared, filter_operand_type) are PL/pgSQL rather than SQL functions so that each
+-- keeps its plan for the session: a SQL function with a SET clause is planned anew on every call,
+-- which costs more than running it.
 create or replace function realtime.primary_key_columns(rel regclass) returns text[]
-    language sql stable set search_path = pg_catalog
+    language plpgsql stable set search_path = pg_catalog
 as $$
-    select coalesce(array_agg(a.attname::text order by k.ord), '{}')
-    from pg_index i
-    cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord)
-    join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
-    where i.indrelid = rel and i.indisprimary
+begin
+    return (
+        select coalesce(array_agg(a.attname::text order by k.ord), '{}')
+        from pg_index i
+        cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord)
+        join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
+        where i.indrelid = rel and i.indisprimary
+    );
+end
 $$;
 revoke all on function realtime.primary_key_columns(regclass) from public;
 
@@ -164,91 +173,283 @@ end
 $$;
 revoke all on function realtime.describe_subscription(text, text, text) from public;
 
--- The function that reads, as a given subscriber, the row of `rel` whose key is in a change's
--- record: it takes the subscriber's role and claims (as for a request, so the read policies decide)
--- for its one statement and gives the role back. For a table it returns '{}' when the row is
--- visible, for a view the view's row; null when nothing is visible. One function per relation, made
--- on first use, because its statement is then planned once per role rather than once per check.
-create or replace function realtime.row_reader(rel regclass, base regclass, key_columns text[], is_view boolean)
-    returns text
+-- Earlier versions read the live row instead of the change's own image.
+drop function if exists realtime.row_reader(regclass, regclass, text[], boolean);
+drop function if exists realtime.match_change(bigint, jsonb, boolean);
+drop function if exists realtime.filter_admits(regclass, jsonb, text, jsonb);
+
+-- The read policies of `rel` that bind `role_name`, as one condition on the relation's columns
+-- (bare, or qualified by the relation's name, as PostgreSQL prints policies), printed for
+-- search_path = pg_catalog: 'true' when row-level security does not bind the role, and a false
+-- condition when no policy lets it read anything. Permissive policies are or-ed, restrictive ones
+-- and-ed on top, as PostgreSQL does.
+create or replace function realtime.read_condition(rel regclass, role_name text) returns text
+    language plpgsql stable set search_path = pg_catalog
+as $$
+begin
+    return (
+        with applicable as (
+            select p.polpermissive as permissive, '(' || pg_get_expr(p.polqual, p.polrelid) || ')' as qual
+            from pg_policy p
+            where p.polrelid = rel and p.polcmd in ('r', '*') and p.polqual is not null
+              and exists (select 1 from unnest(p.polroles) as r(oid)
+                          where case when r.oid = 0 then true else pg_has_role(role_name, r.oid, 'USAGE') end)
+        )
+        select case
+            when not c.relrowsecurity or a.rolsuper or a.rolbypassrls
+                 or (pg_has_role(role_name, c.relowner, 'USAGE') and not c.relforcerowsecurity) then 'true'
+            else '(' || coalesce((select string_agg(qual, ' or ') from applicable where permissive), 'false') || ')'
+                 || coalesce((select ' and ' || string_agg(qual, ' and ') from applicable where not permissive), '')
+        end
+        from pg_class c, pg_roles a
+        where c.oid = rel and a.rolname = role_name
+    );
+end
+$$;
+revoke all on function realtime.read_condition(regclass, text) from public;
+
+-- Whether the read condition of `rel` for `role_name` gives every request the same answer: the
+-- policies that bind the role call only immutable functions and operators and read no other
+-- relation, so nothing of the caller's claims can reach them. Then one check of a row image answers
+-- for every subscriber in that role (a table everyone signed in may read is checked once, not once
+-- per user).
+create or replace function realtime.read_condition_is_shared(rel regclass, role_name text) returns boolean
+    language plpgsql stable set search_path = pg_catalog
+as $$
+begin
+    return (
+        select not exists (
+            select 1
+            from pg_policy p
+            join pg_depend d on d.classid = 'pg_policy'::regclass and d.objid = p.oid
+            left join pg_proc f on d.refclassid = 'pg_proc'::regclass and f.oid = d.refobjid
+            left join pg_operator o on d.refclassid = 'pg_operator'::regclass and o.oid = d.refobjid
+            left join pg_proc oper on oper.oid = o.oprcode
+            where p.polrelid = rel and p.polcmd in ('r', '*')
+              and exists (select 1 from unnest(p.polroles) as r(oid)
+                          where case when r.oid = 0 then true else pg_has_role(role_name, r.oid, 'USAGE') end)
+              and ((d.refclassid = 'pg_class'::regclass and d.refobjid <> rel)
+                   or (d.refclassid = 'pg_proc'::regclass and f.provolatile is distinct from 'i')
+                   or (d.refclassid = 'pg_operator'::regclass and oper.provolatile is distinct from 'i'))
+        )
+    );
+end
+$$;
+revoke all on function realtime.read_condition_is_shared(regclass, text) from public;
+
+-- A view's query, printed for a search_path of `schema_name` alone (pg_catalog is searched first
+-- anyway), so that the tables of that schema appear by their bare names.
+create or replace function realtime.view_query(view regclass, schema_name text) returns text
+    language plpgsql set search_path = pg_catalog
+as $$
+begin
+    -- Local to this call: the search_path clause above restores the setting on return.
+    perform set_config('search_path', quote_ident(schema_name), true);
+    return regexp_replace(pg_get_viewdef(view), ';\s*$', '');
+end
+$$;
+revoke all on function realtime.view_query(regclass, text) from public;
+
+-- The function that tells, for one row image of the published table `base`, what each of a list
+-- of subscribers in one role may see of it through `rel`: it takes the role and, per subscriber,
+-- the claims (as a request would, so the read policies decide), and gives the role back.
+--
+-- For a table the answer per subscriber is whether the table's read policies admit the image.
+-- For a view it is the view's row computed over the image, which stands in for `base` under the
+-- table's bare name, or null. The image is a change's own row, never the row as it is later, so a
+-- change is judged by what it wrote; policies that look at other tables see them as they are now.
+--
+-- Made on first use and named after its text, so that a changed policy or view gets a new one;
+-- its statement is planned once per session rather than once per subscriber. Its signature:
+-- (claims text[], subs text[], image jsonb, careful boolean) → boolean[] or jsonb[]; with
+-- `careful`, a subscriber whose check fails gets null instead of failing the call.
+create or replace function realtime.checker(rel regclass, base regclass, role_name text) returns text
     language plpgsql set search_path = pg_catalog
 as $$
 declare
-    reader text := format('realtime.%I', format('read_%s_%s', rel::oid, base::oid));
+    is_view boolean := rel <> base;
+    base_schema text;
+    base_name text;
+    check_query text;
+    body text;
+    checker_name text;
 begin
-    if to_regproc(reader) is null then
-        execute format($body$
-            create function %1$s(role_name text, claims jsonb, record jsonb) returns jsonb
-                language plpgsql set search_path = pg_catalog
-            as $reader$
-            declare
-                key_row %3$s := jsonb_populate_record(null::%3$s, record);
-                found_row jsonb;
-            begin
-                perform set_config('role', role_name, true);
-                perform set_config('request.jwt.claims', claims::text, true);
-                perform set_config('request.jwt.claim.sub', coalesce(claims ->> 'sub', ''), true);
-                perform set_config('request.jwt.claim.role', role_name, true);
-                select %4$s into found_row from %2$s v where %5$s limit 1;
-                perform set_config('role', 'none', true);
-                return found_row;
-            end
-            $reader$;
-            revoke all on function %1$s(text, jsonb, jsonb) from public;
-            $body$,
-            reader, rel, base,
-            case when is_view then 'to_jsonb(v)' else quote_literal('{}') || '::jsonb' end,
-            (select string_agg(format('v.%1$I = key_row.%1$I', k), ' and ') from unnest(key_columns) as k));
+    select n.nspname, c.relname into base_schema, base_name
+    from pg_class c join pg_namespace n on n.oid = c.relnamespace
+    where c.oid = base;
+    if is_view then
+        check_query := format(
+            'with %I as materialized (select (realtime_check.change_row).*) '
+            'select to_jsonb(v) from (%s) as v where %s limit 1',
+            base_name, realtime.view_query(rel, base_schema),
+            (select string_agg(format('v.%1$I is not distinct from (realtime_check.change_row).%1$I', k), ' and ')
+             from unnest(realtime.primary_key_columns(base)) as k));
+    else
+        check_query := format('select exists (select 1 from (select (realtime_check.change_row).*) as %I where %s)',
+                              base_name, realtime.read_condition(base, role_name));
     end if;
-    return reader;
+    -- Unqualified names in a policy or view are columns, whatever this function calls its own.
+    body := format($body$
+#variable_conflict use_column
+<<realtime_check>>
+declare
+    change_row %1$s := jsonb_populate_record(null::%1$s, image);
+    answers %2$s[] := '{}';
+    answer %2$s;
+begin
+    perform set_config('role', %3$L, true);
+    perform set_config('request.jwt.claim.role', %3$L, true);
+    for i in 1 .. coalesce(array_length(claims, 1), 0) loop
+        perform set_config('request.jwt.claims', claims[i], true);
+        perform set_config('request.jwt.claim.sub', subs[i], true);
+        if careful then
+            begin
+                answer := (%4$s);
+            exception when others then
+                answer := null;
+            end;
+        else
+            answer := (%4$s);
+        end if;
+        answers := array_append(answers, answer);
+    end loop;
+    perform set_config('role', 'none', true);
+    return answers;
+end
+$body$, base, case when is_view then 'jsonb' else 'boolean' end, role_name, check_query);
+    checker_name := format('check_%s_%s', rel::oid, md5(body));
+    if to_regproc(format('realtime.%I', checker_name)) is null then
+        execute format('create function realtime.%I(claims text[], subs text[], image jsonb, careful boolean) '
+                       'returns %s[] language plpgsql set search_path = %s as %L',
+                       checker_name, case when is_view then 'jsonb' else 'boolean' end,
+                       case when is_view then quote_ident(base_schema) else 'pg_catalog' end, body);
+        execute format('revoke all on function realtime.%I(text[], text[], jsonb, boolean) from public',
+                       checker_name);
+    end if;
+    return format('realtime.%I', checker_name);
 end
 $$;
-revoke all on function realtime.row_reader(regclass, regclass, text[], boolean) from public;
+revoke all on function realtime.checker(regclass, regclass, text) from public;
 
--- Whether `row_json`, read as a row of `rel`, passes a filter {column, op, values}; the comparison is
--- the column type's own.
-create or replace function realtime.filter_admits(rel regclass, filter jsonb, column_type text, row_json jsonb)
-    returns boolean
+create or replace function realtime.filter_operator(op text) returns text
+    language sql immutable set search_path = pg_catalog
+as $$
+    select case op when 'eq' then '=' when 'neq' then '<>' when 'lt' then '<'
+                   when 'lte' then '<=' when 'gt' then '>' when 'gte' then '>=' when 'in' then '= any' end
+$$;
+revoke all on function realtime.filter_operator(text) from public;
+
+-- The type a filter's operand is read as: the column's own, or an array of it for `in`.
+create or replace function realtime.filter_operand_type(rel regclass, column_name text, op text) returns text
+    language plpgsql stable set search_path = pg_catalog
+as $$
+begin
+    return (
+        select format_type(atttypid, atttypmod) || case when op = 'in' then '[]' else '' end
+        from pg_attribute
+        where attrelid = rel and attname = column_name and attnum > 0 and not attisdropped
+    );
+end
+$$;
+revoke all on function realtime.filter_operand_type(regclass, text, text) from public;
+
+-- Whether `row_json`, read as a row of `rel`, passes the filter `column op operand`; the comparison
+-- is the column type's own. The operand of `in` is an array literal of the type.
+create or replace function realtime.filter_admits(rel regclass, column_name text, op text, operand text,
+                                                  row_json jsonb) returns boolean
     language plpgsql set search_path = pg_catalog
 as $$
 declare
     admitted boolean;
 begin
-    if filter ->> 'op' = 'in' then
-        execute format('select (jsonb_populate_record(null::%s, $1)).%I = any ($2::%s[])',
-                       rel, filter ->> 'column', column_type)
-            into admitted using row_json, array(select jsonb_array_elements_text(filter -> 'values'));
-    else
-        execute format('select (jsonb_populate_record(null::%s, $1)).%I %s $2::%s',
-                       rel, filter ->> 'column',
-                       case filter ->> 'op'
-                           when 'eq' then '=' when 'neq' then '<>' when 'lt' then '<'
-                           when 'lte' then '<=' when 'gt' then '>' when 'gte' then '>='
-                       end,
-                       column_type)
-            into admitted using row_json, filter -> 'values' ->> 0;
-    end if;
+    execute format('select (jsonb_populate_record(null::%s, $1)).%I %s ($2::%s)', rel, column_name,
+                   realtime.filter_operator(op), realtime.filter_operand_type(rel, column_name, op))
+        into admitted using row_json, operand;
     return coalesce(admitted, false);
 end
 $$;
-revoke all on function realtime.filter_admits(regclass, jsonb, text, jsonb) from public;
+revoke all on function realtime.filter_admits(regclass, text, text, text, jsonb) from public;
 
--- Decides who receives one logged change. `subscriptions` lists the candidates the service found
--- by table and event: [{key, relation (oid), role, claims, filter: {column, op, values} | null}].
+-- Which entries of `rel` a table's row image does not pass. Entry p has the filter
+-- `columns[p] ops[p] operands[p]` (none when columns[p] is null); only filters on `filter_columns`
+-- are compared (all when that is null). The positions (from 1) of those that do not admit
+-- `row_json` come back. All filters on one column with one operator are compared in one statement,
+-- so a thousand subscribers filtering on their own id cost one comparison each, not one statement
+-- each. A filter that cannot be compared (an operand that is no input of the column's type) admits
+-- nothing and spoils no other.
+create or replace function realtime.rejecting_filters(rel regclass, row_json jsonb, filter_columns text[],
+                                                      relations oid[], columns text[], ops text[],
+                                                      operands text[]) returns int[]
+    language plpgsql set search_path = pg_catalog
+as $$
+declare
+    same record;
+    found int[];
+    rejected int[] := '{}';
+    member int;
+begin
+    for same in
+        select f.column_name, f.op, array_agg(f.pos::int) as members, array_agg(f.operand) as operands
+        from unnest(relations, columns, ops, operands) with ordinality as f(relation, column_name, op, operand, pos)
+        where f.relation = rel and f.column_name is not null
+          and (filter_columns is null or f.column_name = any (filter_columns))
+        group by f.column_name, f.op
+    loop
+        begin
+            execute format(
+                'with image as materialized (select (jsonb_populate_record(null::%s, $1)).%I as value) '
+                'select array_agg(f.pos) from image, unnest($2::int[], $3::text[]) as f(pos, operand) '
+                'where not coalesce(image.value %s (f.operand::%s), false)',
+                rel, same.column_name, realtime.filter_operator(same.op),
+                realtime.filter_operand_type(rel, same.column_name, same.op))
+                into found using row_json, same.members, same.operands;
+        exception when others then
+            found := '{}';
+            foreach member in array same.members loop
+                begin
+                    if not realtime.filter_admits(rel, same.column_name, same.op, operands[member], row_json) then
+                        found := array_append(found, member);
+                    end if;
+                exception when others then
+                    found := array_append(found, member);
+                end;
+            end loop;
+        end;
+        rejected := rejected || coalesce(found, '{}');
+    end loop;
+    return rejected;
+end
+$$;
+revoke all on function realtime.rejecting_filters(regclass, jsonb, text[], oid[], text[], text[], text[]) from public;
+
+-- Decides who receives one logged change. The service groups its subscriptions before asking: each
+-- distinct subscriber identity once, in `roles`, `subs` and `claims` (the claims' JSON text), and
+-- each distinct entry once, as its relation (`relations`), its identity (`identities`, an index into
+-- the identity arrays, from 0) and its filter (`filter_columns`, `filter_ops`, `filter_operands`;
+-- a null column for none, an array literal as the operand of `in`). So a check is made once per
+-- identity, and a filter compared once per entry, however many sockets share them. (Arrays rather
+-- than JSON: a thousand identities are half a megabyte of claims to read on every change.)
 --
--- INSERT and UPDATE reach a subscriber whose filter admits the new row and who can select the row
--- as themself; for a view the row is read from the view, as the subscriber. DELETE cannot be
--- checked against a row that is gone: it reaches every subscriber allowed to read the table whose
--- filter admits the old row, and carries only the key. Subscribers with the same identity on the
--- same relation are checked once.
+-- Every decision is taken on the change's own row image (the new row; the old one for DELETE), under
+-- the subscriber's role and claims: INSERT and UPDATE reach a subscriber whose filter admits the new
+-- row and whose read policies admit it; DELETE one whose read policies admitted the old row. A
+-- DELETE carries only the key (the whole old row for REPLICA IDENTITY FULL tables without row-level
+-- security), so on DELETE a filter is compared only when its column travels in the old record and
+-- is otherwise not applied: no filter can pick out a row by a column the event does not show. An
+-- UPDATE of a REPLICA IDENTITY FULL table carries the old row only to those who could read it too.
+-- For a view, the view's row over the image is what the subscriber sees and what the filter compares.
 --
--- A policy or a cast that fails makes the whole call fail unless `careful` is set; then that
--- subscriber just does not get the change. Each careful check costs a subtransaction, which is
--- slow with a role change in it, so callers try the plain call first.
+-- A policy that fails makes the whole call fail unless `careful` is set; then that subscriber just
+-- does not get the change. Each careful check costs a subtransaction, which is slow with a role
+-- change in it, so callers try the plain call first. A filter that cannot be compared never fails
+-- the call.
 --
--- The result groups the receivers by what they get, so that each payload is built once:
--- {type, commit_timestamp, errors, groups: [{schema, table, columns, record, old_record, keys}]}.
-create or replace function realtime.match_change(change_id bigint, subscriptions jsonb,
+-- The result groups the receiving entries by what they get, so that each payload is built once:
+-- {type, commit_timestamp, errors, groups: [{schema, table, columns, record, old_record, audiences}]},
+-- `audiences` naming entries by their index, from 0.
+create or replace function realtime.match_change(change_id bigint, roles text[], subs text[], claims text[],
+                                                 relations oid[], identities int[], filter_columns text[],
+                                                 filter_ops text[], filter_operands text[],
                                                  careful boolean default false) returns jsonb
     language plpgsql set search_path = pg_catalog
 as $$
@@ -258,28 +459,43 @@ declare
     key_columns text[];
     full_identity boolean;
     row_security boolean;
-    subscription jsonb;
+    image jsonb;
+    key_record jsonb;
+    -- Per entry: its identity (from 1), its role, whether its filter admits the change.
+    audience_identities int[];
+    audience_roles text[];
+    admitted boolean[];
     rel regclass;
+    rel_is_view boolean;
+    rel_schema text;
+    rel_name text;
     role_name text;
-    is_view boolean;
-    filter jsonb;
-    filter_type text;
-    filter_row jsonb;
-    visible boolean;
-    view_row jsonb;
-    identity_key text;
-    checked jsonb := '{}';
-    relation_key text;
-    relations jsonb := '{}'; -- per relation and role: {view, readable, reader}
-    reader text;
-    group_id text;
-    groups jsonb := '{}';
-    group_keys jsonb := '{}'; -- kept apart, so adding a receiver never copies the group's rows
+    members int[];
+    checked int[];
+    checked_claims text[];
+    checked_subs text[];
+    checker text;
+    shared boolean;
+    asked int;
+    base_role text;
+    answers boolean[];
+    old_answers boolean[];
+    base_answers boolean[];
+    view_answers jsonb[];
+    -- Per identity, from 1.
+    visible boolean[];
+    old_visible boolean[];
+    view_rows jsonb[];
     columns jsonb;
     hidden text[];
-    record_out jsonb;
-    old_out jsonb;
-    errors jsonb := null;
+    plain_members int[];
+    full_members int[];
+    identity_members int[];
+    current_identity int;
+    view_row jsonb;
+    i int;
+    slot int;
+    groups jsonb[] := '{}';
 begin
     select * into c from realtime.changes where id = change_id;
     if not found then
@@ -291,85 +507,109 @@ begin
     end if;
     key_columns := realtime.primary_key_columns(base);
     select relreplident = 'f', relrowsecurity into full_identity, row_security from pg_class where oid = base;
-    if cardinality(key_columns) = 0 then
-        errors := '["Error 400: Bad Request, no primary key"]';
+    if cardinality(key_columns) = 0 or coalesce(cardinality(relations), 0) = 0 then
+        return jsonb_build_object('type', c.type, 'groups', '[]'::jsonb);
     end if;
+    image := case when c.type = 'DELETE' then c.old_record else c.record end;
+    key_record := (select coalesce(jsonb_object_agg(key_name, coalesce(c.old_record, c.record) -> key_name), '{}')
+                   from unnest(key_columns) as key_name);
+    -- Filled in a loop: PL/pgSQL keeps array variables expanded, so reading one element is cheap
+    -- there, unlike in a statement.
+    audience_identities := array_fill(0, array[cardinality(identities)]);
+    audience_roles := array_fill(null::text, array[cardinality(identities)]);
+    for i in 1 .. cardinality(identities) loop
+        audience_identities[i] := identities[i] + 1;
+        audience_roles[i] := roles[identities[i] + 1];
+    end loop;
 
-    for subscription in select value from jsonb_array_elements(subscriptions) loop
-        rel := (subscription ->> 'relation')::oid::regclass;
-        role_name := subscription ->> 'role';
-        filter := nullif(subscription -> 'filter', 'null');
-        relation_key := rel::oid::text || '/' || role_name;
-        if not relations ? relation_key then
-            select relkind not in ('r', 'p') into is_view from pg_class where oid = rel;
-            relations := relations || jsonb_build_object(relation_key, jsonb_build_object(
-                'view', is_view,
-                'readable', case when is_view is null or cardinality(key_columns) = 0
-                                      or role_name not in ('anon', 'authenticated', 'service_role') then false
-                                 else has_table_privilege(role_name, rel, 'SELECT') end,
-                'reader', case when is_view is not null and cardinality(key_columns) > 0 and c.type <> 'DELETE'
-                               then realtime.row_reader(rel, base, key_columns, is_view) end));
-        end if;
-        if not (relations -> relation_key ->> 'readable')::boolean then
-            continue;
-        end if;
-        is_view := (relations -> relation_key ->> 'view')::boolean;
-        reader := relations -> relation_key ->> 'reader';
-        filter_type := null;
-        if filter is not null then
-            select format_type(atttypid, atttypmod) into filter_type
-            from pg_attribute
-            where attrelid = rel and attname = filter ->> 'column' and attnum > 0 and not attisdropped;
-            if filter_type is null then
-                continue;
-            end if;
-        end if;
+    -- Filters of tables depend on the image alone: compared once for every entry that has one.
+    admitted := array_fill(true, array[cardinality(relations)]);
+    foreach i in array realtime.rejecting_filters(
+            base, image,
+            case when c.type = 'DELETE' and not (full_identity and not row_security) then key_columns end,
+            relations, filter_columns, filter_ops, filter_operands) loop
+        admitted[i] := false;
+    end loop;
 
-        view_row := null;
-        if c.type = 'DELETE' then
-            visible := true;
-            filter_row := c.old_record;
-        else
-            identity_key := rel::oid::text || '/' || role_name || '/' || (subscription -> 'claims')::text;
-            if not checked ? identity_key then
-                if careful then
-                    begin
-                        execute format('select %s($1, $2, $3)', reader)
-                            into view_row using role_name, subscription -> 'claims', c.record;
-                    exception when others then
-                        view_row := null;
-                    end;
+    for rel in select distinct r from unnest(relations) as r loop
+        select k.relkind not in ('r', 'p'), n.nspname, k.relname into rel_is_view, rel_schema, rel_name
+        from pg_class k join pg_namespace n on n.oid = k.relnamespace
+        where k.oid = rel;
+        continue when rel_is_view is null;
+
+        for role_name in
+            select distinct f.role from unnest(relations, audience_roles) as f(relation, role) where f.relation = rel
+        loop
+            continue when role_name is null or role_name not in ('anon', 'authenticated', 'service_role')
+                          or not has_table_privilege(role_name, rel, 'SELECT');
+            members := array(
+                select f.pos
+                from unnest(relations, audience_roles, audience_identities, admitted)
+                     with ordinality as f(relation, role, identity, ok, pos)
+                where f.relation = rel and f.role = role_name and f.ok
+                order by f.identity, f.pos);
+            continue when cardinality(members) = 0;
+            checked := array(select distinct audience_identities[m] from unnest(members) as m);
+            -- When no claim can change a table's answer, the first identity's stands for all.
+            shared := not rel_is_view and realtime.read_condition_is_shared(rel, role_name);
+            asked := case when shared then 1 else cardinality(checked) end;
+            checked_claims := array_fill(null::text, array[asked]);
+            checked_subs := array_fill(null::text, array[asked]);
+            for slot in 1 .. asked loop
+                checked_claims[slot] := claims[checked[slot]];
+                checked_subs[slot] := subs[checked[slot]];
+            end loop;
+
+            answers := null;
+            old_answers := null;
+            base_answers := null;
+            view_answers := null;
+            begin
+                if rel_is_view then
+                    -- The view's query reads the image as the subscriber; the table's own policies
+                    -- apply to the image as they would when the view is read.
+                    select case when exists (select 1 from unnest(v.reloptions) as o
+                                             where o ~* '^security_invoker=(true|on|yes|1)$')
+                                then role_name else pg_get_userbyid(v.relowner)::text end
+                    into base_role from pg_class v where v.oid = rel;
+                    execute format('select %s($1, $2, $3, $4)', realtime.checker(base, base, base_role))
+                        into base_answers using checked_claims, checked_subs, image, careful;
+                    execute format('select %s($1, $2, $3, $4)', realtime.checker(rel, base, role_name))
+                        into view_answers using checked_claims, checked_subs, image, careful;
                 else
-                    execute format('select %s($1, $2, $3)', reader)
-                        into view_row using role_name, subscription -> 'claims', c.record;
+                    checker := realtime.checker(rel, base, role_name);
+                    execute format('select %s($1, $2, $3, $4)', checker)
+                        into answers using checked_claims, checked_subs, image, careful;
+                    if c.type = 'UPDATE' and full_identity then
+                        execute format('select %s($1, $2, $3, $4)', checker)
+                            into old_answers using checked_claims, checked_subs, c.old_record, careful;
+                    end if;
+                    if shared then
+                        answers := array_fill(answers[1], array[cardinality(checked)]);
+                        old_answers := array_fill(old_answers[1], array[cardinality(checked)]);
+                    end if;
                 end if;
-                checked := checked || jsonb_build_object(identity_key, coalesce(view_row, 'null'::jsonb));
-            end if;
-            view_row := nullif(checked -> identity_key, 'null'::jsonb);
-            visible := view_row is not null;
-            if not is_view then
-                view_row := null;
-            end if;
-            filter_row := coalesce(view_row, c.record);
-        end if;
-        if visible and filter is not null then
-            if careful then
-                begin
-                    visible := realtime.filter_admits(rel, filter, filter_type, filter_row);
-                exception when others then
-                    visible := false;
-                end;
-            else
-                visible := realtime.filter_admits(rel, filter, filter_type, filter_row);
-            end if;
-        end if;
-        if not visible then
-            continue;
-        end if;
+            exception when others then
+                if not careful then
+                    raise;
+                end if;
+                continue;
+            end;
 
-        group_id := case when view_row is not null then rel::oid::text || '/' || (subscription ->> 'key')
-                         else rel::oid::text || '/' || role_name end;
-        if not groups ? group_id then
+            visible := array_fill(null::boolean, array[cardinality(roles)]);
+            old_visible := array_fill(null::boolean, array[cardinality(roles)]);
+            view_rows := array_fill(null::jsonb, array[cardinality(roles)]);
+            for slot in 1 .. cardinality(checked) loop
+                if rel_is_view then
+                    if base_answers[slot] then
+                        view_rows[checked[slot]] := view_answers[slot];
+                    end if;
+                else
+                    visible[checked[slot]] := answers[slot];
+                    old_visible[checked[slot]] := old_answers[slot];
+                end if;
+            end loop;
+
             select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
                                 filter (where has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '[]'),
                    coalesce(array_agg(a.attname::text)
@@ -377,34 +617,77 @@ begin
             into columns, hidden
             from pg_attribute a join pg_type t on t.oid = a.atttypid
             where a.attrelid = rel and a.attnum > 0 and not a.attisdropped;
-            record_out := case when c.type = 'DELETE' then null
-                               else coalesce(view_row, c.record) - hidden end;
-            if c.type = 'INSERT' then
-                old_out := null;
-            elsif not is_view and full_identity and (c.type = 'UPDATE' or not row_security) then
-                old_out := c.old_record - hidden;
-            else
-                old_out := (select coalesce(jsonb_object_agg(k, c.old_record -> k), '{}')
-                            from unnest(key_columns) as k);
+
+            if not rel_is_view then
+                plain_members := '{}';
+                full_members := '{}';
+                foreach i in array members loop
+                    if visible[audience_identities[i]] then
+                        if old_visible[audience_identities[i]] then
+                            full_members := array_append(full_members, i - 1);
+                        else
+                            plain_members := array_append(plain_members, i - 1);
+                        end if;
+                    end if;
+                end loop;
+                if cardinality(plain_members) > 0 then
+                    groups := array_append(groups, jsonb_build_object(
+                        'schema', rel_schema, 'table', rel_name, 'columns', columns,
+                        'record', case when c.type <> 'DELETE' then c.record - hidden end,
+                        'old_record', case when c.type = 'INSERT' then null
+                                           when c.type = 'DELETE' and full_identity and not row_security
+                                               then c.old_record - hidden
+                                           else key_record end,
+                        'audiences', to_jsonb(plain_members)));
+                end if;
+                if cardinality(full_members) > 0 then
+                    groups := array_append(groups, jsonb_build_object(
+                        'schema', rel_schema, 'table', rel_name, 'columns', columns,
+                        'record', c.record - hidden, 'old_record', c.old_record - hidden,
+                        'audiences', to_jsonb(full_members)));
+                end if;
+                continue;
             end if;
-            groups := groups || jsonb_build_object(group_id, jsonb_build_object(
-                'schema', (select n.nspname from pg_class r join pg_namespace n on n.oid = r.relnamespace
-                           where r.oid = rel),
-                'table', (select relname from pg_class where oid = rel),
-                'columns', columns,
-                'record', record_out,
-                'old_record', old_out));
-            group_keys := group_keys || jsonb_build_object(group_id, '[]'::jsonb);
-        end if;
-        group_keys := jsonb_set(group_keys, array[group_id], (group_keys -> group_id) || (subscription -> 'key'));
+
+            -- A view's row is the subscriber's own: one group per identity, each entry's filter
+            -- compared on that row (on DELETE only filters on key columns, which the old record shows).
+            current_identity := null;
+            identity_members := '{}';
+            foreach i in array members || 0 loop
+                if i = 0 or audience_identities[i] is distinct from current_identity then
+                    if cardinality(identity_members) > 0 then
+                        groups := array_append(groups, jsonb_build_object(
+                            'schema', rel_schema, 'table', rel_name, 'columns', columns,
+                            'record', case when c.type <> 'DELETE' then view_row - hidden end,
+                            'old_record', case when c.type <> 'INSERT' then key_record end,
+                            'audiences', to_jsonb(identity_members)));
+                    end if;
+                    exit when i = 0;
+                    current_identity := audience_identities[i];
+                    identity_members := '{}';
+                    view_row := view_rows[current_identity];
+                end if;
+                continue when view_row is null;
+                if filter_columns[i] is not null
+                   and (c.type <> 'DELETE' or filter_columns[i] = any (key_columns)) then
+                    begin
+                        continue when not realtime.filter_admits(rel, filter_columns[i], filter_ops[i],
+                                                                 filter_operands[i], view_row);
+                    exception when others then
+                        continue;
+                    end;
+                end if;
+                identity_members := array_append(identity_members, i - 1);
+            end loop;
+        end loop;
     end loop;
 
     return jsonb_build_object(
         'type', c.type,
         'commit_timestamp', to_char(c.committed_at at time zone 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
-        'errors', errors,
-        'groups', (select coalesce(jsonb_agg(g.value || jsonb_build_object('keys', group_keys -> g.key)), '[]')
-                   from jsonb_each(groups) g));
+        'errors', null,
+        'groups', to_jsonb(groups));
 end
 $$;
-revoke all on function realtime.match_change(bigint, jsonb, boolean) from public;
+revoke all on function realtime.match_change(bigint, text[], text[], text[], oid[], int[], text[], text[], text[], boolean)
+    from public;

@@ -14,9 +14,9 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
+using hl::PostgresChangeFilter;
 using hl::backend::PhoenixMessage;
 using hl::backend::PostgresChangeEvent;
-using hl::backend::PostgresChangeFilter;
 using hl::backend::PostgresChangePayload;
 using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;

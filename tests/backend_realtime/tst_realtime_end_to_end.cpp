@@ -15,8 +15,8 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using hl::PostgresChangeFilter;
 using hl::backend::PostgresChangeEvent;
-using hl::backend::PostgresChangeFilter;
 using hl::backend::PostgresChangePayload;
 using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;

@@ -4,12 +4,12 @@
 #include "base/log/console.h"
 #include "db/database_error.h"
 #include "db/pg_connection.h"
+#include "realtime/change_audiences.h"
 #include "realtime/phoenix_frame.h"
 #include "realtime/subscription_registry.h"
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QMap>
 #include <QSocketNotifier>
 
 #include <chrono>
@@ -23,21 +23,6 @@ namespace {
 
 constexpr auto pruneEvery = 60s;
 const QByteArray keepChangesFor = QByteArrayLiteral("10 minutes");
-
-QJsonArray candidatesJson(const std::vector<Subscription> &candidates)
-{
-    QJsonArray list;
-    for (const Subscription &subscription : candidates) {
-        list.append(QJsonObject{{QStringLiteral("key"), qint64(subscription.key)},
-                                {QStringLiteral("relation"), subscription.relationOid},
-                                {QStringLiteral("role"), subscription.role},
-                                {QStringLiteral("claims"), subscription.claims},
-                                {QStringLiteral("filter"), subscription.filter
-                                                               ? QJsonValue(subscription.filter->toJson())
-                                                               : QJsonValue(QJsonValue::Null)}});
-    }
-    return list;
-}
 
 // The change as every receiver of one group sees it; INSERT has no old row, DELETE no new one.
 QByteArray changeData(const QJsonObject &change, const QJsonObject &group)
@@ -134,17 +119,16 @@ void ChangeFeed::readNotifications()
 
 void ChangeFeed::deliver(const QJsonObject &notice)
 {
-    const std::vector<Subscription> candidates = m_registry.candidates(
-        notice.value(QStringLiteral("schema")).toString(), notice.value(QStringLiteral("table")).toString(),
-        notice.value(QStringLiteral("type")).toString());
-    if (candidates.empty())
+    const ChangeAudiences &audiences = audiencesFor(notice.value(QStringLiteral("schema")).toString(),
+                                                    notice.value(QStringLiteral("table")).toString(),
+                                                    notice.value(QStringLiteral("type")).toString());
+    if (audiences.isEmpty())
         return;
     const qint64 changeId = notice.value(QStringLiteral("id")).toInteger();
 
-    const QJsonArray subscriptions = candidatesJson(candidates);
     QJsonObject change;
     try {
-        change = match(changeId, subscriptions);
+        change = match(changeId, audiences);
     } catch (const std::exception &error) {
         printLine(QStringLiteral("realtime: change %1 could not be matched: %2")
                       .arg(changeId)
@@ -152,49 +136,78 @@ void ChangeFeed::deliver(const QJsonObject &notice)
         return;
     }
 
-    QHash<quint64, const Subscription *> byKey;
-    for (const Subscription &subscription : candidates)
-        byKey.insert(subscription.key, &subscription);
-
     QList<OutgoingFrame> frames;
     for (const QJsonValue &groupValue : change.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject group = groupValue.toObject();
         const QByteArray data = changeData(change, group);
         // One frame per channel, naming every entry of that channel the change matched.
-        QMap<QPair<quint64, QString>, QList<qint64>> channels;
+        QHash<QPair<quint64, QString>, QList<qint64>> channels;
         QHash<quint64, SerializerVersion> serializers;
-        for (const QJsonValue &key : group.value(QStringLiteral("keys")).toArray()) {
-            const Subscription *subscription = byKey.value(quint64(key.toInteger()));
-            if (!subscription)
-                continue;
-            QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
-            if (!ids.contains(subscription->wireId))
-                ids.append(subscription->wireId);
-            serializers.insert(subscription->sessionId, subscription->serializer);
+        for (const QJsonValue &audience : group.value(QStringLiteral("audiences")).toArray()) {
+            for (const Subscription *subscription : audiences.members(audience.toInteger())) {
+                QList<qint64> &ids = channels[{subscription->sessionId, subscription->topic}];
+                if (!ids.contains(subscription->wireId))
+                    ids.append(subscription->wireId);
+                serializers.insert(subscription->sessionId, subscription->serializer);
+            }
         }
+        frames.reserve(frames.size() + channels.size());
         for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
             QByteArray ids;
             for (qint64 id : it.value())
                 ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(id);
             const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + data + '}';
-            frames.append(
-                {it.key().first, PhoenixFrame::pushText(serializers.value(it.key().first), it.key().second,
-                                                        QStringLiteral("postgres_changes"), payload)});
+            // Made text here, so that the event loop, which sends to every socket in turn, only sends.
+            frames.append({it.key().first, QString::fromUtf8(PhoenixFrame::pushText(
+                                               serializers.value(it.key().first), it.key().second,
+                                               QStringLiteral("postgres_changes"), payload))});
         }
     }
     if (!frames.isEmpty())
         Q_EMIT framesReady(frames);
 }
 
-QJsonObject ChangeFeed::match(qint64 changeId, const QJsonArray &subscriptions)
+const ChangeAudiences &ChangeFeed::audiencesFor(const QString &schema, const QString &table,
+                                                const QString &type)
 {
-    static const QByteArray statement = "select realtime.match_change($1, $2::jsonb, $3)";
+    if (m_registry.generation() != m_audiencesGeneration)
+        m_audiences.clear();
+    const QString key = schema + QLatin1Char('.') + table + QLatin1Char(' ') + type;
+    auto found = m_audiences.find(key);
+    if (found == m_audiences.end()) {
+        quint64 generation = 0;
+        std::vector<Subscription> candidates = m_registry.candidates(schema, table, type, &generation);
+        if (generation != m_audiencesGeneration) {
+            m_audiences.clear();
+            m_audiencesGeneration = generation;
+        }
+        found = m_audiences.emplace(key, std::make_unique<ChangeAudiences>(std::move(candidates))).first;
+    }
+    return *found->second;
+}
+
+QJsonObject ChangeFeed::match(qint64 changeId, const ChangeAudiences &audiences)
+{
+    static const QByteArray statement =
+        "select realtime.match_change($1, $2::text[], $3::text[], $4::text[], "
+        "$5::oid[], $6::int[], $7::text[], $8::text[], $9::text[], $10)";
+    SqlParams params{changeId,
+                     audiences.roles(),
+                     audiences.subs(),
+                     audiences.claims(),
+                     audiences.relations(),
+                     audiences.identities(),
+                     audiences.filterColumns(),
+                     audiences.filterOps(),
+                     audiences.filterOperands(),
+                     false};
     QByteArray result;
     try {
-        result = m_connection->exec(statement, {changeId, subscriptions, false}).bytes(0, 0);
+        result = m_connection->exec(statement, params).bytes(0, 0);
     } catch (const DatabaseError &) {
-        // One subscriber's policy or filter failed; checked one by one, only that one misses out.
-        result = m_connection->exec(statement, {changeId, subscriptions, true}).bytes(0, 0);
+        // One subscriber's policy failed; checked one by one, only that one misses out.
+        params.back() = true;
+        result = m_connection->exec(statement, params).bytes(0, 0);
     }
     return QJsonDocument::fromJson(result).object();
 }

@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 class QSocketNotifier;
 
 namespace hl::localbackend {
 
+class ChangeAudiences;
 class PgConnection;
 class SubscriptionRegistry;
 
@@ -45,7 +47,8 @@ Q_SIGNALS:
 private:
     void readNotifications();
     void deliver(const QJsonObject &notice);
-    QJsonObject match(qint64 changeId, const QJsonArray &subscriptions);
+    const ChangeAudiences &audiencesFor(const QString &schema, const QString &table, const QString &type);
+    QJsonObject match(qint64 changeId, const ChangeAudiences &audiences);
     void prune();
 
     QByteArray m_connectionInfo;
@@ -53,6 +56,9 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QTimer> m_pruneTimer;
+    // Per table and change type, for as long as the registry stays at m_audiencesGeneration.
+    std::map<QString, std::unique_ptr<ChangeAudiences>> m_audiences;
+    quint64 m_audiencesGeneration = 0;
 };
 
 } // namespace hl::localbackend

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QString>
 
 namespace hl::localbackend {
 
@@ -10,7 +10,7 @@ namespace hl::localbackend {
 struct OutgoingFrame
 {
     quint64 sessionId = 0;
-    QByteArray text;
+    QString text;
 };
 
 } // namespace hl::localbackend

@@ -15,6 +15,9 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 namespace hl::localbackend {
 
 namespace {
@@ -32,6 +35,31 @@ QByteArray apiKeyOf(const QWebSocket &socket)
     if (request.hasRawHeader("apikey"))
         return request.rawHeader("apikey");
     return request.rawHeader("x-api-key");
+}
+
+// Every open socket is a descriptor, and a thousand app windows each keep one open; the usual soft
+// limit of 1024 would refuse them long before the hard limit does.
+void allowOpenFilesUpToHardLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max ||
+        limit.rlim_max == RLIM_INFINITY)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        printLine(
+            QStringLiteral("realtime: the open-file limit could not be raised; few sockets may be served"));
+}
+
+// A change sent to a thousand sockets allocates and frees a few megabytes of frames at once. By
+// default the allocator hands such memory back to the system after every change and faults it in
+// again for the next, which costs more than building the frames; so freed memory is kept.
+void keepFreedMemoryForTheNextChange()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
 }
 
 } // namespace
@@ -57,6 +85,8 @@ RealtimeService::~RealtimeService()
 void RealtimeService::start(Backend &backend)
 {
     m_backend = &backend;
+    allowOpenFilesUpToHardLimit();
+    keepFreedMemoryForTheNextChange();
     m_feed = std::make_unique<ChangeFeed>(backend.connectionInfo(), m_registry);
     m_feed->moveToThread(&m_feedThread);
     connect(m_feed.get(), &ChangeFeed::described, this, &RealtimeService::routeDescribed);

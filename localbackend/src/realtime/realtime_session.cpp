@@ -1,7 +1,7 @@
 #include "realtime/realtime_session.h"
 
+#include "base/realtime/postgres_change_filter.h"
 #include "jwt/jwt_codec.h"
-#include "realtime/change_filter.h"
 #include "realtime/subscription_registry.h"
 
 #include <QDateTime>
@@ -59,14 +59,17 @@ RealtimeSession::~RealtimeSession()
     m_socket->abort();
 }
 
-void RealtimeSession::sendFrame(const QByteArray &text)
+void RealtimeSession::sendFrame(const QString &text)
 {
-    m_socket->sendTextMessage(QString::fromUtf8(text));
+    m_socket->sendTextMessage(text);
+    // Written now rather than when the event loop next finds the socket writable: a change goes to
+    // every socket in one go, and the wait per socket would add up.
+    m_socket->flush();
 }
 
 void RealtimeSession::send(const PhoenixFrame &message)
 {
-    sendFrame(message.toText(m_serializer));
+    sendFrame(QString::fromUtf8(message.toText(m_serializer)));
 }
 
 void RealtimeSession::reply(const PhoenixFrame &request, bool ok, const QJsonObject &response)
@@ -155,7 +158,7 @@ void RealtimeSession::join(const PhoenixFrame &message)
         } else if (entry.table.isEmpty()) {
             entry.error = QStringLiteral("a table is required");
         } else if (!entry.filter.isEmpty()) {
-            const std::optional<ChangeFilter> filter = ChangeFilter::parse(entry.filter);
+            const std::optional<PostgresChangeFilter> filter = PostgresChangeFilter::parse(entry.filter);
             if (filter)
                 filterColumn = filter->column;
             else
@@ -214,7 +217,7 @@ void RealtimeSession::finishJoin(PendingJoin pending, const QJsonArray &describe
             subscription.sources.append(
                 {source.toArray().at(0).toString(), source.toArray().at(1).toString()});
         if (!entry.filter.isEmpty())
-            subscription.filter = ChangeFilter::parse(entry.filter);
+            subscription.filter = PostgresChangeFilter::parse(entry.filter);
         subscription.role = pending.identity.role;
         subscription.claims = pending.identity.claims;
         subscription.serializer = m_serializer;

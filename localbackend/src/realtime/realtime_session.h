@@ -34,7 +34,7 @@ public:
     ~RealtimeSession() override;
 
     quint64 id() const { return m_id; }
-    void sendFrame(const QByteArray &text);
+    void sendFrame(const QString &text);
     void handleDescribed(quint64 requestId, const QJsonArray &results);
 
 Q_SIGNALS:

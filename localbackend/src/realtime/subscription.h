@@ -1,6 +1,6 @@
 #pragma once
 
-#include "realtime/change_filter.h"
+#include "base/realtime/postgres_change_filter.h"
 #include "realtime/serializer_version.h"
 
 #include <QJsonObject>
@@ -23,9 +23,10 @@ struct Subscription
     QString event;     // "*", "INSERT", "UPDATE" or "DELETE"
     QString relationOid;
     QList<QPair<QString, QString>> sources; // published tables whose changes reach the relation
-    std::optional<ChangeFilter> filter;
+    std::optional<PostgresChangeFilter> filter;
     QString role;
     QJsonObject claims;
+    QByteArray claimsJson; // the claims as the database is handed them; set by the registry
     SerializerVersion serializer = SerializerVersion::V1; // how the session lays its frames out
 };
 

@@ -23,14 +23,19 @@ public:
                         const QJsonObject &claims);
 
     // The subscriptions a change of that table and type may concern; filters and policies still apply.
-    std::vector<Subscription> candidates(const QString &schema, const QString &table,
-                                         const QString &type) const;
+    // `generation`, when given, receives the generation they belong to.
+    std::vector<Subscription> candidates(const QString &schema, const QString &table, const QString &type,
+                                         quint64 *generation = nullptr) const;
+    // Moves on with every change to the subscriptions, so that a reader may keep what it derived
+    // from the candidates for as long as it stays the same.
+    quint64 generation() const;
     int size() const;
 
 private:
     mutable QMutex m_mutex;
     QHash<quint64, Subscription> m_subscriptions;
     quint64 m_nextKey = 0;
+    quint64 m_generation = 0;
 };
 
 } // namespace hl::localbackend

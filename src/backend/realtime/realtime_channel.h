@@ -2,9 +2,9 @@
 
 #include "backend/realtime/phoenix_message.h"
 #include "backend/realtime/postgres_change_event.h"
-#include "backend/realtime/postgres_change_filter.h"
 #include "backend/realtime/postgres_change_payload.h"
 #include "backend/realtime/realtime_subscribe_status.h"
+#include "base/realtime/postgres_change_filter.h"
 
 #include <QObject>
 #include <QString>

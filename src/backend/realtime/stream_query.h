@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/realtime/postgres_change_filter.h"
+#include "base/realtime/postgres_change_filter.h"
 
 #include <QByteArray>
 #include <QString>

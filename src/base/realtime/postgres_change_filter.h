@@ -5,10 +5,11 @@
 
 #include <optional>
 
-namespace hl::backend {
+namespace hl {
 
 // The one row filter a realtime binding (and the matching REST query of a live list) may carry:
-// "column=op.value", or "column=in.(a,b)" for a list.
+// "column=op.value", or "column=in.(a,b)" for a list. The client writes it and the local backend's
+// realtime endpoint reads it with this same code, so both sides agree on every quoting rule.
 struct PostgresChangeFilter
 {
     enum class Operator { Eq, Neq, Lt, Lte, Gt, Gte, In };
@@ -31,4 +32,4 @@ struct PostgresChangeFilter
     bool operator==(const PostgresChangeFilter &other) const = default;
 };
 
-} // namespace hl::backend
+} // namespace hl

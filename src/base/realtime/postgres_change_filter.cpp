@@ -1,9 +1,9 @@
-#include "backend/realtime/postgres_change_filter.h"
+#include "base/realtime/postgres_change_filter.h"
 
 #include <array>
 #include <utility>
 
-namespace hl::backend {
+namespace hl {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::optional<PostgresChangeFilter> PostgresChangeFilter::parse(const QString &t
     return filter;
 }
 
-} // namespace hl::backend
+} // namespace hl

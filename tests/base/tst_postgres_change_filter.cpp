@@ -1,9 +1,9 @@
-#include "backend/realtime/postgres_change_filter.h"
+#include "base/realtime/postgres_change_filter.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
-using hl::backend::PostgresChangeFilter;
+using hl::PostgresChangeFilter;
 using Op = PostgresChangeFilter::Operator;
 
 class PostgresChangeFilterTest : public QObject
