@@ -6,6 +6,7 @@
 #include "ui/richtext/selection_toolbar.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
