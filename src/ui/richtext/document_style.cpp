@@ -43,6 +43,18 @@ int lineLook(const QJsonObject &lineAttributes)
     return look;
 }
 
+// QTextCursor hands the document a copy of each format, and the copy works its hash out again
+// unless the original already knows it. Comparing with another format of the same type makes the
+// original remember its hash, so a cached format costs no rehashing however often it is inserted.
+template<typename Format>
+Format withKnownHash(Format format)
+{
+    QTextFormat other(format.type());
+    other.setProperty(QTextFormat::UserProperty, true);
+    [[maybe_unused]] const bool same = format == other;
+    return format;
+}
+
 } // namespace
 
 bool hasCheckedValue(const QJsonObject &attributes)
@@ -111,15 +123,40 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, int line) con
 QTextCharFormat DocumentStyle::textFormat(const QJsonObject &attributes,
                                           const QJsonObject &lineAttributes) const
 {
-    const int line = lineLook(lineAttributes);
+    // The runs of one line come in a row with the same line attributes.
+    if (lineAttributes != m_lastLineAttributes) {
+        m_lastLineAttributes = lineAttributes;
+        m_lastLineLook = lineLook(lineAttributes);
+    }
+    const int line = m_lastLineLook;
+    // Most runs and every line break carry no attributes: no need to hash an empty map.
+    if (attributes.isEmpty()) {
+        auto plain = m_plainFormats.constFind(line);
+        if (plain == m_plainFormats.constEnd())
+            plain = m_plainFormats.insert(line, textFormat(QJsonObject(), line));
+        return *plain;
+    }
+    return textFormat(attributes, line);
+}
+
+QTextCharFormat DocumentStyle::textFormat(const QJsonObject &attributes, int line) const
+{
+    // A note repeats a few attribute maps; comparing with those just used is much cheaper than
+    // hashing a map.
+    for (const RecentFormat &recent : m_recentFormats) {
+        if (recent.lineLook == line && recent.attributes == attributes)
+            return recent.format;
+    }
     QHash<QJsonObject, QTextCharFormat> &formats = m_textFormats[line];
     auto cached = formats.constFind(attributes);
-    if (cached != formats.constEnd())
-        return *cached;
-    QTextCharFormat format = look(attributes, line);
-    format.setProperty(InlineAttributesProperty, attributes);
-    formats.insert(attributes, format);
-    return format;
+    if (cached == formats.constEnd()) {
+        QTextCharFormat format = look(attributes, line);
+        format.setProperty(InlineAttributesProperty, attributes);
+        cached = formats.insert(attributes, withKnownHash(format));
+    }
+    m_recentFormats[m_nextRecentFormat] = {attributes, line, *cached};
+    m_nextRecentFormat = (m_nextRecentFormat + 1) % m_recentFormats.size();
+    return *cached;
 }
 
 QTextCharFormat DocumentStyle::embedFormat(const QJsonObject &operation,
@@ -129,6 +166,9 @@ QTextCharFormat DocumentStyle::embedFormat(const QJsonObject &operation,
     QTextCharFormat format = look(attributes.toObject(), lineLook(lineAttributes));
     format.setObjectType(EmbedObject);
     format.setProperty(EmbedOperationProperty, operation);
+    // The text layer hashes a JSON property by its type alone; this keeps embeds apart when it
+    // looks for an equal format among those it holds.
+    format.setProperty(EmbedHashProperty, int(qHash(operation)));
     return format;
 }
 
@@ -171,8 +211,7 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
     else
         format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     format.setProperty(LineAttributesProperty, lineAttributes);
-    m_blockFormats.insert(lineAttributes, format);
-    return format;
+    return *m_blockFormats.insert(lineAttributes, withKnownHash(format));
 }
 
 } // namespace hl::richtext

@@ -7,6 +7,8 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <array>
+
 namespace hl::richtext {
 
 // The notes editor's look, derived from the document's attributes: paragraph 16 px with line height
@@ -36,11 +38,24 @@ public:
 
 private:
     QTextCharFormat look(const QJsonObject &attributes, int lineLook) const;
+    QTextCharFormat textFormat(const QJsonObject &attributes, int lineLook) const;
+
+    struct RecentFormat
+    {
+        QJsonObject attributes;
+        int lineLook = -1;
+        QTextCharFormat format;
+    };
 
     QFont m_baseFont;
     // By the line's look (lineLook()), then by the run's attributes.
     mutable QHash<int, QHash<QJsonObject, QTextCharFormat>> m_textFormats;
+    mutable QHash<int, QTextCharFormat> m_plainFormats;
+    mutable std::array<RecentFormat, 8> m_recentFormats;
+    mutable size_t m_nextRecentFormat = 0;
     mutable QHash<QJsonObject, QTextBlockFormat> m_blockFormats;
+    mutable QJsonObject m_lastLineAttributes;
+    mutable int m_lastLineLook = 0;
 };
 
 // "checked" anywhere among the attributes makes the text grey and struck through.

@@ -7,12 +7,6 @@
 
 namespace hl::richtext {
 
-bool isBlockBoundaryCharacter(QChar character)
-{
-    return character == u'\r' || character == QChar::ParagraphSeparator || character == u'\uFDD0' ||
-           character == u'\uFDD1';
-}
-
 QJsonObject lineAttributesAt(const QTextCursor &cursor)
 {
     return cursor.block().blockFormat().property(LineAttributesProperty).toJsonObject();

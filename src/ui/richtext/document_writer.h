@@ -30,7 +30,11 @@ private:
 };
 
 // Characters that QTextCursor::insertText would turn into a block boundary.
-bool isBlockBoundaryCharacter(QChar character);
+inline bool isBlockBoundaryCharacter(QChar character)
+{
+    return character == u'\r' || character == QChar::ParagraphSeparator || character == u'\uFDD0' ||
+           character == u'\uFDD1';
+}
 
 // The attribute map of the line `cursor` stands in.
 QJsonObject lineAttributesAt(const QTextCursor &cursor);

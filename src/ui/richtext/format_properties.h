@@ -16,6 +16,8 @@ enum FormatProperty {
     EmbedOperationProperty,
     // int: a character the text layer would take for a block boundary, kept as an object of its own.
     LiteralCharacterProperty,
+    // int: a hash of the embed's operation, so that formats of different embeds hash apart.
+    EmbedHashProperty,
 };
 
 enum ObjectType {
