@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QGlyphRun>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
 #include <QRawFont>
@@ -17,6 +18,48 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The sidebar column with its divider, and the note's information row, that the notes page puts left
+// of and above the editor area. The toolbar's placement counts from the window's corner but is
+// measured inside the area, so where it lands next to a selection depends on this offset.
+constexpr int kSidebarColumn = 252;
+constexpr int kInformationRow = 64;
+
+void placeLikeTheNotesPage(QWidget &window, QWidget *area)
+{
+    auto *page = new QWidget(&window);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *sidebar = new QWidget(page);
+    sidebar->setFixedWidth(kSidebarColumn);
+    sidebar->setAutoFillBackground(true);
+    sidebar->setPalette(QPalette(QColor(0x42, 0x42, 0x42)));
+    row->addWidget(sidebar);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    auto *information = new QWidget(page);
+    information->setFixedHeight(kInformationRow);
+    column->addWidget(information);
+    column->addWidget(area);
+    row->addLayout(column);
+    window.layout()->addWidget(page);
+}
+
+// Where the toolbar's top-left corner belongs, in the area, for a selection starting at `start`
+// (window coordinates): 480 px left of and 200 px above it, kept inside the window.
+QPoint toolbarPlaceFor(const QPoint &start, const QSize &window)
+{
+    return {std::clamp(start.x() - 480, 0, std::max(0, window.width() - 720)),
+            std::clamp(start.y() - 200, 0, std::max(0, window.height() - 200))};
+}
+
+} // namespace
 
 class EditorScreenshotsTest : public QObject
 {
@@ -47,8 +90,8 @@ void EditorScreenshotsTest::noteWithEveryStyleAndTheToolbar()
 
     hl::test::EditorFixture fixture(hl::test::styledNote(url), {}, images);
     auto *area = new hl::richtext::RichTextEditorArea(fixture.editor, &fixture.window);
-    fixture.window.layout()->addWidget(area);
-    fixture.window.resize(900, 1100);
+    placeLikeTheNotesPage(fixture.window, area);
+    fixture.window.resize(1152, 1100);
     QVERIFY(fixture.exposed);
     fixture.editor->grab();
     QVERIFY(loaded.wait(5000));
@@ -69,7 +112,20 @@ void EditorScreenshotsTest::noteWithEveryStyleAndTheToolbar()
     QTest::mouseMove(fixture.editor->viewport(), to);
     QTest::mouseRelease(fixture.editor->viewport(), Qt::LeftButton, {}, to);
     QVERIFY(area->isToolbarShown());
-    QTest::qWait(0);
+
+    // The toolbar stands by the rule next to where the selection starts, clear of the selected text.
+    cursor.setPosition(cursor.position() - 5);
+    const QRect startCaret = fixture.editor->cursorRect(cursor);
+    const QPoint start = fixture.editor->viewport()->mapTo(&fixture.window, startCaret.bottomLeft());
+    QTRY_COMPARE(area->toolbarPosition(), start);
+    QCOMPARE(area->toolbar()->pos(), toolbarPlaceFor(start, fixture.window.size()));
+    const QRect toolbar(area->toolbar()->mapTo(&fixture.window, QPoint(0, 0)), area->toolbar()->size());
+    const QRect selectedLine(fixture.editor->viewport()->mapTo(&fixture.window, startCaret.topLeft()),
+                             fixture.editor->viewport()->mapTo(&fixture.window, to));
+    QVERIFY2(!toolbar.intersects(selectedLine), "the toolbar covers the selection");
+    QVERIFY(toolbar.bottom() < selectedLine.top());
+    QVERIFY(toolbar.left() <= start.x());
+    QVERIFY(toolbar.right() > start.x());
     QTest::mouseMove(fixture.editor->viewport(), box.center().toPoint() + QPoint(1, 1));
     QCOMPARE(fixture.editor->viewport()->cursor().shape(), Qt::OpenHandCursor);
 
