@@ -1,0 +1,12 @@
+#include "features/pdfviewer/services/exception_text.h"
+
+#include "base/error/error_text.h"
+
+namespace hl {
+
+QString exceptionText(const std::exception_ptr &error)
+{
+    return QStringLiteral("Exception: ") + errorText(error);
+}
+
+} // namespace hl

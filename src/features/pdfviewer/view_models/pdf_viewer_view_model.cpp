@@ -1,0 +1,92 @@
+#include "features/pdfviewer/view_models/pdf_viewer_view_model.h"
+
+#include "backend/backend_client_provider.h"
+#include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "base/state/ref.h"
+#include "features/pdfviewer/repo/pdf_object_path.h"
+#include "features/pdfviewer/services/exception_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+const QString bucket = QStringLiteral("pdf-documents");
+
+// The row's name as a plain file name: never a path, and "document.pdf" when it has none.
+QString localFileName(const QJsonObject &row)
+{
+    const QString name = QFileInfo(row.value(u"file_name").toString()).fileName();
+    return name.isEmpty() || name == u"." || name == u".." ? QStringLiteral("document.pdf") : name;
+}
+
+} // namespace
+
+PdfViewerViewModel::PdfViewerViewModel(QString pdfId) : m_pdfId(std::move(pdfId))
+{
+}
+
+PdfViewerViewModel::~PdfViewerViewModel()
+{
+    if (m_folder && !m_folder->remove())
+        printLine(QStringLiteral("임시 파일 삭제 실패: ") + m_folder->path());
+}
+
+PdfViewerState PdfViewerViewModel::build()
+{
+    return PdfViewerState{};
+}
+
+QCoro::Task<void> PdfViewerViewModel::downloadAndCachePdf(QJsonObject row)
+{
+    const auto guard = keepAlive();
+    setState(PdfViewerState{});
+    std::exception_ptr failure;
+    try {
+        const QString storageUrl = row.value(u"storage_url").toString();
+        if (storageUrl.isEmpty())
+            throw AppException(QStringLiteral("PDF Storage URL not found"));
+        const std::optional<QString> path = pdfObjectPathOfUrl(storageUrl);
+        if (!path)
+            throw AppException(QStringLiteral("Failed to download PDF: not a stored PDF address"));
+        backend::SupabaseClient *client = ref().read(backendClientProvider);
+        if (!client)
+            throw AppException(QStringLiteral("The backend client is gone."));
+        const QByteArray bytes = co_await client->storage().from(bucket).download(*path);
+
+        if (!m_folder) {
+            m_folder =
+                std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/hearthloom-pdf-XXXXXX"));
+            if (!m_folder->isValid())
+                throw AppException(QStringLiteral("No temporary folder: ") + m_folder->errorString());
+        }
+        const QString localPath = m_folder->filePath(localFileName(row));
+        QSaveFile file(localPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw AppException(QStringLiteral("Cannot write ") + localPath + QStringLiteral(": ") +
+                               file.errorString());
+        PdfViewerState ready;
+        ready.loading = false;
+        ready.localPath = localPath;
+        setState(ready);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PdfViewerState failed;
+    failed.loading = false;
+    failed.errorText = exceptionText(failure);
+    setState(failed);
+}
+
+const NotifierProviderFamily<PdfViewerViewModel, QString> pdfViewerProvider{Disposal::AutoDispose};
+
+} // namespace hl
