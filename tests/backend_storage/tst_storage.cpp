@@ -63,14 +63,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bucket");
         QTest::addColumn<QString>("path"); // %1 = alice's id
         QTest::addColumn<QString>("contentType");
+        QTest::addColumn<bool>("isPublic");
         QTest::newRow("avatar") << "avatars"
                                 << "avatar_%1"
-                                << "image/png";
+                                << "image/png" << true;
         QTest::newRow("pdf in own folder, hangul and blanks")
-            << "pdf-documents" << QStringLiteral("%1/%1_회의 자료 (1).pdf") << "application/pdf";
+            << "pdf-documents" << QStringLiteral("%1/%1_회의 자료 (1).pdf") << "application/pdf" << false;
         QTest::newRow("note image with reserved characters") << "note-images"
                                                              << "1734163200000 #1+2?.png"
-                                                             << "image/png";
+                                                             << "image/png" << true;
     }
 
     void uploadThenDownload()
@@ -78,6 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, bucket);
         QFETCH(QString, path);
         QFETCH(QString, contentType);
+        QFETCH(bool, isPublic);
         path.replace(QLatin1String("%1"), m_alice);
         const QByteArray bytes("\x89PNG\r\n\x00\x01 bytes", 15);
 
@@ -86,13 +88,21 @@ private Q_SLOTS:
         QCOMPARE(key, bucket + u'/' + path);
         QCOMPARE(hl::test::waitFor(storage().from(bucket).download(path)), bytes);
 
-        // The public address works without any key or token.
+        // The public address works without any key or token, in a public bucket only.
         const hl::test::HttpReply open = LocalBackend::instance().request(
             "GET", QUrl(storage().from(bucket).getPublicUrl(path)).path(QUrl::FullyEncoded), {}, {},
             {{"apikey", {}}, {"Authorization", {}}});
-        QCOMPARE(open.status, 200);
-        QCOMPARE(open.body, bytes);
-        QCOMPARE(open.header("Content-Type"), contentType.toUtf8());
+        if (isPublic) {
+            QCOMPARE(open.status, 200);
+            QCOMPARE(open.body, bytes);
+            QCOMPARE(open.header("Content-Type"), contentType.toUtf8());
+        } else {
+            QVERIFY(open.status >= 400);
+            QVERIFY(open.body != bytes);
+            signInAs(m_bob);
+            QVERIFY_THROWS_EXCEPTION(hl::backend::BackendException,
+                                     hl::test::waitFor(storage().from(bucket).download(path)));
+        }
         QCOMPARE(storedFiles(), QStringList{bucket + u'/' + path});
     }
 
@@ -368,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(reply.json().object().value("Key").toString(), u"pdf-documents/" + path);
 
         const hl::test::HttpReply open =
-            backend.request("GET", u"/storage/v1/object/public/pdf-documents/" + path);
+            backend.request("GET", u"/storage/v1/object/pdf-documents/" + path, {}, backend.mintToken(m_alice));
         QCOMPARE(open.body, QByteArray("line one\r\nline two"));
         QCOMPARE(open.header("Content-Type"), QByteArray("text/plain"));
         QCOMPARE(open.header("Cache-Control"), QByteArray("max-age=60"));

@@ -548,7 +548,9 @@ select checks.expect('files of a private space cannot be read by others',
 select checks.expect('another user''s note image is not removed',
     checks.affected('delete from storage.objects where bucket_id = ''note-images''') = 0);
 select checks.expect('public buckets are readable',
-    (select count(*) from storage.objects where bucket_id in ('avatars', 'pdf-documents', 'note-images')) = 3);
+    (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 2);
+select checks.expect('another user''s pdfs cannot be read',
+    (select count(*) from storage.objects where bucket_id = 'pdf-documents') = 0);
 
 ------------------------------------------------------------------------------------------------------
 -- Deleting an account removes everything it owns.
