@@ -1,6 +1,8 @@
+#include "backend/auth/auth_client.h"
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
 #include "base/state/subscription.h"
+#include "features/accounts/repo/authentication_repository.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
@@ -276,6 +278,25 @@ private Q_SLOTS:
         QCOMPARE(upload->state().errorMessage,
                  QStringLiteral("Exception: ") + hl::PdfUtils::missingKeyMessage);
         QVERIFY(m_parser->requests().isEmpty());
+        QCOMPARE(storedPdfObjects(), QStringList());
+    }
+
+    void signedOutNothingIsUploaded()
+    {
+        hl::PdfViewModel *upload = alicesUpload(QStringLiteral("upload-s"));
+        hl::test::waitFor(m_alice->client().auth().signOut());
+        const auto signedOut = [this] {
+            const auto auth = m_alice->providers().read(hl::authStateProvider);
+            return auth.hasValue() && !auth.value().has_value();
+        };
+        QTRY_VERIFY(signedOut());
+        const QString name = QStringLiteral("s.pdf");
+        QCOMPARE(hl::test::waitFor(
+                     upload->processPdfToVectorStore(QStringLiteral("text"), name, QString(), pdfFile(name))),
+                 std::nullopt);
+        QCOMPARE(upload->state().status, PdfProcessingStatus::error);
+        QCOMPARE(upload->state().errorMessage, QStringLiteral("로그인이 필요합니다"));
+        QCOMPARE(upload->state().progress, 0.0);
         QCOMPARE(storedPdfObjects(), QStringList());
     }
 

@@ -17,8 +17,6 @@ class CreateCanvasDialog : public QDialog
 public:
     explicit CreateCanvasDialog(std::function<void(const QString &)> onCreate, QWidget *parent = nullptr);
 
-    QString title() const { return m_title; }
-
 private:
     void create();
 

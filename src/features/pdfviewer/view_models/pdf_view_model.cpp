@@ -116,16 +116,15 @@ QCoro::Task<std::optional<QString>> PdfViewModel::processPdfToVectorStore(QStrin
 {
     const auto guard = keepAlive();
     printLine(QStringLiteral("📄 PDF 처리 시작: ") + fileName + QStringLiteral(" (폴더: 루트)"));
-    const std::optional<backend::User> user = co_await ref().container().future(authStateProvider);
-    if (!user) {
-        fail(QStringLiteral("로그인이 필요합니다"));
-        co_return std::nullopt;
-    }
-    const QString userId = user->id();
-
     std::optional<QString> storageUrl;
     std::exception_ptr failure;
     try {
+        const std::optional<backend::User> user = co_await ref().container().future(authStateProvider);
+        if (!user) {
+            fail(QStringLiteral("로그인이 필요합니다"));
+            co_return std::nullopt;
+        }
+        const QString userId = user->id();
         const std::shared_ptr<PdfVectorRepository> pdfs = repository();
         setState(state().copyWith(Status::uploading,
                                   step(QStringLiteral("Supabase Storage에 업로드 중..."), 0.1)));

@@ -34,7 +34,6 @@ public:
     // Runs the last picked file again from the start, after a failure.
     QCoro::Task<std::optional<QString>> retry();
     bool canRetry() const;
-    bool isRunning() const { return m_running; }
 
     // Uploads the file and stores the text's embedded chunks, stage by stage. Gives the PDF id, or
     // none when a stage failed (the state then holds the error; an uploaded file is removed again).

@@ -17,7 +17,6 @@ public:
     void setProgress(double progress);
     void setShades(const QColor &light, const QColor &medium);
 
-    double progress() const { return m_target; }
     // The fraction filled right now, mid-animation included.
     double shownProgress() const { return m_shown; }
 

@@ -18,7 +18,6 @@ public:
     explicit PdfStatusIcon(QWidget *parent = nullptr);
 
     void setStatus(PdfProcessingStatus status);
-    PdfProcessingStatus status() const { return m_status; }
 
     // The words and the colour of each stage, as the progress dialog shows them.
     static QString statusText(PdfProcessingStatus status);

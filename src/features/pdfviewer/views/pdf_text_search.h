@@ -38,8 +38,6 @@ public:
     void clear();
 
     const QList<PdfMatch> &matches() const { return m_matches; }
-    const QString &text() const { return m_text; }
-    bool isRunning() const { return m_timer.isActive(); }
     // -1 while there is none.
     int currentIndex() const { return m_current; }
     void next();
