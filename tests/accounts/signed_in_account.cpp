@@ -3,6 +3,7 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "base/secrets/memory_secret_store.h"
+#include "features/accounts/models/user_profile_model.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
 #include "support/async_wait.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <optional>
 #include <stdexcept>
 
 using hl::test::LocalBackend;
@@ -24,6 +26,25 @@ std::unique_ptr<hl::backend::SupabaseClient> newClient()
                                                                 std::make_unique<hl::MemorySecretStore>());
     hl::test::waitFor(client->auth().initialize());
     return client;
+}
+
+// A new account's profile: no picture, no lock, no keys (their columns "undefined"), present.
+hl::UserProfileModel newAccount(const QString &id, const QString &email, const QString &userName)
+{
+    hl::UserProfileModel profile;
+    profile.id = id;
+    profile.email = email;
+    profile.userName = userName;
+    profile.realName = QString();
+    profile.phoneNumber = QString();
+    profile.avatarUrl = QStringLiteral("undefined");
+    profile.messageLockNumber = 0;
+    for (std::optional<QString> *key :
+         {&profile.openaiApiKey, &profile.anthropicApiKey, &profile.geminiApiKey, &profile.grokApiKey,
+          &profile.openrouterApiKey})
+        *key = QStringLiteral("undefined");
+    profile.isOnline = true;
+    return profile;
 }
 
 } // namespace
@@ -49,8 +70,7 @@ void SignedInAccount::createProfile(const QString &userName)
 {
     // As the owner, through the row-level rules, the row a sign-up leaves.
     const QByteArray row =
-        QJsonDocument(hl::UserProfileModel::newAccount(m_userId, m_email, userName).toJson())
-            .toJson(QJsonDocument::Compact);
+        QJsonDocument(newAccount(m_userId, m_email, userName).toJson()).toJson(QJsonDocument::Compact);
     const hl::test::HttpReply reply = LocalBackend::instance().request(
         "POST", QStringLiteral("/rest/v1/users"), row, m_client->auth().accessToken(),
         {{"Content-Type", "application/json"}});

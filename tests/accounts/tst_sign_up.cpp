@@ -1,12 +1,14 @@
 #include "backend/auth/auth_client.h"
+#include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/view_models/sign_up_view_model.h"
 #include "signed_out_app.h"
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
+#include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/stopped_backend.h"
-#include "support/llm_fakes/fake_http_server.h"
 #include "support/console_capture.h"
+#include "support/llm_fakes/fake_http_server.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -47,6 +49,17 @@ QJsonObject storedMetadata(const QString &email)
         .object();
 }
 
+// Whether the profile row of `email` exists and came with the auth user, in the same transaction:
+// written by the database when the account was made, not by a later request of the client.
+bool profileMadeWithTheAccount(const QString &email)
+{
+    return LocalBackend::instance().sqlValue(
+               QStringLiteral(
+                   "select p.xmin = u.xmin from private.user_profiles p join auth.users u using (id) "
+                   "where u.email = $1"),
+               {email}) == QStringLiteral("t");
+}
+
 // An auth service that answers every sign-up with `answer`, as a hosted project does when the address
 // has to be confirmed first: the new user, and no session.
 std::unique_ptr<hl::test::FakeHttpServer> authAnswering(const QJsonObject &answer)
@@ -68,9 +81,10 @@ class SignUpTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { LocalBackend::instance().reset(); }
+    void cleanup() { LocalBackend::instance().requireEmailConfirmation(false); }
 
-    // The backend signs the new account in at once: the outcome says so, and the profile the
-    // database makes comes with the sign-up, under the names of the `users` columns.
+    // The backend signs the new account in at once: the outcome says so, and the profile row is there,
+    // made by the database together with the account from the user name the sign-up sent.
     void signUpWithASessionSignsIn()
     {
         SignedOutApp app(LocalBackend::instance().url());
@@ -80,14 +94,13 @@ private Q_SLOTS:
         QVERIFY2(!outcome.hasError(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.value(), SignUpOutcome::SignedIn);
         QCOMPARE(app.client().auth().currentUser()->email(), QStringLiteral("minji@example.com"));
-        const QJsonObject metadata = storedMetadata(QStringLiteral("minji@example.com"));
-        QCOMPARE(metadata.value(QStringLiteral("user_name")), QStringLiteral("민지"));
-        QCOMPARE(metadata.value(QStringLiteral("email")), QStringLiteral("minji@example.com"));
-        QCOMPARE(metadata.value(QStringLiteral("avatar_url")), QStringLiteral("undefined"));
-        QCOMPARE(metadata.value(QStringLiteral("is_online")), true);
-        QCOMPARE(metadata.value(QStringLiteral("message_lock_number")), 0);
-        QVERIFY(metadata.contains(QStringLiteral("google_calendar_refresh_token")));
-        QVERIFY(!metadata.contains(QStringLiteral("id")));
+        // The database reads only the user name from the sign-up; nothing else is sent.
+        QCOMPARE(storedMetadata(QStringLiteral("minji@example.com")),
+                 QJsonObject({{QStringLiteral("user_name"), QStringLiteral("민지")}}));
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select user_name from public.users where email = 'minji@example.com'")),
+                 QStringLiteral("민지"));
+        QVERIFY(profileMadeWithTheAccount(QStringLiteral("minji@example.com")));
         // The client writes no profile row of its own any more.
         QVERIFY(console.lines().contains(QStringLiteral("Try.. create User...")));
         QVERIFY(!console.lines().contains(QStringLiteral("Try... Create Userprofile...")));
@@ -115,6 +128,34 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("email")), QStringLiteral("minji@example.com"));
         QCOMPARE(sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("user_name")),
                  QStringLiteral("민지"));
+    }
+
+    // The same against the local backend with confirmation on: nobody is signed in and the sign-in is
+    // refused until the mailed link is followed; then it goes through, and the profile is there.
+    void signUpConfirmedByMailThenSignsIn()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        backend.requireEmailConfirmation(true);
+        SignedOutApp app(backend.url());
+        const hl::AsyncValue<SignUpOutcome> outcome = signUp(app, minji);
+
+        QVERIFY2(!outcome.hasError(), qPrintable(outcome.errorText()));
+        QCOMPARE(outcome.value(), SignUpOutcome::ConfirmationRequired);
+        QVERIFY(!app.client().auth().currentUser());
+        QVERIFY(profileMadeWithTheAccount(minji.value(QStringLiteral("email"))));
+        auto *logIn = app.providers().notifier(hl::logInProvider);
+        QVERIFY(hl::test::failureOf(
+            logIn->logIn(minji.value(QStringLiteral("email")), minji.value(QStringLiteral("password")))));
+        QVERIFY(!app.client().auth().currentUser());
+
+        const QUrl link = backend.lastLinkMailedTo(minji.value(QStringLiteral("email")));
+        QVERIFY(link.isValid());
+        QCOMPARE(hl::test::exchange(backend.network(), "GET", link).status, 303);
+
+        const hl::backend::User user = hl::test::waitFor(
+            logIn->logIn(minji.value(QStringLiteral("email")), minji.value(QStringLiteral("password"))));
+        QCOMPARE(user.email(), minji.value(QStringLiteral("email")));
+        QCOMPARE(app.client().auth().currentUser()->id(), user.id());
     }
 
     void signUpAnsweredWithoutAUserFails()

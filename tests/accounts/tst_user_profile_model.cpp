@@ -52,8 +52,13 @@ private Q_SLOTS:
 
     void mapFormHasEveryColumnAndReadsBack()
     {
-        UserProfileModel profile = UserProfileModel::newAccount(QStringLiteral("u1"), QStringLiteral("a@b.c"),
-                                                                QStringLiteral("앨리스"));
+        UserProfileModel profile;
+        profile.id = QStringLiteral("u1");
+        profile.email = QStringLiteral("a@b.c");
+        profile.userName = QStringLiteral("앨리스");
+        profile.avatarUrl = QStringLiteral("undefined");
+        profile.openaiApiKey = QStringLiteral("undefined");
+        profile.isOnline = true;
         profile.messageLockNumber = 4821;
         const QJsonObject map = profile.toJson();
         QCOMPARE(map.size(), 24);
@@ -61,21 +66,6 @@ private Q_SLOTS:
         keys.sort();
         QCOMPARE(map.keys(), keys);
         QCOMPARE(UserProfileModel::fromJson(map), profile);
-    }
-
-    void newAccountIsTheSignUpRow()
-    {
-        const UserProfileModel profile =
-            UserProfileModel::newAccount(QStringLiteral("u1"), QString(), QStringLiteral("kim"));
-        QCOMPARE(profile.email, UserProfileModel::placeholderEmail);
-        QCOMPARE(profile.avatarUrl, QStringLiteral("undefined"));
-        QCOMPARE(profile.anthropicApiKey, QStringLiteral("undefined"));
-        QCOMPARE(profile.messageLockNumber, 0);
-        QCOMPARE(profile.realName, QString());
-        QVERIFY(profile.isOnline);
-        const QJsonObject map = profile.toJson();
-        QVERIFY(map.value(QStringLiteral("google_calendar_refresh_token")).isNull());
-        QVERIFY(map.value(QStringLiteral("buy_me_a_coffee_name")).isNull());
     }
 
     void copyWithKeepsWhatIsNotGiven()

@@ -8,14 +8,6 @@
 
 namespace hl {
 
-namespace {
-
-const QString undefinedKey = QStringLiteral("undefined");
-
-} // namespace
-
-const QString UserProfileModel::placeholderEmail = QStringLiteral("no-email@orvendal.invalid");
-
 UserProfileModel UserProfileModel::fromJson(const QJsonObject &row)
 {
     const JsonRow reader(row, QStringLiteral("users row"));
@@ -52,27 +44,6 @@ UserProfileModel UserProfileModel::empty()
     profile.openrouterApiKey = QString();
     profile.googleRefreshToken = QString();
     profile.buyMeACoffeeName = QString();
-    return profile;
-}
-
-UserProfileModel UserProfileModel::newAccount(const QString &id, const QString &email,
-                                              const QString &userName)
-{
-    UserProfileModel profile;
-    profile.id = id;
-    profile.email = email.isEmpty() ? placeholderEmail : email;
-    profile.userName = userName;
-    profile.realName = QString();
-    profile.phoneNumber = QString();
-    profile.avatarUrl = undefinedKey;
-    profile.messageLockNumber = 0;
-    profile.openaiApiKey = undefinedKey;
-    profile.anthropicApiKey = undefinedKey;
-    profile.geminiApiKey = undefinedKey;
-    profile.grokApiKey = undefinedKey;
-    profile.openrouterApiKey = undefinedKey;
-    // A new account starts signed in, so it is present at once.
-    profile.isOnline = true;
     return profile;
 }
 

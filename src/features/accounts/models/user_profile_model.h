@@ -24,9 +24,6 @@ struct UserProfileChanges
 // absent key.
 struct UserProfileModel
 {
-    // Stored for an auth user that has no e-mail address; a reserved domain that can never receive mail.
-    static const QString placeholderEmail;
-
     QString id;
     QString email;
     QString userName;
@@ -58,9 +55,6 @@ struct UserProfileModel
     // What a view shows when nobody is signed in or the row does not exist: empty texts, flags off,
     // PIN 0.
     static UserProfileModel empty();
-    // The row written right after sign-up: no avatar, no lock, no keys (their columns "undefined").
-    // An empty e-mail is replaced by the placeholder address.
-    static UserProfileModel newAccount(const QString &id, const QString &email, const QString &userName);
 
     // All 24 columns, absent values as null.
     QJsonObject toJson() const;

@@ -3,7 +3,6 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/models/user_profile_model.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
 
@@ -26,13 +25,10 @@ QString formText(const QMap<QString, QString> &form, const QString &key)
     return *found;
 }
 
-// The new account's profile, under the names of the `users` columns, for the database to store when
-// it creates the account. The id is the new auth user's, which only the backend knows yet.
-QJsonObject profileMetadata(const QString &email, const QString &userName)
+// What the database reads when it makes the new account's profile; the rest of the row is its own.
+QJsonObject profileMetadata(const QString &userName)
 {
-    QJsonObject profile = UserProfileModel::newAccount(QString(), email, userName).toJson();
-    profile.remove(QStringLiteral("id"));
-    return profile;
+    return QJsonObject{{QStringLiteral("user_name"), userName}};
 }
 
 } // namespace
@@ -76,8 +72,8 @@ QCoro::Task<SignUpOutcome> SignUpViewModel::createAccount()
     const QString password = formText(form, QStringLiteral("password"));
     const QString name = formText(form, QStringLiteral("name"));
 
-    const QJsonObject profile = profileMetadata(email, name);
-    const backend::AuthResponse answer = co_await authRepository()->emailSignUp(email, password, profile);
+    const QJsonObject metadata = profileMetadata(name);
+    const backend::AuthResponse answer = co_await authRepository()->emailSignUp(email, password, metadata);
     co_return answer.session ? SignUpOutcome::SignedIn : SignUpOutcome::ConfirmationRequired;
 }
 
