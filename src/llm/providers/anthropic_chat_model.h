@@ -1,8 +1,7 @@
 #pragma once
 
-#include "llm/chat_model.h"
 #include "llm/providers/llm_endpoints.h"
-#include "llm/providers/provider_client.h"
+#include "llm/providers/provider_chat_model.h"
 
 #include <QString>
 #include <QUrl>
@@ -21,7 +20,7 @@ namespace hl::llm {
 // event types added later are skipped, as the API asks of clients. A known event whose data is not
 // JSON fails the stream. An answer whose stop reason is "max_tokens" (or another that cuts it off), and
 // a stream that ends before message_stop, throw IncompleteAnswerException after their pieces.
-class AnthropicChatModel : public ChatModel
+class AnthropicChatModel : public ProviderChatModel
 {
 public:
     static constexpr const char *apiVersion = "2023-06-01";
@@ -29,16 +28,8 @@ public:
     AnthropicChatModel(QString apiKey, ChatModelOptions options,
                        QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::Anthropic));
 
-    QCoro::Task<ChatMessage> invoke(PromptValue prompt) override;
-    QCoro::AsyncGenerator<QString> stream(PromptValue prompt) override;
-
-    QUrl baseUrl() const { return m_baseUrl; }
-
 private:
-    HttpRequest request(const PromptValue &prompt, bool streamed) const;
-
-    ProviderClient m_client;
-    QUrl m_baseUrl;
+    HttpRequest request(const PromptValue &prompt, bool streamed) const override;
 };
 
 } // namespace hl::llm

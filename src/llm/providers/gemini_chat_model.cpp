@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStringList>
 #include <QUrlQuery>
 
 namespace hl::llm {
@@ -59,62 +58,42 @@ void throwIfCutOff(const ProviderClient &client, const QString &finishReason, co
                                     finishReason, text);
 }
 
-QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
+QString answerText(const ProviderClient &client, const QJsonObject &answer)
 {
-    const QJsonObject answer = co_await postForJson(client, std::move(request));
     const AnswerPart part = answerPart(client, answer);
     // An answer object without a finish reason carries no verdict to go by.
     if (!part.finishReason.isEmpty())
         throwIfCutOff(client, part.finishReason, part.text);
-    co_return ChatMessage::ai(part.text);
+    return part.text;
 }
 
 // Gemini's stream has no end event of its own: the object carrying the finish reason is the last.
-QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
+AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &event)
 {
-    QString answer;
-    QString finishReason;
-    QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
-    {
-        AnswerPart part = answerPart(client, eventObject(client, event));
-        if (!part.finishReason.isEmpty())
-            finishReason = part.finishReason;
-        if (!part.text.isEmpty()) {
-            answer += part.text;
-            co_yield std::move(part.text);
-        }
-    }
-    if (finishReason.isEmpty())
-        throw IncompleteAnswerException(client.providerName, IncompleteAnswerException::Reason::StreamEnded,
-                                        {}, answer);
-    throwIfCutOff(client, finishReason, answer);
+    AnswerPart part = answerPart(client, eventObject(client, event));
+    const bool last = !part.finishReason.isEmpty();
+    return {.piece = std::move(part.text), .stopReason = std::move(part.finishReason), .ended = last};
 }
 
 } // namespace
 
 GeminiChatModel::GeminiChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl)
-    : ChatModel(std::move(options))
-    , m_client{QStringLiteral("Gemini"), std::move(apiKey)}
-    , m_baseUrl(std::move(baseUrl))
+    : ProviderChatModel(
+          QStringLiteral("Gemini"), std::move(apiKey), std::move(options), std::move(baseUrl),
+          {.answerText = answerText, .streamEvent = streamEvent, .throwIfCutOff = throwIfCutOff})
 {
 }
 
 HttpRequest GeminiChatModel::request(const PromptValue &prompt, bool streamed) const
 {
-    QStringList system;
     QJsonArray contents;
-    for (const ChatMessage &message : prompt.toChatMessages()) {
-        if (message.role() == ChatMessage::Role::System)
-            system.append(message.content());
-        else
-            contents.append(textContent(message.role() == ChatMessage::Role::Human ? QStringLiteral("user")
-                                                                                   : QStringLiteral("model"),
-                                        message.content()));
-    }
+    for (const ChatMessage &message : turns(prompt))
+        contents.append(textContent(message.role() == ChatMessage::Role::Human ? QStringLiteral("user")
+                                                                               : QStringLiteral("model"),
+                                    message.content()));
     QJsonObject body{{QStringLiteral("contents"), contents}};
-    if (!system.isEmpty())
-        body.insert(QStringLiteral("systemInstruction"),
-                    textContent({}, system.join(QStringLiteral("\n\n"))));
+    if (const QString system = systemText(prompt); !system.isEmpty())
+        body.insert(QStringLiteral("systemInstruction"), textContent({}, system));
     if (temperature())
         body.insert(QStringLiteral("generationConfig"),
                     QJsonObject{{QStringLiteral("temperature"), *temperature()}});
@@ -122,21 +101,11 @@ HttpRequest GeminiChatModel::request(const PromptValue &prompt, bool streamed) c
     // The model id is a path segment: encoded, so no id can reach another path.
     const QString method =
         streamed ? QStringLiteral(":streamGenerateContent") : QStringLiteral(":generateContent");
-    QUrl url = endpointUrl(m_baseUrl, QStringLiteral("/v1beta/models/") +
+    QUrl url = endpointUrl(baseUrl(), QStringLiteral("/v1beta/models/") +
                                           QString::fromLatin1(QUrl::toPercentEncoding(model())) + method);
     if (streamed)
         url.setQuery(QUrlQuery{{QStringLiteral("alt"), QStringLiteral("sse")}});
-    return m_client.jsonPost(url, body, {{"x-goog-api-key", m_client.apiKey.toUtf8()}});
-}
-
-QCoro::Task<ChatMessage> GeminiChatModel::invoke(PromptValue prompt)
-{
-    return completeOnce(m_client, request(prompt, false));
-}
-
-QCoro::AsyncGenerator<QString> GeminiChatModel::stream(PromptValue prompt)
-{
-    return streamPieces(m_client, request(prompt, true));
+    return client().jsonPost(url, body, {{"x-goog-api-key", client().apiKey.toUtf8()}});
 }
 
 } // namespace hl::llm

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "llm/chat_model.h"
 #include "llm/providers/llm_endpoints.h"
-#include "llm/providers/provider_client.h"
+#include "llm/providers/provider_chat_model.h"
 
 #include <QString>
 #include <QUrl>
@@ -20,22 +19,14 @@ namespace hl::llm {
 // and data that is not JSON fails the stream. The object carrying "finishReason" is the stream's last:
 // any reason but "STOP" ("MAX_TOKENS", "SAFETY", ...), and a stream that ends without one, throw
 // IncompleteAnswerException after the pieces.
-class GeminiChatModel : public ChatModel
+class GeminiChatModel : public ProviderChatModel
 {
 public:
     GeminiChatModel(QString apiKey, ChatModelOptions options,
                     QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::Gemini));
 
-    QCoro::Task<ChatMessage> invoke(PromptValue prompt) override;
-    QCoro::AsyncGenerator<QString> stream(PromptValue prompt) override;
-
-    QUrl baseUrl() const { return m_baseUrl; }
-
 private:
-    HttpRequest request(const PromptValue &prompt, bool streamed) const;
-
-    ProviderClient m_client;
-    QUrl m_baseUrl;
+    HttpRequest request(const PromptValue &prompt, bool streamed) const override;
 };
 
 } // namespace hl::llm

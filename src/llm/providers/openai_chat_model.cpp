@@ -36,10 +36,9 @@ QJsonObject firstChoice(const QJsonObject &object)
 
 // Throws when the finish reason says the answer was cut off ("length") or stopped ("content_filter",
 // OpenRouter's "error"); "stop" and the others end it whole.
-void throwIfCutOff(const ProviderClient &client, const QJsonValue &finishReason, const QString &text)
+void throwIfCutOff(const ProviderClient &client, const QString &reason, const QString &text)
 {
     using Reason = IncompleteAnswerException::Reason;
-    const QString reason = finishReason.toString();
     if (reason == QLatin1String("length"))
         throw IncompleteAnswerException(client.providerName, Reason::OutputLimit, reason, text);
     // OpenRouter reports a provider failure mid-answer as "error".
@@ -47,54 +46,36 @@ void throwIfCutOff(const ProviderClient &client, const QJsonValue &finishReason,
         throw IncompleteAnswerException(client.providerName, Reason::Stopped, reason, text);
 }
 
-QCoro::Task<ChatMessage> completeOnce(ProviderClient client, HttpRequest request)
+QString answerText(const ProviderClient &client, const QJsonObject &answer)
 {
-    const QJsonObject answer = co_await postForJson(client, std::move(request));
     if (carriesError(answer))
         throw client.reportedError(answer);
     if (answer.value(u"choices").toArray().isEmpty())
         throw client.malformed(QStringLiteral("an answer without choices"));
     const QJsonObject choice = firstChoice(answer);
     const QString text = choice.value(u"message").toObject().value(u"content").toString();
-    throwIfCutOff(client, choice.value(u"finish_reason"), text);
-    co_return ChatMessage::ai(text);
+    throwIfCutOff(client, choice.value(u"finish_reason").toString(), text);
+    return text;
 }
 
-QCoro::AsyncGenerator<QString> streamPieces(ProviderClient client, HttpRequest request)
+AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &event)
 {
-    QString answer;
-    QJsonValue finishReason;
-    bool terminated = false;
-    QCORO_FOREACH(const SseEvent &event, postForEvents(client, std::move(request)))
-    {
-        if (event.data.trimmed() == QLatin1String("[DONE]")) {
-            terminated = true;
-            break;
-        }
-        const QJsonObject chunk = eventObject(client, event);
-        if (carriesError(chunk))
-            throw client.reportedError(chunk);
-        const QJsonObject choice = firstChoice(chunk);
-        if (const QJsonValue reason = choice.value(u"finish_reason"); reason.isString())
-            finishReason = reason;
-        QString piece = choice.value(u"delta").toObject().value(u"content").toString();
-        if (!piece.isEmpty()) {
-            answer += piece;
-            co_yield std::move(piece);
-        }
-    }
-    if (!terminated)
-        throw IncompleteAnswerException(client.providerName, IncompleteAnswerException::Reason::StreamEnded,
-                                        {}, answer);
-    throwIfCutOff(client, finishReason, answer);
+    if (event.data.trimmed() == QLatin1String("[DONE]"))
+        return {.ended = true};
+    const QJsonObject chunk = eventObject(client, event);
+    if (carriesError(chunk))
+        throw client.reportedError(chunk);
+    const QJsonObject choice = firstChoice(chunk);
+    return {.piece = choice.value(u"delta").toObject().value(u"content").toString(),
+            .stopReason = choice.value(u"finish_reason").toString()};
 }
 
 } // namespace
 
 OpenAIChatModel::OpenAIChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl, QString providerName)
-    : ChatModel(std::move(options))
-    , m_client{std::move(providerName), std::move(apiKey)}
-    , m_baseUrl(std::move(baseUrl))
+    : ProviderChatModel(
+          std::move(providerName), std::move(apiKey), std::move(options), std::move(baseUrl),
+          {.answerText = answerText, .streamEvent = streamEvent, .throwIfCutOff = throwIfCutOff})
 {
 }
 
@@ -109,18 +90,8 @@ HttpRequest OpenAIChatModel::request(const PromptValue &prompt, bool streamed) c
         body.insert(QStringLiteral("temperature"), *temperature());
     if (streamed)
         body.insert(QStringLiteral("stream"), true);
-    return m_client.jsonPost(endpointUrl(m_baseUrl, QStringLiteral("/chat/completions")), body,
-                             {{"Authorization", QByteArray("Bearer ").append(m_client.apiKey.toUtf8())}});
-}
-
-QCoro::Task<ChatMessage> OpenAIChatModel::invoke(PromptValue prompt)
-{
-    return completeOnce(m_client, request(prompt, false));
-}
-
-QCoro::AsyncGenerator<QString> OpenAIChatModel::stream(PromptValue prompt)
-{
-    return streamPieces(m_client, request(prompt, true));
+    return client().jsonPost(endpointUrl(baseUrl(), QStringLiteral("/chat/completions")), body,
+                             {{"Authorization", QByteArray("Bearer ").append(client().apiKey.toUtf8())}});
 }
 
 } // namespace hl::llm

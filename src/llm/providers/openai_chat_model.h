@@ -1,8 +1,7 @@
 #pragma once
 
-#include "llm/chat_model.h"
 #include "llm/providers/llm_endpoints.h"
-#include "llm/providers/provider_client.h"
+#include "llm/providers/provider_chat_model.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,23 +18,15 @@ namespace hl::llm {
 // it carried would otherwise be silently missing from the answer. A finish reason that cuts the answer
 // off ("length", "content_filter"), and a stream that ends without "[DONE]", throw
 // IncompleteAnswerException after the pieces.
-class OpenAIChatModel : public ChatModel
+class OpenAIChatModel : public ProviderChatModel
 {
 public:
     OpenAIChatModel(QString apiKey, ChatModelOptions options,
                     QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::OpenAI),
                     QString providerName = QStringLiteral("OpenAI"));
 
-    QCoro::Task<ChatMessage> invoke(PromptValue prompt) override;
-    QCoro::AsyncGenerator<QString> stream(PromptValue prompt) override;
-
-    QUrl baseUrl() const { return m_baseUrl; }
-
 private:
-    HttpRequest request(const PromptValue &prompt, bool streamed) const;
-
-    ProviderClient m_client;
-    QUrl m_baseUrl;
+    HttpRequest request(const PromptValue &prompt, bool streamed) const override;
 };
 
 } // namespace hl::llm
