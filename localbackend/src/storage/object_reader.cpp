@@ -38,8 +38,7 @@ QByteArray attachmentName(QString name)
 
 } // namespace
 
-ObjectReader::ObjectReader(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files)
-    : m_pool(pool), m_codec(codec), m_files(files)
+ObjectReader::ObjectReader(StorageParts parts) : m_parts(parts)
 {
 }
 
@@ -48,8 +47,8 @@ HttpResponse ObjectReader::download(const HttpRequest &request) const
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
         const QString name = checkedObjectName(request.captures.value(1));
-        Transaction transaction(m_pool, storageCaller(request, m_codec), Transaction::Access::ReadOnly,
-                                {request.method, request.path.toUtf8()});
+        Transaction transaction(m_parts.pool, storageCaller(request, m_parts.codec),
+                                Transaction::Access::ReadOnly, {request.method, request.path.toUtf8()});
         const PgResult row = transaction.exec(objectSql, {bucket, name});
         if (row.rowCount() != 1)
             throw StorageError::objectNotFound();
@@ -63,7 +62,7 @@ HttpResponse ObjectReader::downloadPublic(const HttpRequest &request) const
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
         const QString name = checkedObjectName(request.captures.value(1));
-        auto transaction = Transaction::asSystem(m_pool, Transaction::Access::ReadOnly);
+        auto transaction = Transaction::asSystem(m_parts.pool, Transaction::Access::ReadOnly);
         const PgResult publicBucket =
             transaction.exec("select 1 from storage.buckets where id = $1 and public", {bucket});
         if (publicBucket.rowCount() != 1)
@@ -79,7 +78,7 @@ HttpResponse ObjectReader::downloadPublic(const HttpRequest &request) const
 HttpResponse ObjectReader::serve(const HttpRequest &request, const QString &objectId, const QString &name,
                                  const QByteArray &metadataJson) const
 {
-    const std::optional<QByteArray> bytes = m_files.read(objectId);
+    const std::optional<QByteArray> bytes = m_parts.files.read(objectId);
     if (!bytes)
         throw StorageError::objectNotFound();
     const QJsonObject metadata = QJsonDocument::fromJson(metadataJson).object();
@@ -106,8 +105,8 @@ HttpResponse ObjectReader::list(const HttpRequest &request) const
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
         const ListRequest listing = ListRequest::fromJson(request.body);
-        Transaction transaction(m_pool, storageCaller(request, m_codec), Transaction::Access::ReadOnly,
-                                {request.method, request.path.toUtf8()});
+        Transaction transaction(m_parts.pool, storageCaller(request, m_parts.codec),
+                                Transaction::Access::ReadOnly, {request.method, request.path.toUtf8()});
         const PgResult rows =
             transaction.exec("select name, id, to_json(updated_at) #>> '{}', to_json(created_at) #>> '{}', "
                              "to_json(last_accessed_at) #>> '{}', metadata from storage.objects "

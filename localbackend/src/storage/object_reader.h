@@ -1,12 +1,10 @@
 #pragma once
 
 #include "http/http_response.h"
+#include "storage/storage_parts.h"
 
 namespace hl::localbackend {
 
-class ConnectionPool;
-class JwtCodec;
-class ObjectFiles;
 struct HttpRequest;
 
 // Downloads and listings. An authenticated download and a listing see what the caller's policies
@@ -14,7 +12,7 @@ struct HttpRequest;
 class ObjectReader
 {
 public:
-    ObjectReader(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files);
+    explicit ObjectReader(StorageParts parts);
 
     // captures: bucket, object name
     HttpResponse download(const HttpRequest &request) const;
@@ -26,9 +24,7 @@ private:
     HttpResponse serve(const HttpRequest &request, const QString &objectId, const QString &name,
                        const QByteArray &metadataJson) const;
 
-    ConnectionPool &m_pool;
-    const JwtCodec &m_codec;
-    const ObjectFiles &m_files;
+    StorageParts m_parts;
 };
 
 } // namespace hl::localbackend

@@ -34,8 +34,7 @@ QJsonArray requestedNames(const QByteArray &body)
 
 } // namespace
 
-ObjectRemover::ObjectRemover(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files)
-    : m_pool(pool), m_codec(codec), m_files(files)
+ObjectRemover::ObjectRemover(StorageParts parts) : m_parts(parts)
 {
 }
 
@@ -44,8 +43,8 @@ HttpResponse ObjectRemover::remove(const HttpRequest &request) const
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
         const QJsonArray names = requestedNames(request.body);
-        Transaction transaction(m_pool, storageCaller(request, m_codec), Transaction::Access::ReadWrite,
-                                {request.method, request.path.toUtf8()});
+        Transaction transaction(m_parts.pool, storageCaller(request, m_parts.codec),
+                                Transaction::Access::ReadWrite, {request.method, request.path.toUtf8()});
         const PgResult removed =
             transaction.exec("with removed as (delete from storage.objects where bucket_id = $1 "
                              "and name in (select jsonb_array_elements_text($2::jsonb)) "
@@ -57,7 +56,7 @@ HttpResponse ObjectRemover::remove(const HttpRequest &request) const
 
         StagedFileRemoval files;
         for (const QJsonValue &row : rows)
-            files.setAside(m_files.filePath(row.toObject().value(QLatin1String("id")).toString()));
+            files.setAside(m_parts.files.filePath(row.toObject().value(QLatin1String("id")).toString()));
         transaction.commit();
         files.finish();
         return HttpResponse::json(200, rows);

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "http/http_response.h"
+#include "storage/storage_parts.h"
 
 namespace hl::localbackend {
 
-class ConnectionPool;
-class JwtCodec;
-class ObjectFiles;
 struct HttpRequest;
 
 // DELETE /object/<bucket> with {"prefixes": [exact names]}: removes what the caller's policies let
@@ -14,14 +12,12 @@ struct HttpRequest;
 class ObjectRemover
 {
 public:
-    ObjectRemover(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files);
+    explicit ObjectRemover(StorageParts parts);
 
     HttpResponse remove(const HttpRequest &request) const;
 
 private:
-    ConnectionPool &m_pool;
-    const JwtCodec &m_codec;
-    const ObjectFiles &m_files;
+    StorageParts m_parts;
 };
 
 } // namespace hl::localbackend

@@ -45,8 +45,7 @@ const QByteArray replaceSql =
 
 } // namespace
 
-ObjectWriter::ObjectWriter(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files)
-    : m_pool(pool), m_codec(codec), m_files(files)
+ObjectWriter::ObjectWriter(StorageParts parts) : m_parts(parts)
 {
 }
 
@@ -66,12 +65,12 @@ HttpResponse ObjectWriter::write(const HttpRequest &request, Mode mode) const
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
         const QString name = checkedObjectName(request.captures.value(1));
-        const Caller caller = storageCaller(request, m_codec);
+        const Caller caller = storageCaller(request, m_parts.codec);
         const UploadBody upload = UploadBody::from(request);
 
         // The row first: the policies decide before anything touches the disk, and the row's lock
         // keeps concurrent writes of the same name in turn until the commit.
-        Transaction transaction(m_pool, caller, Transaction::Access::ReadWrite,
+        Transaction transaction(m_parts.pool, caller, Transaction::Access::ReadWrite,
                                 {request.method, request.path.toUtf8()});
         // Policies are checked before the bucket reference, so ask first to say what is wrong.
         if (transaction.exec("select 1 from storage.buckets where id = $1", {bucket}).rowCount() != 1)
@@ -83,7 +82,7 @@ HttpResponse ObjectWriter::write(const HttpRequest &request, Mode mode) const
         if (row.rowCount() != 1)
             throw StorageError::objectNotFound(); // an update of a missing (or hidden) object
 
-        StagedFileWrite file(m_files.filePath(row.text(0, 0), true));
+        StagedFileWrite file(m_parts.files.filePath(row.text(0, 0), true));
         file.stage(upload.bytes);
         file.swapIn();
         transaction.commit();

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "http/http_response.h"
+#include "storage/storage_parts.h"
 
 namespace hl::localbackend {
 
-class ConnectionPool;
-class JwtCodec;
-class ObjectFiles;
 struct HttpRequest;
 
 // Uploads (POST, optionally replacing with `x-upsert: true`) and updates (PUT) of one object. The
@@ -15,7 +13,7 @@ struct HttpRequest;
 class ObjectWriter
 {
 public:
-    ObjectWriter(ConnectionPool &pool, const JwtCodec &codec, const ObjectFiles &files);
+    explicit ObjectWriter(StorageParts parts);
 
     // captures: bucket, object name
     HttpResponse upload(const HttpRequest &request) const;
@@ -25,9 +23,7 @@ private:
     enum class Mode { Create, Upsert, Replace };
     HttpResponse write(const HttpRequest &request, Mode mode) const;
 
-    ConnectionPool &m_pool;
-    const JwtCodec &m_codec;
-    const ObjectFiles &m_files;
+    StorageParts m_parts;
 };
 
 } // namespace hl::localbackend

@@ -7,6 +7,7 @@
 #include "storage/object_reader.h"
 #include "storage/object_remover.h"
 #include "storage/object_writer.h"
+#include "storage/storage_parts.h"
 
 #include <QRegularExpression>
 
@@ -35,9 +36,10 @@ void StorageService::start(Backend &backend)
 {
     m_files = std::make_unique<ObjectFiles>(backend.dataDir());
     moveEarlierLayout(backend.pool(), *m_files, backend.dataDir());
-    m_writer = std::make_unique<ObjectWriter>(backend.pool(), backend.jwt(), *m_files);
-    m_reader = std::make_unique<ObjectReader>(backend.pool(), backend.jwt(), *m_files);
-    m_remover = std::make_unique<ObjectRemover>(backend.pool(), backend.jwt(), *m_files);
+    const StorageParts parts{backend.pool(), backend.jwt(), *m_files};
+    m_writer = std::make_unique<ObjectWriter>(parts);
+    m_reader = std::make_unique<ObjectReader>(parts);
+    m_remover = std::make_unique<ObjectRemover>(parts);
 
     const ObjectWriter *writer = m_writer.get();
     const ObjectReader *reader = m_reader.get();
