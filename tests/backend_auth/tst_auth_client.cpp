@@ -2,17 +2,15 @@
 #include "backend/auth/auth_client.h"
 #include "backend/auth/auth_exception.h"
 #include "base/secrets/memory_secret_store.h"
+#include "local_auth_test.h"
 #include "support/async_wait.h"
-#include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 #include "unsigned_token.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QUrlQuery>
-#include <QUuid>
 
 using hl::backend::AuthChangeEvent;
 using hl::backend::AuthClient;
@@ -49,11 +47,6 @@ private:
     std::vector<AuthState> m_states;
 };
 
-QString uniqueEmail()
-{
-    return QStringLiteral("user-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
-
 // A stored session whose access token lapses `secondsLeft` from now: what a run of the app finds
 // after being closed for a while. The refresh token stays the real one.
 void storeSessionExpiringIn(hl::SecretStore &store, const Session &session, qint64 secondsLeft)
@@ -76,7 +69,7 @@ std::optional<Session> storedSession(hl::SecretStore &store)
 
 } // namespace
 
-class AuthClientTest : public QObject
+class AuthClientTest : public LocalAuthTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -428,7 +421,7 @@ private Q_SLOTS:
 
         const QUrl link = LocalBackend::instance().lastLinkMailedTo(email);
         QCOMPARE(link.path(), QStringLiteral("/auth/v1/verify"));
-        const QUrl deepLink = openInBrowser(link);
+        const QUrl deepLink = follow(link);
         QCOMPARE(deepLink.toString(QUrl::RemoveQuery), resetRedirect);
         const QString code = QUrlQuery(deepLink).queryItemValue(QStringLiteral("code"));
         QVERIFY(!code.isEmpty());
@@ -455,7 +448,7 @@ private Q_SLOTS:
         }
 
         // The link worked once.
-        const QUrl again = openInBrowser(link);
+        const QUrl again = follow(link);
         QCOMPARE(QUrlQuery(again).queryItemValue(QStringLiteral("error_code")),
                  QStringLiteral("otp_expired"));
     }
@@ -474,7 +467,7 @@ private Q_SLOTS:
                                                     QStringLiteral("not-an-address"), resetRedirect)));
         QCOMPARE(hl::test::waitFor(store.read(AuthClient::codeVerifierKey)), verifier);
 
-        const QUrl deepLink = openInBrowser(LocalBackend::instance().lastLinkMailedTo(email));
+        const QUrl deepLink = follow(LocalBackend::instance().lastLinkMailedTo(email));
         hl::test::waitFor(
             client->exchangeCodeForSession(QUrlQuery(deepLink).queryItemValue(QStringLiteral("code"))));
         QCOMPARE(client->latestState()->event, AuthChangeEvent::PasswordRecovery);
@@ -563,18 +556,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<AuthClient> makeClient(hl::SecretStore &store)
-    {
-        return std::make_unique<AuthClient>(&m_network, LocalBackend::instance().url(),
-                                            LocalBackend::instance().anonKey(), &store);
-    }
-
-    hl::backend::AuthApi api()
-    {
-        return hl::backend::AuthApi(&m_network, LocalBackend::instance().url(),
-                                    LocalBackend::instance().anonKey());
-    }
-
     Session signedUpSession()
     {
         hl::MemorySecretStore elsewhere;
@@ -595,17 +576,6 @@ private:
         }
         co_return collected;
     }
-
-    // What a browser does with the mailed link: one GET, then it hands the redirect to the app.
-    QUrl openInBrowser(const QUrl &link)
-    {
-        const hl::test::HttpReply reply = hl::test::exchange(m_network, "GET", link);
-        if (reply.status != 303)
-            return {};
-        return QUrl::fromEncoded(reply.header("Location"), QUrl::StrictMode);
-    }
-
-    QNetworkAccessManager m_network;
 };
 
 HL_REGISTER_TEST(AuthClientTest);

@@ -6,17 +6,15 @@
 #include "backend/auth/auth_exception.h"
 #include "backend/auth/pkce.h"
 #include "base/secrets/memory_secret_store.h"
+#include "local_auth_test.h"
 #include "support/async_wait.h"
-#include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QUrlQuery>
-#include <QUuid>
 
 using hl::backend::AuthClient;
 using hl::backend::AuthException;
@@ -26,11 +24,6 @@ namespace {
 
 const QString password = QStringLiteral("first-password");
 
-QString uniqueEmail()
-{
-    return QStringLiteral("new-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
-
 QJsonObject named(const QString &userName)
 {
     return QJsonObject{{QStringLiteral("user_name"), userName}};
@@ -38,7 +31,7 @@ QJsonObject named(const QString &userName)
 
 } // namespace
 
-class EmailConfirmationTest : public QObject
+class EmailConfirmationTest : public LocalAuthTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -204,30 +197,6 @@ private Q_SLOTS:
             QStringLiteral("0"));
         QVERIFY(LocalBackend::instance().mailsTo(email).isEmpty());
     }
-
-private:
-    std::unique_ptr<AuthClient> makeClient(hl::SecretStore &store)
-    {
-        return std::make_unique<AuthClient>(&m_network, LocalBackend::instance().url(),
-                                            LocalBackend::instance().anonKey(), &store);
-    }
-
-    hl::backend::AuthApi api()
-    {
-        return hl::backend::AuthApi(&m_network, LocalBackend::instance().url(),
-                                    LocalBackend::instance().anonKey());
-    }
-
-    // What a browser does with a mailed link: one GET, then it goes where the redirect says.
-    QUrl follow(const QUrl &link)
-    {
-        const hl::test::HttpReply reply = hl::test::exchange(m_network, "GET", link);
-        if (reply.status != 303)
-            return {};
-        return QUrl::fromEncoded(reply.header("Location"), QUrl::StrictMode);
-    }
-
-    QNetworkAccessManager m_network;
 };
 
 HL_REGISTER_TEST(EmailConfirmationTest);
