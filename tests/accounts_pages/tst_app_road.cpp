@@ -14,6 +14,7 @@
 #include "features/accounts/views/validated_field.h"
 #include "features/shell/views/main_navigation.h"
 #include "features/shell/views/navigation_rail.h"
+#include "page_walk.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
@@ -30,16 +31,6 @@
 using hl::test::LocalBackend;
 
 namespace {
-
-// Leaves time for the pause before the request, then the request itself.
-constexpr int signUpTimeoutMs = 20000;
-
-template<typename Page>
-Page *topPage(QWidget *base)
-{
-    const QList<QWidget *> pages = hl::PageStack::pagesOn(base);
-    return pages.isEmpty() ? nullptr : qobject_cast<Page *>(pages.last());
-}
 
 // From the sign-in page through the wizard's steps to the password's submission.
 bool signUp(hl::LoginScreen *login, const QString &name, const QString &email)

@@ -1,4 +1,3 @@
-#include "app/router_provider.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/auth_button.h"
@@ -14,6 +13,7 @@
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/user_name_screen.h"
 #include "features/accounts/views/validated_field.h"
+#include "page_walk.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
@@ -44,21 +44,6 @@ using hl::test::PageHost;
 namespace {
 
 using PageMaker = std::function<QWidget *()>;
-
-// Leaves time for the pause before the sign-up request, then the request itself.
-constexpr int signUpTimeoutMs = 20000;
-
-QString location()
-{
-    return hl::container().read(hl::routerProvider)->location();
-}
-
-template<typename Page>
-Page *topPage(QWidget *base)
-{
-    const QList<QWidget *> pages = hl::PageStack::pagesOn(base);
-    return pages.isEmpty() ? nullptr : qobject_cast<Page *>(pages.last());
-}
 
 // Why a label shows less than its whole text, or empty when it shows all of it.
 QString clipping(const QLabel *label)

@@ -1,4 +1,3 @@
-#include "app/router_provider.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/form_button.h"
@@ -8,6 +7,7 @@
 #include "features/accounts/views/reset_mail_dialog.h"
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/validated_field.h"
+#include "page_walk.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
@@ -31,11 +31,6 @@ namespace {
 
 const QString email = QStringLiteral("minji@example.com");
 const QString password = QStringLiteral("password123");
-
-QString location()
-{
-    return hl::container().read(hl::routerProvider)->location();
-}
 
 void fill(LoginScreen &screen, const QString &address, const QString &secret)
 {

@@ -1,4 +1,3 @@
-#include "app/router_provider.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/auth_button.h"
@@ -11,6 +10,7 @@
 #include "features/accounts/views/sign_up_screen.h"
 #include "features/accounts/views/user_name_screen.h"
 #include "features/accounts/views/validated_field.h"
+#include "page_walk.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
@@ -35,21 +35,6 @@ using hl::test::PageHost;
 namespace {
 
 using Answers = QMap<QString, QString>;
-
-// Leaves time for the pause before the request, then the request itself.
-constexpr int signUpTimeoutMs = 20000;
-
-QString location()
-{
-    return hl::container().read(hl::routerProvider)->location();
-}
-
-template<typename Page>
-Page *topPage(QWidget *base)
-{
-    const QList<QWidget *> pages = hl::PageStack::pagesOn(base);
-    return pages.isEmpty() ? nullptr : qobject_cast<Page *>(pages.last());
-}
 
 void type(hl::ValidatedField *field, const QString &text)
 {
