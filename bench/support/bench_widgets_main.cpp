@@ -1,16 +1,11 @@
 // The main of the benchmarks that measure widgets: they need a QApplication, which the shared main
 // cannot be (it also runs where no display is wanted).
-#include <QApplication>
+#include "bench_run.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
