@@ -1,5 +1,7 @@
 #include "ui/message_bar.h"
 
+#include "ui/message_bar_slot.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +21,8 @@ constexpr qreal cornerRadius = 4;
 
 } // namespace
 
-MessageBar::MessageBar(QWidget *window, const QString &text, const MessageBarOptions &options)
-    : QWidget(window), m_text(new QLabel(text, this)), m_colour(options.colour), m_onAction(options.onAction)
+MessageBar::MessageBar(QWidget *host, const QString &text, const MessageBarOptions &options)
+    : QWidget(host), m_text(new QLabel(text, this)), m_colour(options.colour), m_onAction(options.onAction)
 {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -58,8 +60,11 @@ MessageBar::MessageBar(QWidget *window, const QString &text, const MessageBarOpt
         timer->start(options.duration);
     }
 
-    window->installEventFilter(this);
-    place();
+    // On a window the bar floats over its content; inside a slot, the slot's layout places it.
+    if (host->isWindow()) {
+        host->installEventFilter(this);
+        place();
+    }
 }
 
 QString MessageBar::text() const
@@ -128,9 +133,21 @@ MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageB
     if (!context)
         return nullptr;
     QWidget *window = context->window();
-    for (MessageBar *previous : window->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly))
-        previous->dismiss();
-    auto *bar = new MessageBar(window, text, options);
+    MessageBarSlot *slot = nullptr;
+    // The window's own slot; a dialog of the window has its slot to itself.
+    for (MessageBarSlot *candidate : window->findChildren<MessageBarSlot *>()) {
+        if (candidate->window() == window)
+            slot = candidate;
+    }
+    for (QWidget *holder : {window, static_cast<QWidget *>(slot)}) {
+        if (!holder)
+            continue;
+        for (MessageBar *previous : holder->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly))
+            previous->dismiss();
+    }
+    auto *bar = new MessageBar(slot ? static_cast<QWidget *>(slot) : window, text, options);
+    if (slot)
+        slot->hold(bar);
     bar->show();
     bar->raise();
     return bar;

@@ -12,13 +12,14 @@ class QPushButton;
 namespace hl {
 
 // A short message at the bottom centre of a window that hides itself after a while, with an optional
-// action. A window shows one at a time: a new bar replaces the one before. Find the live one by its
-// object name "messageBar".
+// action; in the window's MessageBarSlot when it has one. A window shows one at a time: a new bar
+// replaces the one before. Find the live one by its object name "messageBar".
 class MessageBar : public QWidget
 {
     Q_OBJECT
 public:
-    MessageBar(QWidget *window, const QString &text, const MessageBarOptions &options);
+    // Floats over `host` when it is a window; otherwise the host's layout places it.
+    MessageBar(QWidget *host, const QString &text, const MessageBarOptions &options);
 
     QString text() const;
     QColor colour() const { return m_colour; }

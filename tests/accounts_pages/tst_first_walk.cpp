@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using hl::test::AppSession;
@@ -115,6 +116,33 @@ bool showsBusy(QAbstractButton *button)
            spinnerStandsOut(button);
 }
 
+// The left edge of the ink of each line of text in `label`'s picture, top to bottom, in the label's
+// coordinates: the first dark (and not see-through) pixel of each run of rows that hold some.
+QList<int> lineStarts(QLabel *label)
+{
+    const QImage picture = label->grab().toImage().scaled(label->size());
+    QList<int> starts;
+    bool inLine = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        int first = -1;
+        for (int x = 0; x < picture.width() && first < 0; ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) > 128 && qGray(pixel) < 128)
+                first = x;
+        }
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            starts << first;
+        else
+            starts.last() = qMin(starts.last(), first);
+        inLine = true;
+    }
+    return starts;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PageMaker)
@@ -172,6 +200,31 @@ private Q_SLOTS:
         }
         const QString problem = hl::test::checkedScreenshot(host, picture, korean);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A name too long for one line wraps in the title's column: every line starts at the same place,
+    // right of the back arrow, none under it.
+    void longNameWrapsInItsOwnColumn()
+    {
+        AppSession app;
+        auto *step = new hl::EmailScreen(QStringLiteral("minjikim_the_longest_username_2026"));
+        PageHost host(step);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *name = step->findChild<QLabel *>(QStringLiteral("userNameLine"));
+        const auto *back = step->findChild<QToolButton *>(QStringLiteral("backButton"));
+        QVERIFY(name && back);
+        const int arrowEnd = name->mapFrom(&host, back->mapTo(&host, QPoint(back->width(), 0))).x();
+
+        const QList<int> starts = lineStarts(name);
+        QVERIFY2(starts.size() >= 2, "the name does not wrap");
+        const auto [leftmost, rightmost] = std::minmax_element(starts.begin(), starts.end());
+        QVERIFY2(
+            *leftmost >= arrowEnd,
+            qPrintable(
+                QStringLiteral("a line starts at %1, under the arrow (to %2)").arg(*leftmost).arg(arrowEnd)));
+        // Glyphs start a pixel or two apart within their own box.
+        QVERIFY2(*rightmost - *leftmost <= 4,
+                 qPrintable(QStringLiteral("lines start from %1 to %2").arg(*leftmost).arg(*rightmost)));
     }
 
     // Every button and link of the sign-in page and the wizard shows when it has the keyboard focus.

@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 #include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
+#include "ui/message_bar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +77,12 @@ UserProfileScreen *openDialog(PageHost &host)
     if (!QTest::qWaitFor([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
         return nullptr;
     return dialog;
+}
+
+// Where `widget` lies in `ancestor`.
+QRect boxIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }
 
 void pick(UserProfileScreen &dialog, const QString &path)
@@ -239,6 +247,18 @@ private Q_SLOTS:
         QCOMPARE(dialog->realNameField()->text(), QStringLiteral("김민지"));
         for (const QLabel *bar : host.findChildren<QLabel *>(QStringLiteral("messageBarText")))
             QVERIFY(bar->text() != QStringLiteral("프로필 업로드에 성공했습니다"));
+        // The bar has room of its own in the dialog: it covers neither button.
+        const auto *bar = dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(bar && bar->isVisible());
+        dialog->layout()->activate();
+        const QRect barBox = boxIn(bar, dialog);
+        QVERIFY(dialog->rect().contains(barBox));
+        for (const QPushButton *button : {dialog->cancelButton(), dialog->saveButton()}) {
+            const QRect buttonBox = boxIn(button, dialog);
+            QVERIFY(button->isVisible());
+            QVERIFY(dialog->rect().contains(buttonBox));
+            QVERIFY2(!barBox.intersects(buttonBox), qPrintable(button->text()));
+        }
         if (cause != QLatin1String("row gone"))
             QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
         const QString problem = hl::test::checkedScreenshot(

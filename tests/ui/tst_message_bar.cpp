@@ -1,8 +1,10 @@
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
+#include "ui/message_bar_slot.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +127,34 @@ private Q_SLOTS:
         QTest::mouseClick(action, Qt::LeftButton);
         QCOMPARE(runs, 1);
         QVERIFY(!liveBar(w.window));
+        QTRY_VERIFY(bar.isNull());
+    }
+
+    // A window with a slot for its bars gives each one room of its own there: the page moves up
+    // instead of being covered, and gets its room back when the bar goes. A dialog of the window keeps
+    // its own slot.
+    void barInASlotTakesItsOwnRoom()
+    {
+        Window w;
+        auto *slot = new hl::MessageBarSlot;
+        w.window.layout()->addWidget(slot);
+        QWidget dialog(&w.window, Qt::Dialog);
+        auto *dialogSlot = new hl::MessageBarSlot(&dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const int pageHeight = w.page->height();
+
+        QPointer<hl::MessageBar> bar = hl::showMessageBar(w.button, QStringLiteral("저장하지 못했습니다"));
+        QCOMPARE(bar->parentWidget(), slot);
+        QVERIFY(slot->isVisible());
+        QVERIFY(!dialogSlot->isVisibleTo(&dialog));
+        w.window.layout()->activate();
+        QVERIFY(w.page->height() < pageHeight);
+        QVERIFY(!QRect(w.page->pos(), w.page->size()).intersects(bar->geometry().translated(slot->pos())));
+
+        bar->dismiss();
+        QVERIFY(!slot->isVisible());
+        w.window.layout()->activate();
+        QCOMPARE(w.page->height(), pageHeight);
         QTRY_VERIFY(bar.isNull());
     }
 

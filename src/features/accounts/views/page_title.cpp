@@ -14,6 +14,14 @@ namespace {
 
 constexpr int titlePixelSize = 26;
 
+qsizetype leadingBlanks(const QString &text)
+{
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    return blanks;
+}
+
 } // namespace
 
 PageTitle::PageTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -33,14 +41,18 @@ qreal PageTitle::layOut(QTextLayout &layout, qreal width) const
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(alignment() & Qt::AlignHorizontal_Mask);
-    layout.setText(text());
+    // Leading blanks push the whole text in, as a column of its own: every line starts where the
+    // first one's text does, and no line break falls among the blanks.
+    const qsizetype blanks = leadingBlanks(text());
+    const qreal indent = qMin(QFontMetricsF(font()).horizontalAdvance(text().left(blanks)), width / 2);
+    layout.setText(text().mid(blanks));
     layout.setFont(font());
     layout.setTextOption(option);
     qreal height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
+        line.setLineWidth(width - indent);
+        line.setPosition(QPointF(indent, height));
         height += line.height();
     }
     layout.endLayout();
@@ -57,7 +69,10 @@ QSize PageTitle::sizeHint() const
 {
     QTextLayout layout;
     const qreal height = layOut(layout, std::numeric_limits<short>::max());
-    return QSize(int(std::ceil(layout.maximumWidth())) + 1, int(std::ceil(height)));
+    qreal width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        width = qMax(width, layout.lineAt(i).x() + layout.lineAt(i).naturalTextWidth());
+    return QSize(int(std::ceil(width)) + 1, int(std::ceil(height)));
 }
 
 QSize PageTitle::minimumSizeHint() const

@@ -9,7 +9,7 @@ namespace hl {
 
 // The large bold title of an account page. A title wider than its place wraps, at a word boundary
 // where it can and inside a word that is wider than a whole line, so no part of it is cut off; the
-// layout gives it the height its lines need.
+// layout gives it the height its lines need. Leading blanks indent every line, not just the first.
 class PageTitle : public QLabel
 {
     Q_OBJECT

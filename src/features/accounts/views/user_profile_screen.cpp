@@ -10,6 +10,7 @@
 #include "ui/busy_button.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/message_bar_slot.h"
 #include "ui/theme_colors.h"
 
 #include <QFileDialog>
@@ -83,6 +84,8 @@ UserProfileScreen::UserProfileScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addWidget(m_pages);
+    // The dialog is small: a bar over it would cover "취소" and "저장".
+    outer->addWidget(new MessageBarSlot);
 
     m_pages->insertWidget(LoadingPage, new CustomLoadingIndicator);
     m_errorText->setObjectName(QStringLiteral("profileError"));
