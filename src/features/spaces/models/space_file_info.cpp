@@ -1,0 +1,18 @@
+#include "features/spaces/models/space_file_info.h"
+
+#include "base/json/json_row.h"
+
+namespace hl {
+
+SpaceFileInfo SpaceFileInfo::fromJson(const QJsonObject &row)
+{
+    const JsonRow reader(row, QStringLiteral("space_files row"));
+    return {.fileId = reader.textOrEmpty(u"file_id"),
+            .fileName = reader.textOrEmpty(u"file_name"),
+            .fileExt = reader.textOrEmpty(u"file_ext"),
+            .title = reader.optionalText(u"title"),
+            .author = reader.optionalText(u"author"),
+            .url = reader.optionalText(u"url")};
+}
+
+} // namespace hl
