@@ -1,0 +1,149 @@
+#include "features/spaces/views/space_card.h"
+
+#include "features/spaces/views/space_owner_badge.h"
+
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+QString visibilityIcon(const QString &label)
+{
+    if (label == u"멤버만")
+        return QStringLiteral("👥");
+    if (label == u"비공개")
+        return QStringLiteral("🔒");
+    if (label == u"공개")
+        return QStringLiteral("🔗");
+    return {};
+}
+
+} // namespace
+
+SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
+    : QFrame(parent)
+    , m_check(new QCheckBox(this))
+    , m_visibility(new QLabel(this))
+    , m_title(new QLabel(this))
+    , m_delete(new QToolButton(this))
+    , m_description(new QLabel(this))
+    , m_ownerBadge(new SpaceOwnerBadge(providers, this))
+    , m_details(new QPushButton(QStringLiteral("상세보기"), this))
+{
+    setObjectName(QStringLiteral("spaceCard"));
+    setFixedSize(cardWidth, cardHeight);
+    setCursor(Qt::PointingHandCursor);
+    m_check->setObjectName(QStringLiteral("spaceCheck"));
+    m_title->setObjectName(QStringLiteral("spaceTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    m_title->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_delete->setObjectName(QStringLiteral("spaceDelete"));
+    m_delete->setText(QStringLiteral("✕"));
+    m_delete->setToolTip(QStringLiteral("공간 삭제"));
+    m_delete->setAutoRaise(true);
+    m_delete->hide();
+    m_description->setObjectName(QStringLiteral("spaceDescription"));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_description->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_details->setObjectName(QStringLiteral("spaceDetails"));
+    m_details->setFlat(true);
+    m_details->setStyleSheet(QStringLiteral("color: #1976D2;"));
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(m_check);
+    top->addWidget(m_visibility);
+    top->addWidget(m_title, 1);
+    top->addWidget(m_delete);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_ownerBadge, 1);
+    bottom->addWidget(m_details);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 8);
+    column->addLayout(top);
+    column->addWidget(m_description, 1);
+    column->addLayout(bottom);
+
+    connect(m_check, &QCheckBox::toggled, this, &SpaceCard::checkChanged);
+    connect(m_delete, &QToolButton::clicked, this, &SpaceCard::deleteRequested);
+    connect(m_details, &QPushButton::clicked, this, &SpaceCard::detailsRequested);
+}
+
+void SpaceCard::setSpace(const SpaceDisplayMap &space, bool selected, bool owner)
+{
+    m_spaceId = space.id;
+    m_owner = owner;
+    showSelected(selected);
+    m_visibility->setText(visibilityIcon(space.visibility));
+    m_visibility->setToolTip(space.visibility);
+    m_visibility->setVisible(!m_visibility->text().isEmpty());
+    m_title->setText(m_title->fontMetrics().elidedText(space.title, Qt::ElideRight, cardWidth - 110));
+    m_title->setToolTip(space.title);
+    // Three lines at most: a fixed height, with the last line cut.
+    const QFontMetrics metrics = m_description->fontMetrics();
+    m_description->setFixedHeight(metrics.lineSpacing() * 3);
+    m_description->setText(space.description);
+    m_ownerBadge->setOwner(space.ownerId);
+    renderHover();
+}
+
+void SpaceCard::showSelected(bool selected)
+{
+    m_selected = selected;
+    {
+        const QSignalBlocker quiet(m_check);
+        m_check->setChecked(selected);
+    }
+    if (property("selected").toBool() != selected) {
+        // The picker's style sheet draws a selected card with a light-blue border.
+        setProperty("selected", selected);
+        style()->unpolish(this);
+        style()->polish(this);
+    }
+}
+
+void SpaceCard::setDetailsAvailable(bool available)
+{
+    m_details->setEnabled(available);
+}
+
+void SpaceCard::enterEvent(QEnterEvent *event)
+{
+    QFrame::enterEvent(event);
+    m_hovered = true;
+    renderHover();
+}
+
+void SpaceCard::leaveEvent(QEvent *event)
+{
+    QFrame::leaveEvent(event);
+    m_hovered = false;
+    renderHover();
+}
+
+void SpaceCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+void SpaceCard::renderHover()
+{
+    m_delete->setVisible(m_hovered && m_owner);
+}
+
+} // namespace hl

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/spaces/models/space_model.h"
+
+#include <QFrame>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace hl {
+
+class ProviderContainer;
+class SpaceOwnerBadge;
+
+// One space in the picker, 250 x 160: a check box, the visibility icon, the title, the description
+// (three lines at most), the owner and "상세보기". Its owner sees a delete button while the pointer
+// is over the card. A tap elsewhere on the card toggles the selection.
+class SpaceCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cardWidth = 250;
+    static constexpr int cardHeight = 160;
+
+    SpaceCard(ProviderContainer &providers, QWidget *parent = nullptr);
+
+    // `owner`: the signed-in user owns the space.
+    void setSpace(const SpaceDisplayMap &space, bool selected, bool owner);
+    void showSelected(bool selected);
+    void setDetailsAvailable(bool available);
+    const QString &spaceId() const { return m_spaceId; }
+    bool isSelected() const { return m_selected; }
+    bool isHovered() const { return m_hovered; }
+
+Q_SIGNALS:
+    void tapped();
+    void checkChanged(bool checked);
+    void deleteRequested();
+    void detailsRequested();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void renderHover();
+
+    QString m_spaceId;
+    bool m_selected = false;
+    bool m_owner = false;
+    bool m_hovered = false;
+    QCheckBox *m_check;
+    QLabel *m_visibility;
+    QLabel *m_title;
+    QToolButton *m_delete;
+    QLabel *m_description;
+    SpaceOwnerBadge *m_ownerBadge;
+    QPushButton *m_details;
+};
+
+} // namespace hl

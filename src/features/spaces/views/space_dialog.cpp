@@ -1,0 +1,342 @@
+#include "features/spaces/views/space_dialog.h"
+
+#include "backend/auth/user.h"
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/spaces/models/space_file_ids.h"
+#include "features/spaces/view_models/space_member_search.h"
+#include "features/spaces/views/member_hit_row.h"
+#include "features/spaces/views/text_icon.h"
+#include "ui/activity_spinner.h"
+#include "ui/flow_layout.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return label;
+}
+
+void showRedBar(QWidget *context, const QString &text)
+{
+    MessageBarOptions options;
+    options.colour = theme::messageRed;
+    showMessageBar(context, text, options);
+}
+
+} // namespace
+
+const QString SpaceDialog::privateVisibility = QStringLiteral("private");
+const QString SpaceDialog::membersOnlyVisibility = QStringLiteral("members_only");
+const QString SpaceDialog::publicVisibility = QStringLiteral("public");
+
+SpaceDialog::SpaceDialog(QWidget *parent, SpaceContentStep contentStep)
+    : QDialog(parent)
+    , m_providers(providersOf(parent))
+    , m_contentStep(std::move(contentStep))
+    , m_title(new QLineEdit(this))
+    , m_description(new QPlainTextEdit(this))
+    , m_category(new QComboBox(this))
+    , m_visibility(new QComboBox(this))
+    , m_continue(new QPushButton(QStringLiteral("계속"), this))
+{
+    setObjectName(QStringLiteral("spaceDialog"));
+    setWindowTitle(QStringLiteral("공간 만들기"));
+    const QSize window = parent ? parent->window()->size() : QSize(1000, 800);
+    setFixedWidth(window.width() * 65 / 100);
+    setMinimumHeight(200);
+    setMaximumHeight(std::max(200, window.height() * 7 / 10));
+    resize(width(), maximumHeight());
+
+    m_title->setObjectName(QStringLiteral("spaceTitleField"));
+    m_title->setPlaceholderText(QStringLiteral("ex) 팀 공간..."));
+    m_description->setObjectName(QStringLiteral("spaceDescriptionField"));
+    m_description->setPlaceholderText(QStringLiteral("ex) 디자인 협업 프로젝트 작업 등..."));
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 12);
+    m_category->setObjectName(QStringLiteral("spaceCategoryField"));
+    m_category->addItems(spaceCategories());
+    m_category->setCurrentText(QStringLiteral("기타"));
+    m_visibility->setObjectName(QStringLiteral("spaceVisibilityField"));
+    m_visibility->addItem(QStringLiteral("🔒 비공개 (나만 볼 수 있음)"), privateVisibility);
+    m_visibility->addItem(QStringLiteral("👥 멤버만 (초대받은 사용자만)"), membersOnlyVisibility);
+    m_visibility->addItem(QStringLiteral("🌐 공개 (누구나 볼 수 있음)"), publicVisibility);
+
+    auto *content = new QWidget;
+    auto *form = new QVBoxLayout(content);
+    auto *title = new QLabel(QStringLiteral("공간 만들기"), content);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    form->addWidget(title);
+    form->addWidget(heading(QStringLiteral("제목"), content));
+    form->addWidget(m_title);
+    form->addWidget(heading(QStringLiteral("설명 (optional)"), content));
+    form->addWidget(m_description);
+    form->addWidget(heading(QStringLiteral("카테고리"), content));
+    form->addWidget(m_category);
+    form->addWidget(heading(QStringLiteral("가시성"), content));
+    form->addWidget(m_visibility);
+    form->addWidget(buildMemberPicker());
+    auto *note = new QLabel(QStringLiteral("이 공간에 당신의 지식(Knowledge)를 업데이트하세요.\n"
+                                           "docx, pdf, xlsx, hwp등의 확장자를 지원합니다"),
+                            content);
+    note->setStyleSheet(QStringLiteral("color: #757575;"));
+    form->addWidget(note);
+    form->addStretch();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+
+    auto *cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setObjectName(QStringLiteral("spaceCancelButton"));
+    cancel->setAutoDefault(false);
+    m_continue->setObjectName(QStringLiteral("spaceContinueButton"));
+    m_continue->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_continue);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(scroll, 1);
+    column->addLayout(buttons);
+
+    connect(m_visibility, &QComboBox::currentIndexChanged, this, &SpaceDialog::onVisibilityChanged);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_continue, &QPushButton::clicked, this,
+            [this] { spawn(onContinue(), QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ")); });
+    renderMembers();
+}
+
+QWidget *SpaceDialog::buildMemberPicker()
+{
+    m_memberPicker = new QWidget(this);
+    m_memberPicker->setObjectName(QStringLiteral("spaceMemberPicker"));
+    m_memberSearch = new QLineEdit(m_memberPicker);
+    m_memberSearch->setObjectName(QStringLiteral("spaceMemberSearch"));
+    m_memberSearch->setPlaceholderText(QStringLiteral("사용자 이름 또는 이메일로 검색"));
+    m_memberSearch->addAction(textIcon(QStringLiteral("🔍")), QLineEdit::LeadingPosition);
+    m_clearSearch = m_memberSearch->addAction(textIcon(QStringLiteral("✕")), QLineEdit::TrailingPosition);
+    m_clearSearch->setObjectName(QStringLiteral("spaceMemberSearchClear"));
+    m_clearSearch->setVisible(false);
+    m_searching = new ActivitySpinner(m_memberPicker);
+    m_searchErrorLabel = new QLabel(m_memberPicker);
+    m_searchErrorLabel->setObjectName(QStringLiteral("spaceMemberSearchError"));
+    m_searchErrorLabel->setWordWrap(true);
+    m_searchErrorLabel->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_hits = new QWidget;
+    m_hitRows = new QVBoxLayout(m_hits);
+    m_hitRows->setContentsMargins(0, 0, 0, 0);
+    m_hitScroll = new QScrollArea(m_memberPicker);
+    m_hitScroll->setObjectName(QStringLiteral("spaceMemberHits"));
+    m_hitScroll->setWidgetResizable(true);
+    m_hitScroll->setMaximumHeight(200);
+    m_hitScroll->setWidget(m_hits);
+    m_chosenTitle = heading(QStringLiteral("선택된 멤버"), m_memberPicker);
+    m_chips = new QWidget(m_memberPicker);
+    m_chipFlow = new FlowLayout(6, 6, m_chips);
+    m_chipFlow->setContentsMargins(0, 0, 0, 0);
+
+    auto *column = new QVBoxLayout(m_memberPicker);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading(QStringLiteral("멤버 추가"), m_memberPicker));
+    column->addWidget(m_memberSearch);
+    column->addWidget(m_searching, 0, Qt::AlignHCenter);
+    column->addWidget(m_searchErrorLabel);
+    column->addWidget(m_hitScroll);
+    column->addWidget(m_chosenTitle);
+    column->addWidget(m_chips);
+
+    connect(m_memberSearch, &QLineEdit::textChanged, this, &SpaceDialog::onMemberQueryChanged);
+    connect(m_clearSearch, &QAction::triggered, this, &SpaceDialog::clearMemberQuery);
+    return m_memberPicker;
+}
+
+void SpaceDialog::onVisibilityChanged()
+{
+    if (m_visibility->currentData().toString() != membersOnlyVisibility) {
+        _selectedMembers.clear();
+        _searchResults.clear();
+        _selectedUserIds.clear();
+    }
+    renderMembers();
+}
+
+void SpaceDialog::onMemberQueryChanged(const QString &text)
+{
+    m_clearSearch->setVisible(!text.isEmpty());
+    // Each change schedules its own check; only the one that still finds its text searches.
+    QTimer::singleShot(searchDelay, this, [this, text] {
+        if (m_memberSearch->text() == text)
+            spawn(_searchUsers(text), QStringLiteral("사용자 검색 오류: "));
+    });
+}
+
+void SpaceDialog::clearMemberQuery()
+{
+    m_memberSearch->clear();
+    _searchResults.clear();
+    renderMembers();
+}
+
+QCoro::Task<void> SpaceDialog::_searchUsers(QString query)
+{
+    if (query.isEmpty()) {
+        _searchResults.clear();
+        _isSearching = false;
+        _searchError.clear();
+        renderMembers();
+        co_return;
+    }
+    _isSearching = true;
+    _searchError.clear();
+    renderMembers();
+    const QPointer<SpaceDialog> self(this);
+    std::optional<QList<UserProfileModel>> hits;
+    try {
+        hits = co_await searchSpaceMembers(m_providers, query);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("사용자 검색 오류: ") + error);
+        if (!self)
+            co_return;
+        _searchError = QStringLiteral("사용자 검색 중 오류가 발생했습니다: ") + error;
+    }
+    if (!self)
+        co_return;
+    if (hits)
+        _searchResults = *hits;
+    _isSearching = false;
+    renderMembers();
+}
+
+void SpaceDialog::_toggleUserSelection(const UserProfileModel &profile)
+{
+    if (_isUserSelected(profile.id)) {
+        _removeMember(profile.id);
+        return;
+    }
+    _selectedMembers.append(profile);
+    _selectedUserIds.insert(profile.id, true);
+    renderMembers();
+}
+
+void SpaceDialog::_removeMember(const QString &userId)
+{
+    _selectedMembers.removeIf([&userId](const UserProfileModel &member) { return member.id == userId; });
+    _selectedUserIds.remove(userId);
+    renderMembers();
+}
+
+void SpaceDialog::renderMembers()
+{
+    m_memberPicker->setVisible(m_visibility->currentData().toString() == membersOnlyVisibility);
+    m_searching->setVisible(_isSearching);
+    m_searchErrorLabel->setVisible(!_isSearching && !_searchError.isEmpty());
+    m_searchErrorLabel->setText(_searchError);
+    m_hitScroll->setVisible(!_isSearching && _searchError.isEmpty() && !_searchResults.isEmpty());
+    while (QLayoutItem *item = m_hitRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const UserProfileModel &profile : std::as_const(_searchResults)) {
+        auto *row = new MemberHitRow(profile, _isUserSelected(profile.id), m_hits);
+        connect(row, &MemberHitRow::toggleRequested, this, [this, profile] {
+            QTimer::singleShot(0, this, [this, profile] { _toggleUserSelection(profile); });
+        });
+        m_hitRows->addWidget(row);
+        row->show();
+    }
+    while (QLayoutItem *item = m_chipFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const UserProfileModel &member : std::as_const(_selectedMembers)) {
+        auto *chip = new QPushButton(member.userName + QStringLiteral("  ✕"), m_chips);
+        chip->setObjectName(QStringLiteral("spaceMemberChip"));
+        chip->setAutoDefault(false);
+        const QString id = member.id;
+        connect(chip, &QPushButton::clicked, this,
+                [this, id] { QTimer::singleShot(0, this, [this, id] { _removeMember(id); }); });
+        m_chipFlow->addWidget(chip);
+        chip->show();
+    }
+    m_chosenTitle->setVisible(!_selectedMembers.isEmpty());
+    m_chips->setVisible(!_selectedMembers.isEmpty());
+}
+
+QCoro::Task<void> SpaceDialog::onContinue()
+{
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty()) {
+        showRedBar(this, QStringLiteral("제목을 입력해주세요."));
+        co_return;
+    }
+    const QPointer<SpaceDialog> self(this);
+    try {
+        const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+        if (!user)
+            throw AppException(QStringLiteral("로그인이 필요합니다."));
+        const QString visibility = m_visibility->currentData().toString();
+        QStringList memberIds;
+        if (visibility == membersOnlyVisibility) {
+            for (const UserProfileModel &member : std::as_const(_selectedMembers))
+                memberIds.append(member.id);
+        }
+        SpaceInfo info{.title = title,
+                       .description = m_description->toPlainText().trimmed(),
+                       .storageId =
+                           space_file_ids::storageFolderId(user->id(), QDateTime::currentMSecsSinceEpoch()),
+                       .visibility = visibility,
+                       .category = m_category->currentText(),
+                       .memberIds = memberIds};
+        printLine(QStringLiteral("Members: ") + memberIds.join(QStringLiteral(", ")));
+        printLine(QStringLiteral("Category: ") + info.category);
+        if (!m_contentStep)
+            throw AppException(QStringLiteral("콘텐츠 추가 단계를 열 수 없습니다."));
+        const std::optional<QJsonObject> content = co_await m_contentStep(this, info);
+        printLine(QStringLiteral("SpaceFileDialog 반환 결과: ") +
+                  (content ? QString::fromUtf8(QJsonDocument(*content).toJson(QJsonDocument::Compact))
+                           : QStringLiteral("null")));
+        if (!self)
+            co_return;
+        if (!content) {
+            printLine(QStringLiteral("SpaceFileDialog에서 반환된 결과가 null입니다."));
+            co_return;
+        }
+        m_completion = SpaceDialogResult{.spaceInfo = info, .content = *content};
+        accept();
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
+        if (self)
+            showRedBar(self, QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error);
+    }
+}
+
+} // namespace hl
