@@ -96,6 +96,7 @@ private Q_SLOTS:
         auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("spaceMemberSearch"));
         QTest::keyClicks(search, QStringLiteral("JUN"));
         QTRY_COMPARE_WITH_TIMEOUT(hitNames(dialog), QStringList{QStringLiteral("junho")}, searchTimeoutMs);
+        QCOMPARE(dialog.findChild<hl::MemberHitRow *>()->avatarText(), QStringLiteral("J"));
         QTest::mouseClick(dialog.findChild<hl::MemberHitRow *>(), Qt::LeftButton);
         QTRY_COMPARE(dialog.selectedMembers().size(), 1);
 

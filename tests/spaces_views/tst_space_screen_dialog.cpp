@@ -1,5 +1,6 @@
 #include "features/spaces/view_models/space_selection.h"
 #include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_owner_badge.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "picker_fixture.h"
@@ -65,7 +66,10 @@ private Q_SLOTS:
         QCOMPARE(picker->tabView(1)->findChild<QLabel *>(QStringLiteral("spaceTabMessage"))->text(),
                  QStringLiteral("이 카테고리에 공유된 공간이 없습니다."));
 
-        shownIn(*picker, ownTab);
+        // The owner under each card: the initial of the user name, then the name.
+        const auto *owner = cardOf(*picker, ownTab, mine)->findChild<hl::SpaceOwnerBadge *>();
+        QTRY_COMPARE_WITH_TIMEOUT(owner->shownName(), QStringLiteral("minji"), liveTimeoutMs);
+        QCOMPARE(owner->avatarText(), QStringLiteral("M"));
         const QString problem = hl::test::checkedScreenshot(*picker, QStringLiteral("space_picker.png"),
                                                             QStringLiteral("공간 만들기"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

@@ -7,9 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +32,7 @@ QString visibilityIcon(const QString &label)
 } // namespace
 
 SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_check(new QCheckBox(this))
     , m_visibility(new QLabel(this))
     , m_title(new QLabel(this))
@@ -45,7 +46,10 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     m_check->setObjectName(QStringLiteral("spaceCheck"));
     m_title->setObjectName(QStringLiteral("spaceTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(14);
+    m_title->setFont(titleFont);
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_delete->setObjectName(QStringLiteral("spaceDelete"));
@@ -56,11 +60,18 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     m_description->setObjectName(QStringLiteral("spaceDescription"));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_description->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    QFont descriptionFont = m_description->font();
+    descriptionFont.setPixelSize(12);
+    m_description->setFont(descriptionFont);
+    QPalette grey = m_description->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x61, 0x61, 0x61));
+    m_description->setPalette(grey);
     m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_details->setObjectName(QStringLiteral("spaceDetails"));
     m_details->setFlat(true);
-    m_details->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    QPalette blue = m_details->palette();
+    blue.setColor(QPalette::ButtonText, QColor(0x19, 0x76, 0xD2));
+    m_details->setPalette(blue);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(4);
@@ -107,12 +118,20 @@ void SpaceCard::showSelected(bool selected)
         const QSignalBlocker quiet(m_check);
         m_check->setChecked(selected);
     }
-    if (property("selected").toBool() != selected) {
-        // The picker's style sheet draws a selected card with a light-blue border.
-        setProperty("selected", selected);
-        style()->unpolish(this);
-        style()->polish(this);
-    }
+    update();
+}
+
+void SpaceCard::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    // Painted here rather than by a style sheet: a picker holds a thousand cards.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal border = m_selected ? 2 : 1;
+    painter.setPen(QPen(m_selected ? QColor(0x64, 0xB5, 0xF6) : QColor(0xE0, 0xE0, 0xE0), border));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 10,
+                            10);
 }
 
 void SpaceCard::setDetailsAvailable(bool available)
@@ -122,21 +141,21 @@ void SpaceCard::setDetailsAvailable(bool available)
 
 void SpaceCard::enterEvent(QEnterEvent *event)
 {
-    QFrame::enterEvent(event);
+    QWidget::enterEvent(event);
     m_hovered = true;
     renderHover();
 }
 
 void SpaceCard::leaveEvent(QEvent *event)
 {
-    QFrame::leaveEvent(event);
+    QWidget::leaveEvent(event);
     m_hovered = false;
     renderHover();
 }
 
 void SpaceCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    QFrame::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
 }

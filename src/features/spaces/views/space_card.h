@@ -2,8 +2,8 @@
 
 #include "features/spaces/models/space_model.h"
 
-#include <QFrame>
 #include <QString>
+#include <QWidget>
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,7 @@ class SpaceOwnerBadge;
 // One space in the picker, 250 x 160: a check box, the visibility icon, the title, the description
 // (three lines at most), the owner and "상세보기". Its owner sees a delete button while the pointer
 // is over the card. A tap elsewhere on the card toggles the selection.
-class SpaceCard : public QFrame
+class SpaceCard : public QWidget
 {
     Q_OBJECT
 
@@ -34,7 +34,6 @@ public:
     void setDetailsAvailable(bool available);
     const QString &spaceId() const { return m_spaceId; }
     bool isSelected() const { return m_selected; }
-    bool isHovered() const { return m_hovered; }
 
 Q_SIGNALS:
     void tapped();
@@ -46,6 +45,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void renderHover();

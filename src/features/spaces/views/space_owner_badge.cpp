@@ -5,7 +5,11 @@
 #include "ui/activity_spinner.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 
 namespace hl {
 
@@ -19,6 +23,29 @@ QString initialOf(const QString &userName)
     return userName.isEmpty() ? QStringLiteral("U") : userName.left(1).toUpper();
 }
 
+// A light-blue circle with the letter, drawn once per letter.
+QPixmap letterAvatar(const QString &letter)
+{
+    static QHash<QString, QPixmap> drawn;
+    if (const auto found = drawn.constFind(letter); found != drawn.constEnd())
+        return *found;
+    QPixmap picture(avatarSize, avatarSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xBB, 0xDE, 0xFB));
+    painter.drawEllipse(picture.rect());
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x0D, 0x47, 0xA1));
+    painter.drawText(picture.rect(), Qt::AlignCenter, letter);
+    drawn.insert(letter, picture);
+    return picture;
+}
+
 } // namespace
 
 SpaceOwnerBadge::SpaceOwnerBadge(ProviderContainer &providers, QWidget *parent)
@@ -30,9 +57,12 @@ SpaceOwnerBadge::SpaceOwnerBadge(ProviderContainer &providers, QWidget *parent)
 {
     m_avatar->setFixedSize(avatarSize, avatarSize);
     m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(QStringLiteral("background: #BBDEFB; color: #0D47A1; border-radius: 11px; "
-                                           "font-size: 11px; font-weight: bold;"));
-    m_name->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(12);
+    m_name->setFont(nameFont);
+    QPalette grey = m_name->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x61, 0x61, 0x61));
+    m_name->setPalette(grey);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -57,7 +87,7 @@ QString SpaceOwnerBadge::shownName() const
 
 QString SpaceOwnerBadge::avatarText() const
 {
-    return m_avatar->text();
+    return m_initial;
 }
 
 void SpaceOwnerBadge::render()
@@ -69,7 +99,11 @@ void SpaceOwnerBadge::render()
     m_name->setVisible(known);
     if (!known)
         return;
-    m_avatar->setText(initialOf(profile.value().userName));
+    const QString initial = initialOf(profile.value().userName);
+    if (initial != m_initial) {
+        m_initial = initial;
+        m_avatar->setPixmap(letterAvatar(initial));
+    }
     m_name->setText(profile.value().userName);
 }
 

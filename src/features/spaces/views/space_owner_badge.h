@@ -30,6 +30,7 @@ private:
 
     ProviderContainer &m_providers;
     QString m_ownerId;
+    QString m_initial;
     Subscription m_profile;
     ActivitySpinner *m_spinner;
     QLabel *m_avatar;

@@ -60,9 +60,6 @@ SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions
     setObjectName(QStringLiteral("spaceScreenDialog"));
     setWindowTitle(QStringLiteral("Spaces"));
     resize(pickerSize(parent));
-    setStyleSheet(
-        QStringLiteral("#spaceCard { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
-                       "#spaceCard[selected=\"true\"] { border: 2px solid #64B5F6; }"));
     // A new choice every time the picker opens; whoever kept the last one sees it emptied.
     m_selected->clear();
 
