@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -136,6 +137,23 @@ private Q_SLOTS:
         QCOMPARE(picker->result(), int(QDialog::Accepted));
         QCOMPARE(*kept, (QStringList{law, mine}));
         delete picker;
+    }
+
+    void cardsAreMadeAsTheListScrollsToThem()
+    {
+        PickerFixture fixture;
+        QStringList ids;
+        for (int i = 0; i < 80; ++i)
+            ids.append(fixture.me().createSpace({.title = QStringLiteral("공간 %1").arg(i)}));
+        SpaceScreenDialog *picker = fixture.openPicker();
+        QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab), ids, liveTimeoutMs);
+        hl::SpaceTabView *view = picker->tabView(ownTab);
+        QVERIFY(view->shownCard(ids.first()));
+        QVERIFY(!view->shownCard(ids.last()));
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTRY_VERIFY(view->shownCard(ids.last()));
+        QCOMPARE(view->shownCard(ids.last())->spaceId(), ids.last());
     }
 
     void tappingASelectedCardUnselectsIt()

@@ -17,6 +17,8 @@ struct SpaceDisplayMap
     QString visibility;
     QString ownerId;
     QString category;
+
+    friend bool operator==(const SpaceDisplayMap &, const SpaceDisplayMap &) = default;
 };
 
 // One knowledge space as the client holds it: a `spaces` row with the user ids of its members.

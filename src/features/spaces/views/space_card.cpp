@@ -95,6 +95,12 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
 
 void SpaceCard::setSpace(const SpaceDisplayMap &space, bool selected, bool owner)
 {
+    // A search lays the same cards out again: only the selection may have changed.
+    if (m_shownSpace && *m_shownSpace == space && owner == m_owner) {
+        showSelected(selected);
+        return;
+    }
+    m_shownSpace = space;
     m_spaceId = space.id;
     m_owner = owner;
     showSelected(selected);

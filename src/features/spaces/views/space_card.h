@@ -3,7 +3,9 @@
 #include "features/spaces/models/space_model.h"
 
 #include <QString>
+
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -51,6 +53,7 @@ private:
     void renderHover();
 
     QString m_spaceId;
+    std::optional<SpaceDisplayMap> m_shownSpace;
     bool m_selected = false;
     bool m_owner = false;
     bool m_hovered = false;

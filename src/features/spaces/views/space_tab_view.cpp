@@ -7,15 +7,24 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hl {
 
 namespace {
 
 constexpr int cardGap = 16;
+constexpr int cardMargin = 16;
+// Cards made when a list is shown, and each time the view scrolls near the last one made: a long
+// list costs only what is seen.
+constexpr int firstCards = 40;
+constexpr int moreCards = 30;
 
 enum Page { LoadingPage, MessagePage, CardsPage };
 
@@ -40,7 +49,7 @@ SpaceTabView::SpaceTabView(ProviderContainer &providers, bool withCreateCard, QS
     m_message->setObjectName(QStringLiteral("spaceTabMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_flow->setContentsMargins(16, 16, 16, 16);
+    m_flow->setContentsMargins(cardMargin, cardMargin, cardMargin, cardMargin);
     m_pages->insertWidget(LoadingPage, loading);
     m_pages->insertWidget(MessagePage, m_message);
     m_pages->insertWidget(CardsPage, m_cards);
@@ -49,6 +58,7 @@ SpaceTabView::SpaceTabView(ProviderContainer &providers, bool withCreateCard, QS
         m_create = new CreateSpaceCard(m_cards);
         connect(m_create, &CreateSpaceCard::tapped, this, &SpaceTabView::createRequested);
     }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SpaceTabView::layOutWhenNear);
     showLoading();
 }
 
@@ -67,6 +77,13 @@ void SpaceTabView::showError(const QString &text)
 void SpaceTabView::showSpaces(const QList<SpaceModel> &spaces, const QStringList &selected,
                               const QString &userId)
 {
+    m_spaces = spaces;
+    m_selected = selected;
+    m_userId = userId;
+    m_shown.clear();
+    m_shown.reserve(spaces.size());
+    for (const SpaceModel &space : spaces)
+        m_shown.append(space.id);
     if (spaces.isEmpty() && !m_create) {
         m_message->setStyleSheet(QStringLiteral("color: #757575;"));
         m_message->setText(m_emptyText);
@@ -74,39 +91,32 @@ void SpaceTabView::showSpaces(const QList<SpaceModel> &spaces, const QStringList
         return;
     }
     m_cards->setUpdatesEnabled(false);
+    const qsizetype before = m_laidOut;
+    m_laidOutCards.clear();
     m_flow->takeAll();
     if (m_create)
         m_flow->addWidget(m_create);
-    QStringList shown;
-    shown.reserve(spaces.size());
-    QSet<QString> shownSet;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const SpaceModel &space : spaces) {
-        SpaceCard *card = cardFor(space.id);
-        card->setSpace(space.toDisplayMap(now), selected.contains(space.id), space.ownerId == userId);
-        m_flow->addWidget(card);
-        card->show();
-        shown.append(space.id);
-        shownSet.insert(space.id);
-    }
-    for (const QString &id : std::as_const(m_shown)) {
-        if (!shownSet.contains(id))
-            m_cardsById.value(id)->hide();
-    }
-    m_shown = shown;
+    m_laidOut = 0;
+    layOutMore(firstCards);
+    for (qsizetype i = m_laidOut; i < before; ++i)
+        m_pool.at(i)->hide();
     m_cards->setUpdatesEnabled(true);
     m_pages->setCurrentIndex(CardsPage);
 }
 
 void SpaceTabView::showSelected(const QString &spaceId, bool selected)
 {
+    if (selected && !m_selected.contains(spaceId))
+        m_selected.append(spaceId);
+    else if (!selected)
+        m_selected.removeAll(spaceId);
     if (SpaceCard *card = shownCard(spaceId))
         card->showSelected(selected);
 }
 
 SpaceCard *SpaceTabView::shownCard(const QString &spaceId) const
 {
-    return m_shown.contains(spaceId) ? m_cardsById.value(spaceId) : nullptr;
+    return m_laidOutCards.value(spaceId);
 }
 
 QStringList SpaceTabView::shownIds() const
@@ -114,13 +124,56 @@ QStringList SpaceTabView::shownIds() const
     return m_pages->currentIndex() == CardsPage ? m_shown : QStringList();
 }
 
-SpaceCard *SpaceTabView::cardFor(const QString &spaceId)
+void SpaceTabView::resizeEvent(QResizeEvent *event)
 {
-    if (SpaceCard *card = m_cardsById.value(spaceId))
-        return card;
+    QScrollArea::resizeEvent(event);
+    reserveHeight();
+    layOutWhenNear();
+}
+
+void SpaceTabView::layOutMore(int count)
+{
+    const qsizetype end = std::min<qsizetype>(m_spaces.size(), m_laidOut + count);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = m_laidOut; i < end; ++i) {
+        const SpaceModel &space = m_spaces.at(i);
+        SpaceCard *card = cardAt(i);
+        card->setSpace(space.toDisplayMap(now), m_selected.contains(space.id), space.ownerId == m_userId);
+        m_flow->addWidget(card);
+        card->show();
+        m_laidOutCards.insert(space.id, card);
+    }
+    m_laidOut = end;
+    reserveHeight();
+}
+
+void SpaceTabView::reserveHeight()
+{
+    // Room for the cards not made yet, so that the scroll bar tells the length of the whole list.
+    const int width = std::max(viewport()->width(), SpaceCard::cardWidth + 2 * cardMargin);
+    const int perRow = std::max(1, (width - 2 * cardMargin + cardGap) / (SpaceCard::cardWidth + cardGap));
+    const qsizetype waiting = m_spaces.size() - m_laidOut;
+    const qsizetype waitingRows = (waiting + perRow - 1) / perRow;
+    m_cards->setMinimumHeight(m_flow->heightForWidth(width) +
+                              int(waitingRows) * (SpaceCard::cardHeight + cardGap));
+}
+
+void SpaceTabView::layOutWhenNear()
+{
+    // Cards are made a few rows ahead of the visible part.
+    while (m_laidOut < m_spaces.size() &&
+           verticalScrollBar()->value() + viewport()->height() + 2 * SpaceCard::cardHeight >=
+               m_flow->heightForWidth(std::max(viewport()->width(), 1)))
+        layOutMore(moreCards);
+}
+
+SpaceCard *SpaceTabView::cardAt(qsizetype index)
+{
+    if (index < m_pool.size())
+        return m_pool.at(index);
     auto *card = new SpaceCard(m_providers, m_cards);
     card->setDetailsAvailable(m_detailsAvailable);
-    m_cardsById.insert(spaceId, card);
+    m_pool.append(card);
     connect(card, &SpaceCard::tapped, this, [this, card] { Q_EMIT cardTapped(card->spaceId()); });
     connect(card, &SpaceCard::checkChanged, this,
             [this, card](bool checked) { Q_EMIT cardChecked(card->spaceId(), checked); });

@@ -20,7 +20,7 @@ class ProviderContainer;
 class SpaceCard;
 
 // One tab of the picker: a spinner while the spaces load, an error text, or the cards in rows that
-// wrap. Cards are kept per space and reused, so filtering only shows and hides them.
+// wrap. Cards are made as the view scrolls to them and reused for the next list.
 class SpaceTabView : public QScrollArea
 {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     void showSpaces(const QList<SpaceModel> &spaces, const QStringList &selected, const QString &userId);
     // Redraws the selection of one card, if it has one.
     void showSelected(const QString &spaceId, bool selected);
-    // The card of that space while it is shown.
+    // The card of that space while it is shown (made once the view came near it).
     SpaceCard *shownCard(const QString &spaceId) const;
     QStringList shownIds() const;
 
@@ -49,8 +49,15 @@ Q_SIGNALS:
     void deleteRequested(const QString &spaceId);
     void detailsRequested(const QString &spaceId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    SpaceCard *cardFor(const QString &spaceId);
+    // The card of that place in the list; cards are reused from list to list.
+    SpaceCard *cardAt(qsizetype index);
+    void layOutMore(int count);
+    void reserveHeight();
+    void layOutWhenNear();
 
     ProviderContainer &m_providers;
     QStackedWidget *m_pages;
@@ -61,8 +68,14 @@ private:
     CreateSpaceCard *m_create = nullptr;
     QString m_emptyText;
     bool m_detailsAvailable = true;
-    QHash<QString, SpaceCard *> m_cardsById;
+    QList<SpaceCard *> m_pool;
+    // The list shown, and how much of it has cards in the layout.
+    QList<SpaceModel> m_spaces;
+    QStringList m_selected;
+    QString m_userId;
     QStringList m_shown;
+    qsizetype m_laidOut = 0;
+    QHash<QString, SpaceCard *> m_laidOutCards;
 };
 
 } // namespace hl
