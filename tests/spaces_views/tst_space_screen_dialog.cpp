@@ -151,8 +151,10 @@ private Q_SLOTS:
         QVERIFY(view->shownCard(ids.first()));
         QVERIFY(!view->shownCard(ids.last()));
 
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-        QTRY_VERIFY(view->shownCard(ids.last()));
+        // To the end of the scroll range, again while the range is still being laid out.
+        QScrollBar *scroll = view->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (scroll->setValue(scroll->maximum()), view->shownCard(ids.last()) != nullptr), liveTimeoutMs);
         QCOMPARE(view->shownCard(ids.last())->spaceId(), ids.last());
     }
 
