@@ -9,9 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -57,37 +55,11 @@ QList<hl::document::DeltaOperation> oneOperation(const QStringList &lines)
     return {hl::document::DeltaOperation::text(lines.join(u'\n') + u'\n')};
 }
 
-// The diff traces both documents to the console; keep 2 MB a run out of the benchmark's report.
-class StdoutSilenced
-{
-public:
-    StdoutSilenced()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        std::FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), STDOUT_FILENO);
-        std::fclose(null);
-    }
-    ~StdoutSilenced()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-    StdoutSilenced(const StdoutSilenced &) = delete;
-    StdoutSilenced &operator=(const StdoutSilenced &) = delete;
-
-private:
-    int m_saved = -1;
-};
-
 void compareNotes(benchmark::State &state, bool splitLines)
 {
     const Versions v = versions();
     const auto previous = splitLines ? linePerOperation(v.previous) : oneOperation(v.previous);
     const auto forked = splitLines ? linePerOperation(v.forked) : oneOperation(v.forked);
-    const StdoutSilenced silenced;
     for (auto _ : state)
         benchmark::DoNotOptimize(hl::document::diff::DeltaDiff::compareDeltaContents(previous, forked));
 }

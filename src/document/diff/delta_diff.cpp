@@ -1,10 +1,7 @@
 #include "document/diff/delta_diff.h"
 
-#include "base/log/console.h"
 #include "document/diff/diff_engine.h"
 #include "document/diff/diff_match_patch.h"
-#include "document/note_document.h"
-#include "document/text_form.h"
 
 #include <QHash>
 
@@ -84,11 +81,6 @@ LineSymbols lineSymbols(const QList<DeltaDiff::Line> &previous, const QList<Delt
     return symbols;
 }
 
-QString documentText(const QList<DeltaOperation> &operations)
-{
-    return textForm(NoteDocument(operations).toJson());
-}
-
 } // namespace
 
 QList<DeltaOperation> DeltaDiff::compareDeltaContents(const QList<DeltaOperation> &previous,
@@ -96,8 +88,6 @@ QList<DeltaOperation> DeltaDiff::compareDeltaContents(const QList<DeltaOperation
 {
     const QList<Line> previousLines = splitIntoLines(previous);
     const QList<Line> forkedLines = splitIntoLines(forked);
-    printLine(QStringLiteral("Previouse Line : ") + documentText(previous));
-    printLine(QStringLiteral("forkedLines Line : ") + documentText(forked));
 
     const LineSymbols symbols = lineSymbols(previousLines, forkedLines);
     const DiffEngine engine(DiffEngine::Clock::now() + kTimeBudget);
