@@ -95,8 +95,7 @@ void DiffMatchPatchTest::diffMain()
     QFETCH(QString, text1);
     QFETCH(QString, text2);
     QFETCH(QStringList, runs);
-    DiffMatchPatch unlimited;
-    unlimited.timeout = std::chrono::milliseconds(0);
+    const DiffMatchPatch unlimited(std::chrono::milliseconds(0));
     QCOMPARE(runsOf(DiffMatchPatch{}.diffMain(text1, text2)), runs);
     QCOMPARE(runsOf(unlimited.diffMain(text1, text2, false)), runs);
 }
@@ -128,8 +127,8 @@ void DiffMatchPatchTest::lineModeGivesAValidDiffOfLongTexts()
         }
         return changes;
     };
-    DiffMatchPatch unlimited; // no half-match shortcut, so the texts go through line mode
-    unlimited.timeout = std::chrono::milliseconds(0);
+    const DiffMatchPatch unlimited(
+        std::chrono::milliseconds(0)); // no half-match shortcut, so the texts go through line mode
     QCOMPARE(changesOf(unlimited),
              (QStringList{u"+old "_qs, u"-line 100 of the note\n"_qs, u"-the"_qs, u"+a"_qs}));
     // The half-match shortcut may place the removed line's run differently, never make it longer.

@@ -159,8 +159,7 @@ void DiffPropertiesTest::randomPairsGiveValidDiffs()
 void DiffPropertiesTest::unlimitedCharacterDiffIsShortest()
 {
     QRandomGenerator random(1215);
-    DiffMatchPatch unlimited;
-    unlimited.timeout = std::chrono::milliseconds(0);
+    const DiffMatchPatch unlimited(std::chrono::milliseconds(0));
     for (int round = 0; round < 300; ++round) {
         const auto [text1, text2] = round % 2 == 0 ? std::pair{randomText(random, 30), randomText(random, 25)}
                                                    : randomPair(random, 40);
@@ -197,8 +196,7 @@ void DiffPropertiesTest::exhaustedBudgetStillGivesAValidDiff()
     QRandomGenerator random(7);
     const QString text1 = randomText(random, 30000);
     const QString text2 = randomText(random, 30000);
-    DiffMatchPatch hurried;
-    hurried.timeout = std::chrono::milliseconds(1);
+    const DiffMatchPatch hurried(std::chrono::milliseconds(1));
     for (const bool lineMode : {false, true})
         verifyDiff(text1, text2, hurried.diffMain(text1, text2, lineMode));
 }

@@ -46,10 +46,14 @@ QString joined(const Diffs &diffs, DiffOperation skipped)
 
 } // namespace
 
+DiffMatchPatch::DiffMatchPatch(std::chrono::milliseconds timeout) : m_timeout(timeout)
+{
+}
+
 Diffs DiffMatchPatch::diffMain(const QString &text1, const QString &text2, bool lineMode) const
 {
     const DiffEngine engine =
-        timeout.count() > 0 ? DiffEngine(DiffEngine::Clock::now() + timeout) : DiffEngine();
+        m_timeout.count() > 0 ? DiffEngine(DiffEngine::Clock::now() + m_timeout) : DiffEngine();
     return toDiffs(engine.diff(toSymbols(text1), toSymbols(text2), lineMode));
 }
 

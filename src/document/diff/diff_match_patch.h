@@ -13,8 +13,9 @@ namespace hl::document::diff {
 class DiffMatchPatch
 {
 public:
-    // How long one diff may search before settling for a coarser result; zero or less: no limit.
-    std::chrono::milliseconds timeout{1000};
+    // `timeout`: how long one diff may search before settling for a coarser result; zero or less:
+    // no limit (and no half-match shortcut, so the result is a shortest diff).
+    explicit DiffMatchPatch(std::chrono::milliseconds timeout = std::chrono::seconds(1));
 
     // The runs that turn `text1` into `text2`, merge-cleaned. `lineMode` diffs long texts by lines
     // first: faster, sometimes less minimal.
@@ -27,6 +28,9 @@ public:
     // The first text (equal and deleted runs) and the second (equal and inserted runs).
     static QString text1(const Diffs &diffs);
     static QString text2(const Diffs &diffs);
+
+private:
+    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace hl::document::diff
