@@ -90,7 +90,7 @@ QList<DeltaOperation> DeltaDiff::compareDeltaContents(const QList<DeltaOperation
     const QList<Line> forkedLines = splitIntoLines(forked);
 
     const LineSymbols symbols = lineSymbols(previousLines, forkedLines);
-    // Out of time, the alignment is one block of all lines, which pairs them by position.
+    // Out of time, the lines not yet aligned form one block, which pairs them by position.
     const DiffEngine engine(DiffEngine::Clock::now() + kTimeBudget);
     const SymbolDiffs alignment = engine.diff(symbols.previous, symbols.forked, false);
 
