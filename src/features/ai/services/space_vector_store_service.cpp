@@ -9,6 +9,7 @@
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/chunk_metadata.h"
 #include "features/ai/services/embedding_service.h"
+#include "features/ai/services/function_api_key.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/stable_text_hash.h"
 #include "llm/text/recursive_character_text_splitter.h"
@@ -91,15 +92,8 @@ SpaceVectorStoreService::SpaceVectorStoreService(backend::SupabaseClient &client
 
 QCoro::Task<std::optional<QString>> SpaceVectorStoreService::_getOpenAiApiKey()
 {
-    try {
-        const QJsonValue answer = co_await m_client->functions().invoke(QStringLiteral("get-openai-key"));
-        const QJsonValue key = answer[u"apiKey"];
-        if (key.isString())
-            co_return key.toString();
-    } catch (...) {
-        printLine(QStringLiteral("Failed to get OpenAI API key: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    co_return co_await fetchFunctionApiKey(*m_client, QStringLiteral("get-openai-key"),
+                                           QStringLiteral("OpenAI"));
 }
 
 QCoro::Task<QString> SpaceVectorStoreService::requireOpenAiApiKey()

@@ -7,6 +7,7 @@
 #include "features/ai/services/document_file_types.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/ai/services/excel_parser_client.h"
+#include "features/ai/services/function_api_key.h"
 #include "features/ai/services/picked_file_content.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/services/stable_text_hash.h"
@@ -196,15 +197,8 @@ QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::_callExcelParserS
 
 QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::_getUpstageApiKey()
 {
-    try {
-        const QJsonValue answer = co_await m_client->functions().invoke(QStringLiteral("get-upstage-key"));
-        const QJsonValue key = answer[u"apiKey"];
-        if (key.isString())
-            co_return key.toString();
-    } catch (...) {
-        printLine(QStringLiteral("Failed to get Upstage API key: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    co_return co_await fetchFunctionApiKey(*m_client, QStringLiteral("get-upstage-key"),
+                                           QStringLiteral("Upstage"));
 }
 
 } // namespace hl

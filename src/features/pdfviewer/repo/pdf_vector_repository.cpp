@@ -9,6 +9,7 @@
 #include "base/state/ref.h"
 #include "base/time/iso_date_time_writer.h"
 #include "features/ai/services/embedding_service.h"
+#include "features/ai/services/function_api_key.h"
 #include "features/ai/services/picked_file_content.h"
 #include "features/ai/services/stable_text_hash.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
@@ -296,15 +297,8 @@ QCoro::Task<void> PdfVectorRepository::movePdfToFolder(std::optional<QString> fo
 
 QCoro::Task<std::optional<QString>> PdfVectorRepository::_getOpenAiApiKey()
 {
-    try {
-        const QJsonValue answer = co_await m_client->functions().invoke(QStringLiteral("get-openai-key"));
-        const QJsonValue key = answer[u"apiKey"];
-        if (key.isString())
-            co_return key.toString();
-    } catch (...) {
-        printLine(QStringLiteral("Failed to get OpenAI API key: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    co_return co_await fetchFunctionApiKey(*m_client, QStringLiteral("get-openai-key"),
+                                           QStringLiteral("OpenAI"));
 }
 
 QCoro::Task<QString> PdfVectorRepository::requireOpenAiApiKey()

@@ -5,6 +5,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "features/ai/services/document_service_endpoints.h"
+#include "features/ai/services/function_api_key.h"
 #include "features/ai/services/supabase_document_processor.h"
 #include "features/ai/services/upstage_document_parse_client.h"
 
@@ -50,15 +51,8 @@ std::optional<QString> PdfUtils::extractTextFromAnalysisResult(const QJsonObject
 
 QCoro::Task<std::optional<QString>> PdfUtils::_getUpstageApiKey(backend::SupabaseClient &client)
 {
-    try {
-        const QJsonValue answer = co_await client.functions().invoke(QStringLiteral("get-upstage-key"));
-        const QJsonValue key = answer[u"apiKey"];
-        if (key.isString())
-            co_return key.toString();
-    } catch (...) {
-        printLine(QStringLiteral("Failed to get Upstage API key: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    co_return co_await fetchFunctionApiKey(client, QStringLiteral("get-upstage-key"),
+                                           QStringLiteral("Upstage"));
 }
 
 } // namespace hl

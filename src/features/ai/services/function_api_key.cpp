@@ -1,0 +1,25 @@
+#include "features/ai/services/function_api_key.h"
+
+#include "backend/supabase_client.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+
+#include <QJsonValue>
+
+namespace hl {
+
+QCoro::Task<std::optional<QString>> fetchFunctionApiKey(backend::SupabaseClient &client, QString function,
+                                                        QString service)
+{
+    try {
+        const QJsonValue answer = co_await client.functions().invoke(function);
+        const QJsonValue key = answer[u"apiKey"];
+        if (key.isString())
+            co_return key.toString();
+    } catch (...) {
+        printLine(u"Failed to get " + service + u" API key: " + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace hl

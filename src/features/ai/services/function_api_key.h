@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace hl {
+
+namespace backend {
+class SupabaseClient;
+}
+
+// The API key a server-side function hands out (`get-openai-key`, `get-upstage-key`): the "apiKey"
+// text of its answer, or nothing when it has none or fails; a failure is logged as
+// "Failed to get <service> API key: …".
+QCoro::Task<std::optional<QString>> fetchFunctionApiKey(backend::SupabaseClient &client, QString function,
+                                                        QString service);
+
+} // namespace hl
