@@ -12,6 +12,11 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 option(HL_WERROR "Treat warnings as errors in the project's own targets" OFF)
+# Unity builds: each target's sources compiled in batches, so a batch parses its headers (or loads the
+# precompiled header) once and instantiates shared templates once; a cold build takes a fraction of
+# the time. File-local names must then differ between the files of a target.
+option(HL_UNITY "Compile each target's sources in batches (fewer, larger compiler runs)" ON)
+set(HL_UNITY_BATCH 8 CACHE STRING "Sources per batch when HL_UNITY is on")
 option(HL_PCH "Precompile the Qt and QCoro headers of the project's targets" ON)
 
 set(HL_INCLUDE_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_includes.py)
@@ -60,6 +65,12 @@ function(hl_target_defaults target pch_host)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     hl_precompile_headers(${target} "${pch_host}")
+    if(HL_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HL_UNITY_BATCH})
+        # A batched file is not the main file, so GCC would flag every file-local type it uses in a
+        # coroutine frame or a member; that is harmless when each batch is one object file.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
     add_custom_command(OUTPUT ${stamp}

@@ -36,7 +36,7 @@ using hl::test::PageHost;
 
 namespace {
 
-const QString email = QStringLiteral("minji@example.com");
+const QString resetEmail = QStringLiteral("minji@example.com");
 
 void setPendingLink(const std::optional<QString> &link)
 {
@@ -57,7 +57,7 @@ bool signsIn(const QString &password)
                                        std::make_unique<hl::MemorySecretStore>());
     hl::test::waitFor(client.auth().initialize());
     try {
-        hl::test::waitFor(client.auth().signInWithPassword(email, password));
+        hl::test::waitFor(client.auth().signInWithPassword(resetEmail, password));
         return true;
     } catch (const hl::backend::AuthException &) {
         return false;
@@ -73,7 +73,7 @@ void requestResetMail(const QString &secretFile)
     login->resetRow()->link()->click();
     QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
     QVERIFY(dialog);
-    dialog->emailField()->lineEdit()->setText(email);
+    dialog->emailField()->lineEdit()->setText(resetEmail);
     dialog->sendButton()->click();
     QTRY_VERIFY(!dialog);
 }
@@ -176,13 +176,13 @@ private Q_SLOTS:
     // Reset mail from the sign-in page, the mailed link starting the app, a new password.
     void resetRoadEndToEnd()
     {
-        hl::test::createAccount(email, QStringLiteral("minji"), QStringLiteral("old-password"));
+        hl::test::createAccount(resetEmail, QStringLiteral("minji"), QStringLiteral("old-password"));
         QTemporaryDir secrets;
         const QString secretFile = QDir(secrets.path()).filePath(QStringLiteral("secrets.json"));
         requestResetMail(secretFile);
         if (QTest::currentTestFailed())
             return;
-        const QString link = hl::test::mailedResetLink(email);
+        const QString link = hl::test::mailedResetLink(resetEmail);
         QVERIFY2(link.contains(QStringLiteral("code=")), qPrintable(link));
 
         AppRun app(secretFile, {QStringLiteral("--url=") + link});
@@ -212,7 +212,7 @@ private Q_SLOTS:
     // there when the password update had released the text of the field under it.
     void resetLinkHandedToTheRunningApp()
     {
-        hl::test::createAccount(email, QStringLiteral("minji"), QStringLiteral("old-password"));
+        hl::test::createAccount(resetEmail, QStringLiteral("minji"), QStringLiteral("old-password"));
         QTemporaryDir secrets;
         AppRun app(QDir(secrets.path()).filePath(QStringLiteral("secrets.json")), {});
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
@@ -220,10 +220,10 @@ private Q_SLOTS:
         login->resetRow()->link()->click();
         QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
         QVERIFY(dialog);
-        dialog->emailField()->lineEdit()->setText(email);
+        dialog->emailField()->lineEdit()->setText(resetEmail);
         dialog->sendButton()->click();
         QTRY_VERIFY(!dialog);
-        const QString link = hl::test::mailedResetLink(email);
+        const QString link = hl::test::mailedResetLink(resetEmail);
 
         app.takeLaterStart({QStringLiteral("--url=") + link});
 

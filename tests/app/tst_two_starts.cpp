@@ -16,9 +16,9 @@ using hl::test::LocalBackend;
 
 namespace {
 
-const QString email = QStringLiteral("minji@example.com");
-const QString password = QStringLiteral("password123");
-const QString resetRedirect = QStringLiteral("app://com.orvendel/reset-password");
+const QString twoStartsEmail = QStringLiteral("minji@example.com");
+const QString twoStartsPassword = QStringLiteral("password123");
+const QString resetRedirect = QStringLiteral("app://com.orvendel/reset-twoStartsPassword");
 
 QByteArray contentOf(const QString &path)
 {
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void init()
     {
         LocalBackend::instance().reset();
-        m_userId = LocalBackend::instance().createUser(email, password);
+        m_userId = LocalBackend::instance().createUser(twoStartsEmail, twoStartsPassword);
     }
 
     void resetLinkReachesTheRunningApp()
@@ -63,9 +63,9 @@ private Q_SLOTS:
         // The sign-in page's reset dialog: the verifier goes to the secret file, the mail goes out.
         {
             HomeClient client(home);
-            hl::test::waitFor(client.auth.resetPasswordForEmail(email, resetRedirect));
+            hl::test::waitFor(client.auth.resetPasswordForEmail(twoStartsEmail, resetRedirect));
         }
-        const QString link = hl::test::mailedResetLink(email);
+        const QString link = hl::test::mailedResetLink(twoStartsEmail);
         QVERIFY2(link.startsWith(resetRedirect + QStringLiteral("?code=")), qPrintable(link));
 
         ProgramRun fromTheMail(home, {QStringLiteral("--url=") + link});
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY2(running.waitForLine(QStringLiteral("Set URL state (Windows): ") + link),
                  qPrintable(running.lines().join('\n')));
         QVERIFY(
-            running.waitForLine(QStringLiteral("Redirecting to reset password screen due to URL: ") + link));
+            running.waitForLine(QStringLiteral("Redirecting to reset twoStartsPassword screen due to URL: ") + link));
         QVERIFY2(running.waitForLine(QStringLiteral("Auth State Event: passwordRecovery")),
                  qPrintable(running.lines().join('\n')));
         QVERIFY(running.isRunning());
@@ -107,7 +107,7 @@ private Q_SLOTS:
         ProgramHome home;
         {
             HomeClient client(home);
-            hl::test::waitFor(client.auth.signInWithPassword(email, password));
+            hl::test::waitFor(client.auth.signInWithPassword(twoStartsEmail, twoStartsPassword));
         }
         // Stored with an access token that has expired: the next run refreshes at once.
         QJsonObject secrets = QJsonDocument::fromJson(contentOf(home.secretFile())).object();
@@ -116,7 +116,7 @@ private Q_SLOTS:
                 .object();
         QVERIFY(!session.isEmpty());
         session.insert(QStringLiteral("access_token"),
-                       LocalBackend::instance().mintToken(m_userId, email, -60));
+                       LocalBackend::instance().mintToken(m_userId, twoStartsEmail, -60));
         secrets.insert(hl::backend::AuthClient::sessionKey,
                        QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
         {

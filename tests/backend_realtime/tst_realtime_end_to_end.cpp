@@ -28,7 +28,7 @@ using Op = PostgresChangeFilter::Operator;
 
 namespace {
 
-constexpr int waitMs = 30000;
+constexpr int endToEndWaitMs = 30000;
 
 // One user's realtime connection with one channel on mentions; every change it hears is kept.
 struct Listener
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const QString bob = createMember(QStringLiteral("bob"));
         Listener listener(bob);
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
         // Written through the API as the sender, so the change log is written under a user's role.
         const QString id = QStringLiteral("7b7e1a4e-0000-4000-8000-000000000001");
@@ -117,11 +117,11 @@ private Q_SLOTS:
         QVERIFY2(inserted.status == 201, inserted.body.constData());
         // Each change is checked against the row as it is when the change is handled, so the next
         // one waits: a row already deleted can no longer show that its insert was readable.
-        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, endToEndWaitMs);
         backend.sql(QStringLiteral("update public.mentions set is_read = true where id = $1"), {id});
-        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 2, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 2, endToEndWaitMs);
         backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {id});
-        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, endToEndWaitMs);
         const PostgresChangePayload &insert = listener.changes[0];
         QCOMPARE(insert.eventType, PostgresChangeEvent::Insert);
         QCOMPARE(insert.schema, QStringLiteral("public"));
@@ -157,15 +157,15 @@ private Q_SLOTS:
         Listener carolListens(carol);
         bobListens.listen();
         carolListens.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.subscribed() && carolListens.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.subscribed() && carolListens.subscribed(), endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("for bob"));
         insertMention(alice, carol, QStringLiteral("for carol"));
 
         // Changes arrive in commit order: once carol has her own row, bob's would have come first.
-        QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, endToEndWaitMs);
         QCOMPARE(carolListens.contents(), QStringList{QStringLiteral("for carol")});
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
     }
 
     void filterDecidesDelivery_data()
@@ -220,12 +220,12 @@ private Q_SLOTS:
                 filtered << change.newRecord.value(QStringLiteral("content")).toString();
             });
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("apple"), QStringLiteral("2026-01-01T00:00:00Z"));
         insertMention(alice, bob, QStringLiteral("banana"), QStringLiteral("2026-01-02T00:00:00Z"), true);
         insertMention(alice, bob, QStringLiteral("cherry, ripe"), QStringLiteral("2026-01-03T00:00:00Z"));
-        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, endToEndWaitMs);
         QCOMPARE(filtered, delivered);
     }
 
@@ -240,11 +240,11 @@ private Q_SLOTS:
             PostgresChangeFilter{QStringLiteral("is_read"), Op::Eq, {QStringLiteral("maybe")}},
             [&odd](const PostgresChangePayload &) { ++odd; });
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("still delivered"));
         QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("still delivered")},
-                                  waitMs);
+                                  endToEndWaitMs);
         QCOMPARE(odd, 0);
     }
 
@@ -254,13 +254,13 @@ private Q_SLOTS:
         const QString bob = createMember(QStringLiteral("bob"));
         Listener listener(bob);
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
         QString content;
         while (content.size() < 30000)
             content += QStringLiteral("긴 멘션 long mention %1; ").arg(content.size());
         insertMention(alice, bob, content);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, endToEndWaitMs);
         QCOMPARE(listener.contents().first(), content);
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         Listener listener(bob);
         listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, -60));
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
         QVERIFY2(listener.errors.first().contains(QStringLiteral("InvalidJWTToken")),
                  qPrintable(listener.errors.first()));
         QVERIFY(!listener.subscribed());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         const QString carol = createMember(QStringLiteral("carol"));
         Listener listener(carol);
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
         listener.client.setAccessToken(LocalBackend::instance().mintToken(bob));
         // The server reads a socket in order: once a later join is answered, the token has been taken.
@@ -292,10 +292,10 @@ private Q_SLOTS:
             ->subscribe([&fenceJoined](RealtimeSubscribeStatus status, const QString &) {
                 fenceJoined = fenceJoined || status == RealtimeSubscribeStatus::Subscribed;
             });
-        QTRY_VERIFY_WITH_TIMEOUT(fenceJoined, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(fenceJoined, endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("for bob"));
-        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
     }
 
     void channelEndsWhenItsTokenExpires()
@@ -304,8 +304,8 @@ private Q_SLOTS:
         Listener listener(bob);
         listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, 2));
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::Closed), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::Closed), endToEndWaitMs);
         QVERIFY(listener.errors.join(QLatin1Char(' ')).contains(QStringLiteral("Token has expired")));
     }
 
@@ -316,7 +316,7 @@ private Q_SLOTS:
         listener.channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
                                              QStringLiteral("no_such_table"), std::nullopt, {});
         listener.subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
         QVERIFY(listener.errors.last().contains(QStringLiteral("no_such_table")));
     }
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
         bool closed = false;
         connect(&socket, &QWebSocket::disconnected, this, [&closed] { closed = true; });
         socket.open(url);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, endToEndWaitMs);
         QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     }
 
@@ -362,7 +362,7 @@ private Q_SLOTS:
                 });
             listener->subscribe();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(carolListens.subscribed() && bobListens.subscribed(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(carolListens.subscribed() && bobListens.subscribed(), endToEndWaitMs);
 
         const QString insert = QStringLiteral(
             "insert into public.projects (title, creator_id, collaborators) values ($1, $2, array[$3])");
@@ -370,8 +370,8 @@ private Q_SLOTS:
         LocalBackend::instance().sql(insert, {QStringLiteral("shared with bob"), alice, bob});
 
         // Each socket keeps commit order, but the two sockets are read in any order.
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees, QList<QString>{QStringLiteral("shared with bob")}, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(carolSees, QList<QString>{QStringLiteral("shared with carol")}, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees, QList<QString>{QStringLiteral("shared with bob")}, endToEndWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(carolSees, QList<QString>{QStringLiteral("shared with carol")}, endToEndWaitMs);
     }
 };
 

@@ -13,7 +13,7 @@ using hl::test::LocalBackend;
 
 namespace {
 
-constexpr int waitMs = 30000;
+constexpr int serializerVersionsWaitMs = 30000;
 
 // A bare socket on the realtime endpoint that keeps every text frame it is sent, parsed.
 class RawSocket
@@ -40,7 +40,7 @@ public:
     {
         return QTest::qWaitFor(
                    [this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
-                   waitMs) &&
+                   serializerVersionsWaitMs) &&
                m_socket.state() == QAbstractSocket::ConnectedState;
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         raw.socket().sendTextMessage(
             arrays ? QStringLiteral(R"([null,"8","phoenix","heartbeat",{}])")
                    : QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"8"})"));
-        QTRY_VERIFY_WITH_TIMEOUT(!raw.frames.isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!raw.frames.isEmpty(), serializerVersionsWaitMs);
         if (expected.isNull()) {
             QCOMPARE(raw.frames.size(), 1);
             QCOMPARE(raw.frames.first().array().at(1).toString(), QStringLiteral("8"));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         raw.send({QStringLiteral("3"), QStringLiteral("3"), topic, QStringLiteral("phx_join"),
                   QJsonObject{{QStringLiteral("config"), config},
                               {QStringLiteral("access_token"), LocalBackend::instance().mintToken(bob)}}});
-        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("system")).isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("system")).isEmpty(), serializerVersionsWaitMs);
 
         // The reply names the join it answers, so the client can tell it from a stale join's.
         const QJsonArray joined = raw.find(topic, QStringLiteral("phx_reply"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
                  QStringLiteral("Subscribed to PostgreSQL"));
 
         hl::test::insertMention(bob, bob, QStringLiteral("note to self"));
-        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("postgres_changes")).isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("postgres_changes")).isEmpty(), serializerVersionsWaitMs);
         const QJsonArray change = raw.find(topic, QStringLiteral("postgres_changes"));
         QVERIFY(change.at(0).isNull());
         QVERIFY(change.at(1).isNull());
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
         raw.send(
             {QStringLiteral("3"), QStringLiteral("4"), topic, QStringLiteral("phx_leave"), QJsonObject{}});
-        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("phx_close")).isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!raw.find(topic, QStringLiteral("phx_close")).isEmpty(), serializerVersionsWaitMs);
         const QJsonArray closed = raw.find(topic, QStringLiteral("phx_close"));
         QCOMPARE(closed.at(0).toString(), QStringLiteral("3"));
     }
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, vsn);
         RawSocket raw(vsn);
-        QTRY_VERIFY_WITH_TIMEOUT(raw.closed, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.closed, serializerVersionsWaitMs);
         QCOMPARE(raw.socket().closeCode(), QWebSocketProtocol::CloseCodeProtocolError);
         QVERIFY2(raw.socket().closeReason().contains(QLatin1String("serializer version")),
                  qPrintable(raw.socket().closeReason()));

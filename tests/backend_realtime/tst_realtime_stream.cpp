@@ -25,7 +25,7 @@ using hl::test::LocalBackend;
 
 namespace {
 
-constexpr int waitMs = 60000;
+constexpr int streamWaitMs = 60000;
 
 QStringList contentsOf(const QJsonArray &rows)
 {
@@ -89,20 +89,20 @@ private Q_SLOTS:
         insertMention(alice, carol, QStringLiteral("not bob's"), QStringLiteral("2026-01-05T00:00:00Z"));
 
         MentionList list(bob);
-        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), streamWaitMs);
         QCOMPARE(list.shown.first(), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
 
         insertMention(alice, bob, QStringLiteral("third"), QStringLiteral("2026-01-03T00:00:00Z"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 2, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 2, streamWaitMs);
         backend.sql(QStringLiteral("update public.mentions set content = 'first, edited' where id = $1"),
                     {first});
-        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 3, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 3, streamWaitMs);
         backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {second});
-        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 4, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 4, streamWaitMs);
         // Someone else's row changes nothing here; the next own row shows that nothing came between.
         insertMention(alice, carol, QStringLiteral("for carol"), QStringLiteral("2026-01-06T00:00:00Z"));
         insertMention(alice, bob, QStringLiteral("oldest"), QStringLiteral("2025-12-31T00:00:00Z"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 5, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.shown.size(), 5, streamWaitMs);
 
         const QList<QStringList> expected{
             {QStringLiteral("second"), QStringLiteral("first")},
@@ -129,7 +129,7 @@ private Q_SLOTS:
                 [&errors](const QString &m) { errors << m; });
         connect(stream.get(), &RealtimeStream::closed, this, [&closed] { closed = true; });
 
-        QTRY_VERIFY_WITH_TIMEOUT(closed, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, streamWaitMs);
         QVERIFY(!errors.isEmpty());
         QVERIFY(!stream->hasRows());
         QVERIFY(client.channels().isEmpty());
@@ -143,15 +143,15 @@ private Q_SLOTS:
         const QString bob = createMember(QStringLiteral("bob"));
         insertMention(alice, bob, QStringLiteral("before"), QStringLiteral("2026-01-01T00:00:00Z"));
         MentionList list(bob, 2s);
-        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), streamWaitMs);
 
         backend.restart();
         // Written as soon as the backend is back, which is almost always before the client's next
         // attempt: then only the fresh read after the rejoin can bring it.
         insertMention(alice, bob, QStringLiteral("while away"), QStringLiteral("2026-01-02T00:00:00Z"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            list.last(), (QStringList{QStringLiteral("while away"), QStringLiteral("before")}), waitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(list.joined(), waitMs);
+            list.last(), (QStringList{QStringLiteral("while away"), QStringLiteral("before")}), streamWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined(), streamWaitMs);
         QVERIFY(!list.errors.isEmpty()); // the outage was reported, not swallowed
         QVERIFY(!list.stream->isClosed());
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             list.last(),
             (QStringList{QStringLiteral("after"), QStringLiteral("while away"), QStringLiteral("before")}),
-            waitMs);
+            streamWaitMs);
     }
 };
 

@@ -21,7 +21,7 @@ using hl::test::LocalBackend;
 
 namespace {
 
-constexpr int waitMs = 30000;
+constexpr int visibilityWaitMs = 30000;
 // Enough back-to-back sequences that a change handled after a later one committed shows up.
 constexpr int rounds = 50;
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         Subscriber bobListens(bob);
         bobListens.on(QStringLiteral("updates"), PostgresChangeEvent::Update, QStringLiteral("notes"))
             .subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, visibilityWaitMs);
 
         QStringList expected;
         for (int round = 0; round < rounds; ++round) {
@@ -126,7 +126,7 @@ private Q_SLOTS:
         updateNote(fence, QStringLiteral("fence"), true);
         expected << QStringLiteral("updates UPDATE fence");
 
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), expected.size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), expected.size(), visibilityWaitMs);
         QCOMPARE(bobListens.heard, expected);
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         const QString alice = createMember(QStringLiteral("alice"));
         Subscriber aliceListens(alice);
         aliceListens.on(QStringLiteral("all"), PostgresChangeEvent::All, QStringLiteral("notes")).subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(aliceListens.joined, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(aliceListens.joined, visibilityWaitMs);
 
         QStringList expected;
         for (int round = 0; round < rounds; ++round) {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         insertNote(alice, QStringLiteral("fence"));
         expected << QStringLiteral("all INSERT fence");
 
-        QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), expected.size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), expected.size(), visibilityWaitMs);
         QCOMPARE(aliceListens.heard, expected);
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
             listener->on(QStringLiteral("notes"), PostgresChangeEvent::Insert, QStringLiteral("notes"))
                 .on(QStringLiteral("boards"), PostgresChangeEvent::Insert, QStringLiteral("boards"))
                 .subscribe();
-            QTRY_VERIFY_WITH_TIMEOUT(listener->joined, waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(listener->joined, visibilityWaitMs);
         }
 
         insertNote(alice, QStringLiteral("private"));
@@ -183,8 +183,8 @@ private Q_SLOTS:
                                      QStringLiteral("boards INSERT post")};
         const QStringList bobHears{QStringLiteral("notes INSERT shared"),
                                    QStringLiteral("boards INSERT post")};
-        QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), aliceHears.size(), waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), bobHears.size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), aliceHears.size(), visibilityWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), bobHears.size(), visibilityWaitMs);
         QCOMPARE(aliceListens.heard, aliceHears);
         QCOMPARE(bobListens.heard, bobHears);
     }
@@ -213,11 +213,11 @@ private Q_SLOTS:
                           PostgresChangeFilter::parse(filter.replace(QStringLiteral("<hidden>"), hidden)));
         bobListens.on(QStringLiteral("all"), PostgresChangeEvent::Delete, QStringLiteral("notes"))
             .subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, visibilityWaitMs);
 
         deleteNote(hidden);
         deleteNote(shared);
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared), visibilityWaitMs);
         for (const QString &change : bobListens.heard)
             QVERIFY2(!change.contains(hidden), qPrintable(change));
         // What was readable goes with its key only.
@@ -234,7 +234,7 @@ private Q_SLOTS:
         bobListens
             .on(QStringLiteral("projects"), PostgresChangeEvent::All, QStringLiteral("projects_with_user"))
             .subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, visibilityWaitMs);
 
         LocalBackend &backend = LocalBackend::instance();
         QStringList expected;
@@ -253,7 +253,7 @@ private Q_SLOTS:
             expected << QStringLiteral("projects UPDATE shared ") + title;
         }
 
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), expected.size(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), expected.size(), visibilityWaitMs);
         QCOMPARE(bobListens.heard, expected);
         QCOMPARE(bobListens.records.last().value(QStringLiteral("collaborators")).toArray().size(), 2);
     }

@@ -16,7 +16,7 @@
 namespace {
 
 // Text arrives the way a Korean input method delivers it: committed strings, not key codes.
-void typeText(QWidget *widget, const QString &text)
+void typeName(QWidget *widget, const QString &text)
 {
     QInputMethodEvent typing;
     typing.setCommitString(text);
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QVERIFY(!result);
 
-        typeText(field(dialog), QStringLiteral("늦게 입력"));
+        typeName(field(dialog), QStringLiteral("늦게 입력"));
         QTest::mouseClick(button(dialog, "confirmButton"), Qt::LeftButton);
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, std::optional<QString>(QStringLiteral("늦게 입력")));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         std::optional<std::optional<QString>> result;
         QPointer<hl::AnonymousNameDialog> dialog = open(result);
         QVERIFY(dialog);
-        typeText(field(dialog), typed);
+        typeName(field(dialog), typed);
         switch (answer) {
         case Answer::Confirm:
             QTest::mouseClick(button(dialog, "confirmButton"), Qt::LeftButton);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         std::optional<std::optional<QString>> result;
         QPointer<hl::AnonymousNameDialog> dialog = open(result);
         QVERIFY(dialog);
-        typeText(field(dialog), QStringLiteral("새 이름"));
+        typeName(field(dialog), QStringLiteral("새 이름"));
         QTest::mouseClick(button(dialog, confirm ? "confirmButton" : "cancelButton"), Qt::LeftButton);
         QTRY_VERIFY(result.has_value());
         if (*result)

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int liveTimeoutMs = 20000;
 
-QStringList idsOf(const hl::AsyncValue<QList<SpaceModel>> &spaces)
+QStringList spaceIdsOf(const hl::AsyncValue<QList<SpaceModel>> &spaces)
 {
     QStringList ids;
     if (!spaces.hasValue())
@@ -43,17 +43,17 @@ private Q_SLOTS:
         SpacesUser bob(QStringLiteral("bob"));
         hl::ProviderContainer &providers = alice.providers();
         const hl::Subscription watch = providers.watch(hl::spacesStreamProvider, [] {});
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), QStringList(),
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), QStringList(),
                                   liveTimeoutMs);
 
         const QString open =
             bob.createSpace({.title = QStringLiteral("Open"), .visibility = QStringLiteral("public")});
         bob.createSpace({.title = QStringLiteral("Closed")});
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), QStringList{open},
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), QStringList{open},
                                   liveTimeoutMs);
 
         const QString own = alice.createSpace({.title = QStringLiteral("Mine")});
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), (QStringList{own, open}),
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), (QStringList{own, open}),
                                   liveTimeoutMs);
     }
 
@@ -66,22 +66,22 @@ private Q_SLOTS:
         hl::ProviderContainer &providers = alice.providers();
         const hl::Subscription stream = providers.watch(hl::spacesStreamProvider, [] {});
         const hl::Subscription model = providers.watch(hl::spacesProvider, [] {});
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), QStringList{alices},
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), QStringList{alices},
                                   liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesProvider)), QStringList{alices},
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesProvider)), QStringList{alices},
                                   liveTimeoutMs);
 
         hl::test::waitFor(alice.client().auth().signOut());
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), QStringList(),
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), QStringList(),
                                   liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesProvider)), QStringList(), liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesProvider)), QStringList(), liveTimeoutMs);
 
         // Another account on the same client: its own list, nothing of the previous user.
         hl::test::waitFor(alice.client().auth().signInWithPassword(QStringLiteral("bob@example.com"),
                                                                    QStringLiteral("password123")));
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesStreamProvider)), QStringList{bobs},
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesStreamProvider)), QStringList{bobs},
                                   liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesProvider)), QStringList{bobs},
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesProvider)), QStringList{bobs},
                                   liveTimeoutMs);
     }
 
@@ -92,20 +92,20 @@ private Q_SLOTS:
         const QString second = alice.createSpace({.title = QStringLiteral("Second")});
         hl::ProviderContainer &providers = alice.providers();
         const hl::Subscription model = providers.watch(hl::spacesProvider, [] {});
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(providers.read(hl::spacesProvider)), (QStringList{first, second}),
+        QTRY_COMPARE_WITH_TIMEOUT(spaceIdsOf(providers.read(hl::spacesProvider)), (QStringList{first, second}),
                                   liveTimeoutMs);
 
         {
             const RefusedPrivilege refused(QStringLiteral("execute"),
                                            QStringLiteral("function public.delete_space_complete(uuid)"));
             QCoro::Task<void> deletion = providers.notifier(hl::spacesProvider)->deleteSpace(first);
-            QCOMPARE(idsOf(providers.read(hl::spacesProvider)), QStringList{second});
+            QCOMPARE(spaceIdsOf(providers.read(hl::spacesProvider)), QStringList{second});
             QVERIFY(hl::test::failureOf(std::move(deletion)).has_value());
         }
-        QCOMPARE(idsOf(providers.read(hl::spacesProvider)), (QStringList{first, second}));
+        QCOMPARE(spaceIdsOf(providers.read(hl::spacesProvider)), (QStringList{first, second}));
 
         hl::test::waitFor(providers.notifier(hl::spacesProvider)->deleteSpace(first));
-        QCOMPARE(idsOf(providers.read(hl::spacesProvider)), QStringList{second});
+        QCOMPARE(spaceIdsOf(providers.read(hl::spacesProvider)), QStringList{second});
         QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.spaces")),
                  QStringLiteral("1"));
     }

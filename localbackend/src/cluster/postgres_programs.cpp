@@ -21,7 +21,7 @@ bool hasServerPrograms(const QString &dir)
 }
 
 // Generous for a loaded machine; a quick answer returns at once.
-constexpr int probeTimeoutMs = 60000;
+constexpr int versionProbeTimeoutMs = 60000;
 
 QString pgConfigBinDir()
 {
@@ -30,7 +30,7 @@ QString pgConfigBinDir()
         return {};
     QProcess process;
     process.start(pgConfig, {QStringLiteral("--bindir")});
-    if (!process.waitForFinished(probeTimeoutMs) || process.exitCode() != 0)
+    if (!process.waitForFinished(versionProbeTimeoutMs) || process.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }

@@ -47,7 +47,7 @@ AnswerPart answerPart(const ProviderClient &client, const QJsonObject &response)
 }
 
 // Throws unless the finish reason is "STOP", the only one that ends an answer whole.
-void throwIfCutOff(const ProviderClient &client, const QString &finishReason, const QString &text)
+void throwIfGeminiCutOff(const ProviderClient &client, const QString &finishReason, const QString &text)
 {
     using Reason = IncompleteAnswerException::Reason;
     if (finishReason == QLatin1String("STOP"))
@@ -58,17 +58,17 @@ void throwIfCutOff(const ProviderClient &client, const QString &finishReason, co
                                     finishReason, text);
 }
 
-QString answerText(const ProviderClient &client, const QJsonObject &answer)
+QString geminiAnswerText(const ProviderClient &client, const QJsonObject &answer)
 {
     const AnswerPart part = answerPart(client, answer);
     // An answer object without a finish reason carries no verdict to go by.
     if (!part.finishReason.isEmpty())
-        throwIfCutOff(client, part.finishReason, part.text);
+        throwIfGeminiCutOff(client, part.finishReason, part.text);
     return part.text;
 }
 
 // Gemini's stream has no end event of its own: the object carrying the finish reason is the last.
-AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &event)
+AnswerReading::Event geminiStreamEvent(const ProviderClient &client, const SseEvent &event)
 {
     AnswerPart part = answerPart(client, eventObject(client, event));
     const bool last = !part.finishReason.isEmpty();
@@ -78,9 +78,10 @@ AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &e
 } // namespace
 
 GeminiChatModel::GeminiChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl)
-    : ProviderChatModel(
-          QStringLiteral("Gemini"), std::move(apiKey), std::move(options), std::move(baseUrl),
-          {.answerText = answerText, .streamEvent = streamEvent, .throwIfCutOff = throwIfCutOff})
+    : ProviderChatModel(QStringLiteral("Gemini"), std::move(apiKey), std::move(options), std::move(baseUrl),
+                        {.answerText = geminiAnswerText,
+                         .streamEvent = geminiStreamEvent,
+                         .throwIfCutOff = throwIfGeminiCutOff})
 {
 }
 

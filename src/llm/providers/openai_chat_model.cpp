@@ -36,7 +36,7 @@ QJsonObject firstChoice(const QJsonObject &object)
 
 // Throws when the finish reason says the answer was cut off ("length") or stopped ("content_filter",
 // OpenRouter's "error"); "stop" and the others end it whole.
-void throwIfCutOff(const ProviderClient &client, const QString &reason, const QString &text)
+void throwIfChatCompletionCutOff(const ProviderClient &client, const QString &reason, const QString &text)
 {
     using Reason = IncompleteAnswerException::Reason;
     if (reason == QLatin1String("length"))
@@ -46,7 +46,7 @@ void throwIfCutOff(const ProviderClient &client, const QString &reason, const QS
         throw IncompleteAnswerException(client.providerName, Reason::Stopped, reason, text);
 }
 
-QString answerText(const ProviderClient &client, const QJsonObject &answer)
+QString chatCompletionText(const ProviderClient &client, const QJsonObject &answer)
 {
     if (carriesError(answer))
         throw client.reportedError(answer);
@@ -54,11 +54,11 @@ QString answerText(const ProviderClient &client, const QJsonObject &answer)
         throw client.malformed(QStringLiteral("an answer without choices"));
     const QJsonObject choice = firstChoice(answer);
     const QString text = choice.value(u"message").toObject().value(u"content").toString();
-    throwIfCutOff(client, choice.value(u"finish_reason").toString(), text);
+    throwIfChatCompletionCutOff(client, choice.value(u"finish_reason").toString(), text);
     return text;
 }
 
-AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &event)
+AnswerReading::Event chatCompletionEvent(const ProviderClient &client, const SseEvent &event)
 {
     if (event.data.trimmed() == QLatin1String("[DONE]"))
         return {.ended = true};
@@ -73,9 +73,10 @@ AnswerReading::Event streamEvent(const ProviderClient &client, const SseEvent &e
 } // namespace
 
 OpenAIChatModel::OpenAIChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl, QString providerName)
-    : ProviderChatModel(
-          std::move(providerName), std::move(apiKey), std::move(options), std::move(baseUrl),
-          {.answerText = answerText, .streamEvent = streamEvent, .throwIfCutOff = throwIfCutOff})
+    : ProviderChatModel(std::move(providerName), std::move(apiKey), std::move(options), std::move(baseUrl),
+                        {.answerText = chatCompletionText,
+                         .streamEvent = chatCompletionEvent,
+                         .throwIfCutOff = throwIfChatCompletionCutOff})
 {
 }
 

@@ -28,7 +28,7 @@ QJsonObject message(const RecordedRequest &request, const QJsonArray &content, c
     };
 }
 
-QJsonObject errorObject(const QString &type, const QString &message)
+QJsonObject anthropicError(const QString &type, const QString &message)
 {
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("error")},
                        {QStringLiteral("error"),
@@ -87,7 +87,7 @@ QByteArray FakeAnthropicServer::errorBody(const Refusal &refusal) const
     QString type = refusal.type;
     if (type.isEmpty())
         type = refusal.status == 404 ? QStringLiteral("not_found_error") : QStringLiteral("api_error");
-    return compactJson(errorObject(type, refusal.message));
+    return compactJson(anthropicError(type, refusal.message));
 }
 
 QByteArray FakeAnthropicServer::oneShotBody(const RecordedRequest &request, const QString &text,
@@ -128,7 +128,7 @@ QByteArray FakeAnthropicServer::streamItem(const RecordedRequest &, const ChatSc
                         "content_block_annotation");
     case Kind::Error:
         return sseEvent(
-            errorObject(item.type.isEmpty() ? QStringLiteral("overloaded_error") : item.type, item.text),
+            anthropicError(item.type.isEmpty() ? QStringLiteral("overloaded_error") : item.type, item.text),
             "error");
     default:
         return {};

@@ -53,7 +53,7 @@ QString statusName(int status)
     }
 }
 
-QJsonObject errorObject(int code, const QString &message, const QString &status)
+QJsonObject geminiError(int code, const QString &message, const QString &status)
 {
     return QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
                                                              {QStringLiteral("message"), message},
@@ -66,7 +66,7 @@ QByteArray geminiEvent(const QJsonObject &data)
     return "data: " + compactJson(data) + "\r\n\r\n";
 }
 
-QString reasonOrStop(const QString &finishReason)
+QString geminiReasonOrStop(const QString &finishReason)
 {
     return finishReason.isEmpty() ? QStringLiteral("STOP") : finishReason;
 }
@@ -112,13 +112,13 @@ FakeChatServer::Refusal FakeGeminiServer::wrongKey(const QString &) const
 QByteArray FakeGeminiServer::errorBody(const Refusal &refusal) const
 {
     const QString status = refusal.type.isEmpty() ? statusName(refusal.status) : refusal.type;
-    return compactJson(errorObject(refusal.status, refusal.message, status));
+    return compactJson(geminiError(refusal.status, refusal.message, status));
 }
 
 QByteArray FakeGeminiServer::oneShotBody(const RecordedRequest &request, const QString &text,
                                          const QString &finishReason) const
 {
-    return compactJson(answer(request, text, reasonOrStop(finishReason)));
+    return compactJson(answer(request, text, geminiReasonOrStop(finishReason)));
 }
 
 QByteArray FakeGeminiServer::streamItem(const RecordedRequest &request, const ChatScript::Item &item) const
@@ -138,7 +138,7 @@ QByteArray FakeGeminiServer::streamItem(const RecordedRequest &request, const Ch
         });
     case Kind::Error:
         return geminiEvent(
-            errorObject(500, item.text, item.type.isEmpty() ? QStringLiteral("INTERNAL") : item.type));
+            geminiError(500, item.text, item.type.isEmpty() ? QStringLiteral("INTERNAL") : item.type));
     default:
         return {};
     }
@@ -146,7 +146,7 @@ QByteArray FakeGeminiServer::streamItem(const RecordedRequest &request, const Ch
 
 QByteArray FakeGeminiServer::streamClosing(const RecordedRequest &request, const QString &finishReason) const
 {
-    return geminiEvent(answer(request, QString(), reasonOrStop(finishReason)));
+    return geminiEvent(answer(request, QString(), geminiReasonOrStop(finishReason)));
 }
 
 } // namespace hl::test

@@ -22,7 +22,7 @@ QJsonObject chunk(const RecordedRequest &request, const QJsonObject &delta, cons
     };
 }
 
-QJsonObject errorObject(const QString &message, const QString &type, const QJsonValue &code)
+QJsonObject openAiError(const QString &message, const QString &type, const QJsonValue &code)
 {
     return QJsonObject{{QStringLiteral("message"), message},
                        {QStringLiteral("type"), type.isEmpty() ? QStringLiteral("server_error") : type},
@@ -70,7 +70,7 @@ QByteArray FakeOpenAIServer::errorBody(const Refusal &refusal) const
     const QJsonValue code =
         refusal.status == 401 ? QJsonValue(QStringLiteral("invalid_api_key")) : QJsonValue::Null;
     return compactJson(
-        QJsonObject{{QStringLiteral("error"), errorObject(refusal.message, refusal.type, code)}});
+        QJsonObject{{QStringLiteral("error"), openAiError(refusal.message, refusal.type, code)}});
 }
 
 QByteArray FakeOpenAIServer::oneShotBody(const RecordedRequest &request, const QString &text,
@@ -115,7 +115,7 @@ QByteArray FakeOpenAIServer::streamItem(const RecordedRequest &request, const Ch
         return "event: fake.unknown\ndata: {}\n\n";
     case Kind::Error: {
         QJsonObject failed = chunk(request, QJsonObject{}, QStringLiteral("error"));
-        failed.insert(QStringLiteral("error"), errorObject(item.text, item.type, QJsonValue::Null));
+        failed.insert(QStringLiteral("error"), openAiError(item.text, item.type, QJsonValue::Null));
         return sseEvent(failed);
     }
     default:

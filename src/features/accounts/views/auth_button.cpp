@@ -10,7 +10,7 @@ namespace hl {
 
 namespace {
 
-constexpr qreal cornerRadius = 10;
+constexpr qreal authButtonRadius = 10;
 constexpr int iconSide = 22;
 constexpr int iconInset = 16;
 
@@ -38,9 +38,9 @@ void AuthButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? theme::lightBlue.darker(115) : theme::lightBlue);
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()), authButtonRadius, authButtonRadius);
     if (hasFocus())
-        drawFocusRing(painter, QRectF(rect()), cornerRadius);
+        drawFocusRing(painter, QRectF(rect()), authButtonRadius);
     const QRect iconBox(iconInset, (height() - iconSide) / 2, iconSide, iconSide);
     icon().paint(&painter, iconBox);
     painter.setPen(Qt::white);

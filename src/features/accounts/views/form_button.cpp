@@ -10,7 +10,7 @@ namespace hl {
 
 namespace {
 
-constexpr qreal cornerRadius = 10;
+constexpr qreal formButtonRadius = 10;
 constexpr QColor disabledLabel{0x61, 0x61, 0x61};
 
 QColor blend(const QColor &from, const QColor &to, qreal amount)
@@ -70,9 +70,9 @@ void FormButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(backgroundColour());
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()), formButtonRadius, formButtonRadius);
     if (hasFocus())
-        drawFocusRing(painter, QRectF(rect()), cornerRadius);
+        drawFocusRing(painter, QRectF(rect()), formButtonRadius);
     painter.setPen(labelColour());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

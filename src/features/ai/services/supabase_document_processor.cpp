@@ -24,7 +24,7 @@ namespace hl {
 
 namespace {
 
-void report(const SupabaseDocumentProcessor::StatusCallback &onStatus, const QString &status)
+void reportStatus(const SupabaseDocumentProcessor::StatusCallback &onStatus, const QString &status)
 {
     if (onStatus)
         onStatus(status);
@@ -82,14 +82,14 @@ QCoro::Task<QString> SupabaseDocumentProcessor::processDocumentWithUpstage(Picke
     try {
         const std::optional<QString> text = co_await extractText(file, onStatus);
 
-        report(onStatus, QStringLiteral("Storage 업로드 중... - ") + name);
+        reportStatus(onStatus, QStringLiteral("Storage 업로드 중... - ") + name);
         const QString fileId = co_await uploadFileToStorage(file);
 
         if (text && !text->isEmpty() && m_vectorStore) {
-            report(onStatus, QStringLiteral("문서 임베딩 생성 중... - ") + name);
+            reportStatus(onStatus, QStringLiteral("문서 임베딩 생성 중... - ") + name);
             const int chunks = co_await m_vectorStore->processSpaceDocument(
                 *text, fileId, name, spaceId, {}, [onStatus](const VectorProcessingProgress &progress) {
-                    report(onStatus, progress.message);
+                    reportStatus(onStatus, progress.message);
                     printLine(QStringLiteral("✅ ") + progress.message);
                 });
             co_await insertFileRow(fileId, spaceId, name, QStringLiteral("processed"), chunks);
@@ -110,10 +110,10 @@ QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::extractText(const
                                                                            const StatusCallback &onStatus)
 {
     if (isExcelFile(file)) {
-        report(onStatus, QStringLiteral("Excel 파일 텍스트 추출 중... - ") + file.name);
+        reportStatus(onStatus, QStringLiteral("Excel 파일 텍스트 추출 중... - ") + file.name);
         co_return co_await _callExcelParserService(file);
     }
-    report(onStatus, QStringLiteral("문서 텍스트 추출 중... - ") + file.name);
+    reportStatus(onStatus, QStringLiteral("문서 텍스트 추출 중... - ") + file.name);
     const std::optional<QJsonObject> analysis = co_await _callUpstageDocumentParse(file);
     co_return analysis ? _extractTextFromAnalysisResult(*analysis) : std::nullopt;
 }

@@ -19,7 +19,7 @@ namespace hl {
 
 namespace {
 
-const QString bucket = QStringLiteral("pdf-documents");
+const QString pdfBucket = QStringLiteral("pdf-documents");
 
 // The row's name as a plain file name: never a path, and "document.pdf" when it has none.
 QString localFileName(const QJsonObject &row)
@@ -60,7 +60,7 @@ QCoro::Task<void> PdfViewerViewModel::downloadAndCachePdf(QJsonObject row)
         backend::SupabaseClient *client = ref().read(backendClientProvider);
         if (!client)
             throw AppException(QStringLiteral("The backend client is gone."));
-        const QByteArray bytes = co_await client->storage().from(bucket).download(*path);
+        const QByteArray bytes = co_await client->storage().from(pdfBucket).download(*path);
 
         if (!m_folder) {
             m_folder =
