@@ -1,7 +1,9 @@
 // A long note in the rich-text editor: about 1 MB of text in 20,000 lines of mixed formatting with 200
 // embeds. Each figure is measured beside the same text in a plain QTextEdit (setPlainText), the floor
 // of what the text layer costs. Both editors are shown, so loading and typing include the layout and
-// the repaint that follow; typing is one key press at the middle of the note, end to end.
+// the repaint that follow; typing is one key press at the middle of the note, end to end. A long
+// note shows its first screen while the rest loads on a worker thread: loading is measured to that
+// first paint and, apart, to the whole note painted.
 #include "document/document_reader.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -99,15 +101,33 @@ void typeOneCharacter(QWidget *target)
     QApplication::processEvents();
 }
 
+// Opening the note until its first screen is painted; the rest of it is still loading then.
 void BM_LoadNote_RichTextEditor(benchmark::State &state)
 {
     const NoteDocument note = longNote();
     RichEditor rich;
     for (auto _ : state) {
         rich.controller.setDocument(note);
+        rich.editor.repaint();
+        state.PauseTiming();
+        rich.controller.finishLoading();
         QApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["characters"] = double(rich.controller.length());
+}
+
+// Opening the note until all of it is in the editor and painted.
+void BM_LoadWholeNote_RichTextEditor(benchmark::State &state)
+{
+    const NoteDocument note = longNote();
+    RichEditor rich;
+    for (auto _ : state) {
+        rich.controller.setDocument(note);
+        rich.editor.repaint();
+        rich.controller.finishLoading();
+        rich.editor.repaint();
+    }
 }
 
 // The document alone, with no editor showing it: what the mapping itself costs.
@@ -115,8 +135,10 @@ void BM_LoadNote_ControllerOnly(benchmark::State &state)
 {
     const NoteDocument note = longNote();
     hl::richtext::RichTextController controller;
-    for (auto _ : state)
+    for (auto _ : state) {
         controller.setDocument(note);
+        controller.finishLoading();
+    }
 }
 
 void BM_LoadNote_PlainTextEdit(benchmark::State &state)
@@ -134,6 +156,7 @@ void BM_ReadBack_RichTextEditor(benchmark::State &state)
 {
     RichEditor rich;
     rich.controller.setDocument(longNote());
+    rich.controller.finishLoading();
     for (auto _ : state)
         benchmark::DoNotOptimize(rich.controller.document());
 }
@@ -174,6 +197,7 @@ void BM_TypeCharacter_PlainTextEdit(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LoadNote_RichTextEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWholeNote_RichTextEditor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNote_ControllerOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadNote_PlainTextEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBack_RichTextEditor)->Unit(benchmark::kMillisecond);

@@ -92,4 +92,50 @@ CarriedOperations loadDocument(QTextDocument &target, const document::NoteDocume
     return carried;
 }
 
+LoadedDocument buildDocument(const document::NoteDocument &document, const DocumentStyle &style)
+{
+    // A new text document rather than an old one refilled: nothing lays it out or moves a caret
+    // through it while it fills, and an editor showing it lays out only what it shows.
+    LoadedDocument loaded{std::make_unique<QTextDocument>(), {}};
+    loaded.text->setDefaultFont(style.baseFont());
+    loaded.text->setDocumentMargin(12);
+    loaded.text->setUndoRedoEnabled(false);
+    loaded.carried = loadDocument(*loaded.text, document, style);
+    loaded.text->setUndoRedoEnabled(true);
+    return loaded;
+}
+
+std::optional<document::NoteDocument> leadingLines(const document::NoteDocument &document, int lines,
+                                                   qsizetype characters)
+{
+    QList<document::DeltaOperation> kept;
+    qsizetype position = 0;
+    int ended = 0;
+    for (const document::DeltaOperation &operation : document.operations()) {
+        if (!operation.isText()) {
+            kept.append(operation);
+            position += operation.length();
+            continue;
+        }
+        const QString &text = operation.insertText();
+        qsizetype start = 0;
+        while (true) {
+            const qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                break;
+            ++ended;
+            if (ended >= lines || position + end + 1 >= characters) {
+                if (end + 1 == text.size() && &operation == &document.operations().constLast())
+                    return std::nullopt;
+                kept.append(document::DeltaOperation::text(text.left(end + 1), operation.attributes()));
+                return document::NoteDocument(std::move(kept));
+            }
+            start = end + 1;
+        }
+        kept.append(operation);
+        position += operation.length();
+    }
+    return std::nullopt;
+}
+
 } // namespace hl::richtext

@@ -7,6 +7,8 @@
 #include "ui/richtext/line_attributes.h"
 
 #include <QTextBlock>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace hl::richtext {
 
@@ -87,31 +89,80 @@ void applySpans(QTextDocument &document, const QList<FormatSpan> &spans)
     }
 }
 
+// A screenful and then some: the lines shown at once while the rest loads.
+constexpr int kLeadingLines = 150;
+constexpr qsizetype kLeadingCharacters = 12000;
+
 } // namespace
 
 RichTextController::RichTextController(QObject *parent) : QObject(parent)
 {
+    connect(&m_loading, &QFutureWatcherBase::finished, this, &RichTextController::swapInLoaded);
     setDocument(document::NoteDocument());
 }
 
-RichTextController::~RichTextController() = default;
+RichTextController::~RichTextController()
+{
+    // The worker's document must not outlive us on its way to this thread.
+    m_loading.waitForFinished();
+}
 
 void RichTextController::setDocument(const document::NoteDocument &document)
 {
-    // A new text document rather than the old one refilled: nothing lays it out or moves a caret
-    // through it while it fills, and an editor showing it lays out only what it shows.
-    auto fresh = std::make_unique<QTextDocument>();
-    fresh->setDefaultFont(m_style.baseFont());
-    fresh->setDocumentMargin(12);
-    fresh->setUndoRedoEnabled(false);
-    m_carried = loadDocument(*fresh, document, m_style);
-    fresh->setUndoRedoEnabled(true);
-    connect(fresh.get(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    m_loading.waitForFinished();
+    m_pending.reset();
+    std::optional<document::NoteDocument> leading = leadingLines(document, kLeadingLines, kLeadingCharacters);
+    if (!leading) {
+        install(buildDocument(document, m_style));
+        return;
+    }
+    QThread *home = thread();
+    m_loading.setFuture(QtConcurrent::run([document, home] {
+        // A style of its own: the GUI thread's caches are not shared across threads.
+        const DocumentStyle style;
+        auto loaded = std::make_shared<LoadedDocument>(buildDocument(document, style));
+        loaded->text->moveToThread(home);
+        return loaded;
+    }));
+    m_pending = document;
+    install(buildDocument(*leading, m_style));
+}
+
+void RichTextController::finishLoading() const
+{
+    // Logically const: the content a caller reads is the same before and after the swap.
+    auto *self = const_cast<RichTextController *>(this);
+    if (!self->m_pending)
+        return;
+    self->m_loading.waitForFinished();
+    self->swapInLoaded();
+}
+
+void RichTextController::swapInLoaded()
+{
+    if (!m_pending || !m_loading.isFinished())
+        return;
+    std::shared_ptr<LoadedDocument> loaded = m_loading.result();
+    m_loading.setFuture({});
+    m_pending.reset();
+    // The leading lines are the same positions in the whole note, so the selection stays put.
+    m_completingLoad = true;
+    install(std::move(*loaded), m_cursor.anchor(), m_cursor.position());
+    m_completingLoad = false;
+    Q_EMIT loadFinished();
+}
+
+void RichTextController::install(LoadedDocument loaded, int anchor, int position)
+{
+    m_carried = std::move(loaded.carried);
+    QTextDocument *fresh = loaded.text.get();
+    connect(fresh, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         m_carried.contentsChanged(position, removed, added);
     });
-    connect(fresh.get(), &QTextDocument::contentsChanged, this, &RichTextController::changed);
-    const std::unique_ptr<QTextDocument> old = std::exchange(m_document, std::move(fresh));
+    connect(fresh, &QTextDocument::contentsChanged, this, &RichTextController::changed);
+    const std::unique_ptr<QTextDocument> old = std::exchange(m_document, std::move(loaded.text));
     m_cursor = QTextCursor(m_document.get());
+    moveCursor(anchor, position);
     Q_EMIT documentReplaced();
     Q_EMIT changed();
     Q_EMIT textCursorReplaced();
@@ -120,21 +171,25 @@ void RichTextController::setDocument(const document::NoteDocument &document)
 
 document::NoteDocument RichTextController::document() const
 {
+    finishLoading();
     return readDocument(*m_document, m_carried);
 }
 
 QString RichTextController::plainText() const
 {
+    finishLoading();
     return richtext::plainText(*m_document);
 }
 
 int RichTextController::length() const
 {
+    finishLoading();
     return m_document->characterCount();
 }
 
 void RichTextController::updateSelection(int base, int extent)
 {
+    finishLoading();
     moveCursor(base, extent);
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();
@@ -152,7 +207,7 @@ void RichTextController::takeTextCursor(const QTextCursor &cursor)
 
 void RichTextController::moveCursor(int base, int extent)
 {
-    const int last = length() - 1;
+    const int last = m_document->characterCount() - 1;
     m_cursor.setPosition(std::clamp(base, 0, last));
     m_cursor.setPosition(std::clamp(extent, 0, last), QTextCursor::KeepAnchor);
 }
@@ -188,6 +243,7 @@ QJsonObject RichTextController::selectionStyle() const
 
 void RichTextController::formatSelection(const QString &key, const QJsonValue &value)
 {
+    finishLoading();
     const int start = selectionStart();
     const int end = selectionEnd();
     if (start == end && !isLineAttribute(key)) {
@@ -202,6 +258,7 @@ void RichTextController::formatSelection(const QString &key, const QJsonValue &v
 
 void RichTextController::formatText(int index, int length, const QString &key, const QJsonValue &value)
 {
+    finishLoading();
     const int start = std::clamp(index, 0, this->length() - 1);
     const int end = std::clamp(index + length, start, this->length() - 1);
     QTextCursor edit(m_document.get());
@@ -216,6 +273,7 @@ void RichTextController::formatText(int index, int length, const QString &key, c
 
 void RichTextController::indentSelection(int levels)
 {
+    finishLoading();
     QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     applyLine(selectionStart(), selectionEnd(), [levels](const QJsonObject &line) {
@@ -274,6 +332,7 @@ void RichTextController::restyleBlock(const QTextBlock &block, const QJsonObject
 
 void RichTextController::replaceText(int index, int length, const QString &text, int selectionAfter)
 {
+    finishLoading();
     QTextCursor edit(m_document.get());
     edit.beginEditBlock();
     edit.setPosition(std::clamp(index, 0, this->length() - 1));
@@ -288,6 +347,7 @@ void RichTextController::replaceText(int index, int length, const QString &text,
 
 void RichTextController::insertTextAtSelection(const QString &text)
 {
+    finishLoading();
     const int start = selectionStart();
     replaceText(start, selectionEnd() - start, text, start + int(text.size()));
 }
@@ -295,6 +355,7 @@ void RichTextController::insertTextAtSelection(const QString &text)
 void RichTextController::replaceEmbed(int index, int length, const document::Embed &embed,
                                       const QJsonObject &attributes, int selectionAfter)
 {
+    finishLoading();
     QJsonObject operation{{QStringLiteral("insert"), embed.toJson()}};
     if (!attributes.isEmpty())
         operation.insert(QStringLiteral("attributes"), attributes);
@@ -311,6 +372,7 @@ void RichTextController::replaceEmbed(int index, int length, const document::Emb
 
 void RichTextController::undo()
 {
+    finishLoading();
     m_document->undo(&m_cursor);
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();
@@ -318,6 +380,7 @@ void RichTextController::undo()
 
 void RichTextController::redo()
 {
+    finishLoading();
     m_document->redo(&m_cursor);
     Q_EMIT textCursorReplaced();
     Q_EMIT selectionChanged();

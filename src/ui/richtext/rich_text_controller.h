@@ -3,7 +3,10 @@
 #include "document/embed.h"
 #include "document/note_document.h"
 #include "ui/richtext/carried_operations.h"
+#include "ui/richtext/document_loader.h"
 #include "ui/richtext/document_style.h"
+
+#include <QFutureWatcher>
 
 #include <QJsonObject>
 #include <QObject>
@@ -17,6 +20,11 @@ namespace hl::richtext {
 // The editor's controller: the note document and its selection. Positions count one per character
 // and one per embed, the way the document does; the last position is the document's final "\n".
 // Every change, made here or typed into an editor showing this controller, is in document().
+//
+// A long note loads in two steps so that its first screen shows at once: its first lines are put in
+// read-only, and the whole note is built on a worker thread and swapped in when it is ready.
+// Whatever reads or changes the content waits for the whole note first (finishLoading()); an editor
+// calls that before it lets typing reach the text.
 class RichTextController : public QObject
 {
     Q_OBJECT
@@ -26,6 +34,12 @@ public:
 
     // Replaces the content; clears the undo history and puts the caret at 0.
     void setDocument(const document::NoteDocument &document);
+    // Whether only the first lines of a long note are in yet.
+    bool isLoading() const { return m_pending.has_value(); }
+    // Waits for the whole note and swaps it in (keeping the caret); does nothing once it is in.
+    void finishLoading() const;
+    // True while the whole note replaces its first lines (during that documentReplaced()).
+    bool isCompletingLoad() const { return m_completingLoad; }
     // The content as a normalised note document.
     document::NoteDocument document() const;
     // One character per position; every embed is U+FFFC.
@@ -62,6 +76,7 @@ public:
     bool canUndo() const;
     bool canRedo() const;
 
+    // Read-only by the caller's choice; a loading note also takes no typing until finishLoading().
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -81,8 +96,12 @@ Q_SIGNALS:
     // The controller moved the caret or set what the next typing gets; an editor takes textCursor().
     void textCursorReplaced();
     void readOnlyChanged(bool readOnly);
+    // The whole of a long note is in (after documentReplaced()).
+    void loadFinished();
 
 private:
+    void install(LoadedDocument loaded, int anchor = 0, int position = 0);
+    void swapInLoaded();
     void applyInline(int start, int end, const QString &key, const QJsonValue &value);
     void applyLine(int start, int end, const std::function<QJsonObject(const QJsonObject &)> &change);
     void restyleBlock(const QTextBlock &block, const QJsonObject &lineAttributes);
@@ -93,6 +112,10 @@ private:
     QTextCursor m_cursor;
     CarriedOperations m_carried;
     bool m_readOnly = false;
+    // While a long note loads: the note, and the worker building its text document.
+    std::optional<document::NoteDocument> m_pending;
+    bool m_completingLoad = false;
+    QFutureWatcher<std::shared_ptr<LoadedDocument>> m_loading;
 };
 
 } // namespace hl::richtext

@@ -92,6 +92,10 @@ QString RichTextEditor::plainTextWithBuilders() const
 
 void RichTextEditor::showControllerDocument()
 {
+    // The whole of a note replacing its first lines keeps what the reader sees where it is.
+    const bool sameNote = m_controller->isCompletingLoad();
+    const int topPosition = sameNote ? cursorForPosition(QPoint(0, 0)).position() : 0;
+    const int scrolled = verticalScrollBar()->value();
     m_rendering.hovered = -1;
     m_rendering.resizing = -1;
     m_pressedEmbed = -1;
@@ -100,6 +104,12 @@ void RichTextEditor::showControllerDocument()
     m_adopting = false;
     document()->documentLayout()->registerHandler(EmbedObject, m_embedHandler);
     document()->documentLayout()->registerHandler(LiteralCharacterObject, m_literalHandler);
+    if (sameNote) {
+        QTextCursor top(document());
+        top.setPosition(topPosition);
+        cursorRect(top); // lays the note out down to there, so the scroll range reaches it
+        verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 void RichTextEditor::followReadOnly()
@@ -171,6 +181,21 @@ QPoint RichTextEditor::selectionStartPoint() const
         return viewport()->mapToGlobal(cursorRect(cursor).topLeft());
     cursor.setPosition(cursor.selectionStart());
     return viewport()->mapToGlobal(cursorRect(cursor).bottomLeft());
+}
+
+bool RichTextEditor::event(QEvent *event)
+{
+    // Typing goes into the whole note, never into the first lines shown while it loads.
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        m_controller->finishLoading();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::event(event);
 }
 
 void RichTextEditor::keyPressEvent(QKeyEvent *event)
@@ -386,6 +411,7 @@ void RichTextEditor::dragMoveEvent(QDragMoveEvent *event)
 
 void RichTextEditor::dropEvent(QDropEvent *event)
 {
+    m_controller->finishLoading();
     if (isFileDrop(event->mimeData())) {
         event->acceptProposedAction();
         m_fileDropHandler(event->mimeData()->urls());
