@@ -26,7 +26,7 @@ namespace {
 
 // Nothing listens there; no case below reaches the network.
 const QString offlineEnv = QStringLiteral("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n");
-const QString resetLink = QStringLiteral("app://com.orvendel/reset-password?code=5a6b7c");
+const QString startupResetLink = QStringLiteral("app://com.orvendel/reset-password?code=5a6b7c");
 constexpr int keepsRunning = -1;
 
 // A keyring that takes its time: reads wait until the test lets them through.
@@ -123,20 +123,20 @@ private Q_SLOTS:
         const QStringList noPage;
         QTest::newRow("no arguments")
             << QStringList() << keepsRunning << none << "/login" << false << noPage << none;
-        QTest::newRow("reset link") << QStringList{"--url=" + resetLink} << keepsRunning << resetLink
-                                    << "/reset-password" << false << noPage
-                                    << "Set URL state (Windows): " + resetLink;
+        QTest::newRow("reset link") << QStringList{"--url=" + startupResetLink} << keepsRunning
+                                    << startupResetLink << "/reset-password" << false << noPage
+                                    << "Set URL state (Windows): " + startupResetLink;
         QTest::newRow("link of another scheme")
             << QStringList{"--url=https://example.com/reset-password"} << keepsRunning << none << "/login"
             << false << noPage << none;
         QTest::newRow("empty link") << QStringList{"--url="} << keepsRunning << none << "/login" << false
                                     << noPage << none;
         QTest::newRow("two links, the first counts")
-            << QStringList{"--url=app://com.orvendel/welcome", "--url=" + resetLink} << keepsRunning
+            << QStringList{"--url=app://com.orvendel/welcome", "--url=" + startupResetLink} << keepsRunning
             << "app://com.orvendel/welcome"
             << "/login" << false << noPage << "Set URL state (Windows): app://com.orvendel/welcome";
         QTest::newRow("ignored first link still counts")
-            << QStringList{"--url=https://example.com", "--url=" + resetLink} << keepsRunning << none
+            << QStringList{"--url=https://example.com", "--url=" + startupResetLink} << keepsRunning << none
             << "/login" << false << noPage << none;
         QTest::newRow("window without launch arguments")
             << QStringList{"multi_window", "7"} << keepsRunning << none << none << true << noPage
@@ -206,13 +206,13 @@ private Q_SLOTS:
     {
         StartupHarness harness;
         harness.writeEnv(offlineEnv);
-        QVERIFY(!harness.run({"multi_window", "3", "{}", "--url=" + resetLink}));
+        QVERIFY(!harness.run({"multi_window", "3", "{}", "--url=" + startupResetLink}));
         QCOMPARE(harness.startup().secondaryWindow()->window()->windowTitle(),
                  QStringLiteral("Conversation Window"));
         hl::ConversationApp *app = harness.startup().conversationApp();
         // Its own scope starts with the pending link of the process-wide one.
         QVERIFY(&app->providers() != &harness.providers());
-        QCOMPARE(app->providers().read(hl::urlStateProvider), resetLink);
+        QCOMPARE(app->providers().read(hl::urlStateProvider), startupResetLink);
         // The page reads from the window's scope, which reaches the process's one backend client.
         auto *screen = app->findChild<hl::ConversationScreen *>();
         QVERIFY(screen);
