@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace hl {
+
+// A video's captions as the transcript service cuts them, as the edit dialog uses them.
+struct EditTranscript
+{
+    QString videoId;
+    QString originalUrl;
+    // Given when the service knows them; empty otherwise.
+    QString title;
+    QString author;
+    QStringList chunkTexts;
+};
+
+// The short request of the transcript service: POST "<base>/transcript/chunked" with {"url"} alone,
+// the service choosing the languages and the cutting. The base URL is the deployment's own service:
+// HL_TRANSCRIPT_BASE_URL (environment or `.env`), else the setting "spaces/transcriptBaseUrl"; none
+// by default.
+class SpaceTranscriptRequest
+{
+public:
+    static constexpr std::chrono::seconds timeLimit{60};
+
+    static QUrl baseUrl();
+    // Tests point it at a loopback fake; an empty URL goes back to the configuration.
+    static void setBaseUrl(const QUrl &url);
+
+    // None for an answer other than 200 and for any failure (printed); never throws.
+    static QCoro::Task<std::optional<EditTranscript>> fetch(QString url);
+};
+
+} // namespace hl

@@ -1,0 +1,317 @@
+#include "features/spaces/views/space_edit_dialog.h"
+
+#include "backend/auth/user.h"
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/notes/repo/note_repository.h"
+#include "features/shell/views/dialog_closed.h"
+#include "features/spaces/view_models/space_edit_session.h"
+#include "features/spaces/view_models/spaces_view_model.h"
+#include "features/spaces/views/space_edit_content_tab.h"
+#include "features/spaces/views/space_edit_info_tab.h"
+#include "ui/busy_button.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+void showBar(QWidget *context, const QString &text, const QColor &colour)
+{
+    MessageBarOptions options;
+    options.colour = colour;
+    showMessageBar(context, text, options);
+}
+
+QScrollArea *scrolling(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+UserProfileModel profileOf(const SpaceMember &member)
+{
+    UserProfileModel profile;
+    profile.id = member.userId;
+    profile.userName = member.userName;
+    profile.email = member.email;
+    profile.hasAvatar = member.hasAvatar;
+    profile.avatarUrl = member.avatarUrl;
+    return profile;
+}
+
+} // namespace
+
+SpaceEditDialog::SpaceEditDialog(QWidget *parent, SpaceModel space)
+    : QDialog(parent)
+    , m_providers(providersOf(parent))
+    , m_space(std::move(space))
+    , m_session(new SpaceEditSession(m_providers, m_space, this))
+    , m_info(new SpaceEditInfoTab(m_providers, m_space))
+    , m_content(new SpaceEditContentTab(m_providers, *m_session))
+    , m_tabs(new QTabWidget(this))
+    , m_progress(new QWidget(this))
+    , m_status(new QLabel(m_progress))
+    , m_cancel(new QPushButton(QStringLiteral("취소"), this))
+    , m_save(new QPushButton(QStringLiteral("저장"), this))
+    , m_saveBusy(new BusyButton(m_save, Qt::white))
+{
+    setObjectName(QStringLiteral("spaceEditDialog"));
+    setWindowTitle(QStringLiteral("공간 편집"));
+    const QSize window = parent ? parent->window()->size() : QSize(1000, 800);
+    setFixedWidth(window.width() * 65 / 100);
+    setMinimumHeight(400);
+    setMaximumHeight(std::max(400, window.height() * 9 / 10));
+    resize(width(), maximumHeight());
+
+    m_status->setObjectName(QStringLiteral("editProcessingStatus"));
+    m_status->setWordWrap(true);
+    auto *bar = new QProgressBar(m_progress);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    auto *progress = new QVBoxLayout(m_progress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->addWidget(m_status);
+    progress->addWidget(bar);
+    m_progress->setObjectName(QStringLiteral("editProgressPanel"));
+    m_progress->hide();
+
+    m_tabs->setObjectName(QStringLiteral("editTabs"));
+    m_tabs->addTab(scrolling(m_info, m_tabs), QStringLiteral("공간 정보"));
+    m_tabs->addTab(scrolling(m_content, m_tabs), QStringLiteral("콘텐츠 관리"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(_buildHeader());
+    layout->addWidget(m_progress);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(_buildActionButtons());
+
+    connect(m_session, &SpaceEditSession::statusChanged, m_status, &QLabel::setText);
+    connect(m_content, &SpaceEditContentTab::deleteRequested, this, [this](const SpaceFileInfo &file) {
+        spawn(deleteStoredFile(file), QStringLiteral("❌ 삭제 실패: "));
+    });
+    spawn(_loadAvailableNotes(), QStringLiteral("노트 목록 로드 오류: "));
+    spawn(_loadExistingMembers(), QStringLiteral("기존 멤버 로드 오류: "));
+}
+
+SpaceEditDialog::~SpaceEditDialog() = default;
+
+QCoro::Task<bool> SpaceEditDialog::edit(QWidget *parent, SpaceModel space)
+{
+    QPointer<SpaceEditDialog> dialog = new SpaceEditDialog(parent, std::move(space));
+    dialog->open();
+    co_await DialogClosed(dialog);
+    const bool saved = dialog && dialog->result() == QDialog::Accepted;
+    if (dialog)
+        dialog->deleteLater();
+    co_return saved;
+}
+
+QWidget *SpaceEditDialog::_buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *title = new QLabel(QStringLiteral("공간 편집"), header);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    auto *close = new QPushButton(QStringLiteral("✕"), header);
+    close->setObjectName(QStringLiteral("editCloseButton"));
+    close->setFlat(true);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(title, 1);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *SpaceEditDialog::_buildActionButtons()
+{
+    auto *footer = new QWidget(this);
+    m_cancel->setObjectName(QStringLiteral("editCancelButton"));
+    m_cancel->setFlat(true);
+    m_cancel->setAutoDefault(false);
+    m_save->setObjectName(QStringLiteral("editSaveButton"));
+    m_save->setAutoDefault(false);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+                                         "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
+                              .arg(theme::blue.name(), theme::grey.name()));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(m_cancel);
+    row->addWidget(m_save);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { spawn(_onSaveChanges(), QStringLiteral("공간 저장 오류: ")); });
+    return footer;
+}
+
+// Member loading, deletions and saves may overlap; the footer stays disabled until all have ended.
+void SpaceEditDialog::setLoading(bool loading)
+{
+    m_loading = std::max(0, m_loading + (loading ? 1 : -1));
+    const bool busy = m_loading > 0;
+    m_cancel->setEnabled(!busy);
+    m_save->setEnabled(!busy);
+    m_saveBusy->setBusy(busy);
+}
+
+void SpaceEditDialog::setProcessing(bool processing)
+{
+    m_progress->setVisible(processing);
+    m_content->setBusy(processing);
+    if (!processing)
+        m_status->clear();
+}
+
+QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
+{
+    const QPointer<SpaceEditDialog> self(this);
+    const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
+    setLoading(true);
+    try {
+        const QList<SpaceMember> members = co_await spaces->getSpaceMembers(m_space.id);
+        if (!self)
+            co_return;
+        QList<UserProfileModel> chosen;
+        for (const SpaceMember &member : members) {
+            if (member.role != u"owner" && member.userId != m_space.ownerId)
+                chosen << profileOf(member);
+        }
+        m_info->setSelectedMembers(chosen);
+    } catch (...) {
+        printLine(QStringLiteral("기존 멤버 로드 오류: ") + errorText(std::current_exception()));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
+{
+    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    if (!user)
+        co_return;
+    const QPointer<SpaceEditDialog> self(this);
+    const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
+    try {
+        const QList<NoteModel> available = co_await notes->fetchAllAccessibleNotes(user->id());
+        if (self)
+            m_content->setAvailableNotes(available);
+    } catch (...) {
+        printLine(QStringLiteral("노트 목록 로드 오류: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
+{
+    const QPointer<SpaceEditDialog> self(this);
+    const bool hasNewContent = m_session->hasPendingContent();
+    setLoading(true);
+    setProcessing(hasNewContent);
+    const SpaceEditSession::Form form{.title = m_info->title(),
+                                      .description = m_info->description(),
+                                      .visibility = m_info->visibility(),
+                                      .category = m_info->category(),
+                                      .memberIds = m_info->memberIds()};
+    bool saved = false;
+    QList<SpaceEditSession::ItemFailure> failures;
+    try {
+        failures = co_await m_session->save(form);
+        saved = true;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("공간 업데이트 오류: ") + error);
+        if (self)
+            showBar(this, QStringLiteral("업데이트 실패: ") + error, theme::messageRed);
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+    setProcessing(false);
+    if (saved) {
+        m_providers.invalidate(spacesStreamProvider);
+        m_providers.invalidate(spaceFileInfosProvider(m_space.id));
+        m_providers.invalidate(spaceDetailStreamProvider(m_space.id));
+        printLine(QStringLiteral("🔄 Provider invalidate 완료"));
+        if (failures.isEmpty()) {
+            showBar(parentWidget() ? parentWidget() : this,
+                    QStringLiteral("공간이 성공적으로 업데이트되었습니다."), theme::messageGreen);
+        } else {
+            QStringList lines;
+            for (const SpaceEditSession::ItemFailure &failure : std::as_const(failures))
+                lines << failure.name + QStringLiteral(": ") + failure.reason;
+            showBar(parentWidget() ? parentWidget() : this,
+                    QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
+                            .arg(failures.size()) +
+                        lines.join(QStringLiteral(", ")),
+                    theme::messageOrange);
+        }
+        Q_EMIT workFinished();
+        accept();
+        co_return;
+    }
+    Q_EMIT workFinished();
+}
+
+QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
+{
+    const bool isVideo = file.isYouTube();
+    const bool isNote = file.fileExt == u"note";
+    const QString title =
+        isVideo ? QStringLiteral("YouTube 영상 삭제")
+                : (isNote ? QStringLiteral("노트") : QStringLiteral("파일")) + QStringLiteral(" 삭제");
+    const QString closing =
+        isVideo ? QStringLiteral(" 영상을 삭제하시겠습니까?") : QStringLiteral(" 항목을 삭제하시겠습니까?");
+    const QPointer<SpaceEditDialog> self(this);
+    const bool confirmed = co_await ConfirmDeleteDialog::ask(
+        this, title, QStringLiteral("정말로 \"%1\"").arg(file.fileName) + closing);
+    if (!self || !confirmed)
+        co_return;
+    setLoading(true);
+    try {
+        const SpaceEditSession::Deletion deletion = co_await m_session->deleteFile(file);
+        if (!self)
+            co_return;
+        const QString done = QStringLiteral("\"%1\"이(가) 삭제되었습니다.").arg(file.fileName);
+        if (deletion.storageLeft)
+            showBar(this, done + QStringLiteral(" (저장소 파일 정리 실패: ") + *deletion.storageLeft + u')',
+                    theme::messageOrange);
+        else
+            showBar(this, done, theme::messageGreen);
+        m_providers.invalidate(spaceFileInfosProvider(m_space.id));
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("❌ 삭제 실패: ") + error);
+        if (self)
+            showBar(this, QStringLiteral("삭제 실패: ") + error, theme::messageRed);
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+    Q_EMIT workFinished();
+}
+
+} // namespace hl

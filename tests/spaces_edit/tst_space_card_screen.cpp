@@ -1,0 +1,315 @@
+#include "edit_fixture.h"
+#include "features/spaces/repo/spaces_repository.h"
+#include "features/spaces/views/space_card_screen.h"
+#include "features/spaces/views/space_file_card.h"
+#include "features/spaces/views/space_members_dialog.h"
+#include "features/spaces/views/space_person_row.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using hl::SpaceCardScreen;
+using hl::test::EditFixture;
+using hl::test::LocalBackend;
+
+namespace {
+
+constexpr int liveTimeoutMs = 20000;
+
+// Records what the view hands to the system instead of opening it.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char *scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char *scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+void addRow(const QString &spaceId, const QString &fileId, const QString &name, const QString &ext,
+            const QString &url = {}, const QString &title = {}, const QString &author = {})
+{
+    LocalBackend::instance().sql(
+        QStringLiteral(
+            "insert into public.space_files (file_id, space_id, file_name, file_ext, status, url, title, "
+            "author) values ($1, $2, $3, $4, 'processed', nullif($5, ''), nullif($6, ''), "
+            "nullif($7, ''))"),
+        {fileId, spaceId, name, ext, url, title, author});
+}
+
+QString barText(QWidget &window)
+{
+    const auto bars = window.findChildren<hl::MessageBar *>(QStringLiteral("messageBar"));
+    for (hl::MessageBar *bar : bars) {
+        if (bar->isVisible())
+            return bar->text();
+    }
+    return {};
+}
+
+hl::SpaceFileCard *cardNamed(SpaceCardScreen &screen, const QString &name)
+{
+    for (hl::SpaceFileCard *card : screen.findChildren<hl::SpaceFileCard *>()) {
+        if (card->file().fileName == name)
+            return card;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The detail view of a space against the local backend, offscreen.
+class SpaceCardScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The owner's view of a members-only space: its facts, its members, its files by kind.
+    void showsTheSpace()
+    {
+        EditFixture fixture;
+        const QString spaceId = fixture.space().id;
+        for (const QString &name : {QStringLiteral("junho"), QStringLiteral("sora"), QStringLiteral("hana")})
+            hl::test::waitFor(fixture.owner().repository().addMember(spaceId, fixture.user(name).id()));
+        // Clients cannot move a creation time; the test does, past the guard that keeps it.
+        LocalBackend::instance().sql(
+            QStringLiteral("alter table public.spaces disable trigger spaces_keep_storage_id"));
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.spaces set created_at = '2024-03-01T23:30:00+00:00' where id = $1"),
+            {spaceId});
+        LocalBackend::instance().sql(
+            QStringLiteral("alter table public.spaces enable trigger spaces_keep_storage_id"));
+        addRow(spaceId, QStringLiteral("1_1"), QStringLiteral("판례.pdf"), QStringLiteral("pdf"));
+        addRow(spaceId, QStringLiteral("1_2"), QStringLiteral("목록.csv"), QStringLiteral("csv"));
+        addRow(spaceId, QStringLiteral("youtube_abcdefghijk_1"), QStringLiteral("헌법 강의"),
+               QStringLiteral("youtube"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"),
+               QStringLiteral("헌법 강의"), QStringLiteral("법학 채널"));
+        addRow(spaceId, QStringLiteral("note_n1_1"), QStringLiteral("회의록"), QStringLiteral("note"));
+        QWidget window;
+        window.resize(1400, 1000);
+        hl::setProviderScope(&window, fixture.owner().providers());
+        window.show();
+
+        auto *screen = new SpaceCardScreen(&window, spaceId);
+        screen->show();
+
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceTitle")), liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 4, liveTimeoutMs);
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("spaceTitle"))->text(),
+                 QStringLiteral("법률 자료"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("spaceCreatedAt"))->text(),
+                 QStringLiteral("2024-03-01 23:30"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("spaceDescription"))->text(),
+                 QStringLiteral("판례와 메모"));
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("spaceEditButton")));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("spaceCloseButton")));
+        QCOMPARE(cardNamed(*screen, QStringLiteral("목록.csv"))
+                     ->findChild<QLabel *>(QStringLiteral("fileType"))
+                     ->text(),
+                 QStringLiteral("CSV 파일"));
+        QCOMPARE(cardNamed(*screen, QStringLiteral("회의록"))
+                     ->findChild<QLabel *>(QStringLiteral("fileType"))
+                     ->text(),
+                 QStringLiteral("Note 파일"));
+        QVERIFY(cardNamed(*screen, QStringLiteral("헌법 강의"))->isLink());
+        auto *owner = screen->findChild<hl::SpacePersonRow *>();
+        QTRY_COMPARE_WITH_TIMEOUT(owner->nameText(), QStringLiteral("minji"), liveTimeoutMs);
+
+        auto *visibility = screen->findChild<QPushButton *>(QStringLiteral("spaceVisibility"));
+        QCOMPARE(visibility->text(), QStringLiteral("멤버만 (3)"));
+        const QString problem = hl::test::checkedScreenshot(*screen, QStringLiteral("space_card_screen.png"),
+                                                            QStringLiteral("저장된 파일"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        visibility->click();
+        QTRY_VERIFY(screen->findChild<hl::SpaceMembersDialog *>());
+        auto *members = screen->findChild<hl::SpaceMembersDialog *>();
+        QCOMPARE(members->findChild<QLabel *>(QStringLiteral("membersTitle"))->text(),
+                 QStringLiteral("멤버 목록 (3명)"));
+        QCOMPARE(members->findChildren<hl::SpacePersonRow *>().size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(members->findChildren<hl::SpacePersonRow *>().first()->nameText() !=
+                                     u"로딩 중...",
+                                 liveTimeoutMs);
+        const QString membersProblem = hl::test::checkedScreenshot(
+            *members, QStringLiteral("space_members_dialog.png"), QStringLiteral("멤버 목록 (3명)"));
+        QVERIFY2(membersProblem.isEmpty(), qPrintable(membersProblem));
+    }
+
+    // Another user sees a close button and no edit button; a public space's badge lists nobody; an
+    // empty description leaves out its section; no file says so.
+    void othersSeeAReadOnlyView()
+    {
+        EditFixture fixture;
+        hl::test::SpacesUser &viewer = fixture.user(QStringLiteral("junho"));
+        const QString spaceId = fixture.owner().createSpace(
+            {.title = QStringLiteral("공개 자료"), .visibility = QStringLiteral("public")});
+        QWidget window;
+        window.resize(1400, 1000);
+        hl::setProviderScope(&window, viewer.providers());
+        window.show();
+
+        auto *screen = new SpaceCardScreen(&window, spaceId);
+        screen->show();
+
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("filesEmpty")), liveTimeoutMs);
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("spaceCloseButton")));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("spaceEditButton")));
+        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("spaceDescription")));
+        auto *visibility = screen->findChild<QPushButton *>(QStringLiteral("spaceVisibility"));
+        QCOMPARE(visibility->text(), QStringLiteral("공개"));
+        QVERIFY(!visibility->isEnabled());
+    }
+
+    // A space that cannot be read shows the error with "닫기".
+    void aMissingSpaceShowsTheError()
+    {
+        EditFixture fixture;
+        QWidget window;
+        hl::setProviderScope(&window, fixture.owner().providers());
+        window.show();
+        auto *screen = new SpaceCardScreen(&window, QStringLiteral("00000000-0000-0000-0000-000000000000"));
+        screen->show();
+
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceError")), liveTimeoutMs);
+        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("spaceError"))->text().isEmpty());
+        screen->findChild<QPushButton *>(QStringLiteral("spaceErrorClose"))->click();
+        QVERIFY(!screen->isVisible());
+    }
+
+    void openingFiles_data()
+    {
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("writtenAs");
+        QTest::addColumn<QString>("bar");
+
+        QTest::newRow("document under its base name") << "../../outside/판례.pdf"
+                                                      << "pdf" << QByteArray("%PDF") << false << "판례.pdf"
+                                                      << "";
+        QTest::newRow("unknown kind, agreed") << "run.sh"
+                                              << "sh" << QByteArray("echo") << true << "run.sh"
+                                              << "";
+        QTest::newRow("unknown kind, refused") << "run.sh"
+                                               << "sh" << QByteArray("echo") << false << ""
+                                               << "";
+        QTest::newRow("nothing downloaded") << "빈.pdf"
+                                            << "pdf" << QByteArray() << false << ""
+                                            << "파일을 다운로드할 수 없습니다.";
+    }
+
+    // A file is written inside the download folder under its base name only, and a kind the app does
+    // not read opens only after the user agrees.
+    void openingFiles()
+    {
+        QFETCH(QString, storedName);
+        QFETCH(QString, ext);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, confirm);
+        QFETCH(QString, writtenAs);
+        QFETCH(QString, bar);
+        EditFixture fixture;
+        const QString spaceId = fixture.space().id;
+        if (!bytes.isEmpty())
+            hl::test::waitFor(fixture.owner()
+                                  .client()
+                                  .storage()
+                                  .from(hl::SpacesRepository::bucket)
+                                  .upload(fixture.space().storageId + QStringLiteral("/1_1"), bytes));
+        addRow(spaceId, QStringLiteral("1_1"), storedName, ext);
+        QTemporaryDir folder;
+        OpenedUrls opened;
+        QWidget window;
+        window.resize(1400, 1000);
+        hl::setProviderScope(&window, fixture.owner().providers());
+        window.show();
+        auto *screen = new SpaceCardScreen(&window, spaceId);
+        screen->setDownloadFolder(folder.path() + QStringLiteral("/inner"));
+        QDir().mkpath(folder.path() + QStringLiteral("/inner"));
+        screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->findChildren<hl::SpaceFileCard *>().isEmpty(), liveTimeoutMs);
+
+        screen->findChild<hl::SpaceFileCard *>()->openButton()->click();
+
+        if (ext == u"sh") {
+            QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QMessageBox *>(QStringLiteral("openFileConfirmation")),
+                                     liveTimeoutMs);
+            auto *box = screen->findChild<QMessageBox *>(QStringLiteral("openFileConfirmation"));
+            box->button(confirm ? QMessageBox::Open : QMessageBox::Cancel)->click();
+        }
+        if (!bar.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(barText(window), bar, liveTimeoutMs);
+        } else if (!writtenAs.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(opened.urls.size(), 1, liveTimeoutMs);
+            const QString expected = folder.path() + QStringLiteral("/inner/") + writtenAs;
+            QCOMPARE(opened.urls.first(), QUrl::fromLocalFile(expected));
+            QFile written(expected);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), bytes);
+        } else {
+            QTRY_VERIFY(!screen->findChild<QMessageBox *>(QStringLiteral("openFileConfirmation")));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        if (writtenAs.isEmpty()) {
+            QCOMPARE(opened.urls, QList<QUrl>());
+            QCOMPARE(QDir(folder.path() + QStringLiteral("/inner")).entryList(QDir::Files).size(),
+                     ext == u"sh" ? 1 : 0);
+        }
+    }
+
+    // A note opens in the note viewer; a link card opens its web address anywhere it is clicked.
+    void notesAndLinksOpen()
+    {
+        EditFixture fixture;
+        const QString spaceId = fixture.space().id;
+        addRow(spaceId, QStringLiteral("note_n1_1"), QStringLiteral("회의록"), QStringLiteral("NOTE"));
+        addRow(spaceId, QStringLiteral("youtube_abcdefghijk_1"), QStringLiteral("강의"),
+               QStringLiteral("youtube"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
+        OpenedUrls opened;
+        QStringList notes;
+        QWidget window;
+        window.resize(1400, 1000);
+        hl::setProviderScope(&window, fixture.owner().providers());
+        window.show();
+        auto *screen = new SpaceCardScreen(
+            &window, spaceId,
+            [&notes](QWidget *, const QString &id, const QString &name) { notes << id + u'|' + name; });
+        screen->show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 2, liveTimeoutMs);
+
+        cardNamed(*screen, QStringLiteral("회의록"))->openButton()->click();
+        QTRY_COMPARE(notes, QStringList{QStringLiteral("note_n1_1|회의록")});
+        hl::SpaceFileCard *link = cardNamed(*screen, QStringLiteral("강의"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(opened.urls,
+                 QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"))});
+    }
+};
+
+HL_REGISTER_TEST(SpaceCardScreenTest);
+#include "tst_space_card_screen.moc"

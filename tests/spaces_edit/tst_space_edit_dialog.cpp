@@ -1,0 +1,224 @@
+#include "edit_fixture.h"
+#include "features/spaces/view_models/space_edit_session.h"
+#include "features/spaces/views/space_edit_content_tab.h"
+#include "features/spaces/views/space_edit_dialog.h"
+#include "features/spaces/views/space_edit_info_tab.h"
+#include "features/spaces/views/space_note_picker_dialog.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using hl::SpaceEditDialog;
+using hl::test::EditFixture;
+using hl::test::LocalBackend;
+
+namespace {
+
+constexpr int liveTimeoutMs = 30000;
+
+QString barText(QWidget &window)
+{
+    for (hl::MessageBar *bar : window.findChildren<hl::MessageBar *>(QStringLiteral("messageBar"))) {
+        if (bar->isVisible())
+            return bar->text();
+    }
+    return {};
+}
+
+void addRow(const QString &spaceId, const QString &fileId, const QString &name, const QString &ext)
+{
+    LocalBackend::instance().sql(
+        QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
+                       "values ($1, $2, $3, $4, 'processed')"),
+        {fileId, spaceId, name, ext});
+    LocalBackend::instance().sql(
+        QStringLiteral("insert into public.space_documents (space_id, file_id, content, embedding, metadata) "
+                       "values ($1, $2, 'old text', array_fill(0.01, array[1536])::real[]::vector, '{}')"),
+        {spaceId, fileId});
+}
+
+bool shownLabel(QWidget &widget, const QString &text)
+{
+    const auto labels = widget.findChildren<QLabel *>();
+    return std::any_of(labels.cbegin(), labels.cend(),
+                       [&text](const QLabel *label) { return label->isVisible() && label->text() == text; });
+}
+
+QPushButton *removeMarkOf(SpaceEditDialog &dialog, const QString &shownName)
+{
+    for (QLabel *name : dialog.findChildren<QLabel *>(QStringLiteral("editEntryName"))) {
+        if (name->text() == shownName)
+            return name->parentWidget()->findChild<QPushButton *>(QStringLiteral("editEntryRemove"));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The edit dialog against the local backend, offscreen, with the model and transcript services faked.
+class SpaceEditDialogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<EditFixture>();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1400, 1000);
+        hl::setProviderScope(m_window.get(), m_fixture->owner().providers());
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_fixture.reset();
+    }
+
+    // Both tabs as the owner first sees them, with the current member chosen and the stored files
+    // grouped by kind.
+    void tabsShowTheSpace()
+    {
+        hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
+        hl::test::waitFor(m_fixture->owner().repository().addMember(m_fixture->space().id, junho.id()));
+        addRow(m_fixture->space().id, QStringLiteral("1_1"), QStringLiteral("판례.pdf"),
+               QStringLiteral("pdf"));
+        addRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
+               QStringLiteral("note"));
+        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->reloadSpace());
+        dialog->show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->infoTab()->selectedMembers().size(), 1, liveTimeoutMs);
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->infoTab()->title(), QStringLiteral("법률 자료"));
+        QCOMPARE(dialog->infoTab()->category(), QStringLiteral("법률"));
+        QCOMPARE(dialog->infoTab()->memberIds(), QStringList{junho.id()});
+        QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("editMemberSearch"))->isVisible());
+        QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("space_edit_info_tab.png"),
+                                                      QStringLiteral("멤버 관리"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), liveTimeoutMs);
+        dialog->session().addPendingUrl(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
+        dialog->session().addPendingFile(hl::PickedFile{
+            .name = QStringLiteral("계약서.txt"), .bytes = QByteArray(512, 'a'), .path = std::nullopt});
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("editPendingSection"))->isVisible());
+        QTRY_VERIFY(shownLabel(*dialog, QStringLiteral("추가 대기중인 항목")));
+        QVERIFY(shownLabel(*dialog, QStringLiteral("0.50 KB")));
+        problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("space_edit_content_tab.png"),
+                                              QStringLiteral("추가 대기중인 항목"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Through the dialog: a stored note is removed, a file and a video are queued, the title and
+    // members change, and "저장" writes it all and closes with true after the work.
+    void addRemoveAndSave()
+    {
+        hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
+        addRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
+               QStringLiteral("note"));
+        m_fixture->parser().setAnswer(
+            hl::test::FakeDocumentParseServer::pages({QStringLiteral("계약 조건")}));
+        QJsonObject transcript{{"video_id", "abcdefghijk"},
+                               {"original_url", "https://www.youtube.com/watch?v=abcdefghijk"},
+                               {"chunks", QJsonArray{QJsonObject{{"text", "기본권 강의"}}}}};
+        m_fixture->transcript = transcript;
+        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        auto *content = dialog->contentTab();
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), liveTimeoutMs);
+        removeMarkOf(*dialog, QStringLiteral("회의록"))->click();
+        QTRY_VERIFY(dialog->findChild<hl::ConfirmDeleteDialog *>());
+        dialog->findChild<hl::ConfirmDeleteDialog *>()
+            ->findChild<QPushButton *>(QStringLiteral("deleteButton"))
+            ->click();
+        QTRY_COMPARE_WITH_TIMEOUT(barText(*dialog), QStringLiteral("\"회의록\"이(가) 삭제되었습니다."),
+                                  liveTimeoutMs);
+        QCOMPARE(m_fixture->chunkCount(), 0);
+
+        content->setFilePicker([](QWidget *) {
+            return QList<hl::PickedFile>{hl::PickedFile{
+                .name = QStringLiteral("계약서.txt"), .bytes = QByteArray("x"), .path = std::nullopt}};
+        });
+        hl::test::waitFor(content->addFiles());
+        hl::test::waitFor(content->addFiles());
+        QCOMPARE(barText(*dialog), QStringLiteral("파일 \"계약서.txt\"은 이미 존재합니다."));
+        QCOMPARE(dialog->session().pendingFiles().size(), 1);
+        dialog->findChild<QPushButton *>(QStringLiteral("addYouTubeCard"))->click();
+        QTRY_VERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("youtubeUrlField")));
+        dialog->findChild<QLineEdit *>(QStringLiteral("youtubeUrlField"))
+            ->setText(QStringLiteral(" https://www.youtube.com/watch?v=abcdefghijk "));
+        dialog->findChild<QPushButton *>(QStringLiteral("youtubeAddButton"))->click();
+        QCOMPARE(dialog->session().pendingUrls(),
+                 QStringList{QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")});
+
+        dialog->findChild<QLineEdit *>(QStringLiteral("editTitleField"))
+            ->setText(QStringLiteral("  새 제목 "));
+        dialog->findChild<QLineEdit *>(QStringLiteral("editMemberSearch"))->setText(QStringLiteral("jun"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->infoTab()->searchResults().isEmpty(), liveTimeoutMs);
+        QCOMPARE(dialog->infoTab()->searchResults().first().id, junho.id());
+        dialog->infoTab()->setSelectedMembers(dialog->infoTab()->searchResults());
+
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, liveTimeoutMs);
+
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QCOMPARE(barText(*m_window), QStringLiteral("공간이 성공적으로 업데이트되었습니다."));
+        QCOMPARE(m_fixture->fileRows(),
+                 QStringList({QStringLiteral("YouTube_abcdefghijk|youtube|processed|1"),
+                              QStringLiteral("계약서.txt|txt|processed|1")}));
+        QCOMPARE(m_fixture->reloadSpace().title, QStringLiteral("새 제목"));
+        QCOMPARE(m_fixture->memberRows(), QStringList{junho.id() + QStringLiteral(":member")});
+    }
+
+    // The model server refusing during the save: the row ends "error" and the user is told which
+    // item failed, instead of a plain success.
+    void aModelServerFailureIsTold()
+    {
+        m_fixture->embeddings().refuse(500, QStringLiteral("overloaded"));
+        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        NoteModelList notes{
+            EditFixture::note(QStringLiteral("n1"), QStringLiteral("회의록"), QStringLiteral("안건"))};
+        dialog->session().addPendingNotes(notes);
+
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, liveTimeoutMs);
+
+        QCOMPARE(m_fixture->fileRows(), QStringList{QStringLiteral("회의록|note|error|0")});
+        const QString bar = barText(*m_window);
+        QVERIFY2(bar.contains(QStringLiteral("1개 항목을 처리하지 못했습니다")) &&
+                     bar.contains(QStringLiteral("회의록")),
+                 qPrintable(bar));
+    }
+
+private:
+    using NoteModelList = QList<hl::NoteModel>;
+
+    std::unique_ptr<EditFixture> m_fixture;
+    std::unique_ptr<QWidget> m_window;
+};
+
+HL_REGISTER_TEST(SpaceEditDialogTest);
+#include "tst_space_edit_dialog.moc"
