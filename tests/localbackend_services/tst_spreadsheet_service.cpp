@@ -4,20 +4,22 @@
 #include "features/ai/services/excel_parser_client.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/spreadsheets/xlsx_fixture.h"
 #include "support/test_registry.h"
-#include "xlsx_fixture.h"
 
 #include <QFile>
 #include <QTest>
 
 using hl::test::LocalBackend;
 
+using Sheets = QList<QPair<QString, QByteArray>>;
+
 namespace {
 
 QString parse(const QString &name, const QByteArray &bytes)
 {
-    const hl::ExcelParserClient client(LocalBackend::instance().url().toString() +
-                                       QStringLiteral("/spreadsheet"));
+    const hl::ExcelParserClient client(
+        QUrl(LocalBackend::instance().url().toString() + QStringLiteral("/spreadsheet")));
     const hl::PickedFile file{.name = name, .bytes = bytes, .path = std::nullopt};
     return hl::test::waitFor(client.extractText(file)).value_or(QStringLiteral("<none>"));
 }
@@ -54,23 +56,20 @@ void SpreadsheetServiceTest::initTestCase()
 
 void SpreadsheetServiceTest::readsXlsx_data()
 {
-    QTest::addColumn<QList<QPair<QString, QByteArray>>>("sheets");
+    QTest::addColumn<Sheets>("sheets");
     QTest::addColumn<QStringList>("strings");
     QTest::addColumn<QString>("text");
 
     QTest::newRow("shared strings and numbers, in row order")
-        << QList<QPair<QString, QByteArray>>{{QStringLiteral("성적"),
-                                              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
-                                              "t=\"s\"><v>1</v></c></row>"
-                                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c "
-                                              "r=\"B2\"><v>92</v></c></row>"}}
+        << Sheets{{QStringLiteral("성적"), "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                                           "t=\"s\"><v>1</v></c></row>"
+                                           "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c "
+                                           "r=\"B2\"><v>92</v></c></row>"}}
         << QStringList{QStringLiteral("이름"), QStringLiteral("점수"), QStringLiteral("민수")}
         << QStringLiteral("## 성적\n이름\t점수\n민수\t92");
     QTest::newRow("every sheet, in the workbook's order")
-        << QList<QPair<QString, QByteArray>>{{QStringLiteral("First"),
-                                              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"},
-                                             {QStringLiteral("Second"),
-                                              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>"}}
+        << Sheets{{QStringLiteral("First"), "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"},
+                  {QStringLiteral("Second"), "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>"}}
         << QStringList{QStringLiteral("one"), QStringLiteral("two")}
         << QStringLiteral("## First\none\n\n## Second\ntwo");
     QTest::newRow("skipped columns stay empty cells, empty rows go")
@@ -91,7 +90,7 @@ void SpreadsheetServiceTest::readsXlsx_data()
 
 void SpreadsheetServiceTest::readsXlsx()
 {
-    QFETCH(QList<QPair<QString, QByteArray>>, sheets);
+    QFETCH(Sheets, sheets);
     QFETCH(QStringList, strings);
     QFETCH(QString, text);
     QCOMPARE(parse(QStringLiteral("book.xlsx"), hl::test::xlsxWorkbook(sheets, strings)), text);
@@ -99,10 +98,15 @@ void SpreadsheetServiceTest::readsXlsx()
 
 void SpreadsheetServiceTest::readsXls()
 {
+    // Three sheets; the third has enough rows that the workbook stream is no mini stream.
     QFile file(QStringLiteral(HL_TEST_SPREADSHEETS_DIR "/workbook.xls"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QStringList data{QStringLiteral("## Data")};
+    for (int row = 1; row <= 300; ++row)
+        data.append(QStringLiteral("%1\t%2").arg(row).arg(row * 2));
     QCOMPARE(parse(QStringLiteral("workbook.xls"), file.readAll()),
-             QStringLiteral("## 성적\n이름\t점수\n민수\t92\nAnn\t7.5\n\n## Notes\nmemo\nlast row"));
+             QStringLiteral("## 성적\n이름\t점수\n민수\t92\nAnn\t7.5\n\n## Notes\nmemo\nlast row\n\n") +
+                 data.join(QLatin1Char('\n')));
 }
 
 void SpreadsheetServiceTest::refusesWhatIsNoWorkbook_data()

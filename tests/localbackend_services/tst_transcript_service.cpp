@@ -73,7 +73,9 @@ void TranscriptServiceTest::initTestCase()
 {
     qputenv("HL_TRANSCRIPT_TIME_LIMIT_MS", timeLimitMs);
     FakeCaptionSource::shared();
-    LocalBackend::instance();
+    // Another test may have started the backend before these variables were set: its caption
+    // script children must see them.
+    LocalBackend::instance().restart();
 }
 
 void TranscriptServiceTest::init()
@@ -193,10 +195,10 @@ void TranscriptServiceTest::refusals_data()
     QTest::addColumn<int>("lookups");
 
     QTest::newRow("no video address")
-        << QStringLiteral("https://example.com/watch?v=refusal_01") << false << 400 << 0;
+        << QStringLiteral("https://example.com/watch?v=refusal0001") << false << 400 << 0;
     QTest::newRow("a short id") << QStringLiteral("https://youtu.be/short") << false << 400 << 0;
-    QTest::newRow("an unknown video") << QStringLiteral("https://youtu.be/refusal_01") << false << 502 << 1;
-    QTest::newRow("the source fails") << QStringLiteral("https://youtu.be/refusal_01") << true << 502 << 1;
+    QTest::newRow("an unknown video") << QStringLiteral("https://youtu.be/refusal0001") << false << 502 << 1;
+    QTest::newRow("the source fails") << QStringLiteral("https://youtu.be/refusal0001") << true << 502 << 1;
 }
 
 void TranscriptServiceTest::refusals()
@@ -206,15 +208,15 @@ void TranscriptServiceTest::refusals()
     QFETCH(int, status);
     QFETCH(int, lookups);
     if (failing)
-        FakeCaptionSource::shared().setFailing(QStringLiteral("refusal_01"));
-    const int before = FakeCaptionSource::shared().lookups(QStringLiteral("refusal_01"));
+        FakeCaptionSource::shared().setFailing(QStringLiteral("refusal0001"));
+    const int before = FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001"));
     const hl::test::HttpReply reply = ask(requestFor(url));
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.json().object().value(u"detail").toString().isEmpty());
     QCOMPARE(reply.json().object().value(u"success").toBool(false), false);
-    QVERIFY(FakeCaptionSource::shared().lookups(QStringLiteral("refusal_01")) - before >= lookups);
+    QVERIFY(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")) - before >= lookups);
     if (lookups == 0)
-        QCOMPARE(FakeCaptionSource::shared().lookups(QStringLiteral("refusal_01")), before);
+        QCOMPARE(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")), before);
 }
 
 void TranscriptServiceTest::aSilentSourceEndsAtTheTimeLimit()

@@ -21,7 +21,7 @@ QJsonObject playerAnswer(const QString &videoId, const FakeCaptionSource::Video 
         {QStringLiteral("baseUrl"), trackUrl},
         {QStringLiteral("languageCode"), video.language},
         {QStringLiteral("name"), QJsonObject{{QStringLiteral("simpleText"), video.language}}},
-        {QStringLiteral("vssId"), QStringLiteral(".") + video.language}};
+        {QStringLiteral("vssId"), QString(QLatin1Char('.') + video.language)}};
     return {
         {QStringLiteral("playabilityStatus"), QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")}}},
         {QStringLiteral("videoDetails"),

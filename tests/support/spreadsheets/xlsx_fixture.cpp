@@ -1,4 +1,4 @@
-#include "xlsx_fixture.h"
+#include "support/spreadsheets/xlsx_fixture.h"
 
 #include <QFile>
 #include <QStringList>
