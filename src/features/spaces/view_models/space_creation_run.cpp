@@ -209,6 +209,13 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _isUploading = false;
         Q_EMIT changed();
         co_return std::nullopt;
+    } catch (...) {
+        // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error message: 처리 실패: ") + error);
+        _isUploading = false;
+        setStatus(QString());
+        throw AppException(QStringLiteral("처리 실패: ") + error);
     }
 }
 
@@ -223,7 +230,8 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
                                         .select(QStringLiteral("status"))
                                         .eq(QStringLiteral("file_id"), id)
                                         .execute();
-            if (rows.first().toObject().value(u"status").toString() != SpaceContentProcessor::processedStatus)
+            const QString status = rows.isEmpty() ? QString() : rows.at(0)[u"status"].toString();
+            if (status != SpaceContentProcessor::processedStatus)
                 fail(file.name, QStringLiteral("문서의 텍스트를 처리하지 못했습니다"));
             co_return id;
         }

@@ -114,8 +114,10 @@ void NoteSelectionDialog::render()
     m_badge->setText(QStringLiteral("%1개 선택됨").arg(m_selected.size()));
     m_badge->setVisible(!m_selected.isEmpty());
     while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_loading) {
