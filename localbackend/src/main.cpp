@@ -73,7 +73,8 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"), QString::number(defaultPort));
     const QCommandLineOption envOption(
         QStringLiteral("write-env"),
-        QStringLiteral("Once ready, set SUPABASE_URL and SUPABASE_ANON_KEY in this file."),
+        QStringLiteral("Once ready, set SUPABASE_URL, SUPABASE_ANON_KEY and the base URLs of the spreadsheet "
+                       "parser and the transcript service in this file."),
         QStringLiteral("PATH"));
     const QCommandLineOption confirmOption(
         QStringLiteral("confirm-email"),
@@ -100,7 +101,11 @@ int main(int argc, char **argv)
             updateEnvFile(
                 parser.value(envOption),
                 {{QStringLiteral("SUPABASE_URL"), backend.url().toString()},
-                 {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)}});
+                 {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)},
+                 {QStringLiteral("HL_EXCEL_PARSER_BASE_URL"),
+                  backend.url().toString() + QStringLiteral("/spreadsheet")},
+                 {QStringLiteral("HL_TRANSCRIPT_BASE_URL"),
+                  backend.url().toString() + QStringLiteral("/transcript-service")}});
         printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
         printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
     } catch (const AppException &error) {

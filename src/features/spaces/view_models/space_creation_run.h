@@ -1,0 +1,120 @@
+#pragma once
+
+#include "features/ai/models/picked_file.h"
+#include "features/notes/models/note_model.h"
+#include "features/spaces/models/space_info.h"
+#include "features/spaces/models/youtube_transcript_response.h"
+#include "features/spaces/services/youtube_transcript_client.h"
+#include "features/spaces/view_models/space_creation_failure.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+class ProviderContainer;
+class SpaceContentProcessor;
+class SupabaseDocumentProcessor;
+
+// The creation of a space from the content gathered in the content dialog: a temporary space row,
+// then every file, video transcript and note stored into it, one after the other, then the space's
+// real title, description, visibility, category and members. The dialog draws the state and
+// `changed()` tells it when to. Items that fail are kept in `failures()` with their reason; the run
+// goes on with the next one.
+//
+// The object is shared: start() keeps it alive until the run ends, so a closed dialog never leaves
+// the run on freed memory. stop() makes the run end after the step it is in, before the next write;
+// `finished()` says when it has.
+class SpaceCreationRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Content
+    {
+        QList<PickedFile> files;
+        QStringList youtubeUrls;
+        QList<NoteModel> notes;
+    };
+
+    SpaceCreationRun(ProviderContainer &providers, SpaceInfo spaceInfo);
+    ~SpaceCreationRun() override;
+
+    // The request options the transcript service is sent, fixed for the dialog's life.
+    static const TranscriptRequestOptions transcriptOptions;
+
+    // Runs `run` over `content`. Gives the content dialog result, or none when the run was stopped.
+    // A run that fails as a whole (nobody signed in, no temporary space) throws its error after the
+    // state went back to idle.
+    static QCoro::Task<std::optional<QJsonObject>> start(std::shared_ptr<SpaceCreationRun> run,
+                                                         Content content);
+
+    void stop();
+
+    bool isUploading() const { return _isUploading; }
+    bool isStopped() const { return m_stopped; }
+    const QString &uploadStatus() const { return _uploadStatus; }
+    const QString &progressDetail() const { return _progressDetail; }
+    double uploadProgress() const { return _uploadProgress; }
+    const std::optional<QString> &tempSpaceId() const { return _tempSpaceId; }
+    const QList<YouTubeTranscriptResponse> &extractedTranscripts() const { return _extractedTranscripts; }
+    const QList<SpaceCreationFailure> &failures() const { return m_failures; }
+    // The error of the final update of the space or of a member addition; empty when it succeeded.
+    const QString &completionError() const { return m_completionError; }
+
+    // Settable so that tests can shorten the wait on a silent service.
+    void setTranscriptClient(std::shared_ptr<YouTubeTranscriptClient> client);
+
+Q_SIGNALS:
+    void changed();
+    void finished();
+
+private:
+    class Stopped;
+
+    QCoro::Task<std::optional<QJsonObject>> _uploadAndProcessContent(Content content);
+    QCoro::Task<std::optional<QString>> processFile(const PickedFile &file);
+    QCoro::Task<void> processYouTubeUrl(const QString &url);
+    QCoro::Task<YouTubeTranscriptResponse> _extractYouTubeTranscript(QString url);
+    QCoro::Task<void> _processYouTubeTranscript(YouTubeTranscriptResponse response);
+    QCoro::Task<void> _processSelectedNotes(QList<NoteModel> notes);
+    QCoro::Task<void> _handleCompletedUpload();
+    QJsonObject resultMap(const Content &content, const QStringList &fileIds) const;
+
+    void setStatus(const QString &status);
+    void setProgress(const QString &status, double progress);
+    void fail(const QString &item, const QString &reason);
+    void throwIfStopped() const;
+
+    ProviderContainer &m_providers;
+    SpaceInfo m_spaceInfo;
+    QString _storageId;
+    backend::SupabaseClient *m_client;
+    std::shared_ptr<SpaceContentProcessor> m_contentProcessor;
+    std::unique_ptr<SupabaseDocumentProcessor> _documentProcessor;
+    std::shared_ptr<YouTubeTranscriptClient> m_transcripts;
+
+    bool _isUploading = false;
+    bool m_stopped = false;
+    QString _uploadStatus;
+    QString _progressDetail;
+    double _uploadProgress = 0;
+    std::optional<QString> _tempSpaceId;
+    QList<YouTubeTranscriptResponse> _extractedTranscripts;
+    QList<SpaceCreationFailure> m_failures;
+    QString m_completionError;
+};
+
+} // namespace hl

@@ -1,0 +1,484 @@
+#include "features/spaces/views/space_files_panel.h"
+
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/ai/services/web_search_service.h"
+#include "features/ai/view_models/web_content_notifier.h"
+#include "features/ai/views/web_search_dialog.h"
+#include "features/spaces/view_models/space_file_kind.h"
+#include "features/spaces/view_models/spaces_view_model.h"
+#include "features/spaces/views/elided_line.h"
+#include "ui/activity_spinner.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+// Files of these kinds are documents the user picked for a space; anything else a stored row names
+// is opened only after asking.
+const QStringList documentExtensions{QStringLiteral("pdf"), QStringLiteral("doc"),  QStringLiteral("docx"),
+                                     QStringLiteral("hwp"), QStringLiteral("hwpx"), QStringLiteral("txt"),
+                                     QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("xls"),
+                                     QStringLiteral("xlsx")};
+
+QLabel *redText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #F44336;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QToolButton *iconButton(const QString &glyph, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(glyph);
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+SpaceFilesPanel::SpaceFilesPanel(QStringList spaceIds, bool isCollapsed, std::function<void()> onToggle,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providersOf(parent))
+    , m_spaceIds(std::move(spaceIds))
+    , m_collapsed(isCollapsed)
+    , m_onToggle(std::move(onToggle))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("spaceFilesPanel"));
+    m_layout->setContentsMargins(8, 8, 8, 8);
+    m_store = m_providers.watch(webContentProvider, [this] { render(); });
+    if (!m_collapsed)
+        scheduleReveal();
+    render();
+}
+
+SpaceFilesPanel::~SpaceFilesPanel() = default;
+
+void SpaceFilesPanel::setNoteOpener(std::function<void(QWidget *, const QString &, const QString &)> open)
+{
+    m_openNote = std::move(open);
+}
+
+void SpaceFilesPanel::setCollapsed(bool isCollapsed)
+{
+    if (isCollapsed == m_collapsed)
+        return;
+    m_collapsed = isCollapsed;
+    if (m_collapsed)
+        _contentVisible = false;
+    else
+        scheduleReveal();
+    render();
+}
+
+void SpaceFilesPanel::scheduleReveal()
+{
+    // Never cancelled: a reveal that ends while the panel is expanded shows the content.
+    QTimer::singleShot(revealDelayMs, this, [this] {
+        if (m_collapsed)
+            return;
+        _contentVisible = true;
+        render();
+    });
+}
+
+void SpaceFilesPanel::watchProviders()
+{
+    for (const QString &id : std::as_const(m_spaceIds)) {
+        if (!m_subscriptions.contains(QStringLiteral("space:") + id))
+            m_subscriptions.emplace(QStringLiteral("space:") + id,
+                                    m_providers.watch(spaceDetailStreamProvider(id), [this] { render(); }));
+        if (!m_subscriptions.contains(QStringLiteral("files:") + id))
+            m_subscriptions.emplace(QStringLiteral("files:") + id,
+                                    m_providers.watch(spaceFileInfosProvider(id), [this] { render(); }));
+    }
+}
+
+void SpaceFilesPanel::render()
+{
+    const QList<WebPageContent> store = m_providers.read(webContentProvider);
+    if (store.size() != _lastStoreCount) {
+        _lastStoreCount = store.size();
+        if (store.isEmpty() && !_webResults.isEmpty() && !_isExtracting) {
+            printLine(QStringLiteral("🧹 UI 목록 초기화 (Provider 비어짐)"));
+            _webResults.clear();
+            _selectedWebResults.clear();
+        }
+    }
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (m_collapsed) {
+        m_subscriptions.clear();
+        auto *expand = iconButton(QStringLiteral("»"), QStringLiteral("Space 파일 목록 펼치기"), this);
+        expand->setObjectName(QStringLiteral("expandSpaceFiles"));
+        connect(expand, &QToolButton::clicked, this, [this] { m_onToggle(); });
+        m_layout->addWidget(expand, 0, Qt::AlignTop);
+        return;
+    }
+    if (!_contentVisible) {
+        m_layout->addWidget(new QWidget(this));
+        return;
+    }
+    watchProviders();
+    m_layout->addWidget(buildHeader());
+    if (!_webResults.isEmpty())
+        m_layout->addWidget(buildWebSection());
+    auto *list = new QWidget;
+    auto *sections = new QVBoxLayout(list);
+    sections->setContentsMargins(0, 0, 0, 0);
+    for (const QString &id : std::as_const(m_spaceIds))
+        sections->addWidget(buildSpaceSection(id));
+    sections->addStretch();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    m_layout->addWidget(scroll, 1);
+}
+
+QWidget *SpaceFilesPanel::buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *collapse = iconButton(QStringLiteral("«"), QStringLiteral("패널 접기"), header);
+    collapse->setObjectName(QStringLiteral("collapseSpaceFiles"));
+    auto *title = new ElidedLine(QStringLiteral("Space 파일 목록"), header);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto *search = new QPushButton(QStringLiteral("🔍 웹 소스검색"), header);
+    search->setObjectName(QStringLiteral("webSourceSearch"));
+    row->addWidget(collapse);
+    row->addWidget(title, 1);
+    row->addWidget(search);
+    connect(collapse, &QToolButton::clicked, this, [this] { m_onToggle(); });
+    connect(search, &QPushButton::clicked, this,
+            [this] { spawn(searchWebSources(), QStringLiteral("❌ 웹 소스검색 오류: ")); });
+    return header;
+}
+
+QWidget *SpaceFilesPanel::buildWebSection()
+{
+    auto *section = new QWidget(this);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    auto *heading = new QLabel(QStringLiteral("추가된 목록"), section);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    top->addWidget(heading);
+    top->addStretch();
+    if (!_selectedWebResults.isEmpty()) {
+        auto *remove = new QPushButton(QStringLiteral("삭제 (%1)").arg(_selectedWebResults.size()), section);
+        remove->setObjectName(QStringLiteral("deleteWebSources"));
+        connect(remove, &QPushButton::clicked, this, &SpaceFilesPanel::_deleteSelectedWebResults);
+        top->addWidget(remove);
+    }
+    column->addLayout(top);
+    auto *entries = new QWidget;
+    auto *rows = new QVBoxLayout(entries);
+    for (int i = 0; i < _webResults.size(); ++i) {
+        const WebSearchResult result = _webResults.at(i);
+        const QString key = QString::number(i) + QLatin1Char('|') + result.url;
+        auto *entry = new QFrame(entries);
+        if (_selectedWebResults.contains(key))
+            entry->setStyleSheet(QStringLiteral("QFrame { background: #E3F2FD; border-radius: 6px; }"));
+        auto *line = new QHBoxLayout(entry);
+        auto *tick = new QCheckBox(entry);
+        tick->setChecked(_selectedWebResults.contains(key));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(
+            new ElidedLine(result.title.isEmpty() ? QStringLiteral("No Title") : result.title, entry));
+        texts->addWidget(new ElidedLine(result.url.isEmpty() ? QStringLiteral("No URL") : result.url, entry));
+        auto *open = iconButton(QStringLiteral("↗"), QStringLiteral("웹브라우저에서 열기"), entry);
+        line->addWidget(tick);
+        line->addWidget(new QLabel(QStringLiteral("🌐"), entry));
+        line->addLayout(texts, 1);
+        line->addWidget(open);
+        rows->addWidget(entry);
+        connect(tick, &QCheckBox::toggled, this, [this, key](bool on) {
+            if (on)
+                _selectedWebResults.insert(key);
+            else
+                _selectedWebResults.remove(key);
+            render();
+        });
+        connect(open, &QToolButton::clicked, this, [this, url = result.url] {
+            if (url.isEmpty())
+                showRed(QStringLiteral("유효하지 않은 URL입니다"));
+            else
+                openLink(url);
+        });
+    }
+    rows->addStretch();
+    auto *scroll = new QScrollArea(section);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(150);
+    scroll->setWidget(entries);
+    column->addWidget(scroll);
+    return section;
+}
+
+QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("spaceFilesSection"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 4, 0, 4);
+    const AsyncValue<SpaceModel> space = m_providers.read(spaceDetailStreamProvider(spaceId));
+    if (space.hasError()) {
+        column->addWidget(redText(QStringLiteral("Error: ") + space.errorText(), section));
+        return section;
+    }
+    if (!space.hasValue()) {
+        column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
+        return section;
+    }
+    auto *band = new ElidedLine(space.value().title, section);
+    band->setObjectName(QStringLiteral("spaceFilesTitle"));
+    band->setStyleSheet(
+        QStringLiteral("font-weight: bold; background: #F5F5F5; padding: 4px; border-radius: 4px;"));
+    column->addWidget(band);
+    const AsyncValue<QList<SpaceFileInfo>> files = m_providers.read(spaceFileInfosProvider(space.value().id));
+    if (files.hasError()) {
+        column->addWidget(redText(QStringLiteral("Error loading files: ") + files.errorText(), section));
+    } else if (!files.hasValue()) {
+        column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
+    } else if (files.value().isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("파일이 없습니다"), section);
+        empty->setStyleSheet(QStringLiteral("color: #757575;"));
+        column->addWidget(empty);
+    } else {
+        for (const SpaceFileInfo &file : files.value())
+            column->addWidget(buildFileRow(space.value().storageId, file, section));
+    }
+    return section;
+}
+
+QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFileInfo &file, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("spaceFileRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 2, 4, 2);
+    auto *texts = new QVBoxLayout;
+    auto *open = iconButton(QStringLiteral("↗"), QStringLiteral("열기"), row);
+    open->setObjectName(QStringLiteral("openSpaceFile"));
+    if (file.isYouTube()) {
+        auto *mark = new QLabel(QStringLiteral("▶"), row);
+        mark->setStyleSheet(QStringLiteral("color: #FF0000; font-size: 18px;"));
+        auto *title = new QLabel(file.title.value_or(file.fileName), row);
+        title->setWordWrap(true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(title);
+        if (file.author && !file.author->isEmpty()) {
+            auto *author = new QLabel(QStringLiteral("by ") + *file.author, row);
+            author->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+            texts->addWidget(author);
+        }
+        line->addWidget(mark);
+        connect(open, &QToolButton::clicked, this, [this, url = *file.url] { openLink(url); });
+    } else {
+        const SpaceFileKind kind = SpaceFileKind::of(file.fileExt);
+        auto *icon = new QLabel(kind.icon, row);
+        icon->setStyleSheet(
+            QStringLiteral("font-size: 18px; color: %1;").arg(kind.colour.name(QColor::HexArgb)));
+        texts->addWidget(new ElidedLine(file.fileName, row));
+        auto *kindText = new QLabel(kind.text + QStringLiteral(" 파일"), row);
+        kindText->setObjectName(QStringLiteral("spaceFileKind"));
+        kindText->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        texts->addWidget(kindText);
+        line->addWidget(icon);
+        connect(open, &QToolButton::clicked, this, [this, storageId, file] {
+            spawn(_openFile(storageId, file.fileId, file.fileName, file.fileExt),
+                  QStringLiteral("파일 다운로드 실패: "));
+        });
+    }
+    line->addLayout(texts, 1);
+    line->addWidget(open);
+    return row;
+}
+
+QCoro::Task<void> SpaceFilesPanel::searchWebSources()
+{
+    const QPointer<SpaceFilesPanel> self(this);
+    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(this);
+    dialog->open();
+    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!self || !dialog)
+        co_return;
+    const QList<WebSearchResult> results = dialog->selectedResults();
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted || results.isEmpty())
+        co_return;
+    co_await addWebResults(results);
+}
+
+QCoro::Task<void> SpaceFilesPanel::addWebResults(QList<WebSearchResult> results)
+{
+    const QPointer<SpaceFilesPanel> self(this);
+    printLine(QStringLiteral("🔍 웹 검색 결과 받음: %1개").arg(results.size()));
+    for (const WebSearchResult &result : std::as_const(results)) {
+        printLine(QStringLiteral("  - URL: ") + result.url);
+        if (result.url.isEmpty())
+            continue;
+        const bool known = std::any_of(_webResults.begin(), _webResults.end(),
+                                       [&](const WebSearchResult &entry) { return entry.url == result.url; });
+        if (known) {
+            printLine(QStringLiteral("    ❌ 이미 존재함"));
+            continue;
+        }
+        _webResults.append(result);
+        printLine(QStringLiteral("    ✅ 추가됨"));
+    }
+    printLine(QStringLiteral("📊 현재 총 %1개 결과").arg(_webResults.size()));
+    _isExtracting = true;
+    render();
+    co_await _extractAndAddWebContents(results);
+    if (self)
+        _isExtracting = false;
+}
+
+QCoro::Task<void> SpaceFilesPanel::_extractAndAddWebContents(QList<WebSearchResult> results)
+{
+    printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: %1개 결과 처리").arg(results.size()));
+    ProviderContainer &providers = m_providers;
+    WebSearchService service;
+    QSet<QString> known;
+    for (const WebPageContent &page : providers.read(webContentProvider))
+        known.insert(page.url);
+    printLine(QStringLiteral("📋 기존 URL 개수: %1").arg(known.size()));
+    for (const WebSearchResult &result : std::as_const(results)) {
+        printLine(QStringLiteral("🌐 처리 중인 URL: ") + result.url);
+        if (result.url.isEmpty() || known.contains(result.url)) {
+            printLine(QStringLiteral("⏭️ URL 스킵됨 (비어있음 또는 이미 존재): ") +
+                      result.url);
+            continue;
+        }
+        try {
+            printLine(QStringLiteral("📥 웹 콘텐츠 추출 시작: ") + result.url);
+            const WebPageContent page = co_await service.extractWebPageContent(result.url);
+            printLine(QStringLiteral("✅ 웹 콘텐츠 추출 성공: ") + page.title);
+            providers.notifier(webContentProvider)->addWebContent(page);
+            printLine(QStringLiteral("💾 Provider에 콘텐츠 추가 완료"));
+        } catch (...) {
+            printLine(QStringLiteral("❌ 웹 콘텐츠 추출 실패: %1, 오류: %2")
+                          .arg(result.url, errorText(std::current_exception())));
+        }
+    }
+    printLine(
+        QStringLiteral("🏁 최종 Provider 콘텐츠 개수: %1").arg(providers.read(webContentProvider).size()));
+}
+
+void SpaceFilesPanel::_deleteSelectedWebResults()
+{
+    QStringList urls;
+    QList<WebSearchResult> kept;
+    for (int i = 0; i < _webResults.size(); ++i) {
+        const WebSearchResult &result = _webResults.at(i);
+        if (_selectedWebResults.contains(QString::number(i) + QLatin1Char('|') + result.url)) {
+            if (!result.url.isEmpty())
+                urls.append(result.url);
+        } else {
+            kept.append(result);
+        }
+    }
+    _webResults = kept;
+    _selectedWebResults.clear();
+    render();
+    for (const QString &url : std::as_const(urls))
+        m_providers.notifier(webContentProvider)->removeWebContentByUrl(url);
+}
+
+QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, QString fileName,
+                                             QString fileExt)
+{
+    if (fileExt.compare(QStringLiteral("note"), Qt::CaseInsensitive) == 0) {
+        if (m_openNote)
+            m_openNote(this, fileId, fileName);
+        co_return;
+    }
+    const QPointer<SpaceFilesPanel> self(this);
+    try {
+        const QByteArray bytes =
+            co_await m_providers.notifier(spacesProvider)->downloadFile(storageId, fileId);
+        if (!self)
+            co_return;
+        if (bytes.isEmpty()) {
+            showRed(QStringLiteral("파일을 다운로드할 수 없습니다."));
+            co_return;
+        }
+        // A stored name is another user's text: only its last part names the file, inside the temp folder.
+        const QString baseName =
+            QFileInfo(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+        if (baseName.isEmpty() || baseName == u"." || baseName == u"..")
+            throw AppException(QStringLiteral("잘못된 파일 이름입니다"));
+        const QString path = QDir(QDir::tempPath()).filePath(baseName);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw AppException(QStringLiteral("파일을 쓸 수 없습니다: ") + path);
+        if (!documentExtensions.contains(QFileInfo(baseName).suffix().toLower())) {
+            const auto answer = QMessageBox::question(
+                this, QStringLiteral("파일 열기"),
+                QStringLiteral("%1 파일은 문서가 아닙니다. 그래도 여시겠습니까?").arg(baseName));
+            if (!self || answer != QMessageBox::Yes)
+                co_return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    } catch (...) {
+        if (self)
+            showRed(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+    }
+}
+
+void SpaceFilesPanel::openLink(const QString &url)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != u"http" && scheme != u"https") ||
+        !QDesktopServices::openUrl(address))
+        showRed(QStringLiteral("URL을 열 수 없습니다: ") + url);
+}
+
+void SpaceFilesPanel::showRed(const QString &text)
+{
+    MessageBarOptions options;
+    options.colour = theme::messageRed;
+    showMessageBar(this, text, options);
+}
+
+} // namespace hl

@@ -1,0 +1,234 @@
+// The local backend's transcript service: captions fetched by the caption script (a real Node child
+// process) from a loopback fake of the video site, cut into timed chunks; refusals; the time limit.
+#include "support/backend/local_backend.h"
+#include "support/caption_fake/fake_caption_source.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using hl::test::FakeCaptionSource;
+using hl::test::LocalBackend;
+
+namespace {
+
+// Short enough that the silent source's test ends soon, long enough for Node to start on a busy
+// machine.
+constexpr const char *timeLimitMs = "20000";
+
+hl::test::HttpReply ask(const QJsonObject &body)
+{
+    return LocalBackend::instance().request("POST", QStringLiteral("/transcript-service/transcript/chunked"),
+                                            QJsonDocument(body).toJson(QJsonDocument::Compact), {},
+                                            {{"Content-Type", "application/json"}});
+}
+
+QJsonObject requestFor(const QString &url, int chunkDuration = 45, int maxChars = 1200, int minChars = 200)
+{
+    return {{QStringLiteral("url"), url},
+            {QStringLiteral("languages"), QJsonArray{QStringLiteral("ko"), QStringLiteral("en")}},
+            {QStringLiteral("chunk_duration"), chunkDuration},
+            {QStringLiteral("max_chunk_chars"), maxChars},
+            {QStringLiteral("min_chunk_chars"), minChars}};
+}
+
+using Lines = QList<FakeCaptionSource::Line>;
+
+// "text@start-end" per chunk.
+QStringList chunkSummary(const QJsonObject &answer)
+{
+    QStringList summary;
+    for (const QJsonValue &value : answer.value(u"chunks").toArray()) {
+        const QJsonObject chunk = value.toObject();
+        summary.append(QStringLiteral("%1@%2-%3")
+                           .arg(chunk.value(u"text").toString())
+                           .arg(chunk.value(u"start_time").toDouble())
+                           .arg(chunk.value(u"end_time").toDouble()));
+    }
+    return summary;
+}
+
+} // namespace
+
+class TranscriptServiceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void answersTheChunkedTranscript();
+    void chunking_data();
+    void chunking();
+    void takesTheFirstLanguageTheVideoHas_data();
+    void takesTheFirstLanguageTheVideoHas();
+    void refusals_data();
+    void refusals();
+    void aSilentSourceEndsAtTheTimeLimit();
+};
+
+void TranscriptServiceTest::initTestCase()
+{
+    qputenv("HL_TRANSCRIPT_TIME_LIMIT_MS", timeLimitMs);
+    FakeCaptionSource::shared();
+    // Another test may have started the backend before these variables were set: its caption
+    // script children must see them.
+    LocalBackend::instance().restart();
+}
+
+void TranscriptServiceTest::init()
+{
+    FakeCaptionSource::shared().clear();
+}
+
+void TranscriptServiceTest::answersTheChunkedTranscript()
+{
+    FakeCaptionSource::shared().setVideo(
+        QStringLiteral("abcDEF12345"),
+        {.title = QStringLiteral("강의 1"),
+         .author = QStringLiteral("교수"),
+         .language = QStringLiteral("ko"),
+         .lines = {{0, 2, QStringLiteral("안녕하세요")}, {2, 3, QStringLiteral("오늘은")}}});
+    const QString url = QStringLiteral("https://youtu.be/abcDEF12345?si=x");
+    const hl::test::HttpReply reply = ask(requestFor(url));
+    QCOMPARE(reply.status, 200);
+    const QJsonObject answer = reply.json().object();
+    QCOMPARE(answer.value(u"success").toBool(), true);
+    QCOMPARE(answer.value(u"video_id").toString(), QStringLiteral("abcDEF12345"));
+    QCOMPARE(answer.value(u"original_url").toString(), url);
+    QCOMPARE(answer.value(u"title").toString(), QStringLiteral("강의 1"));
+    QCOMPARE(answer.value(u"author").toString(), QStringLiteral("교수"));
+    QCOMPARE(answer.value(u"language").toString(), QStringLiteral("ko"));
+    QCOMPARE(answer.value(u"total_duration").toDouble(), 5.0);
+    QCOMPARE(answer.value(u"chunk_count").toInt(), 1);
+    const QJsonObject chunk = answer.value(u"chunks").toArray().first().toObject();
+    QCOMPARE(chunk.value(u"text").toString(), QStringLiteral("안녕하세요 오늘은"));
+    QCOMPARE(chunk.value(u"word_count").toInt(), 2);
+    QCOMPARE(chunk.value(u"char_count").toInt(), 9);
+    QCOMPARE(chunk.value(u"youtube_url").toString(),
+             QStringLiteral("https://www.youtube.com/watch?v=abcDEF12345&t=0s"));
+}
+
+void TranscriptServiceTest::chunking_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("chunkDuration");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<int>("minChars");
+    QTest::addColumn<QStringList>("chunks");
+
+    const Lines everyTenSeconds{{0, 10, QStringLiteral("aaaa")},
+                                {10, 10, QStringLiteral("bbbb")},
+                                {20, 10, QStringLiteral("cccc")},
+                                {30, 10, QStringLiteral("dddd")}};
+    QTest::newRow("closed when the duration is reached")
+        << everyTenSeconds << 20 << 1000 << 0
+        << QStringList{QStringLiteral("aaaa bbbb@0-20"), QStringLiteral("cccc dddd@20-40")};
+    QTest::newRow("kept open below the smallest size")
+        << everyTenSeconds << 20 << 1000 << 12 << QStringList{QStringLiteral("aaaa bbbb cccc dddd@0-40")};
+    QTest::newRow("closed before the largest size")
+        << everyTenSeconds << 1000 << 9 << 0
+        << QStringList{QStringLiteral("aaaa bbbb@0-20"), QStringLiteral("cccc dddd@20-40")};
+    QTest::newRow("a short last chunk joins the one before")
+        << Lines{{0, 30, QStringLiteral("long enough text")},
+                 {30, 30, QStringLiteral("more text here")},
+                 {60, 2, QStringLiteral("end")}}
+        << 30 << 1000 << 10
+        << QStringList{QStringLiteral("long enough text@0-30"), QStringLiteral("more text here end@30-62")};
+    QTest::newRow("an overlong line stays whole")
+        << Lines{{0, 5, QStringLiteral("0123456789")}, {5, 5, QStringLiteral("ab")}} << 1000 << 4 << 0
+        << QStringList{QStringLiteral("0123456789@0-5"), QStringLiteral("ab@5-10")};
+}
+
+void TranscriptServiceTest::chunking()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, chunkDuration);
+    QFETCH(int, maxChars);
+    QFETCH(int, minChars);
+    QFETCH(QStringList, chunks);
+    FakeCaptionSource::shared().setVideo(QStringLiteral("chunking_01"), {.title = QStringLiteral("t"),
+                                                                         .author = QStringLiteral("a"),
+                                                                         .language = QStringLiteral("en"),
+                                                                         .lines = lines});
+    const hl::test::HttpReply reply = ask(requestFor(
+        QStringLiteral("https://www.youtube.com/watch?v=chunking_01"), chunkDuration, maxChars, minChars));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(chunkSummary(reply.json().object()), chunks);
+    QCOMPARE(reply.json().object().value(u"chunk_count").toInt(), chunks.size());
+}
+
+void TranscriptServiceTest::takesTheFirstLanguageTheVideoHas_data()
+{
+    QTest::addColumn<QString>("videoLanguage");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("the first asked for") << QStringLiteral("ko") << 200;
+    QTest::newRow("the second asked for") << QStringLiteral("en") << 200;
+    QTest::newRow("none asked for") << QStringLiteral("ja") << 404;
+}
+
+void TranscriptServiceTest::takesTheFirstLanguageTheVideoHas()
+{
+    QFETCH(QString, videoLanguage);
+    QFETCH(int, status);
+    FakeCaptionSource::shared().setVideo(QStringLiteral("language_01"),
+                                         {.title = QStringLiteral("t"),
+                                          .author = QStringLiteral("a"),
+                                          .language = videoLanguage,
+                                          .lines = {{0, 1, QStringLiteral("x")}}});
+    const hl::test::HttpReply reply = ask(requestFor(QStringLiteral("https://youtu.be/language_01")));
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.json().object().value(u"language").toString(), videoLanguage);
+    else
+        QVERIFY(!reply.json().object().value(u"detail").toString().isEmpty());
+}
+
+void TranscriptServiceTest::refusals_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("lookups");
+
+    QTest::newRow("no video address")
+        << QStringLiteral("https://example.com/watch?v=refusal0001") << false << 400 << 0;
+    QTest::newRow("a short id") << QStringLiteral("https://youtu.be/short") << false << 400 << 0;
+    QTest::newRow("an unknown video") << QStringLiteral("https://youtu.be/refusal0001") << false << 502 << 1;
+    QTest::newRow("the source fails") << QStringLiteral("https://youtu.be/refusal0001") << true << 502 << 1;
+}
+
+void TranscriptServiceTest::refusals()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, failing);
+    QFETCH(int, status);
+    QFETCH(int, lookups);
+    if (failing)
+        FakeCaptionSource::shared().setFailing(QStringLiteral("refusal0001"));
+    const int before = FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001"));
+    const hl::test::HttpReply reply = ask(requestFor(url));
+    QCOMPARE(reply.status, status);
+    QVERIFY(!reply.json().object().value(u"detail").toString().isEmpty());
+    QCOMPARE(reply.json().object().value(u"success").toBool(false), false);
+    QVERIFY(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")) - before >= lookups);
+    if (lookups == 0)
+        QCOMPARE(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")), before);
+}
+
+void TranscriptServiceTest::aSilentSourceEndsAtTheTimeLimit()
+{
+    FakeCaptionSource::shared().setSilent(QStringLiteral("silent_0001"));
+    const hl::test::HttpReply reply = ask(requestFor(QStringLiteral("https://youtu.be/silent_0001")));
+    QCOMPARE(reply.status, 504);
+    QCOMPARE(
+        reply.json().object().value(u"detail").toString(),
+        QStringLiteral("The caption source did not answer within %1 ms").arg(QLatin1String(timeLimitMs)));
+}
+
+HL_REGISTER_TEST(TranscriptServiceTest);
+
+#include "tst_transcript_service.moc"

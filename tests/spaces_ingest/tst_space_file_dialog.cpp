@@ -1,0 +1,156 @@
+// Gathering content in the content dialog before any run: the empty list, addresses, notes, and
+// leaving without a trace.
+#include "features/spaces/views/note_selection_dialog.h"
+#include "features/spaces/views/space_file_dialog.h"
+#include "features/spaces/views/youtube_url_dialog.h"
+#include "ingest_fixture.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+#include "ui/message_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using hl::SpaceFileDialog;
+using hl::test::IngestFixture;
+using hl::test::LocalBackend;
+
+namespace {
+
+QString messageBarText(QWidget &window)
+{
+    auto *bar = window.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+    return bar && bar->isVisible() ? bar->text() : QString();
+}
+
+// Rows are drawn anew on every change; the ones replaced are hidden until they are deleted.
+QWidget *shown(QWidget &root, const QString &name)
+{
+    for (QWidget *widget : root.findChildren<QWidget *>(name))
+        if (widget->isVisibleTo(&root))
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+class SpaceFileDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensEmpty();
+    void addresses_data();
+    void addresses();
+    void theAddressDialogKeepsWhatWasTyped();
+    void aNoteRemovedFromTheListIsUnmarked();
+    void cancellingLeavesNoTrace();
+};
+
+void SpaceFileDialogTest::opensEmpty()
+{
+    IngestFixture fixture;
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("contentPlaceholder"))->isVisibleTo(dialog));
+    QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("spaceFileAdd"))->isVisibleTo(dialog));
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("spaceFileCancel"))->isEnabled());
+}
+
+void SpaceFileDialogTest::addresses_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("blanks are trimmed, the same address twice is refused")
+        << QStringList{QStringLiteral(" abc "), QStringLiteral("abc")} << QStringList{QStringLiteral("abc")}
+        << QStringLiteral("이미 추가된 URL입니다.");
+    QTest::newRow("an empty field adds nothing")
+        << QStringList{QStringLiteral("   ")} << QStringList{} << QString();
+    QTest::newRow("any text is accepted here")
+        << QStringList{QStringLiteral("not a video"), QStringLiteral("https://youtu.be/abcDEF12345")}
+        << QStringList{QStringLiteral("not a video"), QStringLiteral("https://youtu.be/abcDEF12345")}
+        << QString();
+}
+
+void SpaceFileDialogTest::addresses()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    IngestFixture fixture;
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    for (const QString &text : typed)
+        dialog->addYouTubeUrl(text);
+    QCOMPARE(dialog->youtubeUrls(), listed);
+    QCOMPARE(messageBarText(*dialog), message);
+    QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("spaceFileAdd"))->isVisibleTo(dialog),
+             !listed.isEmpty());
+}
+
+void SpaceFileDialogTest::theAddressDialogKeepsWhatWasTyped()
+{
+    IngestFixture fixture;
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("youtubeCard"));
+    QTest::mouseClick(card, Qt::LeftButton);
+    hl::YouTubeUrlDialog *first = nullptr;
+    QTRY_VERIFY((first = dialog->findChild<hl::YouTubeUrlDialog *>()));
+    QTest::keyClicks(first->field(), QStringLiteral("https://youtu.be/abc"));
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("youtubeUrlCancel")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog->findChild<hl::YouTubeUrlDialog *>());
+    QVERIFY(dialog->youtubeUrls().isEmpty());
+
+    QTest::mouseClick(card, Qt::LeftButton);
+    hl::YouTubeUrlDialog *second = nullptr;
+    QTRY_VERIFY((second = dialog->findChild<hl::YouTubeUrlDialog *>()));
+    QCOMPARE(second->field()->text(), QStringLiteral("https://youtu.be/abc"));
+    QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("youtubeUrlAdd")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->youtubeUrls(), QStringList{QStringLiteral("https://youtu.be/abc")});
+}
+
+void SpaceFileDialogTest::aNoteRemovedFromTheListIsUnmarked()
+{
+    IngestFixture fixture;
+    fixture.createNote(QStringLiteral("회의록"), QStringLiteral("내용"));
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    const auto openPicker = [&] {
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("notesCard")), Qt::LeftButton);
+        return dialog->findChild<hl::NoteSelectionDialog *>();
+    };
+    hl::NoteSelectionDialog *picker = openPicker();
+    QVERIFY(picker);
+    QTest::mouseClick(shown(*picker, QStringLiteral("noteSelectionRow")), Qt::LeftButton);
+    QCOMPARE(dialog->selectedNotes().size(), 1);
+    QVERIFY(shown(*picker, QStringLiteral("noteSelectionRow"))->property("selected").toBool());
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("noteSelectionDone")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog->findChild<hl::NoteSelectionDialog *>());
+
+    QTest::mouseClick(shown(*dialog, QStringLiteral("pendingContentRemove")), Qt::LeftButton);
+    QVERIFY(dialog->selectedNotes().isEmpty());
+    picker = openPicker();
+    QVERIFY(picker);
+    QVERIFY(!shown(*picker, QStringLiteral("noteSelectionRow"))->property("selected").toBool());
+}
+
+void SpaceFileDialogTest::cancellingLeavesNoTrace()
+{
+    IngestFixture fixture;
+    const hl::SpaceInfo info = fixture.spaceInfo(QStringLiteral("새 공간"));
+    SpaceFileDialog *dialog = fixture.openDialog(info);
+    dialog->addYouTubeUrl(QStringLiteral("https://youtu.be/abcDEF12345"));
+    QSignalSpy finished(dialog, &QDialog::finished);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("spaceFileCancel")), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(!dialog->result());
+    QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.spaces")),
+             QStringLiteral("0"));
+}
+
+HL_REGISTER_TEST(SpaceFileDialogTest);
+
+#include "tst_space_file_dialog.moc"

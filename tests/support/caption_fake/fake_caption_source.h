@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/llm_fakes/fake_http_server.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace hl::test {
+
+// The video site as the local backend's caption script sees it, on loopback: the player answer
+// (title, author, caption tracks) and the caption downloads. A video can be set to fail (500) or to
+// stay silent (the connection stays open, nothing is answered). Unknown videos are unplayable.
+class FakeCaptionSource
+{
+public:
+    struct Line
+    {
+        double start = 0;
+        double duration = 0;
+        QString text;
+    };
+    struct Video
+    {
+        QString title;
+        QString author;
+        QString language = QStringLiteral("ko");
+        QList<Line> lines;
+    };
+
+    // The one source of a test executable. The first call also points HL_CAPTION_UPSTREAM_URL at it,
+    // so it must come before the local backend starts (its child processes inherit the variable).
+    static FakeCaptionSource &shared();
+
+    void setVideo(const QString &videoId, const Video &video);
+    void setFailing(const QString &videoId);
+    void setSilent(const QString &videoId);
+    void clear();
+
+    QUrl url() const { return m_server.url(); }
+    // How many player requests asked for this video.
+    int lookups(const QString &videoId) const;
+
+private:
+    FakeCaptionSource();
+    void answer(const RecordedRequest &request, QTcpSocket *socket);
+
+    enum class Behaviour { Answer, Fail, Silent };
+    struct Entry
+    {
+        Behaviour behaviour = Behaviour::Answer;
+        Video video;
+    };
+
+    FakeHttpServer m_server;
+    QHash<QString, Entry> m_videos;
+};
+
+} // namespace hl::test
