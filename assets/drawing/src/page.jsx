@@ -13,6 +13,14 @@ const SOURCE = "https://excalidraw.com";
 // from the network, and the drawing falls back to the system's fonts.
 window.EXCALIDRAW_ASSET_PATH = window.location.origin + "/";
 
+// The item belongs to the scene on this page: one left by another drawing shown in the same profile
+// must not be read back as this one's.
+try {
+  window.localStorage.removeItem(STORAGE_KEY);
+} catch (error) {
+  console.error("stale scene not removed: " + error);
+}
+
 let api = null;
 let lastSentVersion = -1;
 let lastSentFileCount = 0;
