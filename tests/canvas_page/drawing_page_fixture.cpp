@@ -22,18 +22,19 @@ std::shared_ptr<CanvasModel> storedCanvas(SignedInUser &user, const QString &tit
     canvas.title = title;
     canvas.content = content;
     auto *canvases = user.providers().notifier(canvasProvider);
-    canvas.id = waitFor(canvases->createCanvas(canvas));
+    canvas.id = hl::test::waitFor(canvases->createCanvas(canvas));
     canvas.creatorId = user.userId();
     return std::make_shared<CanvasModel>(canvas);
 }
 
 QString storedContent(const QString &canvasId)
 {
-    return LocalBackend::instance().sqlValue(QStringLiteral("select content from public.canvases where id = $1"),
-                                             {canvasId});
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select content from public.canvases where id = $1"), {canvasId});
 }
 
-DrawingScreenHost::DrawingScreenHost(SignedInUser &user, std::shared_ptr<CanvasModel> canvas, bool cancelPicker)
+DrawingScreenHost::DrawingScreenHost(SignedInUser &user, std::shared_ptr<CanvasModel> canvas,
+                                     bool cancelPicker)
     : m_user(user)
 {
     QDir(m_exports.path()).mkdir(QStringLiteral("picked"));
@@ -41,7 +42,9 @@ DrawingScreenHost::DrawingScreenHost(SignedInUser &user, std::shared_ptr<CanvasM
     options.pagePath = drawingPagePath();
     options.profileFolder = m_profile.path();
     const QString folder = exportFolder();
-    options.pickFolder = [folder, cancelPicker] { return cancelPicker ? QString() : folder; };
+    options.pickFolder = [folder, cancelPicker] {
+        return cancelPicker ? QString() : folder;
+    };
     ProviderContainer *providers = &m_user.providers();
     m_screen = std::make_unique<ExcalidrawScreen>(
         std::move(canvas),
@@ -64,7 +67,7 @@ bool DrawingScreenHost::waitUntilLoaded()
 
 QVariant DrawingScreenHost::evaluate(const QString &script)
 {
-    return waitFor(m_screen->evaluateJavaScript(script), 30000);
+    return hl::test::waitFor(m_screen->evaluateJavaScript(script), 30000);
 }
 
 QString DrawingScreenHost::evaluateAsync(const QString &script)
@@ -76,14 +79,14 @@ QString DrawingScreenHost::evaluateAsync(const QString &script)
                             "(error) => { window.%1 = JSON.stringify({ error: String(error) }); }); true")
                  .arg(slot, script));
     QString answer;
-    QTest::qWaitFor(
+    const bool answered = QTest::qWaitFor(
         [&] {
             const QVariant value = evaluate(QStringLiteral("window.") + slot);
             answer = value.toString();
             return value.isValid() && !value.isNull();
         },
         30000);
-    return answer;
+    return answered ? answer : QStringLiteral("(no answer)");
 }
 
 } // namespace hl::test

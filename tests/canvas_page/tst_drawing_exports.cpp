@@ -72,15 +72,17 @@ private Q_SLOTS:
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("내보내기"), QString());
         DrawingScreenHost host(*m_alice, canvas);
         QVERIFY(host.waitUntilLoaded());
-        const QString name = QString::fromUtf8(QJsonDocument(QJsonArray{downloadName}).toJson(QJsonDocument::Compact));
-        QCOMPARE(host.evaluateAsync(exportThroughLink.arg(name.mid(1, name.size() - 2),
-                                                          inDocument ? QStringLiteral("true") : QStringLiteral("false"))),
-                 QStringLiteral("\"image/png\""));
+        const QString name =
+            QString::fromUtf8(QJsonDocument(QJsonArray{downloadName}).toJson(QJsonDocument::Compact));
+        QCOMPARE(
+            host.evaluateAsync(exportThroughLink.arg(
+                name.mid(1, name.size() - 2), inDocument ? QStringLiteral("true") : QStringLiteral("false"))),
+            QStringLiteral("\"image/png\""));
 
         const QString path = QDir(host.exportFolder()).filePath(written);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(host.screen().statusMessage(), written + QStringLiteral(" 파일이 저장되었습니다."),
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.screen().statusMessage(),
+                                  written + QStringLiteral(" 파일이 저장되었습니다."), 30000);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
@@ -93,12 +95,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("written"); // empty: nothing
-        QTest::newRow("saveFile with only the data") << "hearthloomHost.callHandler('saveFile', btoa('hello'))"
-                                                     << "true"
-                                                     << "excalidraw.png";
-        QTest::newRow("saveFile with a name") << "hearthloomHost.callHandler('saveFile', btoa('{}'), 'scene.json', 'application/json')"
-                                              << "true"
-                                              << "scene.json";
+        QTest::newRow("saveFile with only the data")
+            << "hearthloomHost.callHandler('saveFile', btoa('hello'))"
+            << "true"
+            << "excalidraw.png";
+        QTest::newRow("saveFile with a name")
+            << "hearthloomHost.callHandler('saveFile', btoa('{}'), 'scene.json', 'application/json')"
+            << "true"
+            << "scene.json";
         QTest::newRow("saveFile without arguments") << "hearthloomHost.callHandler('saveFile')"
                                                     << "false" << QString();
         QTest::newRow("saveFile with a number") << "hearthloomHost.callHandler('saveFile', 5)"
@@ -126,8 +130,9 @@ private Q_SLOTS:
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
         DrawingScreenHost host(*m_alice, canvas, true);
         QVERIFY(host.waitUntilLoaded());
-        QCOMPARE(host.evaluateAsync(QStringLiteral("hearthloomHost.callHandler('saveFile', btoa('x'), 'a.png')")),
-                 QStringLiteral("true"));
+        QCOMPARE(
+            host.evaluateAsync(QStringLiteral("hearthloomHost.callHandler('saveFile', btoa('x'), 'a.png')")),
+            QStringLiteral("true"));
         QCOMPARE(host.screen().statusMessage(), QStringLiteral("저장이 취소되었습니다."));
         QCOMPARE(filesIn(host.exportFolder()), QStringList());
     }
@@ -137,9 +142,11 @@ private Q_SLOTS:
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
         DrawingScreenHost host(*m_alice, canvas);
         QVERIFY(host.waitUntilLoaded());
-        QCOMPARE(host.evaluateAsync(QStringLiteral("hearthloomHost.callHandler('saveFile', '%%%not base64', 'a.png')")),
+        QCOMPARE(host.evaluateAsync(
+                     QStringLiteral("hearthloomHost.callHandler('saveFile', '%%%not base64', 'a.png')")),
                  QStringLiteral("true"));
-        QVERIFY(host.screen().statusMessage().value_or(QString()).startsWith(QStringLiteral("파일 저장 실패: ")));
+        QVERIFY(
+            host.screen().statusMessage().value_or(QString()).startsWith(QStringLiteral("파일 저장 실패: ")));
         QCOMPARE(filesIn(host.exportFolder()), QStringList());
     }
 

@@ -11,15 +11,6 @@
 
 namespace scene = hl::drawing_scene;
 
-namespace {
-
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
-
 // The scene the host saves from a change, and what it hands the page of a stored one.
 class DrawingSceneTest : public QObject
 {
@@ -30,12 +21,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("expected"); // elements, appState, files of the scene
-        QTest::newRow("only elements") << R"({"elements":[{"id":"a"}]})" << true
-                                       << R"({"elements":[{"id":"a"}],"appState":{"viewBackgroundColor":"#ffffff"},"files":{}})";
-        QTest::newRow("only files") << R"({"files":{"f":{}}})" << true
-                                    << R"({"elements":[],"appState":{"viewBackgroundColor":"#ffffff"},"files":{"f":{}}})";
+        QTest::newRow("only elements")
+            << R"({"elements":[{"id":"a"}]})" << true
+            << R"({"elements":[{"id":"a"}],"appState":{"viewBackgroundColor":"#ffffff"},"files":{}})";
+        QTest::newRow("only files")
+            << R"({"files":{"f":{}}})" << true
+            << R"({"elements":[],"appState":{"viewBackgroundColor":"#ffffff"},"files":{"f":{}}})";
         QTest::newRow("none of the three") << R"({"other":1})" << false << QString();
-        QTest::newRow("all null") << R"({"elements":null,"appState":null,"files":null})" << false << QString();
+        QTest::newRow("all null") << R"({"elements":null,"appState":null,"files":null})" << false
+                                  << QString();
         QTest::newRow("not an object") << R"([1,2])" << false << QString();
     }
 
@@ -45,7 +39,8 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QFETCH(QString, expected);
         const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
-        const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        const QJsonValue value =
+            document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
         const std::optional<QJsonObject> built = scene::fromChange(value);
         QCOMPARE(built.has_value(), saved);
         if (!saved)
@@ -54,18 +49,22 @@ private Q_SLOTS:
         QCOMPARE(built->value(QStringLiteral("version")).toInt(), 2);
         QCOMPARE(built->value(QStringLiteral("source")).toString(), scene::source());
         const QJsonObject wanted = QJsonDocument::fromJson(expected.toUtf8()).object();
-        for (const QString &key : {QStringLiteral("elements"), QStringLiteral("appState"), QStringLiteral("files")})
+        for (const QString &key :
+             {QStringLiteral("elements"), QStringLiteral("appState"), QStringLiteral("files")})
             QCOMPARE(built->value(key), wanted.value(key));
     }
 
     void theStoredViewSettingsGoOverTheDefaults()
     {
         const scene::HandOver handed = scene::handOver(
-            QStringLiteral(R"({"elements":[],"appState":{"theme":"dark","collaborators":{"x":1},"zoom":{"value":2}}})"),
+            QStringLiteral(
+                R"({"elements":[],"appState":{"theme":"dark","collaborators":{"x":1},"zoom":{"value":2}}})"),
             1000);
         QCOMPARE(handed.appState.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
         QVERIFY(!handed.appState.contains(QStringLiteral("collaborators")));
-        QCOMPARE(handed.appState.value(QStringLiteral("zoom")).toObject().value(QStringLiteral("value")).toInt(), 2);
+        QCOMPARE(
+            handed.appState.value(QStringLiteral("zoom")).toObject().value(QStringLiteral("value")).toInt(),
+            2);
         const QJsonObject defaults = scene::defaultAppState();
         for (auto it = defaults.begin(); it != defaults.end(); ++it) {
             if (it.key() != QLatin1String("theme"))
@@ -78,16 +77,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("line");
-        QTest::newRow("base64 data URL") << R"({"dataURL":"data:image/png;base64,AAAA","mimeType":"image/png"})"
-                                         << true << "파일 f 정규화 완료";
+        QTest::newRow("base64 data URL")
+            << R"({"dataURL":"data:image/png;base64,AAAA","mimeType":"image/png"})" << true
+            << "파일 f 정규화 완료";
         QTest::newRow("web address") << R"({"dataURL":"https://example.com/a.png","mimeType":"image/png"})"
                                      << false << "파일 f: 유효하지 않은 dataURL 또는 mimeType 제외됨";
         QTest::newRow("no type") << R"({"dataURL":"data:image/png;base64,AAAA"})" << false
                                  << "파일 f: 필수 필드(dataURL, mimeType) 누락으로 제외됨";
         QTest::newRow("null data URL") << R"({"dataURL":null,"mimeType":"image/png"})" << false
                                        << "파일 f: 유효하지 않은 dataURL 또는 mimeType 제외됨";
-        QTest::newRow("not an object") << R"("data:image/png;base64,AAAA")" << false
-                                       << "파일 f: 올바르지 않은 객체 형식으로 제외됨";
+        QTest::newRow("not an object")
+            << R"("data:image/png;base64,AAAA")" << false << "파일 f: 올바르지 않은 객체 형식으로 제외됨";
     }
 
     void onlyWellFormedFilesReachThePage()

@@ -37,8 +37,8 @@ const QString addTwoShapes = QStringLiteral(R"JS((() => {
   return elements.length;
 })())JS");
 
-const QString shownIds = QStringLiteral(
-    "ExcalidrawApp.getSceneElements().map((element) => element.id).sort().join(',')");
+const QString shownIds =
+    QStringLiteral("ExcalidrawApp.getSceneElements().map((element) => element.id).sort().join(',')");
 
 QString twoShapeScene()
 {
@@ -53,7 +53,9 @@ QByteArray fetch(const QUrl &url, const QByteArray &method, int *status)
 {
     QNetworkAccessManager network;
     QNetworkReply *reply = network.sendCustomRequest(QNetworkRequest(url), method);
-    hl::test::waitFor([](QNetworkReply *r) -> QCoro::Task<void> { co_await r; }(reply));
+    hl::test::waitFor([](QNetworkReply *r) -> QCoro::Task<void> {
+        co_await r;
+    }(reply));
     *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     reply->deleteLater();
@@ -87,7 +89,8 @@ private Q_SLOTS:
                      QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."));
             QCOMPARE(host.evaluate(addTwoShapes).toInt(), 2);
             // The change waits out its second, then the host saves the row.
-            QTRY_VERIFY_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(id)) == 2, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(id)) == 2,
+                                     30000);
             const QJsonObject saved = QJsonDocument::fromJson(hl::test::storedContent(id).toUtf8()).object();
             QCOMPARE(saved.value(QStringLiteral("type")).toString(), QStringLiteral("excalidraw"));
             QCOMPARE(saved.value(QStringLiteral("version")).toInt(), 2);
@@ -96,9 +99,8 @@ private Q_SLOTS:
 
             QVERIFY(hl::test::waitFor(host.screen().saveCurrentDiagram()));
             QTRY_VERIFY_WITH_TIMEOUT(!host.screen().statusMessage(), 30000);
-            const QString problem =
-                hl::test::checkedScreenshot(host.screen(), QStringLiteral("excalidraw_screen.png"),
-                                            QStringLiteral("회의 스케치"));
+            const QString problem = hl::test::checkedScreenshot(
+                host.screen(), QStringLiteral("excalidraw_screen.png"), QStringLiteral("회의 스케치"));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
 
@@ -120,9 +122,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("userActs");
         QTest::addColumn<bool>("kept");
         QTest::newRow("not JSON") << QStringLiteral("{\"elements\": [") << false << false << true;
-        QTest::newRow("elements not a list") << QStringLiteral(R"({"elements": 5})") << false << false << true;
+        QTest::newRow("elements not a list")
+            << QStringLiteral(R"({"elements": 5})") << false << false << true;
         QTest::newRow("file of the wrong kind")
-            << QStringLiteral(R"({"elements": [{"id": "x", "type": "rectangle"}], "files": {"f": {"dataURL": 1, "mimeType": "image/png"}}})")
+            << QStringLiteral(
+                   R"({"elements": [{"id": "x", "type": "rectangle"}], "files": {"f": {"dataURL": 1, "mimeType": "image/png"}}})")
             << false << false << true;
         QTest::newRow("page empties a drawing by itself") << twoShapeScene() << true << false << true;
         QTest::newRow("user clears the drawing") << twoShapeScene() << true << true << false;
@@ -212,7 +216,8 @@ private Q_SLOTS:
         hl::test::ConsoleCapture console;
         host.evaluate(QStringLiteral(
             "new QWebChannel(qt.webChannelTransport, (channel) => channel.objects.hearthloomBridge.call("
-            "'guessed', 'onExcalidrawChange', JSON.stringify([{ elements: [] }, { userAction: true }]), 1)); true"));
+            "'guessed', 'onExcalidrawChange', JSON.stringify([{ elements: [] }, { userAction: true }]), 1)); "
+            "true"));
         QTRY_VERIFY_WITH_TIMEOUT(
             console.lines().contains(
                 QStringLiteral("Refused a drawing page call without this page's token: onExcalidrawChange")),

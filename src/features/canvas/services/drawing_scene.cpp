@@ -148,14 +148,15 @@ HandOver handOver(const QString &content, qint64 nowMs)
 
     result.lines << QStringLiteral("디코딩된 데이터 타입: Map");
     const QJsonValue elements = scene.value(QStringLiteral("elements"));
-    result.lines << QStringLiteral("elements 수: ") +
-                        (elements.isArray() ? QString::number(elements.toArray().size())
-                                            : QStringLiteral("List가 아님"));
+    result.lines << QStringLiteral("elements 수: ") + (elements.isArray()
+                                                           ? QString::number(elements.toArray().size())
+                                                           : QStringLiteral("List가 아님"));
     const QJsonValue files = scene.value(QStringLiteral("files"));
+    const QJsonObject storedFiles = files.toObject();
     if (files.isObject()) {
-        result.lines << QStringLiteral("files 수: ") + QString::number(files.toObject().size());
-        for (auto it = files.toObject().begin(); it != files.toObject().end(); ++it)
-            result.lines << QStringLiteral("파일: ") + it.key();
+        result.lines << QStringLiteral("files 수: ") + QString::number(storedFiles.size());
+        for (const QString &key : storedFiles.keys())
+            result.lines << QStringLiteral("파일: ") + key;
     } else if (!files.isUndefined()) {
         result.lines << QStringLiteral("files 키 존재하지만 Map이 아님: ") + kindOf(files);
     }
@@ -170,8 +171,7 @@ HandOver handOver(const QString &content, qint64 nowMs)
     result.appState.remove(QStringLiteral("collaborators"));
 
     if (files.isObject()) {
-        const QJsonObject stored = files.toObject();
-        for (auto it = stored.begin(); it != stored.end(); ++it) {
+        for (auto it = storedFiles.begin(); it != storedFiles.end(); ++it) {
             if (auto file = normalisedFile(it.key(), it.value(), nowMs, result.lines))
                 result.files.insert(it.key(), *file);
         }

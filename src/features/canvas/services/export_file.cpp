@@ -23,8 +23,8 @@ QString write(const QString &folder, const QString &name, const QByteArray &byte
     const QString path = QDir(folder).filePath(safeName(name));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppException(QStringLiteral("FileSystemException: ") + file.errorString() + QStringLiteral(", path = '") +
-                           path + QStringLiteral("'"));
+        throw AppException(QStringLiteral("FileSystemException: ") + file.errorString() +
+                           QStringLiteral(", path = '") + path + QStringLiteral("'"));
     return path;
 }
 

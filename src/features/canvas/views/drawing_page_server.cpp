@@ -18,7 +18,8 @@ DrawingPageServer::DrawingPageServer(QObject *parent) : QObject(parent)
                          {"Access-Control-Allow-Origin", "*"},
                          {"Access-Control-Allow-Methods", "GET, POST, PUT, DELETE"},
                          {"Access-Control-Allow-Headers", "Content-Type"}},
-                        page ? QHttpServerResponder::StatusCode::Ok : QHttpServerResponder::StatusCode::NotFound);
+                        page ? QHttpServerResponder::StatusCode::Ok
+                             : QHttpServerResponder::StatusCode::NotFound);
     });
 }
 

@@ -17,8 +17,8 @@ public:
 
     virtual bool isAvailable() const = 0;
     // Throws AppException when no screen can be made here.
-    virtual DrawingView *create(std::shared_ptr<CanvasModel> canvas, DrawingView::CanvasUpdated onCanvasUpdated,
-                                QWidget *parent) = 0;
+    virtual DrawingView *create(std::shared_ptr<CanvasModel> canvas,
+                                DrawingView::CanvasUpdated onCanvasUpdated, QWidget *parent) = 0;
 };
 
 } // namespace hl

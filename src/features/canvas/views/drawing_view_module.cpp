@@ -18,7 +18,9 @@ using CreateFactory = DrawingViewFactory *(*)(const QString *pagePath);
 } // namespace
 
 const Provider<std::shared_ptr<DrawingViewFactory>> drawingViewFactoryProvider{
-    [](Ref &) -> std::shared_ptr<DrawingViewFactory> { return std::make_shared<DrawingViewModule>(); }};
+    [](Ref &) -> std::shared_ptr<DrawingViewFactory> {
+        return std::make_shared<DrawingViewModule>();
+    }};
 
 DrawingViewModule::DrawingViewModule(QString path) : m_path(std::move(path))
 {

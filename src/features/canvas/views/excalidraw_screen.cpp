@@ -66,12 +66,12 @@ QString webChannelScript()
 
 ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUpdated onCanvasUpdated,
                                    Options options, QWidget *parent)
-    : DrawingView(parent),
-      m_canvas(std::move(canvas)),
-      m_onCanvasUpdated(std::move(onCanvasUpdated)),
-      m_options(std::move(options)),
-      m_token(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_network(new QNetworkAccessManager(this))
+    : DrawingView(parent)
+    , m_canvas(std::move(canvas))
+    , m_onCanvasUpdated(std::move(onCanvasUpdated))
+    , m_options(std::move(options))
+    , m_token(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_network(new QNetworkAccessManager(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,8 +102,8 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     m_status->setObjectName(QStringLiteral("drawingStatus"));
     m_status->setWordWrap(true);
     m_status->setContentsMargins(16, 12, 16, 12);
-    m_status->setStyleSheet(
-        QStringLiteral("#drawingStatus { background: rgba(33, 33, 33, 0.87); color: white; border-radius: 8px; }"));
+    m_status->setStyleSheet(QStringLiteral(
+        "#drawingStatus { background: rgba(33, 33, 33, 0.87); color: white; border-radius: 8px; }"));
     statusLayout->addWidget(m_status);
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);
     m_loading->raise();
@@ -166,7 +166,8 @@ void ExcalidrawScreen::startLocalServer()
         m_htmlContent = file.readAll();
         m_server = new DrawingPageServer(this);
         m_serverPort = m_server->start(*m_htmlContent);
-        printLine(QStringLiteral("로컬 HTTP 서버 시작됨: ") + m_server->url().toString(QUrl::StripTrailingSlash));
+        printLine(QStringLiteral("로컬 HTTP 서버 시작됨: ") +
+                  m_server->url().toString(QUrl::StripTrailingSlash));
     } catch (...) {
         printLine(QStringLiteral("로컬 서버 시작 실패: ") + errorText(std::current_exception()));
         loadHtmlContent();
@@ -396,7 +397,8 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
                 printLine(QStringLiteral("JavaScript 함수 호출 결과: ") + compact(answer));
                 shown = answer.toObject().value(QStringLiteral("success")).toBool();
             } catch (...) {
-                printLine(QStringLiteral("저장된 콘텐츠 파싱 중 오류: ") + errorText(std::current_exception()));
+                printLine(QStringLiteral("저장된 콘텐츠 파싱 중 오류: ") +
+                          errorText(std::current_exception()));
             }
             if (!self)
                 co_return;
@@ -426,7 +428,8 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
 QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
 {
     if (!m_controller || !m_isContentLoaded) {
-        printLine(QStringLiteral("다이어그램 저장 불가: WebView가 초기화되지 않았거나 콘텐츠가 로드되지 않음"));
+        printLine(
+            QStringLiteral("다이어그램 저장 불가: WebView가 초기화되지 않았거나 콘텐츠가 로드되지 않음"));
         co_return false;
     }
     const QPointer<ExcalidrawScreen> self(this);
@@ -547,8 +550,10 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
             result = false;
         } else {
             const QJsonValue data = arguments.at(0);
-            const QJsonValue fileName = arguments.size() > 1 ? arguments.at(1) : QJsonValue(QStringLiteral("excalidraw.png"));
-            const QJsonValue mimeType = arguments.size() > 2 ? arguments.at(2) : QJsonValue(QStringLiteral("image/png"));
+            const QJsonValue fileName =
+                arguments.size() > 1 ? arguments.at(1) : QJsonValue(QStringLiteral("excalidraw.png"));
+            const QJsonValue mimeType =
+                arguments.size() > 2 ? arguments.at(2) : QJsonValue(QStringLiteral("image/png"));
             if (!data.isString() || !fileName.isString() || !mimeType.isString()) {
                 printLine(QStringLiteral("saveFile: the data, file name and type must be texts"));
                 result = false;
@@ -567,8 +572,8 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
                 printLine(QStringLiteral("handleBlobUrl: the URL and file name must be texts"));
                 result = false;
             } else {
-                printLine(QStringLiteral("Blob URL 처리 요청: ") + url.toString() + QStringLiteral(", 파일명: ") +
-                          fileName.toString());
+                printLine(QStringLiteral("Blob URL 처리 요청: ") + url.toString() +
+                          QStringLiteral(", 파일명: ") + fileName.toString());
                 co_await processBlobUrl(url.toString(), fileName.toString());
             }
         }
@@ -616,9 +621,10 @@ void ExcalidrawScreen::savePendingChange()
         const bool userActed = arguments.at(1).toObject().value(QStringLiteral("userAction")).toBool();
         if (!storeScene(*scene, userActed))
             return;
-        printLine(QStringLiteral("Excalidraw 변경사항 디바운스 저장됨: ") +
-                  QString::number(arguments.at(0).toObject().value(QStringLiteral("elements")).toArray().size()) +
-                  QStringLiteral("개 요소"));
+        printLine(
+            QStringLiteral("Excalidraw 변경사항 디바운스 저장됨: ") +
+            QString::number(arguments.at(0).toObject().value(QStringLiteral("elements")).toArray().size()) +
+            QStringLiteral("개 요소"));
     } catch (...) {
         printLine(QStringLiteral("Excalidraw 변경사항 처리 오류: ") + errorText(std::current_exception()));
     }
@@ -687,7 +693,8 @@ QCoro::Task<void> ExcalidrawScreen::handleDownload(QUrl url, QString suggestedNa
                                 suggestedName.isEmpty() ? QStringLiteral("excalidraw-file") : suggestedName);
         co_return;
     }
-    const QString name = suggestedName.isEmpty() ? url.toString().section(QLatin1Char('/'), -1) : suggestedName;
+    const QString name =
+        suggestedName.isEmpty() ? url.toString().section(QLatin1Char('/'), -1) : suggestedName;
     printLine(QStringLiteral("다운로드 파일명: ") + name);
     const QString folder = pickFolder();
     printLine(QStringLiteral("선택된 디렉토리: ") + folder);
