@@ -2,11 +2,16 @@
 
 #include "support/ai_session/signed_in_user.h"
 #include "support/backend/local_backend.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -135,6 +140,55 @@ private Q_SLOTS:
             QStringLiteral("true"));
         QCOMPARE(host.screen().statusMessage(), QStringLiteral("저장이 취소되었습니다."));
         QCOMPARE(filesIn(host.exportFolder()), QStringList());
+        const QString problem =
+            hl::test::checkedScreenshot(host.screen(), QStringLiteral("excalidraw_screen_status.png"),
+                                        QStringLiteral("저장이 취소되었습니다."));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The app's own "save to disk" (Ctrl+S), pressed by the user, ends as a scene file in the folder.
+    void savingFromTheAppWritesTheSceneFile()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        host.evaluate(
+            QStringLiteral("ExcalidrawApp.updateScene({ elements: ExcalidrawLib.convertToExcalidrawElements("
+                           "[{ type: 'diamond', x: 10, y: 10, width: 90, height: 90 }]) }); true"));
+        QWidget *input = host.screen().webView()->focusProxy();
+        QVERIFY(input);
+        input->setFocus();
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(700, 500));
+        QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!filesIn(host.exportFolder()).isEmpty(), 30000);
+        const QStringList written = filesIn(host.exportFolder());
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().endsWith(QLatin1String(".excalidraw.json")), qPrintable(written.first()));
+        QFile file(QDir(host.exportFolder()).filePath(written.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject scene = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(scene.value(QStringLiteral("type")).toString(), QStringLiteral("excalidraw"));
+        QCOMPARE(scene.value(QStringLiteral("elements")).toArray().size(), 1);
+    }
+
+    // A download the page starts itself (not a blob) is fetched by the host and written under its base
+    // name into the picked folder.
+    void aPageDownloadIsFetchedIntoThePickedFolder()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        host.evaluate(QStringLiteral("const link = document.createElement('a'); link.href = '/index.html'; "
+                                     "link.download = '../../page.html'; document.body.appendChild(link); "
+                                     "link.click(); true"));
+        const QString path = QDir(host.exportFolder()).filePath(QStringLiteral("page.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(host.screen().statusMessage(),
+                                  QStringLiteral("page.html 파일이 다운로드되었습니다."), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<div id=\"app\">"));
+        QCOMPARE(filesIn(host.exportFolder()), QStringList{QStringLiteral("page.html")});
+        QCOMPARE(filesIn(host.exportRoot()), QStringList());
     }
 
     void aMalformedFileFailsWithAStatus()

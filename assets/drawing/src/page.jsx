@@ -1,6 +1,7 @@
 // The drawing page: the drawing component in one document, with what the desktop host needs of it.
 // The host talks to the page through a few globals (loadDiagramData, getDiagramData, the storage item
 // "excalidraw") and the page reaches the host through window.hearthloomHost, which the host injects.
+import "./legacy_saving.js";
 import React from "react";
 import { createRoot } from "react-dom/client";
 import * as ExcalidrawLib from "@excalidraw/excalidraw";

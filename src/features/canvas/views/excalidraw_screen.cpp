@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -98,13 +99,18 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     auto *statusBox = new QWidget(body);
     auto *statusLayout = new QVBoxLayout(statusBox);
     statusLayout->setContentsMargins(20, 0, 20, 20);
-    m_status = new QLabel(statusBox);
+    auto *statusFrame = new QFrame(statusBox);
+    statusFrame->setObjectName(QStringLiteral("drawingStatusBox"));
+    statusFrame->setStyleSheet(
+        QStringLiteral("#drawingStatusBox { background: #323232; border-radius: 8px; }"));
+    auto *frameLayout = new QVBoxLayout(statusFrame);
+    frameLayout->setContentsMargins(16, 12, 16, 12);
+    m_status = new QLabel(statusFrame);
     m_status->setObjectName(QStringLiteral("drawingStatus"));
     m_status->setWordWrap(true);
-    m_status->setContentsMargins(16, 12, 16, 12);
-    m_status->setStyleSheet(QStringLiteral(
-        "#drawingStatus { background: rgba(33, 33, 33, 0.87); color: white; border-radius: 8px; }"));
-    statusLayout->addWidget(m_status);
+    m_status->setStyleSheet(QStringLiteral("#drawingStatus { color: white; background: transparent; }"));
+    frameLayout->addWidget(m_status);
+    statusLayout->addWidget(statusFrame);
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);
     m_loading->raise();
     statusBox->raise();
@@ -250,7 +256,7 @@ void ExcalidrawScreen::rebuild()
     if (m_view)
         m_view->setVisible(!m_isRecreatingView);
     m_loading->setVisible(!m_isContentLoaded || m_isRecreatingView);
-    m_status->parentWidget()->setVisible(m_statusMessage.has_value());
+    m_status->parentWidget()->parentWidget()->setVisible(m_statusMessage.has_value());
     m_status->setText(m_statusMessage.value_or(QString()));
 }
 
