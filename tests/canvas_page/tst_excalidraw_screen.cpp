@@ -16,10 +16,15 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <QCoroNetworkReply>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 using hl::test::DrawingScreenHost;
 using hl::test::LocalBackend;
@@ -223,6 +228,27 @@ private Q_SLOTS:
                 QStringLiteral("Refused a drawing page call without this page's token: onExcalidrawChange")),
             30000);
         QCOMPARE(hl::test::storedContent(*canvas->id), twoShapeScene());
+    }
+
+    // The page's process dies (killed here, by its id): the screen builds a new view, and the stored
+    // drawing is back on the page.
+    void aKilledPageIsBuiltAgain()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        QWebEngineView *first = host.screen().webView();
+        const qint64 pid = first->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        hl::test::ConsoleCapture console;
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.screen().isContentLoaded(), 30000);
+        QVERIFY(host.waitUntilLoaded());
+        QVERIFY(console.lines().contains(QStringLiteral("WebView 생성 실패, 재시도 중... (1/3)")));
+        QVERIFY(host.screen().webView()->isVisible());
+        QVERIFY(host.screen().isStoredSceneShown());
+        QCOMPARE(host.evaluate(QStringLiteral("ExcalidrawApp.getSceneElements().length")).toInt(), 2);
+        QCOMPARE(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 2);
     }
 
     void afterCleanupNothingIsSaved()
