@@ -44,11 +44,14 @@ SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, Q
     , m_sharedPage(new QStackedWidget(m_tabs))
 {
     setObjectName(QStringLiteral("searchNoteWidget"));
-    setStyleSheet(
-        QStringLiteral("#searchNoteWidget { background: #303030; border-radius: 12px; }"
-                       "QLineEdit { background: #424242; color: white; border-radius: 8px; padding: 8px; }"
-                       "QListWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: transparent;"
-                       " color: white; border: none; }"));
+    setStyleSheet(QStringLiteral(
+        "#searchNoteWidget { background: #303030; border-radius: 12px; }"
+        "QLineEdit { background: #424242; color: white; border-radius: 8px; padding: 8px; }"
+        "QTabWidget::pane { border: none; background: #303030; }"
+        "QTabBar::tab { background: #383838; color: #BDBDBD; padding: 8px 18px; border: none; }"
+        "QTabBar::tab:selected { background: #454545; color: white; }"
+        "QStackedWidget, QListWidget, QScrollArea, #sharedNoteEntries { background: #303030; color: white;"
+        " border: none; }"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
@@ -71,10 +74,11 @@ SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, Q
     auto *scroll = new QScrollArea(m_sharedPage);
     scroll->setWidgetResizable(true);
     auto *entries = new QWidget(scroll);
+    entries->setObjectName(QStringLiteral("sharedNoteEntries"));
     m_sharedEntries = new QVBoxLayout(entries);
     m_sharedEntries->setContentsMargins(0, 0, 0, 0);
     m_sharedEntries->setSpacing(0);
-    m_sharedEntries->addStretch();
+    m_sharedEntries->addStretch(1);
     scroll->setWidget(entries);
     m_sharedPage->addWidget(scroll);
 

@@ -32,6 +32,7 @@ SharedNoteEntry::SharedNoteEntry(ProviderContainer &providers, const NoteModel &
     , m_email(new QLabel(m_authorRow))
 {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 0);
     column->setSpacing(6);
@@ -49,6 +50,7 @@ SharedNoteEntry::SharedNoteEntry(ProviderContainer &providers, const NoteModel &
     row->addWidget(m_avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
+    names->setAlignment(Qt::AlignVCenter);
     m_name->setStyleSheet(QStringLiteral("color: white;"));
     m_email->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
     names->addWidget(m_name);
@@ -60,6 +62,7 @@ SharedNoteEntry::SharedNoteEntry(ProviderContainer &providers, const NoteModel &
     m_authorLine->addWidget(m_spinner);
     m_authorLine->addWidget(m_error);
     m_authorLine->addWidget(m_authorRow);
+    m_authorLine->setFixedHeight(40);
     column->addWidget(m_authorLine);
 
     auto *divider = new QFrame(this);
