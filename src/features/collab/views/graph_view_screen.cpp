@@ -93,9 +93,20 @@ GraphViewScreen::GraphViewScreen(QList<NoteModel> notes, QList<CanvasModel> canv
     m_panel->setCounts(m_notes.size(), m_canvases.size(), m_pdfs.size());
     m_tune->setIcon(collabIcon(CollabIcon::Tune, Qt::white));
 
-    if (const std::optional<backend::User> user = m_providers.read(autRepo)->user()) {
-        m_userId = user->id();
-        m_relations = m_providers.watch(noteRelationsProvider(m_userId), [this] { render(); });
+    m_auth = m_providers.watch(authStateProvider, [this] { followSignedInUser(); });
+    followSignedInUser();
+}
+
+void GraphViewScreen::followSignedInUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+    const std::optional<backend::User> user = auth.valueOrNull().value_or(std::nullopt);
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_userId || !m_relations.isActive()) {
+        m_userId = userId;
+        m_relations = userId.isEmpty()
+                          ? Subscription()
+                          : m_providers.watch(noteRelationsProvider(userId), [this] { render(); });
     }
     render();
 }

@@ -56,6 +56,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void followSignedInUser();
     void render();
     void _buildGraphView();
     void placePanel();
@@ -67,6 +68,7 @@ private:
     QList<QJsonObject> m_pdfs;
     OnItemTap m_onItemTap;
     QString m_userId;
+    Subscription m_auth;
     Subscription m_relations;
     GraphFilter m_filter;
     bool m_filtersOpen = false;
