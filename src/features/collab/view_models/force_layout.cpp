@@ -4,7 +4,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace hl {
 
@@ -18,11 +17,6 @@ constexpr qreal gravity = 0.00005;
 // A move is the force times this, and never longer than maxMove: calm, visible motion.
 constexpr qreal moveScale = 30;
 constexpr qreal maxMove = 25;
-
-qint64 cellKey(qint64 x, qint64 y)
-{
-    return (x << 32) ^ (y & 0xffffffff);
-}
 
 } // namespace
 
@@ -91,34 +85,65 @@ QPointF ForceLayout::startingPosition(int index, const std::vector<std::vector<i
 
 void ForceLayout::addRepulsion()
 {
-    std::unordered_map<qint64, std::vector<int>> cells;
-    cells.reserve(m_positions.size());
-    std::vector<std::pair<qint64, qint64>> cellOf(m_positions.size());
-    for (size_t i = 0; i < m_positions.size(); ++i) {
-        const qint64 cx = qFloor(m_positions[i].x() / repulsionReach);
-        const qint64 cy = qFloor(m_positions[i].y() / repulsionReach);
-        cellOf[i] = {cx, cy};
-        cells[cellKey(cx, cy)].push_back(int(i));
+    const size_t n = m_positions.size();
+    if (n < 2)
+        return;
+    // A flat grid over the vertices' bounding box, filled by counting sort: no allocation per cell.
+    qreal left = m_positions[0].x();
+    qreal top = m_positions[0].y();
+    qreal right = left;
+    qreal bottom = top;
+    for (const QPointF &p : m_positions) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
     }
+    // Cells at least as wide as the reach, and never many more than the vertices.
+    qreal cell = repulsionReach;
+    const qreal cellLimit = qreal(4 * n + 16);
+    while (((right - left) / cell + 1) * ((bottom - top) / cell + 1) > cellLimit)
+        cell *= 2;
+    const int columns = int((right - left) / cell) + 1;
+    const int rows = int((bottom - top) / cell) + 1;
+    std::vector<int> &cellOf = m_cellOf;
+    std::vector<int> &start = m_cellStart;
+    std::vector<int> &order = m_cellOrder;
+    cellOf.resize(n);
+    start.assign(size_t(columns * rows) + 1, 0);
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int cx = int((m_positions[i].x() - left) / cell);
+        const int cy = int((m_positions[i].y() - top) / cell);
+        cellOf[i] = cy * columns + cx;
+        ++start[size_t(cellOf[i]) + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        order[size_t(fill[size_t(cellOf[i])]++)] = int(i);
+
     constexpr qreal reachSquared = repulsionReach * repulsionReach;
-    for (size_t i = 0; i < m_positions.size(); ++i) {
-        const auto [cx, cy] = cellOf[i];
+    for (size_t i = 0; i < n; ++i) {
+        const int cx = cellOf[i] % columns;
+        const int cy = cellOf[i] / columns;
+        const QPointF here = m_positions[i];
         QPointF force;
-        for (qint64 dx = -1; dx <= 1; ++dx)
-            for (qint64 dy = -1; dy <= 1; ++dy) {
-                const auto cell = cells.find(cellKey(cx + dx, cy + dy));
-                if (cell == cells.end())
-                    continue;
-                for (int j : cell->second) {
+        for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, rows - 1); ++y)
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, columns - 1); ++x) {
+                const int c = y * columns + x;
+                for (int k = start[size_t(c)]; k < start[size_t(c) + 1]; ++k) {
+                    const int j = order[size_t(k)];
                     if (size_t(j) == i)
                         continue;
-                    QPointF away = m_positions[i] - m_positions[size_t(j)];
+                    QPointF away = here - m_positions[size_t(j)];
                     qreal squared = QPointF::dotProduct(away, away);
                     if (squared >= reachSquared)
                         continue;
                     if (squared < 1) {
                         // Two vertices on one spot: part them in a direction of their own.
-                        away = QPointF(qCos(i * 2.399), qSin(i * 2.399));
+                        away = QPointF(qCos(qreal(i) * 2.399), qSin(qreal(i) * 2.399));
                         squared = 1;
                     }
                     force += away / qSqrt(squared) * (repulsionStrength / squared);

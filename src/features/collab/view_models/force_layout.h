@@ -63,6 +63,10 @@ private:
     std::vector<QPointF> m_forces;
     std::vector<Spring> m_springs;
     QHash<QString, QPointF> m_remembered;
+    // The repulsion grid, kept between steps to reuse its memory.
+    std::vector<int> m_cellOf;
+    std::vector<int> m_cellStart;
+    std::vector<int> m_cellOrder;
     int m_pinned = -1;
 };
 
