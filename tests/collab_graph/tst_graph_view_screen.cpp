@@ -1,9 +1,16 @@
+#include "backend/auth/user.h"
+#include "base/error/app_exception.h"
+#include "base/state/provider_container.h"
+#include "base/state/ref.h"
+#include "features/accounts/repo/authentication_repository.h"
 #include "features/collab/views/graph_canvas_item.h"
 #include "features/collab/views/graph_filter_panel.h"
 #include "features/collab/views/graph_hover_card.h"
 #include "features/collab/views/graph_view_screen.h"
 #include "features/collab/views/relation_graph_view.h"
+#include "features/collab/views/toggle_switch.h"
 #include "features/notes/models/note_relation_model.h"
+#include "features/notes/view_models/note_view_model.h"
 #include "graph_test_items.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -12,10 +19,12 @@
 #include "support/test_registry.h"
 #include "ui/provider_scope.h"
 
-#include <QCheckBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroAsyncGenerator>
 
 #include <memory>
 
@@ -58,7 +67,41 @@ bool clearlyShown(const hl::RelationGraphView &view, const QString &id)
     return true;
 }
 
+const QString signedInId = QStringLiteral("6f1c2b7e-0000-4000-8000-0000000000aa");
+
+QCoro::AsyncGenerator<std::optional<hl::backend::User>> signedIn()
+{
+    const QJsonObject json{{QStringLiteral("id"), signedInId}};
+    std::optional<hl::backend::User> user = hl::backend::User::fromJson(json);
+    co_yield user;
+}
+
+QCoro::AsyncGenerator<QList<hl::NoteRelationModel>> failingLinks()
+{
+    throw hl::AppException(QStringLiteral("links unavailable"));
+    QList<hl::NoteRelationModel> none;
+    co_yield none;
+}
+
 } // namespace
+
+// What the graph screen shows when its links cannot be had, without a backend behind it.
+class GraphViewScreenFailureTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void aFailedLinkStreamReplacesTheGraphWithItsError()
+    {
+        hl::ProviderContainer providers;
+        providers.overrideWith(hl::authStateProvider, [](hl::Ref &) { return signedIn(); });
+        providers.overrideWith(hl::noteRelationsProvider(signedInId),
+                               [](hl::Ref &) { return failingLinks(); });
+        QWidget host;
+        hl::setProviderScope(&host, providers);
+        GraphViewScreen screen({}, {}, {}, {}, &host);
+        QTRY_COMPARE(screen.errorText(), QStringLiteral("Error: links unavailable"));
+    }
+};
 
 // The relation graph over the local backend: the user's live links between the notes, canvases and
 // PDFs the host passes.
@@ -217,5 +260,6 @@ private:
     QList<Tap> m_taps;
 };
 
+HL_REGISTER_TEST(GraphViewScreenFailureTest);
 HL_REGISTER_TEST(GraphViewScreenTest);
 #include "tst_graph_view_screen.moc"

@@ -12,13 +12,10 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 namespace hl {
 
@@ -192,18 +189,6 @@ void DonationDialog::manage()
     accept();
     if (onManage)
         onManage();
-}
-
-QCoro::Task<void> DonationDialogExtension::showDonationDialog(QWidget *context, QString creatorId,
-                                                              std::function<void()> onManage)
-{
-    // A popup closes on a click outside it; it is modal to its window meanwhile.
-    QPointer<DonationDialog> dialog = new DonationDialog(std::move(creatorId), std::move(onManage), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowFlag(Qt::Popup);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
 }
 
 } // namespace hl

@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <QCoroTask>
-
 #include <functional>
 
 class QLabel;
@@ -56,15 +54,6 @@ private:
     QWidget *m_noDonation;
     QPushButton *m_donate;
     QPushButton *m_manage;
-};
-
-// Shows the donation dialog for the author as a modal dialog that a click outside closes; completes
-// when it is closed.
-class DonationDialogExtension
-{
-public:
-    static QCoro::Task<void> showDonationDialog(QWidget *context, QString creatorId,
-                                                std::function<void()> onManage = {});
 };
 
 } // namespace hl

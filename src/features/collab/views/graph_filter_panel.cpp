@@ -1,8 +1,8 @@
 #include "features/collab/views/graph_filter_panel.h"
 
 #include "features/collab/views/collab_icon.h"
+#include "features/collab/views/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,12 +34,10 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     , m_close(iconButton(CollabIcon::Close, QStringLiteral("Close"), this))
 {
     setObjectName(QStringLiteral("graphFilterPanel"));
-    setStyleSheet(QStringLiteral(
-        "#graphFilterPanel { background: #263238; }"
-        "QLabel { color: white; }"
-        "QLineEdit { background: #37474F; color: white; border-radius: 6px; padding: 6px; }"
-        "QCheckBox::indicator { width: 34px; height: 18px; border-radius: 9px; background: #546E7A; }"
-        "QCheckBox::indicator:checked { background: #2196F3; }"));
+    setStyleSheet(
+        QStringLiteral("#graphFilterPanel { background: #263238; }"
+                       "QLabel { color: white; }"
+                       "QLineEdit { background: #37474F; color: white; border-radius: 6px; padding: 6px; }"));
     setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(20);
@@ -82,8 +80,8 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     setCounts(0, 0, 0);
 }
 
-QCheckBox *GraphFilterPanel::addToggle(QVBoxLayout *section, const QString &type, const QString &label,
-                                       QLabel *&count)
+ToggleSwitch *GraphFilterPanel::addToggle(QVBoxLayout *section, const QString &type, const QString &label,
+                                          QLabel *&count)
 {
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel(this);
@@ -93,12 +91,12 @@ QCheckBox *GraphFilterPanel::addToggle(QVBoxLayout *section, const QString &type
     count = new QLabel(this);
     count->setStyleSheet(QStringLiteral("color: #B0BEC5;"));
     row->addWidget(count);
-    auto *toggle = new QCheckBox(this);
+    auto *toggle = new ToggleSwitch(this);
     toggle->setChecked(true);
     toggle->setAccessibleName(label);
     row->addWidget(toggle);
     section->addLayout(row);
-    connect(toggle, &QCheckBox::toggled, this, &GraphFilterPanel::readSwitches);
+    connect(toggle, &ToggleSwitch::toggled, this, &GraphFilterPanel::readSwitches);
     return toggle;
 }
 

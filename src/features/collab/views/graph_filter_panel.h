@@ -4,13 +4,14 @@
 
 #include <QFrame>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
 namespace hl {
+
+class ToggleSwitch;
 
 // The graph's filter panel: a search field and one switch per kind with the number of items of that
 // kind that were passed in (not of those shown), and a refresh button that lets everything through.
@@ -26,9 +27,9 @@ public:
     const GraphFilter &filter() const { return m_filter; }
 
     QLineEdit *searchField() const { return m_search; }
-    QCheckBox *notesSwitch() const { return m_notes; }
-    QCheckBox *canvasesSwitch() const { return m_canvases; }
-    QCheckBox *pdfsSwitch() const { return m_pdfs; }
+    ToggleSwitch *notesSwitch() const { return m_notes; }
+    ToggleSwitch *canvasesSwitch() const { return m_canvases; }
+    ToggleSwitch *pdfsSwitch() const { return m_pdfs; }
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *closeButton() const { return m_close; }
     // The count shown beside a kind's switch: "Notes", "Canvases" or "PDFs".
@@ -39,7 +40,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    QCheckBox *addToggle(QVBoxLayout *section, const QString &type, const QString &label, QLabel *&count);
+    ToggleSwitch *addToggle(QVBoxLayout *section, const QString &type, const QString &label, QLabel *&count);
     void readSwitches();
     void reset();
 
@@ -47,9 +48,9 @@ private:
     QLineEdit *m_search;
     QToolButton *m_refresh;
     QToolButton *m_close;
-    QCheckBox *m_notes;
-    QCheckBox *m_canvases;
-    QCheckBox *m_pdfs;
+    ToggleSwitch *m_notes;
+    ToggleSwitch *m_canvases;
+    ToggleSwitch *m_pdfs;
     QLabel *m_notesCount = nullptr;
     QLabel *m_canvasesCount = nullptr;
     QLabel *m_pdfsCount = nullptr;

@@ -84,7 +84,8 @@ void RelationGraphView::setGraph(const GraphData &graph)
 
 void RelationGraphView::fitOnce()
 {
-    if (m_fitted || m_graph.vertices.isEmpty())
+    // Fitted once, at a size the user sees: a graph set before the view is shown waits for it.
+    if (m_fitted || m_graph.vertices.isEmpty() || !isVisible())
         return;
     m_fitted = true;
     // The first graph starts in a disc that grows with the number of vertices; show all of it.
@@ -237,7 +238,14 @@ void RelationGraphView::leaveEvent(QEvent *event)
 void RelationGraphView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
+    fitOnce();
     placeCard();
+}
+
+void RelationGraphView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    fitOnce();
 }
 
 } // namespace hl

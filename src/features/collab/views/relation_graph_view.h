@@ -6,6 +6,8 @@
 #include <QGraphicsView>
 #include <QTimer>
 
+#include <optional>
+
 namespace hl {
 
 class GraphCanvasItem;
@@ -47,6 +49,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int vertexAtViewport(const QPoint &point) const;
