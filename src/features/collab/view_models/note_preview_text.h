@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+namespace hl {
+
+// A note's text for a two-line preview: its text on one line (embeds add nothing, every run of line
+// breaks is one blank), cut after 80 characters with "..."; empty for content that is no document.
+QString notePreviewText(const QJsonValue &content);
+
+} // namespace hl

@@ -1,0 +1,74 @@
+#include "features/collab/views/author_avatar.h"
+
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/collab/views/collab_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <QCoroTask>
+
+namespace hl {
+
+AuthorAvatar::AuthorAvatar(ProviderContainer &providers, int diameter, QWidget *parent)
+    : QWidget(parent), m_providers(providers)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void AuthorAvatar::setProfile(const UserProfileModel &profile)
+{
+    const QString url = profile.hasAvatar ? profile.avatarUrl.value_or(QString()) : QString();
+    if (url == m_url)
+        return;
+    m_url = url;
+    m_picture = QPixmap();
+    update();
+    if (!url.isEmpty())
+        loadPicture(profile.id, url);
+}
+
+void AuthorAvatar::loadPicture(QString userId, QString url)
+{
+    const QPointer<AuthorAvatar> self(this);
+    auto load = [](QPointer<AuthorAvatar> self, UserViewModel *profile, QString url) -> QCoro::Task<void> {
+        const QByteArray bytes = co_await profile->loadAvatar(QUrl(url));
+        if (!self || self->m_url != url)
+            co_return;
+        QPixmap picture;
+        if (picture.loadFromData(bytes))
+            self->m_picture = picture;
+        self->update();
+    };
+    spawn(load(self, m_providers.notifier(usersProvider(userId)), url),
+          QStringLiteral("Error loading avatar: "));
+}
+
+void AuthorAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    QPainterPath circle;
+    circle.addEllipse(box);
+    if (!m_picture.isNull()) {
+        painter.setClipPath(circle);
+        const QPixmap scaled =
+            m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.drawEllipse(box);
+    paintCollabIcon(
+        painter, CollabIcon::Person,
+        box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.25),
+        QColor(0x9E, 0x9E, 0x9E));
+}
+
+} // namespace hl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/accounts/models/user_profile_model.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace hl {
+
+class ProviderContainer;
+
+// A user's picture in a circle: the stored avatar when the profile has one, a grey person mark on a
+// light grey circle otherwise (and while the picture loads or when it cannot be loaded).
+class AuthorAvatar : public QWidget
+{
+    Q_OBJECT
+public:
+    AuthorAvatar(ProviderContainer &providers, int diameter, QWidget *parent = nullptr);
+
+    void setProfile(const UserProfileModel &profile);
+    bool showsPicture() const { return !m_picture.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void loadPicture(QString userId, QString url);
+
+    ProviderContainer &m_providers;
+    QString m_url;
+    QPixmap m_picture;
+};
+
+} // namespace hl
