@@ -57,17 +57,12 @@ QCoro::Task<void> NoteCommentSectionViewModel::run(QCoro::Task<void> work)
 }
 
 QCoro::Task<void> NoteCommentSectionViewModel::sendComment(QString content, QString userId,
-                                                           std::optional<QString> parentId,
-                                                           std::optional<QString> parentAuthorId,
-                                                           QString senderName)
+                                                           std::optional<QString> parentId)
 {
     const auto guard = keepAlive();
     QPointer<NoteCommentNotifier> comments = ref().container().notifier(noteCommentProvider(m_noteId));
-    QPointer<MentionViewModel> mentions = ref().container().notifier(mentionProvider);
-    const QString noteId = m_noteId;
-    auto work = [](QPointer<NoteCommentNotifier> comments, QPointer<MentionViewModel> mentions,
-                   QString noteId, QString content, QString userId, std::optional<QString> parentId,
-                   std::optional<QString> parentAuthorId, QString senderName) -> QCoro::Task<void> {
+    auto work = [](QPointer<NoteCommentNotifier> comments, QString content, QString userId,
+                   std::optional<QString> parentId) -> QCoro::Task<void> {
         if (!comments)
             throw AppException(QStringLiteral("The comment list is gone."));
         const AsyncValue<QList<NoteCommentModel>> before = comments->state();
@@ -76,18 +71,25 @@ QCoro::Task<void> NoteCommentSectionViewModel::sendComment(QString content, QStr
             throw AppException(QStringLiteral("The comment list is gone."));
         if (const std::exception_ptr failure = newError(before, comments->state()))
             std::rethrow_exception(failure);
-        if (!parentId || !parentAuthorId)
-            co_return;
+    };
+    QCoro::Task<void> sending = work(comments, content, userId, parentId);
+    co_await run(std::move(sending));
+}
+
+QCoro::Task<void> NoteCommentSectionViewModel::mentionReply(QString parentId, QString parentAuthorId,
+                                                            QString userId, QString senderName)
+{
+    const auto guard = keepAlive();
+    QPointer<MentionViewModel> mentions = ref().container().notifier(mentionProvider);
+    auto work = [](QPointer<MentionViewModel> mentions, QString noteId, QString parentId,
+                   QString parentAuthorId, QString userId, QString mentionText) -> QCoro::Task<void> {
         if (!mentions)
             throw AppException(QStringLiteral("The mention writer is gone."));
-        const QString commentId = *parentId;
-        const QString receiverId = *parentAuthorId;
-        const QString mentionText = replyMentionText(senderName);
-        co_await mentions->createMention(noteId, commentId, mentionText, userId, receiverId);
+        co_await mentions->createMention(noteId, parentId, mentionText, userId, parentAuthorId);
     };
-    QCoro::Task<void> sending =
-        work(comments, mentions, noteId, content, userId, parentId, parentAuthorId, senderName);
-    co_await run(std::move(sending));
+    const QString mentionText = replyMentionText(senderName);
+    QCoro::Task<void> telling = work(mentions, m_noteId, parentId, parentAuthorId, userId, mentionText);
+    co_await run(std::move(telling));
 }
 
 QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)

@@ -24,10 +24,12 @@ public:
 
     explicit NoteCommentSectionViewModel(QString noteId);
 
-    // Adds `content` by `userId`, answering `parentId` when given. A reply also mentions the author of
-    // the parent (`parentAuthorId`), as sent by `userId` named `senderName`.
-    QCoro::Task<void> sendComment(QString content, QString userId, std::optional<QString> parentId,
-                                  std::optional<QString> parentAuthorId, QString senderName);
+    // Adds `content` by `userId`, answering `parentId` when given.
+    QCoro::Task<void> sendComment(QString content, QString userId, std::optional<QString> parentId);
+    // Tells the author of the comment `parentId` (`parentAuthorId`) that `userId`, named `senderName`,
+    // answered it.
+    QCoro::Task<void> mentionReply(QString parentId, QString parentAuthorId, QString userId,
+                                   QString senderName);
     // Deletes the comment; the database takes its replies, and theirs, with it.
     QCoro::Task<void> deleteComment(QString commentId);
 

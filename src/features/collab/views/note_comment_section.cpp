@@ -225,9 +225,12 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     if (target) {
         const AsyncValue<QList<NoteCommentModel>> state =
             m_providers.read(noteCommentStreamProvider(m_noteId));
-        bool found = false;
-        for (const NoteCommentModel &comment : state.hasValue() ? state.value() : QList<NoteCommentModel>())
-            found = found || comment.id == target->commentId;
+        QList<NoteCommentModel> comments;
+        if (state.hasValue())
+            comments = state.value();
+        const bool found =
+            std::any_of(comments.cbegin(), comments.cend(),
+                        [&](const NoteCommentModel &comment) { return comment.id == target->commentId; });
         if (!found) {
             printLine(QStringLiteral("부모 댓글을 찾을 수 없습니다."));
             showMessageBar(this, QStringLiteral("부모 댓글을 찾을 수 없습니다."), redBar());
@@ -237,11 +240,8 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     }
 
     std::optional<QString> parentId;
-    std::optional<QString> parentAuthorId;
-    if (target) {
+    if (target)
         parentId = target->commentId;
-        parentAuthorId = target->authorId;
-    }
     const QString senderName = userName(m_currentUserId).value_or(unknownName);
     const QPointer<NoteCommentSection> self(this);
     QPointer<NoteCommentSectionViewModel> model = m_providers.notifier(noteCommentSectionProvider(m_noteId));
@@ -249,7 +249,7 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     m_send->setEnabled(false);
     std::exception_ptr failure;
     try {
-        co_await model->sendComment(content, m_currentUserId, parentId, parentAuthorId, senderName);
+        co_await model->sendComment(content, m_currentUserId, parentId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -266,6 +266,19 @@ QCoro::Task<void> NoteCommentSection::_addComment()
         m_input->clear();
     m_replyTarget.reset();
     showReplyTarget();
+    if (!target || !model)
+        co_return;
+
+    // The reply is stored; telling its parent's author is a step of its own, whose failure is said
+    // without sending the reply again.
+    try {
+        co_await model->mentionReply(target->commentId, target->authorId, m_currentUserId, senderName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        showMessageBar(this, QStringLiteral("답글 알림을 보내지 못했습니다: ") + errorText(failure),
+                       redBar());
 }
 
 QCoro::Task<void> NoteCommentSection::_deleteComment(QString commentId)
