@@ -103,13 +103,22 @@ private Q_SLOTS:
         listener.listen();
         QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
-        // Written through the API as the sender, so the change log is written under a user's role.
+        // Written through the API as the sender, so the change log is written under a user's role. A
+        // mention answers a real comment of its receiver, and the database words it.
+        const QString noteId = backend.sqlValue(
+            QStringLiteral("insert into public.notes (title, creator_id, is_shared) values ('n', $1, true) "
+                           "returning id"),
+            {alice});
+        const QString commentId = backend.sqlValue(
+            QStringLiteral("insert into public.note_comments (note_id, creator_id, content) values ($1, $2, 'hi') "
+                           "returning id"),
+            {noteId, bob});
         const QString id = QStringLiteral("7b7e1a4e-0000-4000-8000-000000000001");
         const QJsonObject row{{QStringLiteral("id"), id},
-                              {QStringLiteral("comment_id"), QStringLiteral("c1")},
+                              {QStringLiteral("comment_id"), commentId},
                               {QStringLiteral("from_user_id"), alice},
                               {QStringLiteral("to_user_id"), bob},
-                              {QStringLiteral("board_id"), QStringLiteral("b1")},
+                              {QStringLiteral("board_id"), noteId},
                               {QStringLiteral("content"), QStringLiteral("@bob 안녕")}};
         const auto inserted =
             backend.request("POST", QStringLiteral("/rest/v1/mentions"),
@@ -126,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(insert.eventType, PostgresChangeEvent::Insert);
         QCOMPARE(insert.schema, QStringLiteral("public"));
         QCOMPARE(insert.table, QStringLiteral("mentions"));
-        QCOMPARE(insert.newRecord.value(QStringLiteral("content")).toString(), QStringLiteral("@bob 안녕"));
+        QCOMPARE(insert.newRecord.value(QStringLiteral("content")).toString(),
+                 QStringLiteral("alice 님이 회원님의 댓글에 답글을 달았습니다."));
         QCOMPARE(insert.newRecord.value(QStringLiteral("is_read")), QJsonValue(false));
         QVERIFY(insert.oldRecord.isEmpty());
         QVERIFY(insert.errors.isNull());

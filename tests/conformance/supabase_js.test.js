@@ -182,8 +182,16 @@ test('realtime: a new mention reaches its receiver only', async () => {
   await subscribe(bob, received);
   await subscribe(alice, leaked);
 
+  // A mention answers a real comment of its receiver, and the database words it.
+  const note = await alice.client.from('notes').insert({ title: 'n', creator_id: alice.id, is_shared: true })
+    .select().single();
+  assert.equal(note.error, null, note.error?.message);
+  const comment = await bob.client.from('note_comments')
+    .insert({ note_id: note.data.id, creator_id: bob.id, content: 'hi' }).select().single();
+  assert.equal(comment.error, null, comment.error?.message);
   const mention = {
-    id: crypto.randomUUID(), comment_id: 'c1', from_user_id: alice.id, to_user_id: bob.id, board_id: 'b1',
+    id: crypto.randomUUID(), comment_id: comment.data.id, from_user_id: alice.id, to_user_id: bob.id,
+    board_id: note.data.id,
     created_at: '2026-12-14T10:00:00+09:00', is_read: false, is_anonymous: false, content: '안녕 @bob',
   };
   const inserted = await alice.client.from('mentions').insert(mention);
@@ -193,6 +201,6 @@ test('realtime: a new mention reaches its receiver only', async () => {
   while (received.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
   assert.equal(received.length, 1);
   assert.equal(received[0].eventType, 'INSERT');
-  assert.equal(received[0].new.content, '안녕 @bob');
+  assert.equal(received[0].new.content, 'alice 님이 회원님의 댓글에 답글을 달았습니다.');
   assert.equal(leaked.length, 0);
 });

@@ -1,6 +1,9 @@
 #include "features/collab/models/mention_model.h"
 
 #include "base/json/json_row.h"
+#include "base/time/iso_date_time_writer.h"
+
+#include <QJsonValue>
 
 namespace hl {
 
@@ -18,6 +21,23 @@ MentionModel MentionModel::fromJson(const QJsonObject &row)
         .isAnonymous = reader.flag(u"is_anonymous"),
         .anonymousName = reader.optionalText(u"anonymous_name"),
         .content = reader.text(u"content"),
+    };
+}
+
+QJsonObject MentionModel::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("comment_id"), commentId},
+        {QStringLiteral("from_user_id"), fromUserId},
+        {QStringLiteral("to_user_id"), toUserId},
+        {QStringLiteral("board_id"), boardId},
+        {QStringLiteral("created_at"), toIsoLocal(createdAt)},
+        {QStringLiteral("is_read"), isRead},
+        {QStringLiteral("is_anonymous"), isAnonymous},
+        {QStringLiteral("anonymous_name"),
+         anonymousName ? QJsonValue(*anonymousName) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("content"), content},
     };
 }
 

@@ -26,6 +26,8 @@ struct MentionModel
     // Reads a row. The texts and `created_at` are required; the flags read as false and the alias as
     // none when missing or null. Throws AppException naming the column that does not fit.
     static MentionModel fromJson(const QJsonObject &row);
+    // The row to insert: all ten columns, the time as local time with its offset.
+    QJsonObject toJson() const;
 };
 
 } // namespace hl

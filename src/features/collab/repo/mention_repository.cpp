@@ -4,6 +4,7 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/rest_query.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 
@@ -49,6 +50,15 @@ QCoro::AsyncGenerator<QList<MentionModel>> MentionRepository::fetchMentions(QStr
                                                .listen();
     return mentionLists(
         backend::liveRows(std::move(rows), until, QStringLiteral("The mention list was closed.")));
+}
+
+QCoro::Task<void> MentionRepository::createMention(MentionModel mention) const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    const QJsonObject row = mention.toJson();
+    backend::RestQuery insert = m_client->from(QStringLiteral("mentions")).insert(row);
+    co_await insert;
 }
 
 const Provider<std::shared_ptr<MentionRepository>> mentionRepo{[](Ref &ref) {

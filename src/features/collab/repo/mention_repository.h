@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QCoroAsyncGenerator>
+#include <QCoroTask>
 
 class QObject;
 
@@ -29,6 +30,9 @@ public:
     // or a list the backend refuses for good, ends the stream with that error. Ends when `until` (if
     // given) or the client is destroyed.
     QCoro::AsyncGenerator<QList<MentionModel>> fetchMentions(QString userId, QObject *until = nullptr) const;
+    // Stores the mention; the database words its content and refuses a sender other than the
+    // signed-in user or a comment that is not the receiver's.
+    QCoro::Task<void> createMention(MentionModel mention) const;
 
 private:
     QPointer<backend::SupabaseClient> m_client;

@@ -382,17 +382,10 @@ QCoro::Task<void> NoteRepository::deleteMergeRequestAndFork(QString mergeRequest
 {
     try {
         const MergeRequestModel request = co_await getMergeRequest(mergeRequestId);
-        // The request goes first: once it is gone nothing shows its snapshots, so a failure after it
-        // leaves at most unreferenced fork rows, never a request pointing at a missing version.
-        RestQuery dropRequest = table(requestsTable).deleteRows();
-        dropRequest.eq(idColumn, request.id);
-        co_await dropRequest;
-        RestQuery dropProposal = table(forksTable).deleteRows();
-        dropProposal.eq(idColumn, request.forkedNoteId);
-        co_await dropProposal;
-        RestQuery dropSnapshot = table(forksTable).deleteRows();
-        dropSnapshot.eq(idColumn, request.previousVersionNoteId);
-        co_await dropSnapshot;
+        // The request and both its versions go in one database call, so a failure leaves all three.
+        const QJsonObject args{{QStringLiteral("merge_request_id"), request.id}};
+        const backend::RpcCall call = client().rpc(QStringLiteral("delete_merge_request_and_forks"), args);
+        co_await call;
     } catch (const std::exception &) {
         printLine(QStringLiteral("Error deleting merge request and fork: ") + currentErrorText());
         throw;

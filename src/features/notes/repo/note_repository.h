@@ -98,7 +98,8 @@ public:
     // The requests the user made, newest first.
     QCoro::AsyncGenerator<QList<MergeRequestModel>> streamUserMergeRequests(QString userId,
                                                                             QObject *until = nullptr) const;
-    // The request, then its proposed version, then its snapshot of the note.
+    // The request with its proposed version and its snapshot of the note, all or none; only the
+    // requester's call deletes anything.
     QCoro::Task<void> deleteMergeRequestAndFork(QString mergeRequestId) const;
 
     // ---- Search ----

@@ -1,0 +1,116 @@
+#include "features/collab/view_models/note_comment_section_view_model.h"
+
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/ref.h"
+#include "features/collab/view_models/mention_view_model.h"
+#include "features/notes/view_models/note_comment_notifier.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+// The comment notifier keeps its failures in its state instead of throwing; a call failed when it
+// left an error there that was not there before.
+std::exception_ptr newError(const AsyncValue<QList<NoteCommentModel>> &before,
+                            const AsyncValue<QList<NoteCommentModel>> &after)
+{
+    if (!after.hasError() || (before.hasError() && before.error() == after.error()))
+        return nullptr;
+    return after.error();
+}
+
+} // namespace
+
+QString NoteCommentSectionViewModel::replyMentionText(const QString &senderName)
+{
+    return senderName + QStringLiteral(" 님이 회원님의 댓글에 답글을 달았습니다.");
+}
+
+NoteCommentSectionViewModel::NoteCommentSectionViewModel(QString noteId) : m_noteId(std::move(noteId))
+{
+}
+
+QCoro::Task<EmptyValue> NoteCommentSectionViewModel::build()
+{
+    co_return EmptyValue{};
+}
+
+QCoro::Task<void> NoteCommentSectionViewModel::run(QCoro::Task<void> work)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        setError(failure);
+        std::rethrow_exception(failure);
+    }
+    setData(EmptyValue{});
+}
+
+QCoro::Task<void> NoteCommentSectionViewModel::sendComment(QString content, QString userId,
+                                                           std::optional<QString> parentId)
+{
+    const auto guard = keepAlive();
+    QPointer<NoteCommentNotifier> comments = ref().container().notifier(noteCommentProvider(m_noteId));
+    auto work = [](QPointer<NoteCommentNotifier> comments, QString content, QString userId,
+                   std::optional<QString> parentId) -> QCoro::Task<void> {
+        if (!comments)
+            throw AppException(QStringLiteral("The comment list is gone."));
+        const AsyncValue<QList<NoteCommentModel>> before = comments->state();
+        co_await comments->addComment(content, userId, parentId);
+        if (!comments)
+            throw AppException(QStringLiteral("The comment list is gone."));
+        if (const std::exception_ptr failure = newError(before, comments->state()))
+            std::rethrow_exception(failure);
+    };
+    QCoro::Task<void> sending = work(comments, content, userId, parentId);
+    co_await run(std::move(sending));
+}
+
+QCoro::Task<void> NoteCommentSectionViewModel::mentionReply(QString parentId, QString parentAuthorId,
+                                                            QString userId, QString senderName)
+{
+    const auto guard = keepAlive();
+    QPointer<MentionViewModel> mentions = ref().container().notifier(mentionProvider);
+    auto work = [](QPointer<MentionViewModel> mentions, QString noteId, QString parentId,
+                   QString parentAuthorId, QString userId, QString mentionText) -> QCoro::Task<void> {
+        if (!mentions)
+            throw AppException(QStringLiteral("The mention writer is gone."));
+        co_await mentions->createMention(noteId, parentId, mentionText, userId, parentAuthorId);
+    };
+    const QString mentionText = replyMentionText(senderName);
+    QCoro::Task<void> telling = work(mentions, m_noteId, parentId, parentAuthorId, userId, mentionText);
+    co_await run(std::move(telling));
+}
+
+QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)
+{
+    const auto guard = keepAlive();
+    QPointer<NoteCommentNotifier> comments = ref().container().notifier(noteCommentProvider(m_noteId));
+    auto work = [](QPointer<NoteCommentNotifier> comments, QString commentId) -> QCoro::Task<void> {
+        if (!comments)
+            throw AppException(QStringLiteral("The comment list is gone."));
+        const AsyncValue<QList<NoteCommentModel>> before = comments->state();
+        co_await comments->deleteComment(commentId);
+        if (!comments)
+            throw AppException(QStringLiteral("The comment list is gone."));
+        if (const std::exception_ptr failure = newError(before, comments->state()))
+            std::rethrow_exception(failure);
+    };
+    QCoro::Task<void> deleting = work(comments, commentId);
+    co_await run(std::move(deleting));
+    ref().container().invalidate(noteCommentStreamProvider(m_noteId));
+}
+
+const NotifierProviderFamily<NoteCommentSectionViewModel, QString> noteCommentSectionProvider;
+
+} // namespace hl

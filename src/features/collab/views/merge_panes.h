@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/state/subscription.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace hl::richtext {
+class ImageStore;
+}
+
+namespace hl {
+
+class ProviderContainer;
+class ReviewDocumentPane;
+
+// The two panes of a merge request's review, side by side: "이전 노트", the note as it was when the
+// request was made, and "포크된 노트", the proposed version coloured against it. Both follow their
+// rows live.
+class MergePanes : public QWidget
+{
+    Q_OBJECT
+public:
+    // `missingPreviousText`: what the left pane says when its row cannot be read; none keeps the
+    // spinner there.
+    MergePanes(ProviderContainer &providers, QString previousVersionId, QString forkedId,
+               std::optional<QString> missingPreviousText, std::shared_ptr<richtext::ImageStore> images,
+               QWidget *parent = nullptr);
+    ~MergePanes() override;
+
+    ReviewDocumentPane *previousPane() const { return m_previousPane; }
+    ReviewDocumentPane *diffPane() const { return m_diffPane; }
+
+private:
+    void render();
+    void renderPrevious();
+    void renderDiff();
+
+    ProviderContainer &m_providers;
+    QString m_previousVersionId;
+    QString m_forkedId;
+    std::optional<QString> m_missingPreviousText;
+    std::shared_ptr<richtext::ImageStore> m_images;
+    QVBoxLayout *m_left;
+    QVBoxLayout *m_right;
+    QWidget *m_leftBody = nullptr;
+    QWidget *m_rightBody = nullptr;
+    ReviewDocumentPane *m_previousPane = nullptr;
+    ReviewDocumentPane *m_diffPane = nullptr;
+    Subscription m_previous;
+    Subscription m_forked;
+};
+
+} // namespace hl

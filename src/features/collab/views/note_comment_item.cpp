@@ -1,0 +1,122 @@
+#include "features/collab/views/note_comment_item.h"
+
+#include "ui/custom_loading_indicator.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// "@name rest": the addressed name as a chip, then the rest from the first blank on.
+QWidget *body(const QString &content, QWidget *parent)
+{
+    if (!content.startsWith(u'@')) {
+        QLabel *text = plainLabel(content, parent);
+        text->setObjectName(QStringLiteral("commentText"));
+        text->setWordWrap(true);
+        return text;
+    }
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const qsizetype blank = content.indexOf(u' ');
+    QLabel *chip = plainLabel(blank < 0 ? content : content.left(blank), row);
+    chip->setObjectName(QStringLiteral("mentionChip"));
+    chip->setStyleSheet(
+        QStringLiteral("background:#E1F5FE; color:#0288D1; border-radius:8px; padding:1px 6px;"));
+    layout->addWidget(chip);
+    if (blank >= 0) {
+        QLabel *rest = plainLabel(content.mid(blank), row);
+        rest->setObjectName(QStringLiteral("commentText"));
+        rest->setWordWrap(true);
+        layout->addWidget(rest, 1);
+    } else {
+        layout->addStretch(1);
+    }
+    return row;
+}
+
+} // namespace
+
+QString NoteCommentItem::timeText(const QDateTime &createdAt)
+{
+    return createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+NoteCommentItem::NoteCommentItem(const NoteCommentModel &comment, const Look &look, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("noteComment"));
+    setProperty("commentId", comment.id.value_or(QString()));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        look.isReply ? QStringLiteral("#noteComment { background:#F5F5F5; border-bottom:1px solid #E0E0E0; }")
+                     : QStringLiteral("#noteComment { background:white; border-bottom:1px solid #E0E0E0; }"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(look.isReply ? replyIndent : 0, 0, 0, 0);
+    if (!look.authorName) {
+        outer->addWidget(new CustomLoadingIndicator(this));
+        return;
+    }
+
+    auto *card = new QWidget(this);
+    outer->addWidget(card);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    QLabel *author = plainLabel(*look.authorName, card);
+    author->setObjectName(QStringLiteral("commentAuthor"));
+    author->setStyleSheet(QStringLiteral("color:#03A9F4; font-weight:600;"));
+    header->addWidget(author);
+    if (look.byNoteOwner) {
+        auto *mark = new QLabel(card);
+        mark->setObjectName(QStringLiteral("ownerMark"));
+        mark->setFixedSize(8, 8);
+        mark->setStyleSheet(QStringLiteral("background:#F44336; border-radius:4px;"));
+        header->addWidget(mark);
+    }
+    QLabel *time = plainLabel(timeText(comment.createdAt), card);
+    time->setObjectName(QStringLiteral("commentTime"));
+    time->setStyleSheet(QStringLiteral("color:#9E9E9E; font-size:11px;"));
+    header->addWidget(time);
+    if (look.byViewer) {
+        auto *remove = new QToolButton(card);
+        remove->setObjectName(QStringLiteral("deleteCommentButton"));
+        remove->setText(QStringLiteral("✕"));
+        remove->setAutoRaise(true);
+        remove->setToolTip(QStringLiteral("삭제"));
+        header->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, &NoteCommentItem::deleteRequested);
+    }
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    auto *line = new QHBoxLayout;
+    line->addWidget(body(comment.content, card), 1);
+    auto *reply = new QPushButton(QStringLiteral("답글"), card);
+    reply->setObjectName(QStringLiteral("replyButton"));
+    reply->setFlat(true);
+    reply->setCursor(Qt::PointingHandCursor);
+    line->addWidget(reply, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addLayout(line);
+    connect(reply, &QPushButton::clicked, this, &NoteCommentItem::replyRequested);
+}
+
+} // namespace hl

@@ -1,0 +1,169 @@
+#include "base/state/provider_container.h"
+#include "features/collab/repo/mention_repository.h"
+#include "features/collab/views/note_comment_item.h"
+#include "features/collab/views/note_comment_section.h"
+#include "review_fixture.h"
+#include "support/backend/local_backend.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using hl::NoteCommentItem;
+using hl::NoteCommentSection;
+using hl::test::LocalBackend;
+using hl::test::ReviewFixture;
+
+namespace {
+
+const QString commentsOfNote = QStringLiteral("select count(*) from public.note_comments where note_id = $1");
+
+// The comment lines the section shows, top to bottom: "author|text|indent".
+QStringList shown(NoteCommentSection &section)
+{
+    QStringList lines;
+    for (NoteCommentItem *item : section.findChildren<NoteCommentItem *>(QStringLiteral("noteComment"))) {
+        const auto *author = item->findChild<QLabel *>(QStringLiteral("commentAuthor"));
+        QStringList text;
+        for (QLabel *label : item->findChildren<QLabel *>()) {
+            if (label->objectName() == QStringLiteral("mentionChip") ||
+                label->objectName() == QStringLiteral("commentText"))
+                text.append(label->text());
+        }
+        lines.append((author ? author->text() : QStringLiteral("?")) + u'|' + text.join(QString()) + u'|' +
+                     QString::number(item->layout()->contentsMargins().left()));
+    }
+    return lines;
+}
+
+NoteCommentItem *itemOf(NoteCommentSection &section, const QString &commentId)
+{
+    for (NoteCommentItem *item : section.findChildren<NoteCommentItem *>(QStringLiteral("noteComment"))) {
+        if (item->property("commentId").toString() == commentId)
+            return item;
+    }
+    return nullptr;
+}
+
+void type(NoteCommentSection &section, const QString &text)
+{
+    section.input()->setFocus();
+    section.input()->setPlainText(text);
+    QTest::keyClick(section.input(), Qt::Key_Return);
+}
+
+} // namespace
+
+// The comment thread of a note as its readers use it.
+class CommentSectionTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void aReplyIsThreadedAndMentionsItsParentsAuthor()
+    {
+        ReviewFixture fixture;
+        const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
+        const QString first = fixture.comment(fixture.alice(), noteId, QStringLiteral("의견 주세요"));
+        hl::ProviderContainer &alice = fixture.alice().providers();
+        const hl::Subscription mentions = alice.watch(hl::mentionStreamProvider(fixture.alice().id()), [] {});
+
+        auto *layout = new QVBoxLayout(&fixture.bobWindow());
+        auto *section =
+            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        layout->addWidget(section);
+        fixture.bobWindow().show();
+        QTRY_COMPARE(shown(*section), QStringList{QStringLiteral("alice|의견 주세요|0")});
+        QVERIFY(itemOf(*section, first)->findChild<QLabel *>(QStringLiteral("ownerMark")));
+        // Only the author may delete a comment.
+        QVERIFY(!itemOf(*section, first)->findChild<QToolButton *>(QStringLiteral("deleteCommentButton")));
+
+        QTest::mouseClick(itemOf(*section, first)->findChild<QPushButton *>(QStringLiteral("replyButton")),
+                          Qt::LeftButton);
+        QCOMPARE(section->findChild<QLabel *>(QStringLiteral("replyChip"))->text(), QStringLiteral("@alice"));
+        type(*section, QStringLiteral("좋아요 계속 쓰세요"));
+        QTRY_COMPARE(shown(*section), QStringList({QStringLiteral("alice|의견 주세요|0"),
+                                                   QStringLiteral("bob|@alice 좋아요 계속 쓰세요|30")}));
+        QTRY_COMPARE(section->input()->toPlainText(), QString());
+        QVERIFY(section->findChild<QLabel *>(QStringLiteral("replyChip"))->isHidden());
+
+        // Alice is told once, in the product's words.
+        QTRY_COMPARE(alice.read(hl::mentionStreamProvider(fixture.alice().id())).value().size(), 1);
+        QCOMPARE(alice.read(hl::mentionStreamProvider(fixture.alice().id())).value().first().content,
+                 QStringLiteral("bob 님이 회원님의 댓글에 답글을 달았습니다."));
+
+        // A top-level comment mentions nobody.
+        type(*section, QStringLiteral("하나 더"));
+        QTRY_COMPARE(shown(*section).size(), 3);
+        QCOMPARE(shown(*section).last(), QStringLiteral("bob|하나 더|0"));
+        QCOMPARE(hl::test::countOf(QStringLiteral("select count(*) from public.mentions where board_id = $1"),
+                                   noteId),
+                 1);
+
+        fixture.bobWindow().resize(480, 360);
+        const QString problem = hl::test::checkedScreenshot(
+            fixture.bobWindow(), QStringLiteral("comment_thread.png"), QStringLiteral("답글"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void deletingACommentTakesItsWholeThread()
+    {
+        ReviewFixture fixture;
+        const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
+        const QString top = fixture.comment(fixture.alice(), noteId, QStringLiteral("위"));
+        const QString reply = fixture.comment(fixture.bob(), noteId, QStringLiteral("@alice 답"), top);
+        fixture.comment(fixture.alice(), noteId, QStringLiteral("@bob 답의 답"), reply);
+        const QString other = fixture.comment(fixture.bob(), noteId, QStringLiteral("따로"));
+
+        auto *layout = new QVBoxLayout(&fixture.aliceWindow());
+        auto *section = new NoteCommentSection(fixture.alice().id(), noteId, fixture.alice().id(),
+                                               &fixture.aliceWindow());
+        layout->addWidget(section);
+        fixture.aliceWindow().show();
+        QTRY_COMPARE(shown(*section).size(), 4);
+
+        QTest::mouseClick(
+            itemOf(*section, top)->findChild<QToolButton *>(QStringLiteral("deleteCommentButton")),
+            Qt::LeftButton);
+        QCOMPARE(hl::test::answerDeleteConfirmation(*section, true),
+                 QStringLiteral("내 댓글 및 답글도 삭제됩니다."));
+        QCOMPARE(hl::test::messageBarText(*section), QStringLiteral("댓글이 삭제되었습니다."));
+        QTRY_COMPARE(shown(*section), QStringList{QStringLiteral("bob|따로|0")});
+        // Nothing of the thread stays behind unseen.
+        QCOMPARE(hl::test::countOf(commentsOfNote, noteId), 1);
+        QVERIFY(itemOf(*section, other));
+    }
+
+    void aFailedDeletionIsShown()
+    {
+        ReviewFixture fixture;
+        const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
+        const QString mine = fixture.comment(fixture.bob(), noteId, QStringLiteral("지울 댓글"));
+        auto *layout = new QVBoxLayout(&fixture.bobWindow());
+        auto *section =
+            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        layout->addWidget(section);
+        fixture.bobWindow().show();
+        QTRY_VERIFY(itemOf(*section, mine));
+
+        LocalBackend::instance().sql(
+            QStringLiteral("revoke delete on public.note_comments from authenticated"));
+        QTest::mouseClick(
+            itemOf(*section, mine)->findChild<QToolButton *>(QStringLiteral("deleteCommentButton")),
+            Qt::LeftButton);
+        QCOMPARE(hl::test::answerDeleteConfirmation(*section, true), QStringLiteral("댓글이 삭제됩니다."));
+        const QString bar = hl::test::messageBarText(*section);
+        LocalBackend::instance().sql(QStringLiteral("grant delete on public.note_comments to authenticated"));
+        QCOMPARE(bar, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."));
+        QCOMPARE(hl::test::countOf(commentsOfNote, noteId), 1);
+    }
+};
+
+HL_REGISTER_TEST(CommentSectionTest);
+#include "tst_comment_section.moc"
