@@ -339,15 +339,21 @@ select checks.expect_error('chunks go only into own pdfs',
     '42501');
 
 ------------------------------------------------------------------------------------------------------
--- Mentions.
-:as_alice
+-- Mentions: a reply to a comment tells its author, in the database's own words.
+:as_bob
 insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content)
-values ('66666666-0000-4000-8000-000000000001', 'c', :alice, :bob, 'b', 'hi @bob');
+values ('66666666-0000-4000-8000-000000000001', '22222222-0000-4000-8000-000000000004', :bob, :alice,
+        '11111111-0000-4000-8000-000000000002', 'click http://evil.test');
 select checks.expect_error('nobody mentions in another user''s name',
     format('insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content) values (gen_random_uuid(), %L, %L, %L, %L, %L)',
-           'c', :bob, :carol, 'b', 'x'), '42501');
-:as_bob
+           '22222222-0000-4000-8000-000000000004', :alice, :carol, '11111111-0000-4000-8000-000000000002', 'x'), '42501');
+select checks.expect_error('a mention names a comment of its receiver',
+    format('insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content) values (gen_random_uuid(), %L, %L, %L, %L, %L)',
+           'c', :bob, :carol, 'b', 'x'), '23503');
+:as_alice
 select checks.expect('the receiver reads the mention', (select count(*) from mentions) = 1);
+select checks.expect('worded by the database, not by the sender',
+    (select content from mentions) not like '%evil%');
 :as_carol
 select checks.expect('others do not', (select count(*) from mentions) = 0);
 
