@@ -1,21 +1,279 @@
 #include "ui/markdown_view.h"
 
+#include "ui/code_highlighter.h"
+
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 namespace hl {
 
-MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
+namespace {
+
+const QString copyScheme = QStringLiteral("hl-copy-code");
+constexpr QRgb codeBackground = 0xFAFAFA;
+constexpr QRgb headerBackground = 0xEEEEEE;
+constexpr QRgb lineColour = 0xE0E0E0;
+
+// Where the blocks of `text` that a blank line outside fenced code has closed end; the rest is the
+// open block. Only the part from `from` on is read: what comes before it was closed earlier.
+qsizetype closedLength(const QString &text, qsizetype from)
+{
+    qsizetype closed = from;
+    qsizetype lineStart = from;
+    bool inFence = false;
+    QString fence;
+    bool blockHasText = false;
+    while (true) {
+        const qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            return closed; // an unfinished line stays open
+        const QString line = text.sliced(lineStart, lineEnd - lineStart).trimmed();
+        if (inFence) {
+            if (line.startsWith(fence))
+                inFence = false;
+        } else if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
+            inFence = true;
+            fence = line.left(3);
+            blockHasText = true;
+        } else if (line.isEmpty()) {
+            if (blockHasText)
+                closed = lineEnd + 1;
+            blockHasText = false;
+        } else {
+            blockHasText = true;
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+} // namespace
+
+MarkdownView::MarkdownView(QWidget *parent)
+    : QTextBrowser(parent), m_highlighter(new CodeHighlighter(document()))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this, &MarkdownView::follow);
 }
 
+MarkdownView::~MarkdownView() = default;
+
 void MarkdownView::setMarkdownText(const QString &markdown)
 {
-    document()->setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    clearDocument();
+    document()->setMarkdown(m_transform ? m_transform(markdown) : markdown,
+                            QTextDocument::MarkdownDialectGitHub);
+    decorate(0);
+    m_committedCodes = m_nextCode;
     m_rendered = markdown.trimmed().isEmpty() || !document()->toPlainText().trimmed().isEmpty();
+    fitToContent();
+}
+
+void MarkdownView::setGrowingMarkdownText(const QString &markdown)
+{
+    if (!markdown.startsWith(m_committed) || (m_committed.isEmpty() && m_tailStart != 0))
+        clearDocument();
+
+    QTextCursor cursor(document());
+    cursor.setPosition(m_tailStart);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (auto it = m_codes.begin(); it != m_codes.end();) {
+        if (it.key() >= m_committedCodes)
+            it = m_codes.erase(it);
+        else
+            ++it;
+    }
+    m_nextCode = m_committedCodes;
+
+    const qsizetype closed = closedLength(markdown, m_committed.size());
+    if (closed > m_committed.size()) {
+        appendBlock(markdown.sliced(m_committed.size(), closed - m_committed.size()));
+        m_committed = markdown.left(closed);
+        m_committedCodes = m_nextCode;
+    }
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    m_tailStart = end.position();
+    const QString open = markdown.sliced(closed);
+    if (!open.trimmed().isEmpty())
+        appendBlock(open);
+    m_rendered = markdown.trimmed().isEmpty() || !document()->toPlainText().trimmed().isEmpty();
+    fitToContent();
+}
+
+void MarkdownView::clearDocument()
+{
+    document()->clear();
+    m_committed.clear();
+    m_tailStart = 0;
+    m_codes.clear();
+    m_nextCode = 0;
+    m_committedCodes = 0;
+}
+
+void MarkdownView::appendBlock(const QString &markdown)
+{
+    QTextDocument part;
+    part.setMarkdown(m_transform ? m_transform(markdown) : markdown, QTextDocument::MarkdownDialectGitHub);
+    if (part.isEmpty())
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const bool first = document()->isEmpty();
+    // A table leaves an empty block after it; the next part takes that block.
+    const QTextBlock last = cursor.block();
+    const bool afterTable = last.text().isEmpty() && last.previous().isValid() &&
+                            QTextCursor(last.previous()).currentTable() != nullptr &&
+                            !part.firstBlock().textList();
+    if (!first && !afterTable)
+        cursor.insertBlock(part.firstBlock().blockFormat(), part.firstBlock().charFormat());
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&part));
+    // The empty block after a table keeps no list marker of what came next.
+    if (!first && last.text().isEmpty() && last.position() < start) {
+        if (QTextList *list = last.textList())
+            list->remove(last);
+        QTextCursor(last).setBlockFormat(QTextBlockFormat());
+    }
+    // The fragment's first block merges into the block it lands in and would take that one's format.
+    QTextCursor head(document());
+    head.setPosition(start);
+    head.setBlockFormat(part.firstBlock().blockFormat());
+    decorate(first ? 0 : start);
+}
+
+void MarkdownView::decorate(int from)
+{
+    QList<QPair<int, QString>> labelledCode;
+    QTextBlock previous = document()->findBlock(from).previous();
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        if (CodeHighlighter::isCode(block)) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setBackground(QColor(codeBackground));
+            format.setLeftMargin(12);
+            format.setRightMargin(12);
+            QTextCursor(block).setBlockFormat(format);
+            const QString language = format.stringProperty(QTextFormat::BlockCodeLanguage);
+            const bool opens =
+                !previous.isValid() || !CodeHighlighter::isCode(previous) ||
+                previous.blockFormat().stringProperty(QTextFormat::BlockCodeLanguage) != language;
+            if (opens && !language.isEmpty())
+                labelledCode.append({block.position(), language});
+        }
+        if (QTextTable *table = QTextCursor(block).currentTable(); table && table->format().border() != 1)
+            frameTable(table);
+        previous = block;
+    }
+    // From the last one back, so the positions of the others stay right.
+    for (qsizetype i = labelledCode.size() - 1; i >= 0; --i)
+        addCodeHeader(labelledCode.at(i).first, labelledCode.at(i).second);
+}
+
+void MarkdownView::frameTable(QTextTable *table)
+{
+    QTextTableFormat format = table->format();
+    format.setBorder(1);
+    format.setBorderBrush(QColor(lineColour));
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(8);
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QList<QTextLength> widths;
+    for (int column = 0; column < table->columns(); ++column)
+        widths.append(QTextLength(QTextLength::PercentageLength, 100.0 / table->columns()));
+    format.setColumnWidthConstraints(widths);
+    table->setFormat(format);
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell cell = table->cellAt(0, column);
+        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        cellFormat.setBackground(QColor(headerBackground));
+        cell.setFormat(cellFormat);
+    }
+}
+
+void MarkdownView::addCodeHeader(int position, const QString &language)
+{
+    const QTextBlock first = document()->findBlock(position);
+    QString code;
+    // Two code blocks in a row touch; the language tells them apart.
+    for (QTextBlock block = first;
+         block.isValid() && CodeHighlighter::isCode(block) &&
+         block.blockFormat().stringProperty(QTextFormat::BlockCodeLanguage) == language;
+         block = block.next()) {
+        if (!code.isEmpty())
+            code += u'\n';
+        code += block.text();
+    }
+    const int number = m_nextCode++;
+    m_codes.insert(number, code);
+    const QTextBlockFormat codeFormat = first.blockFormat();
+    const QTextCharFormat codeChars = first.charFormat();
+
+    // The header takes the code's first block; the code moves one block down.
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    QTextCharFormat label;
+    label.setFontWeight(QFont::DemiBold);
+    label.setFontPointSize(font().pointSizeF() * 0.85);
+    label.setForeground(QColor(0x383a42));
+    cursor.insertText(language + QStringLiteral("    "), label);
+    QTextCharFormat copy;
+    copy.setAnchor(true);
+    copy.setAnchorHref(copyScheme + u':' + QString::number(number));
+    copy.setToolTip(QStringLiteral("복사하기"));
+    copy.setForeground(QColor(0x757575));
+    cursor.insertText(QStringLiteral("복사"), copy);
+    cursor.insertBlock(codeFormat, codeChars);
+    QTextBlockFormat header;
+    header.setBackground(QColor(headerBackground));
+    header.setLeftMargin(12);
+    header.setRightMargin(12);
+    header.setTopMargin(8);
+    QTextCursor(document()->findBlock(position)).setBlockFormat(header);
+}
+
+void MarkdownView::setFitsContent(bool fits)
+{
+    m_fitsContent = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    fitToContent();
+}
+
+QSize MarkdownView::sizeHint() const
+{
+    if (!m_fitsContent)
+        return QTextBrowser::sizeHint();
+    return {QTextBrowser::sizeHint().width(), int(document()->size().height()) + 2 * frameWidth() + 2};
+}
+
+void MarkdownView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    fitToContent();
+}
+
+void MarkdownView::fitToContent()
+{
+    if (!m_fitsContent)
+        return;
+    document()->setTextWidth(viewport()->width());
+    const int height = int(document()->size().height()) + 2 * frameWidth() + 2;
+    if (height != this->height())
+        setFixedHeight(height);
 }
 
 QVariant MarkdownView::loadResource(int, const QUrl &)
@@ -26,6 +284,12 @@ QVariant MarkdownView::loadResource(int, const QUrl &)
 void MarkdownView::follow(const QUrl &url)
 {
     const QString scheme = url.scheme();
+    if (scheme == copyScheme) {
+        const QString code = m_codes.value(url.path().toInt());
+        QGuiApplication::clipboard()->setText(code);
+        Q_EMIT codeCopied(code);
+        return;
+    }
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         QDesktopServices::openUrl(url);
 }

@@ -1,30 +1,76 @@
 #pragma once
 
+#include <QHash>
 #include <QTextBrowser>
+
+#include <functional>
+
+class QTextTable;
 
 namespace hl {
 
-// Read-only Markdown (GitHub dialect) in a scrolling view. Links open in the browser only when they
-// are http, https or mailto addresses; anything else in a document is not followed, and no resource
-// (image) is loaded.
+class CodeHighlighter;
+
+// Read-only Markdown (GitHub dialect: tables, task lists, fenced code) in a scrolling view. Links open
+// in the browser only when they are http, https or mailto addresses; anything else in a document is
+// not followed, and no resource (image) is loaded. Fenced code is coloured in the Atom One Light
+// scheme, and a block that names its language gets a header with the label and a copy link.
 class MarkdownView : public QTextBrowser
 {
     Q_OBJECT
 public:
     explicit MarkdownView(QWidget *parent = nullptr);
+    ~MarkdownView() override;
 
     void setMarkdownText(const QString &markdown);
+    // For a text that grows at its end, such as a streamed answer: the blocks that a blank line has
+    // closed are laid out once and kept; only the open last block is laid out again. A text that
+    // does not continue the previous one is laid out whole.
+    void setGrowingMarkdownText(const QString &markdown);
+    // Rewrites each block's Markdown before it is laid out (for the growing text, block by block).
+    void setBlockTransform(std::function<QString(const QString &)> transform)
+    {
+        m_transform = std::move(transform);
+    }
     // False when the text gave an empty document although it was not blank.
     bool rendered() const { return m_rendered; }
+
+    // Grows with its document instead of scrolling (for views inside a scrolling list).
+    void setFitsContent(bool fits);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The code of a block was put on the clipboard by its header's copy link.
+    void codeCopied(const QString &code);
 
 protected:
     // Documents come from outside: an image path in one must never read a local file.
     QVariant loadResource(int type, const QUrl &name) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow(const QUrl &url);
+    // Appends one complete Markdown block (paragraph, list, table, fenced code) at the end.
+    void appendBlock(const QString &markdown);
+    // Frames the tables and code blocks from the position on, and heads the labelled code blocks.
+    void decorate(int from);
+    void frameTable(QTextTable *table);
+    void addCodeHeader(int position, const QString &language);
+    void clearDocument();
+    void fitToContent();
 
     bool m_rendered = true;
+    bool m_fitsContent = false;
+    std::function<QString(const QString &)> m_transform;
+    CodeHighlighter *m_highlighter;
+    // The growing text's part laid out for good, and where its open last block starts.
+    QString m_committed;
+    int m_tailStart = 0;
+    // The code of each copy link, by the link's number; those of the open block are dropped with it.
+    QHash<int, QString> m_codes;
+    int m_nextCode = 0;
+    int m_committedCodes = 0;
 };
 
 } // namespace hl

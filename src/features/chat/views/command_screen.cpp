@@ -1,11 +1,262 @@
 #include "features/chat/views/command_screen.h"
 
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/chat/view_models/command_view_model.h"
+#include "features/chat/views/chat_header.h"
+#include "features/chat/views/chat_input_box.h"
+#include "features/chat/views/chat_sidebar.h"
+#include "features/chat/views/chat_text_field.h"
+#include "features/chat/views/message_list.h"
+#include "features/chat/views/right_panel_host.h"
+#include "features/chat/views/sidebar_handle.h"
+#include "features/spaces/views/space_screen_dialog.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
+
 namespace hl {
 
-CommandScreen::CommandScreen(QWidget *parent) : QLabel(QStringLiteral("CommandScreen"), parent)
+namespace {
+
+// The space picker as a dialog of this page: the ids chosen, or none when it was dismissed. The
+// picker's list is shared by every surface, so the page keeps a copy.
+QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<QWidget> parent)
+{
+    if (!parent)
+        co_return std::nullopt;
+    auto *dialog = new SpaceScreenDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SpaceScreenDialog> guard(dialog);
+    dialog->open();
+    const auto result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard || result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return QStringList(*guard->selectedSpaceIds());
+}
+
+} // namespace
+
+CommandScreen::CommandScreen(QWidget *parent) : CommandScreen(container(), parent)
+{
+}
+
+CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_page(CommandViewModel::create(providers))
+    , m_stack(new QStackedWidget(this))
+    , m_layoutPage(new QWidget(m_stack))
+    , m_sidebar(new ChatSidebar(providers, m_page, m_layoutPage))
+    , m_handle(new SidebarHandle(m_layoutPage))
+    , m_main(new QWidget(m_layoutPage))
+    , m_header(nullptr)
+    , m_messages(new MessageList(m_page, m_main))
+    , m_panels(new RightPanelHost(m_page, m_main))
+    , m_input(new ChatInputBox(m_main))
+    , m_inputAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("CommandScreen"));
-    setAlignment(Qt::AlignCenter);
+    const std::shared_ptr<CommandViewModel> page = m_page;
+    m_header = new ChatHeader(
+        [page](const QString &model) {
+            spawn(page->selectModel(model), QStringLiteral("Error changing model: "));
+        },
+        m_page->selectedModel(), m_main);
+
+    auto *loading = new QWidget(m_stack);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new CustomLoadingIndicator(loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+    m_stack->addWidget(m_layoutPage);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_messages, 1);
+    auto *mainRow = new QHBoxLayout(m_main);
+    mainRow->setContentsMargins(0, 0, 0, 0);
+    mainRow->setSpacing(0);
+    mainRow->addLayout(column, 1);
+    mainRow->addWidget(m_panels);
+    // The box floats over the main area, so it follows that area's size, not the page's.
+    m_main->installEventFilter(this);
+    m_main->setObjectName(QStringLiteral("chatMain"));
+    m_main->setAttribute(Qt::WA_StyledBackground);
+    m_main->setStyleSheet(QStringLiteral("#chatMain { background: white; }"));
+
+    auto *columns = new QHBoxLayout(m_layoutPage);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(m_sidebar);
+    columns->addWidget(m_handle);
+    columns->addWidget(m_main, 1);
+    m_sidebar->setFixedWidth(int(m_sidebarWidth));
+    m_input->raise();
+
+    m_inputAnimation->setDuration(400);
+    m_inputAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_inputAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_input->setGeometry(value.toRect()); });
+
+    connect(m_handle, &SidebarHandle::dragged, this,
+            [this](int dx) { setSidebarWidth(m_sidebarWidth + dx); });
+    connect(m_input, &ChatInputBox::submitted, this, [page](const QString &text) {
+        spawn(page->_onSubmitted(text), QStringLiteral("Error answering: "));
+    });
+    connect(m_input, &ChatInputBox::webToggled, this,
+            [page] { spawn(page->toggleWebSearch(), QStringLiteral("Error switching search mode: ")); });
+    connect(m_input, &ChatInputBox::noteToggled, this,
+            [page] { spawn(page->toggleNoteSearch(), QStringLiteral("Error switching search mode: ")); });
+    connect(m_input, &ChatInputBox::spaceToggled, this,
+            [page] { spawn(page->toggleSpaceSearch(), QStringLiteral("Error switching search mode: ")); });
+    // A taller or shorter text field moves the box's top, not its bottom.
+    connect(m_input->field(), &QPlainTextEdit::textChanged, this, [this] { placeInputBox(false); });
+    connect(m_header, &ChatHeader::starPressed, this,
+            [page] { spawn(page->toggleCurrentChatSaved(), QStringLiteral("Error saving chat room: ")); });
+
+    const CommandViewModel *model = m_page.get();
+    connect(model, &CommandViewModel::changed, this, &CommandScreen::render);
+    connect(model, &CommandViewModel::inputCleared, m_input, &ChatInputBox::clearText);
+    connect(model, &CommandViewModel::focusRequested, m_input, &ChatInputBox::focusInput);
+    connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::setText);
+    connect(model, &CommandViewModel::messageBar, this,
+            [this](const QString &text, CommandViewModel::BarKind kind) {
+                MessageBarOptions options;
+                options.colour =
+                    kind == CommandViewModel::BarKind::Success ? theme::messageGreen : theme::messageRed;
+                showMessageBar(this, text, options);
+            });
+    m_page->setSpacePicker([self = QPointer<QWidget>(this)] { return pickSpaces(self); });
+    m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
+
+    render();
+    // Start-up waits for the first frame, so the page shows before the network is asked.
+    QTimer::singleShot(0, this,
+                       [page] { spawn(page->_asyncInit(), QStringLiteral("Initialization error: ")); });
+}
+
+CommandScreen::~CommandScreen() = default;
+
+bool CommandScreen::showsLayout() const
+{
+    return m_stack->currentWidget() == m_layoutPage;
+}
+
+void CommandScreen::setSidebarWidth(double width)
+{
+    m_sidebarWidth = std::clamp(width, double(minSidebarWidth), double(maxSidebarWidth));
+    m_sidebar->setFixedWidth(int(std::lround(m_sidebarWidth)));
+}
+
+int CommandScreen::windowWidth() const
+{
+    return window()->width();
+}
+
+void CommandScreen::render()
+{
+    const CommandViewModel &page = *m_page;
+    bool profileReady = false;
+    if (page.isInitialized()) {
+        const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+        const std::optional<backend::User> user = auth.valueOrNull().value_or(std::nullopt);
+        if (user) {
+            if (!m_watchingProfile) {
+                m_watchingProfile = true;
+                m_profile = m_providers.watch(usersProvider(user->id()), [this] { render(); });
+            }
+            profileReady = m_providers.read(usersProvider(user->id())).hasValue();
+        }
+    }
+    m_stack->setCurrentIndex(profileReady ? 1 : 0);
+
+    m_header->setModel(page.selectedModel());
+    m_header->setSaved(page.isCurrentChatSaved());
+    m_input->setModes(page.isWebSearchMode(), page.isNoteSearchMode(), page.isSpaceSearchMode());
+    m_input->setSendAllowed(!page.isBusy());
+    m_panels->refresh(windowWidth());
+    m_messages->refreshPageState();
+    renderTitle();
+    placeInputBox(isVisible());
+}
+
+void CommandScreen::renderTitle()
+{
+    const AsyncValue<QList<LlmChatModel>> rooms = m_providers.read(llmChatRoomProvider);
+    if (rooms.isLoading()) {
+        m_header->setTitle(QStringLiteral("Loading..."));
+        return;
+    }
+    if (rooms.hasError()) {
+        m_header->setTitle(QStringLiteral("Error loading chat room"));
+        return;
+    }
+    QString title = QStringLiteral("New Chat");
+    for (const LlmChatModel &room : rooms.valueOrNull().value_or(QList<LlmChatModel>()))
+        if (m_page->currentChatId() && room.id == m_page->currentChatId())
+            title = room.title;
+    m_header->setTitle(title);
+}
+
+QRect CommandScreen::inputBoxTarget() const
+{
+    const int width = window()->width();
+    const int left = int(0.1 * width);
+    const int right = int(0.1 * width) + m_panels->slidingWidth();
+    const int height = m_input->sizeHint().height();
+    return {left, m_main->height() - 20 - height, std::max(100, m_main->width() - left - right), height};
+}
+
+void CommandScreen::placeInputBox(bool animate)
+{
+    const QRect target = inputBoxTarget();
+    if (m_inputAnimation->endValue().toRect() == target && m_input->geometry() == target)
+        return;
+    m_inputAnimation->stop();
+    if (!animate) {
+        m_input->setGeometry(target);
+        m_inputAnimation->setEndValue(target);
+        return;
+    }
+    m_inputAnimation->setStartValue(m_input->geometry());
+    m_inputAnimation->setEndValue(target);
+    m_inputAnimation->start();
+}
+
+bool CommandScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main && event->type() == QEvent::Resize)
+        placeInputBox(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_messages->setWindowWidth(windowWidth());
+    m_panels->refresh(windowWidth());
+    placeInputBox(false);
 }
 
 } // namespace hl

@@ -1,15 +1,80 @@
 #pragma once
 
-#include <QLabel>
+#include "base/state/subscription.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QStackedWidget;
+class QVariantAnimation;
 
 namespace hl {
 
-// The AI chat workspace, the first page after sign-in. Until the page itself is built it only shows its name.
-class CommandScreen : public QLabel
+class ChatHeader;
+class ChatInputBox;
+class ChatSidebar;
+class CommandViewModel;
+class MessageList;
+class ProviderContainer;
+class RightPanelHost;
+class SidebarHandle;
+
+// The AI chat workspace, the first page after sign-in: the room sidebar with its resize handle, the
+// header with the model picker, the conversation, the side panels, and the input box floating over
+// the lower part of the messages. Until start-up has run and the profile is there it shows the
+// loading indicator.
+class CommandScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit CommandScreen(QWidget *parent = nullptr);
+    explicit CommandScreen(ProviderContainer &providers, QWidget *parent = nullptr);
+    ~CommandScreen() override;
+
+    static constexpr int minSidebarWidth = 200;
+    static constexpr int maxSidebarWidth = 400;
+
+    const std::shared_ptr<CommandViewModel> &page() const { return m_page; }
+    bool showsLayout() const;
+    double sidebarWidth() const { return m_sidebarWidth; }
+    void setSidebarWidth(double width);
+
+    ChatSidebar *sidebar() const { return m_sidebar; }
+    SidebarHandle *handle() const { return m_handle; }
+    ChatHeader *header() const { return m_header; }
+    MessageList *messageList() const { return m_messages; }
+    ChatInputBox *inputBox() const { return m_input; }
+    RightPanelHost *panels() const { return m_panels; }
+    // Where the input box is heading, in the main area's coordinates.
+    QRect inputBoxTarget() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    void renderTitle();
+    void placeInputBox(bool animate);
+    int windowWidth() const;
+
+    ProviderContainer &m_providers;
+    std::shared_ptr<CommandViewModel> m_page;
+    Subscription m_rooms;
+    Subscription m_profile;
+    QStackedWidget *m_stack;
+    QWidget *m_layoutPage;
+    ChatSidebar *m_sidebar;
+    SidebarHandle *m_handle;
+    QWidget *m_main;
+    ChatHeader *m_header;
+    MessageList *m_messages;
+    RightPanelHost *m_panels;
+    ChatInputBox *m_input;
+    QVariantAnimation *m_inputAnimation;
+    double m_sidebarWidth = minSidebarWidth;
+    bool m_watchingProfile = false;
 };
 
 } // namespace hl

@@ -1,0 +1,542 @@
+#include "features/chat/view_models/command_view_model.h"
+
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/ai/services/chat_initialization_service.h"
+#include "features/ai/services/llm_model_service.h"
+#include "features/ai/services/markmap_service.h"
+#include "features/ai/view_models/llm_chat_meesage_view_model.h"
+#include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/ai/view_models/web_content_notifier.h"
+#include "features/notes/models/note_reference.h"
+#include "features/notes/repo/note_repository.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <vector>
+
+namespace hl {
+
+namespace {
+
+// Oldest first; a message without a time counts as now.
+void sortByCreation(QList<LlmChatMessageModel> &messages)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::stable_sort(messages.begin(), messages.end(),
+                     [&now](const LlmChatMessageModel &a, const LlmChatMessageModel &b) {
+                         return a.createdAt.value_or(now) < b.createdAt.value_or(now);
+                     });
+}
+
+// Pairs every question with the answer after it; an answer without its question is skipped.
+class ExchangePairing
+{
+public:
+    explicit ExchangePairing(llm::ConversationBufferMemory *memory) : m_memory(memory) {}
+
+    void add(const QString &role, const QString &content)
+    {
+        if (role == u"Human") {
+            m_held = content;
+        } else if (role == u"AI" && m_held) {
+            if (m_memory)
+                m_memory->saveContext({{QStringLiteral("input"), *m_held}},
+                                      {{QStringLiteral("output"), content}});
+            m_held.reset();
+        }
+    }
+
+private:
+    llm::ConversationBufferMemory *m_memory;
+    std::optional<QString> m_held;
+};
+
+QList<UrlInfo> urlInfosOf(const std::optional<QJsonArray> &items)
+{
+    QList<UrlInfo> infos;
+    for (const QJsonValue &item : items.value_or(QJsonArray())) {
+        const QJsonObject object = item.toObject();
+        infos.append({object.value(u"title").toString(), object.value(u"url").toString(),
+                      object.value(u"snippet").toString()});
+    }
+    return infos;
+}
+
+} // namespace
+
+std::shared_ptr<CommandViewModel> CommandViewModel::create(ProviderContainer &providers)
+{
+    // Deleted from the event loop: the last owner may be a coroutine finishing inside a signal.
+    return std::shared_ptr<CommandViewModel>(new CommandViewModel(providers),
+                                             [](CommandViewModel *viewModel) { viewModel->deleteLater(); });
+}
+
+CommandViewModel::CommandViewModel(ProviderContainer &providers)
+    : m_providers(providers), m_chatService(ChatService::configuredBaseUrl())
+{
+}
+
+CommandViewModel::~CommandViewModel()
+{
+    spawn(m_providers.read(markmapServiceProvider)->cleanupTempFiles(),
+          QStringLiteral("Error cleaning up mind-map files: "));
+}
+
+std::optional<backend::User> CommandViewModel::signedInUser() const
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+    if (!auth.hasValue() && auth.hasError())
+        std::rethrow_exception(auth.error());
+    return auth.valueOrNull().value_or(std::nullopt);
+}
+
+std::optional<UserProfileModel> CommandViewModel::profileOf(const QString &userId) const
+{
+    return m_providers.read(usersProvider(userId)).valueOrNull();
+}
+
+UserProfileModel CommandViewModel::requireProfile(const QString &userId) const
+{
+    std::optional<UserProfileModel> profile = profileOf(userId);
+    if (!profile)
+        throw AppException(QStringLiteral("User profile not loaded"));
+    return *profile;
+}
+
+std::shared_ptr<llm::ChatModel> CommandViewModel::requireChat() const
+{
+    if (!m_chat || !m_memory)
+        throw AppException(QStringLiteral("Chat model is not ready"));
+    return m_chat;
+}
+
+// ---- Panels and rooms ----
+
+void CommandViewModel::setShowUrlPanel(bool show)
+{
+    m_showUrlPanel = show;
+    Q_EMIT changed();
+}
+
+void CommandViewModel::setShowNotePanel(bool show)
+{
+    m_showNotePanel = show;
+    Q_EMIT changed();
+}
+
+void CommandViewModel::setSpacePanelCollapsed(bool collapsed)
+{
+    m_isSpacePanelCollapsed = collapsed;
+    Q_EMIT changed();
+}
+
+void CommandViewModel::setWebContentPanelCollapsed(bool collapsed)
+{
+    m_isWebContentPanelCollapsed = collapsed;
+    Q_EMIT changed();
+}
+
+void CommandViewModel::setMultiSelectMode(bool on)
+{
+    m_isMultiSelectMode = on;
+    m_selectedChatRoomIds.clear();
+    Q_EMIT changed();
+}
+
+void CommandViewModel::setRoomTicked(const QString &chatId, bool ticked)
+{
+    if (ticked)
+        m_selectedChatRoomIds.insert(chatId);
+    else
+        m_selectedChatRoomIds.remove(chatId);
+    Q_EMIT changed();
+}
+
+void CommandViewModel::leaveRoom()
+{
+    ++m_listGeneration;
+    m_currentChatId.reset();
+    m_isCurrentChatSaved = false;
+    m_messages.clear();
+    Q_EMIT messagesReset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
+{
+    const auto self = shared_from_this();
+    if (!m_currentChatId)
+        co_return;
+    const QString chatId = *m_currentChatId;
+    const bool saved = !m_isCurrentChatSaved;
+    co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
+    if (m_currentChatId == chatId) {
+        m_isCurrentChatSaved = saved;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> CommandViewModel::startNewChat()
+{
+    const auto self = shared_from_this();
+    if (m_memory)
+        m_memory->clear();
+    leaveRoom();
+    const std::optional<backend::User> user = signedInUser();
+    if (!user)
+        throw AppException(QStringLiteral("User is not logged in"));
+    const quint64 generation = m_listGeneration;
+    const QString chatId = co_await m_providers.notifier(llmChatRoomProvider)
+                               ->createChatRoom(user->id(), QStringLiteral("New Chat"));
+    if (generation == m_listGeneration && !m_currentChatId) {
+        m_currentChatId = chatId;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> CommandViewModel::renameChatRoom(QString chatId, QString title)
+{
+    const auto self = shared_from_this();
+    co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomTitle(chatId, title);
+}
+
+QCoro::Task<void> CommandViewModel::deleteChatRoom(QString chatId)
+{
+    const auto self = shared_from_this();
+    co_await m_providers.notifier(llmChatRoomProvider)->deleteChatRoom(chatId);
+    if (m_currentChatId == chatId)
+        leaveRoom();
+}
+
+QCoro::Task<QStringList> CommandViewModel::deleteChatRooms(QSet<QString> chatIds)
+{
+    const auto self = shared_from_this();
+    if (m_currentChatId && chatIds.contains(*m_currentChatId))
+        leaveRoom();
+    // Started together, awaited together: each deletion reports its own outcome.
+    const QStringList ids(chatIds.cbegin(), chatIds.cend());
+    auto outcomes = std::make_shared<QHash<QString, bool>>();
+    auto deleteOne = [](LlmChatRoomViewModel *rooms, QString id,
+                        std::shared_ptr<QHash<QString, bool>> outcomes) -> QCoro::Task<void> {
+        try {
+            co_await rooms->deleteChatRoom(id);
+            outcomes->insert(id, true);
+        } catch (...) {
+            printLine(QStringLiteral("Failed to delete chat room ") + id + QStringLiteral(": ") +
+                      errorText(std::current_exception()));
+            outcomes->insert(id, false);
+        }
+    };
+    std::vector<QCoro::Task<void>> running;
+    for (const QString &id : ids)
+        running.push_back(deleteOne(m_providers.notifier(llmChatRoomProvider), id, outcomes));
+    for (QCoro::Task<void> &task : running)
+        co_await task;
+    QStringList failed;
+    for (const QString &id : ids) {
+        if (!outcomes->value(id))
+            failed.append(id);
+    }
+    co_return failed;
+}
+
+void CommandViewModel::_updateWebContentPanelVisibility()
+{
+    m_showWebContentPanel = !(m_isWebSearchMode || m_isSpaceSearchMode || m_showUrlPanel || m_showNotePanel);
+    Q_EMIT changed();
+}
+
+void CommandViewModel::showUrlSources(ChatResponse data)
+{
+    m_currentUrlData = std::move(data);
+    m_showUrlPanel = true;
+    m_showNotePanel = false;
+    m_showSpacePanel = false;
+    _updateWebContentPanelVisibility();
+}
+
+void CommandViewModel::showNoteSources(ChatResponseWithNotes data)
+{
+    m_currentNoteData = std::move(data);
+    m_showNotePanel = true;
+    m_showUrlPanel = false;
+    m_showSpacePanel = false;
+    _updateWebContentPanelVisibility();
+}
+
+// ---- Start-up, model, rooms ----
+
+QCoro::Task<void> CommandViewModel::_asyncInit()
+{
+    const auto self = shared_from_this();
+    try {
+        const std::optional<backend::User> user = signedInUser();
+        if (!user)
+            throw AppException(QStringLiteral("User is not logged in"));
+        co_await m_providers.future(usersProvider(user->id()));
+        co_await _initializeChat();
+    } catch (...) {
+        printLine(QStringLiteral("Initialization error: ") + errorText(std::current_exception()));
+    }
+    m_isInitialized = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CommandViewModel::_initializeChat()
+{
+    const auto self = shared_from_this();
+    const std::optional<backend::User> user = signedInUser();
+    if (!user) {
+        printLine(QStringLiteral("User is not logged in"));
+        co_return;
+    }
+    const std::optional<UserProfileModel> profile = profileOf(user->id());
+    if (!profile) {
+        printLine(QStringLiteral("User profile not found"));
+        co_return;
+    }
+    const quint64 generation = ++m_chatGeneration;
+    const QString model = m_selectedModel;
+    co_await m_providers.notifier(llmChatRoomProvider)->loadChatRooms(user->id());
+    const QString apiKey = co_await LLMModelService::getApiKey(model, *profile);
+    std::shared_ptr<llm::ChatModel> chat = LLMModelService::createChatModel(apiKey, model);
+    if (generation != m_chatGeneration)
+        co_return; // a later choice is being built
+    m_chat = std::move(chat);
+    // One memory object for the page's life, so an answer still streaming saves into the one in use.
+    if (m_memory)
+        *m_memory = ChatInitializationService::initializeMemory();
+    else
+        m_memory =
+            std::make_shared<llm::ConversationBufferMemory>(ChatInitializationService::initializeMemory());
+    replayMessagesIntoMemory();
+    Q_EMIT focusRequested();
+}
+
+void CommandViewModel::replayMessagesIntoMemory()
+{
+    ExchangePairing pairing(m_memory.get());
+    for (const ChatMessageEntry &entry : std::as_const(m_messages)) {
+        if (entry.isQuestion())
+            pairing.add(QStringLiteral("Human"), *entry.human);
+        else
+            pairing.add(QStringLiteral("AI"), entry.ai);
+    }
+}
+
+QCoro::Task<void> CommandViewModel::selectModel(QString displayName)
+{
+    const auto self = shared_from_this();
+    if (displayName.isEmpty())
+        co_return;
+    const QString previous = m_selectedModel;
+    m_selectedModel = displayName;
+    Q_EMIT changed();
+    try {
+        co_await _initializeChat();
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error changing the chat model: ") + error);
+        if (m_selectedModel == displayName) {
+            m_selectedModel = previous;
+            Q_EMIT changed();
+        }
+        Q_EMIT messageBar(QStringLiteral("Error: ") + error, BarKind::Error);
+    }
+}
+
+QCoro::Task<ChatMessageEntry> CommandViewModel::entryFromStored(LlmChatMessageModel message)
+{
+    ChatMessageEntry entry;
+    if (message.role == u"Human")
+        entry.human = message.content;
+    else
+        entry.ai = message.content;
+    const bool isAnswer = message.role == u"AI";
+    if (isAnswer && (message.referencedUrls || message.searchResultUrls))
+        entry.urlData =
+            ChatResponse{urlInfosOf(message.referencedUrls), urlInfosOf(message.searchResultUrls)};
+    if (isAnswer && message.referencedNotes) {
+        ChatResponseWithNotes noteData;
+        noteData.ai = message.content;
+        const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
+        for (const QJsonValue &item : *message.referencedNotes) {
+            const QString noteId = item.toObject().value(u"id").toVariant().toString();
+            const NoteModel note = co_await notes->getNote(noteId);
+            noteData.notes.append(NoteReference::fromNoteModel(note));
+        }
+        entry.noteData = std::move(noteData);
+    }
+    co_return entry;
+}
+
+QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
+{
+    const auto self = shared_from_this();
+    const quint64 generation = ++m_listGeneration;
+    m_currentChatId = chatId;
+    m_messages.clear();
+    Q_EMIT messagesReset();
+    Q_EMIT changed();
+
+    const std::optional<backend::User> user = signedInUser();
+    if (!user)
+        throw AppException(QStringLiteral("User is not logged in"));
+    const QList<LlmChatModel> rooms =
+        m_providers.read(llmChatRoomProvider).valueOrNull().value_or(QList<LlmChatModel>());
+    for (const LlmChatModel &room : rooms) {
+        if (room.id == chatId) {
+            m_isCurrentChatSaved = room.isSave;
+            Q_EMIT changed();
+        }
+    }
+
+    QList<LlmChatMessageModel> stored =
+        co_await m_providers.notifier(llmChatMessagesProvider)->loadMessages(chatId, user->id());
+    if (generation != m_listGeneration)
+        co_return;
+    sortByCreation(stored);
+    if (m_memory)
+        m_memory->clear();
+    ExchangePairing pairing(m_memory.get());
+    for (const LlmChatMessageModel &message : std::as_const(stored)) {
+        ChatMessageEntry entry = co_await entryFromStored(message);
+        if (generation != m_listGeneration)
+            co_return; // another room was opened meanwhile
+        m_messages.append(std::move(entry));
+        Q_EMIT messageAppended(int(m_messages.size() - 1));
+        pairing.add(message.role, message.content);
+    }
+}
+
+QCoro::Task<void> CommandViewModel::_preserveMemoryOnModeSwitch()
+{
+    const auto self = shared_from_this();
+    const std::optional<backend::User> user = signedInUser();
+    if (!user || !m_currentChatId)
+        co_return;
+    QList<LlmChatMessageModel> stored =
+        co_await m_providers.notifier(llmChatMessagesProvider)->loadMessages(*m_currentChatId, user->id());
+    if (m_memory)
+        m_memory->clear();
+    sortByCreation(stored);
+    ExchangePairing pairing(m_memory.get());
+    for (const LlmChatMessageModel &message : std::as_const(stored))
+        pairing.add(message.role, message.content);
+}
+
+// ---- Search modes ----
+
+QCoro::Task<void> CommandViewModel::toggleWebSearch()
+{
+    const auto self = shared_from_this();
+    co_await _preserveMemoryOnModeSwitch();
+    m_isWebSearchMode = !m_isWebSearchMode;
+    if (m_isWebSearchMode) {
+        m_isNoteSearchMode = false;
+        m_isSpaceSearchMode = false;
+        m_showSpacePanel = false;
+        m_providers.notifier(webContentProvider)->clearWebContents();
+    }
+    _updateWebContentPanelVisibility();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CommandViewModel::toggleNoteSearch()
+{
+    const auto self = shared_from_this();
+    co_await _preserveMemoryOnModeSwitch();
+    m_isNoteSearchMode = !m_isNoteSearchMode;
+    if (m_isNoteSearchMode) {
+        m_isWebSearchMode = false;
+        m_isSpaceSearchMode = false;
+        m_showSpacePanel = false;
+        m_providers.notifier(webContentProvider)->clearWebContents();
+    }
+    _updateWebContentPanelVisibility();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CommandViewModel::toggleSpaceSearch()
+{
+    const auto self = shared_from_this();
+    co_await _preserveMemoryOnModeSwitch();
+    if (m_isSpaceSearchMode) {
+        m_isSpaceSearchMode = false;
+        m_showSpacePanel = false;
+        _updateWebContentPanelVisibility();
+        m_providers.notifier(webContentProvider)->clearWebContents();
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!m_spacePicker)
+        co_return;
+    const std::optional<QStringList> ids = co_await m_spacePicker();
+    applySpaceSelection(ids, true);
+}
+
+QCoro::Task<void> CommandViewModel::_showSpaceDialog()
+{
+    const auto self = shared_from_this();
+    if (!m_spacePicker)
+        co_return;
+    const std::optional<QStringList> ids = co_await m_spacePicker();
+    applySpaceSelection(ids, false);
+}
+
+void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids, bool recomputeVisibility)
+{
+    if (!ids || ids->isEmpty())
+        return;
+    m_selectedSpaceIds = *ids;
+    m_isSpaceSearchMode = true;
+    m_showSpacePanel = true;
+    m_isWebSearchMode = false;
+    m_isNoteSearchMode = false;
+    m_showUrlPanel = false;
+    m_showNotePanel = false;
+    if (recomputeVisibility)
+        _updateWebContentPanelVisibility();
+    Q_EMIT changed();
+    Q_EMIT messageBar(QString::number(m_selectedSpaceIds.size()) +
+                          QStringLiteral("개의 Space가 선택되었습니다"),
+                      BarKind::Success);
+}
+
+QCoro::Task<void> CommandViewModel::openMindMap(QString text)
+{
+    const auto self = shared_from_this();
+    if (m_isGeneratingMindMap)
+        co_return;
+    m_isGeneratingMindMap = true;
+    Q_EMIT changed();
+    try {
+        const std::optional<backend::User> user = signedInUser();
+        if (!user)
+            throw AppException(QStringLiteral("User not logged in"));
+        const QString apiKey =
+            co_await LLMModelService::getApiKey(m_selectedModel, requireProfile(user->id()));
+        co_await m_providers.read(markmapServiceProvider)->openMarkmap(text, apiKey, m_selectedModel);
+    } catch (...) {
+        m_isGeneratingMindMap = false;
+        Q_EMIT changed();
+        Q_EMIT messageBar(QStringLiteral("마인드맵 생성 오류: ") + errorText(std::current_exception()),
+                          BarKind::Error);
+        co_return;
+    }
+    m_isGeneratingMindMap = false;
+    Q_EMIT changed();
+    Q_EMIT messageBar(QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다!"),
+                      BarKind::Success);
+}
+
+} // namespace hl

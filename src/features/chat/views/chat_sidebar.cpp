@@ -1,0 +1,384 @@
+#include "features/chat/views/chat_sidebar.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/chat/view_models/command_view_model.h"
+#include "features/chat/views/chat_icons.h"
+#include "features/chat/views/chat_room_tile.h"
+#include "features/chat/views/rename_room_dialog.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace hl {
+
+namespace {
+
+const QColor lightBlue(0x81, 0xD4, 0xFA);
+
+QPushButton *entryButton(const QIcon &icon, const QString &text, const QString &colour, QWidget *parent)
+{
+    auto *button = new QPushButton(icon, text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(16, 16));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }"
+                       "QPushButton:hover { background: rgba(255,255,255,20); }")
+            .arg(colour));
+    return button;
+}
+
+void clearLayout(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+QLabel *statusLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #BDBDBD; padding: 4px 12px;"));
+    return label;
+}
+
+} // namespace
+
+ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandViewModel> page,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_page(std::move(page))
+    , m_newChat(entryButton(chatIcon(ChatIcon::Bubble, lightBlue), QStringLiteral("Start New Chat"),
+                            QStringLiteral("#81D4FA"), this))
+    , m_spaces(entryButton(chatIcon(ChatIcon::Spaces, Qt::white), QStringLiteral("Spaces"),
+                           QStringLiteral("white"), this))
+    , m_savedToggle(new QToolButton(this))
+    , m_savedList(new QWidget(this))
+    , m_savedLayout(new QVBoxLayout(m_savedList))
+    , m_multiSelect(new QWidget(this))
+    , m_recentLayout(nullptr)
+{
+    setObjectName(QStringLiteral("chatSidebar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#chatSidebar { background: rgba(0,0,0,207); }"));
+
+    m_savedToggle->setText(QStringLiteral("Saved"));
+    m_savedToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_savedToggle->setArrowType(Qt::RightArrow);
+    m_savedToggle->setAutoRaise(true);
+    m_savedToggle->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; font-weight: 600; padding: 6px 8px; }"));
+    m_savedLayout->setContentsMargins(0, 0, 0, 0);
+    m_savedLayout->setSpacing(0);
+    m_savedList->setVisible(false);
+    connect(m_savedToggle, &QToolButton::clicked, this, [this] {
+        m_savedExpanded = !m_savedExpanded;
+        m_savedToggle->setArrowType(m_savedExpanded ? Qt::DownArrow : Qt::RightArrow);
+        m_savedList->setVisible(m_savedExpanded);
+    });
+
+    auto *recentsHeader = new QHBoxLayout;
+    recentsHeader->setContentsMargins(12, 0, 6, 0);
+    auto *recentsLabel = new QLabel(QStringLiteral("Recents"), this);
+    recentsLabel->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    recentsHeader->addWidget(recentsLabel);
+    recentsHeader->addStretch(1);
+    auto *multiLayout = new QHBoxLayout(m_multiSelect);
+    multiLayout->setContentsMargins(0, 0, 0, 0);
+    recentsHeader->addWidget(m_multiSelect);
+
+    auto *recentArea = new QScrollArea(this);
+    recentArea->setWidgetResizable(true);
+    recentArea->setFrameShape(QFrame::NoFrame);
+    recentArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recentArea->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *recentContent = new QWidget(recentArea);
+    auto *recentColumn = new QVBoxLayout(recentContent);
+    recentColumn->setContentsMargins(0, 0, 0, 0);
+    recentColumn->setSpacing(0);
+    auto *recentList = new QWidget(recentContent);
+    m_recentLayout = new QVBoxLayout(recentList);
+    m_recentLayout->setContentsMargins(0, 0, 0, 0);
+    m_recentLayout->setSpacing(0);
+    recentColumn->addWidget(recentList);
+    recentColumn->addStretch(1);
+    recentArea->setWidget(recentContent);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_newChat);
+    layout->addWidget(m_spaces);
+    layout->addWidget(m_savedToggle);
+    layout->addWidget(m_savedList);
+    layout->addSpacing(20);
+    layout->addLayout(recentsHeader);
+    layout->addWidget(recentArea, 1);
+
+    connect(m_newChat, &QPushButton::clicked, this,
+            [this] { spawn(m_page->startNewChat(), QStringLiteral("Error starting a new chat: ")); });
+    connect(m_spaces, &QPushButton::clicked, this,
+            [this] { spawn(m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: ")); });
+    connect(m_page.get(), &CommandViewModel::changed, this, &ChatSidebar::followSelection);
+    m_rooms = m_providers.watch(llmChatRoomProvider, [this] { render(); });
+    render();
+}
+
+QList<LlmChatModel> ChatSidebar::savedRooms() const
+{
+    QList<LlmChatModel> saved;
+    for (const LlmChatModel &room :
+         m_providers.read(llmChatRoomProvider).valueOrNull().value_or(QList<LlmChatModel>()))
+        if (room.isSave)
+            saved.append(room);
+    return saved;
+}
+
+QList<LlmChatModel> ChatSidebar::recentRooms() const
+{
+    QList<LlmChatModel> recent;
+    for (const LlmChatModel &room :
+         m_providers.read(llmChatRoomProvider).valueOrNull().value_or(QList<LlmChatModel>()))
+        if (!room.isSave)
+            recent.append(room);
+    return recent;
+}
+
+QList<QWidget *> ChatSidebar::recentTiles() const
+{
+    return m_recentTiles;
+}
+
+std::optional<LlmChatModel> ChatSidebar::recentRoomAt(int index) const
+{
+    const AsyncValue<QList<LlmChatModel>> state = m_providers.read(llmChatRoomProvider);
+    const QList<LlmChatModel> recent = recentRooms();
+    if (!state.hasValue() || state.isLoading() || index < 0 || index >= recent.size()) {
+        printLine(QStringLiteral("Error: Chat rooms not loaded or invalid index"));
+        return std::nullopt;
+    }
+    return recent.at(index);
+}
+
+void ChatSidebar::render()
+{
+    clearLayout(m_savedLayout);
+    clearLayout(m_recentLayout);
+    m_recentTiles.clear();
+    const AsyncValue<QList<LlmChatModel>> state = m_providers.read(llmChatRoomProvider);
+    if (state.isLoading() && !state.hasValue()) {
+        m_savedLayout->addWidget(new CustomLoadingIndicator(m_savedList));
+        m_recentLayout->addWidget(new CustomLoadingIndicator(this));
+    } else if (state.hasError() && !state.hasValue()) {
+        const QString error = QStringLiteral("Error: ") + state.errorText();
+        m_savedLayout->addWidget(statusLine(error, m_savedList));
+        m_recentLayout->addWidget(statusLine(error, this));
+    } else {
+        for (const LlmChatModel &room : savedRooms()) {
+            auto *tile = new ChatRoomTile(room, ChatRoomTile::Kind::Saved, false, m_savedList);
+            const QString id = room.id.value_or(QString());
+            connect(tile, &ChatRoomTile::tapped, this, [this, id] {
+                spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
+            });
+            m_savedLayout->addWidget(tile);
+        }
+        const QList<LlmChatModel> recent = recentRooms();
+        for (int index = 0; index < recent.size(); ++index) {
+            const LlmChatModel &room = recent.at(index);
+            const QString id = room.id.value_or(QString());
+            const bool selecting = m_page->isMultiSelectMode();
+            auto *tile = new ChatRoomTile(
+                room, selecting ? ChatRoomTile::Kind::Selectable : ChatRoomTile::Kind::Recent,
+                m_page->selectedChatRoomIds().contains(id), this);
+            connect(tile, &ChatRoomTile::tapped, this, [this, id] {
+                if (m_page->isMultiSelectMode())
+                    m_page->setRoomTicked(id, !m_page->selectedChatRoomIds().contains(id));
+                else
+                    spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
+            });
+            connect(tile, &ChatRoomTile::optionsPressed, this,
+                    [this, index, tile] { _showChatRoomOptionsMenu(index, tile); });
+            m_recentLayout->addWidget(tile);
+            m_recentTiles.append(tile);
+        }
+    }
+    renderMultiSelectButton();
+}
+
+void ChatSidebar::followSelection()
+{
+    QStringList ticked(m_page->selectedChatRoomIds().cbegin(), m_page->selectedChatRoomIds().cend());
+    ticked.sort();
+    const QString selection = QString::number(m_page->isMultiSelectMode()) + u':' + ticked.join(u',');
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    render();
+}
+
+void ChatSidebar::renderMultiSelectButton()
+{
+    const bool selecting = m_page->isMultiSelectMode();
+    const int ticked = int(m_page->selectedChatRoomIds().size());
+    while (QLayoutItem *item = m_multiSelect->layout()->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (selecting && ticked > 0) {
+        auto *remove =
+            new QPushButton(chatIcon(ChatIcon::Bin, theme::messageRed),
+                            QStringLiteral("삭제 (") + QString::number(ticked) + u')', m_multiSelect);
+        remove->setObjectName(QStringLiteral("deleteSelected"));
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: rgba(244,67,54,30);"
+                                             " border: none; border-radius: 6px; padding: 4px 8px; }"));
+        connect(remove, &QPushButton::clicked, this, [this] {
+            spawn(_deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
+        });
+        m_multiSelect->layout()->addWidget(remove);
+    } else {
+        auto *toggle = new QToolButton(m_multiSelect);
+        toggle->setAutoRaise(true);
+        toggle->setMinimumSize(32, 32);
+        toggle->setIcon(selecting ? chatIcon(ChatIcon::Close, theme::messageOrange)
+                                  : chatIcon(ChatIcon::Checklist, Qt::white));
+        toggle->setToolTip(selecting ? QStringLiteral("선택 취소") : QStringLiteral("선택하기"));
+        connect(toggle, &QToolButton::clicked, this,
+                [this] { m_page->setMultiSelectMode(!m_page->isMultiSelectMode()); });
+        m_multiSelect->layout()->addWidget(toggle);
+    }
+}
+
+QPoint ChatSidebar::menuPosition(const QPoint &anchor, const QSize &overlay)
+{
+    int left = anchor.x() - 140;
+    int top = anchor.y();
+    if (anchor.x() - 140 + 150 > overlay.width())
+        left = overlay.width() - 160;
+    if (anchor.y() + 120 > overlay.height())
+        top = anchor.y() - 30;
+    return {left, top};
+}
+
+void ChatSidebar::_showChatRoomOptionsMenu(int index, QWidget *tile)
+{
+    QWidget *overlay = window();
+    const QPoint anchor = tile->mapTo(overlay, QPoint(tile->width() + 40, tile->height() / 2));
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFixedWidth(150);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: #212121; border-radius: 8px; padding: 4px; }"
+                                       "QMenu::item { color: white; padding: 6px 12px; }"
+                                       "QMenu::item:selected { background: #424242; }"));
+    QAction *rename = menu->addAction(chatIcon(ChatIcon::Bubble, Qt::white), QStringLiteral("이름 바꾸기"));
+    QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
+    connect(rename, &QAction::triggered, this,
+            [this, index] { spawn(_renameChatRoom(index), QStringLiteral("Error renaming chat room: ")); });
+    connect(remove, &QAction::triggered, this,
+            [this, index] { spawn(_deleteChatRoom(index), QStringLiteral("Error deleting chat room: ")); });
+    menu->popup(overlay->mapToGlobal(menuPosition(anchor, overlay->size())));
+}
+
+QCoro::Task<void> ChatSidebar::_renameChatRoom(int index)
+{
+    const std::optional<LlmChatModel> room = recentRoomAt(index);
+    if (!room)
+        co_return;
+    const QString id = room->id.value_or(QString());
+    const std::shared_ptr<CommandViewModel> page = m_page;
+    auto *dialog = new RenameRoomDialog(
+        room->title, [page, id](QString title) { return page->renameChatRoom(id, title); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QCoro::Task<void> ChatSidebar::_deleteChatRoom(int index)
+{
+    const std::optional<LlmChatModel> room = recentRoomAt(index);
+    if (!room)
+        co_return;
+    const QPointer<ChatSidebar> self(this);
+    const std::shared_ptr<CommandViewModel> page = m_page;
+    // A failed deletion asks again, as the dialog would stay open.
+    while (co_await ConfirmDeleteDialog::ask(this, QStringLiteral("대화 삭제"),
+                                             QStringLiteral("정말로 이 대화를 삭제하시겠습니까?"))) {
+        try {
+            co_await page->deleteChatRoom(room->id.value_or(QString()));
+            co_return;
+        } catch (...) {
+            printLine(QStringLiteral("Error deleting chat room: ") + errorText(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> ChatSidebar::_deleteSelectedChatRooms()
+{
+    const QSet<QString> ticked = m_page->selectedChatRoomIds();
+    if (ticked.isEmpty())
+        co_return;
+    const QPointer<ChatSidebar> self(this);
+    const bool confirmed =
+        co_await ConfirmDeleteDialog::ask(this, QStringLiteral("대화 삭제"),
+                                          QStringLiteral("선택된 ") + QString::number(ticked.size()) +
+                                              QStringLiteral("개의 대화를 삭제하시겠습니까?"));
+    if (!confirmed || !self)
+        co_return;
+    m_page->setMultiSelectMode(false);
+    co_await _performBackgroundDeletion(ticked);
+}
+
+QCoro::Task<void> ChatSidebar::_performBackgroundDeletion(QSet<QString> roomIds)
+{
+    const QPointer<ChatSidebar> self(this);
+    const std::shared_ptr<CommandViewModel> page = m_page;
+    const QStringList failed = co_await page->deleteChatRooms(roomIds);
+    if (!self)
+        co_return;
+    const qsizetype deleted = roomIds.size() - failed.size();
+    // Said after the deletions, counting only the rooms that are really gone.
+    if (deleted > 0) {
+        MessageBarOptions done;
+        done.duration = std::chrono::seconds(2);
+        done.colour = theme::messageGreen;
+        showMessageBar(this, QString::number(deleted) + QStringLiteral("개의 대화가 삭제되었습니다"), done);
+    }
+    if (!failed.isEmpty()) {
+        MessageBarOptions partly;
+        partly.duration = std::chrono::seconds(3);
+        partly.colour = theme::messageOrange;
+        partly.actionLabel = QStringLiteral("재시도");
+        const QSet<QString> retry(failed.cbegin(), failed.cend());
+        partly.onAction = [self, retry] {
+            if (self)
+                spawn(self->_performBackgroundDeletion(retry),
+                      QStringLiteral("Background delete operation error: "));
+        };
+        showMessageBar(this, QString::number(failed.size()) + QStringLiteral("개의 대화 삭제에 실패했습니다"),
+                       partly);
+    }
+}
+
+} // namespace hl

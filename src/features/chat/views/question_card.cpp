@@ -1,0 +1,60 @@
+#include "features/chat/views/question_card.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace hl {
+
+QuestionCard::QuestionCard(const QString &text, QWidget *parent) : QWidget(parent), m_label(new QLabel(this))
+{
+    m_label->setObjectName(QStringLiteral("questionCard"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_label->setStyleSheet(
+        QStringLiteral("#questionCard { background: #EEEEEE; color: black; font-size: 16px;"
+                       " border-radius: 20px; padding: 12px 16px; }"));
+    m_label->setMinimumWidth(50);
+    auto *shadow = new QGraphicsDropShadowEffect(m_label);
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    m_label->setGraphicsEffect(shadow);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 20, 0);
+    layout->addStretch(1);
+    layout->addWidget(m_label);
+    setText(text);
+}
+
+void QuestionCard::setText(const QString &text)
+{
+    m_label->setText(text);
+    fitWidth();
+}
+
+void QuestionCard::fitWidth()
+{
+    // A wrapping label asks for little width; give it its text's, up to the card's limit.
+    int widest = 0;
+    for (const QString &line : m_label->text().split(u'\n'))
+        widest = std::max(widest, m_label->fontMetrics().horizontalAdvance(line));
+    m_label->setMinimumWidth(std::clamp(widest * 6 / 5 + 40, 50, std::max(50, m_maxWidth)));
+}
+
+QString QuestionCard::text() const
+{
+    return m_label->text();
+}
+
+void QuestionCard::setMaximumCardWidth(int width)
+{
+    m_maxWidth = width;
+    m_label->setMaximumWidth(std::max(50, width));
+    fitWidth();
+}
+
+} // namespace hl

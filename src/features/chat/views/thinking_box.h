@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+namespace hl {
+
+// The model's reasoning above a web-search answer: "Thinking..." over the text in grey italics.
+class ThinkingBox : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ThinkingBox(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const;
+
+private:
+    QLabel *m_text;
+};
+
+} // namespace hl

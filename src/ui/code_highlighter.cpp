@@ -1,0 +1,71 @@
+#include "ui/code_highlighter.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+namespace hl {
+
+namespace {
+
+QTextCharFormat colour(QRgb rgb, bool italic = false)
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(rgb));
+    format.setFontItalic(italic);
+    return format;
+}
+
+struct Rule
+{
+    QRegularExpression pattern;
+    QTextCharFormat format;
+};
+
+const QList<Rule> &rules()
+{
+    static const QList<Rule> list{
+        {QRegularExpression(QStringLiteral(
+             "\\b(and|as|async|await|break|case|catch|class|const|continue|def|default|del|do|elif|else|enum|"
+             "export|extends|final|finally|fn|for|from|func|function|if|impl|import|in|interface|is|lambda|"
+             "let|"
+             "match|mod|new|not|or|package|pass|private|protected|public|raise|return|static|struct|super|"
+             "switch|this|throw|trait|try|type|use|var|void|while|with|yield)\\b")),
+         colour(0xa626a4)},
+        {QRegularExpression(QStringLiteral("\\b(true|false|null|None|True|False|nil|undefined|self)\\b")),
+         colour(0x0184bb)},
+        {QRegularExpression(QStringLiteral("\\b\\d+(\\.\\d+)?\\b")), colour(0x986801)},
+        {QRegularExpression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)(?=\\()")), colour(0x4078f2)},
+        {QRegularExpression(QStringLiteral("\"(\\\\.|[^\"\\\\])*\"|'(\\\\.|[^'\\\\])*'|`[^`]*`")),
+         colour(0x50a14f)},
+        {QRegularExpression(QStringLiteral("(//|#|--).*$")), colour(0xa0a1a7, true)},
+    };
+    return list;
+}
+
+} // namespace
+
+CodeHighlighter::CodeHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
+{
+}
+
+bool CodeHighlighter::isCode(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+void CodeHighlighter::highlightBlock(const QString &text)
+{
+    if (!isCode(currentBlock()))
+        return;
+    setFormat(0, int(text.size()), colour(0x383a42));
+    // Later rules win: strings over keywords inside them, comments over everything.
+    for (const Rule &rule : rules()) {
+        for (const QRegularExpressionMatch &match : rule.pattern.globalMatch(text))
+            setFormat(int(match.capturedStart()), int(match.capturedLength()), rule.format);
+    }
+}
+
+} // namespace hl
