@@ -7,6 +7,7 @@
 #include "core/backend.h"
 #include "core/env_file.h"
 #include "core/shutdown_signals.h"
+#include "webchat/web_chat_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -100,7 +101,9 @@ int main(int argc, char **argv)
             updateEnvFile(
                 parser.value(envOption),
                 {{QStringLiteral("SUPABASE_URL"), backend.url().toString()},
-                 {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)}});
+                 {QStringLiteral("SUPABASE_ANON_KEY"), QString::fromUtf8(backend.secrets().anonKey)},
+                 {QStringLiteral("HL_WEB_CHAT_BASE_URL"),
+                  backend.url().toString() + QLatin1String(WebChatService::basePath)}});
         printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
         printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
     } catch (const AppException &error) {
