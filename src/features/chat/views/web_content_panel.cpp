@@ -394,9 +394,9 @@ QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
 
 void WebContentPanel::renderList()
 {
+    // Nothing of the list is on the stack here (ticks come back queued), so the old entries can go now.
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
+        delete item->widget();
         delete item;
     }
     for (const WebSearchResult &result : std::as_const(m_webResults))
