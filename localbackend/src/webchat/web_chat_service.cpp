@@ -66,36 +66,42 @@ QCoro::Task<HttpResponse> WebChatService::chat(HttpRequest request)
     QThreadPool &workers = m_backend->gateway().workers();
     const Caller caller = token.caller;
     const QString chatId = question->chatId;
-    // Failures are caught on the worker: a future hands on only exceptions of Qt's own kind.
-    const std::optional<bool> ownRoom = co_await QtConcurrent::run(&workers, [&pool, caller, chatId] {
+    // Failures are caught on the worker: a future hands on only exceptions of Qt's own kind. The work
+    // and its future are named, not made inside the co_await: g++ 12 destroys such temporaries twice.
+    const auto checkRoom = [&pool, caller, chatId] {
         try {
             return std::optional<bool>(WebChatExchangeStore(pool, caller).isCallersRoom(chatId));
         } catch (...) {
             printLine(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
             return std::optional<bool>();
         }
-    });
+    };
+    QFuture<std::optional<bool>> checking = QtConcurrent::run(&workers, checkRoom);
+    const std::optional<bool> ownRoom = co_await checking;
     if (!ownRoom)
         co_return refusal(500, QStringLiteral("The chat room could not be checked"));
     if (!*ownRoom)
         co_return refusal(403, QStringLiteral("The chat room is not the signed-in user's"));
 
     WebChatEvents events;
-    const std::optional<WebSearchAnswerResult> answer = co_await answerFromTheWeb(*question, events);
+    const WebChatRequest asked = *question;
+    QCoro::Task<std::optional<WebSearchAnswerResult>> answering = answerFromTheWeb(asked, events);
+    const std::optional<WebSearchAnswerResult> answer = co_await std::move(answering);
     if (answer) {
         const QString message = question->message;
         const WebSearchAnswerResult result = *answer;
-        const QString failure =
-            co_await QtConcurrent::run(&workers, [&pool, caller, chatId, message, result] {
-                try {
-                    WebChatExchangeStore(pool, caller)
-                        .saveExchange(chatId, message, result.answer, result.referencedUrls,
-                                      result.searchResultUrls);
-                    return QString();
-                } catch (...) {
-                    return errorText(std::current_exception());
-                }
-            });
+        const auto save = [&pool, caller, chatId, message, result] {
+            try {
+                WebChatExchangeStore(pool, caller)
+                    .saveExchange(chatId, message, result.answer, result.referencedUrls,
+                                  result.searchResultUrls);
+                return QString();
+            } catch (...) {
+                return errorText(std::current_exception());
+            }
+        };
+        QFuture<QString> saving = QtConcurrent::run(&workers, save);
+        const QString failure = co_await saving;
         if (!failure.isEmpty()) {
             printLine(u"Web chat: the exchange was not saved: " + failure);
             events.error(u"The answer could not be saved: " + failure);

@@ -66,7 +66,8 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
     WebSearchService search;
     QList<WebSearchResult> hits;
     try {
-        hits = co_await search.performWebSearch(request.message.trimmed());
+        const QString query = request.message.trimmed();
+        hits = co_await search.performWebSearch(query);
     } catch (...) {
         events.error(errorText(std::current_exception()));
         co_return std::nullopt;
@@ -82,7 +83,9 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
     QList<WebPageContent> pages;
     for (const QJsonValue &url : std::as_const(toRead)) {
         try {
-            pages.append(co_await search.extractWebPageContent(url.toString()));
+            const QString address = url.toString();
+            const WebPageContent page = co_await search.extractWebPageContent(address);
+            pages.append(page);
         } catch (...) {
             // A page that cannot be read leaves the others to answer from.
             printLine(u"Web chat: skipped " + url.toString() + u": " + errorText(std::current_exception()));
@@ -95,7 +98,8 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
                                   llm::ChatMessage::human(request.message)};
     WebSearchAnswerResult result;
     try {
-        QCORO_FOREACH(const QString &piece, model->stream(prompt))
+        QCoro::AsyncGenerator<QString> pieces = model->stream(prompt);
+        QCORO_FOREACH(const QString &piece, pieces)
         {
             result.answer += piece;
             events.text(piece);
