@@ -112,6 +112,7 @@ private Q_SLOTS:
         const QString missing = site.url(QStringLiteral("/missing")).toString();
         PanelHost host;
         auto *panel = new WebContentPanel(false, {}, &host.window());
+        panel->setFixedWidth(320); // what the page gives it in a window 1600 wide
         host.showPanel(panel);
 
         addAndWait(*panel, {{QStringLiteral("A"), a, {}},

@@ -379,6 +379,9 @@ QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
     url->setStyleSheet(QStringLiteral("color: #757575;"));
     const QString urlText = result.url.isEmpty() ? QStringLiteral("No URL") : result.url;
     url->setText(url->fontMetrics().elidedText(urlText, Qt::ElideRight, 200));
+    // The texts take what the row leaves, so the open button always stays in view.
+    for (QLabel *text : {title, url})
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     texts->addWidget(url);
     row->addLayout(texts, 1);
