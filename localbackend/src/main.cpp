@@ -7,6 +7,7 @@
 #include "core/backend.h"
 #include "core/env_file.h"
 #include "core/shutdown_signals.h"
+#include "webchat/web_chat_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -105,7 +106,9 @@ int main(int argc, char **argv)
                  {QStringLiteral("HL_EXCEL_PARSER_BASE_URL"),
                   backend.url().toString() + QStringLiteral("/spreadsheet")},
                  {QStringLiteral("HL_TRANSCRIPT_BASE_URL"),
-                  backend.url().toString() + QStringLiteral("/transcript-service")}});
+                  backend.url().toString() + QStringLiteral("/transcript-service")},
+                 {QStringLiteral("HL_WEB_CHAT_BASE_URL"),
+                  backend.url().toString() + QLatin1String(WebChatService::basePath)}});
         printLine(QStringLiteral("anon key: %1").arg(QString::fromUtf8(backend.secrets().anonKey)));
         printLine(QStringLiteral("Local backend ready at %1").arg(backend.url().toString()));
     } catch (const AppException &error) {

@@ -14,6 +14,7 @@ using hl::test::FakeWebChatServer;
 using hl::test::WebChatScript;
 
 Q_DECLARE_METATYPE(WebChatScript)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -185,6 +186,31 @@ private Q_SLOTS:
             QVERIFY2(at > previous, key);
             previous = at;
         }
+    }
+
+    void requestCarriesTheCallersToken_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addRow("given token") << std::optional<QString>(QStringLiteral("jwt-of-user-1"))
+                                     << QByteArray("Bearer jwt-of-user-1");
+        // Without a backend client in the app there is no session to take one from.
+        QTest::addRow("no session") << std::optional<QString>() << QByteArray();
+        QTest::addRow("empty token") << std::optional<QString>(QString()) << QByteArray();
+    }
+
+    void requestCarriesTheCallersToken()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QByteArray, authorization);
+        FakeWebChatServer server;
+        server.setScript(WebChatScript().done());
+        const ChatService service(server.baseUrl());
+        hl::test::waitFor(readAll(service.sendMessageStream(
+            QStringLiteral("sk-test"), QStringLiteral("chat-1"), QStringLiteral("질문"),
+            QStringLiteral("OpenAI-4.1"), QStringLiteral("user-1"), token)));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.lastRequest().header("Authorization"), authorization);
     }
 
     void nothingIsSentUntilTheStreamIsRead()

@@ -123,6 +123,8 @@ void LocalProcessTest::firstStartPreparesTheFolderAndStopsCleanly()
     QVERIFY(lines.contains(QStringLiteral("SUPABASE_URL=") + url));
     QCOMPARE(lines.filter(QStringLiteral("SUPABASE_URL=")).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("SUPABASE_ANON_KEY=ey")).size(), 1);
+    // The app finds the web-search chat service of this backend there too.
+    QVERIFY(lines.contains(QStringLiteral("HL_WEB_CHAT_BASE_URL=") + url + QStringLiteral("/web-chat/v1")));
     QNetworkAccessManager network;
     const auto reply = hl::test::exchange(network, "GET", QUrl(url + QStringLiteral("/rest/v1/nothing")));
     QCOMPARE(reply.status, 401); // answering, and checking keys

@@ -1,5 +1,8 @@
 #include "features/ai/services/chat_service.h"
 
+#include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
+#include "backend/supabase_client.h"
 #include "base/config/configured_web_address.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -7,6 +10,7 @@
 #include "base/net/data_line_event_reader.h"
 #include "base/net/http_client.h"
 #include "base/net/http_error.h"
+#include "base/state/provider_container.h"
 #include "features/ai/services/incomplete_answer_notice.h"
 #include "features/ai/services/llm_model_service.h"
 #include "llm/providers/endpoint_url.h"
@@ -55,6 +59,16 @@ QString scrubbed(QString text, const QString &apiKey)
     return text.replace(apiKey, QStringLiteral("[api key]"));
 }
 
+// The app's signed-in session, or none when there is no backend client or nobody is signed in.
+QString signedInAccessToken()
+{
+    try {
+        return container().read(backendClientProvider)->auth().accessToken();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 QString compactText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -93,19 +107,21 @@ void ChatService::resetConfiguredBaseUrl()
     baseUrlOverride().reset();
 }
 
-QCoro::AsyncGenerator<StreamedResponseData> ChatService::sendMessageStream(QString apiKey, QString chatId,
-                                                                           QString message,
-                                                                           QString displayName,
-                                                                           QString userId) const
+QCoro::AsyncGenerator<StreamedResponseData>
+ChatService::sendMessageStream(QString apiKey, QString chatId, QString message, QString displayName,
+                               QString userId, std::optional<QString> accessToken) const
 {
+    if (!accessToken)
+        accessToken = signedInAccessToken();
     // The stream keeps its own copy of the address: it may outlive this service.
     return _answerStream(m_baseUrl, std::move(apiKey), std::move(chatId), std::move(message),
-                         std::move(displayName), std::move(userId));
+                         std::move(displayName), std::move(userId), std::move(*accessToken));
 }
 
 QCoro::AsyncGenerator<StreamedResponseData> ChatService::_answerStream(QUrl baseUrl, QString apiKey,
                                                                        QString chatId, QString message,
-                                                                       QString displayName, QString userId)
+                                                                       QString displayName, QString userId,
+                                                                       QString accessToken)
 {
     const QString modelId = LLMModelService::getActualModelName(displayName);
     const QString provider = LLMModelService::getProvider(displayName);
@@ -121,6 +137,8 @@ QCoro::AsyncGenerator<StreamedResponseData> ChatService::_answerStream(QUrl base
         request.method = "POST";
         request.url = llm::endpointUrl(baseUrl, QStringLiteral("/chat"));
         request.headers = {{"Content-Type", "application/json"}, {"Accept", "text/event-stream"}};
+        if (!accessToken.isEmpty())
+            request.headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
         request.body = requestBody({{"chat_id", chatId},
                                     {"user_id", userId},
                                     {"message", message},

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 #include <QCoroAsyncGenerator>
 
 namespace hl {
@@ -32,9 +34,11 @@ public:
     // or a body that is not UTF-8 prints "Error in ChatService: …" and ends it with the error. Bad
     // events never end it: they come as error items. A body that ends without "data: [DONE]" gets one
     // last error item saying the answer is incomplete. Dropping the stream aborts the request.
-    QCoro::AsyncGenerator<StreamedResponseData> sendMessageStream(QString apiKey, QString chatId,
-                                                                  QString message, QString displayName,
-                                                                  QString userId) const;
+    // The request carries `accessToken` as its bearer token (by default the signed-in session's of
+    // the app's backend client): the service stores the exchange in the room only for its owner.
+    QCoro::AsyncGenerator<StreamedResponseData>
+    sendMessageStream(QString apiKey, QString chatId, QString message, QString displayName, QString userId,
+                      std::optional<QString> accessToken = {}) const;
 
 private:
     // One event's text as an item; never throws.
@@ -42,7 +46,8 @@ private:
 
     static QCoro::AsyncGenerator<StreamedResponseData> _answerStream(QUrl baseUrl, QString apiKey,
                                                                      QString chatId, QString message,
-                                                                     QString displayName, QString userId);
+                                                                     QString displayName, QString userId,
+                                                                     QString accessToken);
 
     QUrl m_baseUrl;
 };

@@ -1,0 +1,116 @@
+#include "webchat/web_chat_service.h"
+
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "core/backend.h"
+#include "core/service_registry.h"
+#include "http/bearer_token.h"
+#include "webchat/web_chat_exchange_store.h"
+#include "webchat/web_chat_request.h"
+#include "webchat/web_search_answer.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
+
+namespace hl::localbackend {
+
+namespace {
+
+HttpResponse refusal(int status, const QString &message)
+{
+    return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+HttpResponse eventStream(const QByteArray &body)
+{
+    HttpResponse response;
+    response.contentType = "text/event-stream; charset=utf-8";
+    response.body = body;
+    return response.withHeader("Cache-Control", "no-cache");
+}
+
+} // namespace
+
+void WebChatService::start(Backend &backend)
+{
+    m_backend = &backend;
+    Route route;
+    route.methods = {"POST"};
+    route.path = QRegularExpression(QLatin1String(basePath) + QStringLiteral("/chat/?"));
+    // Like the hosted functions, it checks the caller's token itself and asks no API key.
+    route.requiresApiKey = false;
+    route.asyncHandler = [this](HttpRequest request) {
+        return chat(std::move(request));
+    };
+    backend.gateway().addRoute(std::move(route));
+}
+
+QCoro::Task<HttpResponse> WebChatService::chat(HttpRequest request)
+{
+    const std::optional<WebChatRequest> question = WebChatRequest::fromBody(request.body);
+    if (!question)
+        co_return refusal(400,
+                          QStringLiteral("The body needs chat_id, user_id, message, provider, model_name "
+                                         "and api_key as texts"));
+    const BearerToken token = BearerToken::from(request, m_backend->jwt());
+    if (token.state != BearerToken::State::Valid || token.caller.role != u"authenticated")
+        co_return refusal(401, QStringLiteral("Sign in first"));
+    if (token.caller.userId() != question->userId)
+        co_return refusal(403, QStringLiteral("user_id is not the signed-in user"));
+
+    // The database waits on a worker thread; the event loop goes on serving.
+    ConnectionPool &pool = m_backend->pool();
+    QThreadPool &workers = m_backend->gateway().workers();
+    const Caller caller = token.caller;
+    const QString chatId = question->chatId;
+    // Failures are caught on the worker: a future hands on only exceptions of Qt's own kind. The work
+    // and its future are named, not made inside the co_await: g++ 12 destroys such temporaries twice.
+    const auto checkRoom = [&pool, caller, chatId] {
+        try {
+            return std::optional<bool>(WebChatExchangeStore(pool, caller).isCallersRoom(chatId));
+        } catch (...) {
+            printLine(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
+            return std::optional<bool>();
+        }
+    };
+    QFuture<std::optional<bool>> checking = QtConcurrent::run(&workers, checkRoom);
+    const std::optional<bool> ownRoom = co_await checking;
+    if (!ownRoom)
+        co_return refusal(500, QStringLiteral("The chat room could not be checked"));
+    if (!*ownRoom)
+        co_return refusal(403, QStringLiteral("The chat room is not the signed-in user's"));
+
+    WebChatEvents events;
+    const WebChatRequest asked = *question;
+    QCoro::Task<std::optional<WebSearchAnswerResult>> answering = answerFromTheWeb(asked, events);
+    const std::optional<WebSearchAnswerResult> answer = co_await std::move(answering);
+    if (answer) {
+        const QString message = question->message;
+        const WebSearchAnswerResult result = *answer;
+        const auto save = [&pool, caller, chatId, message, result] {
+            try {
+                WebChatExchangeStore(pool, caller)
+                    .saveExchange(chatId, message, result.answer, result.referencedUrls,
+                                  result.searchResultUrls);
+                return QString();
+            } catch (...) {
+                return errorText(std::current_exception());
+            }
+        };
+        QFuture<QString> saving = QtConcurrent::run(&workers, save);
+        const QString failure = co_await saving;
+        if (!failure.isEmpty()) {
+            printLine(u"Web chat: the exchange was not saved: " + failure);
+            events.error(u"The answer could not be saved: " + failure);
+        }
+    }
+    events.done();
+    co_return eventStream(events.body());
+}
+
+HL_LOCALBACKEND_SERVICE(WebChatService);
+
+} // namespace hl::localbackend

@@ -1,0 +1,159 @@
+#include "features/chat/views/note_references_panel.h"
+
+#include "features/chat/views/clickable_card.h"
+#include "features/chat/views/note_author_row.h"
+#include "features/chat/views/note_preview_dialog.h"
+#include "features/chat/views/panel_header.h"
+#include "ui/provider_scope.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+constexpr int previewLines = 3;
+
+// The text cut to whole lines of the label's width, the last one ending with an ellipsis.
+QString elidedLines(const QString &text, const QFont &font, int width, int lines)
+{
+    const QFontMetrics metrics(font);
+    QString rest = text;
+    QStringList shown;
+    while (!rest.isEmpty() && shown.size() < lines - 1) {
+        int fits = rest.size();
+        while (fits > 1 && metrics.horizontalAdvance(rest.left(fits)) > width)
+            fits = rest.lastIndexOf(QLatin1Char(' '), fits - 1) > 0
+                       ? rest.lastIndexOf(QLatin1Char(' '), fits - 1)
+                       : fits - 1;
+        shown << rest.left(fits);
+        rest = rest.mid(fits).trimmed();
+    }
+    if (!rest.isEmpty())
+        shown << metrics.elidedText(rest, Qt::ElideRight, width);
+    return shown.join(QLatin1Char('\n'));
+}
+
+QLabel *heartCount(qint64 likes, QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("♥ ") + QString::number(likes), parent);
+    label->setObjectName(QStringLiteral("noteLikes"));
+    label->setStyleSheet(QStringLiteral("color: #e91e63;"));
+    return label;
+}
+
+} // namespace
+
+NoteReferencesPanel::NoteReferencesPanel(QList<NoteReference> notes, std::function<void()> onClose,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_notes(std::move(notes))
+    , m_onClose(std::move(onClose))
+    , m_providers(providersOf(parent))
+{
+    setObjectName(QStringLiteral("noteReferencesPanel"));
+    setFixedWidth(panelWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#noteReferencesPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(panelHeader(
+        QStringLiteral("참조된 노트"),
+        [this] {
+            if (m_onClose)
+                m_onClose();
+        },
+        this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *cards = new QWidget(scroll);
+    cards->setObjectName(QStringLiteral("noteCards"));
+    auto *list = new QVBoxLayout(cards);
+    list->setContentsMargins(12, 4, 12, 12);
+    list->setSpacing(8);
+    for (const NoteReference &note : std::as_const(m_notes))
+        list->addWidget(_buildNoteCard(note));
+    list->addStretch(1);
+    scroll->setWidget(cards);
+    column->addWidget(scroll, 1);
+}
+
+QString NoteReferencesPanel::_extractContentPreview(const QJsonArray &content)
+{
+    QString joined;
+    for (const QJsonValue &operation : content) {
+        const QJsonValue insert = operation.toObject().value(QStringLiteral("insert"));
+        if (operation.isObject() && insert.isString())
+            joined += insert.toString();
+    }
+    static const QRegularExpression lineBreaks(QStringLiteral("\\n+"));
+    joined.replace(lineBreaks, QStringLiteral(" "));
+    return joined.trimmed();
+}
+
+QWidget *NoteReferencesPanel::_buildNoteCard(const NoteReference &note)
+{
+    auto *card = new ClickableCard(this);
+    card->setObjectName(QStringLiteral("panelCard"));
+    card->setProperty("noteId", note.id);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(note.title, card);
+    title->setObjectName(QStringLiteral("noteTitle"));
+    QFont bold = title->font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    title->setFont(bold);
+    top->addWidget(title, 1);
+    top->addWidget(heartCount(note.likesCount, card));
+    column->addLayout(top);
+
+    const QString preview = _extractContentPreview(note.content);
+    auto *text = new QLabel(card);
+    text->setObjectName(QStringLiteral("notePreviewText"));
+    QFont small = text->font();
+    small.setPixelSize(13);
+    text->setFont(small);
+    text->setStyleSheet(QStringLiteral("color: #616161;"));
+    text->setText(elidedLines(preview, small, panelWidth - 2 * 12 - 2 * 12 - 4, previewLines));
+    text->setToolTip(preview);
+    text->setVisible(!preview.isEmpty());
+    column->addWidget(text);
+
+    auto *bottom = new QHBoxLayout;
+    NoteAuthorRow::Look look;
+    look.avatarRadius = 12;
+    look.errorText = QStringLiteral("Error loading user");
+    bottom->addWidget(new NoteAuthorRow(m_providers, note.creatorId, look, card), 1);
+    auto *date = new QLabel(note.createdAt.toString(QStringLiteral("yyyy-MM-dd")), card);
+    date->setObjectName(QStringLiteral("noteDate"));
+    date->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    bottom->addWidget(date);
+    column->addLayout(bottom);
+
+    connect(card, &ClickableCard::clicked, this, [this, note] { openPreview(note); });
+    return card;
+}
+
+void NoteReferencesPanel::openPreview(const NoteReference &note)
+{
+    auto *dialog = new NotePreviewDialog(note, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace hl

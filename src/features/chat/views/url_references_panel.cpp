@@ -1,0 +1,134 @@
+#include "features/chat/views/url_references_panel.h"
+
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "features/chat/views/clickable_card.h"
+#include "features/chat/views/elided_lines.h"
+#include "features/chat/views/external_link.h"
+#include "features/chat/views/panel_header.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+constexpr int snippetLines = 3;
+constexpr int cardPadding = 12;
+constexpr int listMargin = 12;
+
+bool saysError(const QString &text)
+{
+    return text.toLower() == u"error";
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("urlSectionTitle"));
+    QFont font = label->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #616161;"));
+    return label;
+}
+
+} // namespace
+
+UrlReferencesPanel::UrlReferencesPanel(ChatResponse urlData, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent), m_urlData(std::move(urlData)), m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("urlReferencesPanel"));
+    setFixedWidth(panelWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#urlReferencesPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(panelHeader(
+        QStringLiteral("참고문헌"),
+        [this] {
+            if (m_onClose)
+                m_onClose();
+        },
+        this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *cards = new QWidget(scroll);
+    cards->setObjectName(QStringLiteral("urlCards"));
+    auto *list = new QVBoxLayout(cards);
+    list->setContentsMargins(listMargin, 4, listMargin, listMargin);
+    list->setSpacing(8);
+    if (!m_urlData.referencedUrls.isEmpty()) {
+        addSection(list, QStringLiteral("인용된 출처"), m_urlData.referencedUrls);
+        list->addSpacing(24);
+    }
+    if (!m_urlData.searchResultUrls.isEmpty())
+        addSection(list, QStringLiteral("검색 결과"), m_urlData.searchResultUrls);
+    list->addStretch(1);
+    scroll->setWidget(cards);
+    column->addWidget(scroll, 1);
+}
+
+bool UrlReferencesPanel::isShown(const UrlInfo &source)
+{
+    return !source.title.isEmpty() && !saysError(source.title) && !source.url.isEmpty();
+}
+
+void UrlReferencesPanel::addSection(QVBoxLayout *list, const QString &title, const QList<UrlInfo> &sources)
+{
+    list->addWidget(sectionTitle(title, list->parentWidget()));
+    for (const UrlInfo &source : sources) {
+        if (QWidget *card = _buildUrlCard(source))
+            list->addWidget(card);
+    }
+}
+
+QWidget *UrlReferencesPanel::_buildUrlCard(const UrlInfo &source)
+{
+    if (!isShown(source))
+        return nullptr;
+    auto *card = new ClickableCard(this);
+    card->setProperty("url", source.url);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(cardPadding, 10, cardPadding, 10);
+    column->setSpacing(4);
+    auto *title = new QLabel(source.title, card);
+    title->setObjectName(QStringLiteral("urlTitle"));
+    title->setWordWrap(true);
+    QFont bold = title->font();
+    bold.setPixelSize(14);
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    if (!source.snippet.isEmpty() && !saysError(source.snippet)) {
+        auto *snippet = new QLabel(card);
+        snippet->setObjectName(QStringLiteral("urlSnippet"));
+        QFont small = snippet->font();
+        small.setPixelSize(12);
+        snippet->setFont(small);
+        snippet->setStyleSheet(QStringLiteral("color: #616161;"));
+        snippet->setText(elidedLines(source.snippet, small, panelWidth - 2 * listMargin - 2 * cardPadding - 4,
+                                     snippetLines));
+        column->addWidget(snippet);
+    }
+    connect(card, &ClickableCard::clicked, this,
+            [url = source.url] { spawn(_launchUrl(url), QStringLiteral("Error launching URL: ")); });
+    return card;
+}
+
+QCoro::Task<void> UrlReferencesPanel::_launchUrl(QString url)
+{
+    if (!openExternalLink(QUrl(url)))
+        throw AppException(QStringLiteral("Could not launch ") + url);
+    co_return;
+}
+
+} // namespace hl

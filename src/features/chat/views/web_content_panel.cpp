@@ -1,0 +1,422 @@
+#include "features/chat/views/web_content_panel.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/ai/services/web_search_service.h"
+#include "features/ai/view_models/web_content_notifier.h"
+#include "features/ai/views/web_search_dialog.h"
+#include "features/chat/views/external_link.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+namespace hl {
+
+namespace {
+
+bool sameEntry(const WebSearchResult &a, const WebSearchResult &b)
+{
+    return a.title == b.title && a.url == b.url && a.snippet == b.snippet;
+}
+
+QLabel *icon(const QString &glyph, int pixelSize, QWidget *parent)
+{
+    auto *label = new QLabel(glyph, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+void showRedBar(QWidget *context, const QString &text)
+{
+    MessageBarOptions options;
+    options.colour = theme::messageRed;
+    showMessageBar(context, text, options);
+}
+
+} // namespace
+
+WebContentPanel::WebContentPanel(bool isCollapsed, std::function<void()> onToggle, QWidget *parent)
+    : QWidget(parent)
+    , m_isCollapsed(isCollapsed)
+    , m_onToggle(std::move(onToggle))
+    , m_providers(providersOf(parent))
+    , m_expandButton(new QToolButton(this))
+    , m_expanded(new QWidget(this))
+    , m_headerControls(new QWidget(m_expanded))
+    , m_section(new QWidget(m_expanded))
+    , m_deleteButton(new QPushButton(m_section))
+    , m_listHost(new QWidget)
+    , m_list(new QVBoxLayout(m_listHost))
+    , m_emptyHint(new QWidget(m_expanded))
+{
+    setObjectName(QStringLiteral("webContentPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#webContentPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
+    const auto toggle = [this] {
+        if (m_onToggle)
+            m_onToggle();
+    };
+
+    m_expandButton->setObjectName(QStringLiteral("webPanelExpandButton"));
+    m_expandButton->setText(QStringLiteral("🌐"));
+    m_expandButton->setAutoRaise(true);
+    m_expandButton->setToolTip(QStringLiteral("웹 콘텐츠 패널 펼치기"));
+    connect(m_expandButton, &QToolButton::clicked, this, toggle);
+
+    // Header: collapse chevron, title, search button.
+    auto *collapse = new QToolButton(m_headerControls);
+    collapse->setObjectName(QStringLiteral("webPanelCollapseButton"));
+    collapse->setText(QStringLiteral("›"));
+    collapse->setAutoRaise(true);
+    collapse->setToolTip(QStringLiteral("패널 접기"));
+    connect(collapse, &QToolButton::clicked, this, toggle);
+    auto *title = new QLabel(QStringLiteral("웹 콘텐츠 목록"), m_headerControls);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(15);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setMinimumWidth(40);
+    auto *search = new QPushButton(QStringLiteral("🔍 웹 소스검색"), m_headerControls);
+    search->setObjectName(QStringLiteral("webSourceSearchButton"));
+    connect(search, &QPushButton::clicked, this,
+            [this] { spawn(openWebSearch(), QStringLiteral("Error adding web results: ")); });
+    auto *headerRow = new QHBoxLayout(m_headerControls);
+    headerRow->setContentsMargins(8, 8, 8, 8);
+    headerRow->addWidget(collapse);
+    headerRow->addWidget(title, 1);
+    headerRow->addWidget(search);
+
+    // The added results.
+    auto *sectionTitle = new QLabel(QStringLiteral("추가된 웹 콘텐츠"), m_section);
+    QFont sectionFont = sectionTitle->font();
+    sectionFont.setPixelSize(13);
+    sectionFont.setBold(true);
+    sectionTitle->setFont(sectionFont);
+    m_deleteButton->setObjectName(QStringLiteral("webResultsDeleteButton"));
+    m_deleteButton->setStyleSheet(QStringLiteral("color: #f44336;"));
+    connect(m_deleteButton, &QPushButton::clicked, this, &WebContentPanel::_deleteSelectedWebResults);
+    auto *sectionRow = new QHBoxLayout;
+    sectionRow->addWidget(sectionTitle, 1);
+    sectionRow->addWidget(m_deleteButton);
+    auto *scroll = new QScrollArea(m_section);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listHost->setObjectName(QStringLiteral("webResultList"));
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(6);
+    scroll->setWidget(m_listHost);
+    auto *sectionColumn = new QVBoxLayout(m_section);
+    sectionColumn->setContentsMargins(12, 4, 12, 12);
+    sectionColumn->addLayout(sectionRow);
+    sectionColumn->addWidget(scroll, 1);
+
+    // Nothing added yet.
+    m_emptyHint->setObjectName(QStringLiteral("webContentEmptyHint"));
+    auto *emptyColumn = new QVBoxLayout(m_emptyHint);
+    auto *emptyIcon = icon(QStringLiteral("🌐"), 40, m_emptyHint);
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto *emptyTitle = new QLabel(QStringLiteral("웹 콘텐츠가 없습니다"), m_emptyHint);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    auto *emptyText = new QLabel(
+        QStringLiteral("위의 \"웹 소스검색\" 버튼을 클릭하여\n웹 콘텐츠를 추가하세요"), m_emptyHint);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyTitle);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+
+    auto *expandedColumn = new QVBoxLayout(m_expanded);
+    expandedColumn->setContentsMargins(0, 0, 0, 0);
+    expandedColumn->setSpacing(0);
+    auto *headerFrame = new QWidget(m_expanded);
+    headerFrame->setMinimumHeight(48);
+    auto *headerFrameLayout = new QVBoxLayout(headerFrame);
+    headerFrameLayout->setContentsMargins(0, 0, 0, 0);
+    headerFrameLayout->addWidget(m_headerControls);
+    expandedColumn->addWidget(headerFrame);
+    expandedColumn->addWidget(m_section, 1);
+    expandedColumn->addWidget(m_emptyHint, 1);
+    expandedColumn->addStretch(0);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_expandButton, 0, Qt::AlignTop | Qt::AlignHCenter);
+    column->addWidget(m_expanded, 1);
+
+    m_showContent.setSingleShot(true);
+    m_showContent.setInterval(contentDelayMs);
+    connect(&m_showContent, &QTimer::timeout, this, [this] {
+        if (!m_isCollapsed) {
+            m_contentVisible = true;
+            render();
+        }
+    });
+    if (!m_isCollapsed)
+        m_showContent.start();
+
+    m_lastStoreCount = m_providers.read(webContentProvider).size();
+    m_store = m_providers.watch(webContentProvider, [this] {
+        followStore();
+        render();
+    });
+    renderList();
+    render();
+}
+
+void WebContentPanel::setCollapsed(bool isCollapsed)
+{
+    if (isCollapsed == m_isCollapsed)
+        return;
+    m_isCollapsed = isCollapsed;
+    if (m_isCollapsed) {
+        m_showContent.stop();
+        m_contentVisible = false;
+    } else {
+        m_showContent.start();
+    }
+    render();
+}
+
+void WebContentPanel::followStore()
+{
+    const qsizetype count = m_providers.read(webContentProvider).size();
+    if (count == m_lastStoreCount)
+        return;
+    m_lastStoreCount = count;
+    if (count == 0 && !m_webResults.isEmpty() && !m_isExtracting) {
+        printLine(QStringLiteral("🧹 UI 목록 초기화 (Provider 비어짐)"));
+        m_webResults.clear();
+        m_selectedWebResults.clear();
+        renderList();
+    }
+}
+
+QCoro::Task<void> WebContentPanel::openWebSearch()
+{
+    const QPointer<WebContentPanel> self(this);
+    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int outcome = co_await qCoro(dialog.data(), &QDialog::finished);
+    std::optional<QList<WebSearchResult>> results;
+    if (outcome == QDialog::Accepted && dialog)
+        results = dialog->selectedResults();
+    if (!self)
+        co_return;
+    co_await _addChosenResults(results);
+}
+
+QCoro::Task<void> WebContentPanel::_addChosenResults(std::optional<QList<WebSearchResult>> results)
+{
+    const QPointer<WebContentPanel> self(this);
+    if (!results || results->isEmpty())
+        co_return;
+    printLine(QStringLiteral("🔍 웹 검색 결과 받음: ") + QString::number(results->size()) +
+              QStringLiteral("개"));
+    for (const WebSearchResult &result : std::as_const(*results)) {
+        printLine(QStringLiteral("  - URL: ") + result.url);
+        if (result.url.isEmpty())
+            continue;
+        const bool listed =
+            std::any_of(m_webResults.cbegin(), m_webResults.cend(),
+                        [&](const WebSearchResult &known) { return known.url == result.url; });
+        if (listed) {
+            printLine(QStringLiteral("    ❌ 이미 존재함"));
+        } else {
+            m_webResults.append(result);
+            printLine(QStringLiteral("    ✅ 추가됨"));
+        }
+    }
+    printLine(QStringLiteral("📊 현재 총 ") + QString::number(m_webResults.size()) +
+              QStringLiteral("개 결과"));
+    m_isExtracting = true;
+    renderList();
+    render();
+    co_await _extractAndAddWebContents(*results);
+    if (!self)
+        co_return;
+    m_isExtracting = false;
+    render();
+    Q_EMIT extractionFinished();
+}
+
+QCoro::Task<void> WebContentPanel::_extractAndAddWebContents(QList<WebSearchResult> results)
+{
+    // The store belongs to the container, which outlives this panel; the run goes on if it closes.
+    ProviderContainer &providers = m_providers;
+    printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: ") + QString::number(results.size()) +
+              QStringLiteral("개 결과 처리"));
+    WebSearchService service;
+    QSet<QString> known;
+    for (const WebPageContent &page : providers.read(webContentProvider))
+        known.insert(page.url);
+    printLine(QStringLiteral("📋 기존 URL 개수: ") + QString::number(known.size()));
+    for (const WebSearchResult &result : std::as_const(results)) {
+        const QString url = result.url;
+        printLine(QStringLiteral("🌐 처리 중인 URL: ") + url);
+        if (url.isEmpty() || known.contains(url)) {
+            printLine(QStringLiteral("⏭️ URL 스킵됨 (비어있음 또는 이미 존재): ") + url);
+            continue;
+        }
+        try {
+            printLine(QStringLiteral("📥 웹 콘텐츠 추출 시작: ") + url);
+            const WebPageContent page = co_await service.extractWebPageContent(url);
+            printLine(QStringLiteral("✅ 웹 콘텐츠 추출 성공: ") + page.title);
+            providers.notifier(webContentProvider)->addWebContent(page);
+            printLine(QStringLiteral("💾 Provider에 콘텐츠 추가 완료"));
+        } catch (...) {
+            printLine(QStringLiteral("❌ 웹 콘텐츠 추출 실패: ") + url + QStringLiteral(", 오류: ") +
+                      errorText(std::current_exception()));
+        }
+    }
+    printLine(QStringLiteral("🏁 최종 Provider 콘텐츠 개수: ") +
+              QString::number(providers.read(webContentProvider).size()));
+}
+
+void WebContentPanel::_deleteSelectedWebResults()
+{
+    QStringList urls;
+    for (const WebSearchResult &result : std::as_const(m_selectedWebResults)) {
+        if (!result.url.isEmpty())
+            urls << result.url;
+    }
+    m_webResults.removeIf([this](const WebSearchResult &result) { return isSelected(result); });
+    m_selectedWebResults.clear();
+    renderList();
+    render();
+    for (const QString &url : std::as_const(urls))
+        m_providers.notifier(webContentProvider)->removeWebContentByUrl(url);
+}
+
+bool WebContentPanel::isSelected(const WebSearchResult &result) const
+{
+    return std::any_of(m_selectedWebResults.cbegin(), m_selectedWebResults.cend(),
+                       [&](const WebSearchResult &ticked) { return sameEntry(ticked, result); });
+}
+
+void WebContentPanel::setSelected(const WebSearchResult &result, bool selected)
+{
+    if (selected == isSelected(result))
+        return;
+    if (selected)
+        m_selectedWebResults.append(result);
+    else
+        m_selectedWebResults.removeIf(
+            [&](const WebSearchResult &ticked) { return sameEntry(ticked, result); });
+    renderList();
+    render();
+}
+
+void WebContentPanel::_openWebUrl(const QString &url)
+{
+    if (url.isEmpty()) {
+        showRedBar(this, QStringLiteral("유효하지 않은 URL입니다"));
+        return;
+    }
+    const QUrl address(url);
+    if (!address.isValid()) {
+        showRedBar(this, QStringLiteral("URL 열기 오류: ") + address.errorString());
+        return;
+    }
+    if (!openExternalLink(address))
+        showRedBar(this, QStringLiteral("URL을 열 수 없습니다: ") + url);
+}
+
+QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
+{
+    const bool ticked = isSelected(result);
+    auto *item = new QFrame(m_listHost);
+    item->setObjectName(QStringLiteral("webResultItem"));
+    item->setProperty("url", result.url);
+    item->setStyleSheet(
+        ticked ? QStringLiteral("#webResultItem { background: #e3f2fd; border: 1px solid #2196f3;"
+                                " border-radius: 6px; }")
+               : QStringLiteral("#webResultItem { background: #ffffff; border: 1px solid transparent;"
+                                " border-radius: 6px; }"));
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
+    auto *check = new QCheckBox(item);
+    check->setChecked(ticked);
+    connect(check, &QCheckBox::toggled, this, [this, result](bool on) {
+        // The list is rebuilt on a change: let the box finish its own signal first.
+        QMetaObject::invokeMethod(
+            this, [this, result, on] { setSelected(result, on); }, Qt::QueuedConnection);
+    });
+    row->addWidget(check);
+    row->addWidget(icon(QStringLiteral("🌐"), 14, item));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(item);
+    title->setObjectName(QStringLiteral("webResultTitle"));
+    const QString titleText = result.title.isEmpty() ? QStringLiteral("No Title") : result.title;
+    title->setText(title->fontMetrics().elidedText(titleText, Qt::ElideRight, 200));
+    title->setToolTip(titleText);
+    auto *url = new QLabel(item);
+    QFont small = url->font();
+    small.setPixelSize(11);
+    url->setFont(small);
+    url->setStyleSheet(QStringLiteral("color: #757575;"));
+    const QString urlText = result.url.isEmpty() ? QStringLiteral("No URL") : result.url;
+    url->setText(url->fontMetrics().elidedText(urlText, Qt::ElideRight, 200));
+    // The texts take what the row leaves, so the open button always stays in view.
+    for (QLabel *text : {title, url})
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    texts->addWidget(url);
+    row->addLayout(texts, 1);
+    auto *open = new QToolButton(item);
+    open->setObjectName(QStringLiteral("webResultOpenButton"));
+    open->setText(QStringLiteral("↗"));
+    open->setAutoRaise(true);
+    open->setToolTip(QStringLiteral("웹브라우저에서 열기"));
+    connect(open, &QToolButton::clicked, this, [this, address = result.url] { _openWebUrl(address); });
+    row->addWidget(open);
+    return item;
+}
+
+void WebContentPanel::renderList()
+{
+    // Nothing of the list is on the stack here (ticks come back queued), so the old entries can go now.
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const WebSearchResult &result : std::as_const(m_webResults))
+        m_list->addWidget(_buildWebResultItem(result));
+    m_list->addStretch(1);
+}
+
+void WebContentPanel::render()
+{
+    m_expandButton->setVisible(m_isCollapsed);
+    m_expanded->setVisible(!m_isCollapsed);
+    m_headerControls->setVisible(m_contentVisible);
+    m_section->setVisible(m_contentVisible && !m_webResults.isEmpty());
+    m_emptyHint->setVisible(m_contentVisible && m_webResults.isEmpty());
+    m_deleteButton->setVisible(!m_selectedWebResults.isEmpty());
+    m_deleteButton->setText(QStringLiteral("삭제 (") + QString::number(m_selectedWebResults.size()) +
+                            QStringLiteral(")"));
+}
+
+} // namespace hl
