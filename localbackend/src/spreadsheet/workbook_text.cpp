@@ -18,4 +18,9 @@ QString workbookText(const QList<SheetText> &sheets)
     return blocks.join(QStringLiteral("\n\n"));
 }
 
+AppException notAWorkbook()
+{
+    return AppException(QStringLiteral("The file is not an Excel workbook"));
+}
+
 } // namespace hl::localbackend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error/app_exception.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,5 +20,8 @@ struct SheetText
 // heading, one line per row that has any text, cells separated by tabs, sheets separated by a
 // blank line.
 QString workbookText(const QList<SheetText> &sheets);
+
+// What either reader throws for bytes that are no workbook of its kind.
+AppException notAWorkbook();
 
 } // namespace hl::localbackend

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls_reader.h"
 
 #include "base/error/app_exception.h"
+#include "spreadsheet/workbook_text.h"
 
 #include <QTemporaryFile>
 
@@ -16,11 +17,6 @@ struct XlsHandle
     const void *handle = nullptr;
     ~XlsHandle() { freexl_close(handle); }
 };
-
-AppException notAWorkbook()
-{
-    return AppException(QStringLiteral("The file is not an Excel workbook"));
-}
 
 QString numberText(double value)
 {

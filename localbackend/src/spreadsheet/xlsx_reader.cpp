@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx_reader.h"
 
 #include "base/error/app_exception.h"
+#include "spreadsheet/workbook_text.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -27,11 +28,6 @@ struct ZipFileClose
 {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
-
-AppException notAWorkbook()
-{
-    return AppException(QStringLiteral("The file is not an Excel workbook"));
-}
 
 Archive openArchive(const QByteArray &bytes)
 {
