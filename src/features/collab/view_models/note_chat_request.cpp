@@ -69,6 +69,9 @@ LlmChatMessageModel record(const QString &roomId, const QString &userId, const Q
 
 } // namespace
 
+// Named: a temporary built inside a co_await expression is destroyed twice by g++ 12.
+const std::function<void(NoteChatEntry &)> keepNothing;
+
 QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
 {
     const auto guard = shared_from_this();
@@ -237,14 +240,16 @@ QCoro::Task<void> NoteChatViewModel::answerFromSpaces(std::shared_ptr<Request> r
             });
             messages = history();
             messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, {});
+            answer = co_await streamAnswer(request, messages, keepNothing);
         } else {
+            const std::function<void(NoteChatEntry &)> keepHits = [hits](NoteChatEntry &shown) {
+                shown.spaceData = hits;
+            };
             messages.append(
                 llm::ChatMessage::system(NoteChatPrompts::spaceSystemPrompt(request->text, hits)));
             messages.append(history());
             messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages,
-                                           [hits](NoteChatEntry &shown) { shown.spaceData = hits; });
+            answer = co_await streamAnswer(request, messages, keepHits);
         }
         endRequest(request);
         request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
@@ -276,15 +281,17 @@ QCoro::Task<void> NoteChatViewModel::answerFromPdf(std::shared_ptr<Request> requ
             });
             messages = history();
             messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, {});
+            answer = co_await streamAnswer(request, messages, keepNothing);
         } else {
             const QJsonValue name = m_currentPdf ? m_currentPdf->value(u"file_name") : QJsonValue();
             const QString fileName = name.isString() ? name.toString() : QStringLiteral("Unknown");
+            const std::function<void(NoteChatEntry &)> keepChunks = [chunks](NoteChatEntry &shown) {
+                shown.pdfData = chunks;
+            };
             messages.append(llm::ChatMessage::system(NoteChatPrompts::pdfSystemPrompt(fileName, chunks)));
             messages.append(history());
             messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages,
-                                           [chunks](NoteChatEntry &shown) { shown.pdfData = chunks; });
+            answer = co_await streamAnswer(request, messages, keepChunks);
         }
         endRequest(request);
         request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
@@ -304,7 +311,7 @@ QCoro::Task<void> NoteChatViewModel::answerFromMemory(std::shared_ptr<Request> r
     messages.append(llm::ChatMessage::human(request->text));
     printLine(u"📝 Sending " + QString::number(messages.size()) + u" messages to AI model");
     printLine(u"📄 First message preview: " + messages.constFirst().content().left(200) + u"...");
-    const QString answer = co_await streamAnswer(request, messages, {});
+    const QString answer = co_await streamAnswer(request, messages, keepNothing);
     endRequest(request);
     request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
     requireMemory()->saveContext({{QStringLiteral("input"), request->text}},

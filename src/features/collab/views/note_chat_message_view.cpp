@@ -10,9 +10,11 @@
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
+
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hl {
 
@@ -97,9 +99,12 @@ QWidget *NoteChatMessageView::buildQuestion()
     bubble->setWordWrap(true);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setTextFormat(Qt::PlainText);
-    bubble->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 20px; padding: 10px 14px;"));
-    bubble->setMinimumWidth(50);
-    bubble->setMaximumWidth(m_state.maxBubbleWidth);
+    bubble->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 16px; padding: 10px 14px;"));
+    // As wide as the text needs, between 50 pixels and the widest bubble the panel allows.
+    constexpr int padding = 2 * 14 + 12;
+    const QRect needed = bubble->fontMetrics().boundingRect(
+        QRect(0, 0, m_state.maxBubbleWidth - padding, 100000), Qt::TextWordWrap, m_entry.text);
+    bubble->setFixedWidth(std::clamp(needed.width() + padding, 50, std::max(50, m_state.maxBubbleWidth)));
     layout->addStretch(1);
     layout->addWidget(bubble);
     return row;
