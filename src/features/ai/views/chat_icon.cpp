@@ -1,0 +1,173 @@
+#include "features/ai/views/chat_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace hl {
+
+namespace {
+
+void paintChatIcon(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &colour)
+{
+    const qreal u = r.width() / 24.0; // the drawings below are laid out on a 24-unit square
+    const auto at = [&](qreal x, qreal y) {
+        return QPointF(r.left() + x * u, r.top() + y * u);
+    };
+    const auto box = [&](qreal x, qreal y, qreal w, qreal h) {
+        return QRectF(at(x, y), QSizeF(w * u, h * u));
+    };
+    QPen pen(colour, std::max<qreal>(1.0, 2 * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (icon) {
+    case ChatIcon::Globe:
+        p.drawEllipse(box(3, 3, 18, 18));
+        p.drawEllipse(box(8, 3, 8, 18));
+        p.drawLine(at(3, 12), at(21, 12));
+        break;
+    case ChatIcon::Note:
+        p.drawRoundedRect(box(5, 3, 14, 18), 2 * u, 2 * u);
+        p.drawLine(at(8, 8), at(16, 8));
+        p.drawLine(at(8, 12), at(16, 12));
+        p.drawLine(at(8, 16), at(13, 16));
+        break;
+    case ChatIcon::Spaces:
+        p.drawRoundedRect(box(3, 3, 8, 8), u, u);
+        p.drawRoundedRect(box(13, 3, 8, 8), u, u);
+        p.drawRoundedRect(box(3, 13, 8, 8), u, u);
+        p.drawRoundedRect(box(13, 13, 8, 8), u, u);
+        break;
+    case ChatIcon::Pdf: {
+        QPainterPath page;
+        page.moveTo(at(5, 3));
+        page.lineTo(at(14, 3));
+        page.lineTo(at(19, 8));
+        page.lineTo(at(19, 21));
+        page.lineTo(at(5, 21));
+        page.closeSubpath();
+        p.drawPath(page);
+        p.drawLine(at(14, 3), at(14, 8));
+        p.drawLine(at(14, 8), at(19, 8));
+        p.setBrush(colour);
+        p.drawRect(box(8, 12, 8, 5));
+        break;
+    }
+    case ChatIcon::Send: {
+        QPainterPath arrow;
+        arrow.moveTo(at(3, 4));
+        arrow.lineTo(at(21, 12));
+        arrow.lineTo(at(3, 20));
+        arrow.lineTo(at(6, 12));
+        arrow.closeSubpath();
+        p.setBrush(colour);
+        p.drawPath(arrow);
+        break;
+    }
+    case ChatIcon::Plus:
+        p.drawLine(at(12, 4), at(12, 20));
+        p.drawLine(at(4, 12), at(20, 12));
+        break;
+    case ChatIcon::History:
+        p.drawArc(box(3, 3, 18, 18), 90 * 16, 300 * 16);
+        p.drawLine(at(12, 7), at(12, 12));
+        p.drawLine(at(12, 12), at(16, 14));
+        p.drawLine(at(3, 6), at(6, 9));
+        break;
+    case ChatIcon::Copy:
+        p.drawRoundedRect(box(8, 8, 12, 13), 2 * u, 2 * u);
+        p.drawPolyline(QList<QPointF>{at(5, 16), at(4, 16), at(4, 3), at(15, 3), at(15, 5)});
+        break;
+    case ChatIcon::Tree:
+        p.drawRect(box(9, 2, 6, 5));
+        p.drawRect(box(2, 17, 6, 5));
+        p.drawRect(box(16, 17, 6, 5));
+        p.drawLine(at(12, 7), at(12, 12));
+        p.drawPolyline(QList<QPointF>{at(5, 17), at(5, 12), at(19, 12), at(19, 17)});
+        break;
+    case ChatIcon::Link:
+        p.drawRoundedRect(box(2, 8, 11, 8), 4 * u, 4 * u);
+        p.drawRoundedRect(box(11, 8, 11, 8), 4 * u, 4 * u);
+        break;
+    case ChatIcon::Heart: {
+        QPainterPath heart;
+        heart.moveTo(at(12, 20));
+        heart.cubicTo(at(2, 13), at(3, 4), at(12, 8));
+        heart.cubicTo(at(21, 4), at(22, 13), at(12, 20));
+        p.setBrush(colour);
+        p.drawPath(heart);
+        break;
+    }
+    case ChatIcon::Info:
+        p.drawEllipse(box(3, 3, 18, 18));
+        p.drawLine(at(12, 11), at(12, 17));
+        p.drawPoint(at(12, 7.5));
+        break;
+    case ChatIcon::Chat:
+    case ChatIcon::ChatOff: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(box(3, 4, 18, 13), 3 * u, 3 * u);
+        bubble.moveTo(at(7, 17));
+        bubble.lineTo(at(6, 21));
+        bubble.lineTo(at(11, 17));
+        p.drawPath(bubble);
+        if (icon == ChatIcon::ChatOff)
+            p.drawLine(at(2, 2), at(22, 22));
+        break;
+    }
+    case ChatIcon::Close:
+        p.drawLine(at(6, 6), at(18, 18));
+        p.drawLine(at(18, 6), at(6, 18));
+        break;
+    case ChatIcon::Error:
+        p.drawEllipse(box(3, 3, 18, 18));
+        p.drawLine(at(12, 7), at(12, 13));
+        p.drawPoint(at(12, 16.5));
+        break;
+    }
+}
+
+class ChatIconEngine : public QIconEngine
+{
+public:
+    ChatIconEngine(ChatIcon icon, QColor colour) : m_icon(icon), m_colour(colour) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor colour = m_colour;
+        if (mode == QIcon::Disabled)
+            colour.setAlphaF(0.38f);
+        const qreal side = std::min(rect.width(), rect.height());
+        const QRectF square(rect.left() + (rect.width() - side) / 2, rect.top() + (rect.height() - side) / 2,
+                            side, side);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintChatIcon(*painter, m_icon, square, colour);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new ChatIconEngine(m_icon, m_colour); }
+
+private:
+    ChatIcon m_icon;
+    QColor m_colour;
+};
+
+} // namespace
+
+QIcon chatIcon(ChatIcon icon, const QColor &colour)
+{
+    return QIcon(new ChatIconEngine(icon, colour)); // the icon owns its engine
+}
+
+} // namespace hl

@@ -1,0 +1,263 @@
+#include "features/ai/views/chat_input_widget.h"
+
+#include "features/ai/views/chat_icon.h"
+#include "ui/theme_colors.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+constexpr QColor green{0x4C, 0xAF, 0x50};
+constexpr QColor purple{0x9C, 0x27, 0xB0};
+constexpr QColor red{0xF4, 0x43, 0x36};
+constexpr int badgeMaxWidth = 150;
+constexpr int maxLines = 5;
+constexpr int radius = 12;
+constexpr int shadow = 4;
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QToolButton *toggleButton(QWidget *parent, const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QString toggleTip(bool isPdfMode, bool isOn, const QString &pdfTip, const QString &offTip)
+{
+    if (isPdfMode)
+        return pdfTip;
+    return isOn ? QStringLiteral("일반 대화 모드") : offTip;
+}
+
+} // namespace
+
+ChatInputWidget::ChatInputWidget(Submit onSubmit, bool isWebSearch, bool isNoteSearch, bool isSpaceSearch,
+                                 Toggle onToggleWeb, Toggle onToggleNote, Toggle onToggleSpace,
+                                 QString defaultModeText, bool isPdfMode, QWidget *parent)
+    : QWidget(parent)
+    , m_onSubmit(std::move(onSubmit))
+    , m_onToggleWeb(std::move(onToggleWeb))
+    , m_onToggleNote(std::move(onToggleNote))
+    , m_onToggleSpace(std::move(onToggleSpace))
+    , m_isWebSearch(isWebSearch)
+    , m_isNoteSearch(isNoteSearch)
+    , m_isSpaceSearch(isSpaceSearch)
+    , m_defaultModeText(std::move(defaultModeText))
+    , m_isPdfMode(isPdfMode)
+    , m_badge(new QWidget(this))
+    , m_pdfIcon(new QLabel(m_badge))
+    , m_modeLabel(new QLabel(m_badge))
+    , m_autoTag(new QLabel(QStringLiteral("AUTO"), m_badge))
+    , m_web(toggleButton(this, QStringLiteral("webToggle")))
+    , m_note(toggleButton(this, QStringLiteral("noteToggle")))
+    , m_space(toggleButton(this, QStringLiteral("spaceToggle")))
+    , m_field(new QPlainTextEdit(this))
+    , m_send(new QPushButton(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_badge->setObjectName(QStringLiteral("modeBadge"));
+    m_badge->setMaximumWidth(badgeMaxWidth);
+    m_pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, red).pixmap(12, 12));
+    QFont badgeFont = m_modeLabel->font();
+    badgeFont.setPixelSize(10);
+    badgeFont.setBold(true);
+    m_modeLabel->setFont(badgeFont);
+    m_modeLabel->setObjectName(QStringLiteral("modeLabel"));
+    QFont tagFont = badgeFont;
+    tagFont.setPixelSize(8);
+    m_autoTag->setFont(tagFont);
+    m_autoTag->setStyleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 3px; padding: 0 3px;").arg(red.name()));
+    auto *badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(8, 3, 8, 3);
+    badgeRow->setSpacing(4);
+    badgeRow->addWidget(m_pdfIcon);
+    badgeRow->addWidget(m_modeLabel, 1);
+    badgeRow->addWidget(m_autoTag);
+
+    connect(m_web, &QToolButton::clicked, this, [this] { m_onToggleWeb(); });
+    connect(m_note, &QToolButton::clicked, this, [this] { m_onToggleNote(); });
+    connect(m_space, &QToolButton::clicked, this, [this] { m_onToggleSpace(); });
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(2);
+    header->addWidget(m_badge, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_web);
+    header->addWidget(m_note);
+    header->addWidget(m_space);
+
+    m_field->setObjectName(QStringLiteral("chatInputField"));
+    m_field->setPlaceholderText(QStringLiteral("메시지를 입력해주세요"));
+    QFont fieldFont = m_field->font();
+    fieldFont.setPixelSize(14);
+    m_field->setFont(fieldFont);
+    m_field->setFrameShape(QFrame::NoFrame);
+    m_field->setTabChangesFocus(true);
+    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->installEventFilter(this);
+    connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitFieldHeight(); });
+
+    m_send->setObjectName(QStringLiteral("sendButton"));
+    m_send->setIcon(chatIcon(ChatIcon::Send, Qt::white));
+    m_send->setIconSize(QSize(16, 16));
+    m_send->setFixedSize(36, 36);
+    m_send->setCursor(Qt::PointingHandCursor);
+    m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 18px; }")
+                              .arg(theme::blue.name()));
+    connect(m_send, &QPushButton::clicked, this, &ChatInputWidget::_submitMessage);
+
+    auto *input = new QHBoxLayout;
+    input->setSpacing(8);
+    input->addWidget(m_field, 1, Qt::AlignBottom);
+    input->addWidget(m_send, 0, Qt::AlignBottom);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12 + shadow, 8 + shadow, 12 + shadow, 10 + shadow);
+    column->setSpacing(6);
+    column->addLayout(header);
+    column->addLayout(input);
+
+    fitFieldHeight();
+    render();
+    m_field->setFocus();
+}
+
+void ChatInputWidget::setModes(bool isWebSearch, bool isNoteSearch, bool isSpaceSearch,
+                               const QString &defaultModeText, bool isPdfMode)
+{
+    m_isWebSearch = isWebSearch;
+    m_isNoteSearch = isNoteSearch;
+    m_isSpaceSearch = isSpaceSearch;
+    m_defaultModeText = defaultModeText;
+    m_isPdfMode = isPdfMode;
+    render();
+}
+
+QString ChatInputWidget::_getActiveSearchModeText() const
+{
+    if (m_isWebSearch)
+        return QStringLiteral("Web Search");
+    if (m_isNoteSearch)
+        return QStringLiteral("Note Search");
+    if (m_isSpaceSearch)
+        return QStringLiteral("Space Search");
+    if (m_isPdfMode)
+        return QStringLiteral("PDF Auto-Search");
+    return m_defaultModeText;
+}
+
+QColor ChatInputWidget::_getActiveSearchModeColor() const
+{
+    if (m_isWebSearch)
+        return green;
+    if (m_isNoteSearch)
+        return theme::blue;
+    if (m_isSpaceSearch)
+        return purple;
+    if (m_isPdfMode)
+        return red;
+    return theme::grey;
+}
+
+void ChatInputWidget::_submitMessage()
+{
+    const QString text = m_field->toPlainText().trimmed();
+    if (text.isEmpty())
+        return;
+    m_onSubmit(text);
+    m_field->clear();
+}
+
+bool ChatInputWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter sends; Shift+Enter breaks the line.
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            _submitMessage();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatInputWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(shadow, shadow, -shadow, -shadow);
+    for (int i = shadow; i > 0; --i) {
+        painter.setPen(QPen(QColor(0, 0, 0, 6 * (shadow - i + 1)), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
+    }
+    painter.setPen(QPen(theme::lightGrey, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(card, radius, radius);
+}
+
+void ChatInputWidget::render()
+{
+    const QColor colour = _getActiveSearchModeColor();
+    const QString label = _getActiveSearchModeText();
+    const int room = badgeMaxWidth - 16 - (m_isPdfMode ? 44 : 0);
+    m_modeLabel->setText(m_modeLabel->fontMetrics().elidedText(label, Qt::ElideRight, room));
+    m_modeLabel->setToolTip(label);
+    m_modeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    m_badge->setStyleSheet(
+        QStringLiteral("#modeBadge { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(withAlpha(colour, 0.1).name(QColor::HexArgb), withAlpha(colour, 0.3).name(QColor::HexArgb)));
+    m_pdfIcon->setVisible(m_isPdfMode);
+    m_autoTag->setVisible(m_isPdfMode);
+
+    m_web->setIcon(chatIcon(ChatIcon::Globe, m_isWebSearch ? green : theme::grey));
+    m_note->setIcon(chatIcon(ChatIcon::Note, m_isNoteSearch ? theme::blue : theme::grey));
+    m_space->setIcon(chatIcon(ChatIcon::Spaces, m_isSpaceSearch ? purple : theme::grey));
+    m_web->setToolTip(toggleTip(m_isPdfMode, m_isWebSearch, QStringLiteral("PDF 모드 종료 후 웹 검색 시작"),
+                                QStringLiteral("웹 검색 모드")));
+    m_note->setToolTip(toggleTip(m_isPdfMode, m_isNoteSearch,
+                                 QStringLiteral("PDF 모드 종료 후 노트 검색 시작"),
+                                 QStringLiteral("노트 검색 모드")));
+    m_space->setToolTip(toggleTip(m_isPdfMode, m_isSpaceSearch,
+                                  QStringLiteral("PDF 모드 종료 후 Space 검색 시작"),
+                                  QStringLiteral("Space 검색 모드")));
+}
+
+void ChatInputWidget::fitFieldHeight()
+{
+    // One line high at first, growing with the text up to five lines, then scrolling.
+    const QFontMetrics metrics(m_field->font());
+    const int lines = std::clamp(int(m_field->document()->size().height()), 1, maxLines);
+    const QMargins viewport = m_field->contentsMargins();
+    const int margins =
+        int(m_field->document()->documentMargin() * 2) + viewport.top() + viewport.bottom() + 4;
+    m_field->setFixedHeight(lines * metrics.lineSpacing() + margins);
+}
+
+} // namespace hl

@@ -1,0 +1,194 @@
+#include "features/collab/views/note_chat_message_view.h"
+
+#include "features/ai/views/chat_icon.h"
+#include "features/ai/views/source_button.h"
+#include "features/collab/services/answer_links.h"
+#include "features/collab/views/source_pill.h"
+#include "ui/activity_spinner.h"
+#include "ui/flow_layout.h"
+#include "ui/markdown_view.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+constexpr QColor orange{0xFF, 0x98, 0x00};
+
+bool sameEntry(const NoteChatEntry &a, const NoteChatEntry &b)
+{
+    const auto notes = [](const NoteChatEntry &entry) {
+        return entry.noteData ? entry.noteData->notes.size() : qsizetype(-1);
+    };
+    return a.id == b.id && a.isUser == b.isUser && a.text == b.text && a.urlData == b.urlData &&
+           notes(a) == notes(b) && a.pdfData == b.pdfData;
+}
+
+bool hasUrls(const std::optional<ChatResponse> &urls)
+{
+    return urls && (!urls->referencedUrls.isEmpty() || !urls->searchResultUrls.isEmpty());
+}
+
+QToolButton *actionButton(ChatIcon icon, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setIcon(chatIcon(icon, theme::grey));
+    button->setIconSize(QSize(16, 16));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+NoteChatMessageView::NoteChatMessageView(Actions actions, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+void NoteChatMessageView::render(const NoteChatEntry &entry, const PanelState &state)
+{
+    if (m_drawn && sameEntry(entry, m_entry) && state == m_state)
+        return;
+    m_entry = entry;
+    m_state = state;
+    m_drawn = true;
+    build();
+}
+
+void NoteChatMessageView::build()
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_entry.isUser) {
+        m_layout->addWidget(buildQuestion());
+        return;
+    }
+    if (m_entry.text.isEmpty()) {
+        // Not begun yet: the waiting animation, or the web search's latest step.
+        auto *waiting =
+            new SourceButton([] {}, true, m_state.isWebSearchMode, m_state.progress, std::nullopt, this);
+        waiting->setObjectName(QStringLiteral("answerWaiting"));
+        m_layout->addWidget(waiting, 0, Qt::AlignLeft);
+        return;
+    }
+    m_layout->addWidget(buildAnswer(), 0, Qt::AlignLeft);
+}
+
+QWidget *NoteChatMessageView::buildQuestion()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bubble = new QLabel(m_entry.text, row);
+    bubble->setObjectName(QStringLiteral("questionBubble"));
+    bubble->setWordWrap(true);
+    bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bubble->setTextFormat(Qt::PlainText);
+    bubble->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 16px; padding: 10px 14px;"));
+    // As wide as the text needs, between 50 pixels and the widest bubble the panel allows.
+    constexpr int padding = 2 * 14 + 12;
+    const QRect needed = bubble->fontMetrics().boundingRect(
+        QRect(0, 0, m_state.maxBubbleWidth - padding, 100000), Qt::TextWordWrap, m_entry.text);
+    bubble->setFixedWidth(std::clamp(needed.width() + padding, 50, std::max(50, m_state.maxBubbleWidth)));
+    layout->addStretch(1);
+    layout->addWidget(bubble);
+    return row;
+}
+
+QWidget *NoteChatMessageView::buildAnswer()
+{
+    auto *answer = new QWidget(this);
+    answer->setObjectName(QStringLiteral("answer"));
+    answer->setFixedWidth(answerWidth);
+    auto *column = new QVBoxLayout(answer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *text = new MarkdownView(answer);
+    text->setObjectName(QStringLiteral("answerText"));
+    text->setFrameShape(QFrame::NoFrame);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setStyleSheet(QStringLiteral("background: transparent;"));
+    text->setMarkdownText(AnswerLinks::_processSourceText(m_entry.text));
+    // Part of the list: as tall as its text, never scrolling by itself.
+    text->document()->setTextWidth(answerWidth);
+    text->setFixedHeight(int(text->document()->size().height()) + 4);
+    column->addWidget(text);
+
+    QList<QWidget *> pills;
+    if (m_entry.noteData && !m_entry.noteData->notes.isEmpty()) {
+        const ChatResponseWithNotes notes = *m_entry.noteData;
+        pills.append(new SourcePill(
+            theme::blue, ChatIcon::Note,
+            QStringLiteral("참조된 노트 ") + QString::number(notes.notes.size()) + QStringLiteral("개"),
+            [this, notes] { m_actions.showNotes(notes); }, answer));
+    }
+    if (hasUrls(m_entry.urlData)) {
+        const ChatResponse urls = *m_entry.urlData;
+        pills.append(new SourcePill(
+            theme::blue, ChatIcon::Globe, QStringLiteral("출처 확인하기"),
+            [this, urls] { m_actions.showUrls(urls); }, answer));
+    }
+    if (m_entry.pdfData && !m_entry.pdfData->isEmpty()) {
+        const QList<QJsonObject> chunks = *m_entry.pdfData;
+        pills.append(new SourcePill(
+            orange, ChatIcon::Pdf, QStringLiteral("청크 확인하기"),
+            [this, chunks] { m_actions.showChunks(chunks); }, answer));
+    }
+    if (!pills.isEmpty()) {
+        auto *row = new QWidget(answer);
+        auto *flow = new FlowLayout(8, 8, row);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *pill : pills) {
+            pill->setParent(row);
+            flow->addWidget(pill);
+        }
+        column->addSpacing(12);
+        column->addWidget(row);
+    }
+
+    if (m_state.isAnswerComplete) {
+        auto *actions = new QWidget(answer);
+        auto *row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        const QString stored = m_entry.text;
+        QToolButton *copy =
+            actionButton(ChatIcon::Copy, QStringLiteral("복사하기"), QStringLiteral("copyAnswer"), actions);
+        connect(copy, &QToolButton::clicked, this, [this, stored] { m_actions.copyAnswer(stored); });
+        row->addWidget(copy);
+        if (m_state.isGeneratingMindMap) {
+            auto *busy = new ActivitySpinner(actions);
+            busy->setObjectName(QStringLiteral("mindMapBusy"));
+            busy->setToolTip(QStringLiteral("마인드맵으로 보기"));
+            row->addWidget(busy);
+        } else {
+            QToolButton *mindMap = actionButton(ChatIcon::Tree, QStringLiteral("마인드맵으로 보기"),
+                                                QStringLiteral("mindMap"), actions);
+            connect(mindMap, &QToolButton::clicked, this, [this, stored] { m_actions.openMindMap(stored); });
+            row->addWidget(mindMap);
+        }
+        row->addStretch(1);
+        column->addSpacing(8);
+        column->addWidget(actions);
+    }
+    return answer;
+}
+
+} // namespace hl

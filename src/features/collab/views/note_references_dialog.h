@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/collab/views/source_dialog.h"
+#include "features/notes/models/chat_response_with_notes.h"
+
+namespace hl {
+
+// The notes a note-grounded answer used, as cards with their titles and likes.
+class NoteReferencesDialog : public SourceDialog
+{
+    Q_OBJECT
+public:
+    explicit NoteReferencesDialog(const ChatResponseWithNotes &noteData, QWidget *parent = nullptr);
+
+private:
+    QWidget *_buildNoteCard(const NoteReference &note);
+};
+
+} // namespace hl

@@ -1,0 +1,339 @@
+#include "base/state/provider_container.h"
+#include "features/ai/services/chat_service.h"
+#include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/ai/views/chat_input_widget.h"
+#include "features/collab/services/answer_links.h"
+#include "features/collab/views/chat_room_list_dialog.h"
+#include "features/collab/views/note_chat_message_view.h"
+#include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/note_references_dialog.h"
+#include "features/collab/views/pdf_chunks_dialog.h"
+#include "features/collab/views/source_pill.h"
+#include "features/collab/views/url_sources_dialog.h"
+#include "llm/providers/llm_endpoints.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/llm_fakes/fake_openai_server.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "support/web_chat_fake/fake_web_chat_server.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using hl::NoteChatEntry;
+using hl::NoteChatMessageView;
+using hl::test::ChatScript;
+using hl::test::LocalBackend;
+using hl::test::WebChatScript;
+
+namespace {
+
+QStringList pillLabels(const QWidget &widget)
+{
+    QStringList labels;
+    for (const hl::SourcePill *pill : widget.findChildren<hl::SourcePill *>())
+        labels.append(pill->label());
+    return labels;
+}
+
+QStringList labelTexts(const QWidget &widget, const QString &name)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>(name))
+        texts.append(label->text());
+    return texts;
+}
+
+hl::NoteReference note(const QString &title, qint64 likes)
+{
+    hl::NoteReference reference;
+    reference.id = title;
+    reference.title = title;
+    reference.likesCount = likes;
+    return reference;
+}
+
+NoteChatEntry answerWithEverySource()
+{
+    NoteChatEntry entry;
+    entry.id = 7;
+    entry.text = QStringLiteral(
+        "## 요약\n장미는 **아침마다** 물을 주세요. [🔗 가드닝, [기사 링크](https://www.garden.example/a)]");
+    entry.noteData =
+        hl::ChatResponseWithNotes{.ai = entry.text, .notes = {note("정원 계획", 3), note("물 주기", 1)}};
+    entry.urlData =
+        hl::ChatResponse{.referencedUrls = {hl::UrlInfo{"Rose care", "https://www.garden.example/a", ""}},
+                         .searchResultUrls = {}};
+    entry.pdfData = QList<QJsonObject>{QJsonObject{{"chunk_index", 0}, {"content", "Water roses."}}};
+    return entry;
+}
+
+} // namespace
+
+class NoteChatViewsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void sourceTextIsRewritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        // The link form also matches a citation on one line, which therefore stays as it is; only a
+        // citation broken across lines is rewritten.
+        QTest::newRow("citation on one line stays")
+            << "See [🔗 뉴스, [기사 링크](https://www.news.example/x)] now"
+            << "See [🔗 뉴스, [기사 링크](https://www.news.example/x)] now";
+        QTest::newRow("citations across line breaks become domain links")
+            << "See [🔗 뉴스,\n[기사 링크](https://www.news.example/x)] and [🔗 b,\n "
+               "[기사링크](http://b.example)]"
+            << "See [🔗 news.example](https://www.news.example/x)] and [🔗 b.example](http://b.example)]";
+        QTest::newRow("a link already there keeps the text")
+            << "[🔗 site](https://x.example) and [🔗 뉴스, [기사 링크](https://y.example)]"
+            << "[🔗 site](https://x.example) and [🔗 뉴스, [기사 링크](https://y.example)]";
+        QTest::newRow("no citation") << "plain answer"
+                                     << "plain answer";
+    }
+
+    void sourceTextIsRewritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(hl::AnswerLinks::_processSourceText(text), shown);
+    }
+
+    void domainsAndOpenableLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<bool>("openable");
+        QTest::newRow("www dropped") << "https://www.example.org/a"
+                                     << "example.org" << true;
+        QTest::newRow("mail") << "mailto:someone@example.org"
+                              << "mailto:someone@example.org" << true;
+        QTest::newRow("not a url") << "not a url"
+                                   << "not a url" << false;
+        QTest::newRow("script scheme") << "javascript:alert(1)"
+                                       << "javascript:alert(1)" << false;
+        QTest::newRow("local file") << "file:///etc/passwd"
+                                    << "file:///etc/passwd" << false;
+    }
+
+    void domainsAndOpenableLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, domain);
+        QFETCH(bool, openable);
+        QCOMPARE(hl::AnswerLinks::_extractDomain(url), domain);
+        QCOMPARE(hl::AnswerLinks::isOpenable(QUrl(url, QUrl::StrictMode)), openable);
+    }
+
+    // Pills in their order; the actions only while no answer is pending; a waiting answer pulses.
+    void anAnswerShowsItsSourcesAndActions()
+    {
+        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
+                                             .showUrls = [](const auto &) {},
+                                             .showChunks = [](const auto &) {},
+                                             .copyAnswer = [](const auto &) {},
+                                             .openMindMap =
+                                                 [](const auto &) {
+                                                 }};
+        NoteChatMessageView view(actions);
+        view.render(answerWithEverySource(), {.isAnswerComplete = true});
+        QCOMPARE(pillLabels(view), QStringList({"참조된 노트 2개", "출처 확인하기", "청크 확인하기"}));
+        QVERIFY(view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
+        QVERIFY(view.findChild<QToolButton *>(QStringLiteral("mindMap")));
+
+        view.render(answerWithEverySource(), {.isAnswerComplete = false});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
+
+        NoteChatEntry plain;
+        plain.id = 8;
+        plain.text = QStringLiteral("no sources");
+        plain.urlData = hl::ChatResponse{};
+        view.render(plain, {.isAnswerComplete = true});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pillLabels(view).isEmpty());
+    }
+
+    void pdfChunksAreNumbered()
+    {
+        const QList<QJsonObject> chunks{
+            QJsonObject{{"chunk_index", 4}, {"content", "다섯 번째 청크의 내용입니다."}},
+            QJsonObject{{"content", "번호가 없는 청크"}}};
+        hl::PdfChunksDialog dialog(chunks, QStringLiteral("정원 안내서.pdf"));
+        QCOMPARE(labelTexts(dialog, QStringLiteral("chunkBadge")), QStringList({"청크 5", "청크 2"}));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("PDF 청크 내용 (2개)"));
+        dialog.show();
+        const QString problem =
+            hl::test::checkedScreenshot(dialog, QStringLiteral("pdf_chunks_dialog.png"), "청크 정보");
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void urlCardsOpenOnlyWebAndMailLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "Could not launch javascript:alert(1)";
+        QTest::newRow("local file") << "file:///etc/passwd"
+                                    << "Could not launch file:///etc/passwd";
+        QTest::newRow("unparsable") << "http://exa mple.org"
+                                    << "Invalid URL: http://exa mple.org";
+    }
+
+    void urlCardsOpenOnlyWebAndMailLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, bar);
+        hl::UrlSourcesDialog dialog(
+            hl::ChatResponse{.referencedUrls = {hl::UrlInfo{"", url, ""}}, .searchResultUrls = {}});
+        dialog.show();
+        QWidget *card = dialog.findChild<QWidget *>(QStringLiteral("sourceCard"));
+        QVERIFY(card);
+        QCOMPARE(labelTexts(dialog, QStringLiteral("urlTitle")), QStringList{"Untitled"});
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(hl::test::messageBarText(&dialog), bar);
+    }
+
+    void sourceDialogScreenshots()
+    {
+        hl::UrlSourcesDialog urls(hl::ChatResponse{
+            .referencedUrls = {hl::UrlInfo{"장미 키우기 안내", "https://www.garden.example/roses",
+                                           "아침마다 물을 주고 햇볕이 드는 곳에 두세요."}},
+            .searchResultUrls = {hl::UrlInfo{"Tulips", "https://flowers.example/tulips", ""}}});
+        QCOMPARE(labelTexts(urls, QStringLiteral("urlDomain")),
+                 QStringList({"garden.example", "flowers.example"}));
+        urls.show();
+        QString problem =
+            hl::test::checkedScreenshot(urls, QStringLiteral("url_sources_dialog.png"), "장미 키우기 안내");
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        hl::NoteReferencesDialog notes(
+            hl::ChatResponseWithNotes{.ai = {}, .notes = {note("정원 계획", 3), note("물 주기", 1)}});
+        QCOMPARE(notes.windowTitle(), QStringLiteral("Referenced Notes (2)"));
+        QCOMPARE(labelTexts(notes, QStringLiteral("noteLikes")), QStringList({"3 likes", "1 likes"}));
+        notes.show();
+        problem =
+            hl::test::checkedScreenshot(notes, QStringLiteral("note_references_dialog.png"), "정원 계획");
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The dialog lists what the provider holds, redraws when it changes, and hands on a pick.
+    void roomListShowsRoomsAndHandsOnAPick()
+    {
+        LocalBackend::instance().reset();
+        hl::test::AppSession session;
+        const QString userId =
+            hl::test::createAccount(QStringLiteral("rooms@example.com"), QStringLiteral("rooms"));
+        session.signIn(QStringLiteral("rooms@example.com"));
+        hl::LlmChatRoomViewModel *rooms = hl::container().notifier(hl::llmChatRoomProvider);
+        hl::test::waitFor(rooms->loadChatRooms(userId));
+
+        QStringList picked;
+        auto dialog = std::make_unique<hl::ChatRoomListDialog>(hl::container(),
+                                                               [&](const QString &id) { picked.append(id); });
+        dialog->show();
+        QCOMPARE(labelTexts(*dialog, QStringLiteral("roomsEmpty")), QStringList{"No chat rooms found."});
+        QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("chat_room_list_empty.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // Just before midnight UTC: the date is the local one.
+        const QString late = LocalBackend::instance().sqlValue(
+            QStringLiteral(
+                "insert into public.llm_chats (user_id, title, created_at) values ($1, '늦은 밤의 대화', "
+                "'2026-03-06 23:50:00+00') returning id"),
+            {userId});
+        const QString roomId =
+            hl::test::waitFor(rooms->createChatRoom(userId, QStringLiteral("장미 관리 질문")));
+        QTRY_COMPARE(labelTexts(*dialog, QStringLiteral("roomTitle")),
+                     QStringList({"장미 관리 질문", "늦은 밤의 대화"}));
+        // Widgets put into a shown layout are shown once the event loop runs.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString localDate = QDateTime::fromString(QStringLiteral("2026-03-06T23:50:00Z"), Qt::ISODate)
+                                      .toLocalTime()
+                                      .toString(u"yyyy-MM-dd");
+        QCOMPARE(labelTexts(*dialog, QStringLiteral("roomDate")).last(), localDate);
+        problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("chat_room_list_dialog.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTest::mouseClick(dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).last(),
+                          Qt::LeftButton);
+        QCOMPARE(picked, QStringList{late});
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!roomId.isEmpty());
+    }
+
+    // The panel as the notes screen shows it: placeholder first, then an answer with its sources.
+    void panelShowsAnAnswerWithSources()
+    {
+        LocalBackend::instance().reset();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-router"));
+        hl::test::FakeOpenAIServer model(QStringLiteral("/api/v1"));
+        hl::test::FakeWebChatServer web;
+        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
+        hl::ChatService::setConfiguredBaseUrl(web.baseUrl());
+        {
+            hl::test::AppSession session;
+            hl::test::createAccount(QStringLiteral("panel@example.com"), QStringLiteral("panel"));
+            session.signIn(QStringLiteral("panel@example.com"));
+
+            auto *panel = new hl::NoteChatPanel(std::nullopt, std::nullopt);
+            hl::test::PageHost host(panel);
+            host.show();
+            QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(panel->viewModel().hasChatModel(), 20000);
+
+            hl::test::waitFor(panel->viewModel()._toggleWebSearchMode());
+            QCOMPARE(panel->input()->_getActiveSearchModeText(), QStringLiteral("Web Search"));
+            web.setScript(
+                WebChatScript()
+                    .urls({{"referenced_urls",
+                            QJsonArray{QJsonObject{{"title", "장미 키우기 안내"},
+                                                   {"url", "https://www.garden.example/roses"}}}}})
+                    .text("## 장미 물 주기\n\n장미는 **아침마다** 물을 주는 것이 좋습니다.\n\n- 흙이 마르면 "
+                          "충분히\n- 잎에는 닿지 않게")
+                    .done());
+            hl::test::waitFor(panel->viewModel()._onSubmitted(QStringLiteral("장미는 언제 물을 줘야 해?")),
+                              20000);
+            QTRY_VERIFY(!panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
+            QTRY_VERIFY(panel->findChild<QLabel *>(QStringLiteral("questionBubble"))->isVisible());
+            QCOMPARE(pillLabels(*panel), QStringList{"출처 확인하기"});
+            QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("copyAnswer")));
+            const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("note_chat_panel.png"),
+                                                                "장미는 언제 물을 줘야 해?");
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+            // The pill opens the sources.
+            QTest::mouseClick(panel->findChild<hl::SourcePill *>(), Qt::LeftButton);
+            QTRY_VERIFY(panel->findChild<hl::UrlSourcesDialog *>());
+
+            // "New Chat" brings the placeholder back.
+            QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
+            QVERIFY(panel->viewModel().messages().isEmpty());
+            QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
+            QCOMPARE(host.messageBarText(), QStringLiteral("새로운 채팅이 시작되었습니다."));
+        }
+        hl::ChatService::resetConfiguredBaseUrl();
+        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::clearBackendKeys();
+    }
+};
+
+HL_REGISTER_TEST(NoteChatViewsTest);
+#include "tst_note_chat_views.moc"
