@@ -27,7 +27,7 @@ using hl::test::PanelHost;
 
 namespace {
 
-constexpr int loadTimeoutMs = 20000;
+constexpr int referencesLoadTimeoutMs = 20000;
 
 QStringList cardTitles(const NoteReferencesPanel &panel)
 {
@@ -59,8 +59,9 @@ private Q_SLOTS:
                                      << "회의 메모";
         QTest::addRow("line breaks fold into one blank")
             << QByteArray(R"([{"insert":"first\n\n\nsecond\n"}])") << "first second";
-        QTest::addRow("only embeds")
-            << QByteArray(R"([{"insert":{"image":"a.png"}},{"insert":{"noteLink":"n"}}])") << "";
+        QTest::addRow("only embeds") << QByteArray(
+                                            R"([{"insert":{"image":"a.png"}},{"insert":{"noteLink":"n"}}])")
+                                     << "";
         QTest::addRow("embeds between words add nothing")
             << QByteArray(R"([{"insert":"a"},{"insert":{"image":"p"}},{"insert":"b\n"}])") << "ab";
         QTest::addRow("malformed operations add nothing")
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(panel->findChildren<QLabel *>(QStringLiteral("noteDate")).at(0)->text(),
                  QStringLiteral("2024-05-03"));
         const auto *author = panel->findChild<hl::NoteAuthorRow *>();
-        QTRY_COMPARE_WITH_TIMEOUT(author->shownName(), QStringLiteral("minji"), loadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(author->shownName(), QStringLiteral("minji"), referencesLoadTimeoutMs);
 
         const QString problem = hl::test::checkedScreenshot(
             *panel, QStringLiteral("chat_note_references_panel.png"), QStringLiteral("참조된 노트"));
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(preview);
         QVERIFY(preview->isLoading());
         QSignalSpy loaded(preview, &NotePreviewDialog::loadFinished);
-        QVERIFY(loaded.wait(loadTimeoutMs));
+        QVERIFY(loaded.wait(referencesLoadTimeoutMs));
         QCOMPARE(preview->errorText(), QString());
         const auto *viewer = preview->findChild<hl::richtext::RichTextEditor *>();
         QVERIFY(viewer);
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(viewer->controller()->isReadOnly());
         QCOMPARE(preview->width(), int(host.window().width() * 0.75));
         const auto *author = preview->findChild<hl::NoteAuthorRow *>();
-        QTRY_COMPARE_WITH_TIMEOUT(author->shownName(), QStringLiteral("seoyeon"), loadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(author->shownName(), QStringLiteral("seoyeon"), referencesLoadTimeoutMs);
         QVERIFY(preview->findChildren<QLabel *>().size() > 0);
         bool countsShown = false;
         for (const QLabel *label : preview->findChildren<QLabel *>())
@@ -176,7 +177,7 @@ private Q_SLOTS:
         NotePreviewDialog *again = openPreviewOf(*panel, 0);
         QVERIFY(again && again->isLoading());
         QSignalSpy reloaded(again, &NotePreviewDialog::loadFinished);
-        QVERIFY(reloaded.wait(loadTimeoutMs));
+        QVERIFY(reloaded.wait(referencesLoadTimeoutMs));
         again->close();
     }
 
@@ -193,7 +194,7 @@ private Q_SLOTS:
         host.showPanel(panel);
         NotePreviewDialog *preview = openPreviewOf(*panel, 0);
         QSignalSpy loaded(preview, &NotePreviewDialog::loadFinished);
-        QVERIFY(loaded.wait(loadTimeoutMs));
+        QVERIFY(loaded.wait(referencesLoadTimeoutMs));
         QVERIFY(!preview->errorText().isEmpty());
         const auto *shown = preview->findChild<QLabel *>(QStringLiteral("previewError"));
         QVERIFY(shown->isVisible());

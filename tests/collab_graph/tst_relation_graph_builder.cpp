@@ -92,7 +92,7 @@ struct Workspace
     }
 };
 
-QStringList vertexIds(const GraphData &graph)
+QStringList builtVertexIds(const GraphData &graph)
 {
     QStringList ids;
     for (const hl::GraphVertex &vertex : graph.vertices)
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QStringList, vertices);
         QFETCH(QStringList, edges);
         const GraphData graph = Workspace().build(filter);
-        QCOMPARE(vertexIds(graph), vertices);
+        QCOMPARE(builtVertexIds(graph), vertices);
         QCOMPARE(edgeTexts(graph), edges);
     }
 

@@ -38,7 +38,7 @@ QPushButton *buttonNamed(const QWidget &root, const QString &text)
     return nullptr;
 }
 
-bool showsLabel(const QWidget &root, const QString &text)
+bool controlShowsLabel(const QWidget &root, const QString &text)
 {
     for (const QLabel *label : root.findChildren<QLabel *>())
         if (label->isVisibleTo(&root) && label->text() == text)
@@ -166,15 +166,16 @@ private Q_SLOTS:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<DonationDialog> alive(dialog);
         dialog->show();
-        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(*dialog, author.id() == m_alice->id() ? QStringLiteral("alice")
-                                                                                  : QStringLiteral("bob")),
+        QTRY_VERIFY_WITH_TIMEOUT(controlShowsLabel(*dialog, author.id() == m_alice->id()
+                                                                ? QStringLiteral("alice")
+                                                                : QStringLiteral("bob")),
                                  10000);
-        QVERIFY(showsLabel(*dialog, QStringLiteral("다음 작성자에게 후원합니다")));
+        QVERIFY(controlShowsLabel(*dialog, QStringLiteral("다음 작성자에게 후원합니다")));
         QPushButton *manage = buttonNamed(*dialog, DonationDialog::manageLabel);
         QCOMPARE(manage->isVisibleTo(dialog), ownDialog);
         QPushButton *donate = buttonNamed(*dialog, DonationDialog::buttonLabel);
         QCOMPARE(donate->isVisibleTo(dialog), hasDonation);
-        QCOMPARE(showsLabel(*dialog, DonationDialog::noDonationText), !hasDonation);
+        QCOMPARE(controlShowsLabel(*dialog, DonationDialog::noDonationText), !hasDonation);
         const QString name = QStringLiteral("donation_dialog_%1_%2.png")
                                  .arg(ownDialog ? "own" : "other", hasDonation ? "set" : "unset");
         const QString shot =
@@ -203,7 +204,7 @@ private Q_SLOTS:
             m_alice->id(), [&] { ++manages; }, m_host.get());
         QPointer<DonationDialog> alive(dialog);
         dialog->show();
-        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(*dialog, QStringLiteral("alice")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(controlShowsLabel(*dialog, QStringLiteral("alice")), 10000);
         buttonNamed(*dialog, DonationDialog::manageLabel)->click();
         QCOMPARE(manages, 1);
         QVERIFY(!dialog->isVisible());
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(hl::NoteNotifi::lines.first(), QStringLiteral("✅ @  = 노트 간 연결"));
         QCOMPARE(hl::NoteNotifi::lines.at(12), QStringLiteral("✅ Shift + Tab  = 내여쓰기"));
         for (const QString &line : hl::NoteNotifi::lines)
-            QVERIFY2(showsLabel(card, line), qPrintable(line));
+            QVERIFY2(controlShowsLabel(card, line), qPrintable(line));
         card.adjustSize();
         card.show();
         const QString shot = hl::test::checkedScreenshot(card, QStringLiteral("note_notifi.png"),

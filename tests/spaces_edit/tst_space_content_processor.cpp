@@ -20,7 +20,7 @@ using hl::test::SpacesUser;
 
 namespace {
 
-const QString embeddingKey = QStringLiteral("sk-embeddings");
+const QString processorEmbeddingKey = QStringLiteral("sk-embeddings");
 
 // Paragraphs too long to share a chunk, so the text makes several.
 QString longText(int paragraphs)
@@ -77,9 +77,9 @@ private Q_SLOTS:
     {
         LocalBackend::instance().reset();
         hl::test::clearBackendKeys();
-        hl::test::setBackendKey(QStringLiteral("openai"), embeddingKey);
+        hl::test::setBackendKey(QStringLiteral("openai"), processorEmbeddingKey);
         m_embeddings = std::make_unique<FakeEmbeddingsServer>();
-        m_embeddings->setExpectedKey(embeddingKey);
+        m_embeddings->setExpectedKey(processorEmbeddingKey);
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
     }
 

@@ -28,9 +28,9 @@ using hl::test::LocalBackend;
 
 namespace {
 
-constexpr int liveTimeoutMs = 30000;
+constexpr int editLiveTimeoutMs = 30000;
 
-QString barText(QWidget &window)
+QString editBarText(QWidget &window)
 {
     for (hl::MessageBar *bar : window.findChildren<hl::MessageBar *>(QStringLiteral("messageBar"))) {
         if (bar->isVisible())
@@ -39,7 +39,7 @@ QString barText(QWidget &window)
     return {};
 }
 
-void addRow(const QString &spaceId, const QString &fileId, const QString &name, const QString &ext)
+void addEditRow(const QString &spaceId, const QString &fileId, const QString &name, const QString &ext)
 {
     LocalBackend::instance().sql(
         QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
@@ -95,14 +95,14 @@ private Q_SLOTS:
     {
         hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
         hl::test::waitFor(m_fixture->owner().repository().addMember(m_fixture->space().id, junho.id()));
-        addRow(m_fixture->space().id, QStringLiteral("1_1"), QStringLiteral("판례.pdf"),
-               QStringLiteral("pdf"));
-        addRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
-               QStringLiteral("note"));
+        addEditRow(m_fixture->space().id, QStringLiteral("1_1"), QStringLiteral("판례.pdf"),
+                   QStringLiteral("pdf"));
+        addEditRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
+                   QStringLiteral("note"));
         auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->reloadSpace());
         dialog->show();
 
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->infoTab()->selectedMembers().size(), 1, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->infoTab()->selectedMembers().size(), 1, editLiveTimeoutMs);
         QTRY_VERIFY(!dialog->isBusy());
         QCOMPARE(dialog->infoTab()->title(), QStringLiteral("법률 자료"));
         QCOMPARE(dialog->infoTab()->category(), QStringLiteral("법률"));
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), liveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), editLiveTimeoutMs);
         dialog->session().addPendingUrl(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
         dialog->session().addPendingFile(hl::PickedFile{
             .name = QStringLiteral("계약서.txt"), .bytes = QByteArray(512, 'a'), .path = std::nullopt});
@@ -130,8 +130,8 @@ private Q_SLOTS:
     void addRemoveAndSave()
     {
         hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
-        addRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
-               QStringLiteral("note"));
+        addEditRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
+                   QStringLiteral("note"));
         m_fixture->parser().setAnswer(
             hl::test::FakeDocumentParseServer::pages({QStringLiteral("계약 조건")}));
         QJsonObject transcript{{"video_id", "abcdefghijk"},
@@ -145,14 +145,14 @@ private Q_SLOTS:
         auto *content = dialog->contentTab();
         dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), liveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("회의록")), editLiveTimeoutMs);
         removeMarkOf(*dialog, QStringLiteral("회의록"))->click();
         QTRY_VERIFY(dialog->findChild<hl::ConfirmDeleteDialog *>());
         dialog->findChild<hl::ConfirmDeleteDialog *>()
             ->findChild<QPushButton *>(QStringLiteral("deleteButton"))
             ->click();
-        QTRY_COMPARE_WITH_TIMEOUT(barText(*dialog), QStringLiteral("\"회의록\"이(가) 삭제되었습니다."),
-                                  liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(editBarText(*dialog), QStringLiteral("\"회의록\"이(가) 삭제되었습니다."),
+                                  editLiveTimeoutMs);
         QCOMPARE(m_fixture->chunkCount(), 0);
 
         content->setFilePicker([](QWidget *) {
@@ -161,7 +161,7 @@ private Q_SLOTS:
         });
         hl::test::waitFor(content->addFiles());
         hl::test::waitFor(content->addFiles());
-        QCOMPARE(barText(*dialog), QStringLiteral("파일 \"계약서.txt\"은 이미 존재합니다."));
+        QCOMPARE(editBarText(*dialog), QStringLiteral("파일 \"계약서.txt\"은 이미 존재합니다."));
         QCOMPARE(dialog->session().pendingFiles().size(), 1);
         dialog->findChild<QPushButton *>(QStringLiteral("addYouTubeCard"))->click();
         QTRY_VERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("youtubeUrlField")));
@@ -174,15 +174,15 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("editTitleField"))
             ->setText(QStringLiteral("  새 제목 "));
         dialog->findChild<QLineEdit *>(QStringLiteral("editMemberSearch"))->setText(QStringLiteral("jun"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->infoTab()->searchResults().isEmpty(), liveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->infoTab()->searchResults().isEmpty(), editLiveTimeoutMs);
         QCOMPARE(dialog->infoTab()->searchResults().first().id, junho.id());
         dialog->infoTab()->setSelectedMembers(dialog->infoTab()->searchResults());
 
         dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, editLiveTimeoutMs);
 
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(barText(*m_window), QStringLiteral("공간이 성공적으로 업데이트되었습니다."));
+        QCOMPARE(editBarText(*m_window), QStringLiteral("공간이 성공적으로 업데이트되었습니다."));
         QCOMPARE(m_fixture->fileRows(),
                  QStringList({QStringLiteral("YouTube_abcdefghijk|youtube|processed|1"),
                               QStringLiteral("계약서.txt|txt|processed|1")}));
@@ -204,10 +204,10 @@ private Q_SLOTS:
         dialog->session().addPendingNotes(notes);
 
         dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, editLiveTimeoutMs);
 
         QCOMPARE(m_fixture->fileRows(), QStringList{QStringLiteral("회의록|note|error|0")});
-        const QString bar = barText(*m_window);
+        const QString bar = editBarText(*m_window);
         QVERIFY2(bar.contains(QStringLiteral("1개 항목을 처리하지 못했습니다")) &&
                      bar.contains(QStringLiteral("회의록")),
                  qPrintable(bar));

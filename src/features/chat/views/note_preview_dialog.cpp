@@ -23,7 +23,7 @@ namespace {
 
 constexpr int outerMargin = 20;
 
-QWidget *centred(QWidget *content, QWidget *parent)
+QWidget *previewCentred(QWidget *content, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -84,8 +84,8 @@ NotePreviewDialog::NotePreviewDialog(NoteReference note, QWidget *parent)
 
     auto *documentLayout = new QVBoxLayout(m_documentHost);
     documentLayout->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(centred(new CustomLoadingIndicator(this), this));
-    m_body->addWidget(centred(errorBox, this));
+    m_body->addWidget(previewCentred(new CustomLoadingIndicator(this), this));
+    m_body->addWidget(previewCentred(errorBox, this));
     m_body->addWidget(m_documentHost);
 
     auto *column = new QVBoxLayout(this);

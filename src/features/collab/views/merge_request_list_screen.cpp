@@ -17,7 +17,7 @@ namespace hl {
 
 namespace {
 
-QLabel *centredText(const QString &text, const QString &name, QWidget *parent)
+QLabel *listCentredText(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -56,8 +56,8 @@ void MergeRequestListScreen::render()
     delete m_body;
     const AsyncValue<QList<MergeRequestModel>> state = m_providers.read(mergeRequestsProvider(m_noteId));
     if (state.hasError()) {
-        m_body = centredText(QStringLiteral("Error: ") + errorText(state.error()),
-                             QStringLiteral("listError"), this);
+        m_body = listCentredText(QStringLiteral("Error: ") + errorText(state.error()),
+                                 QStringLiteral("listError"), this);
     } else if (!state.hasValue()) {
         m_body = new CustomLoadingIndicator(this);
     } else {
@@ -67,9 +67,9 @@ void MergeRequestListScreen::render()
                 shown.append(request);
         }
         if (shown.isEmpty()) {
-            m_body = centredText(m_isHistory ? QStringLiteral("히스토리가 없습니다.")
-                                             : QStringLiteral("머지 요청이 없습니다."),
-                                 QStringLiteral("emptyList"), this);
+            m_body = listCentredText(m_isHistory ? QStringLiteral("히스토리가 없습니다.")
+                                                 : QStringLiteral("머지 요청이 없습니다."),
+                                     QStringLiteral("emptyList"), this);
         } else {
             auto *scroll = new QScrollArea(this);
             scroll->setWidgetResizable(true);

@@ -28,7 +28,7 @@ namespace hl {
 
 namespace {
 
-QLabel *centredText(const QString &text, QWidget *parent)
+QLabel *mergeCentredText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("screenMessage"));
@@ -76,7 +76,7 @@ void MergeScreen::render()
     const AsyncValue<MergeRequestModel> state =
         m_providers.read(selectedMergeRequestProvider(m_mergeRequestId));
     if (state.hasError()) {
-        m_body = centredText(QStringLiteral("Error: ") + errorText(state.error()), this);
+        m_body = mergeCentredText(QStringLiteral("Error: ") + errorText(state.error()), this);
         m_layout->addWidget(m_body, 1);
         m_body->show();
         return;
@@ -160,7 +160,7 @@ QWidget *MergeScreen::requesterBlock()
     QWidget *parent = m_header->parentWidget();
     const AsyncValue<NoteModel> fork = m_providers.read(selectedForkProvider(m_forkedId));
     if (fork.hasError())
-        return centredText(QStringLiteral("Error: ") + errorText(fork.error()), parent);
+        return mergeCentredText(QStringLiteral("Error: ") + errorText(fork.error()), parent);
     if (!fork.hasValue())
         return new CustomLoadingIndicator(parent);
     ProfileBlock::Options options;

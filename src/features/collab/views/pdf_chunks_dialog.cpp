@@ -17,22 +17,22 @@ namespace hl {
 
 namespace {
 
-constexpr QColor orange{0xFF, 0x98, 0x00};
+constexpr QColor chunkOrange{0xFF, 0x98, 0x00};
 constexpr QColor lightOrange{0xFF, 0xF3, 0xE0};
 
 } // namespace
 
 PdfChunksDialog::PdfChunksDialog(const QList<QJsonObject> &chunks, const QString &fileName, QWidget *parent)
     : SourceDialog(QStringLiteral("PDF 청크 내용 (") + QString::number(chunks.size()) + QStringLiteral("개)"),
-                   ChatIcon::Pdf, orange, QSize(600, 700), parent)
+                   ChatIcon::Pdf, chunkOrange, QSize(600, 700), parent)
 {
     auto *info = new QFrame(this);
     info->setObjectName(QStringLiteral("chunkInfo"));
     info->setStyleSheet(
         QStringLiteral("#chunkInfo { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(lightOrange.name(), orange.name()));
+            .arg(lightOrange.name(), chunkOrange.name()));
     auto *infoIcon = new QLabel(info);
-    infoIcon->setPixmap(chatIcon(ChatIcon::Info, orange).pixmap(18, 18));
+    infoIcon->setPixmap(chatIcon(ChatIcon::Info, chunkOrange).pixmap(18, 18));
     auto *infoTitle = new QLabel(QStringLiteral("청크 정보"), info);
     QFont bold = infoTitle->font();
     bold.setBold(true);
@@ -59,15 +59,15 @@ PdfChunksDialog::PdfChunksDialog(const QList<QJsonObject> &chunks, const QString
 
 QWidget *PdfChunksDialog::_buildPdfChunkCard(const QJsonObject &chunk, int number, const QString &fileName)
 {
-    auto *card = new SourceCard(orange);
+    auto *card = new SourceCard(chunkOrange);
     const QJsonValue index = chunk.value(u"chunk_index");
     const qint64 shownNumber = index.isDouble() ? index.toInteger() + 1 : number;
     auto *badge = new QLabel(QStringLiteral("청크 ") + QString::number(shownNumber), card);
     badge->setObjectName(QStringLiteral("chunkBadge"));
     badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;")
-                             .arg(orange.name()));
+                             .arg(chunkOrange.name()));
     auto *pdfIcon = new QLabel(card);
-    pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, orange).pixmap(16, 16));
+    pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, chunkOrange).pixmap(16, 16));
     const QString name = fileName.isEmpty() ? QStringLiteral("PDF Document") : fileName;
     auto *nameLabel = new QLabel(card);
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, 300));

@@ -12,7 +12,7 @@ namespace hl {
 
 namespace {
 
-const QString filesTable = QStringLiteral("space_files");
+const QString processorFilesTable = QStringLiteral("space_files");
 
 } // namespace
 
@@ -39,7 +39,7 @@ QCoro::Task<void> SpaceContentProcessor::insertPending(Item item)
         row.insert(QStringLiteral("author"), *item.author);
     if (item.url)
         row.insert(QStringLiteral("url"), *item.url);
-    co_await m_client->from(filesTable).insert(row);
+    co_await m_client->from(processorFilesTable).insert(row);
 }
 
 QCoro::Task<SpaceContentProcessor::Outcome>
@@ -92,7 +92,7 @@ QCoro::Task<void> SpaceContentProcessor::writeStatus(QString fileId, QString sta
     QJsonObject values{{QStringLiteral("status"), status}};
     if (chunksCount)
         values.insert(QStringLiteral("chunks_count"), *chunksCount);
-    co_await m_client->from(filesTable).update(values).eq(QStringLiteral("file_id"), fileId);
+    co_await m_client->from(processorFilesTable).update(values).eq(QStringLiteral("file_id"), fileId);
 }
 
 const Provider<std::shared_ptr<SpaceContentProcessor>> spaceContentProcessorProvider{[](Ref &ref) {

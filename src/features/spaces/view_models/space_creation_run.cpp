@@ -24,7 +24,7 @@ namespace hl {
 
 namespace {
 
-const QString filesTable = QStringLiteral("space_files");
+const QString creationFilesTable = QStringLiteral("space_files");
 const QString spacesTable = QStringLiteral("spaces");
 
 QString milliseconds()
@@ -226,7 +226,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
             const QString id = co_await _documentProcessor->processDocumentWithUpstage(
                 file, [this](const QString &status) { setStatus(status); }, *_tempSpaceId);
             // A document whose text could not be read is still stored, with an "error" row.
-            const QJsonArray rows = co_await m_client->from(filesTable)
+            const QJsonArray rows = co_await m_client->from(creationFilesTable)
                                         .select(QStringLiteral("status"))
                                         .eq(QStringLiteral("file_id"), id)
                                         .execute();

@@ -25,7 +25,7 @@ namespace hl {
 
 namespace {
 
-const QString filesTable = QStringLiteral("space_files");
+const QString editFilesTable = QStringLiteral("space_files");
 const QString chunksTable = QStringLiteral("space_documents");
 const QString youtubeExt = QStringLiteral("youtube");
 const QString noteExt = QStringLiteral("note");
@@ -412,7 +412,7 @@ QCoro::Task<SpaceEditSession::Deletion> SpaceEditSession::deleteFile(SpaceFileIn
     const QString spaceId = m_space.id;
     const QString storageId = m_space.storageId;
     // The row goes first: once it is gone the file is no longer listed, whatever happens to the rest.
-    co_await client->from(filesTable)
+    co_await client->from(editFilesTable)
         .deleteRows()
         .eq(QStringLiteral("space_id"), spaceId)
         .eq(QStringLiteral("file_id"), file.fileId);

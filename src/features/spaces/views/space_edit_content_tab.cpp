@@ -37,7 +37,7 @@ void showOrangeBar(QWidget *context, const QString &text)
     showMessageBar(context, text, options);
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *contentTabHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
@@ -129,7 +129,7 @@ SpaceEditContentTab::SpaceEditContentTab(ProviderContainer &providers, SpaceEdit
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
-    layout->addWidget(heading(QStringLiteral("콘텐츠 추가"), this));
+    layout->addWidget(contentTabHeading(QStringLiteral("콘텐츠 추가"), this));
     layout->addWidget(buildAddContentButtons());
     auto *files = new QWidget(this);
     m_files = new QVBoxLayout(files);
@@ -227,7 +227,7 @@ QWidget *SpaceEditContentTab::section(const QString &title, const QList<SpaceFil
     box->setObjectName(QStringLiteral("editFileSection"));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(heading(title, box));
+    layout->addWidget(contentTabHeading(title, box));
     for (const SpaceFileInfo &file : files) {
         const bool titled = file.isYouTube() && file.title && !file.title->isEmpty();
         const QString author = file.isYouTube() && file.author ? *file.author : QString();
@@ -248,7 +248,7 @@ void SpaceEditContentTab::renderPending()
     m_pendingBox->setVisible(any && listLoaded);
     if (!any)
         return;
-    m_pending->addWidget(heading(QStringLiteral("추가 대기중인 항목"), m_pendingBox));
+    m_pending->addWidget(contentTabHeading(QStringLiteral("추가 대기중인 항목"), m_pendingBox));
     auto addRow = [this](const QString &mark, const QString &text, const QString &detail, auto onRemove) {
         auto *remove = new QPushButton;
         remove->setEnabled(!m_busy);
@@ -313,7 +313,7 @@ void SpaceEditContentTab::showAddYouTubeDialog()
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(heading(QStringLiteral("YouTube URL 추가"), dialog));
+    layout->addWidget(contentTabHeading(QStringLiteral("YouTube URL 추가"), dialog));
     layout->addWidget(field);
     layout->addLayout(buttons);
 

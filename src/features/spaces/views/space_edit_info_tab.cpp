@@ -28,7 +28,7 @@ namespace hl {
 
 namespace {
 
-QLabel *heading(const QString &text, QWidget *parent, int size = 13)
+QLabel *infoTabHeading(const QString &text, QWidget *parent, int size = 13)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px;").arg(size));
@@ -68,16 +68,16 @@ SpaceEditInfoTab::SpaceEditInfoTab(ProviderContainer &providers, const SpaceMode
 
     auto *form = new QVBoxLayout(this);
     form->setSpacing(8);
-    form->addWidget(heading(QStringLiteral("기본 정보"), this, 15));
-    form->addWidget(heading(QStringLiteral("제목"), this));
+    form->addWidget(infoTabHeading(QStringLiteral("기본 정보"), this, 15));
+    form->addWidget(infoTabHeading(QStringLiteral("제목"), this));
     form->addWidget(m_title);
-    form->addWidget(heading(QStringLiteral("설명"), this));
+    form->addWidget(infoTabHeading(QStringLiteral("설명"), this));
     form->addWidget(m_description);
-    form->addWidget(heading(QStringLiteral("카테고리"), this));
+    form->addWidget(infoTabHeading(QStringLiteral("카테고리"), this));
     form->addWidget(m_category);
     form->addSpacing(8);
-    form->addWidget(heading(QStringLiteral("멤버 관리"), this, 15));
-    form->addWidget(heading(QStringLiteral("공개 설정"), this));
+    form->addWidget(infoTabHeading(QStringLiteral("멤버 관리"), this, 15));
+    form->addWidget(infoTabHeading(QStringLiteral("공개 설정"), this));
     form->addWidget(m_visibility);
     form->addWidget(buildMemberPicker());
     form->addStretch();
@@ -145,14 +145,14 @@ QWidget *SpaceEditInfoTab::buildMemberPicker()
     m_hitScroll->setWidgetResizable(true);
     m_hitScroll->setMaximumHeight(200);
     m_hitScroll->setWidget(m_hits);
-    m_chosenTitle = heading(QStringLiteral("선택된 멤버"), m_memberPicker);
+    m_chosenTitle = infoTabHeading(QStringLiteral("선택된 멤버"), m_memberPicker);
     m_chips = new QWidget(m_memberPicker);
     m_chipFlow = new FlowLayout(6, 6, m_chips);
     m_chipFlow->setContentsMargins(0, 0, 0, 0);
 
     auto *column = new QVBoxLayout(m_memberPicker);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading(QStringLiteral("멤버 추가"), m_memberPicker));
+    column->addWidget(infoTabHeading(QStringLiteral("멤버 추가"), m_memberPicker));
     column->addWidget(m_memberSearch);
     column->addWidget(m_searching, 0, Qt::AlignHCenter);
     column->addWidget(m_searchErrorLabel);

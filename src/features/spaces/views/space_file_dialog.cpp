@@ -39,21 +39,21 @@ namespace hl {
 
 namespace {
 
-void showRedBar(QWidget *context, const QString &text)
+void showFileDialogRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
     options.colour = theme::messageRed;
     showMessageBar(context, text, options);
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *fileDialogHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
     return label;
 }
 
-qint64 sizeOf(const PickedFile &file)
+qint64 fileSizeOf(const PickedFile &file)
 {
     if (file.bytes)
         return file.bytes->size();
@@ -107,10 +107,10 @@ SpaceFileDialog::SpaceFileDialog(SpaceInfo spaceInfo, QWidget *parent)
 
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->addWidget(heading(QStringLiteral("콘텐츠 추가"), body));
+    bodyLayout->addWidget(fileDialogHeading(QStringLiteral("콘텐츠 추가"), body));
     bodyLayout->addWidget(buildCards());
     auto *listHeader = new QHBoxLayout;
-    listHeader->addWidget(heading(QStringLiteral("선택된 콘텐츠"), body));
+    listHeader->addWidget(fileDialogHeading(QStringLiteral("선택된 콘텐츠"), body));
     m_countBadge->setObjectName(QStringLiteral("contentCountBadge"));
     m_countBadge->setStyleSheet(
         QStringLiteral("color: white; background: #2196F3; border-radius: 8px; padding: 2px 8px;"));
@@ -259,8 +259,8 @@ void SpaceFileDialog::renderList()
     }
     for (int i = 0; i < _selectedFiles.size(); ++i) {
         const PickedFile &file = _selectedFiles.at(i);
-        auto *row = new PendingContentRow(QStringLiteral("📄"), file.name, _formatFileSize(sizeOf(file)), idle,
-                                          m_list);
+        auto *row = new PendingContentRow(QStringLiteral("📄"), file.name, _formatFileSize(fileSizeOf(file)),
+                                          idle, m_list);
         connect(row, &PendingContentRow::removeRequested, this, [this, i] {
             _selectedFiles.removeAt(i);
             render();
@@ -363,7 +363,7 @@ void SpaceFileDialog::addYouTubeUrl(const QString &typed)
     if (text.isEmpty())
         return;
     if (_youtubeUrls.contains(text)) {
-        showRedBar(this, QStringLiteral("이미 추가된 URL입니다."));
+        showFileDialogRedBar(this, QStringLiteral("이미 추가된 URL입니다."));
         return;
     }
     _youtubeUrls.append(text);
@@ -431,7 +431,7 @@ QCoro::Task<void> SpaceFileDialog::_uploadAndProcessContent()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self) {
-            showRedBar(self, error);
+            showFileDialogRedBar(self, error);
             render();
         }
         co_return;

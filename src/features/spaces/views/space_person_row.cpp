@@ -15,13 +15,13 @@ namespace hl {
 
 namespace {
 
-constexpr int avatarSize = 36;
+constexpr int personAvatarSize = 36;
 
 QString avatarStyle(const QColor &fill, const QColor &ink)
 {
     return QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: bold;")
         .arg(fill.name(), ink.name())
-        .arg(avatarSize / 2);
+        .arg(personAvatarSize / 2);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ SpacePersonRow::SpacePersonRow(ProviderContainer &providers, QString userId, Rol
 {
     setObjectName(QStringLiteral("spacePersonRow"));
     m_avatar->setObjectName(QStringLiteral("personAvatar"));
-    m_avatar->setFixedSize(avatarSize, avatarSize);
+    m_avatar->setFixedSize(personAvatarSize, personAvatarSize);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_name->setObjectName(QStringLiteral("personName"));
     m_detail->setObjectName(QStringLiteral("personDetail"));
