@@ -1,6 +1,7 @@
 #include "features/chat/views/note_references_panel.h"
 
 #include "features/chat/views/clickable_card.h"
+#include "features/chat/views/elided_lines.h"
 #include "features/chat/views/note_author_row.h"
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/panel_header.h"
@@ -19,26 +20,6 @@ namespace hl {
 namespace {
 
 constexpr int previewLines = 3;
-
-// The text cut to whole lines of the label's width, the last one ending with an ellipsis.
-QString elidedLines(const QString &text, const QFont &font, int width, int lines)
-{
-    const QFontMetrics metrics(font);
-    QString rest = text;
-    QStringList shown;
-    while (!rest.isEmpty() && shown.size() < lines - 1) {
-        int fits = rest.size();
-        while (fits > 1 && metrics.horizontalAdvance(rest.left(fits)) > width)
-            fits = rest.lastIndexOf(QLatin1Char(' '), fits - 1) > 0
-                       ? rest.lastIndexOf(QLatin1Char(' '), fits - 1)
-                       : fits - 1;
-        shown << rest.left(fits);
-        rest = rest.mid(fits).trimmed();
-    }
-    if (!rest.isEmpty())
-        shown << metrics.elidedText(rest, Qt::ElideRight, width);
-    return shown.join(QLatin1Char('\n'));
-}
 
 QLabel *heartCount(qint64 likes, QWidget *parent)
 {
