@@ -6,7 +6,7 @@
 namespace hl {
 
 // The line icons of the chat page, drawn at any size in one colour.
-enum class ChatIcon {
+enum class ChatPageIcon {
     Globe,
     Book,
     Spaces,
@@ -22,6 +22,6 @@ enum class ChatIcon {
     Tree
 };
 
-QIcon chatIcon(ChatIcon icon, const QColor &colour);
+QIcon chatPageIcon(ChatPageIcon icon, const QColor &colour);
 
 } // namespace hl

@@ -1,4 +1,4 @@
-#include "features/chat/views/chat_icons.h"
+#include "features/chat/views/chat_page_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>
@@ -12,7 +12,7 @@ namespace hl {
 
 namespace {
 
-void draw(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &colour)
+void draw(QPainter &p, ChatPageIcon icon, const QRectF &r, const QColor &colour)
 {
     const double u = r.width() / 24.0;
     auto at = [&](double x, double y) {
@@ -22,26 +22,26 @@ void draw(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &colour)
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     switch (icon) {
-    case ChatIcon::Globe:
+    case ChatPageIcon::Globe:
         p.drawEllipse(at(12, 12), 9 * u, 9 * u);
         p.drawEllipse(at(12, 12), 4 * u, 9 * u);
         p.drawLine(at(3, 12), at(21, 12));
         break;
-    case ChatIcon::Book:
+    case ChatPageIcon::Book:
         p.drawPolygon(QPolygonF({at(12, 6), at(3, 4), at(3, 19), at(12, 21)}));
         p.drawPolygon(QPolygonF({at(12, 6), at(21, 4), at(21, 19), at(12, 21)}));
         break;
-    case ChatIcon::Spaces:
+    case ChatPageIcon::Spaces:
         for (double x : {4.0, 13.0})
             for (double y : {4.0, 13.0})
                 p.drawRoundedRect(QRectF(at(x, y), QSizeF(7 * u, 7 * u)), 1.5 * u, 1.5 * u);
         break;
-    case ChatIcon::Send:
+    case ChatPageIcon::Send:
         p.drawLine(at(12, 19), at(12, 5));
         p.drawPolyline(QPolygonF({at(6, 11), at(12, 5), at(18, 11)}));
         break;
-    case ChatIcon::Star:
-    case ChatIcon::StarOutline: {
+    case ChatPageIcon::Star:
+    case ChatPageIcon::StarOutline: {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
             const double radius = (i % 2 == 0 ? 9.5 : 4.2) * u;
@@ -49,43 +49,43 @@ void draw(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &colour)
             star << QPointF(r.center().x() + radius * std::cos(angle),
                             r.center().y() + 0.6 * u + radius * std::sin(angle));
         }
-        if (icon == ChatIcon::Star)
+        if (icon == ChatPageIcon::Star)
             p.setBrush(colour);
         p.drawPolygon(star);
         break;
     }
-    case ChatIcon::Bubble: {
+    case ChatPageIcon::Bubble: {
         QPainterPath path;
         path.addRoundedRect(QRectF(at(3, 4), QSizeF(18 * u, 12 * u)), 3 * u, 3 * u);
         p.drawPath(path);
         p.drawPolyline(QPolygonF({at(8, 16), at(7, 20), at(12, 16)}));
         break;
     }
-    case ChatIcon::More:
+    case ChatPageIcon::More:
         p.setBrush(colour);
         for (double x : {5.0, 12.0, 19.0})
             p.drawEllipse(at(x, 12), 1.2 * u, 1.2 * u);
         break;
-    case ChatIcon::Bin:
+    case ChatPageIcon::Bin:
         p.drawLine(at(4, 6), at(20, 6));
         p.drawPolyline(QPolygonF({at(9, 6), at(9, 3), at(15, 3), at(15, 6)}));
         p.drawPolygon(QPolygonF({at(6, 6), at(7, 21), at(17, 21), at(18, 6)}));
         break;
-    case ChatIcon::Checklist:
+    case ChatPageIcon::Checklist:
         p.drawPolyline(QPolygonF({at(3, 7), at(5, 9), at(8, 5)}));
         p.drawPolyline(QPolygonF({at(3, 16), at(5, 18), at(8, 14)}));
         p.drawLine(at(11, 7), at(21, 7));
         p.drawLine(at(11, 16), at(21, 16));
         break;
-    case ChatIcon::Close:
+    case ChatPageIcon::Close:
         p.drawLine(at(6, 6), at(18, 18));
         p.drawLine(at(18, 6), at(6, 18));
         break;
-    case ChatIcon::Copy:
+    case ChatPageIcon::Copy:
         p.drawRoundedRect(QRectF(at(8, 8), QSizeF(12 * u, 13 * u)), 2 * u, 2 * u);
         p.drawPolyline(QPolygonF({at(5, 16), at(4, 16), at(4, 3), at(15, 3), at(15, 5)}));
         break;
-    case ChatIcon::Tree:
+    case ChatPageIcon::Tree:
         p.drawRect(QRectF(at(9, 3), QSizeF(6 * u, 5 * u)));
         p.drawRect(QRectF(at(2, 16), QSizeF(6 * u, 5 * u)));
         p.drawRect(QRectF(at(16, 16), QSizeF(6 * u, 5 * u)));
@@ -98,7 +98,7 @@ void draw(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &colour)
 class ChatIconEngine : public QIconEngine
 {
 public:
-    ChatIconEngine(ChatIcon icon, QColor colour) : m_icon(icon), m_colour(colour) {}
+    ChatIconEngine(ChatPageIcon icon, QColor colour) : m_icon(icon), m_colour(colour) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -126,13 +126,13 @@ public:
     QIconEngine *clone() const override { return new ChatIconEngine(m_icon, m_colour); }
 
 private:
-    ChatIcon m_icon;
+    ChatPageIcon m_icon;
     QColor m_colour;
 };
 
 } // namespace
 
-QIcon chatIcon(ChatIcon icon, const QColor &colour)
+QIcon chatPageIcon(ChatPageIcon icon, const QColor &colour)
 {
     return QIcon(new ChatIconEngine(icon, colour));
 }
