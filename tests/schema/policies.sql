@@ -346,7 +346,7 @@ values ('66666666-0000-4000-8000-000000000001', '22222222-0000-4000-8000-0000000
         '11111111-0000-4000-8000-000000000002', 'click http://evil.test');
 select checks.expect_error('nobody mentions in another user''s name',
     format('insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content) values (gen_random_uuid(), %L, %L, %L, %L, %L)',
-           '22222222-0000-4000-8000-000000000004', :alice, :carol, '11111111-0000-4000-8000-000000000002', 'x'), '42501');
+           '22222222-0000-4000-8000-000000000004', :carol, :alice, '11111111-0000-4000-8000-000000000002', 'x'), '42501');
 select checks.expect_error('a mention names a comment of its receiver',
     format('insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content) values (gen_random_uuid(), %L, %L, %L, %L, %L)',
            'c', :bob, :carol, 'b', 'x'), '23503');
