@@ -18,7 +18,7 @@ namespace {
 
 const QString twoStartsEmail = QStringLiteral("minji@example.com");
 const QString twoStartsPassword = QStringLiteral("password123");
-const QString resetRedirect = QStringLiteral("app://com.orvendel/reset-twoStartsPassword");
+const QString resetRedirect = QStringLiteral("app://com.orvendel/reset-password");
 
 QByteArray contentOf(const QString &path)
 {
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY2(running.waitForLine(QStringLiteral("Set URL state (Windows): ") + link),
                  qPrintable(running.lines().join('\n')));
         QVERIFY(
-            running.waitForLine(QStringLiteral("Redirecting to reset twoStartsPassword screen due to URL: ") + link));
+            running.waitForLine(QStringLiteral("Redirecting to reset password screen due to URL: ") + link));
         QVERIFY2(running.waitForLine(QStringLiteral("Auth State Event: passwordRecovery")),
                  qPrintable(running.lines().join('\n')));
         QVERIFY(running.isRunning());

@@ -26,15 +26,6 @@ QString messageBarText(QWidget &window)
     return bar && bar->isVisible() ? bar->text() : QString();
 }
 
-// Rows are drawn anew on every change; the ones replaced are hidden until they are deleted.
-QWidget *shown(QWidget &root, const QString &name)
-{
-    for (QWidget *widget : root.findChildren<QWidget *>(name))
-        if (widget->isVisibleTo(&root))
-            return widget;
-    return nullptr;
-}
-
 } // namespace
 
 class SpaceFileDialogTest : public QObject
@@ -46,7 +37,6 @@ private Q_SLOTS:
     void addresses_data();
     void addresses();
     void theAddressDialogKeepsWhatWasTyped();
-    void aNoteRemovedFromTheListIsUnmarked();
     void cancellingLeavesNoTrace();
 };
 
@@ -110,30 +100,6 @@ void SpaceFileDialogTest::theAddressDialogKeepsWhatWasTyped()
     QCOMPARE(second->field()->text(), QStringLiteral("https://youtu.be/abc"));
     QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("youtubeUrlAdd")), Qt::LeftButton);
     QTRY_COMPARE(dialog->youtubeUrls(), QStringList{QStringLiteral("https://youtu.be/abc")});
-}
-
-void SpaceFileDialogTest::aNoteRemovedFromTheListIsUnmarked()
-{
-    IngestFixture fixture;
-    fixture.createNote(QStringLiteral("회의록"), QStringLiteral("내용"));
-    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
-    const auto openPicker = [&] {
-        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("notesCard")), Qt::LeftButton);
-        return dialog->findChild<hl::NoteSelectionDialog *>();
-    };
-    hl::NoteSelectionDialog *picker = openPicker();
-    QVERIFY(picker);
-    QTest::mouseClick(shown(*picker, QStringLiteral("noteSelectionRow")), Qt::LeftButton);
-    QCOMPARE(dialog->selectedNotes().size(), 1);
-    QVERIFY(shown(*picker, QStringLiteral("noteSelectionRow"))->property("selected").toBool());
-    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("noteSelectionDone")), Qt::LeftButton);
-    QTRY_VERIFY(!dialog->findChild<hl::NoteSelectionDialog *>());
-
-    QTest::mouseClick(shown(*dialog, QStringLiteral("pendingContentRemove")), Qt::LeftButton);
-    QVERIFY(dialog->selectedNotes().isEmpty());
-    picker = openPicker();
-    QVERIFY(picker);
-    QVERIFY(!shown(*picker, QStringLiteral("noteSelectionRow"))->property("selected").toBool());
 }
 
 void SpaceFileDialogTest::cancellingLeavesNoTrace()

@@ -27,6 +27,11 @@ namespace hl {
 
 namespace {
 
+QCoro::Task<> cleanUpMindMapFiles(std::shared_ptr<MarkmapService> service)
+{
+    co_await service->cleanupTempFiles();
+}
+
 // Oldest first; a message without a time counts as now.
 void sortByCreation(QList<LlmChatMessageModel> &messages)
 {
@@ -81,14 +86,17 @@ std::shared_ptr<CommandViewModel> CommandViewModel::create(ProviderContainer &pr
 }
 
 CommandViewModel::CommandViewModel(ProviderContainer &providers)
-    : m_providers(providers), m_chatService(ChatService::configuredBaseUrl())
+    : m_providers(providers)
+    , m_chatService(ChatService::configuredBaseUrl())
+    , m_markmap(providers.read(markmapServiceProvider))
 {
 }
 
 CommandViewModel::~CommandViewModel()
 {
-    spawn(m_providers.read(markmapServiceProvider)->cleanupTempFiles(),
-          QStringLiteral("Error cleaning up mind-map files: "));
+    // The provider container may be gone by now; the service is held here, and the clean-up keeps
+    // it alive until it is done.
+    spawn(cleanUpMindMapFiles(m_markmap), QStringLiteral("Error cleaning up mind-map files: "));
 }
 
 std::optional<backend::User> CommandViewModel::signedInUser() const
@@ -525,7 +533,7 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
             throw AppException(QStringLiteral("User not logged in"));
         const QString apiKey =
             co_await LLMModelService::getApiKey(m_selectedModel, requireProfile(user->id()));
-        co_await m_providers.read(markmapServiceProvider)->openMarkmap(text, apiKey, m_selectedModel);
+        co_await m_markmap->openMarkmap(text, apiKey, m_selectedModel);
     } catch (...) {
         m_isGeneratingMindMap = false;
         Q_EMIT changed();

@@ -25,6 +25,7 @@
 
 namespace hl {
 
+class MarkmapService;
 class ProviderContainer;
 
 // The state of the AI chat page and the road of a question: the conversation, the memory handed to
@@ -186,6 +187,7 @@ private:
     bool m_isInitialized = false;
     QString m_selectedModel = QStringLiteral("OpenAI-oss-120B");
     ChatService m_chatService;
+    std::shared_ptr<MarkmapService> m_markmap;
     bool m_showUrlPanel = false;
     bool m_showNotePanel = false;
     bool m_showSpacePanel = false;
