@@ -1,4 +1,4 @@
-// The pieces of a transcript item: which addresses count as videos, how times are written, how an
+// The parts of a transcript item: which addresses count as videos, how times are written, how an
 // answer of the transcript service is read, and the client's time limit against a silent service.
 #include "base/error/app_exception.h"
 #include "features/spaces/models/youtube_transcript_response.h"
@@ -14,7 +14,7 @@
 
 using namespace std::chrono_literals;
 
-class TranscriptPiecesTest : public QObject
+class TranscriptItemPartsTest : public QObject
 {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void aSilentServiceEndsAtTheTimeLimit();
 };
 
-void TranscriptPiecesTest::videoAddresses_data()
+void TranscriptItemPartsTest::videoAddresses_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("valid");
@@ -50,7 +50,7 @@ void TranscriptPiecesTest::videoAddresses_data()
     QTest::newRow("empty") << QString() << false << QString();
 }
 
-void TranscriptPiecesTest::videoAddresses()
+void TranscriptItemPartsTest::videoAddresses()
 {
     QFETCH(QString, url);
     QFETCH(bool, valid);
@@ -59,7 +59,7 @@ void TranscriptPiecesTest::videoAddresses()
     QCOMPARE(hl::youtube_links::videoIdOf(url).value_or(QString()), videoId);
 }
 
-void TranscriptPiecesTest::durations_data()
+void TranscriptItemPartsTest::durations_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
@@ -71,14 +71,14 @@ void TranscriptPiecesTest::durations_data()
     QTest::newRow("three minute digits") << 6000.0 << QStringLiteral("100:00");
 }
 
-void TranscriptPiecesTest::durations()
+void TranscriptItemPartsTest::durations()
 {
     QFETCH(double, seconds);
     QFETCH(QString, text);
     QCOMPARE(hl::youtube_links::formatDuration(seconds), text);
 }
 
-void TranscriptPiecesTest::fileSizes_data()
+void TranscriptItemPartsTest::fileSizes_data()
 {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
@@ -90,14 +90,14 @@ void TranscriptPiecesTest::fileSizes_data()
     QTest::newRow("one gigabyte") << qint64(1073741824) << QStringLiteral("1.0 GB");
 }
 
-void TranscriptPiecesTest::fileSizes()
+void TranscriptItemPartsTest::fileSizes()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(hl::_formatFileSize(bytes), text);
 }
 
-void TranscriptPiecesTest::readsAnswers_data()
+void TranscriptItemPartsTest::readsAnswers_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("error");
@@ -115,7 +115,7 @@ void TranscriptPiecesTest::readsAnswers_data()
         << QByteArray(R"({"chunking_strategy":[]})") << QStringLiteral("chunking_strategy: text expected");
 }
 
-void TranscriptPiecesTest::readsAnswers()
+void TranscriptItemPartsTest::readsAnswers()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
@@ -129,7 +129,7 @@ void TranscriptPiecesTest::readsAnswers()
     }
 }
 
-void TranscriptPiecesTest::refusalsAndServerErrors_data()
+void TranscriptItemPartsTest::refusalsAndServerErrors_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -145,7 +145,7 @@ void TranscriptPiecesTest::refusalsAndServerErrors_data()
         << 502 << QByteArray("oops") << QStringLiteral("서버 오류 (502): Bad Gateway");
 }
 
-void TranscriptPiecesTest::refusalsAndServerErrors()
+void TranscriptItemPartsTest::refusalsAndServerErrors()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -169,7 +169,7 @@ void TranscriptPiecesTest::refusalsAndServerErrors()
     QCOMPARE(service.requests().first().path, QStringLiteral("/transcript/chunked"));
 }
 
-void TranscriptPiecesTest::aSilentServiceEndsAtTheTimeLimit()
+void TranscriptItemPartsTest::aSilentServiceEndsAtTheTimeLimit()
 {
     hl::test::FakeHttpServer silent([](const hl::test::RecordedRequest &, QTcpSocket *) {});
     const hl::YouTubeTranscriptClient client(silent.url(), 300ms);
@@ -178,6 +178,6 @@ void TranscriptPiecesTest::aSilentServiceEndsAtTheTimeLimit()
     QCOMPARE(silent.requests().size(), 1);
 }
 
-HL_REGISTER_TEST(TranscriptPiecesTest);
+HL_REGISTER_TEST(TranscriptItemPartsTest);
 
-#include "tst_transcript_pieces.moc"
+#include "tst_transcript_item_parts.moc"
