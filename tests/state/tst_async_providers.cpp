@@ -440,6 +440,48 @@ private Q_SLOTS:
         container.read(greeting);
         QCOMPARE(steps.started(), 2);
     }
+
+    void waitOutlivedByItsContainerNeverResumes_data()
+    {
+        QTest::addColumn<bool>("asNotifier");
+        QTest::newRow("future provider") << false;
+        QTest::newRow("async notifier") << true;
+    }
+
+    // A page may await a provider and close before it settles; the container goes with it. The wait
+    // must then never come back to read from the container that is gone.
+    void waitOutlivedByItsContainerNeverResumes()
+    {
+        QFETCH(bool, asNotifier);
+        Steps steps;
+        hl::StateProvider<QString> userId;
+        hl::FutureProvider<QString> future{[&steps, &userId](hl::Ref &ref) {
+            ref.watch(userId);
+            return steps.next();
+        }};
+        hl::NotifierProvider<ProfileViewModel> notifier{[&steps, &userId](hl::Ref &ref) {
+            ref.watch(userId);
+            return std::make_unique<ProfileViewModel>(&steps);
+        }};
+        auto container = std::make_unique<hl::ProviderContainer>();
+        int resumed = 0;
+        auto waitFor = [&resumed](hl::ProviderContainer &providers, const auto &provider) -> QCoro::Task<void> {
+            try {
+                co_await providers.future(provider);
+            } catch (...) {
+            }
+            ++resumed;
+            providers.read(provider);
+        };
+        QCoro::Task<void> waiting = asNotifier ? waitFor(*container, notifier) : waitFor(*container, future);
+        QCOMPARE(steps.started(), 1);
+
+        container.reset();
+        steps.succeed(0, QStringLiteral("late"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(resumed, 0);
+    }
 };
 
 HL_REGISTER_TEST(AsyncProvidersTest);

@@ -12,6 +12,10 @@ ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent)
 ProviderContainer::~ProviderContainer()
 {
     m_destroying = true;
+    // Watchers go first: tearing one provider down can settle another (a client going away aborts a
+    // load), and nobody may hear of that and read from a container that is half gone.
+    for (auto &entry : m_elements)
+        entry.second->detachWatchers();
     for (auto &entry : m_elements)
         entry.second->dispose();
     m_elements.clear();

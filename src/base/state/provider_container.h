@@ -52,7 +52,8 @@ public:
     Subscription watch(const Selection<P, F> &selection, Callback onChange);
 
     // The provider's next settled value (future, stream or async notifier): its data, or its error
-    // thrown. While the provider is loading, waits for it. The container must outlive the wait.
+    // thrown. While the provider is loading, waits for it. A wait the container does not outlive never
+    // comes back.
     template<typename P>
     QCoro::Task<typename P::Value::ValueType> future(const P &provider);
 
@@ -172,6 +173,8 @@ QCoro::Task<typename P::Value::ValueType> ProviderContainer::future(const P &pro
         if (!state.isLoading())
             co_return std::move(state).value();
         co_await waiter.nextChange();
+        if (!subscription.isActive())
+            throw AppException(QStringLiteral("The provider ended before it settled."));
     }
 }
 

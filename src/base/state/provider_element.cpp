@@ -166,9 +166,14 @@ void ProviderElement::endBuild()
 
 void ProviderElement::dispose()
 {
+    detachWatchers();
     endBuild();
     m_ref->detach();
     disposeValue();
+}
+
+void ProviderElement::detachWatchers()
+{
     for (const std::shared_ptr<Watcher> &watcher : m_watchers)
         watcher->element = nullptr;
     m_watchers.clear();

@@ -47,6 +47,8 @@ public:
 
     // Final teardown, on release or when the container ends: nothing of this state runs afterwards.
     void dispose();
+    // Lets go of every watcher without telling it: the watched state is about to end.
+    void detachWatchers();
 
 protected:
     // Builds the value; failures of the provider's factory are kept as the value's error.
