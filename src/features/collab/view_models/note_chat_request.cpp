@@ -71,6 +71,7 @@ LlmChatMessageModel record(const QString &roomId, const QString &userId, const Q
 
 // Named: a temporary built inside a co_await expression is destroyed twice by g++ 12.
 const std::function<void(NoteChatEntry &)> keepNothing;
+const std::optional<llm::ChatMessage> noGrounding;
 
 QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
 {
@@ -231,30 +232,22 @@ QCoro::Task<void> NoteChatViewModel::answerFromSpaces(std::shared_ptr<Request> r
         const QList<QJsonObject> hits = co_await spaces->searchWithMultipleQueries(
             request->text, m_selectedSpaceIds, apiKey, request->model);
 
-        QList<llm::ChatMessage> messages;
         QString answer;
         if (hits.isEmpty()) {
             updateEntry(request->answerId, [](NoteChatEntry &shown) {
                 shown.text = QStringLiteral(
                     "선택된 Space에서 관련 정보를 찾을 수 없습니다. 일반 대화 모드로 답변드리겠습니다.");
             });
-            messages = history();
-            messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, keepNothing);
+            answer = co_await streamInConversation(request, noGrounding, keepNothing);
         } else {
             const std::function<void(NoteChatEntry &)> keepHits = [hits](NoteChatEntry &shown) {
                 shown.spaceData = hits;
             };
-            messages.append(
-                llm::ChatMessage::system(NoteChatPrompts::spaceSystemPrompt(request->text, hits)));
-            messages.append(history());
-            messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, keepHits);
+            const llm::ChatMessage grounding =
+                llm::ChatMessage::system(NoteChatPrompts::spaceSystemPrompt(request->text, hits));
+            answer = co_await streamInConversation(request, grounding, keepHits);
         }
-        endRequest(request);
-        request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
-        requireMemory()->saveContext({{QStringLiteral("input"), request->text}},
-                                     {{QStringLiteral("output"), answer}});
+        finishWithMemory(request, answer);
     } catch (...) {
         failRequest(request, u"Space 검색 중 오류가 발생했습니다: " + exceptionText(std::current_exception()),
                     false);
@@ -272,36 +265,49 @@ QCoro::Task<void> NoteChatViewModel::answerFromPdf(std::shared_ptr<Request> requ
         const QList<QJsonObject> chunks =
             co_await pdfs->searchSimilarContent(m_pdfId.value_or(QString()), request->text);
 
-        QList<llm::ChatMessage> messages;
         QString answer;
         if (chunks.isEmpty()) {
             updateEntry(request->answerId, [](NoteChatEntry &shown) {
                 shown.text = QStringLiteral(
                     "PDF 문서에서 관련 정보를 찾을 수 없습니다. 일반 대화 모드로 답변드리겠습니다.");
             });
-            messages = history();
-            messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, keepNothing);
+            answer = co_await streamInConversation(request, noGrounding, keepNothing);
         } else {
             const QJsonValue name = m_currentPdf ? m_currentPdf->value(u"file_name") : QJsonValue();
             const QString fileName = name.isString() ? name.toString() : QStringLiteral("Unknown");
             const std::function<void(NoteChatEntry &)> keepChunks = [chunks](NoteChatEntry &shown) {
                 shown.pdfData = chunks;
             };
-            messages.append(llm::ChatMessage::system(NoteChatPrompts::pdfSystemPrompt(fileName, chunks)));
-            messages.append(history());
-            messages.append(llm::ChatMessage::human(request->text));
-            answer = co_await streamAnswer(request, messages, keepChunks);
+            const llm::ChatMessage grounding =
+                llm::ChatMessage::system(NoteChatPrompts::pdfSystemPrompt(fileName, chunks));
+            answer = co_await streamInConversation(request, grounding, keepChunks);
         }
-        endRequest(request);
-        request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
-        requireMemory()->saveContext({{QStringLiteral("input"), request->text}},
-                                     {{QStringLiteral("output"), answer}});
+        finishWithMemory(request, answer);
     } catch (...) {
         failRequest(request, u"PDF 검색 중 오류가 발생했습니다: " + exceptionText(std::current_exception()),
                     false);
         request->ended = true;
     }
+}
+
+QCoro::Task<QString> NoteChatViewModel::streamInConversation(std::shared_ptr<Request> request,
+                                                             std::optional<llm::ChatMessage> grounding,
+                                                             std::function<void(NoteChatEntry &)> keep)
+{
+    QList<llm::ChatMessage> messages;
+    if (grounding)
+        messages.append(*grounding);
+    messages.append(history());
+    messages.append(llm::ChatMessage::human(request->text));
+    co_return co_await streamAnswer(request, messages, keep);
+}
+
+void NoteChatViewModel::finishWithMemory(const std::shared_ptr<Request> &request, const QString &answer)
+{
+    endRequest(request);
+    request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
+    requireMemory()->saveContext({{QStringLiteral("input"), request->text}},
+                                 {{QStringLiteral("output"), answer}});
 }
 
 QCoro::Task<void> NoteChatViewModel::answerFromMemory(std::shared_ptr<Request> request)
@@ -312,10 +318,7 @@ QCoro::Task<void> NoteChatViewModel::answerFromMemory(std::shared_ptr<Request> r
     printLine(u"📝 Sending " + QString::number(messages.size()) + u" messages to AI model");
     printLine(u"📄 First message preview: " + messages.constFirst().content().left(200) + u"...");
     const QString answer = co_await streamAnswer(request, messages, keepNothing);
-    endRequest(request);
-    request->answer = record(request->roomId, request->userId, QStringLiteral("AI"), answer);
-    requireMemory()->saveContext({{QStringLiteral("input"), request->text}},
-                                 {{QStringLiteral("output"), answer}});
+    finishWithMemory(request, answer);
     printLine(u"✅ AI response generated: " + answer.left(100) + u"...");
 }
 

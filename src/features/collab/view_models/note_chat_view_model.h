@@ -127,6 +127,13 @@ private:
     // every piece.
     QCoro::Task<QString> streamAnswer(std::shared_ptr<Request> request, QList<llm::ChatMessage> messages,
                                       std::function<void(NoteChatEntry &)> keep);
+    // Streams an answer to the request's question after the conversation so far, with `grounding`
+    // (what a search found) as the first message when there is one.
+    QCoro::Task<QString> streamInConversation(std::shared_ptr<Request> request,
+                                              std::optional<llm::ChatMessage> grounding,
+                                              std::function<void(NoteChatEntry &)> keep);
+    // Ends the request with its answer recorded and kept in the conversation memory.
+    void finishWithMemory(const std::shared_ptr<Request> &request, const QString &answer);
     QCoro::Task<void> saveExchange(std::shared_ptr<Request> request);
     void endRequest(const std::shared_ptr<Request> &request);
     void failRequest(const std::shared_ptr<Request> &request, const QString &answer, bool showBar);

@@ -130,10 +130,12 @@ void MergeScreen::render()
         actions->addWidget(m_rejectButton);
         actions->addWidget(m_acceptButton);
         layout->addLayout(actions);
-        connect(m_rejectButton, &QPushButton::clicked, this,
-                [this] { spawn(onReject(), QStringLiteral("Error rejecting merge request: ")); });
-        connect(m_acceptButton, &QPushButton::clicked, this,
-                [this] { spawn(onAccept(), QStringLiteral("Error accepting merge request: ")); });
+        connect(m_rejectButton, &QPushButton::clicked, this, [this] {
+            spawn(decide(Decision::Reject), QStringLiteral("Error rejecting merge request: "));
+        });
+        connect(m_acceptButton, &QPushButton::clicked, this, [this] {
+            spawn(decide(Decision::Accept), QStringLiteral("Error accepting merge request: "));
+        });
     }
     m_layout->addWidget(m_body, 1);
     m_body->show();
@@ -192,14 +194,18 @@ void MergeScreen::setBusy(bool busy)
     }
 }
 
-QCoro::Task<void> MergeScreen::onAccept()
+QCoro::Task<void> MergeScreen::decide(Decision decision)
 {
+    const bool accepting = decision == Decision::Accept;
     const QPointer<MergeScreen> self(this);
     QPointer<MergeReviewViewModel> model = m_providers.notifier(mergeReviewProvider);
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await model->accept(m_mergeRequestId);
+        if (accepting)
+            co_await model->accept(m_mergeRequestId);
+        else
+            co_await model->reject(m_mergeRequestId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -209,35 +215,12 @@ QCoro::Task<void> MergeScreen::onAccept()
     if (failure) {
         MessageBarOptions options;
         options.colour = theme::messageRed;
-        showMessageBar(this, QStringLiteral("머지 요청을 승인하지 못했습니다: ") + errorText(failure),
-                       options);
+        const QString what = accepting ? QStringLiteral("머지 요청을 승인하지 못했습니다: ")
+                                       : QStringLiteral("머지 요청을 거절하지 못했습니다: ");
+        showMessageBar(this, what + errorText(failure), options);
         co_return;
     }
-    accept();
-}
-
-QCoro::Task<void> MergeScreen::onReject()
-{
-    const QPointer<MergeScreen> self(this);
-    QPointer<MergeReviewViewModel> model = m_providers.notifier(mergeReviewProvider);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await model->reject(m_mergeRequestId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        MessageBarOptions options;
-        options.colour = theme::messageRed;
-        showMessageBar(this, QStringLiteral("머지 요청을 거절하지 못했습니다: ") + errorText(failure),
-                       options);
-        co_return;
-    }
-    done(QDialog::Rejected);
+    done(accepting ? QDialog::Accepted : QDialog::Rejected);
 }
 
 } // namespace hl

@@ -34,8 +34,8 @@ public:
     ~MergeScreen() override;
 
     MergePanes *panes() const { return m_panes; }
-    QCoro::Task<void> onAccept();
-    QCoro::Task<void> onReject();
+    enum class Decision { Accept, Reject };
+    QCoro::Task<void> decide(Decision decision);
 
 private:
     void render();
