@@ -2,15 +2,16 @@
 // embedded by an embeddings service that takes 20 ms per request, and stored with its file row. The
 // counters compare the run with the time the service itself spent answering: embedding in batches
 // keeps the run within twice that time.
+#include "event_loop_wait.h"
 #include "features/spaces/services/space_content_processor.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
-#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_http_server.h"
 #include "support/spaces/spaces_user.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,11 +67,15 @@ private:
     {
         ++m_requests;
         const qsizetype texts = request.json().value(u"input").toArray().size();
-        QJsonArray data;
-        for (qsizetype index = 0; index < texts; ++index)
-            data.append(QJsonObject{{"object", "embedding"}, {"index", index}, {"embedding", m_vector}});
-        const QByteArray body =
-            QJsonDocument(QJsonObject{{"object", "list"}, {"data", data}}).toJson(QJsonDocument::Compact);
+        // Answers of one size are alike: made once, so that the service's time is its delay alone.
+        QByteArray &body = m_answers[texts];
+        if (body.isEmpty()) {
+            QJsonArray data;
+            for (qsizetype index = 0; index < texts; ++index)
+                data.append(QJsonObject{{"object", "embedding"}, {"index", index}, {"embedding", m_vector}});
+            body =
+                QJsonDocument(QJsonObject{{"object", "list"}, {"data", data}}).toJson(QJsonDocument::Compact);
+        }
         QTimer::singleShot(answerDelayMs, [target = QPointer<QTcpSocket>(socket), body] {
             if (target)
                 hl::test::FakeHttpServer::respond(target, 200, "application/json", body);
@@ -79,6 +84,7 @@ private:
 
     hl::test::FakeHttpServer m_server;
     QJsonArray m_vector;
+    QHash<qsizetype, QByteArray> m_answers;
     int m_requests = 0;
 };
 
@@ -109,7 +115,7 @@ void BM_IngestLongDocument(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const hl::SpaceContentProcessor::Outcome outcome =
-            hl::test::waitFor(processor->process(item), waitLimitMs);
+            hl::bench::finishInEventLoop(processor->process(item), waitLimitMs);
         runMs += timer.elapsed();
         answered += embeddings.requests() - before;
         chunks = outcome.chunksCount;

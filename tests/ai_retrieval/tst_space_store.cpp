@@ -68,6 +68,16 @@ void insertFileRow(const QString &spaceId, const QString &fileId)
         {fileId, spaceId});
 }
 
+// Paragraphs too long to share a chunk, a few hundred of them.
+QString longDocument()
+{
+    QString text;
+    for (int paragraph = 0; paragraph < 260; ++paragraph)
+        text += QStringLiteral("%1문단 ").arg(paragraph) + QStringLiteral("계약 조항 검토 ").repeated(60) +
+                QStringLiteral("\n\n");
+    return text;
+}
+
 QString decompositionAnswer(const QStringList &queries)
 {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"queries", QJsonArray::fromStringList(queries)},
@@ -239,6 +249,45 @@ private Q_SLOTS:
         }));
         QVERIFY(lines.contains(u"❌ Space 문서 벡터 처리 실패: " + message));
         QVERIFY(!lines.join(u'\n').contains(embeddingKey));
+    }
+
+    // A long document goes out in several inserts: every chunk arrives, in chunk order.
+    void aLongDocumentIsStoredWhole()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Book"));
+
+        const int count =
+            hl::test::waitFor(store(alice).processSpaceDocument(longDocument(), QStringLiteral("book"),
+                                                                QStringLiteral("book"), space),
+                              60000);
+
+        QVERIFY2(count > 250, qPrintable(QString::number(count)));
+        const QList<QStringList> indexes = LocalBackend::instance().sql(
+            QStringLiteral("select metadata->>'chunk_index' from public.space_documents order by id"));
+        QCOMPARE(indexes.size(), count);
+        for (int index = 0; index < count; ++index)
+            QCOMPARE(indexes[index].first(), QString::number(index));
+        verifyOwnVectors(storedChunks(space).mid(count - 3));
+    }
+
+    // The store refuses a chunk of a later insert: what the earlier ones stored goes back out.
+    void aFailedInsertLeavesNoChunks()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Book"));
+        insertFileRow(space, QStringLiteral("book"));
+        // PostgreSQL text holds no NUL character: the last chunk cannot be stored.
+        const QString text = longDocument() + QStringLiteral("\n\n끝") + QChar(0) + QStringLiteral("끝");
+
+        QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(store(alice).processSpaceDocument(
+                                                                         text, QStringLiteral("book"),
+                                                                         QStringLiteral("book"), space),
+                                                                     60000));
+        QCOMPARE(storedChunks(space).size(), 0);
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     "select chunks_count from public.space_files where file_id = 'book'"),
+                 QStringLiteral("0"));
     }
 
     void withoutTheServiceKeyNothingIsSent()

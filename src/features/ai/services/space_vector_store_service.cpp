@@ -20,6 +20,8 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 
 namespace hl {
@@ -28,6 +30,8 @@ namespace {
 
 constexpr double matchThreshold = 0.05;
 constexpr int matchCount = 6;
+// Rows per insert request: a long document's chunks go in pages of this size (about 1.5 MB each).
+constexpr qsizetype chunkRowsPerInsert = 100;
 
 void report(const SpaceVectorStoreService::ProgressCallback &onProgress, const QString &message)
 {
@@ -59,6 +63,26 @@ QString mergeKey(const QJsonObject &row)
     if (id.isDouble())
         return QString::number(id.toInteger());
     return QString::number(stableTextHash(row.value(QStringLiteral("content")).toString()));
+}
+
+// A chunk's vector in the text form of the vector column, "[0.1,-0.2,...]": each component at the
+// single precision the column keeps, written shortest. One JSON string per vector instead of 1,536
+// JSON numbers keeps the rows of a long document quick to write and to read on the other side.
+QString vectorText(const QList<double> &vector)
+{
+    QByteArray text;
+    text.reserve(vector.size() * 16 + 2);
+    text.append('[');
+    std::array<char, 32> digits{};
+    for (qsizetype index = 0; index < vector.size(); ++index) {
+        if (index > 0)
+            text.append(',');
+        const std::to_chars_result written =
+            std::to_chars(digits.data(), digits.data() + digits.size(), float(vector[index]));
+        text.append(digits.data(), written.ptr - digits.data());
+    }
+    text.append(']');
+    return QString::fromLatin1(text);
 }
 
 double maxOf(const QList<double> &values)
@@ -142,7 +166,7 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
                     {QStringLiteral("space_id"), spaceId},
                     {QStringLiteral("file_id"), fileId},
                     {QStringLiteral("content"), chunks[index]},
-                    {QStringLiteral("embedding"), numbers(embeddings[offset])},
+                    {QStringLiteral("embedding"), vectorText(embeddings[offset])},
                     {QStringLiteral("metadata"),
                      ChunkMetadata::generate(chunks[index], fileName, index, total, fileMetadata, now)},
                     {QStringLiteral("created_at"), toIsoLocal(now)},
@@ -152,8 +176,7 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         }
 
         report(onProgress, QStringLiteral("벡터 데이터 저장 중..."));
-        if (!rows.isEmpty())
-            co_await m_client->from(QStringLiteral("space_documents")).insert(rows);
+        co_await storeChunkRows(rows, spaceId, fileId);
         printLine(QStringLiteral("✅ %1개 벡터 데이터 저장 완료").arg(rows.size()));
 
         report(onProgress, QStringLiteral("파일 정보 업데이트 중..."));
@@ -171,6 +194,33 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         printLine(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(std::current_exception()));
         throw;
     }
+}
+
+QCoro::Task<void> SpaceVectorStoreService::storeChunkRows(QJsonArray rows, QString spaceId, QString fileId)
+{
+    const QString table = QStringLiteral("space_documents");
+    std::exception_ptr failure;
+    try {
+        for (qsizetype start = 0; start < rows.size(); start += chunkRowsPerInsert) {
+            QJsonArray page;
+            for (qsizetype index = start; index < qMin(rows.size(), start + chunkRowsPerInsert); ++index)
+                page.append(rows.at(index));
+            co_await m_client->from(table).insert(page);
+        }
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The pages already stored go back out, so a failed document leaves no chunks to be found.
+    try {
+        co_await m_client->from(table)
+            .deleteRows()
+            .eq(QStringLiteral("space_id"), spaceId)
+            .eq(QStringLiteral("file_id"), fileId);
+    } catch (...) {
+        printLine(QStringLiteral("❌ 저장된 청크 정리 실패: ") + errorText(std::current_exception()));
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueries(QString question,

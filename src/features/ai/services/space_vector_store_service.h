@@ -5,6 +5,7 @@
 #include "features/ai/services/query_search_result.h"
 #include "features/ai/services/vector_processing_progress.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -35,9 +36,10 @@ public:
                             std::shared_ptr<EmbeddingService> embeddingService);
 
     // Splits the text into chunks, embeds them in batches, one batch after the other and in chunk order
-    // (each chunk's progress text is reported before its batch goes), stores every chunk row in one
-    // insert and then stamps the file's `space_files` row with the count. Gives the number of chunks.
-    // A failure before the insert stores nothing; every failure is printed and thrown.
+    // (each chunk's progress text is reported before its batch goes), stores the chunk rows in chunk
+    // order, in inserts of a bounded number of rows, and then stamps the file's `space_files` row with
+    // the count. Gives the number of chunks. A failure stores no chunks (pages already stored are
+    // deleted again); every failure is printed and thrown.
     QCoro::Task<int> processSpaceDocument(QString text, QString fileId, QString fileName, QString spaceId,
                                           QJsonObject fileMetadata = {}, ProgressCallback onProgress = {});
 
@@ -61,6 +63,7 @@ private:
     // Fetched from the backend at every use and never kept; a failure prints a line and gives none.
     QCoro::Task<std::optional<QString>> _getOpenAiApiKey();
     QCoro::Task<QString> requireOpenAiApiKey();
+    QCoro::Task<void> storeChunkRows(QJsonArray rows, QString spaceId, QString fileId);
 
     backend::SupabaseClient *m_client;
     std::shared_ptr<EmbeddingService> m_embeddingService;
