@@ -1,9 +1,9 @@
 #include "edit_fixture.h"
 #include "features/spaces/view_models/space_edit_session.h"
+#include "features/spaces/views/note_selection_dialog.h"
 #include "features/spaces/views/space_edit_content_tab.h"
 #include "features/spaces/views/space_edit_dialog.h"
 #include "features/spaces/views/space_edit_info_tab.h"
-#include "features/spaces/views/space_note_picker_dialog.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
@@ -188,6 +188,60 @@ private Q_SLOTS:
                               QStringLiteral("계약서.txt|txt|processed|1")}));
         QCOMPARE(m_fixture->reloadSpace().title, QStringLiteral("새 제목"));
         QCOMPARE(m_fixture->memberRows(), QStringList{junho.id() + QStringLiteral(":member")});
+    }
+
+    // "노트 추가": the picker offers the notes not in the space yet; "<n>개 추가" queues the choice in
+    // the order it was made, "취소" queues nothing.
+    void notesAreChosenInThePicker_data()
+    {
+        QTest::addColumn<QString>("closeWith");
+        QTest::addColumn<QStringList>("queued");
+        QTest::newRow("add") << QStringLiteral("noteSelectionDone") << QStringList{"예산", "회의록"};
+        QTest::newRow("cancel") << QStringLiteral("noteSelectionCancel") << QStringList();
+    }
+
+    void notesAreChosenInThePicker()
+    {
+        QFETCH(QString, closeWith);
+        QFETCH(QStringList, queued);
+        // Oldest first, as the picker lists them.
+        for (const QString &title : {QStringLiteral("회의록"), QStringLiteral("예산")})
+            LocalBackend::instance().sql(
+                QStringLiteral(
+                    "insert into public.notes (title, content, creator_id, created_at) values "
+                    "($1, '[{\"insert\":\"내용\\n\"}]'::jsonb, $2, now() - interval '1 hour' * $3)"),
+                {title, m_fixture->owner().id(), title == u"회의록" ? 2 : 1});
+        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+        // Until the notes have loaded the card only tells that there is nothing to add.
+        const auto openedPicker = [dialog] {
+            if (!dialog->findChild<hl::NoteSelectionDialog *>())
+                dialog->findChild<QPushButton *>(QStringLiteral("addNoteCard"))->click();
+            return dialog->findChild<hl::NoteSelectionDialog *>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(openedPicker(), editLiveTimeoutMs);
+        hl::NoteSelectionDialog *picker = openedPicker();
+        auto *done = picker->findChild<QPushButton *>(QStringLiteral("noteSelectionDone"));
+        QVERIFY(!done->isEnabled());
+        QCOMPARE(done->text(), QStringLiteral("완료"));
+        QList<QWidget *> rows = picker->findChildren<QWidget *>(QStringLiteral("noteSelectionRow"));
+        QCOMPARE(rows.size(), 2);
+        QTest::mouseClick(rows[1], Qt::LeftButton);
+        QTest::mouseClick(rows[0], Qt::LeftButton);
+        QCOMPARE(done->text(), QStringLiteral("2개 추가"));
+        QVERIFY(rows[0]->property("selected").toBool() && rows[1]->property("selected").toBool());
+        const QString problem = hl::test::checkedScreenshot(
+            *picker, QStringLiteral("space_edit_note_picker.png"), QStringLiteral("노트 선택"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        picker->findChild<QPushButton *>(closeWith)->click();
+        QTRY_VERIFY(!dialog->findChild<hl::NoteSelectionDialog *>());
+        QStringList titles;
+        for (const hl::NoteModel &note : dialog->session().pendingNotes())
+            titles << note.title;
+        QCOMPARE(titles, queued);
     }
 
     // The model server refusing during the save: the row ends "error" and the user is told which

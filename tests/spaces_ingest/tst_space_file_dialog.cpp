@@ -26,6 +26,15 @@ QString messageBarText(QWidget &window)
     return bar && bar->isVisible() ? bar->text() : QString();
 }
 
+// The content list is drawn anew on every change; the rows replaced are hidden until deleted.
+QWidget *shown(QWidget &root, const QString &name)
+{
+    for (QWidget *widget : root.findChildren<QWidget *>(name))
+        if (widget->isVisibleTo(&root))
+            return widget;
+    return nullptr;
+}
+
 } // namespace
 
 class SpaceFileDialogTest : public QObject
@@ -37,6 +46,7 @@ private Q_SLOTS:
     void addresses_data();
     void addresses();
     void theAddressDialogKeepsWhatWasTyped();
+    void aNoteRemovedFromTheListIsUnmarked();
     void cancellingLeavesNoTrace();
 };
 
@@ -100,6 +110,36 @@ void SpaceFileDialogTest::theAddressDialogKeepsWhatWasTyped()
     QCOMPARE(second->field()->text(), QStringLiteral("https://youtu.be/abc"));
     QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("youtubeUrlAdd")), Qt::LeftButton);
     QTRY_COMPARE(dialog->youtubeUrls(), QStringList{QStringLiteral("https://youtu.be/abc")});
+}
+
+void SpaceFileDialogTest::aNoteRemovedFromTheListIsUnmarked()
+{
+    IngestFixture fixture;
+    fixture.createNote(QStringLiteral("회의록"), QStringLiteral("내용"));
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    const auto openPicker = [&] {
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("notesCard")), Qt::LeftButton);
+        return dialog->findChild<hl::NoteSelectionDialog *>();
+    };
+    hl::NoteSelectionDialog *picker = openPicker();
+    QVERIFY(picker);
+    QWidget *row = shown(*picker, QStringLiteral("noteSelectionRow"));
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(dialog->selectedNotes().size(), 1);
+    // The row tapped is the row marked: the picker keeps its rows while the notes stay the same.
+    QCOMPARE(shown(*picker, QStringLiteral("noteSelectionRow")), row);
+    QVERIFY(row->property("selected").toBool());
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("noteSelectionDone")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog->findChild<hl::NoteSelectionDialog *>());
+
+    QWidget *remove = nullptr;
+    QTRY_VERIFY((remove = shown(*dialog, QStringLiteral("pendingContentRemove"))));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(dialog->selectedNotes().isEmpty());
+    picker = openPicker();
+    QVERIFY(picker);
+    QVERIFY(!shown(*picker, QStringLiteral("noteSelectionRow"))->property("selected").toBool());
 }
 
 void SpaceFileDialogTest::cancellingLeavesNoTrace()

@@ -11,33 +11,42 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace hl {
 
-namespace {
-
-// A whole note row reacts to a click.
-class NoteRow : public QFrame
+// A whole note row reacts to a click; its mark follows the choice.
+class NoteSelectionRow : public QFrame
 {
 public:
-    NoteRow(const NoteModel &note, bool selected, std::function<void()> onClick, QWidget *parent)
-        : QFrame(parent), m_onClick(std::move(onClick))
+    NoteSelectionRow(const NoteModel &note, std::function<void()> onClick, QWidget *parent)
+        : QFrame(parent), m_noteId(note.id), m_onClick(std::move(onClick)), m_mark(new QLabel(this))
     {
         setObjectName(QStringLiteral("noteSelectionRow"));
-        setProperty("selected", selected);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(selected
-                          ? QStringLiteral("#noteSelectionRow { background: #E3F2FD; border-radius: 8px; }")
-                          : QStringLiteral("#noteSelectionRow { border-radius: 8px; }"));
         auto *title = new ElidedLine(note.title, this);
         auto *created = new QLabel(noteCreatedText(note), this);
         created->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-        auto *mark = new QLabel(selected ? QStringLiteral("✅") : QStringLiteral("⚪"), this);
         auto *texts = new QVBoxLayout;
         texts->addWidget(title);
         texts->addWidget(created);
         auto *row = new QHBoxLayout(this);
         row->addLayout(texts, 1);
-        row->addWidget(mark);
+        row->addWidget(m_mark);
+        setSelected(false);
+    }
+
+    const std::optional<QString> &noteId() const { return m_noteId; }
+
+    void setSelected(bool selected)
+    {
+        if (property("selected").isValid() && property("selected").toBool() == selected)
+            return;
+        setProperty("selected", selected);
+        setStyleSheet(selected
+                          ? QStringLiteral("#noteSelectionRow { background: #E3F2FD; border-radius: 8px; }")
+                          : QStringLiteral("#noteSelectionRow { border-radius: 8px; }"));
+        m_mark->setText(selected ? QStringLiteral("✅") : QStringLiteral("⚪"));
     }
 
 protected:
@@ -48,10 +57,10 @@ protected:
     }
 
 private:
+    std::optional<QString> m_noteId;
     std::function<void()> m_onClick;
+    QLabel *m_mark;
 };
-
-} // namespace
 
 QString noteCreatedText(const NoteModel &note)
 {
@@ -59,12 +68,14 @@ QString noteCreatedText(const NoteModel &note)
 }
 
 NoteSelectionDialog::NoteSelectionDialog(const QList<NoteModel> &available, const bool &loading,
-                                         const QList<NoteModel> &selected, QWidget *parent)
+                                         const QList<NoteModel> &selected, QWidget *parent, Closing closing)
     : QDialog(parent)
     , m_available(available)
     , m_loading(loading)
     , m_selected(selected)
+    , m_closing(closing)
     , m_badge(new QLabel(this))
+    , m_done(new QPushButton(QStringLiteral("완료"), this))
     , m_rows(new QWidget)
     , m_rowLayout(new QVBoxLayout(m_rows))
 {
@@ -89,17 +100,25 @@ NoteSelectionDialog::NoteSelectionDialog(const QList<NoteModel> &available, cons
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_rows);
-    auto *done = new QPushButton(QStringLiteral("완료"), this);
-    done->setObjectName(QStringLiteral("noteSelectionDone"));
+    m_done->setObjectName(QStringLiteral("noteSelectionDone"));
+    m_done->setAutoDefault(false);
     auto *footer = new QHBoxLayout;
     footer->addStretch();
-    footer->addWidget(done);
+    if (m_closing == Closing::Add) {
+        auto *cancel = new QPushButton(QStringLiteral("취소"), this);
+        cancel->setObjectName(QStringLiteral("noteSelectionCancel"));
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        footer->addWidget(cancel);
+    }
+    footer->addWidget(m_done);
     auto *column = new QVBoxLayout(this);
     column->addLayout(header);
     column->addWidget(scroll, 1);
     column->addLayout(footer);
-    connect(close, &QToolButton::clicked, this, &QDialog::accept);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QToolButton::clicked, this,
+            m_closing == Closing::Live ? &QDialog::accept : &QDialog::reject);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     render();
 }
 
@@ -109,10 +128,35 @@ bool NoteSelectionDialog::isSelected(const NoteModel &note) const
                        [&](const NoteModel &chosen) { return chosen.id == note.id; });
 }
 
+bool NoteSelectionDialog::rowsMatchTheNotes() const
+{
+    if (m_loading || m_noteRows.size() != m_available.size() || m_noteRows.isEmpty())
+        return false;
+    for (qsizetype index = 0; index < m_noteRows.size(); ++index) {
+        if (m_noteRows[index]->noteId() != m_available[index].id)
+            return false;
+    }
+    return true;
+}
+
 void NoteSelectionDialog::render()
 {
     m_badge->setText(QStringLiteral("%1개 선택됨").arg(m_selected.size()));
     m_badge->setVisible(!m_selected.isEmpty());
+    if (m_closing == Closing::Add) {
+        m_done->setEnabled(!m_selected.isEmpty());
+        m_done->setText(m_selected.isEmpty() ? QStringLiteral("완료")
+                                             : QStringLiteral("%1개 추가").arg(m_selected.size()));
+    }
+    if (!rowsMatchTheNotes())
+        rebuildRows();
+    for (qsizetype index = 0; index < m_noteRows.size(); ++index)
+        m_noteRows[index]->setSelected(isSelected(m_available[index]));
+}
+
+void NoteSelectionDialog::rebuildRows()
+{
+    m_noteRows.clear();
     while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -128,9 +172,12 @@ void NoteSelectionDialog::render()
         empty->setAlignment(Qt::AlignCenter);
         m_rowLayout->addWidget(empty);
     } else {
-        for (const NoteModel &note : m_available)
-            m_rowLayout->addWidget(new NoteRow(
-                note, isSelected(note), [this, note] { Q_EMIT toggled(note); }, m_rows));
+        for (const NoteModel &note : m_available) {
+            auto *row = new NoteSelectionRow(
+                note, [this, note] { Q_EMIT toggled(note); }, m_rows);
+            m_noteRows.append(row);
+            m_rowLayout->addWidget(row);
+        }
     }
     m_rowLayout->addStretch();
 }

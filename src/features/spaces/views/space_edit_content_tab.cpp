@@ -8,7 +8,7 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
-#include "features/spaces/views/space_note_picker_dialog.h"
+#include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -357,13 +357,22 @@ QCoro::Task<void> SpaceEditContentTab::showAddNoteDialog()
         co_return;
     }
     const QPointer<SpaceEditContentTab> self(this);
-    QPointer<SpaceNotePickerDialog> dialog = new SpaceNotePickerDialog(candidates, this);
+    // The choice, in the order it was made, lives here as long as the dialog is open.
+    QList<NoteModel> chosen;
+    const bool candidatesLoading = false;
+    QPointer<NoteSelectionDialog> dialog = new NoteSelectionDialog(candidates, candidatesLoading, chosen,
+                                                                   this, NoteSelectionDialog::Closing::Add);
+    connect(dialog, &NoteSelectionDialog::toggled, dialog, [&chosen, dialog](const NoteModel &note) {
+        if (chosen.removeIf([&note](const NoteModel &other) { return other.id == note.id; }) == 0)
+            chosen.append(note);
+        dialog->render();
+    });
     dialog->open();
     co_await DialogClosed(dialog);
     if (!self || !dialog)
         co_return;
     if (dialog->result() == QDialog::Accepted && !m_busy)
-        m_session.addPendingNotes(dialog->selection());
+        m_session.addPendingNotes(chosen);
     dialog->deleteLater();
 }
 
