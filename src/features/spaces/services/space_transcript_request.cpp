@@ -1,11 +1,10 @@
 #include "features/spaces/services/space_transcript_request.h"
 
-#include "base/config/configured_web_address.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "base/net/http_client.h"
-#include "base/net/http_error.h"
+#include "features/spaces/services/transcript_service_endpoint.h"
+#include "features/spaces/services/youtube_transcript_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,12 +15,6 @@
 namespace hl {
 
 namespace {
-
-QUrl &overriddenBaseUrl()
-{
-    static QUrl url;
-    return url;
-}
 
 // A field of the wrong kind makes the whole answer unusable; a missing one reads as empty.
 QString textField(const QJsonObject &object, const QString &key)
@@ -61,16 +54,15 @@ EditTranscript parse(const QByteArray &body)
 
 QUrl SpaceTranscriptRequest::baseUrl()
 {
-    if (!overriddenBaseUrl().isEmpty())
-        return overriddenBaseUrl();
-    return configuredWebAddress(QStringLiteral("HL_TRANSCRIPT_BASE_URL"),
-                                QStringLiteral("spaces/transcriptBaseUrl"))
-        .value_or(QUrl());
+    return TranscriptServiceEndpoint::baseUrl();
 }
 
 void SpaceTranscriptRequest::setBaseUrl(const QUrl &url)
 {
-    overriddenBaseUrl() = url;
+    if (url.isEmpty())
+        TranscriptServiceEndpoint::resetBaseUrl();
+    else
+        TranscriptServiceEndpoint::setBaseUrl(url);
 }
 
 QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QString url)
@@ -79,22 +71,13 @@ QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QString
         const QUrl base = baseUrl();
         if (base.isEmpty())
             throw AppException(QStringLiteral("자막 서비스 주소가 설정되지 않았습니다"));
-        HttpRequest request;
-        request.method = "POST";
-        request.url = QUrl(base.toString() + QStringLiteral("/transcript/chunked"));
-        request.headers = {{"Content-Type", "application/json"}};
-        request.body =
+        const YouTubeTranscriptClient client(base, timeLimit);
+        const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
-        request.timeout = timeLimit;
-        HttpClient http;
-        try {
-            const HttpResponse response = co_await http.send(request);
-            co_return parse(response.body);
-        } catch (const HttpError &error) {
-            if (error.status() != 0)
-                co_return std::nullopt; // the service refused the address: dropped quietly
-            throw;
-        }
+        const HttpResponse response = co_await client.post(body);
+        if (response.status != 200)
+            co_return std::nullopt; // the service refused the address: dropped quietly
+        co_return parse(response.body);
     } catch (...) {
         printLine(QStringLiteral("YouTube 자막 추출 오류: ") + errorText(std::current_exception()));
     }

@@ -2,7 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/net/http_client.h"
-#include "base/net/http_error.h"
+#include "features/ai/services/own_service_exchange.h"
 #include "llm/providers/endpoint_url.h"
 
 #include <QJsonArray>
@@ -12,36 +12,6 @@
 namespace hl {
 
 namespace {
-
-QString reasonPhrase(int status)
-{
-    switch (status) {
-    case 400:
-        return QStringLiteral("Bad Request");
-    case 404:
-        return QStringLiteral("Not Found");
-    case 422:
-        return QStringLiteral("Unprocessable Entity");
-    case 500:
-        return QStringLiteral("Internal Server Error");
-    case 502:
-        return QStringLiteral("Bad Gateway");
-    case 503:
-        return QStringLiteral("Service Unavailable");
-    case 504:
-        return QStringLiteral("Gateway Timeout");
-    default:
-        return QString::number(status);
-    }
-}
-
-AppException serverError(int status, const QByteArray &body)
-{
-    const QJsonValue detail = QJsonDocument::fromJson(body)[u"detail"];
-    return AppException(QStringLiteral("서버 오류 (%1): %2")
-                            .arg(status)
-                            .arg(detail.isString() ? detail.toString() : reasonPhrase(status)));
-}
 
 // One JSON value as compact text.
 QByteArray jsonText(const QJsonValue &value)
@@ -56,27 +26,14 @@ YouTubeTranscriptResponse transcriptOf(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw AppException(QStringLiteral("응답을 읽을 수 없습니다: ") + parseError.errorString());
-    const QJsonObject answer = document.object();
-    if (answer.value(u"success") != QJsonValue(true)) {
-        const QJsonValue error = answer.value(u"error");
-        throw AppException(error.isString() ? error.toString()
-                                            : QStringLiteral("알 수 없는 오류가 발생했습니다."));
-    }
-    return YouTubeTranscriptResponse::fromJson(answer);
+    return YouTubeTranscriptResponse::fromJson(ownServiceSuccess(document.object()));
 }
 
-QCoro::Task<YouTubeTranscriptResponse> send(std::shared_ptr<HttpClient> http, HttpRequest request)
+QCoro::Task<YouTubeTranscriptResponse> transcriptFrom(QCoro::Task<HttpResponse> answering)
 {
-    HttpResponse response;
-    try {
-        response = co_await http->send(std::move(request));
-    } catch (const HttpError &error) {
-        if (error.kind() == HttpError::Kind::Status)
-            throw serverError(error.status(), error.body());
-        throw;
-    }
+    const HttpResponse response = co_await answering;
     if (response.status != 200)
-        throw serverError(response.status, response.body);
+        throw ownServiceRefusal(QStringLiteral("서버 오류"), response, QStringLiteral("detail"));
     co_return transcriptOf(response.body);
 }
 
@@ -100,14 +57,19 @@ YouTubeTranscriptClient::fetchChunked(QString url, TranscriptRequestOptions opti
                             ",\"chunk_duration\":" + QByteArray::number(options.chunkDuration) +
                             ",\"max_chunk_chars\":" + QByteArray::number(options.maxChunkChars) +
                             ",\"min_chunk_chars\":" + QByteArray::number(options.minChunkChars) + "}";
+    return transcriptFrom(post(body));
+}
+
+QCoro::Task<HttpResponse> YouTubeTranscriptClient::post(QByteArray body) const
+{
     HttpRequest request;
     request.method = "POST";
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/transcript/chunked"));
     request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = body;
+    request.body = std::move(body);
     request.timeout = m_timeLimit;
     request.timeLimit = HttpRequest::TimeLimit::WholeExchange;
-    return send(m_http, std::move(request));
+    return exchangeWithOwnService(m_http, std::move(request));
 }
 
 } // namespace hl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/net/http_response.h"
 #include "features/spaces/models/youtube_transcript_response.h"
 
 #include <QString>
@@ -38,6 +39,10 @@ public:
     // "알 수 없는 오류가 발생했습니다."), "서버 오류 (<status>): <detail or reason>" for another
     // status, the reason of a connection failure, or the time limit passing.
     QCoro::Task<YouTubeTranscriptResponse> fetchChunked(QString url, TranscriptRequestOptions options) const;
+
+    // POST "<base>/transcript/chunked" with `body`, under the time limit for the whole exchange. Gives
+    // the answer whatever its status; throws when none arrives.
+    QCoro::Task<HttpResponse> post(QByteArray body) const;
 
 private:
     QUrl m_baseUrl;
