@@ -8,16 +8,11 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/spaces/models/space_file_ids.h"
-#include "features/spaces/view_models/space_member_search.h"
-#include "features/spaces/views/member_hit_row.h"
-#include "features/spaces/views/text_icon.h"
-#include "ui/activity_spinner.h"
-#include "ui/flow_layout.h"
+#include "features/spaces/views/space_member_picker.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -28,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,7 +95,9 @@ SpaceDialog::SpaceDialog(QWidget *parent, SpaceContentStep contentStep)
     form->addWidget(m_category);
     form->addWidget(heading(QStringLiteral("가시성"), content));
     form->addWidget(m_visibility);
-    form->addWidget(buildMemberPicker());
+    m_members = new SpaceMemberPicker(
+        m_providers, SpaceMemberPicker::Options{.namePrefix = QStringLiteral("space")}, content);
+    form->addWidget(m_members);
     auto *note = new QLabel(QStringLiteral("이 공간에 당신의 지식(Knowledge)를 업데이트하세요.\n"
                                            "docx, pdf, xlsx, hwp등의 확장자를 지원합니다"),
                             content);
@@ -130,164 +126,25 @@ SpaceDialog::SpaceDialog(QWidget *parent, SpaceContentStep contentStep)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_continue, &QPushButton::clicked, this,
             [this] { spawn(onContinue(), QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ")); });
-    renderMembers();
-}
-
-QWidget *SpaceDialog::buildMemberPicker()
-{
-    m_memberPicker = new QWidget(this);
-    m_memberPicker->setObjectName(QStringLiteral("spaceMemberPicker"));
-    m_memberSearch = new QLineEdit(m_memberPicker);
-    m_memberSearch->setObjectName(QStringLiteral("spaceMemberSearch"));
-    m_memberSearch->setPlaceholderText(QStringLiteral("사용자 이름 또는 이메일로 검색"));
-    m_memberSearch->addAction(textIcon(QStringLiteral("🔍")), QLineEdit::LeadingPosition);
-    m_clearSearch = m_memberSearch->addAction(textIcon(QStringLiteral("✕")), QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("spaceMemberSearchClear"));
-    m_clearSearch->setVisible(false);
-    m_searching = new ActivitySpinner(m_memberPicker);
-    m_searchErrorLabel = new QLabel(m_memberPicker);
-    m_searchErrorLabel->setObjectName(QStringLiteral("spaceMemberSearchError"));
-    m_searchErrorLabel->setWordWrap(true);
-    m_searchErrorLabel->setStyleSheet(QStringLiteral("color: #F44336;"));
-    m_hits = new QWidget;
-    m_hitRows = new QVBoxLayout(m_hits);
-    m_hitRows->setContentsMargins(0, 0, 0, 0);
-    m_hitScroll = new QScrollArea(m_memberPicker);
-    m_hitScroll->setObjectName(QStringLiteral("spaceMemberHits"));
-    m_hitScroll->setWidgetResizable(true);
-    m_hitScroll->setMaximumHeight(200);
-    m_hitScroll->setWidget(m_hits);
-    m_chosenTitle = heading(QStringLiteral("선택된 멤버"), m_memberPicker);
-    m_chips = new QWidget(m_memberPicker);
-    m_chipFlow = new FlowLayout(6, 6, m_chips);
-    m_chipFlow->setContentsMargins(0, 0, 0, 0);
-
-    auto *column = new QVBoxLayout(m_memberPicker);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading(QStringLiteral("멤버 추가"), m_memberPicker));
-    column->addWidget(m_memberSearch);
-    column->addWidget(m_searching, 0, Qt::AlignHCenter);
-    column->addWidget(m_searchErrorLabel);
-    column->addWidget(m_hitScroll);
-    column->addWidget(m_chosenTitle);
-    column->addWidget(m_chips);
-
-    connect(m_memberSearch, &QLineEdit::textChanged, this, &SpaceDialog::onMemberQueryChanged);
-    connect(m_clearSearch, &QAction::triggered, this, &SpaceDialog::clearMemberQuery);
-    return m_memberPicker;
+    onVisibilityChanged();
 }
 
 void SpaceDialog::onVisibilityChanged()
 {
-    if (m_visibility->currentData().toString() != membersOnlyVisibility) {
-        _selectedMembers.clear();
-        _searchResults.clear();
-        _selectedUserIds.clear();
-    }
-    renderMembers();
+    const bool membersOnly = m_visibility->currentData().toString() == membersOnlyVisibility;
+    if (!membersOnly)
+        m_members->clearChoice();
+    m_members->setVisible(membersOnly);
 }
 
-void SpaceDialog::onMemberQueryChanged(const QString &text)
+const QList<UserProfileModel> &SpaceDialog::selectedMembers() const
 {
-    m_clearSearch->setVisible(!text.isEmpty());
-    // Each change schedules its own check; only the one that still finds its text searches.
-    QTimer::singleShot(searchDelay, this, [this, text] {
-        if (m_memberSearch->text() == text)
-            spawn(_searchUsers(text), QStringLiteral("사용자 검색 오류: "));
-    });
+    return m_members->selectedMembers();
 }
 
-void SpaceDialog::clearMemberQuery()
+const QList<UserProfileModel> &SpaceDialog::searchResults() const
 {
-    m_memberSearch->clear();
-    _searchResults.clear();
-    renderMembers();
-}
-
-QCoro::Task<void> SpaceDialog::_searchUsers(QString query)
-{
-    if (query.isEmpty()) {
-        _searchResults.clear();
-        _isSearching = false;
-        _searchError.clear();
-        renderMembers();
-        co_return;
-    }
-    _isSearching = true;
-    _searchError.clear();
-    renderMembers();
-    const QPointer<SpaceDialog> self(this);
-    std::optional<QList<UserProfileModel>> hits;
-    try {
-        hits = co_await searchSpaceMembers(m_providers, query);
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("사용자 검색 오류: ") + error);
-        if (!self)
-            co_return;
-        _searchError = QStringLiteral("사용자 검색 중 오류가 발생했습니다: ") + error;
-    }
-    if (!self)
-        co_return;
-    if (hits)
-        _searchResults = *hits;
-    _isSearching = false;
-    renderMembers();
-}
-
-void SpaceDialog::_toggleUserSelection(const UserProfileModel &profile)
-{
-    if (_isUserSelected(profile.id)) {
-        _removeMember(profile.id);
-        return;
-    }
-    _selectedMembers.append(profile);
-    _selectedUserIds.insert(profile.id, true);
-    renderMembers();
-}
-
-void SpaceDialog::_removeMember(const QString &userId)
-{
-    _selectedMembers.removeIf([&userId](const UserProfileModel &member) { return member.id == userId; });
-    _selectedUserIds.remove(userId);
-    renderMembers();
-}
-
-void SpaceDialog::renderMembers()
-{
-    m_memberPicker->setVisible(m_visibility->currentData().toString() == membersOnlyVisibility);
-    m_searching->setVisible(_isSearching);
-    m_searchErrorLabel->setVisible(!_isSearching && !_searchError.isEmpty());
-    m_searchErrorLabel->setText(_searchError);
-    m_hitScroll->setVisible(!_isSearching && _searchError.isEmpty() && !_searchResults.isEmpty());
-    while (QLayoutItem *item = m_hitRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const UserProfileModel &profile : std::as_const(_searchResults)) {
-        auto *row = new MemberHitRow(profile, _isUserSelected(profile.id), m_hits);
-        connect(row, &MemberHitRow::toggleRequested, this, [this, profile] {
-            QTimer::singleShot(0, this, [this, profile] { _toggleUserSelection(profile); });
-        });
-        m_hitRows->addWidget(row);
-        row->show();
-    }
-    while (QLayoutItem *item = m_chipFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const UserProfileModel &member : std::as_const(_selectedMembers)) {
-        auto *chip = new QPushButton(member.userName + QStringLiteral("  ✕"), m_chips);
-        chip->setObjectName(QStringLiteral("spaceMemberChip"));
-        chip->setAutoDefault(false);
-        const QString id = member.id;
-        connect(chip, &QPushButton::clicked, this,
-                [this, id] { QTimer::singleShot(0, this, [this, id] { _removeMember(id); }); });
-        m_chipFlow->addWidget(chip);
-        chip->show();
-    }
-    m_chosenTitle->setVisible(!_selectedMembers.isEmpty());
-    m_chips->setVisible(!_selectedMembers.isEmpty());
+    return m_members->searchResults();
 }
 
 QCoro::Task<void> SpaceDialog::onContinue()
@@ -303,11 +160,8 @@ QCoro::Task<void> SpaceDialog::onContinue()
         if (!user)
             throw AppException(QStringLiteral("로그인이 필요합니다."));
         const QString visibility = m_visibility->currentData().toString();
-        QStringList memberIds;
-        if (visibility == membersOnlyVisibility) {
-            for (const UserProfileModel &member : std::as_const(_selectedMembers))
-                memberIds.append(member.id);
-        }
+        const QStringList memberIds =
+            visibility == membersOnlyVisibility ? m_members->memberIds() : QStringList();
         SpaceInfo info{.title = title,
                        .description = m_description->toPlainText().trimmed(),
                        .storageId =
