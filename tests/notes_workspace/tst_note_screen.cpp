@@ -12,6 +12,7 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
@@ -235,6 +236,59 @@ private Q_SLOTS:
         QTRY_COMPARE(model.rowCount(), 0);
     }
 
+    void aRefusedMoveIsUndoneAndShown()
+    {
+        const QString target = seedFolder(QStringLiteral("목표"), {}, 1);
+        const QString note = seedNote(QStringLiteral("노트"), {}, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 2);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"));
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        const std::unique_ptr<QMimeData> data(model.mimeData({rowNamed(model, QStringLiteral("노트"))}));
+        dropOn(tree, tree.visualRect(rowNamed(model, QStringLiteral("목표"))).center(), *data);
+        QTRY_VERIFY(m_host->messageBarText().startsWith(QStringLiteral("노트 이동 중 오류가 발생했습니다: ")));
+        // The note is back at the root, where it is stored.
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(rowNamed(model, QStringLiteral("노트")).parent(), QModelIndex());
+        QCOMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
+                 QStringLiteral("root"));
+        Q_UNUSED(target);
+    }
+
+    void canvasMenuRenamesWithItsOwnDialog()
+    {
+        const QString canvas = screenSql(
+            QStringLiteral("insert into public.canvases (creator_id, title) values ($1::uuid, '설계도') returning id"), {m_userId});
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(0, 0)).center());
+        QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("canvas:")));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          hl::NoteTreeDelegate::menuIconRect(tree.visualRect(model.index(0, 0))).center());
+        QTRY_VERIFY(screen.sidebar()->openMenu() && screen.sidebar()->openMenu()->isVisible());
+        menuEntry(screen.sidebar()->openMenu(), QStringLiteral("이름 바꾸기"))->trigger();
+        screen.sidebar()->openMenu()->close();
+        hl::TreeNameDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<hl::TreeNameDialog>()));
+        QCOMPARE(dialog->field()->maxLength(), 100);
+        dialog->field()->clear();
+        const QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("note_tree_rename_canvas_dialog.png"),
+                                                            QStringLiteral("이름을 입력해주세요"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Blank: refused, and the dialog stays.
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(m_host->messageBarText(), QStringLiteral("다이어그램 이름을 입력해주세요"));
+        QVERIFY(dialog->isVisible());
+        dialog->field()->setText(QStringLiteral("  새 설계도 "));
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(screenSql(QStringLiteral("select title from public.canvases where id = $1"), {canvas}),
+                     QStringLiteral("새 설계도"));
+        QTRY_VERIFY(!openDialog<hl::TreeNameDialog>());
+    }
+
     void searchPanelOpensAndATapOutsideClosesIt()
     {
         seedNote(QStringLiteral("여행 계획"), {}, 1);
@@ -259,6 +313,28 @@ private Q_SLOTS:
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
         QTRY_VERIFY(screen.searchPanel()->isVisible());
         QCOMPARE(screen.searchPanel()->_myNotes().size(), 1);
+    }
+
+    void mainAreaFollowsTheGraphAndTheChatToggles()
+    {
+        seedNote(QStringLiteral("열린 노트"), {}, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(0, 0)).center());
+        QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("note:")));
+
+        screen.sidebar()->graphEntry()->click();
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("graph"));
+        screen.sidebar()->graphEntry()->click();
+        // Leaving the graph shows the help card: the note was closed on the way in.
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("empty"));
+
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QTRY_VERIFY(screen.chatPanel() && screen.chatPanel()->isVisible());
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QTRY_VERIFY(!screen.chatPanel());
     }
 
     void dividerResizesTheSidebarWithinItsRange()

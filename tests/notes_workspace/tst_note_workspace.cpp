@@ -1,6 +1,7 @@
 #include "base/error/app_exception.h"
 #include "features/canvas/models/canvas_model.h"
 #include "features/notes/view_models/folder_tree_rules.h"
+#include "features/notes/view_models/note_search_index.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -494,6 +495,37 @@ private Q_SLOTS:
         Workspace page(alice);
         page.vm().setSidebarWidth(asked);
         QCOMPARE(page.state().sidebarWidth, width);
+    }
+
+    void searchIndexMatches_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("title, any case") << "ALPHA" << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("text of the last note") << "zulu" << QStringList{QStringLiteral("Gamma")};
+        QTest::newRow("in several notes, in order") << "shared" << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")};
+        QTest::newRow("across two notes") << "\nbeta" << QStringList{};
+        QTest::newRow("a key of the stored form") << "attributes" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void searchIndexMatches()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, titles);
+        const auto note = [](const QString &title, const QString &text) {
+            NoteModel made;
+            made.title = title;
+            made.content = QJsonArray{QJsonObject{{QStringLiteral("insert"), text}},
+                                      QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                                  {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("bold"), true}}}}};
+            return made;
+        };
+        hl::NoteSearchIndex index;
+        index.reset({note(QStringLiteral("Alpha"), QStringLiteral("shared words end")),
+                     note(QStringLiteral("Beta"), QStringLiteral("nothing")),
+                     note(QStringLiteral("Gamma"), QStringLiteral("shared zulu"))});
+        QCOMPARE(noteTitles(index.match(query)), titles);
     }
 
     void searchFindsTitlesAndWrittenTextOnly()

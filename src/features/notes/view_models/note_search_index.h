@@ -7,8 +7,9 @@
 
 namespace hl {
 
-// The notes the sidebar search runs over, each with its title and written text lower-cased once, so
-// that a keystroke costs one substring scan per note and no re-reading of documents. A note matches
+// The notes the sidebar search runs over, each with its title and written text lower-cased once and
+// laid end to end in one text, so that a keystroke costs a single substring scan and no re-reading of
+// documents. A note matches
 // when its title or its text holds the query, ignoring case; the document's JSON keys ("insert",
 // attribute names) are not text the user wrote and match nothing.
 class NoteSearchIndex
@@ -22,7 +23,10 @@ public:
 
 private:
     QList<NoteModel> m_notes;
-    QList<QString> m_haystacks;
+    // Every note's text, each followed by a NUL that no query holds, so no hit spans two notes.
+    QString m_text;
+    // Where each note's text starts in m_text, in note order.
+    QList<qsizetype> m_starts;
 };
 
 } // namespace hl

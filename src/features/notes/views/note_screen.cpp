@@ -184,8 +184,10 @@ void NoteScreen::render()
         m_chat = nullptr;
     }
 
-    if (m_search)
-        m_search->setNotes(state.searchResults);
+    if (m_search && !m_shownResults.isSharedWith(state.searchResults)) {
+        m_shownResults = state.searchResults;
+        m_search->setNotes(m_shownResults);
+    }
     renderSearch(state.isSearching);
 }
 
@@ -193,8 +195,11 @@ void NoteScreen::showContent(const QString &key, const std::function<QWidget *(Q
 {
     if (key == m_contentKey && m_content)
         return;
-    if (m_content)
+    if (m_content) {
+        // Out of sight at once; deleted once control is back in the event loop.
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_contentKey = key;
     m_content = build(m_main);
     m_mainLayout->insertWidget(0, m_content, 1);
@@ -228,7 +233,8 @@ void NoteScreen::renderSearch(bool open)
         };
         m_search = new SearchNoteWidget(currentUserId(), callbacks, this);
         m_search->setObjectName(QStringLiteral("noteSearchPanel"));
-        m_search->setNotes(m_providers.read(noteWorkspaceProvider).value().searchResults);
+        m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
+        m_search->setNotes(m_shownResults);
     }
     if (!m_search)
         return;

@@ -6,6 +6,7 @@
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -71,6 +72,8 @@ private:
     QString m_contentKey;
     QPointer<NoteChatPanel> m_chat;
     QPointer<SearchNoteWidget> m_search;
+    // The results the panel shows, to hand it only new ones.
+    QList<NoteModel> m_shownResults;
     QVariantAnimation *m_slide;
     bool m_searchShown = false;
     NoteContentFactory m_noteFactory;

@@ -163,6 +163,8 @@ void NoteSidebar::render()
     m_chatButton->setIcon(noteTreeIcon(NoteTreeIcon::Chat, state.showCommentsPanel ? theme::lightBlue : sidebarIconColour));
     if (m_model->show(state))
         restoreExpansion();
+    else
+        m_tree->viewport()->update(); // the highlighted canvas or PDF may have changed
 }
 
 void NoteSidebar::restoreExpansion()

@@ -55,12 +55,8 @@ bool NoteTreeModel::show(const NoteWorkspaceState &state)
                               !m_canvases.isSharedWith(state.canvases) || !m_pdfs.isSharedWith(state.pdfDocuments);
     m_selectedCanvasIndex = state.selectedCanvasIndex;
     m_selectedPdfId = state.selectedPdfId;
-    if (!listsChanged) {
-        // The highlight is read by the delegate; one repaint shows it.
-        if (!m_nodes.empty())
-            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {SelectedRole});
+    if (!listsChanged)
         return false;
-    }
     beginResetModel();
     rebuild(state);
     endResetModel();

@@ -38,7 +38,7 @@ public:
     explicit NoteTreeModel(QObject *parent = nullptr);
 
     // Rebuilds the rows when a list of `state` is not the one last shown; otherwise only the
-    // highlight follows. True when the rows were rebuilt.
+    // highlight follows, for the view to repaint. True when the rows were rebuilt.
     bool show(const NoteWorkspaceState &state);
 
     // The row of a folder, for restoring its open state.
