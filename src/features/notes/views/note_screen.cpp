@@ -48,6 +48,26 @@ QWidget *missingPdfContent(QWidget *parent)
     return box;
 }
 
+// Opens what a tap on the graph chose. A free function: the graph that asked may be gone by the time
+// the opening ends, since opening something replaces it.
+QCoro::Task<void> openGraphItem(QPointer<NoteWorkspaceViewModel> vm, QString id, QString kind)
+{
+    if (!vm)
+        co_return;
+    if (kind == u"note") {
+        co_await vm->openNoteById(id);
+    } else if (kind == u"pdf") {
+        co_await vm->selectPdf(id);
+    } else {
+        const QList<CanvasModel> canvases = vm->state().value().canvases;
+        for (int i = 0; i < canvases.size(); ++i)
+            if (canvases[i].id == id) {
+                co_await vm->selectCanvas(i);
+                break;
+            }
+    }
+}
+
 // The search panel's offset during its slide: -10 px at the start, 1 px when fully in.
 constexpr double searchSlideFrom = -10.0;
 constexpr double searchSlideTo = 1.0;
@@ -127,26 +147,21 @@ void NoteScreen::render()
     const QPointer<NoteWorkspaceViewModel> guarded(vm);
 
     if (state.isGraphView) {
+        const bool listsChanged = !m_graphNotes.isSharedWith(state.notes) ||
+                                  !m_graphCanvases.isSharedWith(state.canvases) ||
+                                  !m_graphPdfs.isSharedWith(state.pdfDocuments);
+        m_graphNotes = state.notes;
+        m_graphCanvases = state.canvases;
+        m_graphPdfs = state.pdfDocuments;
         if (m_contentKey == u"graph" && m_content) {
-            static_cast<GraphViewScreen *>(m_content.data())->setItems(state.notes, state.canvases, state.pdfDocuments);
+            // The graph lays itself out again for new lists; other changes of the page leave it be.
+            if (listsChanged)
+                static_cast<GraphViewScreen *>(m_content.data())->setItems(state.notes, state.canvases, state.pdfDocuments);
         } else {
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
                 return new GraphViewScreen(
                     state.notes, state.canvases, state.pdfDocuments,
-                    [guarded](QString id, QString kind) -> QCoro::Task<void> {
-                        if (!guarded)
-                            co_return;
-                        if (kind == u"note") {
-                            co_await guarded->openNoteById(id);
-                        } else if (kind == u"pdf") {
-                            co_await guarded->selectPdf(id);
-                        } else {
-                            const QList<CanvasModel> canvases = guarded->state().value().canvases;
-                            for (int i = 0; i < canvases.size(); ++i)
-                                if (canvases[i].id == id)
-                                    co_await guarded->selectCanvas(i);
-                        }
-                    },
+                    [guarded](QString id, QString kind) { return openGraphItem(guarded, id, kind); },
                     host);
             });
         }

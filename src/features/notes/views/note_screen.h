@@ -6,6 +6,7 @@
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -72,6 +73,10 @@ private:
     QString m_contentKey;
     QPointer<NoteChatPanel> m_chat;
     QPointer<SearchNoteWidget> m_search;
+    // The lists the graph shows, to hand it only new ones.
+    QList<NoteModel> m_graphNotes;
+    QList<CanvasModel> m_graphCanvases;
+    QList<QJsonObject> m_graphPdfs;
     // The results the panel shows, to hand it only new ones.
     QList<NoteModel> m_shownResults;
     QVariantAnimation *m_slide;
