@@ -1,11 +1,291 @@
 #include "features/notes/views/note_screen.h"
 
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/collab/views/graph_view_screen.h"
+#include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/note_notifi.h"
+#include "features/collab/views/search_note_widget.h"
+#include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/sidebar_divider.h"
+#include "features/pdfviewer/views/pdf_viewer_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
 namespace hl {
 
-NoteScreen::NoteScreen(QWidget *parent) : QLabel(QStringLiteral("NoteScreen"), parent)
+namespace {
+
+QWidget *placeholderContent(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("noteContentPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+    return label;
+}
+
+QWidget *missingPdfContent(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch();
+    auto *icon = new QLabel(QStringLiteral("⚠"), box);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("color: #E53935; font-size: 48px;"));
+    auto *text = new QLabel(NoteScreen::missingPdfText, box);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    layout->addStretch();
+    return box;
+}
+
+// Opens what a tap on the graph chose. A free function: the graph that asked may be gone by the time
+// the opening ends, since opening something replaces it.
+QCoro::Task<void> openGraphItem(QPointer<NoteWorkspaceViewModel> vm, QString id, QString kind)
+{
+    if (!vm)
+        co_return;
+    if (kind == u"note") {
+        co_await vm->openNoteById(id);
+    } else if (kind == u"pdf") {
+        co_await vm->selectPdf(id);
+    } else {
+        const QList<CanvasModel> canvases = vm->state().value().canvases;
+        for (int i = 0; i < canvases.size(); ++i)
+            if (canvases[i].id == id) {
+                co_await vm->selectCanvas(i);
+                break;
+            }
+    }
+}
+
+// The search panel's offset during its slide: -10 px at the start, 1 px when fully in.
+constexpr double searchSlideFrom = -10.0;
+constexpr double searchSlideTo = 1.0;
+constexpr int searchTop = 40;
+
+} // namespace
+
+const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
+
+NoteScreen::NoteScreen(QWidget *parent)
+    : QWidget(parent), m_providers(container()),
+      m_noteFactory([](const NoteModel &note, QWidget *host) { return placeholderContent(note.title, host); }),
+      m_canvasFactory([](const CanvasModel &canvas, QWidget *host) { return placeholderContent(canvas.title, host); })
 {
     setObjectName(QStringLiteral("NoteScreen"));
-    setAlignment(Qt::AlignCenter);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new NoteSidebar(m_providers, this);
+    m_divider = new SidebarDivider(
+        [this](int delta) {
+            NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+            vm->setSidebarWidth(vm->state().value().sidebarWidth + delta);
+        },
+        this);
+    m_main = new QWidget(this);
+    m_mainLayout = new QHBoxLayout(m_main);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addWidget(m_divider);
+    row->addWidget(m_main, 1);
+
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(searchSlideMs);
+    m_slide->setStartValue(searchSlideFrom);
+    m_slide->setEndValue(searchSlideTo);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { placeSearch(); });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        if (!m_searchShown && m_search)
+            m_search->hide();
+    });
+
+    m_watch = m_providers.watch(noteWorkspaceProvider, [this] { render(); });
+    render();
+}
+
+NoteScreen::~NoteScreen() = default;
+
+void NoteScreen::setNoteContentFactory(NoteContentFactory factory)
+{
+    m_noteFactory = std::move(factory);
+    m_contentKey.clear();
+    render();
+}
+
+void NoteScreen::setCanvasContentFactory(CanvasContentFactory factory)
+{
+    m_canvasFactory = std::move(factory);
+    m_contentKey.clear();
+    render();
+}
+
+QString NoteScreen::currentUserId() const
+{
+    const auto auth = m_providers.read(authStateProvider);
+    return auth.hasValue() && auth.value() ? auth.value()->id() : QString();
+}
+
+void NoteScreen::render()
+{
+    const AsyncValue<NoteWorkspaceState> value = m_providers.read(noteWorkspaceProvider);
+    if (!value.hasValue())
+        return;
+    const NoteWorkspaceState &state = value.value();
+    NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+    const QPointer<NoteWorkspaceViewModel> guarded(vm);
+
+    if (state.isGraphView) {
+        const bool listsChanged = !m_graphNotes.isSharedWith(state.notes) ||
+                                  !m_graphCanvases.isSharedWith(state.canvases) ||
+                                  !m_graphPdfs.isSharedWith(state.pdfDocuments);
+        m_graphNotes = state.notes;
+        m_graphCanvases = state.canvases;
+        m_graphPdfs = state.pdfDocuments;
+        if (m_contentKey == u"graph" && m_content) {
+            // The graph lays itself out again for new lists; other changes of the page leave it be.
+            if (listsChanged)
+                static_cast<GraphViewScreen *>(m_content.data())->setItems(state.notes, state.canvases, state.pdfDocuments);
+        } else {
+            showContent(QStringLiteral("graph"), [&](QWidget *host) {
+                return new GraphViewScreen(
+                    state.notes, state.canvases, state.pdfDocuments,
+                    [guarded](QString id, QString kind) { return openGraphItem(guarded, id, kind); },
+                    host);
+            });
+        }
+    } else if (const CanvasModel *canvas = state.selectedCanvas()) {
+        const CanvasModel shown = *canvas;
+        showContent(QStringLiteral("canvas:") + shown.localKey,
+                    [&](QWidget *host) { return m_canvasFactory(shown, host); });
+    } else if (state.showPdfViewer && state.selectedPdfId) {
+        const std::optional<QJsonObject> row = state.selectedPdf();
+        if (row)
+            showContent(QStringLiteral("pdf:") + *state.selectedPdfId,
+                        [&](QWidget *host) { return new PdfViewerWidget(*row, host); });
+        else
+            showContent(QStringLiteral("pdf-missing"), [](QWidget *host) { return missingPdfContent(host); });
+    } else if (const NoteModel *note = state.selectedNote()) {
+        const NoteModel open = *note;
+        showContent(QStringLiteral("note:") + open.id.value_or(QString()),
+                    [&](QWidget *host) { return m_noteFactory(open, host); });
+    } else {
+        showContent(QStringLiteral("empty"), [](QWidget *host) { return new NoteNotifi(host); });
+    }
+
+    const NoteModel *open = state.selectedNote();
+    const std::optional<QString> noteId = open ? open->id : std::nullopt;
+    const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
+    if (state.showCommentsPanel && !m_chat) {
+        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
+        m_chat->setFixedWidth(int(state.chatPanelWidth));
+        m_mainLayout->addWidget(m_chat);
+        m_chat->show();
+    } else if (state.showCommentsPanel) {
+        m_chat->setIds(noteId, pdfId);
+    } else if (m_chat) {
+        m_chat->deleteLater();
+        m_chat = nullptr;
+    }
+
+    if (m_search && !m_shownResults.isSharedWith(state.searchResults)) {
+        m_shownResults = state.searchResults;
+        m_search->setNotes(m_shownResults);
+    }
+    renderSearch(state.isSearching);
+}
+
+void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
+{
+    if (key == m_contentKey && m_content)
+        return;
+    if (m_content) {
+        // Out of sight at once; deleted once control is back in the event loop.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_contentKey = key;
+    m_content = build(m_main);
+    m_mainLayout->insertWidget(0, m_content, 1);
+    m_content->show();
+}
+
+void NoteScreen::renderSearch(bool open)
+{
+    if (open == m_searchShown)
+        return;
+    m_searchShown = open;
+    if (open && !m_search) {
+        NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+        const QPointer<NoteWorkspaceViewModel> guarded(vm);
+        SearchNoteWidget::Callbacks callbacks{
+            .onSearchChanged =
+                [guarded](const QString &text) {
+                    if (guarded)
+                        spawn(guarded->searchNotes(text), QStringLiteral("Error searching notes: "));
+                },
+            .onSelect =
+                [guarded](const QString &noteId) {
+                    if (guarded)
+                        spawn(guarded->openNoteById(noteId), QStringLiteral("Error opening note: "));
+                },
+            .onClose =
+                [guarded] {
+                    if (guarded && guarded->state().value().isSearching)
+                        guarded->toggleSearch();
+                },
+        };
+        m_search = new SearchNoteWidget(currentUserId(), callbacks, this);
+        m_search->setObjectName(QStringLiteral("noteSearchPanel"));
+        m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
+        m_search->setNotes(m_shownResults);
+    }
+    if (!m_search)
+        return;
+    if (open) {
+        m_search->show();
+        m_search->raise();
+        m_slide->setDirection(QAbstractAnimation::Forward);
+    } else {
+        m_slide->setDirection(QAbstractAnimation::Backward);
+    }
+    placeSearch();
+    m_slide->start();
+}
+
+void NoteScreen::placeSearch()
+{
+    if (!m_search)
+        return;
+    const QSize size = m_search->sizeHint().boundedTo(this->size());
+    const double offset = m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
+    m_search->setGeometry(QRect(QPoint((width() - size.width()) / 2 + int(offset), searchTop), size));
+}
+
+void NoteScreen::mousePressEvent(QMouseEvent *event)
+{
+    // A press that no button, row or field took for itself closes the search.
+    NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+    if (vm->state().hasValue() && vm->state().value().isSearching)
+        vm->toggleSearch();
+    QWidget::mousePressEvent(event);
+}
+
+void NoteScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSearch();
 }
 
 } // namespace hl

@@ -1,0 +1,287 @@
+#include "features/notes/view_models/note_workspace_view_model.h"
+
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/selection.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/canvas/repo/canvas_repository.h"
+#include "features/notes/repo/note_repository.h"
+#include "features/pdfviewer/repo/pdf_vector_repository.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hl {
+
+namespace {
+
+std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend::User>> &auth)
+{
+    if (!auth.hasValue() || !auth.value())
+        return std::nullopt;
+    return auth.value()->id();
+}
+
+} // namespace
+
+const QString NoteWorkspaceViewModel::newNoteTitle = QStringLiteral("Undefined");
+const QString NoteWorkspaceViewModel::newFolderName = QStringLiteral("New Folder");
+
+NoteWorkspaceViewModel::NoteWorkspaceViewModel() : m_saveOpenContent(nullptr)
+{
+}
+
+QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
+{
+    const std::optional<QString> userId = ref().watch(select(authStateProvider, workspaceUserIdOf));
+    NoteWorkspaceState loaded;
+    m_searchIndexStale = true;
+    if (!userId)
+        co_return loaded;
+    const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
+    const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
+    const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
+    loaded.notes = co_await notes->fetchMyNotes(*userId);
+    loaded.folders = co_await notes->fetchMyFolders(*userId);
+    loaded.canvases = co_await canvases->fetchMyCanvases(*userId);
+    printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
+    loaded.pdfDocuments = co_await pdfs->getUserPdfs(*userId);
+    printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
+    co_return loaded;
+}
+
+void NoteWorkspaceViewModel::setSaveOpenContent(SaveHook hook)
+{
+    m_saveOpenContent = std::move(hook);
+}
+
+NoteWorkspaceState NoteWorkspaceViewModel::current() const
+{
+    return state().hasValue() ? state().value() : NoteWorkspaceState();
+}
+
+void NoteWorkspaceViewModel::update(const std::function<void(NoteWorkspaceState &)> &change)
+{
+    NoteWorkspaceState next = current();
+    change(next);
+    setData(std::move(next));
+}
+
+void NoteWorkspaceViewModel::fail(const QString &consoleLine, std::exception_ptr error)
+{
+    printLine(consoleLine + errorText(error));
+    setError(error);
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<QString> NoteWorkspaceViewModel::userId()
+{
+    const std::optional<backend::User> user = co_await ref().container().future(authStateProvider);
+    if (!user)
+        throw AppException(QStringLiteral("Nobody is signed in."));
+    co_return user->id();
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::saveOpenNote()
+{
+    if (current().selectedNoteIndex < 0 || !m_saveOpenContent)
+        co_return;
+    // A copy: the hook may be replaced while it runs.
+    const SaveHook save = m_saveOpenContent;
+    co_await save();
+}
+
+// ---- What the page shows ----
+
+QCoro::Task<void> NoteWorkspaceViewModel::selectNote(int index)
+{
+    const auto guard = keepAlive();
+    const NoteWorkspaceState before = current();
+    if (index < 0 || index >= before.notes.size())
+        co_return;
+    const std::optional<QString> noteId = before.notes[index].id;
+    // A failed save stops here: the open note stays in the editor with its text.
+    co_await saveOpenNote();
+    update([&](NoteWorkspaceState &state) {
+        const int now = noteId ? state.noteIndexOf(*noteId) : index;
+        if (now < 0)
+            return;
+        state.selectedNoteIndex = now;
+        state.selectedCanvasIndex = -1;
+        state.isGraphView = false;
+        state.showPdfViewer = false;
+    });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::openNoteById(QString noteId)
+{
+    const auto guard = keepAlive();
+    if (current().noteIndexOf(noteId) < 0) {
+        try {
+            const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
+            const NoteModel note = co_await notes->getNote(noteId);
+            update([&](NoteWorkspaceState &state) {
+                if (state.noteIndexOf(noteId) < 0)
+                    state.notes.append(note);
+            });
+        } catch (...) {
+            fail(QStringLiteral("Error opening note: "), std::current_exception());
+        }
+    }
+    co_await selectNote(current().noteIndexOf(noteId));
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::selectCanvas(int index)
+{
+    const auto guard = keepAlive();
+    const NoteWorkspaceState before = current();
+    if (index == before.selectedCanvasIndex || index < 0 || index >= before.canvases.size())
+        co_return;
+    const QString key = before.canvases[index].localKey;
+    co_await saveOpenNote();
+    update([&](NoteWorkspaceState &state) {
+        const auto found = std::find_if(state.canvases.cbegin(), state.canvases.cend(),
+                                        [&](const CanvasModel &canvas) { return canvas.localKey == key; });
+        if (found == state.canvases.cend())
+            return;
+        state.selectedCanvasIndex = int(found - state.canvases.cbegin());
+        state.selectedNoteIndex = -1;
+        state.isGraphView = false;
+        state.showPdfViewer = false;
+    });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::selectPdf(QString pdfId)
+{
+    const auto guard = keepAlive();
+    const NoteWorkspaceState before = current();
+    const int index = before.pdfIndexOf(pdfId);
+    if (index < 0 || before.pdfDocuments[index].value(QStringLiteral("status")).toString() != QStringLiteral("completed"))
+        co_return;
+    co_await saveOpenNote();
+    update([&](NoteWorkspaceState &state) {
+        state.selectedPdfId = pdfId;
+        state.showPdfViewer = true;
+        state.selectedNoteIndex = -1;
+        state.selectedCanvasIndex = -1;
+        state.isGraphView = false;
+    });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::toggleGraphView()
+{
+    const auto guard = keepAlive();
+    co_await saveOpenNote();
+    update([](NoteWorkspaceState &state) {
+        state.isGraphView = !state.isGraphView;
+        state.showPdfViewer = false;
+        state.selectedCanvasIndex = -1;
+        if (state.isGraphView)
+            state.selectedNoteIndex = -1;
+    });
+}
+
+void NoteWorkspaceViewModel::toggleCommentsPanel()
+{
+    update([](NoteWorkspaceState &state) { state.showCommentsPanel = !state.showCommentsPanel; });
+}
+
+void NoteWorkspaceViewModel::toggleSearch()
+{
+    update([](NoteWorkspaceState &state) { state.isSearching = !state.isSearching; });
+    if (current().isSearching)
+        m_searchIndexStale = true;
+}
+
+void NoteWorkspaceViewModel::setSidebarWidth(double width)
+{
+    const double clamped = std::clamp(width, NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
+    if (clamped == current().sidebarWidth)
+        return;
+    update([clamped](NoteWorkspaceState &state) { state.sidebarWidth = clamped; });
+}
+
+void NoteWorkspaceViewModel::setFolderExpanded(const QString &folderId, bool expanded)
+{
+    if (current().expandedFolders.contains(folderId) == expanded)
+        return;
+    update([&](NoteWorkspaceState &state) {
+        if (expanded)
+            state.expandedFolders.insert(folderId);
+        else
+            state.expandedFolders.remove(folderId);
+    });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::searchNotes(QString text)
+{
+    const auto guard = keepAlive();
+    const quint64 generation = ++m_searchGeneration;
+    update([&](NoteWorkspaceState &state) {
+        state.searchText = text;
+        if (text.isEmpty())
+            state.searchResults.clear();
+    });
+    if (text.isEmpty())
+        co_return;
+    if (m_searchIndexStale) {
+        try {
+            const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
+            const QString user = co_await userId();
+            QList<NoteModel> readable = co_await notes->fetchAllAccessibleNotes(user);
+            m_searchIndex.reset(std::move(readable));
+            m_searchIndexStale = false;
+        } catch (...) {
+            // The panel keeps its last results; the search tells nobody.
+            printLine(QStringLiteral("Error searching notes: ") + errorText(std::current_exception()));
+            co_return;
+        }
+    }
+    // A later keystroke decides what is shown, whatever order the reads finish in.
+    if (generation != m_searchGeneration)
+        co_return;
+    QList<NoteModel> found = m_searchIndex.match(text);
+    update([&](NoteWorkspaceState &state) { state.searchResults = std::move(found); });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::reloadFolders()
+{
+    const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
+    const QString user = co_await userId();
+    QList<FolderModel> folders = co_await notes->fetchMyFolders(user);
+    update([&](NoteWorkspaceState &state) { state.folders = std::move(folders); });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::reloadCanvases()
+{
+    const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
+    const QString user = co_await userId();
+    QList<CanvasModel> loaded = co_await canvases->fetchMyCanvases(user);
+    update([&](NoteWorkspaceState &state) {
+        const CanvasModel *shown = state.selectedCanvas();
+        const QString shownKey = shown ? shown->localKey : QString();
+        const std::optional<QString> shownId = shown ? shown->id : std::nullopt;
+        // Canvases whose row is still being made are not stored yet: they stay.
+        for (const CanvasModel &canvas : std::as_const(state.canvases))
+            if (!canvas.id)
+                loaded.append(canvas);
+        state.canvases = std::move(loaded);
+        state.selectedCanvasIndex = -1;
+        for (int i = 0; shown && i < state.canvases.size(); ++i)
+            if ((shownId && state.canvases[i].id == shownId) || state.canvases[i].localKey == shownKey)
+                state.selectedCanvasIndex = i;
+    });
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::reloadPdfs()
+{
+    const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
+    const QString user = co_await userId();
+    QList<QJsonObject> rows = co_await pdfs->getUserPdfs(user);
+    update([&](NoteWorkspaceState &state) { state.pdfDocuments = std::move(rows); });
+}
+
+const NotifierProvider<NoteWorkspaceViewModel> noteWorkspaceProvider;
+
+} // namespace hl

@@ -1,0 +1,400 @@
+#include "base/state/provider_container.h"
+#include "features/collab/views/search_note_widget.h"
+#include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/note_screen.h"
+#include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/note_tree_delegate.h"
+#include "features/notes/views/note_tree_model.h"
+#include "features/notes/views/note_tree_view.h"
+#include "features/notes/views/sidebar_divider.h"
+#include "features/notes/views/tree_name_dialog.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using hl::NoteScreen;
+using hl::NoteSidebar;
+using hl::NoteTreeModel;
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+QString screenSql(const QString &query, const QVariantList &params = {})
+{
+    return LocalBackend::instance().sqlValue(query, params);
+}
+
+QModelIndex rowNamed(const NoteTreeModel &model, const QString &text, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data().toString() == text)
+            return index;
+        const QModelIndex inside = rowNamed(model, text, index);
+        if (inside.isValid())
+            return inside;
+    }
+    return {};
+}
+
+template<typename T>
+T *openDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QPushButton *buttonNamed(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class NoteScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        LocalBackend::instance().reset();
+        m_session = std::make_unique<AppSession>();
+        m_userId = hl::test::createAccount(QStringLiteral("alice@example.com"), QStringLiteral("alice"));
+        m_session->signIn(QStringLiteral("alice@example.com"));
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        m_session.reset();
+    }
+
+    void emptyPageShowsTheHelpCard()
+    {
+        NoteScreen &screen = openPage();
+        QCOMPARE(screen.contentKey(), QStringLiteral("empty"));
+        QCOMPARE(screen.sidebar()->width(), 250);
+        QCOMPARE(screen.divider()->width(), 2);
+        QCOMPARE(screen.sidebar()->graphEntry()->height(), NoteSidebar::graphEntryHeight);
+        for (const char *tooltip : {"Create Excalidraw Canvas", "Select PDF File", "Create Note", "Create Folder",
+                                    "Search Note", "Start AI chat"})
+            QVERIFY2(screen.sidebar()->headerButton(QString::fromLatin1(tooltip)), tooltip);
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_empty.png"),
+                                                            QStringLiteral("노트편집 명령어 소개"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void treeShowsFoldersAndTheirContents()
+    {
+        const QString work = seedFolder(QStringLiteral("업무"), {}, 1);
+        seedFolder(QStringLiteral("빈 폴더"), {}, 2);
+        seedFolder(QStringLiteral("회의"), work, 3);
+        seedNote(QStringLiteral("주간 보고"), work, 1);
+        seedNote(QStringLiteral("아이디어 메모"), {}, 2);
+        screenSql(QStringLiteral("insert into public.canvases (creator_id, title, folder_id) values ($1::uuid, '구조도', $2::uuid)"),
+                  {m_userId, work});
+        screenSql(QStringLiteral("insert into public.pdf_documents (id, user_id, file_name, status) "
+                                 "values ('p1', $1::uuid, '논문.pdf', 'completed')"),
+                  {m_userId});
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 4); // two root folders, one root note, one root PDF
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("업무"));
+        QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("아이디어 메모"));
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("논문.pdf"));
+        const QModelIndex workRow = model.index(0, 0);
+        QCOMPARE(model.rowCount(workRow), 3); // subfolder, note, canvas
+        const QModelIndex emptyRow = model.index(1, 0);
+        QCOMPARE(model.index(0, 0, emptyRow).data().toString(), NoteTreeModel::emptyFolderText);
+
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(workRow).center());
+        QTRY_VERIFY(tree.isExpanded(workRow));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(1, 0)).center());
+        QTRY_VERIFY(tree.isExpanded(model.index(1, 0)));
+        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().expandedFolders.contains(work));
+
+        // A tap on a note opens it in the main area.
+        const QModelIndex idea = rowNamed(model, QStringLiteral("아이디어 메모"));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(idea).center());
+        QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("note:")));
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_tree.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void draggingANoteOntoAFolderMovesIt()
+    {
+        const QString folder = seedFolder(QStringLiteral("보관함"), {}, 1);
+        const QString note = seedNote(QStringLiteral("옮길 노트"), {}, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 2);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        const std::unique_ptr<QMimeData> data(model.mimeData({rowNamed(model, QStringLiteral("옮길 노트"))}));
+        dropOn(tree, tree.visualRect(rowNamed(model, QStringLiteral("보관함"))).center(), *data);
+        QTRY_COMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
+                     folder);
+        QTRY_COMPARE(model.rowCount(), 1);
+
+        // And back out onto the empty part of the tree: the root.
+        tree.expand(model.index(0, 0));
+        const std::unique_ptr<QMimeData> back(model.mimeData({rowNamed(model, QStringLiteral("옮길 노트"))}));
+        dropOn(tree, QPoint(20, tree.viewport()->height() - 10), *back);
+        QTRY_COMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
+                     QStringLiteral("root"));
+    }
+
+    void aFolderCannotBeDroppedInsideItself()
+    {
+        const QString outer = seedFolder(QStringLiteral("바깥"), {}, 1);
+        seedFolder(QStringLiteral("안"), outer, 2);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        tree.expand(model.index(0, 0));
+        const std::unique_ptr<QMimeData> data(model.mimeData({model.index(0, 0)}));
+        const QModelIndex inner = rowNamed(model, QStringLiteral("안"));
+        QVERIFY(!model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, inner));
+        QVERIFY(model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex()));
+    }
+
+    void folderMenuRenamesAndDeletes()
+    {
+        const QString folder = seedFolder(QStringLiteral("옛 이름"), {}, 1);
+        seedNote(QStringLiteral("안의 노트"), folder, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        const QRect row = tree.visualRect(model.index(0, 0));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, hl::NoteTreeDelegate::menuIconRect(row).center());
+        QMenu *menu = screen.sidebar()->openMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->width(), NoteSidebar::menuWidth);
+        menuEntry(menu, QStringLiteral("이름 바꾸기"))->trigger();
+        menu->close();
+
+        hl::TreeNameDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<hl::TreeNameDialog>()));
+        QCOMPARE(dialog->field()->text(), QStringLiteral("옛 이름"));
+        dialog->field()->setText(QStringLiteral("새 이름"));
+        const QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("note_tree_rename_folder_dialog.png"),
+                                                            QStringLiteral("취소"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(screenSql(QStringLiteral("select folder_name from public.folders where id = $1"), {folder}),
+                     QStringLiteral("새 이름"));
+        QTRY_VERIFY(!openDialog<hl::TreeNameDialog>());
+        QTRY_COMPARE(model.index(0, 0).data().toString(), QStringLiteral("새 이름"));
+
+        // A secondary click opens the same menu; deleting asks first and says what goes with it.
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, row.center());
+        QTRY_VERIFY(screen.sidebar()->openMenu() && screen.sidebar()->openMenu()->isVisible());
+        menuEntry(screen.sidebar()->openMenu(), QStringLiteral("삭제하기"))->trigger();
+        screen.sidebar()->openMenu()->close();
+        hl::ConfirmDeleteDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = openDialog<hl::ConfirmDeleteDialog>()));
+        const QString confirmProblem = hl::test::checkedScreenshot(*confirm, QStringLiteral("note_tree_delete_folder_dialog.png"),
+                                                                   QStringLiteral("삭제"));
+        QVERIFY2(confirmProblem.isEmpty(), qPrintable(confirmProblem));
+        buttonNamed(confirm, QStringLiteral("삭제"))->click();
+        QTRY_COMPARE(screenSql(QStringLiteral("select count(*) from public.folders")), QStringLiteral("0"));
+        QCOMPARE(screenSql(QStringLiteral("select count(*) from public.notes")), QStringLiteral("0"));
+        QTRY_COMPARE(model.rowCount(), 0);
+    }
+
+    void aRefusedMoveIsUndoneAndShown()
+    {
+        const QString target = seedFolder(QStringLiteral("목표"), {}, 1);
+        const QString note = seedNote(QStringLiteral("노트"), {}, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 2);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"));
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        const std::unique_ptr<QMimeData> data(model.mimeData({rowNamed(model, QStringLiteral("노트"))}));
+        dropOn(tree, tree.visualRect(rowNamed(model, QStringLiteral("목표"))).center(), *data);
+        QTRY_VERIFY(m_host->messageBarText().startsWith(QStringLiteral("노트 이동 중 오류가 발생했습니다: ")));
+        // The note is back at the root, where it is stored.
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(rowNamed(model, QStringLiteral("노트")).parent(), QModelIndex());
+        QCOMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
+                 QStringLiteral("root"));
+        Q_UNUSED(target);
+    }
+
+    void canvasMenuRenamesWithItsOwnDialog()
+    {
+        const QString canvas = screenSql(
+            QStringLiteral("insert into public.canvases (creator_id, title) values ($1::uuid, '설계도') returning id"), {m_userId});
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(0, 0)).center());
+        QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("canvas:")));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          hl::NoteTreeDelegate::menuIconRect(tree.visualRect(model.index(0, 0))).center());
+        QTRY_VERIFY(screen.sidebar()->openMenu() && screen.sidebar()->openMenu()->isVisible());
+        menuEntry(screen.sidebar()->openMenu(), QStringLiteral("이름 바꾸기"))->trigger();
+        screen.sidebar()->openMenu()->close();
+        hl::TreeNameDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<hl::TreeNameDialog>()));
+        QCOMPARE(dialog->field()->maxLength(), 100);
+        dialog->field()->clear();
+        const QString problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("note_tree_rename_canvas_dialog.png"),
+                                                            QStringLiteral("이름을 입력해주세요"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Blank: refused, and the dialog stays.
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(m_host->messageBarText(), QStringLiteral("다이어그램 이름을 입력해주세요"));
+        QVERIFY(dialog->isVisible());
+        dialog->field()->setText(QStringLiteral("  새 설계도 "));
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(screenSql(QStringLiteral("select title from public.canvases where id = $1"), {canvas}),
+                     QStringLiteral("새 설계도"));
+        QTRY_VERIFY(!openDialog<hl::TreeNameDialog>());
+    }
+
+    void searchPanelOpensAndATapOutsideClosesIt()
+    {
+        seedNote(QStringLiteral("여행 계획"), {}, 1);
+        NoteScreen &screen = openPage();
+        QTRY_COMPARE(screen.sidebar()->treeModel()->rowCount(), 1);
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
+        screen.searchPanel()->searchField()->setText(QStringLiteral("여행"));
+        QTRY_COMPARE(screen.searchPanel()->_myNotes().size(), 1);
+        // A tap inside the panel keeps it open.
+        QTest::mouseClick(screen.searchPanel(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().isSearching);
+        QTest::qWait(NoteScreen::searchSlideMs + 50);
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_search.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // A tap on the bare page closes it.
+        QTest::mouseClick(&screen, Qt::LeftButton, {}, QPoint(screen.width() - 5, screen.height() - 5));
+        QVERIFY(!hl::container().read(hl::noteWorkspaceProvider).value().isSearching);
+        QTRY_VERIFY(!screen.searchPanel()->isVisible());
+        // Reopened, it shows the last search.
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        QTRY_VERIFY(screen.searchPanel()->isVisible());
+        QCOMPARE(screen.searchPanel()->_myNotes().size(), 1);
+    }
+
+    void mainAreaFollowsTheGraphAndTheChatToggles()
+    {
+        seedNote(QStringLiteral("열린 노트"), {}, 1);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 1);
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(0, 0)).center());
+        QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("note:")));
+
+        screen.sidebar()->graphEntry()->click();
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("graph"));
+        screen.sidebar()->graphEntry()->click();
+        // Leaving the graph shows the help card: the note was closed on the way in.
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("empty"));
+
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QTRY_VERIFY(screen.chatPanel() && screen.chatPanel()->isVisible());
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QTRY_VERIFY(!screen.chatPanel());
+    }
+
+    void dividerResizesTheSidebarWithinItsRange()
+    {
+        NoteScreen &screen = openPage();
+        hl::SidebarDivider &divider = *screen.divider();
+        QTest::mousePress(&divider, Qt::LeftButton, {}, QPoint(1, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(1 + 600, 100), divider.mapToGlobal(QPointF(1 + 600, 100)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&divider, &move);
+        QTRY_COMPARE(screen.sidebar()->width(), 400);
+    }
+
+private:
+    NoteScreen &openPage()
+    {
+        auto *screen = new NoteScreen;
+        m_host = std::make_unique<PageHost>(screen);
+        m_host->resize(1280, 800);
+        m_host->show();
+        // The lists have arrived once the view model is neither loading nor without a value.
+        const bool loaded = QTest::qWaitFor([] {
+            const auto state = hl::container().read(hl::noteWorkspaceProvider);
+            return state.hasValue() && !state.isLoading();
+        });
+        if (!loaded)
+            qWarning("The notes page did not load its lists.");
+        return *screen;
+    }
+
+    QString seedFolder(const QString &name, const std::optional<QString> &parent, int minute)
+    {
+        return screenSql(QStringLiteral("insert into public.folders (creator_id, folder_name, parent_id, created_at) "
+                                        "values ($1::uuid, $2, $3::uuid, now() + make_interval(mins => $4::int)) returning id"),
+                         {m_userId, name, parent ? QVariant(*parent) : QVariant(), minute});
+    }
+
+    QString seedNote(const QString &title, const std::optional<QString> &folder, int minute)
+    {
+        return screenSql(QStringLiteral("insert into public.notes (creator_id, title, content, folder_id, created_at) "
+                                        "values ($1::uuid, $2, jsonb_build_array(jsonb_build_object('insert', $2 || E'\\n')), "
+                                        "$3::uuid, now() + make_interval(mins => $4::int)) returning id"),
+                         {m_userId, title, folder ? QVariant(*folder) : QVariant(), minute});
+    }
+
+    // What a drop of `data` at `point` of the tree's viewport does, as the drag would end there.
+    static void dropOn(hl::NoteTreeView &tree, QPoint point, const QMimeData &data)
+    {
+        QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+        QDropEvent drop(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &drop);
+    }
+
+    std::unique_ptr<AppSession> m_session;
+    std::unique_ptr<PageHost> m_host;
+    QString m_userId;
+};
+
+HL_REGISTER_TEST(NoteScreenTest);
+#include "tst_note_screen.moc"
