@@ -7,8 +7,10 @@
 #include "support/backend/stopped_backend.h"
 #include "support/test_registry.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using hl::NoteModel;
@@ -29,6 +31,14 @@ enum class SaveMoment {
     // A picture's resize ended (the save is started, not awaited).
     ImageResize,
 };
+
+QString writeSessionPicture(const QTemporaryDir &folder)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = folder.filePath(QStringLiteral("drop.png"));
+    return picture.save(path, "PNG") ? path : QString();
+}
 
 QString firstInsert(const QJsonArray &content)
 {
@@ -116,6 +126,33 @@ private Q_SLOTS:
             QCOMPARE(fixture.finishedRequests(), requestsBefore);
         }
         QCOMPARE(SessionFixture::storedTitle(*note.id), expectedTitle);
+    }
+
+    void editUndoneSendsNothing()
+    {
+        SessionFixture fixture;
+        NoteModel note = fixture.insertNote(QStringLiteral("x"));
+        const QJsonObject bold{{QStringLiteral("bold"), true}};
+        const QJsonObject heading{{QStringLiteral("header"), 1}};
+        const QJsonObject picture{{QStringLiteral("image"), QStringLiteral("https://example.com/a.png")}};
+        // Stored the way other clients may store it: split runs, a missing final line break.
+        note.content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("Ti")}},
+                                  QJsonObject{{QStringLiteral("insert"), QStringLiteral("tle")}},
+                                  QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                              {QStringLiteral("attributes"), heading}},
+                                  QJsonObject{{QStringLiteral("insert"), QStringLiteral("bold")},
+                                              {QStringLiteral("attributes"), bold}},
+                                  QJsonObject{{QStringLiteral("insert"), picture}},
+                                  QJsonObject{{QStringLiteral("insert"), QStringLiteral("")}},
+                                  QJsonObject{{QStringLiteral("insert"), QStringLiteral("tail")}}};
+        fixture.session().openNote(fixture.controller(), note, hl::NoteOpening::Sidebar);
+        fixture.type(0, QStringLiteral("new "));
+        QVERIFY(fixture.session().hasUnsavedChanges());
+        fixture.controller().replaceText(0, 4, QString(), 0);
+        const int requestsBefore = fixture.finishedRequests();
+        QVERIFY(!fixture.session().hasUnsavedChanges());
+        QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
+        QCOMPARE(fixture.finishedRequests(), requestsBefore);
     }
 
     void titleRule_data()
@@ -228,15 +265,19 @@ private Q_SLOTS:
     void lateSaveLeavesTheNextNoteAlone()
     {
         SessionFixture fixture;
+        QTemporaryDir pictures;
+        const QString path = writeSessionPicture(pictures);
         const NoteModel first = fixture.insertNote(QStringLiteral("first"));
         const NoteModel second = fixture.insertNote(QStringLiteral("second"));
         fixture.session().openNote(fixture.controller(), first, hl::NoteOpening::Sidebar);
-        fixture.typeAtFirstLineEnd(QStringLiteral(" typed"));
-        QCoro::Task<bool> save = fixture.session().saveNote();
+        QSignalSpy saved(&fixture.session(), &hl::NoteEditorSession::noteSaved);
+        // The drop starts a save that uploads the picture and would load the stored document back.
+        fixture.controller().updateSelection(5, 5);
+        QVERIFY(fixture.session().dropFiles({path}, QStringLiteral("image/png")));
         fixture.session().openNote(fixture.controller(), second, hl::NoteOpening::Sidebar);
-        QVERIFY(hl::test::waitFor(std::move(save)));
+        QTRY_COMPARE(saved.count(), 1);
 
-        QCOMPARE(SessionFixture::storedTitle(*first.id), QStringLiteral("first typed"));
+        QCOMPARE(SessionFixture::storedTitle(*first.id), QStringLiteral("first") + QChar(0xFFFC));
         QCOMPARE(fixture.controller().plainText(), QStringLiteral("second\n"));
         QCOMPARE(fixture.session().openedNote()->id, second.id);
         QVERIFY(!fixture.session().hasUnsavedChanges());
@@ -255,6 +296,27 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitFor(std::move(firstSave)));
         QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("a12"));
         QCOMPARE(fixture.controller().plainText(), QStringLiteral("a12\n"));
+        QVERIFY(!fixture.session().hasUnsavedChanges());
+    }
+
+    void overlappingSavesRunOneAfterAnother()
+    {
+        SessionFixture fixture;
+        QTemporaryDir pictures;
+        const QString path = writeSessionPicture(pictures);
+        const NoteModel note = fixture.insertNote(QStringLiteral("a"));
+        fixture.session().openNote(fixture.controller(), note, hl::NoteOpening::Sidebar);
+        fixture.controller().updateSelection(1, 1);
+        QSignalSpy saved(&fixture.session(), &hl::NoteEditorSession::noteSaved);
+        // The drop's save is still uploading when the second save moment comes.
+        QVERIFY(fixture.session().dropFiles({path}, QStringLiteral("image/png")));
+        fixture.type(0, QStringLiteral("2"));
+        QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
+        QTRY_COMPARE(saved.count(), 2);
+
+        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("2a") + QChar(0xFFFC));
+        // One upload: the second save waited for the first and reused its object.
+        QCOMPARE(LocalBackend::instance().storedObjects().filter(QStringLiteral("note-images/")).size(), 1);
         QVERIFY(!fixture.session().hasUnsavedChanges());
     }
 

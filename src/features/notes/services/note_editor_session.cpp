@@ -27,6 +27,7 @@ namespace {
 NoteEditorSession *noteSaveCallbackOwner = nullptr;
 
 const int recoveryDelayMs = 1500;
+const qsizetype recentDocumentsKept = 4;
 
 document::NoteDocument storedDocumentOf(const QJsonArray &content)
 {
@@ -104,23 +105,23 @@ void NoteEditorSession::openNote(richtext::RichTextController &controller, const
 {
     closeNote();
     const bool readOnly = isNoteReadOnly(note, opening, forkMode, m_currentUserId);
-    const document::NoteDocument stored = storedDocumentOf(note.content);
-    controller.setDocument(stored);
+    controller.setDocument(documentOf(note.content));
     controller.setReadOnly(readOnly);
-    const QString storedText = stored.comparisonText();
     if (note.id)
-        m_storedText.insert(*note.id, storedText);
-    if (forkMode && forkContent)
+        m_stored.insert(*note.id, StoredForm{.content = note.content});
+    const bool forkContentShown = forkMode && forkContent;
+    if (forkContentShown)
         controller.setDocument(document::readDocument(*forkContent).document);
     m_open = OpenNote{.controller = &controller,
                       .note = note,
                       .opening = opening,
                       .forkMode = forkMode,
                       .readOnly = readOnly,
-                      .generation = ++m_generation};
+                      .generation = ++m_generation,
+                      .edited = forkContentShown};
     m_editedConnection =
         connect(&controller, &richtext::RichTextController::changed, this, &NoteEditorSession::onEdited);
-    offerRecoveryCopy(note, storedText);
+    offerRecoveryCopy(note);
 }
 
 void NoteEditorSession::closeNote()
@@ -151,9 +152,9 @@ bool NoteEditorSession::isReadOnly() const
 bool NoteEditorSession::hasUnsavedChanges() const
 {
     const OpenNote *open = liveNote();
-    if (!open || !open->note.id)
+    if (!open || !open->note.id || !open->edited)
         return false;
-    return open->controller->document().comparisonText() != m_storedText.value(*open->note.id);
+    return open->controller->document().comparisonText() != storedTextOf(*open->note.id);
 }
 
 // ---- Saving ----
@@ -161,11 +162,11 @@ bool NoteEditorSession::hasUnsavedChanges() const
 std::optional<NoteEditorSession::SaveSnapshot> NoteEditorSession::takeSnapshot(bool full) const
 {
     const OpenNote *open = liveNote();
-    if (!open || !open->note.id || !isNoteWritable(open->note, open->forkMode))
+    if (!open || !open->note.id || !open->edited || !isNoteWritable(open->note, open->forkMode))
         return std::nullopt;
     document::NoteDocument current = open->controller->document();
     QString text = current.comparisonText();
-    if (text == m_storedText.value(*open->note.id))
+    if (text == storedTextOf(*open->note.id))
         return std::nullopt;
     return SaveSnapshot{.note = open->note,
                         .document = std::move(current),
@@ -234,7 +235,7 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
             self->endTurn();
     });
     // A save that ran meanwhile may have written this very document.
-    if (snapshot.text == m_storedText.value(noteId))
+    if (snapshot.text == storedTextOf(noteId))
         co_return true;
 
     NoteModel note = snapshot.note;
@@ -256,7 +257,8 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         co_return true;
     const bool imagesChanged = uploaded.has_value();
     const QString savedText = imagesChanged ? uploaded->comparisonText() : snapshot.text;
-    m_storedText.insert(noteId, savedText);
+    m_stored.insert(noteId, StoredForm{.content = note.content, .text = savedText, .textKnown = true});
+    rememberDocument(note.content, uploaded ? *uploaded : snapshot.document);
     if (m_open && m_open->generation == snapshot.generation) {
         m_open->note.content = note.content;
         if (snapshot.full)
@@ -264,6 +266,7 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         if (snapshot.full && imagesChanged)
             loadBack(snapshot, *uploaded);
         if (m_open->controller && m_open->controller->document().comparisonText() == savedText) {
+            m_open->edited = false;
             m_recoveryTimer.stop();
             m_recovery.remove(noteId);
         }
@@ -463,8 +466,11 @@ QCoro::Task<QString> NoteEditorSession::navigateToPdf(QString pdfId, QString fil
 
 void NoteEditorSession::onEdited()
 {
-    const OpenNote *open = liveNote();
-    if (!open || open->readOnly || m_offeredRecovery)
+    // The rest of a long note arriving is no edit.
+    if (!m_open || !m_open->controller || m_open->controller->isCompletingLoad())
+        return;
+    m_open->edited = true;
+    if (m_open->readOnly || m_offeredRecovery)
         return;
     m_recoveryTimer.start();
 }
@@ -476,7 +482,7 @@ void NoteEditorSession::writeRecoveryCopy()
     if (!open || !open->note.id || m_offeredRecovery)
         return;
     const document::NoteDocument current = open->controller->document();
-    if (current.comparisonText() == m_storedText.value(*open->note.id)) {
+    if (current.comparisonText() == storedTextOf(*open->note.id)) {
         m_recovery.remove(*open->note.id);
         return;
     }
@@ -486,14 +492,49 @@ void NoteEditorSession::writeRecoveryCopy()
         printLine(QStringLiteral("Error writing the recovery copy of note ") + *open->note.id);
 }
 
-void NoteEditorSession::offerRecoveryCopy(const NoteModel &note, const QString &storedText)
+document::NoteDocument NoteEditorSession::documentOf(const QJsonArray &content)
+{
+    // Equal arrays that share their data compare at once; the workspace hands back the very content
+    // it got from a load or a save.
+    for (qsizetype i = m_recentDocuments.size() - 1; i >= 0; --i) {
+        if (m_recentDocuments.at(i).first == content) {
+            const document::NoteDocument found = m_recentDocuments.at(i).second;
+            m_recentDocuments.move(i, m_recentDocuments.size() - 1);
+            return found;
+        }
+    }
+    const document::NoteDocument read = document::readDocument(content).document;
+    rememberDocument(content, read);
+    return read;
+}
+
+void NoteEditorSession::rememberDocument(const QJsonArray &content, const document::NoteDocument &document)
+{
+    m_recentDocuments.append({content, document});
+    if (m_recentDocuments.size() > recentDocumentsKept)
+        m_recentDocuments.removeFirst();
+}
+
+QString NoteEditorSession::storedTextOf(const QString &noteId) const
+{
+    const auto stored = m_stored.find(noteId);
+    if (stored == m_stored.end())
+        return {};
+    if (!stored->textKnown) {
+        stored->text = storedDocumentOf(stored->content).comparisonText();
+        stored->textKnown = true;
+    }
+    return stored->text;
+}
+
+void NoteEditorSession::offerRecoveryCopy(const NoteModel &note)
 {
     if (!note.id)
         return;
     const std::optional<QJsonArray> copy = m_recovery.read(m_currentUserId, *note.id);
     if (!copy || m_open->readOnly)
         return;
-    if (storedDocumentOf(*copy).comparisonText() == storedText) {
+    if (storedDocumentOf(*copy).comparisonText() == storedTextOf(*note.id)) {
         m_recovery.remove(*note.id);
         return;
     }

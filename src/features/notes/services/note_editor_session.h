@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -134,6 +136,17 @@ private:
         bool forkMode = false;
         bool readOnly = false;
         quint64 generation = 0;
+        // Whether the editor changed since it last held the stored document: an untouched note is
+        // known to be unchanged without turning it into text.
+        bool edited = false;
+    };
+
+    // What a note's row holds as last loaded or saved here; its text form is made when first asked.
+    struct StoredForm
+    {
+        QJsonArray content;
+        QString text;
+        bool textKnown = false;
     };
 
     // One save's document, taken when the save moment came.
@@ -158,7 +171,12 @@ private:
     QCoro::Task<void> createNoteRelation(QString sourceNoteId, QString targetId);
     void onEdited();
     void writeRecoveryCopy();
-    void offerRecoveryCopy(const NoteModel &note, const QString &storedText);
+    void offerRecoveryCopy(const NoteModel &note);
+    // The document of a stored content, read again only when the content is not one of the last few
+    // read or saved here: switching back and forth between long notes does not parse them each time.
+    document::NoteDocument documentOf(const QJsonArray &content);
+    void rememberDocument(const QJsonArray &content, const document::NoteDocument &document);
+    QString storedTextOf(const QString &noteId) const;
 
     ProviderContainer &m_providers;
     std::shared_ptr<NoteRepository> m_notes;
@@ -167,12 +185,14 @@ private:
     NoteRecoveryStore m_recovery;
     std::optional<OpenNote> m_open;
     quint64 m_generation = 0;
-    // Text forms of what each note's row holds, as last loaded or saved here.
-    QHash<QString, QString> m_storedText;
+    // What each note's row holds, as last loaded or saved here.
+    mutable QHash<QString, StoredForm> m_stored;
     // Files the user dropped in this session: the only local files ever uploaded.
     QSet<QString> m_droppedFiles;
     // Uploaded pictures by path, so a later save of typing made during the upload reuses the object.
     QHash<QString, QString> m_uploadedImages;
+    // The last documents read or saved, newest last.
+    QList<QPair<QJsonArray, document::NoteDocument>> m_recentDocuments;
     bool m_saveRunning = false;
     QMetaObject::Connection m_editedConnection;
     QTimer m_recoveryTimer;
