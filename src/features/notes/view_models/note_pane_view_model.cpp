@@ -185,11 +185,13 @@ QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> v
         co_return false;
     if (!notes)
         throw AppException(QStringLiteral("The notes workspace is gone."));
-    const QString title = values.value(QStringLiteral("title"));
-    const QString description = values.value(QStringLiteral("description"));
-    co_await notes->createMergeRequest(
-        userId, description.isEmpty() ? QStringLiteral("No description provided") : description, *proposedId,
-        id, *previousId, title.isEmpty() ? QStringLiteral("Untitled") : title);
+    const QString typedTitle = values.value(QStringLiteral("title"));
+    const QString typedDescription = values.value(QStringLiteral("description"));
+    // Named, not built inside the co_await: the compiler mishandles temporaries made there.
+    const QString title = typedTitle.isEmpty() ? QStringLiteral("Untitled") : typedTitle;
+    const QString description =
+        typedDescription.isEmpty() ? QStringLiteral("No description provided") : typedDescription;
+    co_await notes->createMergeRequest(userId, description, *proposedId, id, *previousId, title);
     if (!self)
         co_return true;
     m_forkStates->_updateNoteForkState(id, false);
@@ -206,7 +208,8 @@ QCoro::Task<void> NotePaneViewModel::reloadNote()
         co_return;
     const QPointer<NotePaneViewModel> self(this);
     const QString id = *m_note.id;
-    NoteModel loaded = co_await m_providers.read(noteRepository)->getNote(id);
+    const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
+    NoteModel loaded = co_await repository->getNote(id);
     if (!self || noteId() != id)
         co_return;
     setNote(std::move(loaded));

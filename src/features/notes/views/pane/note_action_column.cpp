@@ -53,6 +53,7 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
         new QPushButton(collabIcon(CollabIcon::Coffee, Qt::white), QStringLiteral("Buy me a coffee"), this);
     m_donation->setObjectName(QStringLiteral("donationButton"));
     m_donation->setCursor(Qt::PointingHandCursor);
+    m_donation->setIconSize(QSize(18, 18));
     m_donation->setStyleSheet(QStringLiteral("QPushButton { background:#1976D2; color:white; border:none;"
                                              "border-radius:18px; padding:8px 16px; font-weight:bold; }"));
     connect(m_donation, &QPushButton::clicked, this, &NoteActionColumn::donationRequested);

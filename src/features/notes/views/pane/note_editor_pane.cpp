@@ -284,7 +284,8 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
     if (!values)
         co_return; // cancelled: fork mode stays on
     try {
-        const bool submitted = co_await m_viewModel->submitMergeRequest(*values, m_controller->plainText());
+        const QString editorText = m_controller->plainText();
+        const bool submitted = co_await m_viewModel->submitMergeRequest(*values, editorText);
         if (self && submitted)
             showMessageBar(self, QStringLiteral("Merge Request가 생성되었습니다."));
     } catch (...) {

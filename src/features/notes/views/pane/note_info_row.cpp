@@ -52,7 +52,11 @@ NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewMo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background:white; border:none;"
+                                         " border-bottom:1px solid #E0E0E0; }"));
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("noteInfoRowContent"));
+    content->setStyleSheet(QStringLiteral("#noteInfoRowContent { background:white; }"));
     m_frame = new QHBoxLayout(content);
     m_frame->setContentsMargins(16, 8, 16, 8);
     scroll->setWidget(content);
@@ -72,7 +76,11 @@ void NoteInfoRow::addDivider(QHBoxLayout *row, QWidget *parent)
 
 void NoteInfoRow::render()
 {
-    delete m_body;
+    // The switch that asked for this change may still be inside its click: let it finish first.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
     m_switch = nullptr;
     m_likes = nullptr;
     m_quotes = nullptr;

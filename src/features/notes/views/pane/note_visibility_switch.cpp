@@ -30,7 +30,7 @@ void NoteVisibilitySwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor background = m_shared ? QColor(0xE1, 0xF5, 0xFE) : QColor(0xEE, 0xEE, 0xEE);
+    const QColor background = m_shared ? QColor(0xE1, 0xF5, 0xFE) : QColor(0xE0, 0xE0, 0xE0);
     const QColor ink = m_shared ? QColor(0x02, 0x88, 0xD1) : QColor(0x61, 0x61, 0x61);
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? background.darker(108) : background);
