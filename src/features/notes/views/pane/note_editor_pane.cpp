@@ -193,10 +193,15 @@ QWidget *NoteEditorPane::dismissLayer() const
     return m_dismissLayer->isHidden() ? nullptr : m_dismissLayer;
 }
 
+void NoteEditorPane::setButtonsExpanded(bool expanded)
+{
+    m_buttonsExpanded = expanded;
+    renderActions();
+}
+
 void NoteEditorPane::_toggleButtons()
 {
-    m_buttonsExpanded = !m_buttonsExpanded;
-    renderActions();
+    setButtonsExpanded(!m_buttonsExpanded);
 }
 
 void NoteEditorPane::renderActions()

@@ -61,6 +61,8 @@ public:
     void dragChatPanelDivider(double deltaX);
 
     bool buttonsExpanded() const { return m_buttonsExpanded; }
+    // The page keeps the column open across notes: a new pane starts as the last one was left.
+    void setButtonsExpanded(bool expanded);
     // The layer that closes the expanded buttons on a click elsewhere; null while they are closed.
     QWidget *dismissLayer() const;
 
