@@ -1,6 +1,8 @@
 #include "base/state/provider_container.h"
 #include "features/collab/views/create_merge_request_dialog.h"
+#include "features/collab/views/donation_dialog.h"
 #include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/note_comment_section.h"
 #include "features/collab/views/note_stat_item.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/views/pane/contributor_avatar.h"
@@ -19,6 +21,7 @@
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -266,6 +269,28 @@ private Q_SLOTS:
         QVERIFY(!pane->buttonsExpanded());
         QVERIFY(!pane->actionColumn()->mainButton()->isOpen());
         QVERIFY(!pane->dismissLayer());
+    }
+
+    void commentsAndDonationOpenTheirDialogs()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("댓글 노트")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        expand(*bobs);
+        click(bobs->actionColumn()->actionButton(QStringLiteral("Comments")));
+        QDialog *comments = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (comments = bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog"))) &&
+                comments->isVisible(),
+            paneWait);
+        QCOMPARE(comments->size(),
+                 QSize(int(fixture.bobWindow().width() * 0.6), int(fixture.bobWindow().height() * 0.7)));
+        QVERIFY(comments->findChild<hl::NoteCommentSection *>());
+        click(comments->findChild<QToolButton *>(QStringLiteral("commentDialogClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog")), paneWait);
+
+        click(bobs->actionColumn()->donationButton());
+        QTRY_VERIFY_WITH_TIMEOUT(bobs->findChild<hl::DonationDialog *>(), paneWait);
     }
 
     void likesAndQuotesComeFromRows()
