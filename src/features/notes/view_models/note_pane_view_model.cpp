@@ -1,0 +1,222 @@
+#include "features/notes/view_models/note_pane_view_model.h"
+
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
+#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_pane_facts.h"
+#include "features/notes/view_models/note_view_model.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace hl {
+
+namespace {
+
+QString paneSignedInUserId(ProviderContainer &providers)
+{
+    const std::optional<backend::User> user = providers.read(autRepo)->user();
+    if (!user)
+        throw AppException(QStringLiteral("No user is signed in."));
+    return user->id();
+}
+
+} // namespace
+
+NotePaneViewModel::NotePaneViewModel(ProviderContainer &providers, NoteModel note,
+                                     std::shared_ptr<NoteForkStates> forkStates, QObject *parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_note(std::move(note))
+    , m_forkStates(forkStates ? std::move(forkStates) : std::make_shared<NoteForkStates>())
+    , m_readOnly(paneReadOnly(m_note, m_forkStates->_getNoteForkState(noteId())))
+{
+}
+
+QString NotePaneViewModel::currentUserId() const
+{
+    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    return user ? user->id() : QString();
+}
+
+bool NotePaneViewModel::isOwner() const
+{
+    const QString userId = currentUserId();
+    return !userId.isEmpty() && userId == m_note.creatorId;
+}
+
+NoteForkState NotePaneViewModel::forkState() const
+{
+    return m_forkStates->_getNoteForkState(noteId());
+}
+
+void NotePaneViewModel::setReadOnly(bool readOnly)
+{
+    applyReadOnly(readOnly);
+}
+
+void NotePaneViewModel::applyReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    Q_EMIT readOnlyChanged(readOnly);
+    Q_EMIT changed();
+}
+
+void NotePaneViewModel::setNote(NoteModel note)
+{
+    m_note = std::move(note);
+    Q_EMIT noteChanged(m_note);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> NotePaneViewModel::_toggleShare()
+{
+    if (m_sharePending || !m_note.id)
+        co_return;
+    const QPointer<NotePaneViewModel> self(this);
+    const QString userId = paneSignedInUserId(m_providers);
+    const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
+    const NoteModel before = m_note;
+    const bool readOnlyBefore = m_readOnly;
+    const NoteForkState forkBefore = forkState();
+
+    NoteModel changedNote = m_note;
+    changedNote.isShared = !before.isShared;
+    changedNote.canFork = changedNote.isShared;
+    if (before.isShared)
+        m_forkStates->_updateNoteForkState(noteId(), false);
+    m_sharePending = true;
+    m_note = changedNote;
+    applyReadOnly(paneReadOnly(changedNote, forkState()));
+    Q_EMIT changed();
+    try {
+        co_await repository->updateNote(changedNote, userId);
+    } catch (...) {
+        printLine(QStringLiteral("Error toggling share status: ") + errorText(std::current_exception()));
+        if (self) {
+            m_sharePending = false;
+            m_forkStates->_updateNoteForkState(noteId(), forkBefore.isForkMode, forkBefore.tempContent);
+            m_note = before;
+            applyReadOnly(readOnlyBefore);
+            Q_EMIT changed();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_sharePending = false;
+    setNote(changedNote);
+}
+
+QCoro::Task<void> NotePaneViewModel::_handleLike()
+{
+    if (!m_note.id)
+        co_return;
+    const QPointer<NotePaneViewModel> self(this);
+    const QString id = *m_note.id;
+    const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
+    try {
+        const QString userId = paneSignedInUserId(m_providers);
+        co_await repository->toggleNoteLike(id, userId);
+        NoteModel loaded = co_await repository->getNote(id);
+        if (!self || noteId() != id)
+            co_return;
+        setNote(std::move(loaded));
+    } catch (...) {
+        printLine(QStringLiteral("Error handling like: ") + errorText(std::current_exception()));
+        throw;
+    }
+}
+
+void NotePaneViewModel::startFork(QJsonArray document)
+{
+    m_forkStates->_updateNoteForkState(noteId(), true, document);
+    m_readOnly = false;
+    Q_EMIT editorReplaced(document, false);
+    Q_EMIT readOnlyChanged(false);
+    Q_EMIT changed();
+}
+
+void NotePaneViewModel::documentEdited(const QJsonArray &document)
+{
+    const NoteForkState state = forkState();
+    if (state.isForkMode) {
+        m_forkStates->_updateNoteForkState(noteId(), true, document);
+        return;
+    }
+    if (m_note.isShared)
+        applyReadOnly(true);
+}
+
+QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> values,
+                                                        QString editorPlainText)
+{
+    const NoteForkState state = forkState();
+    if (!m_note.id || !state.isForkMode || !state.tempContent)
+        co_return false;
+    const QPointer<NotePaneViewModel> self(this);
+    const QString id = *m_note.id;
+    const QString userId = paneSignedInUserId(m_providers);
+    const QPointer<NoteViewModel> notes = m_providers.notifier(noteProvider);
+
+    NoteModel previous;
+    previous.title = m_note.title;
+    previous.content = m_note.content;
+    previous.creatorId = userId;
+    previous.createdAt = QDateTime::currentDateTime();
+    NoteModel proposed = previous;
+    proposed.title = firstLineTitle(editorPlainText);
+    proposed.content = *state.tempContent;
+
+    if (!notes)
+        throw AppException(QStringLiteral("The notes workspace is gone."));
+    const std::optional<QString> previousId = co_await notes->createFork(userId, previous, id);
+    if (!previousId)
+        throw AppException(QStringLiteral("Failed to save original version"));
+    if (!notes)
+        throw AppException(QStringLiteral("The notes workspace is gone."));
+    const std::optional<QString> proposedId = co_await notes->createFork(userId, proposed, id);
+    if (!proposedId)
+        co_return false;
+    if (!notes)
+        throw AppException(QStringLiteral("The notes workspace is gone."));
+    const QString typedTitle = values.value(QStringLiteral("title"));
+    const QString typedDescription = values.value(QStringLiteral("description"));
+    // Named, not built inside the co_await: the compiler mishandles temporaries made there.
+    const QString title = typedTitle.isEmpty() ? QStringLiteral("Untitled") : typedTitle;
+    const QString description =
+        typedDescription.isEmpty() ? QStringLiteral("No description provided") : typedDescription;
+    co_await notes->createMergeRequest(userId, description, *proposedId, id, *previousId, title);
+    if (!self)
+        co_return true;
+    m_forkStates->_updateNoteForkState(id, false);
+    m_readOnly = true;
+    Q_EMIT editorReplaced(m_note.content, true);
+    Q_EMIT readOnlyChanged(true);
+    Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<void> NotePaneViewModel::reloadNote()
+{
+    if (!m_note.id)
+        co_return;
+    const QPointer<NotePaneViewModel> self(this);
+    const QString id = *m_note.id;
+    const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
+    NoteModel loaded = co_await repository->getNote(id);
+    if (!self || noteId() != id)
+        co_return;
+    setNote(std::move(loaded));
+    m_readOnly = paneReadOnly(m_note, forkState());
+    Q_EMIT editorReplaced(m_note.content, m_readOnly);
+    Q_EMIT readOnlyChanged(m_readOnly);
+    Q_EMIT changed();
+}
+
+} // namespace hl

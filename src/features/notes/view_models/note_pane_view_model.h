@@ -1,0 +1,81 @@
+#pragma once
+
+#include "features/notes/models/note_model.h"
+#include "features/notes/view_models/note_fork_state.h"
+
+#include <QJsonArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+class ProviderContainer;
+
+// What the editor pane of one open note does: publishing, fork mode, likes and merge requests. It
+// holds the page's record of the note and its editor's read-only flag; the pane shows them and puts a
+// new document into its editor when editorReplaced() says so. Writes that change what is shown first
+// put it back when they fail, and throw; nothing is reported done that the backend did not do.
+class NotePaneViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    NotePaneViewModel(ProviderContainer &providers, NoteModel note,
+                      std::shared_ptr<NoteForkStates> forkStates, QObject *parent = nullptr);
+
+    const NoteModel &note() const { return m_note; }
+    QString noteId() const { return m_note.id.value_or(QString()); }
+    // The signed-in user's id; empty when nobody is signed in.
+    QString currentUserId() const;
+    bool isOwner() const;
+    NoteForkState forkState() const;
+    bool isReadOnly() const { return m_readOnly; }
+    // The save road's own choice when it opens the note (the read-only rule of another road).
+    void setReadOnly(bool readOnly);
+    bool isSharePending() const { return m_sharePending; }
+
+    // Publishes or unpublishes the note: shared and forkable together. Publishing leaves the editor
+    // read-only unless the note is in fork mode; unpublishing makes it editable and ends fork mode.
+    // Nothing happens while an earlier change is being written.
+    QCoro::Task<void> _toggleShare();
+    // Toggles the user's like, then takes the stored row (its new count) as the page's record.
+    QCoro::Task<void> _handleLike();
+    // Starts (or restarts) fork mode from `document`, the editor's content; the editor turns editable.
+    void startFork(QJsonArray document);
+    // After every change of the editor's document: keeps the fork's working document up to date, and
+    // keeps a shared note outside fork mode read-only.
+    void documentEdited(const QJsonArray &document);
+    // Stores the note as it was and the fork as proposed (titled by `editorPlainText`'s first line),
+    // then the request; `values` is the dialog's {"title", "description"}. False when the proposed
+    // version could not be stored (nothing more is written then); throws on any other failure, with
+    // fork mode kept. Afterwards the editor shows the stored note, read-only.
+    QCoro::Task<bool> submitMergeRequest(QMap<QString, QString> values, QString editorPlainText);
+    // Reads the note again after a request was merged into it and shows its stored content.
+    QCoro::Task<void> reloadNote();
+
+Q_SIGNALS:
+    // The record, the fork state or the read-only flag changed.
+    void changed();
+    void readOnlyChanged(bool readOnly);
+    // The editor is to show `document` from now on, with this read-only flag.
+    void editorReplaced(const QJsonArray &document, bool readOnly);
+    // The page's copy of the record is to become `note` (it was published, liked or reloaded).
+    void noteChanged(const hl::NoteModel &note);
+
+private:
+    void setNote(NoteModel note);
+    void applyReadOnly(bool readOnly);
+
+    ProviderContainer &m_providers;
+    NoteModel m_note;
+    std::shared_ptr<NoteForkStates> m_forkStates;
+    bool m_readOnly = false;
+    bool m_sharePending = false;
+};
+
+} // namespace hl

@@ -1,0 +1,370 @@
+#include "features/notes/views/pane/note_editor_pane.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "document/document_reader.h"
+#include "features/collab/views/create_merge_request_dialog.h"
+#include "features/collab/views/donation_dialog.h"
+#include "features/collab/views/merge_request_list_screen.h"
+#include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/note_comment_section.h"
+#include "features/notes/view_models/note_pane_facts.h"
+#include "features/notes/view_models/note_pane_view_model.h"
+#include "features/notes/view_models/note_view_model.h"
+#include "features/notes/views/pane/chat_panel_divider.h"
+#include "features/notes/views/pane/note_action_column.h"
+#include "features/notes/views/pane/note_info_row.h"
+#include "features/notes/views/pane/note_pane_glyph.h"
+#include "router/navigator_provider.h"
+#include "ui/message_bar.h"
+#include "ui/provider_scope.h"
+#include "ui/richtext/image_store.h"
+#include "ui/richtext/rich_text_controller.h"
+#include "ui/richtext/rich_text_editor.h"
+#include "ui/richtext/rich_text_editor_area.h"
+#include "ui/richtext/space_shortcuts.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcorosignal.h>
+
+namespace hl {
+
+namespace {
+
+constexpr int floatingButtonsMargin = 16;
+constexpr int chatPanelClearance = 20;
+
+// Taps reach whatever the host set last, also after the editor was made.
+richtext::LinkTaps forwardedLinkTaps(const std::shared_ptr<richtext::LinkTaps> &taps)
+{
+    const auto forward = [taps](richtext::LinkTap richtext::LinkTaps::*which) {
+        return [taps, which](const QString &name) {
+            if (const richtext::LinkTap &tap = (*taps).*which)
+                tap(name);
+        };
+    };
+    return {forward(&richtext::LinkTaps::onNoteLinkTap), forward(&richtext::LinkTaps::onCanvasLinkTap),
+            forward(&richtext::LinkTaps::onPdfLinkTap)};
+}
+
+} // namespace
+
+NoteEditorPane::NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> forkStates, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providersOf(parent ? parent : this))
+    , m_images(m_providers.read(richtext::imageStoreProvider))
+    , m_viewModel(new NotePaneViewModel(m_providers, std::move(note), std::move(forkStates), this))
+    , m_controller(new richtext::RichTextController(this))
+    , m_linkTaps(std::make_shared<richtext::LinkTaps>())
+    , m_chatPanelWidth(defaultChatPanelWidth)
+{
+    setObjectName(QStringLiteral("noteEditorPane"));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_infoRow = new NoteInfoRow(m_providers, *m_viewModel, m_images, content);
+    column->addWidget(m_infoRow);
+    m_editor = new richtext::RichTextEditor(
+        m_controller, richtext::noteEditorBuilders(forwardedLinkTaps(m_linkTaps)), m_images);
+    m_editor->setObjectName(QStringLiteral("noteEditor"));
+    m_editor->setSpaceShortcuts(richtext::noteSpaceShortcuts());
+    m_area = new richtext::RichTextEditorArea(m_editor, content);
+    column->addWidget(m_area, 1);
+    m_row->addWidget(content, 1);
+
+    m_divider = new ChatPanelDivider(this);
+    m_divider->hide();
+    m_row->addWidget(m_divider);
+    connect(m_divider, &ChatPanelDivider::dragged, this, &NoteEditorPane::dragChatPanelDivider);
+
+    m_dismissLayer = new QWidget(this);
+    m_dismissLayer->setObjectName(QStringLiteral("actionDismissLayer"));
+    m_dismissLayer->installEventFilter(this);
+    m_dismissLayer->hide();
+    m_actions = new NoteActionColumn(this);
+    connect(m_actions, &NoteActionColumn::toggleRequested, this, &NoteEditorPane::_toggleButtons);
+    connect(m_actions, &NoteActionColumn::createForkRequested, this, &NoteEditorPane::_createFork);
+    connect(m_actions, &NoteActionColumn::createMergeRequestRequested, this,
+            [this] { spawn(_createMergeRequest(), QStringLiteral("Error creating merge request: ")); });
+    connect(m_actions, &NoteActionColumn::mergeRequestsRequested, this,
+            [this] { spawn(_showMergeRequests(), QStringLiteral("Error showing merge requests: ")); });
+    connect(m_actions, &NoteActionColumn::commentsRequested, this, &NoteEditorPane::_showCommentDialog);
+    connect(m_actions, &NoteActionColumn::historyRequested, this, &NoteEditorPane::_showHistory);
+    connect(m_actions, &NoteActionColumn::donationRequested, this, &NoteEditorPane::_showDonationDialog);
+
+    connect(m_infoRow, &NoteInfoRow::shareToggleRequested, this,
+            [this] { spawn(_toggleShare(), QStringLiteral("Error toggling share status: ")); });
+    connect(m_infoRow, &NoteInfoRow::likeRequested, this, [this] {
+        // Printed by the view model; a failed like changes nothing on screen.
+        spawn(_handleLike(), QStringLiteral("Error handling like: "));
+    });
+    connect(m_viewModel, &NotePaneViewModel::changed, this, &NoteEditorPane::renderActions);
+    connect(m_viewModel, &NotePaneViewModel::noteChanged, this, &NoteEditorPane::noteChanged);
+    connect(m_viewModel, &NotePaneViewModel::readOnlyChanged, m_controller,
+            &richtext::RichTextController::setReadOnly);
+    connect(m_viewModel, &NotePaneViewModel::editorReplaced, this, &NoteEditorPane::showDocument);
+    connect(m_controller, &richtext::RichTextController::changed, this, &NoteEditorPane::followDocumentEdits);
+
+    if (const QString noteId = m_viewModel->noteId(); !noteId.isEmpty()) {
+        m_requests = m_providers.watch(mergeRequestsProvider(noteId), [this] {
+            const AsyncValue<QList<MergeRequestModel>> requests =
+                m_providers.read(mergeRequestsProvider(m_viewModel->noteId()));
+            m_openRequests =
+                requests.hasValue() && !requests.hasError() ? openMergeRequestCount(requests.value()) : 0;
+            renderActions();
+        });
+        const AsyncValue<QList<MergeRequestModel>> requests = m_providers.read(mergeRequestsProvider(noteId));
+        m_openRequests =
+            requests.hasValue() && !requests.hasError() ? openMergeRequestCount(requests.value()) : 0;
+    }
+    showDocument(m_viewModel->note().content, m_viewModel->isReadOnly());
+    renderActions();
+}
+
+NoteEditorPane::~NoteEditorPane() = default;
+
+void NoteEditorPane::setLinkTaps(richtext::LinkTaps taps)
+{
+    *m_linkTaps = std::move(taps);
+}
+
+void NoteEditorPane::showDocument(const QJsonArray &content, bool readOnly)
+{
+    m_controller->setDocument(document::readDocument(content).document);
+    m_controller->setReadOnly(readOnly);
+}
+
+void NoteEditorPane::followDocumentEdits()
+{
+    // Converting the document is only worth it while a fork keeps its working copy.
+    if (m_viewModel->forkState().isForkMode)
+        m_viewModel->documentEdited(m_controller->document().toJson());
+    else if (m_viewModel->note().isShared)
+        m_viewModel->documentEdited({});
+}
+
+void NoteEditorPane::setChatPanelShown(bool shown, std::optional<QString> pdfId)
+{
+    const QString noteId = m_viewModel->noteId();
+    const std::optional<QString> shownNote = noteId.isEmpty() ? std::nullopt : std::optional<QString>(noteId);
+    if (shown && !m_chatPanel) {
+        m_chatPanel = new NoteChatPanel(m_providers, shownNote, pdfId, this);
+        m_row->addWidget(m_chatPanel);
+    } else if (m_chatPanel) {
+        m_chatPanel->setIds(shownNote, pdfId);
+    }
+    if (m_chatPanel) {
+        m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
+        m_chatPanel->setVisible(shown);
+    }
+    m_divider->setVisible(shown);
+    placeFloatingButtons();
+}
+
+bool NoteEditorPane::isChatPanelShown() const
+{
+    return m_chatPanel && !m_chatPanel->isHidden();
+}
+
+void NoteEditorPane::dragChatPanelDivider(double deltaX)
+{
+    m_chatPanelWidth = draggedChatPanelWidth(m_chatPanelWidth, deltaX);
+    if (m_chatPanel)
+        m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
+    placeFloatingButtons();
+}
+
+QWidget *NoteEditorPane::dismissLayer() const
+{
+    return m_dismissLayer->isHidden() ? nullptr : m_dismissLayer;
+}
+
+void NoteEditorPane::setButtonsExpanded(bool expanded)
+{
+    m_buttonsExpanded = expanded;
+    renderActions();
+}
+
+void NoteEditorPane::_toggleButtons()
+{
+    setButtonsExpanded(!m_buttonsExpanded);
+}
+
+void NoteEditorPane::renderActions()
+{
+    const NotePaneActions actions = notePaneActions(m_viewModel->note(), m_viewModel->currentUserId(),
+                                                    m_viewModel->forkState(), m_openRequests);
+    m_actions->setState(actions, m_buttonsExpanded);
+    m_dismissLayer->setVisible(m_buttonsExpanded);
+    placeFloatingButtons();
+}
+
+void NoteEditorPane::placeFloatingButtons()
+{
+    m_dismissLayer->setGeometry(rect());
+    m_actions->adjustSize();
+    const int rightClearance =
+        floatingButtonsMargin + (isChatPanelShown() ? int(m_chatPanelWidth) + chatPanelClearance : 0);
+    const QSize size = m_actions->sizeHint();
+    m_actions->setGeometry(width() - rightClearance - size.width(),
+                           height() - floatingButtonsMargin - size.height(), size.width(), size.height());
+    m_dismissLayer->raise();
+    m_actions->raise();
+}
+
+void NoteEditorPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButtons();
+}
+
+bool NoteEditorPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dismissLayer && event->type() == QEvent::MouseButtonPress) {
+        _toggleButtons();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> NoteEditorPane::_toggleShare()
+{
+    if (m_viewModel->isSharePending())
+        co_return;
+    const QPointer<NoteEditorPane> self(this);
+    const bool publishing = !m_viewModel->note().isShared;
+    try {
+        co_await m_viewModel->_toggleShare();
+    } catch (...) {
+        if (self)
+            showMessageBar(self, QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: ") +
+                                     errorText(std::current_exception()));
+        co_return;
+    }
+    if (self && publishing)
+        showMessageBar(
+            self, QStringLiteral("노트가 공개모드로 변경되었습니다. 노트를 수정하려면 Fork를 생성해주세요."));
+}
+
+QCoro::Task<void> NoteEditorPane::_handleLike()
+{
+    co_await m_viewModel->_handleLike();
+}
+
+void NoteEditorPane::_createFork()
+{
+    m_viewModel->startFork(m_controller->document().toJson());
+    showMessageBar(
+        this,
+        QStringLiteral("수정 모드로 전환되었습니다. Merge Request를 통해 변경사항을 제출할 수 있습니다."));
+}
+
+QCoro::Task<void> NoteEditorPane::_createMergeRequest()
+{
+    const NoteForkState state = m_viewModel->forkState();
+    if (!state.isForkMode || !state.tempContent)
+        co_return;
+    const QPointer<NoteEditorPane> self(this);
+    QPointer<CreateMergeRequestDialog> dialog = new CreateMergeRequestDialog(this);
+    dialog->open();
+    co_await qCoro(dialog.get(), &QDialog::finished);
+    if (!self || !dialog)
+        co_return;
+    const std::optional<QMap<QString, QString>> values = dialog->values();
+    dialog->deleteLater();
+    if (!values)
+        co_return; // cancelled: fork mode stays on
+    try {
+        const QString editorText = m_controller->plainText();
+        const bool submitted = co_await m_viewModel->submitMergeRequest(*values, editorText);
+        if (self && submitted)
+            showMessageBar(self, QStringLiteral("Merge Request가 생성되었습니다."));
+    } catch (...) {
+        if (self)
+            showMessageBar(self, QStringLiteral("Merge Request 생성 중 오류가 발생했습니다: ") +
+                                     errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> NoteEditorPane::_showMergeRequests()
+{
+    const QPointer<NoteEditorPane> self(this);
+    QPointer<MergeRequestListScreen> list = new MergeRequestListScreen(m_viewModel->noteId(), false, this);
+    list->open();
+    const int result = co_await qCoro(list.get(), &QDialog::finished);
+    if (list)
+        list->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    try {
+        co_await m_viewModel->reloadNote();
+    } catch (...) {
+        // The page keeps its note and its editor.
+        printLine(QStringLiteral("Error reloading notes: ") + errorText(std::current_exception()));
+    }
+}
+
+void NoteEditorPane::_showHistory()
+{
+    auto *history = new MergeRequestListScreen(m_viewModel->noteId(), true, this);
+    history->setAttribute(Qt::WA_DeleteOnClose);
+    history->open();
+}
+
+void NoteEditorPane::_showCommentDialog()
+{
+    const NoteModel &note = m_viewModel->note();
+    if (!note.id)
+        return;
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("noteCommentDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Comments"));
+    const QSize windowSize = window()->size();
+    dialog->resize(int(windowSize.width() * 0.6), int(windowSize.height() * 0.7));
+    auto *column = new QVBoxLayout(dialog);
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel(dialog);
+    icon->setPixmap(notePaneGlyphIcon(NotePaneGlyph::SpeechBubble, QColor(0x03, 0xA9, 0xF4)).pixmap(22, 22));
+    header->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Comments"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold;"));
+    header->addWidget(title);
+    header->addStretch();
+    auto *close = new QToolButton(dialog);
+    close->setObjectName(QStringLiteral("commentDialogClose"));
+    close->setIcon(notePaneGlyphIcon(NotePaneGlyph::Close, QColor(0x61, 0x61, 0x61)));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(new NoteCommentSection(note.creatorId, *note.id, m_viewModel->currentUserId(), dialog),
+                      1);
+    dialog->open();
+}
+
+void NoteEditorPane::_showDonationDialog()
+{
+    ProviderContainer *providers = &m_providers;
+    auto *dialog = new DonationDialog(
+        m_viewModel->note().creatorId,
+        [providers] { providers->read(navigatorProvider)->go(QStringLiteral("/settings")); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace hl

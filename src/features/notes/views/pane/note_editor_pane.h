@@ -1,0 +1,113 @@
+#pragma once
+
+#include "base/state/subscription.h"
+#include "features/notes/models/note_model.h"
+#include "features/notes/view_models/note_fork_state.h"
+#include "ui/richtext/embed_builder_sets.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+
+namespace hl::richtext {
+class ImageStore;
+class RichTextController;
+class RichTextEditor;
+class RichTextEditorArea;
+} // namespace hl::richtext
+
+namespace hl {
+
+class ChatPanelDivider;
+class NoteActionColumn;
+class NoteChatPanel;
+class NoteInfoRow;
+class NotePaneViewModel;
+class ProviderContainer;
+
+// The notes page's main area for one open note: the information row above the editor, the AI chat
+// panel beside them while it is switched on, and the floating action buttons at the bottom right.
+// It owns the editor's controller; opening and saving the note are done on controller() by whoever
+// hosts the pane. Make it with its parent, inside the window whose providers it is to read.
+class NoteEditorPane : public QWidget
+{
+    Q_OBJECT
+public:
+    // `forkStates` are the page's, so that fork mode outlives this pane; none gives the pane its own.
+    NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> forkStates, QWidget *parent);
+    ~NoteEditorPane() override;
+
+    richtext::RichTextController &controller() const { return *m_controller; }
+    richtext::RichTextEditor *editor() const { return m_editor; }
+    richtext::RichTextEditorArea *editorArea() const { return m_area; }
+    NotePaneViewModel &viewModel() const { return *m_viewModel; }
+    NoteInfoRow *infoRow() const { return m_infoRow; }
+    NoteActionColumn *actionColumn() const { return m_actions; }
+    // Where the link embeds' taps go (the link road of the page); until set, taps do nothing.
+    void setLinkTaps(richtext::LinkTaps taps);
+
+    // The AI chat side panel, made when first shown; `pdfId` is the PDF the page shows, if any.
+    void setChatPanelShown(bool shown, std::optional<QString> pdfId = std::nullopt);
+    bool isChatPanelShown() const;
+    NoteChatPanel *chatPanel() const { return m_chatPanel; }
+    double chatPanelWidth() const { return m_chatPanelWidth; }
+    // A horizontal drag of the divider by `deltaX` (left widens the panel).
+    void dragChatPanelDivider(double deltaX);
+
+    bool buttonsExpanded() const { return m_buttonsExpanded; }
+    // The page keeps the column open across notes: a new pane starts as the last one was left.
+    void setButtonsExpanded(bool expanded);
+    // The layer that closes the expanded buttons on a click elsewhere; null while they are closed.
+    QWidget *dismissLayer() const;
+
+    void _toggleButtons();
+    QCoro::Task<void> _toggleShare();
+    QCoro::Task<void> _handleLike();
+    // "create Fork": fork mode on from the editor's document, the editor editable.
+    void _createFork();
+    QCoro::Task<void> _createMergeRequest();
+    QCoro::Task<void> _showMergeRequests();
+    void _showHistory();
+    void _showCommentDialog();
+    void _showDonationDialog();
+
+Q_SIGNALS:
+    // The page's record of the note is to become `note` (published, liked, reloaded).
+    void noteChanged(const hl::NoteModel &note);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showDocument(const QJsonArray &content, bool readOnly);
+    void followDocumentEdits();
+    void renderActions();
+    void placeFloatingButtons();
+
+    ProviderContainer &m_providers;
+    std::shared_ptr<richtext::ImageStore> m_images;
+    NotePaneViewModel *m_viewModel;
+    richtext::RichTextController *m_controller;
+    std::shared_ptr<richtext::LinkTaps> m_linkTaps;
+    richtext::RichTextEditor *m_editor;
+    richtext::RichTextEditorArea *m_area;
+    NoteInfoRow *m_infoRow;
+    QHBoxLayout *m_row;
+    ChatPanelDivider *m_divider;
+    NoteChatPanel *m_chatPanel = nullptr;
+    double m_chatPanelWidth;
+    QWidget *m_dismissLayer;
+    NoteActionColumn *m_actions;
+    bool m_buttonsExpanded = false;
+    int m_openRequests = 0;
+    Subscription m_requests;
+};
+
+} // namespace hl

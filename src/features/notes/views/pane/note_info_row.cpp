@@ -1,0 +1,143 @@
+#include "features/notes/views/pane/note_info_row.h"
+
+#include "features/collab/views/collab_icon.h"
+#include "features/collab/views/note_stat_item.h"
+#include "features/collab/views/profile_block.h"
+#include "features/notes/view_models/note_pane_facts.h"
+#include "features/notes/view_models/note_pane_view_model.h"
+#include "features/notes/views/pane/note_contributors_block.h"
+#include "features/notes/views/pane/note_visibility_switch.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+QLabel *infoRowCaption(const QString &text, QWidget *parent)
+{
+    auto *caption = new QLabel(text, parent);
+    caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+    return caption;
+}
+
+QVBoxLayout *infoRowBlock(QHBoxLayout *row, QWidget *parent, const QString &caption)
+{
+    auto *block = new QWidget(parent);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->setSpacing(4);
+    column->addWidget(infoRowCaption(caption, block));
+    row->addWidget(block);
+    return column;
+}
+
+const QColor infoRowBlue(0x19, 0x76, 0xD2);
+
+} // namespace
+
+NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewModel,
+                         std::shared_ptr<richtext::ImageStore> images, QWidget *parent)
+    : QWidget(parent), m_providers(providers), m_viewModel(viewModel), m_images(std::move(images))
+{
+    setObjectName(QStringLiteral("noteInfoRow"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background:white; border:none;"
+                                         " border-bottom:1px solid #E0E0E0; }"));
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("noteInfoRowContent"));
+    content->setStyleSheet(QStringLiteral("#noteInfoRowContent { background:white; }"));
+    m_frame = new QHBoxLayout(content);
+    m_frame->setContentsMargins(16, 8, 16, 8);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    setFixedHeight(88);
+    connect(&m_viewModel, &NotePaneViewModel::changed, this, &NoteInfoRow::render);
+    render();
+}
+
+void NoteInfoRow::addDivider(QHBoxLayout *row, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    row->addWidget(line);
+}
+
+void NoteInfoRow::render()
+{
+    // The switch that asked for this change may still be inside its click: let it finish first.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_switch = nullptr;
+    m_likes = nullptr;
+    m_quotes = nullptr;
+    m_contributors = nullptr;
+    m_latestUpdate = nullptr;
+    m_body = new QWidget(m_frame->parentWidget());
+    m_frame->addWidget(m_body);
+    auto *row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const NoteModel &note = m_viewModel.note();
+    const QString noteId = m_viewModel.noteId();
+
+    if (note.isShared) {
+        ProfileBlock::Options publisher;
+        publisher.caption = QStringLiteral("Publisher");
+        publisher.errorText = QStringLiteral("Error: ");
+        row->addWidget(new ProfileBlock(m_providers, note.creatorId, publisher, m_images, m_body));
+        addDivider(row, m_body);
+        QVBoxLayout *updated = infoRowBlock(row, m_body, QStringLiteral("Latest Update"));
+        m_latestUpdate = new QLabel(latestUpdateText(note.createdAt), m_body);
+        m_latestUpdate->setObjectName(QStringLiteral("latestUpdate"));
+        m_latestUpdate->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        updated->addWidget(m_latestUpdate);
+        updated->addStretch();
+        addDivider(row, m_body);
+        m_contributors = new NoteContributorsBlock(m_providers, noteId, m_images, m_body);
+        row->addWidget(m_contributors);
+        row->addStretch();
+
+        QVBoxLayout *likes = infoRowBlock(row, m_body, QStringLiteral("Likes"));
+        m_likes = new NoteStatItem(
+            QString::number(note.likesCount), QStringLiteral("LIKES"),
+            collabIcon(CollabIcon::ThumbUp, infoRowBlue), [this] { Q_EMIT likeRequested(); }, noteId, m_body);
+        m_likes->setObjectName(QStringLiteral("likesTile"));
+        likes->addWidget(m_likes);
+        addDivider(row, m_body);
+        QVBoxLayout *quotes = infoRowBlock(row, m_body, QStringLiteral("Quoted"));
+        m_quotes = new NoteStatItem(QStringLiteral("0"), QStringLiteral("QUOTED"),
+                                    collabIcon(CollabIcon::Quote, infoRowBlue), {}, noteId, m_body);
+        m_quotes->setObjectName(QStringLiteral("quotesTile"));
+        quotes->addWidget(m_quotes);
+    } else {
+        row->addStretch();
+    }
+
+    if (m_viewModel.isOwner()) {
+        if (note.isShared)
+            addDivider(row, m_body);
+        QVBoxLayout *visibility = infoRowBlock(row, m_body, QString());
+        m_switch = new NoteVisibilitySwitch(m_body);
+        m_switch->setShared(note.isShared);
+        m_switch->setEnabled(!m_viewModel.isSharePending());
+        connect(m_switch, &QAbstractButton::clicked, this, &NoteInfoRow::shareToggleRequested);
+        visibility->addWidget(m_switch);
+    }
+    m_body->show();
+}
+
+} // namespace hl

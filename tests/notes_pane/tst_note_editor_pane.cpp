@@ -1,0 +1,416 @@
+#include "base/state/provider_container.h"
+#include "features/collab/views/create_merge_request_dialog.h"
+#include "features/collab/views/donation_dialog.h"
+#include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/note_comment_section.h"
+#include "features/collab/views/note_stat_item.h"
+#include "features/notes/view_models/note_pane_view_model.h"
+#include "features/notes/views/pane/contributor_avatar.h"
+#include "features/notes/views/pane/note_action_column.h"
+#include "features/notes/views/pane/note_contributors_block.h"
+#include "features/notes/views/pane/note_editor_pane.h"
+#include "features/notes/views/pane/note_info_row.h"
+#include "features/notes/views/pane/note_visibility_switch.h"
+#include "features/notes/views/pane/rotating_plus_button.h"
+#include "pane_fixture.h"
+#include "support/backend/local_backend.h"
+#include "support/backend/members.h"
+#include "support/backend/refused_privilege.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/richtext/rich_text_controller.h"
+#include "ui/richtext/rich_text_editor.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+using hl::NoteEditorPane;
+using hl::NoteModel;
+using hl::test::LocalBackend;
+using hl::test::PaneFixture;
+
+namespace {
+
+constexpr int paneWait = 10000;
+
+const QString sharedFlags =
+    QStringLiteral("select is_shared::text || '/' || can_fork::text from public.notes where id = $1");
+const QString publishHint =
+    QStringLiteral("노트가 공개모드로 변경되었습니다. 노트를 수정하려면 Fork를 생성해주세요.");
+
+QString flagsOf(const QString &noteId)
+{
+    return LocalBackend::instance().sqlValue(sharedFlags, {noteId});
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void expand(NoteEditorPane &pane)
+{
+    if (!pane.buttonsExpanded())
+        click(pane.actionColumn()->mainButton());
+    QTRY_COMPARE_WITH_TIMEOUT(pane.actionColumn()->mainButton()->angle(), 45.0, paneWait);
+}
+
+// Waits until the row of a shared note shows the publisher's name and the contributors, not spinners.
+void waitForProfiles(NoteEditorPane &pane, const QString &publisher)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QLabel *label : pane.infoRow()->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == publisher)
+                    return true;
+            }
+            return false;
+        }(),
+        paneWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.infoRow()->findChild<QLabel *>(QStringLiteral("noContributors")), paneWait);
+}
+
+// A merge request on `noteId` by `requesterId` in `status`, written as the backend holds one.
+void storeRequest(const QString &noteId, const QString &requesterId, const QString &status)
+{
+    auto &backend = LocalBackend::instance();
+    const QString fork =
+        backend.sqlValue(QStringLiteral("insert into public.note_forks (title, creator_id, original_note_id) "
+                                        "values ('v', $1, $2) returning id"),
+                         {requesterId, noteId});
+    backend.sql(
+        QStringLiteral("insert into public.merge_requests (original_note_id, previous_version_note_id, "
+                       "forked_note_id, title, description, creator_id, status) "
+                       "values ($1, $2, $2, 't', 'd', $3, $4)"),
+        {noteId, fork, requesterId, status});
+}
+
+} // namespace
+
+class NoteEditorPaneTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void publishingTogglesTheRowAndTheFlags()
+    {
+        PaneFixture fixture;
+        const QString noteId =
+            fixture.aliceNote({QStringLiteral("산책 일지"), QStringLiteral("맑음")}, false);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        hl::NoteInfoRow *row = pane->infoRow();
+
+        // A private note: no blocks but the owner's switch.
+        QVERIFY(row->visibilitySwitch());
+        QCOMPARE(row->visibilitySwitch()->text(), QStringLiteral("Private"));
+        QVERIFY(!row->likesTile());
+        QVERIFY(!row->contributors());
+        QVERIFY(!pane->controller().isReadOnly());
+
+        click(row->visibilitySwitch());
+        QTRY_COMPARE_WITH_TIMEOUT(flagsOf(noteId), QStringLiteral("true/true"), paneWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->viewModel().isSharePending(), paneWait);
+        QCOMPARE(hl::test::shownMessageBar(*pane), publishHint);
+        QCOMPARE(row->visibilitySwitch()->text(), QStringLiteral("Public"));
+        QVERIFY(row->likesTile());
+        QVERIFY(row->quotesTile());
+        QVERIFY(row->contributors());
+        QCOMPARE(
+            row->latestUpdate()->text(),
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC).toLocalTime().date().toString(Qt::ISODate));
+        QVERIFY(pane->controller().isReadOnly());
+        waitForProfiles(*pane, QStringLiteral("alice"));
+        const QString problem = hl::test::checkedScreenshot(
+            fixture.aliceWindow(), QStringLiteral("note_editor_pane.png"), publishHint);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        click(row->visibilitySwitch());
+        QTRY_COMPARE_WITH_TIMEOUT(flagsOf(noteId), QStringLiteral("false/false"), paneWait);
+        QTRY_COMPARE_WITH_TIMEOUT(row->visibilitySwitch()->text(), QStringLiteral("Private"), paneWait);
+        QVERIFY(!row->likesTile());
+        QVERIFY(!pane->controller().isReadOnly());
+    }
+
+    void refusedPublishingRestoresTheSwitch()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("비밀 메모")}, false);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"));
+
+        click(pane->infoRow()->visibilitySwitch());
+        QVERIFY(hl::test::shownMessageBar(*pane).startsWith(
+            QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->viewModel().isSharePending(), paneWait);
+        QCOMPARE(pane->infoRow()->visibilitySwitch()->text(), QStringLiteral("Private"));
+        QVERIFY(!pane->viewModel().note().isShared);
+        QVERIFY(!pane->viewModel().note().canFork);
+        QVERIFY(!pane->controller().isReadOnly());
+        QVERIFY(!pane->infoRow()->likesTile());
+        QCOMPARE(flagsOf(noteId), QStringLiteral("false/false"));
+    }
+
+    void forkEditAndMergeRequestReachTheOwner()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+
+        // Another user's shared note: read-only, no switch, and the reader's actions.
+        QVERIFY(bobs->controller().isReadOnly());
+        QVERIFY(!bobs->infoRow()->visibilitySwitch());
+        QVERIFY(bobs->actionColumn()->shownActions().isEmpty());
+        waitForProfiles(*bobs, QStringLiteral("alice"));
+        expand(*bobs);
+        QCOMPARE(bobs->actionColumn()->shownActions(),
+                 QStringList(
+                     {QStringLiteral("create Fork"), QStringLiteral("Comments"), QStringLiteral("History")}));
+        QVERIFY(bobs->dismissLayer());
+        const QString actions =
+            hl::test::checkedScreenshot(fixture.bobWindow(), QStringLiteral("note_editor_pane_actions.png"));
+        QVERIFY2(actions.isEmpty(), qPrintable(actions));
+
+        click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
+        QVERIFY(!bobs->controller().isReadOnly());
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
+        QVERIFY(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
+        QCOMPARE(hl::test::shownMessageBar(*bobs),
+                 QStringLiteral(
+                     "수정 모드로 전환되었습니다. Merge Request를 통해 변경사항을 제출할 수 있습니다."));
+
+        bobs->editor()->setFocus();
+        bobs->controller().updateSelection(0, 0);
+        QTest::keyClicks(bobs->editor(), QStringLiteral("  Rainy "));
+        QCOMPARE(bobs->controller().plainText().section(u'\n', 0, 0), QStringLiteral("  Rainy 산책 일지"));
+        const QString fork =
+            hl::test::checkedScreenshot(fixture.bobWindow(), QStringLiteral("note_editor_pane_fork.png"),
+                                        QStringLiteral("수정 모드로 전환되었습니다. Merge Request를 통해 "
+                                                       "변경사항을 제출할 수 있습니다."));
+        QVERIFY2(fork.isEmpty(), qPrintable(fork));
+
+        click(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
+        hl::CreateMergeRequestDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = bobs->findChild<hl::CreateMergeRequestDialog *>()) && dialog->isVisible(), paneWait);
+        dialog->titleField()->setText(QStringLiteral("비 온 날"));
+        dialog->descriptionField()->setPlainText(QStringLiteral("오후에 비가 왔어요"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")));
+
+        auto &backend = LocalBackend::instance();
+        const QString request = QStringLiteral(
+            "select m.title || '|' || m.description || '|' || m.status || '|' || p.title || '|' || f.title "
+            "|| '|' || (m.creator_id = $2)::text from public.merge_requests m "
+            "join public.note_forks f on f.id = m.forked_note_id "
+            "join public.note_forks p on p.id = m.previous_version_note_id where m.original_note_id = $1");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            backend.sqlValue(request, {noteId, fixture.bob().id()}),
+            QStringLiteral("비 온 날|오후에 비가 왔어요|open|산책 일지|  Rainy 산책 일지|true"), paneWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!bobs->viewModel().forkState().isForkMode, paneWait);
+        QVERIFY(bobs->controller().isReadOnly());
+        QCOMPARE(bobs->controller().plainText().section(u'\n', 0, 0), QStringLiteral("산책 일지"));
+        QVERIFY(!bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
+        QCOMPARE(
+            backend.sqlValue(QStringLiteral("select content::text from public.notes where id = $1"),
+                             {noteId}),
+            backend.sqlValue(QStringLiteral("select content::text from public.note_forks f join "
+                                            "public.merge_requests m on f.id = m.previous_version_note_id "
+                                            "where m.original_note_id = $1"),
+                             {noteId}));
+
+        // The owner sees the open request counted on "Merge Requests"; bob never gets that button.
+        NoteEditorPane *alices =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        expand(*alices);
+        QTRY_COMPARE_WITH_TIMEOUT(alices->actionColumn()->badgeText(), QStringLiteral("1"), paneWait);
+        QVERIFY(!bobs->actionColumn()->actionButton(QStringLiteral("Merge Requests")));
+    }
+
+    void cancelledMergeRequestWritesNothing()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        bobs->_createFork();
+        expand(*bobs);
+        click(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
+        hl::CreateMergeRequestDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = bobs->findChild<hl::CreateMergeRequestDialog *>()) && dialog->isVisible(), paneWait);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!bobs->findChild<hl::CreateMergeRequestDialog *>(), paneWait);
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.note_forks")),
+                 QStringLiteral("0"));
+    }
+
+    void tapOutsideCollapsesTheButtons()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("메모")}, false);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        // A private note of the user: only the main button, and nothing in the opened column.
+        QVERIFY(pane->actionColumn()->donationButton()->isHidden());
+        expand(*pane);
+        QVERIFY(pane->actionColumn()->shownActions().isEmpty());
+        QVERIFY(pane->actionColumn()->mainButton()->isOpen());
+        QTest::mouseClick(pane->dismissLayer(), Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(!pane->buttonsExpanded());
+        QVERIFY(!pane->actionColumn()->mainButton()->isOpen());
+        QVERIFY(!pane->dismissLayer());
+    }
+
+    void commentsAndDonationOpenTheirDialogs()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("댓글 노트")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        expand(*bobs);
+        click(bobs->actionColumn()->actionButton(QStringLiteral("Comments")));
+        QDialog *comments = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (comments = bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog"))) &&
+                comments->isVisible(),
+            paneWait);
+        QCOMPARE(comments->size(),
+                 QSize(int(fixture.bobWindow().width() * 0.6), int(fixture.bobWindow().height() * 0.7)));
+        QVERIFY(comments->findChild<hl::NoteCommentSection *>());
+        click(comments->findChild<QToolButton *>(QStringLiteral("commentDialogClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog")), paneWait);
+
+        click(bobs->actionColumn()->donationButton());
+        QTRY_VERIFY_WITH_TIMEOUT(bobs->findChild<hl::DonationDialog *>(), paneWait);
+    }
+
+    void likesAndQuotesComeFromRows()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("인기 노트")}, true);
+        auto &backend = LocalBackend::instance();
+        const QString carol = hl::test::createMember(QStringLiteral("carol"));
+        backend.sql(
+            QStringLiteral("insert into public.note_likes (note_id, user_id) values ($1, $2), ($1, $3)"),
+            {noteId, carol, fixture.alice().id()});
+        const QString source = backend.sqlValue(
+            QStringLiteral("insert into public.notes (title, creator_id) values ('출처', $1) returning id"),
+            {carol});
+        for (int link = 0; link < 3; ++link)
+            backend.sql(QStringLiteral(
+                            "insert into public.note_relations (source_note_id, target_note_id, creator_id) "
+                            "values ($1, $2, $3)"),
+                        {source, noteId, carol});
+
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        QCOMPARE(bobs->infoRow()->likesTile()->shownValue(), QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(bobs->infoRow()->quotesTile()->shownValue(), QStringLiteral("3"), paneWait);
+        QVERIFY(!bobs->infoRow()->likesTile()->showsLiked());
+
+        click(bobs->infoRow()->likesTile());
+        QTRY_COMPARE_WITH_TIMEOUT(bobs->viewModel().note().likesCount, qint64(3), paneWait);
+        QTRY_VERIFY_WITH_TIMEOUT(bobs->infoRow()->likesTile() && bobs->infoRow()->likesTile()->showsLiked(),
+                                 paneWait);
+        QCOMPARE(bobs->infoRow()->likesTile()->shownValue(), QStringLiteral("3"));
+
+        click(bobs->infoRow()->likesTile());
+        QTRY_COMPARE_WITH_TIMEOUT(bobs->viewModel().note().likesCount, qint64(2), paneWait);
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.note_likes where user_id = $1"),
+                                  {fixture.bob().id()}),
+                 QStringLiteral("0"));
+    }
+
+    void contributorAvatarsAreCapped_data()
+    {
+        QTest::addColumn<QStringList>("requests"); // "<requester>:<status>"
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("avatars");
+
+        QTest::newRow("none merged") << QStringList{QStringLiteral("c1:open"), QStringLiteral("c2:rejected")}
+                                     << QString() << 0;
+        QTest::newRow("one user twice")
+            << QStringList{QStringLiteral("c1:merged"), QStringLiteral("c1:merged")} << QStringLiteral("1")
+            << 1;
+        QTest::newRow("open and rejected do not count")
+            << QStringList{QStringLiteral("c1:merged"), QStringLiteral("c2:open"),
+                           QStringLiteral("c3:rejected")}
+            << QStringLiteral("1") << 1;
+        QStringList five;
+        for (int user = 1; user <= 5; ++user)
+            five.append(QStringLiteral("c%1:merged").arg(user));
+        QTest::newRow("five") << five << QStringLiteral("5") << 5;
+        QTest::newRow("six") << (five + QStringList{QStringLiteral("c6:merged")}) << QStringLiteral("6") << 5;
+    }
+
+    void contributorAvatarsAreCapped()
+    {
+        QFETCH(QStringList, requests);
+        QFETCH(QString, count);
+        QFETCH(int, avatars);
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("함께 쓴 노트")}, true);
+        QHash<QString, QString> members;
+        for (const QString &request : requests) {
+            const QString name = request.section(u':', 0, 0);
+            if (!members.contains(name))
+                members.insert(name, hl::test::createMember(name));
+            storeRequest(noteId, members.value(name), request.section(u':', 1));
+        }
+
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        hl::NoteContributorsBlock *block = pane->infoRow()->contributors();
+        QVERIFY(block);
+        QTRY_VERIFY_WITH_TIMEOUT(block->findChild<QLabel *>(QStringLiteral("noContributors")) ||
+                                     !block->avatars().isEmpty(),
+                                 paneWait);
+        QCOMPARE(block->countText(), count);
+        QCOMPARE(block->avatars().size(), avatars);
+        QSet<QString> tooltips;
+        for (hl::ContributorAvatar *avatar : block->avatars()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!avatar->toolTip().isEmpty(), paneWait);
+            const QString name = members.key(avatar->userId());
+            QCOMPARE(avatar->toolTip(), name + QStringLiteral("\n") + name + QStringLiteral("@example.com"));
+            tooltips.insert(avatar->toolTip());
+        }
+        QCOMPARE(tooltips.size(), avatars);
+        if (avatars == 0)
+            QVERIFY(block->findChild<QLabel *>(QStringLiteral("noContributors")));
+    }
+
+    void chatPanelMovesTheButtonsAndKeepsItsWidth()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("대화할 노트")}, false);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        const int freeRight = pane->width() - pane->actionColumn()->geometry().right();
+
+        pane->setChatPanelShown(true);
+        QVERIFY(pane->chatPanel());
+        QTRY_COMPARE_WITH_TIMEOUT(pane->chatPanel()->width(), 450, paneWait);
+        QCOMPARE(pane->width() - pane->actionColumn()->geometry().right(), freeRight + 450 + 20);
+        const QString problem =
+            hl::test::checkedScreenshot(fixture.aliceWindow(), QStringLiteral("note_editor_pane_chat.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        pane->dragChatPanelDivider(-1000);
+        QCOMPARE(pane->chatPanelWidth(), 700.0);
+        pane->dragChatPanelDivider(1000);
+        QCOMPARE(pane->chatPanelWidth(), 300.0);
+        pane->setChatPanelShown(false);
+        QCOMPARE(pane->width() - pane->actionColumn()->geometry().right(), freeRight);
+    }
+};
+
+HL_REGISTER_TEST(NoteEditorPaneTest);
+#include "tst_note_editor_pane.moc"
