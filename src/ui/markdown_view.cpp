@@ -272,7 +272,9 @@ void MarkdownView::fitToContent()
 {
     if (!m_fitsContent)
         return;
-    document()->setTextWidth(viewport()->width());
+    // A new text width lays the whole document out again, so it is set only when it changed.
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     const int height = int(document()->size().height()) + 2 * frameWidth() + 2;
     if (height != this->height())
         setFixedHeight(height);
