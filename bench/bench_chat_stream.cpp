@@ -1,6 +1,7 @@
 // A streamed chat answer: about 20 KB of Markdown with two fenced code blocks and a table, arriving in
 // 2,000 pieces into the answer view as the chat page lays it out (source links shortened block by
-// block). Each piece is handed over and the event loop run, so layout and repaint are counted. The
+// block) and shows it: growing with its text inside a scrolling list 800 by 600 that follows the
+// bottom. Each piece is handed over and the event loop run, so layout and repaint are counted. The
 // counters compare the first and the last 100 pieces: the goal is a ratio of at most 1.5 (a piece
 // costs the same at the end as at the start) and the whole answer within one second.
 #include "features/chat/services/source_text.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +46,16 @@ void BM_StreamAnswer(benchmark::State &state)
     double last = 0;
     double whole = 0;
     for (auto _ : state) {
-        hl::MarkdownView view;
-        view.setFitsContent(true);
-        view.setBlockTransform(&hl::SourceText::_processSourceText);
-        view.resize(800, 600);
-        view.show();
+        QScrollArea list;
+        list.setWidgetResizable(true);
+        auto *view = new hl::MarkdownView;
+        view->setFitsContent(true);
+        view->setBlockTransform(&hl::SourceText::_processSourceText);
+        list.setWidget(view);
+        list.resize(800, 600);
+        list.show();
+        QScrollBar *bar = list.verticalScrollBar();
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar] { bar->setValue(bar->maximum()); });
         QElapsedTimer total;
         total.start();
         double firstMs = 0;
@@ -55,7 +63,7 @@ void BM_StreamAnswer(benchmark::State &state)
         for (int piece = 0; piece < kPieces; ++piece) {
             QElapsedTimer timer;
             timer.start();
-            view.setGrowingMarkdownText(text.left((piece + 1) * pieceLength));
+            view->setGrowingMarkdownText(text.left((piece + 1) * pieceLength));
             QApplication::processEvents();
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             if (piece < 100)

@@ -1,6 +1,7 @@
 #include "ui/markdown_view.h"
 
 #include "ui/code_highlighter.h"
+#include "ui/markdown_images.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -59,12 +60,13 @@ qsizetype closedLength(const QString &text, qsizetype from)
 } // namespace
 
 MarkdownView::MarkdownView(QWidget *parent)
-    : QTextBrowser(parent), m_highlighter(new CodeHighlighter(document()))
+    : QTextBrowser(parent), m_highlighter(new CodeHighlighter(document())), m_images(new MarkdownImages(this))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this, &MarkdownView::follow);
+    connect(m_images, &MarkdownImages::pictureChanged, this, &MarkdownView::showPicture);
 }
 
 MarkdownView::~MarkdownView() = default;
@@ -270,15 +272,37 @@ void MarkdownView::fitToContent()
 {
     if (!m_fitsContent)
         return;
-    document()->setTextWidth(viewport()->width());
+    // A new text width lays the whole document out again, so it is set only when it changed.
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     const int height = int(document()->size().height()) + 2 * frameWidth() + 2;
     if (height != this->height())
         setFixedHeight(height);
 }
 
-QVariant MarkdownView::loadResource(int, const QUrl &)
+QVariant MarkdownView::loadResource(int type, const QUrl &name)
 {
-    return {};
+    if (type != QTextDocument::ImageResource)
+        return {};
+    return m_images->picture(name, imageWidth());
+}
+
+int MarkdownView::imageWidth() const
+{
+    int width = int(0.7 * window()->width());
+    // Inside a narrower view the picture keeps to the text's width.
+    const int textWidth = viewport()->width() - 2 * int(document()->documentMargin());
+    if (textWidth > 100)
+        width = std::min(width, textWidth);
+    return width;
+}
+
+void MarkdownView::showPicture(const QUrl &url)
+{
+    document()->addResource(QTextDocument::ImageResource, url, m_images->picture(url, imageWidth()));
+    document()->markContentsDirty(0, document()->characterCount());
+    fitToContent();
+    viewport()->update();
 }
 
 void MarkdownView::follow(const QUrl &url)

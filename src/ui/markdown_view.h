@@ -10,11 +10,14 @@ class QTextTable;
 namespace hl {
 
 class CodeHighlighter;
+class MarkdownImages;
 
 // Read-only Markdown (GitHub dialect: tables, task lists, fenced code) in a scrolling view. Links open
 // in the browser only when they are http, https or mailto addresses; anything else in a document is
-// not followed, and no resource (image) is loaded. Fenced code is coloured in the Atom One Light
-// scheme, and a block that names its language gets a header with the label and a copy link.
+// not followed. Images are fetched only from http and https addresses (never a local file), shown 0.7
+// of the window wide and at most 500 high, with a progress box while they load and an error box when
+// they cannot. Fenced code is coloured in the Atom One Light scheme, and a block that names its
+// language gets a header with the label and a copy link.
 class MarkdownView : public QTextBrowser
 {
     Q_OBJECT
@@ -40,12 +43,15 @@ public:
 
     QSize sizeHint() const override;
 
+    MarkdownImages *images() const { return m_images; }
+
 Q_SIGNALS:
     // The code of a block was put on the clipboard by its header's copy link.
     void codeCopied(const QString &code);
 
 protected:
-    // Documents come from outside: an image path in one must never read a local file.
+    // Documents come from outside: an image path in one must never read a local file, so images come
+    // from the web only.
     QVariant loadResource(int type, const QUrl &name) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -59,11 +65,14 @@ private:
     void addCodeHeader(int position, const QString &language);
     void clearDocument();
     void fitToContent();
+    int imageWidth() const;
+    void showPicture(const QUrl &url);
 
     bool m_rendered = true;
     bool m_fitsContent = false;
     std::function<QString(const QString &)> m_transform;
     CodeHighlighter *m_highlighter;
+    MarkdownImages *m_images;
     // The growing text's part laid out for good, and where its open last block starts.
     QString m_committed;
     int m_tailStart = 0;

@@ -1,17 +1,24 @@
 #include "base/state/provider_container.h"
 #include "features/ai/views/model_dropdown.h"
+#include "features/ai/views/source_button.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/answer_block.h"
 #include "features/chat/views/chat_header.h"
 #include "features/chat/views/chat_input_box.h"
+#include "features/chat/views/chat_room_tile.h"
 #include "features/chat/views/chat_sidebar.h"
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/command_screen.h"
 #include "features/chat/views/message_list.h"
+#include "features/chat/views/note_preview_dialog.h"
+#include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
 #include "features/chat/views/question_card.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/chat/views/sidebar_handle.h"
+#include "features/chat/views/url_references_panel.h"
+#include "features/chat/views/web_content_panel.h"
+#include "features/spaces/views/space_files_panel.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -23,7 +30,9 @@
 #include "ui/markdown_view.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +61,40 @@ const char *codeAndTable = "Here is the plan.\n\n"
                            "```python\ndef water(rose):\n    return \"daily\"  # mornings\n```\n\n"
                            "| 꽃 | 물 주기 |\n|---|---|\n| 장미 | 매일 |\n| 선인장 | 한 달에 한 번 |\n\n"
                            "- [x] 흙 확인\n- [ ] 비료 주기\n";
+
+// A stored room of the user with one question and its answer; the answer's extra columns (jsonb
+// text) are set as given.
+QString storedRoom(const QString &userId, const QString &title, const QString &answerColumns = {},
+                   const QStringList &answerValues = {})
+{
+    LocalBackend &backend = LocalBackend::instance();
+    const QString chatId = backend.sqlValue(
+        QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, $2) returning id"),
+        {userId, title});
+    backend.sql(QStringLiteral("insert into public.llm_chat_messages (chat_id, user_id, role, content, "
+                               "created_at) values ($1, $2, 'Human', 'Where to read?', now() - interval '1 "
+                               "minute')"),
+                {chatId, userId});
+    QStringList placeholders;
+    for (qsizetype i = 0; i < answerValues.size(); ++i)
+        placeholders << QStringLiteral("$%1::jsonb").arg(i + 3);
+    const QString extraColumns = answerColumns.isEmpty() ? QString() : QStringLiteral(", ") + answerColumns;
+    const QString extraValues =
+        placeholders.isEmpty() ? QString() : QStringLiteral(", ") + placeholders.join(QStringLiteral(", "));
+    QVariantList params{chatId, userId};
+    for (const QString &value : answerValues)
+        params << value;
+    backend.sql(QStringLiteral("insert into public.llm_chat_messages (chat_id, user_id, role, content%1) "
+                               "values ($1, $2, 'AI', 'Start with the garden notes.'%2)")
+                    .arg(extraColumns, extraValues),
+                params);
+    return chatId;
+}
+
+QString sourceJson(const QString &title, const QString &url, const QString &snippet)
+{
+    return QStringLiteral(R"([{"title": "%1", "url": "%2", "snippet": "%3"}])").arg(title, url, snippet);
+}
 
 } // namespace
 
@@ -255,7 +298,157 @@ private Q_SLOTS:
         QCOMPARE(hl::ChatSidebar::menuPosition(anchor, QSize(1150, 700)), position);
     }
 
+    void anAnswersSourcesOpenTheUrlReferencesPanel()
+    {
+        storedRoom(m_userId, QStringLiteral("정원 자료"),
+                   QStringLiteral("referenced_urls, search_result_urls"),
+                   {sourceJson(QStringLiteral("장미 가꾸기"), QStringLiteral("https://roses.example/care"),
+                               QStringLiteral("매일 아침 물 주기")),
+                    sourceJson(QStringLiteral("선인장 안내"), QStringLiteral("https://cacti.example/"),
+                               QStringLiteral("한 달에 한 번"))});
+        CommandScreen &screen = open();
+        hl::AnswerBlock *answer = openFirstRoom(screen);
+        QVERIFY(answer);
+        QVERIFY(answer->sourcesButton()->isVisibleTo(answer));
+        QTest::mouseClick(answer->sourcesButton(), Qt::LeftButton, {},
+                          answer->sourcesButton()->pillRect().center());
+
+        hl::UrlReferencesPanel *panel = screen.panels()->urlReferencesPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->urlData().referencedUrls.value(0).title, QStringLiteral("장미 가꾸기"));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::UrlReferences)->width(), 300);
+        // The reference panel takes the web-content panel's place, and the input box does not count it.
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
+        QCOMPARE(screen.panels()->slidingWidth(), 0);
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->width(), 0);
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_url_panel.png"), QStringLiteral("인용된 출처"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("panelCloseButton")), Qt::LeftButton);
+        QVERIFY(!screen.page()->showUrlPanel());
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::UrlReferences)->targetWidth(), 0);
+        QTRY_VERIFY(!screen.panels()->urlReferencesPanel());
+        // Closing runs no visibility rule: the web-content panel waits for the next mode switch.
+        QVERIFY(!screen.page()->showWebContentPanel());
+    }
+
+    void anAnswersNotesOpenTheReferencesPanelAndPreview()
+    {
+        const QString noteId = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.notes (title, content, creator_id) values ('장미 정원 일지', "
+                           "'[{\"insert\": \"아침마다 물을 준다\\n\"}]'::jsonb, $1) returning id"),
+            {m_userId});
+        storedRoom(m_userId, QStringLiteral("노트 질문"), QStringLiteral("referenced_notes"),
+                   {QStringLiteral(R"([{"id": "%1", "title": "장미 정원 일지"}])").arg(noteId)});
+        CommandScreen &screen = open();
+        hl::AnswerBlock *answer = openFirstRoom(screen);
+        QVERIFY(answer);
+        QCOMPARE(answer->notesButton()->text(), QStringLiteral("● 참조된 노트 1개"));
+        answer->notesButton()->click();
+
+        hl::NoteReferencesPanel *panel = screen.panels()->noteReferencesPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->notes().value(0).id, noteId);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::NoteReferences)->width(), 300);
+        QVERIFY(!screen.page()->showUrlPanel());
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_notes_panel.png"), QStringLiteral("참조된 노트"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QWidget *card = panel->findChild<QWidget *>(QStringLiteral("panelCard"));
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        hl::NotePreviewDialog *preview = nullptr;
+        QTRY_VERIFY((preview = m_host->findChild<hl::NotePreviewDialog *>()));
+        QTRY_VERIFY(!preview->isLoading());
+        QCOMPARE(preview->errorText(), QString());
+        QCOMPARE(preview->note().id, noteId);
+        preview->close();
+    }
+
+    void theWebContentPanelSlidesOpenAndShut()
+    {
+        CommandScreen &screen = open();
+        hl::WebContentPanel *panel = screen.panels()->webContentPanel();
+        QVERIFY(panel);
+        QVERIFY(panel->isCollapsed());
+        QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("webPanelExpandButton")),
+                          Qt::LeftButton);
+        QVERIFY(!screen.page()->isWebContentPanelCollapsed());
+        QVERIFY(!panel->isCollapsed());
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 230); // 20 % of 1150
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->width(), 230);
+        QTRY_VERIFY(panel->contentVisible());
+        // The input box keeps clear of the sliding panel.
+        QTRY_COMPARE(screen.inputBox()->geometry(), screen.inputBoxTarget());
+        QTRY_COMPARE(screen.inputBox()->geometry().right(), screen.messageList()->width() - 1 - 115);
+        const QString problem =
+            hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_web_panel.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("webPanelCollapseButton")),
+                          Qt::LeftButton);
+        QVERIFY(screen.page()->isWebContentPanelCollapsed());
+        QVERIFY(!panel->contentVisible());
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->width(), 58);
+        QCOMPARE(screen.panels()->webContentPanel(), panel);
+    }
+
+    void choosingSpacesOpensTheSpaceFilesPanel()
+    {
+        const QString space = LocalBackend::instance().sqlValue(
+            QStringLiteral(
+                "insert into public.spaces (title, storage_id, owner_id) values ('연구 자료', $1, $2) "
+                "returning id"),
+            {QStringLiteral("user_%1_1").arg(m_userId), m_userId});
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
+                           "values ('1_report', $1, '분기 보고서.pdf', 'pdf', 'processed')"),
+            {space});
+        CommandScreen &screen = open();
+        screen.page()->setSpacePicker(
+            [space]() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{space}; });
+        screen.inputBox()->spaceToggle()->click();
+
+        QTRY_VERIFY(screen.panels()->spaceFilesPanel());
+        hl::SpaceFilesPanel *panel = screen.panels()->spaceFilesPanel();
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 230);
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>(QStringLiteral("spaceFileRow")), 10000);
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_space_files_panel.png"), QStringLiteral("연구 자료"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("collapseSpaceFiles")), Qt::LeftButton);
+        QVERIFY(screen.page()->isSpacePanelCollapsed());
+        QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 58);
+        QCOMPARE(screen.panels()->spaceFilesPanel(), panel);
+    }
+
 private:
+    // Opens the first recent room with a click on its tile and gives its answer once the room's
+    // messages are shown, or null.
+    hl::AnswerBlock *openFirstRoom(CommandScreen &screen)
+    {
+        const auto shownTile = [&screen]() -> QWidget * {
+            const QList<QWidget *> tiles = screen.sidebar()->recentTiles();
+            QWidget *tile = tiles.isEmpty() ? nullptr : tiles.constFirst();
+            return tile && tile->isVisible() && tile->height() > 10 ? tile : nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return shownTile() != nullptr; }, 10000))
+            return nullptr;
+        QWidget *tile = shownTile();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
+        if (!QTest::qWaitFor([&screen] { return screen.messageList()->items().size() == 2; }, 10000))
+            return nullptr;
+        return qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().at(1));
+    }
+
     CommandScreen &open()
     {
         auto *screen = new CommandScreen(hl::container());

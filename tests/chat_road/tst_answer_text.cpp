@@ -1,4 +1,4 @@
-#include "features/chat/services/chat_room_title.h"
+#include "features/ai/services/chat_room_title.h"
 #include "features/chat/services/space_hit_text.h"
 #include "features/chat/services/thinking_split.h"
 #include "support/test_registry.h"

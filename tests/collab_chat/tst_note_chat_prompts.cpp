@@ -1,3 +1,4 @@
+#include "features/ai/services/chat_room_title.h"
 #include "features/collab/services/note_chat_prompts.h"
 #include "support/test_registry.h"
 
@@ -28,7 +29,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(QString, title);
-        QCOMPARE(NoteChatPrompts::roomTitle(answer), title);
+        QCOMPARE(hl::chatRoomTitleFrom(answer), title);
     }
 
     void plainTextOfNotes_data()

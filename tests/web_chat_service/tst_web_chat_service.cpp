@@ -1,3 +1,4 @@
+#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "features/ai/services/chat_service.h"
 #include "support/async_wait.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QCoroAsyncGenerator>
@@ -156,6 +158,42 @@ private Q_SLOTS:
         for (const hl::UrlInfo &source : answer.sources->referencedUrls)
             cited << source.url;
         QCOMPARE(urlsOf(rows[1][3]), cited);
+    }
+
+    void eventsArriveWhileTheAnswerIsStillBeingWritten()
+    {
+        const QString user = hl::test::createMember(QStringLiteral("webchat.streaming"));
+        const QString room = newRoom(user);
+        // The model stops after its first piece until released: whatever the client has read by then
+        // was sent before the answer was complete.
+        m_model.setScript(ChatScript().text(QStringLiteral("Slow ")).hold().text(QStringLiteral("bread.")));
+        const auto release = qScopeGuard([this] { m_model.releaseHold(); });
+        QStringList seen;
+        bool ended = false;
+        auto reading = [](QCoro::AsyncGenerator<StreamedResponseData> stream, QStringList &seen,
+                          bool &ended) -> QCoro::Task<void> {
+            QCORO_FOREACH(const StreamedResponseData &item, stream)
+            {
+                if (item.progress)
+                    seen << u"progress:" + item.progress->action;
+                else if (item.text)
+                    seen << u"text:" + *item.text;
+            }
+            ended = true;
+        };
+        hl::spawn(reading(m_service->sendMessageStream(apiKey, room, question, QStringLiteral("OpenAI-4.1"),
+                                                       user, LocalBackend::instance().mintToken(user)),
+                          seen, ended),
+                  QStringLiteral("Reading the web answer failed: "));
+
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("text:Slow ")), answerTimeoutMs);
+        QCOMPARE(seen.first(), QStringLiteral("progress:web_search"));
+        QVERIFY(!ended);
+        QVERIFY(savedRows(room).isEmpty());
+        m_model.releaseHold();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, answerTimeoutMs);
+        QCOMPARE(seen.last(), QStringLiteral("text:bread."));
+        QTRY_COMPARE(savedRows(room).size(), 2);
     }
 
     void refusedRequestsSaveNothing_data()

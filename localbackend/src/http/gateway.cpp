@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "http/api_key_check.h"
+#include "http/body_stream.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -69,6 +70,50 @@ HttpResponse failureResponse(std::exception_ptr failure)
     }
 }
 
+void writeChunk(QTcpSocket &socket, const QByteArray &data)
+{
+    socket.write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+}
+
+// The headers at once, then each piece the handler writes as one chunk while the client is there; a
+// client that left stops the writing, not the handler.
+void sendStream(const HttpResponse &response, const std::shared_ptr<QHttpServerResponder> &pending,
+                bool headOnly)
+{
+    const QPointer<QTcpSocket> socket = pending->socket();
+    QHttpServerResponder &out = *pending;
+    out.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (!response.contentType.isEmpty())
+        out.writeHeader("Content-Type", response.contentType);
+    out.writeHeader("Access-Control-Allow-Origin", "*");
+    out.writeHeader("Access-Control-Expose-Headers", exposedHeaders);
+    for (const auto &header : response.headers)
+        out.writeHeader(header.first, header.second);
+    if (headOnly) {
+        out.writeHeader("Content-Length", "0");
+        out.writeBody(QByteArray());
+        return;
+    }
+    out.writeHeader("Transfer-Encoding", "chunked");
+    out.writeBody(QByteArray()); // ends the headers
+    BodyStream *stream = response.stream.get();
+    const QByteArray waiting = stream->attach();
+    if (!waiting.isEmpty())
+        writeChunk(*socket, waiting);
+    const auto end = [socket] {
+        if (socket)
+            socket->write("0\r\n\r\n");
+    };
+    if (stream->isClosed()) {
+        end();
+        return;
+    }
+    QObject::connect(stream, &BodyStream::written, socket,
+                     [socket](const QByteArray &data) { writeChunk(*socket, data); });
+    // The responder stays until the body ends.
+    QObject::connect(stream, &BodyStream::closed, socket, [end, pending] { end(); });
+}
+
 // The answer is written only if the client is still there: if it gave up meanwhile its socket is
 // gone, and the answer is dropped instead of written to a deleted socket.
 void sendIfConnected(const QPointer<QTcpSocket> &socket, const HttpResponse &response,
@@ -90,7 +135,10 @@ QCoro::Task<void> respondLater(Route::AsyncHandler handler, HttpRequest request,
     } catch (...) {
         response = failureResponse(std::current_exception());
     }
-    sendIfConnected(socket, response, *pending, headOnly);
+    if (!response.stream)
+        sendIfConnected(socket, response, *pending, headOnly);
+    else if (socket)
+        sendStream(response, pending, headOnly);
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include "webchat/web_chat_events.h"
 
+#include "http/body_stream.h"
+
 #include <QJsonDocument>
 
 namespace hl::localbackend {
+
+WebChatEvents::WebChatEvents(std::shared_ptr<BodyStream> out) : m_out(std::move(out))
+{
+}
 
 void WebChatEvents::progress(int step, const QString &action, const QString &description,
                              const QJsonObject &details)
@@ -30,13 +36,14 @@ void WebChatEvents::error(const QString &message)
 
 void WebChatEvents::done()
 {
-    m_body += "data: [DONE]\n\n";
+    m_out->write("data: [DONE]\n\n");
+    m_out->close();
 }
 
 void WebChatEvents::event(const QJsonObject &object)
 {
     // Compact JSON holds no line break, so one event is always one "data: " line.
-    m_body += "data: " + QJsonDocument(object).toJson(QJsonDocument::Compact) + "\n\n";
+    m_out->write("data: " + QJsonDocument(object).toJson(QJsonDocument::Compact) + "\n\n");
 }
 
 } // namespace hl::localbackend

@@ -4,25 +4,30 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
+
 namespace hl::localbackend {
 
-// The web-search chat service's answer as server-sent events: one JSON object per "data: " line,
-// each followed by a blank line, and "data: [DONE]" at the end.
+class BodyStream;
+
+// The web-search chat service's answer as server-sent events, written to the response as they
+// happen: one JSON object per "data: " line, each followed by a blank line, and "data: [DONE]" at the
+// end, which closes the response.
 class WebChatEvents
 {
 public:
+    explicit WebChatEvents(std::shared_ptr<BodyStream> out);
+
     void progress(int step, const QString &action, const QString &description, const QJsonObject &details);
     void text(const QString &piece);
     void urls(const QJsonObject &urls);
     void error(const QString &message);
     void done();
 
-    const QByteArray &body() const { return m_body; }
-
 private:
     void event(const QJsonObject &object);
 
-    QByteArray m_body;
+    std::shared_ptr<BodyStream> m_out;
 };
 
 } // namespace hl::localbackend

@@ -1,10 +1,12 @@
 #include "webchat/web_chat_service.h"
 
+#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "core/backend.h"
 #include "core/service_registry.h"
 #include "http/bearer_token.h"
+#include "http/body_stream.h"
 #include "webchat/web_chat_exchange_store.h"
 #include "webchat/web_chat_request.h"
 #include "webchat/web_search_answer.h"
@@ -24,11 +26,11 @@ HttpResponse refusal(int status, const QString &message)
     return HttpResponse::json(status, QJsonObject{{QStringLiteral("error"), message}});
 }
 
-HttpResponse eventStream(const QByteArray &body)
+HttpResponse eventStream(std::shared_ptr<BodyStream> stream)
 {
     HttpResponse response;
     response.contentType = "text/event-stream; charset=utf-8";
-    response.body = body;
+    response.stream = std::move(stream);
     return response.withHeader("Cache-Control", "no-cache");
 }
 
@@ -83,32 +85,44 @@ QCoro::Task<HttpResponse> WebChatService::chat(HttpRequest request)
     if (!*ownRoom)
         co_return refusal(403, QStringLiteral("The chat room is not the signed-in user's"));
 
-    WebChatEvents events;
-    const WebChatRequest asked = *question;
-    QCoro::Task<std::optional<WebSearchAnswerResult>> answering = answerFromTheWeb(asked, events);
-    const std::optional<WebSearchAnswerResult> answer = co_await std::move(answering);
-    if (answer) {
-        const QString message = question->message;
-        const WebSearchAnswerResult result = *answer;
-        const auto save = [&pool, caller, chatId, message, result] {
-            try {
-                WebChatExchangeStore(pool, caller)
-                    .saveExchange(chatId, message, result.answer, result.referencedUrls,
-                                  result.searchResultUrls);
-                return QString();
-            } catch (...) {
-                return errorText(std::current_exception());
+    auto stream = std::make_shared<BodyStream>();
+    spawn(answerInto(*question, caller, stream), QStringLiteral("Web chat: the answer stopped: "));
+    co_return eventStream(stream);
+}
+
+QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, Caller caller,
+                                             std::shared_ptr<BodyStream> out)
+{
+    WebChatEvents events(out);
+    try {
+        QCoro::Task<std::optional<WebSearchAnswerResult>> answering = answerFromTheWeb(question, events);
+        const std::optional<WebSearchAnswerResult> answer = co_await std::move(answering);
+        if (answer) {
+            ConnectionPool &pool = m_backend->pool();
+            const QString chatId = question.chatId;
+            const QString message = question.message;
+            const WebSearchAnswerResult result = *answer;
+            const auto save = [&pool, caller, chatId, message, result] {
+                try {
+                    WebChatExchangeStore(pool, caller)
+                        .saveExchange(chatId, message, result.answer, result.referencedUrls,
+                                      result.searchResultUrls);
+                    return QString();
+                } catch (...) {
+                    return errorText(std::current_exception());
+                }
+            };
+            QFuture<QString> saving = QtConcurrent::run(&m_backend->gateway().workers(), save);
+            const QString failure = co_await saving;
+            if (!failure.isEmpty()) {
+                printLine(u"Web chat: the exchange was not saved: " + failure);
+                events.error(u"The answer could not be saved: " + failure);
             }
-        };
-        QFuture<QString> saving = QtConcurrent::run(&workers, save);
-        const QString failure = co_await saving;
-        if (!failure.isEmpty()) {
-            printLine(u"Web chat: the exchange was not saved: " + failure);
-            events.error(u"The answer could not be saved: " + failure);
         }
+    } catch (...) {
+        events.error(errorText(std::current_exception()));
     }
     events.done();
-    co_return eventStream(events.body());
 }
 
 HL_LOCALBACKEND_SERVICE(WebChatService);

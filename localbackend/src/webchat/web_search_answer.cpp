@@ -5,7 +5,7 @@
 #include "features/ai/services/web_content_filter_service.h"
 #include "features/ai/services/web_search_service.h"
 #include "llm/messages/prompt_value.h"
-#include "webchat/provider_chat_models.h"
+#include "llm/providers/provider_model_factory.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -54,8 +54,9 @@ QString pageContext(const QString &question, const QList<WebPageContent> &pages,
 QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatRequest request,
                                                                    WebChatEvents &events)
 {
+    const llm::ChatModelOptions options{request.modelName, 0.3};
     const std::unique_ptr<llm::ChatModel> model =
-        providerChatModel(request.provider, request.modelName, request.apiKey);
+        llm::chatModelForProvider(request.provider, request.apiKey, options);
     if (!model) {
         events.error(u"Unsupported provider: " + request.provider);
         co_return std::nullopt;

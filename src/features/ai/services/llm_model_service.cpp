@@ -6,10 +6,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "llm/providers/anthropic_chat_model.h"
-#include "llm/providers/gemini_chat_model.h"
-#include "llm/providers/llm_endpoints.h"
-#include "llm/providers/openai_chat_model.h"
+#include "llm/providers/provider_model_factory.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -120,20 +117,10 @@ LLMModelService::createChatModel(const QString &apiKey, const QString &displayNa
 {
     // The model id first: a provider's own id passed by mistake is reported as an unknown model.
     const llm::ChatModelOptions options{getActualModelName(displayName), temperature};
-    const QString provider = getProvider(displayName);
-    if (provider == u"openai")
-        return std::make_unique<llm::OpenAIChatModel>(apiKey, options);
-    if (provider == u"anthropic")
-        return std::make_unique<llm::AnthropicChatModel>(apiKey, options);
-    if (provider == u"gemini")
-        return std::make_unique<llm::GeminiChatModel>(apiKey, options);
-    if (provider == u"grok")
-        return std::make_unique<llm::OpenAIChatModel>(
-            apiKey, options, llm::LlmEndpoints::baseUrl(llm::LlmService::XAI), QStringLiteral("xAI"));
-    if (provider == u"openRouter")
-        return std::make_unique<llm::OpenAIChatModel>(apiKey, options,
-                                                      llm::LlmEndpoints::baseUrl(llm::LlmService::OpenRouter),
-                                                      QStringLiteral("OpenRouter"));
+    std::unique_ptr<llm::ChatModel> model =
+        llm::chatModelForProvider(getProvider(displayName), apiKey, options);
+    if (model)
+        return model;
     throw AppException(u"Unsupported provider for model: " + displayName);
 }
 

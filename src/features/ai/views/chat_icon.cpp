@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
+
 namespace hl {
 
 namespace {
@@ -124,6 +126,44 @@ void paintChatIcon(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &co
         p.drawEllipse(box(3, 3, 18, 18));
         p.drawLine(at(12, 7), at(12, 13));
         p.drawPoint(at(12, 16.5));
+        break;
+    case ChatIcon::Book:
+        p.drawPolygon(QPolygonF({at(12, 6), at(3, 4), at(3, 19), at(12, 21)}));
+        p.drawPolygon(QPolygonF({at(12, 6), at(21, 4), at(21, 19), at(12, 21)}));
+        break;
+    case ChatIcon::ArrowUp:
+        p.drawLine(at(12, 19), at(12, 5));
+        p.drawPolyline(QPolygonF({at(6, 11), at(12, 5), at(18, 11)}));
+        break;
+    case ChatIcon::Star:
+    case ChatIcon::StarOutline: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = (i % 2 == 0 ? 9.5 : 4.2) * u;
+            const qreal angle = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(r.center().x() + radius * std::cos(angle),
+                            r.center().y() + 0.6 * u + radius * std::sin(angle));
+        }
+        if (icon == ChatIcon::Star)
+            p.setBrush(colour);
+        p.drawPolygon(star);
+        break;
+    }
+    case ChatIcon::More:
+        p.setBrush(colour);
+        for (qreal x : {5.0, 12.0, 19.0})
+            p.drawEllipse(at(x, 12), 1.2 * u, 1.2 * u);
+        break;
+    case ChatIcon::Bin:
+        p.drawLine(at(4, 6), at(20, 6));
+        p.drawPolyline(QPolygonF({at(9, 6), at(9, 3), at(15, 3), at(15, 6)}));
+        p.drawPolygon(QPolygonF({at(6, 6), at(7, 21), at(17, 21), at(18, 6)}));
+        break;
+    case ChatIcon::Checklist:
+        p.drawPolyline(QPolygonF({at(3, 7), at(5, 9), at(8, 5)}));
+        p.drawPolyline(QPolygonF({at(3, 16), at(5, 18), at(8, 14)}));
+        p.drawLine(at(11, 7), at(21, 7));
+        p.drawLine(at(11, 16), at(21, 16));
         break;
     }
 }

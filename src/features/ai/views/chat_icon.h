@@ -5,8 +5,8 @@
 
 namespace hl {
 
-// The small line icons of the chat panels (modes, sources, actions), drawn as vectors in one colour
-// so they need no icon font and stay sharp at any size.
+// The small line icons of the chat surfaces (modes, sources, actions, rooms), drawn as vectors in one
+// colour so they need no icon font and stay sharp at any size.
 enum class ChatIcon {
     Globe,
     Note,
@@ -24,6 +24,13 @@ enum class ChatIcon {
     ChatOff,
     Close,
     Error,
+    Book,
+    ArrowUp,
+    Star,
+    StarOutline,
+    More,
+    Bin,
+    Checklist,
 };
 
 QIcon chatIcon(ChatIcon icon, const QColor &colour);

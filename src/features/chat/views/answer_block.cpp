@@ -1,10 +1,10 @@
 #include "features/chat/views/answer_block.h"
 
 #include "base/async/spawn.h"
+#include "features/ai/views/chat_icon.h"
 #include "features/ai/views/source_button.h"
 #include "features/chat/services/source_text.h"
 #include "features/chat/view_models/command_view_model.h"
-#include "features/chat/views/chat_page_icons.h"
 #include "features/chat/views/thinking_box.h"
 #include "ui/activity_spinner.h"
 #include "ui/markdown_view.h"
@@ -27,11 +27,11 @@ namespace {
 
 const QColor actionGrey(0x75, 0x75, 0x75);
 
-QToolButton *actionButton(ChatPageIcon icon, const QString &tooltip, QWidget *parent)
+QToolButton *actionButton(ChatIcon icon, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(chatPageIcon(icon, actionGrey));
+    button->setIcon(chatIcon(icon, actionGrey));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
@@ -64,8 +64,8 @@ AnswerBlock::AnswerBlock(std::shared_ptr<CommandViewModel> page, QWidget *parent
     , m_sources(new SourceButton([this] { m_page->showUrlSources(m_entry.urlData.value_or(ChatResponse())); },
                                  false, false, std::nullopt, std::nullopt, m_body))
     , m_actions(new QWidget(this))
-    , m_copy(actionButton(ChatPageIcon::Copy, QStringLiteral("복사하기"), m_actions))
-    , m_mindMap(actionButton(ChatPageIcon::Tree, QStringLiteral("마인드맵으로 보기"), m_actions))
+    , m_copy(actionButton(ChatIcon::Copy, QStringLiteral("복사하기"), m_actions))
+    , m_mindMap(actionButton(ChatIcon::Tree, QStringLiteral("마인드맵으로 보기"), m_actions))
     , m_mindMapSpinner(new ActivitySpinner(m_actions))
     , m_waiting(new SourceButton([] {}, true, false, std::nullopt, std::nullopt, this))
 {

@@ -1,7 +1,7 @@
 #include "features/chat/views/chat_header.h"
 
+#include "features/ai/views/chat_icon.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/chat/views/chat_page_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ ChatHeader::ChatHeader(std::function<void(const QString &)> onModelChosen, const
     setFixedHeight(60);
     m_model->setToolTip(QStringLiteral("모델 선택"));
     auto *icon = new QLabel(this);
-    icon->setPixmap(chatPageIcon(ChatPageIcon::Bubble, QColor(0x61, 0x61, 0x61)).pixmap(18, 18));
+    icon->setPixmap(chatIcon(ChatIcon::Chat, QColor(0x61, 0x61, 0x61)).pixmap(18, 18));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
@@ -102,8 +102,8 @@ QString ChatHeader::title() const
 
 void ChatHeader::setSaved(bool saved)
 {
-    m_star->setIcon(chatPageIcon(saved ? ChatPageIcon::Star : ChatPageIcon::StarOutline,
-                                 saved ? amber : QColor(0x75, 0x75, 0x75)));
+    m_star->setIcon(
+        chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline, saved ? amber : QColor(0x75, 0x75, 0x75)));
     m_star->setProperty("saved", saved);
 }
 

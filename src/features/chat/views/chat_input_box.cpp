@@ -1,6 +1,6 @@
 #include "features/chat/views/chat_input_box.h"
 
-#include "features/chat/views/chat_page_icons.h"
+#include "features/ai/views/chat_icon.h"
 #include "features/chat/views/chat_text_field.h"
 #include "ui/theme_colors.h"
 
@@ -25,9 +25,9 @@ QToolButton *modeToggle(QWidget *parent)
     return button;
 }
 
-void showMode(QToolButton *button, ChatPageIcon icon, bool on, const QString &modeName)
+void showMode(QToolButton *button, ChatIcon icon, bool on, const QString &modeName)
 {
-    button->setIcon(chatPageIcon(icon, on ? toggleOn : toggleOff));
+    button->setIcon(chatIcon(icon, on ? toggleOn : toggleOff));
     button->setToolTip(on ? QStringLiteral("일반 대화 모드") : modeName);
     button->setProperty("modeOn", on);
 }
@@ -52,7 +52,7 @@ ChatInputBox::ChatInputBox(QWidget *parent)
     shadow->setColor(QColor(0, 0, 0, 40));
     setGraphicsEffect(shadow);
 
-    m_send->setIcon(chatPageIcon(ChatPageIcon::Send, Qt::white));
+    m_send->setIcon(chatIcon(ChatIcon::ArrowUp, Qt::white));
     m_send->setIconSize(QSize(18, 18));
     m_send->setFixedSize(32, 32);
     m_send->setCursor(Qt::PointingHandCursor);
@@ -87,9 +87,9 @@ ChatInputBox::ChatInputBox(QWidget *parent)
 
 void ChatInputBox::setModes(bool web, bool notes, bool spaces)
 {
-    showMode(m_web, ChatPageIcon::Globe, web, QStringLiteral("웹 검색 모드"));
-    showMode(m_notes, ChatPageIcon::Book, notes, QStringLiteral("노트 검색 모드"));
-    showMode(m_spaces, ChatPageIcon::Spaces, spaces, QStringLiteral("Space 검색 모드"));
+    showMode(m_web, ChatIcon::Globe, web, QStringLiteral("웹 검색 모드"));
+    showMode(m_notes, ChatIcon::Book, notes, QStringLiteral("노트 검색 모드"));
+    showMode(m_spaces, ChatIcon::Spaces, spaces, QStringLiteral("Space 검색 모드"));
 }
 
 void ChatInputBox::setSendAllowed(bool allowed)

@@ -1,6 +1,6 @@
 #include "features/chat/views/chat_room_tile.h"
 
-#include "features/chat/views/chat_page_icons.h"
+#include "features/ai/views/chat_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -35,8 +35,8 @@ ChatRoomTile::ChatRoomTile(const LlmChatModel &room, Kind kind, bool ticked, QWi
     } else {
         auto *icon = new QLabel(this);
         icon->setPixmap(kind == Kind::Saved
-                            ? chatPageIcon(ChatPageIcon::Star, QColor(0xFF, 0xC1, 0x07)).pixmap(14, 14)
-                            : chatPageIcon(ChatPageIcon::Bubble, Qt::white).pixmap(14, 14));
+                            ? chatIcon(ChatIcon::Star, QColor(0xFF, 0xC1, 0x07)).pixmap(14, 14)
+                            : chatIcon(ChatIcon::Chat, Qt::white).pixmap(14, 14));
         layout->addWidget(icon);
     }
     title->setStyleSheet(titleStyle);
@@ -44,7 +44,7 @@ ChatRoomTile::ChatRoomTile(const LlmChatModel &room, Kind kind, bool ticked, QWi
     if (kind == Kind::Recent) {
         m_more = new QToolButton(this);
         m_more->setAutoRaise(true);
-        m_more->setIcon(chatPageIcon(ChatPageIcon::More, Qt::white));
+        m_more->setIcon(chatIcon(ChatIcon::More, Qt::white));
         m_more->setIconSize(QSize(16, 16));
         connect(m_more, &QToolButton::pressed, this, &ChatRoomTile::optionsPressed);
         layout->addWidget(m_more);

@@ -5,8 +5,8 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/ai/views/chat_icon.h"
 #include "features/chat/view_models/command_view_model.h"
-#include "features/chat/views/chat_page_icons.h"
 #include "features/chat/views/chat_room_tile.h"
 #include "features/chat/views/rename_room_dialog.h"
 #include "ui/confirm_delete_dialog.h"
@@ -68,9 +68,9 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     : QWidget(parent)
     , m_providers(providers)
     , m_page(std::move(page))
-    , m_newChat(entryButton(chatPageIcon(ChatPageIcon::Bubble, lightBlue), QStringLiteral("Start New Chat"),
+    , m_newChat(entryButton(chatIcon(ChatIcon::Chat, lightBlue), QStringLiteral("Start New Chat"),
                             QStringLiteral("#81D4FA"), this))
-    , m_spaces(entryButton(chatPageIcon(ChatPageIcon::Spaces, Qt::white), QStringLiteral("Spaces"),
+    , m_spaces(entryButton(chatIcon(ChatIcon::Spaces, Qt::white), QStringLiteral("Spaces"),
                            QStringLiteral("white"), this))
     , m_savedToggle(new QToolButton(this))
     , m_savedList(new QWidget(this))
@@ -248,7 +248,7 @@ void ChatSidebar::renderMultiSelectButton()
     }
     if (selecting && ticked > 0) {
         auto *remove =
-            new QPushButton(chatPageIcon(ChatPageIcon::Bin, theme::messageRed),
+            new QPushButton(chatIcon(ChatIcon::Bin, theme::messageRed),
                             QStringLiteral("삭제 (") + QString::number(ticked) + u')', m_multiSelect);
         remove->setObjectName(QStringLiteral("deleteSelected"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: rgba(244,67,54,30);"
@@ -261,8 +261,8 @@ void ChatSidebar::renderMultiSelectButton()
         auto *toggle = new QToolButton(m_multiSelect);
         toggle->setAutoRaise(true);
         toggle->setMinimumSize(32, 32);
-        toggle->setIcon(selecting ? chatPageIcon(ChatPageIcon::Close, theme::messageOrange)
-                                  : chatPageIcon(ChatPageIcon::Checklist, Qt::white));
+        toggle->setIcon(selecting ? chatIcon(ChatIcon::Close, theme::messageOrange)
+                                  : chatIcon(ChatIcon::Checklist, Qt::white));
         toggle->setToolTip(selecting ? QStringLiteral("선택 취소") : QStringLiteral("선택하기"));
         connect(toggle, &QToolButton::clicked, this,
                 [this] { m_page->setMultiSelectMode(!m_page->isMultiSelectMode()); });
@@ -291,10 +291,8 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, QWidget *tile)
     menu->setStyleSheet(QStringLiteral("QMenu { background: #212121; border-radius: 8px; padding: 4px; }"
                                        "QMenu::item { color: white; padding: 6px 12px; }"
                                        "QMenu::item:selected { background: #424242; }"));
-    QAction *rename =
-        menu->addAction(chatPageIcon(ChatPageIcon::Bubble, Qt::white), QStringLiteral("이름 바꾸기"));
-    QAction *remove =
-        menu->addAction(chatPageIcon(ChatPageIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
+    QAction *rename = menu->addAction(chatIcon(ChatIcon::Chat, Qt::white), QStringLiteral("이름 바꾸기"));
+    QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this,
             [this, index] { spawn(_renameChatRoom(index), QStringLiteral("Error renaming chat room: ")); });
     connect(remove, &QAction::triggered, this,

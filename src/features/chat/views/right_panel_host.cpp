@@ -1,10 +1,14 @@
 #include "features/chat/views/right_panel_host.h"
 
 #include "features/chat/view_models/command_view_model.h"
+#include "features/chat/views/note_content_dialog.h"
+#include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
+#include "features/chat/views/url_references_panel.h"
+#include "features/chat/views/web_content_panel.h"
+#include "features/spaces/views/space_files_panel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +17,21 @@ namespace hl {
 
 namespace {
 
-QHash<RightPanelKind, RightPanelFactory> &defaults()
+QStringList noteIdsOf(const QList<NoteReference> &notes)
 {
-    static QHash<RightPanelKind, RightPanelFactory> factories;
-    return factories;
+    QStringList ids;
+    for (const NoteReference &note : notes)
+        ids << note.id;
+    return ids;
 }
 
-// The fixed width of the two reference panels.
-constexpr int referencePanelWidth = 300;
+// A space note opens in the read-only note viewer over the page.
+void openSpaceNote(QWidget *parent, const QString &fileId, const QString &fileName)
+{
+    auto *dialog = new NoteContentDialog(fileId, fileName, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
 
 } // namespace
 
@@ -39,11 +50,6 @@ RightPanelHost::RightPanelHost(std::shared_ptr<CommandViewModel> page, QWidget *
     }
 }
 
-void RightPanelHost::setDefaultFactory(RightPanelKind kind, RightPanelFactory factory)
-{
-    defaults().insert(kind, std::move(factory));
-}
-
 double RightPanelHost::expandedWidth(int windowWidth)
 {
     return std::clamp(0.2 * windowWidth, 50.0, 400.0);
@@ -54,47 +60,121 @@ double RightPanelHost::collapsedWidth(int windowWidth)
     return std::clamp(0.05 * windowWidth, 20.0, 60.0);
 }
 
+UrlReferencesPanel *RightPanelHost::urlReferencesPanel() const
+{
+    return qobject_cast<UrlReferencesPanel *>(slot(RightPanelKind::UrlReferences)->content());
+}
+
+NoteReferencesPanel *RightPanelHost::noteReferencesPanel() const
+{
+    return qobject_cast<NoteReferencesPanel *>(slot(RightPanelKind::NoteReferences)->content());
+}
+
+SpaceFilesPanel *RightPanelHost::spaceFilesPanel() const
+{
+    return qobject_cast<SpaceFilesPanel *>(slot(RightPanelKind::SpaceFiles)->content());
+}
+
+WebContentPanel *RightPanelHost::webContentPanel() const
+{
+    return qobject_cast<WebContentPanel *>(slot(RightPanelKind::WebContent)->content());
+}
+
 void RightPanelHost::refresh(int windowWidth)
 {
     const CommandViewModel &page = *m_page;
     auto width = [windowWidth](bool collapsed) {
         return int(std::lround(collapsed ? collapsedWidth(windowWidth) : expandedWidth(windowWidth)));
     };
-    show(RightPanelKind::UrlReferences, page.showUrlPanel() && page.currentUrlData().has_value(),
-         referencePanelWidth);
-    show(RightPanelKind::NoteReferences, page.showNotePanel() && page.currentNoteData().has_value(),
-         referencePanelWidth);
-    show(RightPanelKind::SpaceFiles, page.showSpacePanel() && !page.selectedSpaceIds().isEmpty(),
-         width(page.isSpacePanelCollapsed()));
-    show(RightPanelKind::WebContent, page.showWebContentPanel(), width(page.isWebContentPanelCollapsed()));
+    refreshUrlReferences();
+    refreshNoteReferences();
+    refreshSpaceFiles(width(page.isSpacePanelCollapsed()));
+    refreshWebContent(width(page.isWebContentPanelCollapsed()));
 }
 
-void RightPanelHost::show(RightPanelKind kind, bool shown, int width)
+// The reference panels come and go at once; another answer's sources build a new panel.
+void RightPanelHost::refreshUrlReferences()
 {
-    PanelSlot *slot = m_slots.value(kind);
-    if (shown && !slot->content())
-        slot->setContent(build(kind));
-    slot->setTargetWidth(shown ? width : 0);
-    // The reference panels leave at once; the sliding ones keep their content while they close.
-    if (!shown && (kind == RightPanelKind::UrlReferences || kind == RightPanelKind::NoteReferences))
+    const CommandViewModel &page = *m_page;
+    PanelSlot *slot = m_slots.value(RightPanelKind::UrlReferences);
+    if (!page.showUrlPanel() || !page.currentUrlData()) {
         slot->setContent(nullptr);
+        slot->setTargetWidth(0);
+        return;
+    }
+    const UrlReferencesPanel *shown = urlReferencesPanel();
+    if (!shown || shown->urlData() != *page.currentUrlData()) {
+        const std::shared_ptr<CommandViewModel> model = m_page;
+        slot->setContent(new UrlReferencesPanel(
+            *page.currentUrlData(), [model] { model->setShowUrlPanel(false); }, this));
+    }
+    slot->setTargetWidth(UrlReferencesPanel::panelWidth);
+}
+
+void RightPanelHost::refreshNoteReferences()
+{
+    const CommandViewModel &page = *m_page;
+    PanelSlot *slot = m_slots.value(RightPanelKind::NoteReferences);
+    if (!page.showNotePanel() || !page.currentNoteData()) {
+        slot->setContent(nullptr);
+        slot->setTargetWidth(0);
+        return;
+    }
+    const QList<NoteReference> &notes = page.currentNoteData()->notes;
+    const NoteReferencesPanel *shown = noteReferencesPanel();
+    if (!shown || noteIdsOf(shown->notes()) != noteIdsOf(notes)) {
+        const std::shared_ptr<CommandViewModel> model = m_page;
+        slot->setContent(new NoteReferencesPanel(
+            notes, [model] { model->setShowNotePanel(false); }, this));
+    }
+    slot->setTargetWidth(NoteReferencesPanel::panelWidth);
+}
+
+// The sliding panels keep their content while they close, so their lists survive a mode switch.
+void RightPanelHost::refreshSpaceFiles(int width)
+{
+    const CommandViewModel &page = *m_page;
+    PanelSlot *slot = m_slots.value(RightPanelKind::SpaceFiles);
+    const bool shown = page.showSpacePanel() && !page.selectedSpaceIds().isEmpty();
+    if (shown) {
+        SpaceFilesPanel *panel = spaceFilesPanel();
+        if (panel && m_panelSpaceIds == page.selectedSpaceIds()) {
+            panel->setCollapsed(page.isSpacePanelCollapsed());
+        } else {
+            const std::shared_ptr<CommandViewModel> model = m_page;
+            panel = new SpaceFilesPanel(
+                page.selectedSpaceIds(), page.isSpacePanelCollapsed(),
+                [model] { model->setSpacePanelCollapsed(!model->isSpacePanelCollapsed()); }, this);
+            panel->setNoteOpener(&openSpaceNote);
+            m_panelSpaceIds = page.selectedSpaceIds();
+            slot->setContent(panel);
+        }
+    }
+    slot->setTargetWidth(shown ? width : 0);
+}
+
+void RightPanelHost::refreshWebContent(int width)
+{
+    const CommandViewModel &page = *m_page;
+    PanelSlot *slot = m_slots.value(RightPanelKind::WebContent);
+    const bool shown = page.showWebContentPanel();
+    if (shown) {
+        if (WebContentPanel *panel = webContentPanel()) {
+            panel->setCollapsed(page.isWebContentPanelCollapsed());
+        } else {
+            const std::shared_ptr<CommandViewModel> model = m_page;
+            slot->setContent(new WebContentPanel(
+                page.isWebContentPanelCollapsed(),
+                [model] { model->setWebContentPanelCollapsed(!model->isWebContentPanelCollapsed()); }, this));
+        }
+    }
+    slot->setTargetWidth(shown ? width : 0);
 }
 
 int RightPanelHost::slidingWidth() const
 {
     return m_slots.value(RightPanelKind::SpaceFiles)->targetWidth() +
            m_slots.value(RightPanelKind::WebContent)->targetWidth();
-}
-
-QWidget *RightPanelHost::build(RightPanelKind kind)
-{
-    const RightPanelFactory factory = defaults().value(kind);
-    if (factory)
-        return factory(m_page, this);
-    auto *placeholder = new QLabel(this);
-    placeholder->setObjectName(QStringLiteral("panelPlaceholder"));
-    placeholder->setStyleSheet(QStringLiteral("background: #FAFAFA; border-left: 1px solid #E0E0E0;"));
-    return placeholder;
 }
 
 } // namespace hl

@@ -1,34 +1,31 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace hl {
 
 class CommandViewModel;
+class NoteReferencesPanel;
 class PanelSlot;
+class SpaceFilesPanel;
+class UrlReferencesPanel;
+class WebContentPanel;
 
 // The panels the chat page can show on its right, left to right.
 enum class RightPanelKind { UrlReferences, NoteReferences, SpaceFiles, WebContent };
 
-// Builds the panel of one kind for a page. The panel reads what it shows from the page's view model
-// (sources, notes, chosen spaces, collapse flags) and changes it through the view model's actions.
-using RightPanelFactory =
-    std::function<QWidget *(const std::shared_ptr<CommandViewModel> &page, QWidget *parent)>;
-
-// The column of side panels right of the messages: the two reference panels appear and go at once,
-// the space-files and web-content slots slide. A kind without a factory shows a plain placeholder.
+// The column of side panels right of the messages: the URL and note reference panels of an answer
+// appear and go at once; the space-files and web-content slots slide over 400 ms. The panels read what
+// they show from the page's view model and change it through its actions (close, collapse).
 class RightPanelHost : public QWidget
 {
     Q_OBJECT
 public:
     RightPanelHost(std::shared_ptr<CommandViewModel> page, QWidget *parent = nullptr);
-
-    // The factories every new chat page uses, set once by the app.
-    static void setDefaultFactory(RightPanelKind kind, RightPanelFactory factory);
 
     // Expanded and collapsed widths of the sliding panels for a window `windowWidth` wide.
     static double expandedWidth(int windowWidth);
@@ -40,13 +37,22 @@ public:
     int slidingWidth() const;
 
     PanelSlot *slot(RightPanelKind kind) const { return m_slots.value(kind); }
+    // The panel a slot holds, or null.
+    UrlReferencesPanel *urlReferencesPanel() const;
+    NoteReferencesPanel *noteReferencesPanel() const;
+    SpaceFilesPanel *spaceFilesPanel() const;
+    WebContentPanel *webContentPanel() const;
 
 private:
-    QWidget *build(RightPanelKind kind);
-    void show(RightPanelKind kind, bool shown, int width);
+    void refreshUrlReferences();
+    void refreshNoteReferences();
+    void refreshSpaceFiles(int width);
+    void refreshWebContent(int width);
 
     std::shared_ptr<CommandViewModel> m_page;
     QHash<RightPanelKind, PanelSlot *> m_slots;
+    // The spaces the space-files panel was built for; another choice builds a new one.
+    QStringList m_panelSpaceIds;
 };
 
 } // namespace hl

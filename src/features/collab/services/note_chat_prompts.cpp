@@ -11,7 +11,6 @@ namespace hl {
 namespace {
 
 constexpr qsizetype maxSpaceHits = 15;
-constexpr qsizetype titleLength = 40;
 
 QString percent(const QJsonValue &fraction)
 {
@@ -220,16 +219,6 @@ QString NoteChatPrompts::plainTextOf(const QJsonArray &content)
     }
     static const QRegularExpression lineBreaks(QStringLiteral("\n+"));
     return text.replace(lineBreaks, QStringLiteral(" ")).trimmed();
-}
-
-QString NoteChatPrompts::roomTitle(const QString &answer)
-{
-    QString title = answer;
-    title.replace(u'\n', u' ');
-    title = title.trimmed();
-    if (title.size() > titleLength)
-        return title.left(titleLength) + QStringLiteral("...");
-    return title;
 }
 
 } // namespace hl

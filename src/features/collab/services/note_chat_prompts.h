@@ -29,9 +29,6 @@ public:
     // The note's text runs joined, every run of line breaks one blank, trimmed; embeds give nothing.
     // Throws AppException for content that is not a list of operations.
     static QString plainTextOf(const QJsonArray &content);
-
-    // A room's title from its first answer: on one line, trimmed, at most 40 characters and "...".
-    static QString roomTitle(const QString &answer);
 };
 
 } // namespace hl

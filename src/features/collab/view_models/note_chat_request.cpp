@@ -5,6 +5,7 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/models/streamed_response_data.h"
+#include "features/ai/services/chat_room_title.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
@@ -139,7 +140,7 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
         const bool firstExchange = m_messages.size() >= 2 && m_messages.at(0).id == request->questionId &&
                                    m_messages.at(1).id == request->answerId;
         if (firstExchange)
-            co_await _updateChatRoomTitle(NoteChatPrompts::roomTitle(m_messages.at(1).text));
+            co_await _updateChatRoomTitle(chatRoomTitleFrom(m_messages.at(1).text));
     } catch (...) {
         failRequest(request, u"Error: " + exceptionText(std::current_exception()), true);
     }

@@ -1,4 +1,4 @@
-#include "features/chat/services/chat_room_title.h"
+#include "features/ai/services/chat_room_title.h"
 
 namespace hl {
 

@@ -1,0 +1,162 @@
+// A stored room of 500 messages (250 questions and their Markdown answers) opened on the chat page
+// and scrolled from the newest message to the oldest, through the local backend. Opening counts the
+// longest time the event loop went without turning (a frozen window); scrolling counts each frame:
+// the scroll step and a synchronous repaint of the page. The goal is 16 ms per frame for both.
+#include "base/state/provider_container.h"
+#include "features/chat/view_models/command_view_model.h"
+#include "features/chat/views/command_screen.h"
+#include "features/chat/views/message_list.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int messageCount = 500;
+
+const QString readerEmail = QStringLiteral("reader@example.com");
+
+// The stored room's id; the room and its reader are made on the first call.
+const QString &roomId()
+{
+    static const QString stored = [] {
+        auto &backend = hl::test::LocalBackend::instance();
+        backend.reset();
+        hl::test::clearBackendKeys();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-bench"));
+        const QString userId = hl::test::createAccount(readerEmail, QStringLiteral("reader"));
+        const QString chatId = backend.sqlValue(
+            QStringLiteral(
+                "insert into public.llm_chats (user_id, title) values ($1, '긴 대화') returning id"),
+            {userId});
+        backend.sql(QStringLiteral(
+                        "insert into public.llm_chat_messages (chat_id, user_id, role, content, created_at) "
+                        "select $1, $2, case when i % 2 = 0 then 'Human' else 'AI' end, "
+                        "  case when i % 2 = 0 then '질문 ' || i || ': 장미는 언제 물을 주나요?' "
+                        "  else '## 답변 ' || i || chr(10) || chr(10) || repeat('Water the roses **every "
+                        "morning**, and keep the soil `moist`. ', 6) || chr(10) || chr(10) || '- first' || "
+                        "chr(10) || '- second' || chr(10) || chr(10) || '```python' || chr(10) || "
+                        "'water(rose)' || chr(10) || '```' end, "
+                        "  now() - make_interval(secs => %1 - i) "
+                        "from generate_series(0, %1 - 1) i")
+                        .arg(messageCount),
+                    {chatId, userId});
+        return chatId;
+    }();
+    return stored;
+}
+
+// The reader signed in to the app's client for one benchmark; it ends before the application does.
+std::unique_ptr<hl::test::AppSession> signedInReader()
+{
+    roomId();
+    auto session = std::make_unique<hl::test::AppSession>();
+    session->signIn(readerEmail);
+    return session;
+}
+
+// The page, shown in a window of the main window's smallest size, past its loading indicator.
+std::unique_ptr<hl::test::PageHost> openPage(hl::CommandScreen *&screen)
+{
+    screen = new hl::CommandScreen(hl::container());
+    auto host = std::make_unique<hl::test::PageHost>(screen);
+    if (!QTest::qWaitFor([screen] { return screen->showsLayout(); }, 20000))
+        qWarning("The chat page stayed on its loading indicator");
+    return host;
+}
+
+bool openRoom(hl::CommandScreen &screen)
+{
+    hl::test::waitFor(screen.page()->_onChatRoomSelected(roomId()), 60000);
+    QApplication::processEvents();
+    return screen.messageList()->items().size() == messageCount;
+}
+
+void BM_OpenStoredRoom(benchmark::State &state)
+{
+    const std::unique_ptr<hl::test::AppSession> session = signedInReader();
+    qint64 longestStall = 0;
+    double openMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hl::CommandScreen *screen = nullptr;
+        std::unique_ptr<hl::test::PageHost> host = openPage(screen);
+        state.ResumeTiming();
+        QElapsedTimer sinceTurn;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTurn.restart()); });
+        QElapsedTimer whole;
+        whole.start();
+        sinceTurn.start();
+        ticker.start();
+        const bool shown = openRoom(*screen);
+        screen->repaint();
+        longestStall = std::max(longestStall, sinceTurn.elapsed());
+        ticker.stop();
+        openMs = double(whole.nsecsElapsed()) / 1e6;
+        if (!shown) {
+            state.SkipWithError("the room's messages were not all shown");
+            return;
+        }
+        state.PauseTiming();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["open_ms"] = openMs;
+    state.counters["longest_stall_ms"] = double(longestStall);
+}
+BENCHMARK(BM_OpenStoredRoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ScrollStoredRoom(benchmark::State &state)
+{
+    const std::unique_ptr<hl::test::AppSession> session = signedInReader();
+    hl::CommandScreen *screen = nullptr;
+    std::unique_ptr<hl::test::PageHost> host = openPage(screen);
+    if (!openRoom(*screen)) {
+        state.SkipWithError("the room's messages were not all shown");
+        return;
+    }
+    QScrollBar *bar = screen->messageList()->verticalScrollBar();
+    double longest = 0;
+    double total = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        // One frame per 120 px (a wheel notch), newest to oldest.
+        for (int value = bar->maximum(); value > 0; value -= 120) {
+            QElapsedTimer frame;
+            frame.start();
+            bar->setValue(value - 120);
+            screen->repaint();
+            const double ms = double(frame.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, ms);
+            total += ms;
+            ++frames;
+        }
+    }
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["frames"] = frames;
+    state.counters["mean_frame_ms"] = frames > 0 ? total / frames : 0;
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_ScrollStoredRoom)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

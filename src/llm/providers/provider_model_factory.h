@@ -1,0 +1,17 @@
+#pragma once
+
+#include "llm/chat_model.h"
+#include "llm/chat_model_options.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace hl::llm {
+
+// The chat model of a provider id ("openai", "anthropic", "gemini", "grok", "openRouter") with the
+// provider's own model id in `options`, called with `apiKey`; null for a provider it does not know.
+std::unique_ptr<ChatModel> chatModelForProvider(const QString &provider, const QString &apiKey,
+                                                const ChatModelOptions &options);
+
+} // namespace hl::llm
