@@ -65,42 +65,67 @@ NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const T
     , m_queryWithoutSpacesLowered(lowered(m_queryWithoutSpaces))
     , m_queryWords(splitAtWhiteSpace(lowered(userQuery)))
     , m_similarity(similarity)
+    , m_queryBag(similarity.wordsOf(m_queryWithoutSpaces))
 {
     m_queryWords.removeIf([](const QString &word) { return particles.contains(word); });
 }
 
+NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content) const
+{
+    Texts texts;
+    texts.titleWithoutSpaces = withoutWhiteSpace(title);
+    texts.contentWithoutSpaces = withoutWhiteSpace(content);
+    texts.titleCompact = lowered(texts.titleWithoutSpaces);
+    texts.contentCompact = lowered(texts.contentWithoutSpaces);
+    texts.titleAndContent = lowered(title + u' ' + content);
+    return texts;
+}
+
 bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &content) const
 {
-    if (lowered(withoutWhiteSpace(title)).contains(m_queryWithoutSpacesLowered) ||
-        lowered(withoutWhiteSpace(content)).contains(m_queryWithoutSpacesLowered))
+    return answersQuestion(textsOf(title, content));
+}
+
+bool NoteSearchRanking::answersQuestion(const Texts &texts) const
+{
+    if (texts.titleCompact.contains(m_queryWithoutSpacesLowered) ||
+        texts.contentCompact.contains(m_queryWithoutSpacesLowered))
         return true;
     if (m_queryWords.isEmpty())
         return false;
-    const QString text = lowered(title + u' ' + content);
-    const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(),
-                                     [&](const QString &word) { return text.contains(word); });
+    const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(), [&](const QString &word) {
+        return texts.titleAndContent.contains(word);
+    });
     return double(found) / double(m_queryWords.size()) >= 0.3;
 }
 
-bool NoteSearchRanking::keeps(const QString &title, const QString &content) const
+bool NoteSearchRanking::keeps(const QString &title, const QString &content, const Texts &texts) const
 {
-    return containsAsWord(lowered(title), m_keywordLowered) ||
-           containsAsWord(lowered(content), m_keywordLowered) ||
-           lowered(withoutWhiteSpace(title)).contains(m_keywordWithoutSpacesLowered) ||
-           lowered(withoutWhiteSpace(content)).contains(m_keywordWithoutSpacesLowered) ||
-           containsUserQuery(title, content);
+    // The blank-free tests first: they are cheap, and a text that holds the keyword as a word holds
+    // it with the blanks removed as well, so the word test only decides what they do not.
+    return texts.titleCompact.contains(m_keywordWithoutSpacesLowered) ||
+           texts.contentCompact.contains(m_keywordWithoutSpacesLowered) ||
+           containsAsWord(lowered(title), m_keywordLowered) ||
+           containsAsWord(lowered(content), m_keywordLowered) || answersQuestion(texts);
 }
 
-double NoteSearchRanking::score(const QString &title, const QString &content) const
+bool NoteSearchRanking::keeps(const QJsonObject &row) const
 {
-    const QString titleWithoutSpaces = withoutWhiteSpace(title);
-    const QString contentWithoutSpaces = withoutWhiteSpace(content);
+    const QString title = titleOf(row);
+    const QString content = document::contentText(row.value(QStringLiteral("content")));
+    return keeps(title, content, textsOf(title, content));
+}
+
+double NoteSearchRanking::score(const Texts &texts) const
+{
     // Each side reaches the measure as one word, so these are 1.0 for the same word and 0.0 otherwise.
-    const double t = !titleWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(titleWithoutSpaces, m_queryWithoutSpaces).similarity
+    const double t = !texts.titleWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(texts.titleWithoutSpaces), m_queryBag)
+                               .similarity
                          : 0.0;
-    const double c = !contentWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(contentWithoutSpaces, m_queryWithoutSpaces).similarity
+    const double c = !texts.contentWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(texts.contentWithoutSpaces), m_queryBag)
+                               .similarity
                          : 0.0;
     return 0.3 * t + 0.7 * c + 0.2;
 }
@@ -112,8 +137,9 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
         const QJsonObject row = value.toObject();
         const QString title = titleOf(row);
         const QString content = document::contentText(row.value(QStringLiteral("content")));
-        if (keeps(title, content))
-            kept.append(Scored{noteWithCountedLikes(row), score(title, content)});
+        const Texts texts = textsOf(title, content);
+        if (keeps(title, content, texts))
+            kept.append(Scored{noteWithCountedLikes(row), score(texts)});
     }
     return kept;
 }
