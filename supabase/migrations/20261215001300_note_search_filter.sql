@@ -73,15 +73,26 @@ as $$
                      '')
 $$;
 
--- Each note's text as the search compares it: lowered, and lowered without white space.
+-- The distinct pieces between white space of a text, joined by blanks. A word without white space
+-- is part of a text exactly when it is part of one of its pieces, so this is where a question's
+-- words are looked for: every repeated word is looked through once instead of each time it recurs.
+create or replace function private.note_search_pieces(value text) returns text
+    language sql immutable
+    set search_path = ''
+as $$
+    select coalesce(string_agg(distinct piece, ' '), '')
+      from regexp_split_to_table(value,
+                                 E'[\t\n\u000b\f\r \u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]+')
+           piece
+$$;
+
+-- Each note's text as the search compares it: lowered without white space, and the pieces of its
+-- lowered title and content.
 create table if not exists private.note_search_texts (
     note_id uuid primary key references public.notes (id) on delete cascade,
-    title text not null,
-    content text not null,
     title_compact text not null,
     content_compact text not null,
-    -- The title, a blank and the content: where the question's words are looked for.
-    title_and_content text not null
+    pieces text not null
 );
 -- Read only through the search below, which joins the notes the caller may read.
 revoke all on private.note_search_texts from public, anon;
@@ -95,13 +106,12 @@ declare
     lowered_title text := lower(new.title);
     lowered_content text := lower(private.note_search_content_text(new.content));
 begin
-    insert into private.note_search_texts as s
-           (note_id, title, content, title_compact, content_compact, title_and_content)
-    values (new.id, lowered_title, lowered_content, private.note_search_compact(lowered_title),
-            private.note_search_compact(lowered_content), lowered_title || ' ' || lowered_content)
+    insert into private.note_search_texts as s (note_id, title_compact, content_compact, pieces)
+    values (new.id, private.note_search_compact(lowered_title), private.note_search_compact(lowered_content),
+            private.note_search_pieces(lowered_title || ' ' || lowered_content))
     on conflict (note_id) do update
-       set title = excluded.title, content = excluded.content, title_compact = excluded.title_compact,
-           content_compact = excluded.content_compact, title_and_content = excluded.title_and_content;
+       set title_compact = excluded.title_compact, content_compact = excluded.content_compact,
+           pieces = excluded.pieces;
     return null;
 end
 $$;
@@ -109,10 +119,9 @@ drop trigger if exists renew_note_search_text on public.notes;
 create trigger renew_note_search_text after insert or update of title, content on public.notes
     for each row execute function private.renew_note_search_text();
 
-insert into private.note_search_texts
-       (note_id, title, content, title_compact, content_compact, title_and_content)
-select n.id, t.title, t.content, private.note_search_compact(t.title), private.note_search_compact(t.content),
-       t.title || ' ' || t.content
+insert into private.note_search_texts (note_id, title_compact, content_compact, pieces)
+select n.id, private.note_search_compact(t.title), private.note_search_compact(t.content),
+       private.note_search_pieces(t.title || ' ' || t.content)
   from public.notes n
  cross join lateral (select lower(n.title) as title,
                             lower(private.note_search_content_text(n.content)) as content) t
@@ -128,6 +137,8 @@ create or replace function public.notes_kept_by_search(user_id_param uuid, keywo
     returns setof jsonb
     language sql stable
     set search_path = ''
+    -- Compiling the scan costs a search many times what running it does.
+    set jit = off
 as $$
     select to_jsonb(n) || jsonb_build_object('note_likes', jsonb_build_array(jsonb_build_object(
                'count', (select count(*) from public.note_likes l where l.note_id = n.id))))
@@ -140,7 +151,7 @@ as $$
             or strpos(s.content_compact, question_compact) > 0
             or (cardinality(question_words) > 0
                 and (select count(*) from unnest(question_words) w(word)
-                      where strpos(s.title_and_content, w.word) > 0)::double precision
+                      where strpos(s.pieces, w.word) > 0)::double precision
                     / cardinality(question_words)::double precision >= 0.3))
      -- Stored order, which is the order an unsorted read of the notes returns.
      order by n.ctid

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -22,27 +23,25 @@ const QStringList particles{QStringLiteral("의"), QStringLiteral("이"), QStrin
                             QStringLiteral("을"), QStringLiteral("를"), QStringLiteral("에"),
                             QStringLiteral("는"), QStringLiteral("과"), QStringLiteral("및")};
 
-bool isAsciiWord(QChar c)
+// Whether `needle`, which holds no white space, is part of `text` once the text's white space is
+// dropped; found without making that copy of the text.
+bool holdsIgnoringWhiteSpace(QStringView text, QStringView needle)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
-bool isBoundary(const QString &text, qsizetype at)
-{
-    const bool before = at > 0 && isAsciiWord(text.at(at - 1));
-    const bool after = at < text.size() && isAsciiWord(text.at(at));
-    return before != after;
-}
-
-// `needle` between two word boundaries, where a word character is an ASCII letter, digit or '_'.
-bool containsAsWord(const QString &text, const QString &needle)
-{
-    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1)) {
-        if (isBoundary(text, at) && isBoundary(text, at + needle.size()))
+    if (needle.isEmpty())
+        return true;
+    const QChar first = needle.front();
+    for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
+        qsizetype matched = 1;
+        for (qsizetype next = at + 1; matched < needle.size() && next < text.size(); ++next) {
+            const QChar c = text[next];
+            if (isWhiteSpace(c))
+                continue;
+            if (c != needle[matched])
+                break;
+            ++matched;
+        }
+        if (matched == needle.size())
             return true;
-        if (at >= text.size())
-            break;
     }
     return false;
 }
@@ -58,9 +57,7 @@ QString titleOf(const QJsonObject &row)
 } // namespace
 
 NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const TextSimilarity &similarity)
-    : m_keyword(trimmed(keyword))
-    , m_keywordLowered(lowered(m_keyword))
-    , m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(m_keyword)))
+    : m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(keyword)))
     , m_queryWithoutSpaces(withoutWhiteSpace(userQuery))
     , m_queryWithoutSpacesLowered(lowered(m_queryWithoutSpaces))
     , m_queryWords(splitAtWhiteSpace(lowered(userQuery)))
@@ -72,13 +69,7 @@ NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const T
 
 NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content) const
 {
-    Texts texts;
-    texts.titleWithoutSpaces = withoutWhiteSpace(title);
-    texts.contentWithoutSpaces = withoutWhiteSpace(content);
-    texts.titleCompact = lowered(texts.titleWithoutSpaces);
-    texts.contentCompact = lowered(texts.contentWithoutSpaces);
-    texts.titleAndContent = lowered(title + u' ' + content);
-    return texts;
+    return Texts{.title = lowered(title), .content = lowered(content)};
 }
 
 bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &content) const
@@ -88,44 +79,44 @@ bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &c
 
 bool NoteSearchRanking::answersQuestion(const Texts &texts) const
 {
-    if (texts.titleCompact.contains(m_queryWithoutSpacesLowered) ||
-        texts.contentCompact.contains(m_queryWithoutSpacesLowered))
+    if (holdsIgnoringWhiteSpace(texts.title, m_queryWithoutSpacesLowered) ||
+        holdsIgnoringWhiteSpace(texts.content, m_queryWithoutSpacesLowered))
         return true;
     if (m_queryWords.isEmpty())
         return false;
+    // A word holds no white space, so it is in "title content" exactly when it is in one of the two.
     const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(), [&](const QString &word) {
-        return texts.titleAndContent.contains(word);
+        return texts.title.contains(word) || texts.content.contains(word);
     });
     return double(found) / double(m_queryWords.size()) >= 0.3;
 }
 
-bool NoteSearchRanking::keeps(const QString &title, const QString &content, const Texts &texts) const
+bool NoteSearchRanking::keeps(const Texts &texts) const
 {
-    // The blank-free tests first: they are cheap, and a text that holds the keyword as a word holds
-    // it with the blanks removed as well, so the word test only decides what they do not.
-    return texts.titleCompact.contains(m_keywordWithoutSpacesLowered) ||
-           texts.contentCompact.contains(m_keywordWithoutSpacesLowered) ||
-           containsAsWord(lowered(title), m_keywordLowered) ||
-           containsAsWord(lowered(content), m_keywordLowered) || answersQuestion(texts);
+    // A text holding the keyword as a word holds it with the blanks removed too, so the blank-free
+    // test answers for both.
+    return holdsIgnoringWhiteSpace(texts.title, m_keywordWithoutSpacesLowered) ||
+           holdsIgnoringWhiteSpace(texts.content, m_keywordWithoutSpacesLowered) || answersQuestion(texts);
 }
 
 bool NoteSearchRanking::keeps(const QJsonObject &row) const
 {
     const QString title = titleOf(row);
     const QString content = document::contentText(row.value(QStringLiteral("content")));
-    return keeps(title, content, textsOf(title, content));
+    return keeps(textsOf(title, content));
 }
 
 double NoteSearchRanking::score(const Texts &texts) const
 {
     // Each side reaches the measure as one word, so these are 1.0 for the same word and 0.0 otherwise.
-    const double t = !texts.titleWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(m_similarity.wordsOf(texts.titleWithoutSpaces), m_queryBag)
-                               .similarity
+    // The measure lowers what it reads, so the lowered forms score as the texts themselves would.
+    const QString titleCompact = withoutWhiteSpace(texts.title);
+    const QString contentCompact = withoutWhiteSpace(texts.content);
+    const double t = !titleCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(titleCompact), m_queryBag).similarity
                          : 0.0;
-    const double c = !texts.contentWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(m_similarity.wordsOf(texts.contentWithoutSpaces), m_queryBag)
-                               .similarity
+    const double c = !contentCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(contentCompact), m_queryBag).similarity
                          : 0.0;
     return 0.3 * t + 0.7 * c + 0.2;
 }
@@ -138,7 +129,7 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
         const QString title = titleOf(row);
         const QString content = document::contentText(row.value(QStringLiteral("content")));
         const Texts texts = textsOf(title, content);
-        if (keeps(title, content, texts))
+        if (keeps(texts))
             kept.append(Scored{noteWithCountedLikes(row), score(texts)});
     }
     return kept;

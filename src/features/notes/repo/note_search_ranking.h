@@ -52,26 +52,19 @@ private:
         double score = 0;
     };
 
-    // One note's texts in the forms the tests and the score read, each made once per note.
+    // One note's title and content, each lowered once per note.
     struct Texts
     {
-        QString titleWithoutSpaces;
-        QString contentWithoutSpaces;
-        // Lowered, without white space.
-        QString titleCompact;
-        QString contentCompact;
-        // The title, a blank and the content, lowered.
-        QString titleAndContent;
+        QString title;
+        QString content;
     };
 
     Texts textsOf(const QString &title, const QString &content) const;
     bool answersQuestion(const Texts &texts) const;
-    bool keeps(const QString &title, const QString &content, const Texts &texts) const;
+    bool keeps(const Texts &texts) const;
     double score(const Texts &texts) const;
     QList<Scored> keptNotes(const QJsonArray &rows) const;
 
-    QString m_keyword;
-    QString m_keywordLowered;
     QString m_keywordWithoutSpacesLowered;
     QString m_queryWithoutSpaces;
     QString m_queryWithoutSpacesLowered;
