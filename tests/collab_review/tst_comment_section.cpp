@@ -164,8 +164,9 @@ private Q_SLOTS:
         fixture.bobWindow().resize(480, 360);
         fixture.bobWindow().show();
         QTRY_COMPARE(section->commentCount(), count);
+        // Once the author's profile is in, the first lines show who wrote them.
         QTRY_VERIFY(!shown(*section).isEmpty());
-        QCOMPARE(shown(*section).first(), QStringLiteral("alice|의견 1|0"));
+        QTRY_COMPARE(shown(*section).first(), QStringLiteral("alice|의견 1|0"));
         QVERIFY2(shown(*section).size() < count / 2, qPrintable(QString::number(shown(*section).size())));
         QVERIFY(!itemOf(*section, last));
 
