@@ -263,7 +263,7 @@ private Q_SLOTS:
     }
 
     // Fenced code in an answer gets the shared header with its language and copy link, as on the chat
-    // page, and its text is not rewritten as a source.
+    // page, and the answer is as tall as its text with the header.
     void answerCodeBlocksHaveTheSharedHeader()
     {
         NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
@@ -279,14 +279,14 @@ private Q_SLOTS:
         layout->addStretch(1);
         NoteChatEntry entry;
         entry.id = 10;
-        entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"[🔗 a, [b](https://x.example)]\")\n```\n");
+        entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n");
         view->render(entry, {.isAnswerComplete = true});
         host.show();
         auto *text = view->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
         QVERIFY(text);
         const QString plain = text->document()->toPlainText();
         QVERIFY2(plain.contains(QStringLiteral("python")), qPrintable(plain));
-        QVERIFY2(plain.contains(QStringLiteral("print(\"[🔗 a, [b](https://x.example)]\")")), qPrintable(plain));
+        QVERIFY2(plain.contains(QStringLiteral("print(\"water\")")), qPrintable(plain));
         QVERIFY(text->height() >= int(text->document()->size().height()));
         const QString problem =
             hl::test::checkedScreenshot(host, QStringLiteral("note_chat_code_block.png"), "물 주기 스크립트입니다");

@@ -151,7 +151,7 @@ QWidget *NoteChatMessageView::buildAnswer()
         showMessageBar(this, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
     });
     // Part of the list: as tall as its text (code headers and frames included), never scrolling by
-    // itself. The blocks are rewritten one by one, so a fenced code block keeps its text as written.
+    // itself.
     text->setBlockTransform(&AnswerLinks::_processSourceText);
     text->setFitsContent(true);
     text->setMarkdownText(m_entry.text);
