@@ -172,9 +172,10 @@ private Q_SLOTS:
 
         // Scrolled to the end, the last line is there and answers like any other.
         auto *thread = section->findChild<QScrollArea *>(QStringLiteral("commentThread"));
-        thread->verticalScrollBar()->setValue(thread->verticalScrollBar()->maximum());
-        QTRY_VERIFY(itemOf(*section, last));
-        QTRY_COMPARE(thread->verticalScrollBar()->value(), thread->verticalScrollBar()->maximum());
+        // Guessed heights turn into measured ones as lines are built, which may move the end: the
+        // user scrolls on until it stays.
+        QScrollBar *bar = thread->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), itemOf(*section, last) && bar->value() == bar->maximum()));
         NoteCommentItem *item = itemOf(*section, last);
         QVERIFY(thread->viewport()->rect().contains(item->mapTo(thread->viewport(), item->rect().center())));
         QVERIFY(shown(*section).size() < count / 2);
