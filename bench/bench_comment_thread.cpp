@@ -102,8 +102,9 @@ void BM_OpenThread(benchmark::State &state)
         QApplication::processEvents();
         section->repaint();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (section->findChildren<hl::NoteCommentItem *>().size() != kComments)
-            state.SkipWithError("the comments were not all shown");
+        // Lines are built as they come into view; the thread must still hold every comment.
+        if (section->commentCount() != kComments || section->findChildren<hl::NoteCommentItem *>().isEmpty())
+            state.SkipWithError("the comments were not all in the thread");
     }
 }
 BENCHMARK(BM_OpenThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

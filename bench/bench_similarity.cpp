@@ -52,6 +52,23 @@ void scoreOneQuestionAgainstAllNotes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * noteCount);
 }
 
+// The same scores as a search makes them: the question split into words once, each note once.
+void scoreOneSplitQuestionAgainstAllNotes(benchmark::State &state)
+{
+    const QStringList texts = noteTexts();
+    const QString question = QStringLiteral("What did the team decide about the Q4 budget in the meeting?");
+    const hl::TextSimilarity similarity;
+    for (auto _ : state) {
+        const hl::WordCounts questionWords = similarity.wordsOf(question);
+        double total = 0.0;
+        for (const QString &text : texts)
+            total += similarity.check(similarity.wordsOf(text), questionWords).similarity;
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * noteCount);
+}
+
 } // namespace
 
 BENCHMARK(scoreOneQuestionAgainstAllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(scoreOneSplitQuestionAgainstAllNotes)->Unit(benchmark::kMillisecond);

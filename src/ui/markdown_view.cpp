@@ -314,7 +314,9 @@ void MarkdownView::follow(const QUrl &url)
         Q_EMIT codeCopied(code);
         return;
     }
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+    if (m_linkHandler)
+        m_linkHandler(url);
+    else if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         QDesktopServices::openUrl(url);
 }
 

@@ -35,6 +35,9 @@ public:
     {
         m_transform = std::move(transform);
     }
+    // Takes over the links of the text (not the code blocks' copy links): the handler decides how a
+    // tapped link opens and what the user is told when it cannot.
+    void setLinkHandler(std::function<void(const QUrl &)> handler) { m_linkHandler = std::move(handler); }
     // False when the text gave an empty document although it was not blank.
     bool rendered() const { return m_rendered; }
 
@@ -71,6 +74,7 @@ private:
     bool m_rendered = true;
     bool m_fitsContent = false;
     std::function<QString(const QString &)> m_transform;
+    std::function<void(const QUrl &)> m_linkHandler;
     CodeHighlighter *m_highlighter;
     MarkdownImages *m_images;
     // The growing text's part laid out for good, and where its open last block starts.

@@ -10,6 +10,7 @@
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "features/collab/views/source_pill.h"
 #include "features/collab/views/url_sources_dialog.h"
+#include "ui/markdown_view.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -22,10 +23,14 @@
 #include "support/web_chat_fake/fake_web_chat_server.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using hl::NoteChatEntry;
 using hl::NoteChatMessageView;
@@ -60,6 +65,20 @@ hl::NoteReference note(const QString &title, qint64 likes)
     return reference;
 }
 
+// The target of the first link of a Markdown view.
+QString anchorHref(hl::MarkdownView &view)
+{
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor())
+                continue;
+            return fragment.charFormat().anchorHref();
+        }
+    }
+    return {};
+}
+
 NoteChatEntry answerWithEverySource()
 {
     NoteChatEntry entry;
@@ -76,6 +95,28 @@ NoteChatEntry answerWithEverySource()
 }
 
 } // namespace
+
+// Takes the web pages the desktop is asked to open instead of starting a browser.
+class RecordedPages : public QObject
+{
+    Q_OBJECT
+public:
+    RecordedPages()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~RecordedPages() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    QList<QUrl> pages;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { pages.append(url); }
+};
 
 class NoteChatViewsTest : public QObject
 {
@@ -168,6 +209,83 @@ private Q_SLOTS:
         view.render(plain, {.isAnswerComplete = true});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(pillLabels(view).isEmpty());
+    }
+
+    // A tapped link of an answer opens only a web or mail address; anything else says why not.
+    void answerLinksOpenOnlyWebAndMail_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("web page") << "https://www.garden.example/a" << QString()
+                                  << "https://www.garden.example/a";
+        QTest::newRow("script") << "javascript:alert(1)" << "Could not launch javascript:alert(1)" << QString();
+        QTest::newRow("local file") << "file:///etc/passwd" << "Could not launch file:///etc/passwd" << QString();
+        QTest::newRow("unparsable once decoded")
+            << "https://x.example/%25zz" << "Invalid URL: https://x.example/%25zz" << QString();
+    }
+
+    void answerLinksOpenOnlyWebAndMail()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, bar);
+        QFETCH(QString, opened);
+        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
+                                             .showUrls = [](const auto &) {},
+                                             .showChunks = [](const auto &) {},
+                                             .copyAnswer = [](const auto &) {},
+                                             .openMindMap = [](const auto &) {}};
+        QWidget host;
+        host.resize(500, 400);
+        auto *view = new NoteChatMessageView(actions, &host);
+        NoteChatEntry entry;
+        entry.id = 9;
+        entry.text = QStringLiteral("참고: [링크](%1)").arg(href);
+        view->render(entry, {.isAnswerComplete = true});
+        host.show();
+        auto *text = view->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
+        QVERIFY(text);
+        RecordedPages recorded;
+        // The link the view's document holds is the one tapped.
+        QCOMPARE(anchorHref(*text), href);
+        Q_EMIT text->anchorClicked(QUrl(href));
+        if (bar.isEmpty()) {
+            QCOMPARE(recorded.pages.size(), 1);
+            QCOMPARE(recorded.pages.first().toString(), opened);
+        } else {
+            QCOMPARE(hl::test::messageBarText(&host), bar);
+            QVERIFY(recorded.pages.isEmpty());
+        }
+    }
+
+    // Fenced code in an answer gets the shared header with its language and copy link, as on the chat
+    // page, and the answer is as tall as its text with the header.
+    void answerCodeBlocksHaveTheSharedHeader()
+    {
+        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
+                                             .showUrls = [](const auto &) {},
+                                             .showChunks = [](const auto &) {},
+                                             .copyAnswer = [](const auto &) {},
+                                             .openMindMap = [](const auto &) {}};
+        QWidget host;
+        host.resize(420, 420);
+        auto *layout = new QVBoxLayout(&host);
+        auto *view = new NoteChatMessageView(actions, &host);
+        layout->addWidget(view);
+        layout->addStretch(1);
+        NoteChatEntry entry;
+        entry.id = 10;
+        entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n");
+        view->render(entry, {.isAnswerComplete = true});
+        host.show();
+        auto *text = view->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
+        QVERIFY(text);
+        const QString plain = text->document()->toPlainText();
+        QVERIFY2(plain.contains(QStringLiteral("python")), qPrintable(plain));
+        QVERIFY2(plain.contains(QStringLiteral("print(\"water\")")), qPrintable(plain));
+        QVERIFY(text->height() >= int(text->document()->size().height()));
+        const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("note_chat_code_block.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void pdfChunksAreNumbered()

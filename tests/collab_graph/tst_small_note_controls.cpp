@@ -2,6 +2,7 @@
 #include "features/collab/views/author_avatar.h"
 #include "features/collab/views/checkbox_builder.h"
 #include "features/collab/views/donation_dialog.h"
+#include "features/collab/views/donation_dialog_extension.h"
 #include "features/collab/views/note_notifi.h"
 #include "features/collab/views/note_stat_item.h"
 #include "features/notes/models/note_relation_model.h"
@@ -23,6 +24,7 @@
 #include <memory>
 
 using hl::DonationDialog;
+using hl::DonationDialogExtension;
 using hl::NoteModel;
 using hl::NoteStatItem;
 using hl::test::LocalBackend;
@@ -209,6 +211,41 @@ private Q_SLOTS:
         QCOMPARE(manages, 1);
         QVERIFY(!dialog->isVisible());
         delete alive.data();
+    }
+
+    void openedDonationDialogClosesFromOutside_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::addRow("a click outside") << false;
+        QTest::addRow("Escape") << true;
+    }
+
+    void openedDonationDialogClosesFromOutside()
+    {
+        QFETCH(bool, byEscape);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        QCoro::Task<void> opening = DonationDialogExtension::showDonationDialog(m_host.get(), m_bob->id());
+        QPointer<DonationDialog> dialog = m_host->findChild<DonationDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(controlShowsLabel(*dialog, QStringLiteral("bob")), 10000);
+        QVERIFY(dialog->isVisible());
+        const QString shot = hl::test::checkedScreenshot(*m_host, QStringLiteral("donation_dialog_opened.png"),
+                                                         QStringLiteral("다음 작성자에게 후원합니다"));
+        QVERIFY2(shot.isEmpty(), qPrintable(shot));
+
+        // A click on the dialog itself leaves it open.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() / 2, 10));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!opening.isReady());
+
+        if (byEscape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(m_host->findChild<QWidget *>(QStringLiteral("donationBarrier")), Qt::LeftButton, {},
+                              QPoint(5, 5));
+        hl::test::waitFor(std::move(opening));
+        QTRY_VERIFY(!dialog);
     }
 
     void checklistBoxPassesCheckedAndUnchecked()

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,6 +140,47 @@ private Q_SLOTS:
         // Nothing of the thread stays behind unseen.
         QCOMPARE(hl::test::countOf(commentsOfNote, noteId), 1);
         QVERIFY(itemOf(*section, other));
+    }
+
+    void aLongThreadBuildsTheLinesInViewAndTheRestOnScrolling()
+    {
+        ReviewFixture fixture;
+        const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
+        constexpr int count = 120;
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.note_comments (note_id, creator_id, content, created_at) "
+                           "select $1, $2, '의견 ' || i, timestamptz '2026-12-14 00:00:00+00' + i * interval '1 minute' "
+                           "from generate_series(1, %1) i")
+                .arg(count),
+            {noteId, fixture.alice().id()});
+        const QString last = LocalBackend::instance().sqlValue(
+            QStringLiteral("select id from public.note_comments where content = $1"),
+            {QStringLiteral("의견 %1").arg(count)});
+
+        auto *layout = new QVBoxLayout(&fixture.bobWindow());
+        auto *section =
+            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        layout->addWidget(section);
+        fixture.bobWindow().resize(480, 360);
+        fixture.bobWindow().show();
+        QTRY_COMPARE(section->commentCount(), count);
+        // Once the author's profile is in, the first lines show who wrote them.
+        QTRY_VERIFY(!shown(*section).isEmpty());
+        QTRY_COMPARE(shown(*section).first(), QStringLiteral("alice|의견 1|0"));
+        QVERIFY2(shown(*section).size() < count / 2, qPrintable(QString::number(shown(*section).size())));
+        QVERIFY(!itemOf(*section, last));
+
+        // Scrolled to the end, the last line is there and answers like any other.
+        auto *thread = section->findChild<QScrollArea *>(QStringLiteral("commentThread"));
+        // Guessed heights turn into measured ones as lines are built, which may move the end: the
+        // user scrolls on until it stays.
+        QScrollBar *bar = thread->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), itemOf(*section, last) && bar->value() == bar->maximum()));
+        NoteCommentItem *item = itemOf(*section, last);
+        QVERIFY(thread->viewport()->rect().contains(item->mapTo(thread->viewport(), item->rect().center())));
+        QVERIFY(shown(*section).size() < count / 2);
+        QTest::mouseClick(item->findChild<QPushButton *>(QStringLiteral("replyButton")), Qt::LeftButton);
+        QCOMPARE(section->findChild<QLabel *>(QStringLiteral("replyChip"))->text(), QStringLiteral("@alice"));
     }
 
     void aFailedDeletionIsShown()

@@ -108,9 +108,12 @@ private Q_SLOTS:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(double, expected);
-        const double similarity = TextSimilarity().check(a, b).similarity;
+        const TextSimilarity measure;
+        const double similarity = measure.check(a, b).similarity;
         QCOMPARE(similarity, expected);
-        QCOMPARE(TextSimilarity().check(b, a).similarity, similarity);
+        QCOMPARE(measure.check(b, a).similarity, similarity);
+        // Texts split once beforehand score the same.
+        QCOMPARE(measure.check(measure.wordsOf(a), measure.wordsOf(b)).similarity, similarity);
     }
 };
 

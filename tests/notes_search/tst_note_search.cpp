@@ -1,3 +1,6 @@
+#include "document/similarity/text_similarity.h"
+#include "features/notes/repo/counted_likes.h"
+#include "features/notes/repo/note_search_ranking.h"
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
 #include "support/backend/local_backend.h"
@@ -157,6 +160,90 @@ private Q_SLOTS:
             QVERIFY2(!line.startsWith(QStringLiteral("Error in note search")), qPrintable(line));
         QCOMPARE(lines.contains(QStringLiteral("////// Search Note response (second query - all notes)////")),
                  loadsEverything);
+    }
+
+    // The database's keep-filter against the ranking's own, on one table of awkward notes: printed
+    // embeds, numbers, a document that is a bare text or a map, Unicode case and blanks, wildcard
+    // characters, another user's shared and private notes.
+    void backendKeepsWhatTheRankingKeeps_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("kept");
+
+        QTest::newRow("word in a shared title, private one left out")
+            << QStringLiteral("zeppelin") << QStringLiteral("where is the hangar") << 1;
+        QTest::newRow("blank question keeps every readable note") << QStringLiteral("nothing") << QString() << 11;
+        QTest::newRow("keyword in title and text") << QStringLiteral("budget") << QStringLiteral("???") << 2;
+        QTest::newRow("Hangul words of the question") << QStringLiteral("없는말") << QStringLiteral("회의 일정은 언제")
+                                                      << 1;
+        QTest::newRow("printed embed") << QStringLiteral("image") << QStringLiteral("???") << 1;
+        QTest::newRow("printed numbers and literals")
+            << QStringLiteral("1.5true") << QStringLiteral("???") << 1;
+        QTest::newRow("printed list") << QStringLiteral("[1, two]") << QStringLiteral("???") << 1;
+        QTest::newRow("document that is a bare text") << QStringLiteral("plain string") << QStringLiteral("???")
+                                                      << 1;
+        QTest::newRow("document that is a map") << QStringLiteral("{insert: odd}") << QStringLiteral("???")
+                                                << 1;
+        QTest::newRow("Unicode lower case") << QStringLiteral("ÉCOLE") << QStringLiteral("ΣΊΣΥΦΟΣ") << 1;
+        QTest::newRow("wildcards are literal") << QStringLiteral("x%") << QStringLiteral("done_now") << 1;
+        QTest::newRow("blanks ignored, Unicode blanks too")
+            << QStringLiteral("hangar visit notes") << QStringLiteral("budget plan") << 3;
+        // 3 / 10 is exactly the share that keeps a note; 2 / 10 is not.
+        QTest::newRow("three words of ten")
+            << QStringLiteral("nothing") << QStringLiteral("quarterly budget plan w4 w5 w6 w7 w8 w9 w10") << 1;
+        QTest::newRow("two words of ten")
+            << QStringLiteral("nothing") << QStringLiteral("quarterly budget w3 w4 w5 w6 w7 w8 w9 w10") << 0;
+        QTest::newRow("leading blank: the empty word counts")
+            << QStringLiteral("nothing") << QStringLiteral(" zzz") << 11;
+        QTest::newRow("particles only") << QStringLiteral("nothing") << QStringLiteral("의 이 가") << 0;
+    }
+
+    void backendKeepsWhatTheRankingKeeps()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, question);
+        QFETCH(int, kept);
+        NotesUser me(QStringLiteral("me"));
+        NotesUser other(QStringLiteral("other"));
+        const QList<std::pair<QString, QString>> mineToStore{
+            {QStringLiteral("Budget plan"), QStringLiteral(R"([{"insert":"Quarterly budget\n"}])")},
+            {QStringLiteral("회의 메모"), QStringLiteral(R"([{"insert":"다음 주 예산 회의\n"}])")},
+            {QStringLiteral("Embeds"),
+             QStringLiteral(R"([{"insert":"see "},{"insert":{"image":"https://example.com/a.png"}},)"
+                            R"({"insert":"\n","attributes":{"header":1}}])")},
+            {QStringLiteral("Numbers"),
+             QStringLiteral(R"([{"insert":1.5},{"insert":true},{"insert":null},{"insert":[1,"two"]},)"
+                            R"({"attributes":{"bold":true}},"stray",{"insert":"\n"}])")},
+            {QStringLiteral("Plain"), QStringLiteral(R"("a plain string document")")},
+            {QStringLiteral("Map"), QStringLiteral(R"({"insert":"odd"})")},
+            {QStringLiteral("Ünïcode École"), QStringLiteral(R"([{"insert":"Straße Σίσυφος\n"}])")},
+            {QStringLiteral("x% y_z"), QStringLiteral(R"([{"insert":"100% done_now\n"}])")},
+            {QStringLiteral("Spaced  words"), QStringLiteral(R"([{"insert":"bud get\tplan\n"}])")},
+            {QStringLiteral("Empty"), QStringLiteral("[]")},
+        };
+        auto &backend = LocalBackend::instance();
+        for (const auto &[title, content] : mineToStore)
+            backend.sql(QStringLiteral("insert into public.notes (title, content, creator_id) values ($1, $2::jsonb, $3)"),
+                        {title, content, me.id()});
+        backend.sql(QStringLiteral("insert into public.notes (title, content, creator_id, is_shared) values "
+                                   "('ZEPPELIN trip', $1::jsonb, $2, true), ('secret zeppelin', '[]', $2, false)"),
+                    {QStringLiteral("[{\"insert\":\"Hangar\u3000visit\u00a0notes\\n\"}]"), other.id()});
+
+        // The reference: every readable note read back, filtered by the ranking.
+        const QJsonArray everything = hl::test::waitFor(
+            me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute());
+        const hl::TextSimilarity similarity;
+        const hl::NoteSearchRanking ranking(keyword, question, similarity);
+        QJsonArray expected;
+        for (const QJsonValue &row : everything) {
+            if (ranking.keeps(row.toObject()))
+                expected.append(row);
+        }
+
+        const QJsonArray got = hl::test::waitFor(me.repository().notesKeptBySearch(keyword, question, me.id()));
+        QCOMPARE(got, expected);
+        QCOMPARE(got.size(), kept);
     }
 
     void keepsTheTenBest()

@@ -38,12 +38,15 @@ QString trimmed(const QString &text)
 
 QString withoutWhiteSpace(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
+    // Written in place into a buffer of the full length: searches strip whole documents with this.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    qsizetype kept = 0;
     for (const QChar c : text) {
         if (!isWhiteSpace(c))
-            out.append(c);
+            to[kept++] = c;
     }
+    out.truncate(kept);
     return out;
 }
 

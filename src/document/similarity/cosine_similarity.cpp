@@ -24,9 +24,11 @@ CosineSimilarity::CosineSimilarity(SimpleTextProcessor processor) : m_processor(
 
 double CosineSimilarity::calculate(const QString &a, const QString &b) const
 {
-    const WordCounts va = m_processor.processText(a);
-    const WordCounts vb = m_processor.processText(b);
+    return calculate(m_processor.processText(a), m_processor.processText(b));
+}
 
+double CosineSimilarity::calculate(const WordCounts &va, const WordCounts &vb)
+{
     // Words of only one side add nothing to the dot product, so walking one side's words covers the
     // union of both.
     double dot = 0.0;

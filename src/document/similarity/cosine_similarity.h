@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/similarity/simple_text_processor.h"
+#include "document/similarity/word_counts.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@ public:
     explicit CosineSimilarity(SimpleTextProcessor processor = {});
 
     double calculate(const QString &a, const QString &b) const;
+    // The same for texts already split into words, so one text compared with many is split once.
+    static double calculate(const WordCounts &a, const WordCounts &b);
 
 private:
     SimpleTextProcessor m_processor;

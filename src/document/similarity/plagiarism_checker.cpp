@@ -13,6 +13,11 @@ PlagiarismResult PlagiarismChecker::checkPlagiarism(const QString &a, const QStr
     return {roundToHundredths(_cosineSimilarity.calculate(a, b))};
 }
 
+PlagiarismResult PlagiarismChecker::checkPlagiarism(const WordCounts &a, const WordCounts &b) const
+{
+    return {roundToHundredths(CosineSimilarity::calculate(a, b))};
+}
+
 double roundToHundredths(double value)
 {
     if (!std::isfinite(value))

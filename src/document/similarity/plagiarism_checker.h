@@ -15,6 +15,7 @@ public:
     PlagiarismChecker();
 
     PlagiarismResult checkPlagiarism(const QString &a, const QString &b) const;
+    PlagiarismResult checkPlagiarism(const WordCounts &a, const WordCounts &b) const;
 
 private:
     SimpleTextProcessor m_processor;

@@ -7,20 +7,39 @@
 #include "ui/activity_spinner.h"
 #include "ui/flow_layout.h"
 #include "ui/markdown_view.h"
+#include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
-
 #include <QLabel>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <chrono>
 
 namespace hl {
 
 namespace {
 
 constexpr QColor orange{0xFF, 0x98, 0x00};
+
+// A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
+// or mail address the system opens; else the user is told why nothing opened.
+void openAnswerLink(QWidget *context, const QUrl &link)
+{
+    const QString target = link.toString(QUrl::FullyEncoded);
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QUrl parsed(decoded, QUrl::StrictMode);
+    if (!parsed.isValid() || decoded.isEmpty()) {
+        showMessageBar(context, QStringLiteral("Invalid URL: ") + target);
+        return;
+    }
+    if (!AnswerLinks::isOpenable(parsed) || !QDesktopServices::openUrl(parsed))
+        showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
+}
 
 bool sameEntry(const NoteChatEntry &a, const NoteChatEntry &b)
 {
@@ -125,8 +144,17 @@ QWidget *NoteChatMessageView::buildAnswer()
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setStyleSheet(QStringLiteral("background: transparent;"));
-    text->setMarkdownText(AnswerLinks::_processSourceText(m_entry.text));
-    // Part of the list: as tall as its text, never scrolling by itself.
+    text->setLinkHandler([this](const QUrl &link) { openAnswerLink(this, link); });
+    connect(text, &MarkdownView::codeCopied, this, [this] {
+        MessageBarOptions options;
+        options.duration = std::chrono::seconds(1);
+        showMessageBar(this, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
+    });
+    // Part of the list: as tall as its text (code headers and frames included), never scrolling by
+    // itself.
+    text->setBlockTransform(&AnswerLinks::_processSourceText);
+    text->setFitsContent(true);
+    text->setMarkdownText(m_entry.text);
     text->document()->setTextWidth(answerWidth);
     text->setFixedHeight(int(text->document()->size().height()) + 4);
     column->addWidget(text);

@@ -7,6 +7,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/view_models/comment_thread.h"
 #include "features/collab/view_models/note_comment_section_view_model.h"
+#include "features/collab/views/comment_thread_view.h"
 #include "features/collab/views/note_comment_item.h"
 #include "features/notes/view_models/note_comment_notifier.h"
 #include "ui/confirm_delete_dialog.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,11 +62,12 @@ NoteCommentSection::NoteCommentSection(QString noteOwnerId, QString noteId, QStr
     m_error->setObjectName(QStringLiteral("commentsError"));
     m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error, 1);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new CommentThreadView(this);
     m_scroll->setObjectName(QStringLiteral("commentThread"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll, 1);
+    connect(m_scroll, &CommentThreadView::replyRequested, this, &NoteCommentSection::_startReplying);
+    connect(m_scroll, &CommentThreadView::deleteRequested, this,
+            [this](const QString &id) { spawn(_deleteComment(id), QStringLiteral("Error deleting comment: ")); });
 
     m_inputRow = new QWidget(this);
     auto *inputLayout = new QHBoxLayout(m_inputRow);
@@ -108,6 +109,11 @@ NoteCommentSection::NoteCommentSection(QString noteOwnerId, QString noteId, QStr
 }
 
 NoteCommentSection::~NoteCommentSection() = default;
+
+qsizetype NoteCommentSection::commentCount() const
+{
+    return m_scroll->rowCount();
+}
 
 void NoteCommentSection::fitInput()
 {
@@ -170,11 +176,7 @@ void NoteCommentSection::render()
 
 void NoteCommentSection::renderThread(const QList<NoteCommentModel> &comments)
 {
-    auto *thread = new QWidget;
-    thread->setObjectName(QStringLiteral("commentList"));
-    auto *layout = new QVBoxLayout(thread);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QList<CommentThreadView::Row> rows;
     for (const ThreadedComment &entry : commentThread(comments)) {
         const NoteCommentModel &comment = entry.comment;
         watchAuthor(comment.creatorId);
@@ -184,18 +186,9 @@ void NoteCommentSection::renderThread(const QList<NoteCommentModel> &comments)
             .byViewer = comment.creatorId == m_currentUserId,
             .isReply = entry.depth > 0,
         };
-        auto *item = new NoteCommentItem(comment, look, thread);
-        layout->addWidget(item);
-        const QString id = comment.id.value_or(QString());
-        const QString authorId = comment.creatorId;
-        connect(item, &NoteCommentItem::replyRequested, this,
-                [this, id, authorId] { _startReplying(id, authorId); });
-        connect(item, &NoteCommentItem::deleteRequested, this,
-                [this, id] { spawn(_deleteComment(id), QStringLiteral("Error deleting comment: ")); });
+        rows.append(CommentThreadView::Row{comment, look});
     }
-    layout->addStretch(1);
-    // The old list goes with its items; a click that started in it has finished by now.
-    m_scroll->setWidget(thread);
+    m_scroll->setRows(std::move(rows));
 }
 
 void NoteCommentSection::showReplyTarget()

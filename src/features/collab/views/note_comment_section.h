@@ -14,12 +14,12 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace hl {
 
+class CommentThreadView;
 class CustomLoadingIndicator;
 class ProviderContainer;
 
@@ -34,6 +34,8 @@ public:
 
     QPlainTextEdit *input() const { return m_input; }
     QToolButton *sendButton() const { return m_send; }
+    // How many comment lines the thread holds, built or not.
+    qsizetype commentCount() const;
 
     // "답글" on the comment: the next comment sent answers it.
     void _startReplying(const QString &commentId, const QString &authorId);
@@ -67,7 +69,7 @@ private:
 
     CustomLoadingIndicator *m_loading;
     QLabel *m_error;
-    QScrollArea *m_scroll;
+    CommentThreadView *m_scroll;
     QWidget *m_inputRow;
     QLabel *m_replyChip;
     QPlainTextEdit *m_input;

@@ -7,6 +7,7 @@
 #include "features/notes/models/note_model.h"
 #include "features/notes/models/note_relation_model.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -107,6 +108,10 @@ public:
     // model drew from it; best first. A failure is printed, then passed on: a search that could not
     // run is not a search that found nothing.
     QCoro::Task<QList<NoteModel>> searchNotes(QString keyword, QString userQuery, QString userId) const;
+    // Every readable note the search's ranking keeps for this keyword and question, as note rows with
+    // their like counts, in stored order: the search's last resort, decided by the database so that
+    // only these rows travel.
+    QCoro::Task<QJsonArray> notesKeptBySearch(QString keyword, QString userQuery, QString userId) const;
 
 private:
     backend::SupabaseClient &client() const;

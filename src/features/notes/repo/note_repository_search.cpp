@@ -10,6 +10,7 @@
 #include "features/notes/repo/note_search_ranking.h"
 
 #include <QFuture>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -71,6 +72,19 @@ QCoro::Task<QList<NoteModel>> NoteRepository::searchNotes(QString keyword, QStri
     }
 }
 
+QCoro::Task<QJsonArray> NoteRepository::notesKeptBySearch(QString keyword, QString userQuery,
+                                                         QString userId) const
+{
+    const NoteSearchRanking terms(keyword, userQuery, m_similarity);
+    const QJsonObject args{{QStringLiteral("user_id_param"), userId},
+                           {QStringLiteral("keyword_compact"), terms.keywordCompact()},
+                           {QStringLiteral("question_compact"), terms.questionCompact()},
+                           {QStringLiteral("question_words"), QJsonArray::fromStringList(terms.questionWords())}};
+    const backend::RpcCall call = client().rpc(QStringLiteral("notes_kept_by_search"), args);
+    const QJsonValue rows = co_await call;
+    co_return rows.toArray();
+}
+
 QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString userQuery,
                                                         QString userId) const
 {
@@ -102,9 +116,8 @@ QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString
     printLine(QString::number(candidates.size()));
 
     if (candidates.isEmpty()) {
-        RestQuery everything = table(QStringLiteral("notes")).select(notesWithLikesColumns());
-        everything.orFilter(access);
-        candidates = co_await everything;
+        // Every readable note is a candidate now: only those the ranking would keep travel.
+        candidates = co_await notesKeptBySearch(keyword, userQuery, userId);
         printLine(QStringLiteral("////// Search Note response (second query - all notes)////"));
         printLine(u"Total notes to filter: " + QString::number(candidates.size()));
     }

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -22,27 +23,25 @@ const QStringList particles{QStringLiteral("의"), QStringLiteral("이"), QStrin
                             QStringLiteral("을"), QStringLiteral("를"), QStringLiteral("에"),
                             QStringLiteral("는"), QStringLiteral("과"), QStringLiteral("및")};
 
-bool isAsciiWord(QChar c)
+// Whether `needle`, which holds no white space, is part of `text` once the text's white space is
+// dropped; found without making that copy of the text.
+bool holdsIgnoringWhiteSpace(QStringView text, QStringView needle)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
-bool isBoundary(const QString &text, qsizetype at)
-{
-    const bool before = at > 0 && isAsciiWord(text.at(at - 1));
-    const bool after = at < text.size() && isAsciiWord(text.at(at));
-    return before != after;
-}
-
-// `needle` between two word boundaries, where a word character is an ASCII letter, digit or '_'.
-bool containsAsWord(const QString &text, const QString &needle)
-{
-    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1)) {
-        if (isBoundary(text, at) && isBoundary(text, at + needle.size()))
+    if (needle.isEmpty())
+        return true;
+    const QChar first = needle.front();
+    for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
+        qsizetype matched = 1;
+        for (qsizetype next = at + 1; matched < needle.size() && next < text.size(); ++next) {
+            const QChar c = text[next];
+            if (isWhiteSpace(c))
+                continue;
+            if (c != needle[matched])
+                break;
+            ++matched;
+        }
+        if (matched == needle.size())
             return true;
-        if (at >= text.size())
-            break;
     }
     return false;
 }
@@ -58,49 +57,66 @@ QString titleOf(const QJsonObject &row)
 } // namespace
 
 NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const TextSimilarity &similarity)
-    : m_keyword(trimmed(keyword))
-    , m_keywordLowered(lowered(m_keyword))
-    , m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(m_keyword)))
+    : m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(keyword)))
     , m_queryWithoutSpaces(withoutWhiteSpace(userQuery))
     , m_queryWithoutSpacesLowered(lowered(m_queryWithoutSpaces))
     , m_queryWords(splitAtWhiteSpace(lowered(userQuery)))
     , m_similarity(similarity)
+    , m_queryBag(similarity.wordsOf(m_queryWithoutSpaces))
 {
     m_queryWords.removeIf([](const QString &word) { return particles.contains(word); });
 }
 
+NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content) const
+{
+    return Texts{.title = lowered(title), .content = lowered(content)};
+}
+
 bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &content) const
 {
-    if (lowered(withoutWhiteSpace(title)).contains(m_queryWithoutSpacesLowered) ||
-        lowered(withoutWhiteSpace(content)).contains(m_queryWithoutSpacesLowered))
+    return answersQuestion(textsOf(title, content));
+}
+
+bool NoteSearchRanking::answersQuestion(const Texts &texts) const
+{
+    if (holdsIgnoringWhiteSpace(texts.title, m_queryWithoutSpacesLowered) ||
+        holdsIgnoringWhiteSpace(texts.content, m_queryWithoutSpacesLowered))
         return true;
     if (m_queryWords.isEmpty())
         return false;
-    const QString text = lowered(title + u' ' + content);
-    const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(),
-                                     [&](const QString &word) { return text.contains(word); });
+    // A word holds no white space, so it is in "title content" exactly when it is in one of the two.
+    const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(), [&](const QString &word) {
+        return texts.title.contains(word) || texts.content.contains(word);
+    });
     return double(found) / double(m_queryWords.size()) >= 0.3;
 }
 
-bool NoteSearchRanking::keeps(const QString &title, const QString &content) const
+bool NoteSearchRanking::keeps(const Texts &texts) const
 {
-    return containsAsWord(lowered(title), m_keywordLowered) ||
-           containsAsWord(lowered(content), m_keywordLowered) ||
-           lowered(withoutWhiteSpace(title)).contains(m_keywordWithoutSpacesLowered) ||
-           lowered(withoutWhiteSpace(content)).contains(m_keywordWithoutSpacesLowered) ||
-           containsUserQuery(title, content);
+    // A text holding the keyword as a word holds it with the blanks removed too, so the blank-free
+    // test answers for both.
+    return holdsIgnoringWhiteSpace(texts.title, m_keywordWithoutSpacesLowered) ||
+           holdsIgnoringWhiteSpace(texts.content, m_keywordWithoutSpacesLowered) || answersQuestion(texts);
 }
 
-double NoteSearchRanking::score(const QString &title, const QString &content) const
+bool NoteSearchRanking::keeps(const QJsonObject &row) const
 {
-    const QString titleWithoutSpaces = withoutWhiteSpace(title);
-    const QString contentWithoutSpaces = withoutWhiteSpace(content);
+    const QString title = titleOf(row);
+    const QString content = document::contentText(row.value(QStringLiteral("content")));
+    return keeps(textsOf(title, content));
+}
+
+double NoteSearchRanking::score(const Texts &texts) const
+{
     // Each side reaches the measure as one word, so these are 1.0 for the same word and 0.0 otherwise.
-    const double t = !titleWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(titleWithoutSpaces, m_queryWithoutSpaces).similarity
+    // The measure lowers what it reads, so the lowered forms score as the texts themselves would.
+    const QString titleCompact = withoutWhiteSpace(texts.title);
+    const QString contentCompact = withoutWhiteSpace(texts.content);
+    const double t = !titleCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(titleCompact), m_queryBag).similarity
                          : 0.0;
-    const double c = !contentWithoutSpaces.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(contentWithoutSpaces, m_queryWithoutSpaces).similarity
+    const double c = !contentCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
+                         ? m_similarity.check(m_similarity.wordsOf(contentCompact), m_queryBag).similarity
                          : 0.0;
     return 0.3 * t + 0.7 * c + 0.2;
 }
@@ -112,8 +128,9 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
         const QJsonObject row = value.toObject();
         const QString title = titleOf(row);
         const QString content = document::contentText(row.value(QStringLiteral("content")));
-        if (keeps(title, content))
-            kept.append(Scored{noteWithCountedLikes(row), score(title, content)});
+        const Texts texts = textsOf(title, content);
+        if (keeps(texts))
+            kept.append(Scored{noteWithCountedLikes(row), score(texts)});
     }
     return kept;
 }

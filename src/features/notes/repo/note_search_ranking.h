@@ -1,15 +1,17 @@
 #pragma once
 
+#include "document/similarity/text_similarity.h"
+#include "document/similarity/word_counts.h"
 #include "features/notes/models/note_model.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace hl {
 
-class TextSimilarity;
 
 // The local half of the keyword search: keeps the candidate rows that hold the keyword as a word,
 // hold it with blanks ignored, or answer the question's words, scores them by similarity to the
@@ -34,6 +36,15 @@ public:
     // ignored), or at least 30 % of the question's words other than particles.
     bool containsUserQuery(const QString &title, const QString &content) const;
 
+    // Whether a note row is one the search keeps, before any cut.
+    bool keeps(const QJsonObject &row) const;
+
+    // What the backend needs to keep the same notes: the keyword and the question lowered and without
+    // white space, and the question's words lowered, particles left out.
+    const QString &keywordCompact() const { return m_keywordWithoutSpacesLowered; }
+    const QString &questionCompact() const { return m_queryWithoutSpacesLowered; }
+    const QStringList &questionWords() const { return m_queryWords; }
+
 private:
     struct Scored
     {
@@ -41,17 +52,26 @@ private:
         double score = 0;
     };
 
-    bool keeps(const QString &title, const QString &content) const;
-    double score(const QString &title, const QString &content) const;
+    // One note's title and content, each lowered once per note.
+    struct Texts
+    {
+        QString title;
+        QString content;
+    };
+
+    Texts textsOf(const QString &title, const QString &content) const;
+    bool answersQuestion(const Texts &texts) const;
+    bool keeps(const Texts &texts) const;
+    double score(const Texts &texts) const;
     QList<Scored> keptNotes(const QJsonArray &rows) const;
 
-    QString m_keyword;
-    QString m_keywordLowered;
     QString m_keywordWithoutSpacesLowered;
     QString m_queryWithoutSpaces;
     QString m_queryWithoutSpacesLowered;
     QStringList m_queryWords;
     const TextSimilarity &m_similarity;
+    // The question split once for every note it is scored against.
+    WordCounts m_queryBag;
 };
 
 } // namespace hl

@@ -1,0 +1,116 @@
+#include "features/collab/views/donation_dialog_extension.h"
+
+#include "features/collab/views/donation_dialog.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <coroutine>
+
+namespace hl {
+
+namespace {
+
+// A dimmed layer over the whole window under the dialog: the page cannot be reached while the dialog
+// is open, and a press on the layer (outside the dialog) closes it.
+class DonationBarrier : public QWidget
+{
+public:
+    explicit DonationBarrier(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("donationBarrier"));
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+
+    void hold(QDialog *dialog)
+    {
+        m_dialog = dialog;
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        // Presses the dialog's own parts leave unhandled come up here too; those keep it open.
+        if (m_dialog && !m_dialog->geometry().contains(event->position().toPoint()))
+            m_dialog->reject();
+    }
+
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x8A)); }
+
+private:
+    void place()
+    {
+        if (m_dialog)
+            m_dialog->move(rect().center() - m_dialog->rect().center());
+    }
+
+    QPointer<QDialog> m_dialog;
+};
+
+// Resumes the opener once the dialog has closed or been destroyed. Resuming is posted, so the opener
+// never continues inside the dialog's (or its window's) teardown.
+class DonationDialogClosed
+{
+public:
+    explicit DonationDialogClosed(QDialog *dialog) : m_dialog(dialog) {}
+
+    bool await_ready() const noexcept { return m_dialog.isNull(); }
+
+    void await_suspend(std::coroutine_handle<> opener)
+    {
+        m_finished = QObject::connect(m_dialog, &QDialog::finished, [this, opener] { settle(opener); });
+        m_destroyed = QObject::connect(m_dialog, &QObject::destroyed, [this, opener] { settle(opener); });
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    void settle(std::coroutine_handle<> opener)
+    {
+        QObject::disconnect(m_finished);
+        QObject::disconnect(m_destroyed);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [opener] { opener.resume(); }, Qt::QueuedConnection);
+    }
+
+    QPointer<QDialog> m_dialog;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_destroyed;
+};
+
+} // namespace
+
+QCoro::Task<void> DonationDialogExtension::showDonationDialog(QWidget *context, QString creatorId,
+                                                              std::function<void()> onManage)
+{
+    QWidget *window = context->window();
+    auto *barrier = new DonationBarrier(window);
+    // Sized for the window, then laid in the barrier as a card of the page rather than a window.
+    auto *dialog = new DonationDialog(std::move(creatorId), std::move(onManage), window);
+    dialog->setParent(barrier, Qt::Widget);
+    barrier->hold(dialog);
+    QObject::connect(dialog, &QDialog::finished, barrier, &QObject::deleteLater);
+    barrier->show();
+    barrier->raise();
+    dialog->show();
+    dialog->setFocus();
+    co_await DonationDialogClosed(dialog);
+}
+
+} // namespace hl
