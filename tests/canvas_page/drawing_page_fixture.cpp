@@ -48,7 +48,8 @@ DrawingScreenHost::DrawingScreenHost(SignedInUser &user, std::shared_ptr<CanvasM
     ProviderContainer *providers = &m_user.providers();
     m_screen = std::make_unique<ExcalidrawScreen>(
         std::move(canvas),
-        [providers](std::shared_ptr<CanvasModel> updated) {
+        [this, providers](std::shared_ptr<CanvasModel> updated) {
+            m_handedOver.append(updated->content);
             spawn(providers->notifier(canvasProvider)->updateCanvas(*updated),
                   QStringLiteral("Error saving canvas: "));
         },

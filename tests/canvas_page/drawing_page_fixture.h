@@ -4,6 +4,7 @@
 #include "features/canvas/views/excalidraw_screen.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -33,6 +34,8 @@ public:
     ExcalidrawScreen &screen() { return *m_screen; }
     QString exportFolder() const { return m_exports.filePath(QStringLiteral("picked")); }
     QString exportRoot() const { return m_exports.path(); }
+    // The content of every canvas the screen handed back, in order.
+    const QStringList &handedOver() const { return m_handedOver; }
     // Waits (on the screen's state) until the stored scene has been handed to the page.
     bool waitUntilLoaded();
     // Runs a script in the page and gives its value.
@@ -44,6 +47,7 @@ private:
     SignedInUser &m_user;
     QTemporaryDir m_profile;
     QTemporaryDir m_exports;
+    QStringList m_handedOver;
     std::unique_ptr<ExcalidrawScreen> m_screen;
 };
 

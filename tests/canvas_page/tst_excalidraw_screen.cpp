@@ -169,6 +169,31 @@ private Q_SLOTS:
             QCOMPARE(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 0);
     }
 
+    // Changes that come within a second of each other are one save, of the last of them.
+    void quickChangesAreOneSaveOfTheLast()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("빠른 스케치"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        // Four, five, then six shapes, as the page reports a user's quick strokes.
+        QCOMPARE(host.evaluate(QStringLiteral(R"JS((() => {
+  const shapes = (count) => Array.from({ length: count }, (_, i) =>
+    ({ id: "quick-" + i, type: "rectangle", x: i * 60, y: 0, width: 40, height: 40, isDeleted: false }));
+  for (const count of [4, 5, 6])
+    hearthloomHost.callHandler("onExcalidrawChange", { elements: shapes(count), appState: {}, files: {} },
+                               { userAction: true });
+  return 3;
+})())JS"))
+                     .toInt(),
+                 3);
+        QTRY_COMPARE_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 6,
+                                  30000);
+        for (const QString &content : host.handedOver()) {
+            const int shapes = hl::drawing_scene::elementCount(content);
+            QVERIFY2(shapes != 4 && shapes != 5, "a change was saved before the second was out");
+        }
+    }
+
     void changesBeforeTheSceneIsOnThePageAreNotSaved()
     {
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
