@@ -1,3 +1,4 @@
+#include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
 #include "features/canvas/models/canvas_model.h"
@@ -137,6 +138,65 @@ private Q_SLOTS:
         QCOMPARE(canvasRows(), 1);
         QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select content from public.canvases")),
                  canvas.content);
+    }
+
+    // A window closes (its container goes, the client stays) while one save of a drawing is in flight
+    // and the next waits its turn. The waiting one holds the newest drawing: it still goes out.
+    void aSaveQueuedWhenTheWindowClosesStillGoesOut()
+    {
+        CanvasModel canvas = newCanvas(QStringLiteral("닫히는 그림"));
+        canvas.id =
+            hl::test::waitFor(m_alice->providers().notifier(hl::canvasProvider)->createCanvas(canvas));
+        canvas.creatorId = m_alice->userId();
+
+        auto windowProviders = std::make_unique<hl::ProviderContainer>();
+        hl::useBackendClient(*windowProviders, m_alice->client());
+        hl::CanvasViewModel *canvases = windowProviders->notifier(hl::canvasProvider);
+        int ended = 0;
+        int failed = 0;
+        const auto settle = [](QCoro::Task<QString> task, int &ended, int &failed) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const hl::AppException &) {
+                ++failed;
+            }
+            ++ended;
+        };
+        canvas.content = QStringLiteral("first");
+        auto first = settle(canvases->updateCanvas(canvas), ended, failed);
+        canvas.content = QStringLiteral("second");
+        auto second = settle(canvases->updateCanvas(canvas), ended, failed);
+        windowProviders.reset();
+
+        QTRY_COMPARE(ended, 2);
+        QCOMPARE(failed, 0);
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select content from public.canvases where id = $1"), {*canvas.id}),
+                 QStringLiteral("second"));
+    }
+
+    // A save holds the repository to its end; when it gets its turn after the app has closed (the
+    // container, then the client), it fails and writes nothing instead of reaching the freed client.
+    void aSaveAfterTheClientIsGoneFailsAndWritesNothing()
+    {
+        CanvasModel canvas = newCanvas(QStringLiteral("남은 그림"));
+        canvas.id =
+            hl::test::waitFor(m_alice->providers().notifier(hl::canvasProvider)->createCanvas(canvas));
+        canvas.creatorId = m_alice->userId();
+        const std::shared_ptr<hl::CanvasRepository> repository =
+            m_alice->providers().read(hl::canvasRepositoryProvider);
+        m_alice.reset();
+
+        canvas.content = QStringLiteral("after the end");
+        try {
+            hl::test::waitFor(repository->saveCanvas(canvas));
+            QFAIL("a save went through a client that is gone");
+        } catch (const hl::AppException &error) {
+            QCOMPARE(error.message(), QStringLiteral("Error saving canvas: The backend client is gone."));
+        }
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select content from public.canvases where id = $1"), {*canvas.id}),
+                 QString());
     }
 
     void anUpdateThatMatchesNoRowFails()

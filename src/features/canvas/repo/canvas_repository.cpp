@@ -31,6 +31,13 @@ CanvasRepository::CanvasRepository(backend::SupabaseClient &client) : m_client(&
 {
 }
 
+backend::SupabaseClient &CanvasRepository::client() const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
 QCoro::Task<QString> CanvasRepository::saveCanvas(CanvasModel canvas)
 {
     try {
@@ -38,10 +45,11 @@ QCoro::Task<QString> CanvasRepository::saveCanvas(CanvasModel canvas)
             throw AppException(QStringLiteral("Creator ID cannot be empty"));
         if (!canvas.id) {
             const QJsonObject row =
-                co_await m_client->from(table).insert(canvas.toJson()).select(QStringLiteral("id")).single();
+                co_await client().from(table).insert(canvas.toJson()).select(QStringLiteral("id")).single();
             co_return row.value(u"id").toString();
         }
-        const QJsonArray updated = co_await m_client->from(table)
+        const QJsonArray updated = co_await client()
+                                       .from(table)
                                        .update(canvas.toJson())
                                        .eq(QStringLiteral("id"), *canvas.id)
                                        .eq(QStringLiteral("creator_id"), canvas.creatorId)
@@ -57,7 +65,8 @@ QCoro::Task<QString> CanvasRepository::saveCanvas(CanvasModel canvas)
 QCoro::Task<void> CanvasRepository::deleteCanvas(QString id, QString userId)
 {
     try {
-        const QJsonArray deleted = co_await m_client->from(table)
+        const QJsonArray deleted = co_await client()
+                                       .from(table)
                                        .deleteRows()
                                        .eq(QStringLiteral("id"), id)
                                        .eq(QStringLiteral("creator_id"), userId)
@@ -74,7 +83,8 @@ QCoro::Task<QList<CanvasModel>> CanvasRepository::fetchMyCanvases(QString userId
     try {
         backend::OrderOptions newestFirst;
         newestFirst.ascending = false;
-        const QJsonArray rows = co_await m_client->from(table)
+        const QJsonArray rows = co_await client()
+                                    .from(table)
                                     .select()
                                     .eq(QStringLiteral("creator_id"), userId)
                                     .order(QStringLiteral("created_at"), newestFirst);

@@ -4,6 +4,7 @@
 #include "features/canvas/models/canvas_model.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -18,7 +19,8 @@ namespace hl {
 
 // The signed-in user's drawings in `canvases`. Every failure prints a line and throws AppException
 // "Error saving canvas: ..." (deleting, fetching alike); a write that matched no row of the user is a
-// failure too.
+// failure too. It may outlive its client (a save still queued when the app closes): it then fails
+// with "The backend client is gone." and touches nothing.
 class CanvasRepository
 {
 public:
@@ -32,7 +34,9 @@ public:
     QCoro::Task<QList<CanvasModel>> fetchMyCanvases(QString userId);
 
 private:
-    backend::SupabaseClient *m_client;
+    backend::SupabaseClient &client() const;
+
+    QPointer<backend::SupabaseClient> m_client;
 };
 
 extern const Provider<std::shared_ptr<CanvasRepository>> canvasRepositoryProvider;

@@ -56,6 +56,15 @@ QCoro::Task<QString> CanvasViewModel::updateCanvas(CanvasModel canvas)
 QCoro::Task<QString> CanvasViewModel::save(CanvasModel canvas)
 {
     const auto guard = keepAlive();
+    // Taken before waiting: a queued save may get its turn after the container has let go of this
+    // view model. The repository then still writes while its client lives, and fails once it is gone.
+    std::shared_ptr<CanvasRepository> canvases;
+    try {
+        canvases = repository();
+    } catch (...) {
+        setError(std::current_exception());
+        throw;
+    }
     const QString key = canvas.localKey;
     co_await m_saves.acquire(key);
     std::exception_ptr failure;
@@ -63,7 +72,7 @@ QCoro::Task<QString> CanvasViewModel::save(CanvasModel canvas)
     try {
         if (!canvas.id && m_insertedIds.contains(key))
             canvas.id = m_insertedIds.value(key);
-        id = co_await repository()->saveCanvas(canvas);
+        id = co_await canvases->saveCanvas(canvas);
         m_insertedIds.insert(key, id);
         setData(EmptyValue{});
     } catch (...) {

@@ -1,0 +1,32 @@
+#include "features/canvas/views/drawing_web_page.h"
+
+#include "base/log/console.h"
+
+namespace hl {
+
+DrawingWebPage::DrawingWebPage(QWebEngineProfile *profile, QUrl home, QObject *parent)
+    : QWebEnginePage(profile, parent), m_home(std::move(home))
+{
+}
+
+bool DrawingWebPage::isHome(const QUrl &url) const
+{
+    return url.scheme() == m_home.scheme() && url.host() == m_home.host() && url.port() == m_home.port();
+}
+
+bool DrawingWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    // Sub-frames (embedded content of a drawing) may go where they like; they cannot reach the host.
+    if (!isMainFrame || isHome(url))
+        return true;
+    printLine(QStringLiteral("Navigation away from the drawing page refused: ") + url.toDisplayString());
+    return false;
+}
+
+void DrawingWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
+                                              const QString &)
+{
+    printLine(QStringLiteral("Console: ") + message);
+}
+
+} // namespace hl

@@ -1,0 +1,294 @@
+#include "drawing_page_fixture.h"
+
+#include "features/canvas/repo/canvas_repository.h"
+#include "features/canvas/services/drawing_scene.h"
+#include "support/ai_session/signed_in_user.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/console_capture.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/types.h>
+
+using hl::test::DrawingScreenHost;
+using hl::test::LocalBackend;
+using hl::test::SignedInUser;
+
+namespace {
+
+// Two shapes added through the drawing app's own API, as a script of the page.
+const QString addTwoShapes = QStringLiteral(R"JS((() => {
+  const elements = ExcalidrawLib.convertToExcalidrawElements([
+    { type: "rectangle", id: "rect-1", x: 40, y: 40, width: 220, height: 140, backgroundColor: "#a5d8ff" },
+    { type: "ellipse", id: "ellipse-1", x: 320, y: 80, width: 160, height: 160, backgroundColor: "#ffc9c9" },
+  ], { regenerateIds: false });
+  ExcalidrawApp.updateScene({ elements });
+  return elements.length;
+})())JS");
+
+const QString shownIds =
+    QStringLiteral("ExcalidrawApp.getSceneElements().map((element) => element.id).sort().join(',')");
+
+QString twoShapeScene()
+{
+    return QStringLiteral(
+        R"({"type":"excalidraw","version":2,"source":"https://excalidraw.com","elements":[)"
+        R"({"id":"a","type":"rectangle","x":0,"y":0,"width":50,"height":50,"isDeleted":false},)"
+        R"({"id":"b","type":"ellipse","x":80,"y":0,"width":50,"height":50,"isDeleted":false}],)"
+        R"("appState":{"viewBackgroundColor":"#ffffff"},"files":{}})");
+}
+
+QByteArray fetch(const QUrl &url, const QByteArray &method, int *status)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.sendCustomRequest(QNetworkRequest(url), method);
+    hl::test::waitFor([](QNetworkReply *r) -> QCoro::Task<void> {
+        co_await r;
+    }(reply));
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+} // namespace
+
+// The drawing screen with the real page in an offscreen web view, saving into the local backend.
+class ExcalidrawScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        LocalBackend::instance().reset();
+        m_alice = std::make_unique<SignedInUser>(QStringLiteral("alice@example.com"));
+    }
+
+    void cleanup() { m_alice.reset(); }
+
+    void shapesDrawnAreSavedAndComeBackOnReopening()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("회의 스케치"), QString());
+        const QString id = *canvas->id;
+        {
+            DrawingScreenHost host(*m_alice, canvas);
+            QVERIFY(host.waitUntilLoaded());
+            QVERIFY(host.screen().isStoredSceneShown());
+            QCOMPARE(host.screen().statusMessage(),
+                     QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."));
+            QCOMPARE(host.evaluate(addTwoShapes).toInt(), 2);
+            // The change waits out its second, then the host saves the row.
+            QTRY_VERIFY_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(id)) == 2,
+                                     30000);
+            const QJsonObject saved = QJsonDocument::fromJson(hl::test::storedContent(id).toUtf8()).object();
+            QCOMPARE(saved.value(QStringLiteral("type")).toString(), QStringLiteral("excalidraw"));
+            QCOMPARE(saved.value(QStringLiteral("version")).toInt(), 2);
+            QVERIFY(saved.value(QStringLiteral("appState")).isObject());
+            QVERIFY(saved.value(QStringLiteral("files")).isObject());
+
+            QVERIFY(hl::test::waitFor(host.screen().saveCurrentDiagram()));
+            QTRY_VERIFY_WITH_TIMEOUT(!host.screen().statusMessage(), 30000);
+            const QString problem = hl::test::checkedScreenshot(
+                host.screen(), QStringLiteral("excalidraw_screen.png"), QStringLiteral("회의 스케치"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+
+        const QList<hl::CanvasModel> rows = hl::test::waitFor(
+            m_alice->providers().read(hl::canvasRepositoryProvider)->fetchMyCanvases(m_alice->userId()));
+        QCOMPARE(rows.size(), 1);
+        DrawingScreenHost reopened(*m_alice, std::make_shared<hl::CanvasModel>(rows.first()));
+        QVERIFY(reopened.waitUntilLoaded());
+        QVERIFY(reopened.screen().isStoredSceneShown());
+        QCOMPARE(reopened.evaluate(shownIds).toString(), QStringLiteral("ellipse-1,rect-1"));
+    }
+
+    // What the page may put in place of a stored drawing: never its own empty start, nor anything
+    // while the stored scene is not on it; only what the user did.
+    void aStoredDrawingIsReplacedOnlyByTheUser_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("userActs");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("not JSON") << QStringLiteral("{\"elements\": [") << false << false << true;
+        QTest::newRow("elements not a list")
+            << QStringLiteral(R"({"elements": 5})") << false << false << true;
+        QTest::newRow("file of the wrong kind")
+            << QStringLiteral(
+                   R"({"elements": [{"id": "x", "type": "rectangle"}], "files": {"f": {"dataURL": 1, "mimeType": "image/png"}}})")
+            << false << false << true;
+        QTest::newRow("page empties a drawing by itself") << twoShapeScene() << true << false << true;
+        QTest::newRow("user clears the drawing") << twoShapeScene() << true << true << false;
+    }
+
+    void aStoredDrawingIsReplacedOnlyByTheUser()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, shown);
+        QFETCH(bool, userActs);
+        QFETCH(bool, kept);
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), content);
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        QCOMPARE(host.screen().isStoredSceneShown(), shown);
+        if (userActs)
+            host.evaluate(QStringLiteral("window.hearthloomUserActed = true"));
+
+        QSignalSpy processed(&host.screen(), &hl::ExcalidrawScreen::changeProcessed);
+        // The page empties its scene, and says so (an empty page says nothing of its own accord).
+        host.evaluate(QStringLiteral(
+            "ExcalidrawApp.updateScene({ elements: [] }); "
+            "hearthloomHost.callHandler('onExcalidrawChange', { elements: [], appState: {}, files: {} }, "
+            "{ userAction: window.hearthloomUserActed === true }); true"));
+        QVERIFY(processed.wait(30000));
+        const bool pulled = hl::test::waitFor(host.screen().saveCurrentDiagram());
+        QVERIFY(pulled);
+        // Every save the screen asked for has reached the backend.
+        QTRY_COMPARE_WITH_TIMEOUT(hl::test::storedContent(*canvas->id), canvas->content, 30000);
+        if (kept && !shown)
+            QCOMPARE(hl::test::storedContent(*canvas->id), content);
+        else if (kept)
+            QCOMPARE(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 2);
+        else
+            QCOMPARE(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 0);
+    }
+
+    // Changes that come within a second of each other are one save, of the last of them.
+    void quickChangesAreOneSaveOfTheLast()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("빠른 스케치"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        // Four, five, then six shapes, as the page reports a user's quick strokes.
+        QCOMPARE(host.evaluate(QStringLiteral(R"JS((() => {
+  const shapes = (count) => Array.from({ length: count }, (_, i) =>
+    ({ id: "quick-" + i, type: "rectangle", x: i * 60, y: 0, width: 40, height: 40, isDeleted: false }));
+  for (const count of [4, 5, 6])
+    hearthloomHost.callHandler("onExcalidrawChange", { elements: shapes(count), appState: {}, files: {} },
+                               { userAction: true });
+  return 3;
+})())JS"))
+                     .toInt(),
+                 3);
+        QTRY_COMPARE_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 6,
+                                  30000);
+        for (const QString &content : host.handedOver()) {
+            const int shapes = hl::drawing_scene::elementCount(content);
+            QVERIFY2(shapes != 4 && shapes != 5, "a change was saved before the second was out");
+        }
+    }
+
+    void changesBeforeTheSceneIsOnThePageAreNotSaved()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(!hl::test::waitFor(host.screen().saveCurrentDiagram()));
+        QVERIFY(host.waitUntilLoaded());
+        QCOMPARE(hl::test::storedContent(*canvas->id), twoShapeScene());
+        QCOMPARE(host.evaluate(QStringLiteral("ExcalidrawApp.getSceneElements().length")).toInt(), 2);
+    }
+
+    void theServerAnswersOnlyThePage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("root") << "/" << QByteArray("GET") << 200;
+        QTest::newRow("index") << "/index.html" << QByteArray("GET") << 200;
+        QTest::newRow("post to the root") << "/" << QByteArray("POST") << 200;
+        QTest::newRow("stylesheet") << "/style.css" << QByteArray("GET") << 404;
+        QTest::newRow("icon") << "/favicon.ico" << QByteArray("GET") << 404;
+        QTest::newRow("up the tree") << "/../index.html.bak" << QByteArray("GET") << 404;
+    }
+
+    void theServerAnswersOnlyThePage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
+        DrawingScreenHost host(*m_alice, canvas);
+        QUrl url = host.screen().pageUrl();
+        QVERIFY(url.isValid());
+        QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+        url.setPath(path);
+        int answered = 0;
+        const QByteArray body = fetch(url, method, &answered);
+        QCOMPARE(answered, status);
+        if (status == 404)
+            QCOMPARE(body, QByteArrayLiteral("404 Not Found"));
+        else
+            QVERIFY(body.contains("<div id=\"app\">"));
+    }
+
+    // Only the page's own bridge script can reach the host: a call without its token is dropped.
+    void aCallWithoutThePagesTokenIsRefused()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        hl::test::ConsoleCapture console;
+        host.evaluate(QStringLiteral(
+            "new QWebChannel(qt.webChannelTransport, (channel) => channel.objects.hearthloomBridge.call("
+            "'guessed', 'onExcalidrawChange', JSON.stringify([{ elements: [] }, { userAction: true }]), 1)); "
+            "true"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            console.lines().contains(
+                QStringLiteral("Refused a drawing page call without this page's token: onExcalidrawChange")),
+            30000);
+        QCOMPARE(hl::test::storedContent(*canvas->id), twoShapeScene());
+    }
+
+    // The page's process dies (killed here, by its id): the screen builds a new view, and the stored
+    // drawing is back on the page.
+    void aKilledPageIsBuiltAgain()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        QWebEngineView *first = host.screen().webView();
+        const qint64 pid = first->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        hl::test::ConsoleCapture console;
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.screen().isContentLoaded(), 30000);
+        QVERIFY(host.waitUntilLoaded());
+        QVERIFY(console.lines().contains(QStringLiteral("WebView 생성 실패, 재시도 중... (1/3)")));
+        QVERIFY(host.screen().webView()->isVisible());
+        QVERIFY(host.screen().isStoredSceneShown());
+        QCOMPARE(host.evaluate(QStringLiteral("ExcalidrawApp.getSceneElements().length")).toInt(), 2);
+        QCOMPARE(hl::drawing_scene::elementCount(hl::test::storedContent(*canvas->id)), 2);
+    }
+
+    void afterCleanupNothingIsSaved()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QVERIFY(host.waitUntilLoaded());
+        QVERIFY(hl::test::waitFor(host.screen().saveCurrentDiagram()));
+        hl::test::waitFor(host.screen().fullCleanup());
+        QVERIFY(!hl::test::waitFor(host.screen().saveCurrentDiagram()));
+    }
+
+private:
+    std::unique_ptr<SignedInUser> m_alice;
+};
+
+HL_REGISTER_TEST(ExcalidrawScreenTest);
+#include "tst_excalidraw_screen.moc"
