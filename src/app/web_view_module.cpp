@@ -1,12 +1,8 @@
 #include "app/web_view_module.h"
 
-#include "base/error/app_exception.h"
-#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/services/markmap_service.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace hl {
@@ -18,7 +14,7 @@ using CreateFactory = WebViewWindowFactory *(*)();
 
 } // namespace
 
-WebViewModule::WebViewModule(QString path) : m_path(std::move(path))
+WebViewModule::WebViewModule(QString path) : m_module(std::move(path))
 {
 }
 
@@ -27,18 +23,12 @@ WebViewModule::~WebViewModule() = default;
 
 QString WebViewModule::modulePath()
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    const QString beside = programFolder.filePath(moduleFileName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir(programFolder.filePath(QStringLiteral(HL_WEB_VIEW_MODULE_DIR))).filePath(moduleFileName);
+    return LoadableModule::locate(moduleFileName, QStringLiteral(HL_WEB_VIEW_MODULE_DIR));
 }
 
 bool WebViewModule::isAvailable() const
 {
-    // Web views need the widget application; a console-only process has none.
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr &&
-           (m_factory || QFileInfo::exists(m_path));
+    return m_module.isAvailable();
 }
 
 WebViewWindow *WebViewModule::createWindow(const WebViewWindowConfig &config)
@@ -48,20 +38,11 @@ WebViewWindow *WebViewModule::createWindow(const WebViewWindowConfig &config)
 
 WebViewWindowFactory &WebViewModule::factory()
 {
-    if (m_factory)
-        return *m_factory;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
-    m_library.setFileName(m_path);
-    // Every reference bound on loading: one the program cannot satisfy fails here, with its name in
-    // the error, instead of ending the program when a page first calls it.
-    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    const auto create = reinterpret_cast<CreateFactory>(m_library.resolve("hl_createWebViewWindowFactory"));
-    if (!create) {
-        printLine(QStringLiteral("The web-view module could not be loaded: ") + m_library.errorString());
-        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
+    if (!m_factory) {
+        const auto create = reinterpret_cast<CreateFactory>(
+            m_module.entry("hl_createWebViewWindowFactory", QStringLiteral("web-view")));
+        m_factory.reset(create());
     }
-    m_factory.reset(create());
     return *m_factory;
 }
 

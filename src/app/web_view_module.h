@@ -1,8 +1,7 @@
 #pragma once
 
 #include "features/ai/services/web_view_window_factory.h"
-
-#include <QLibrary>
+#include "ui/loadable_module.h"
 
 #include <memory>
 
@@ -10,10 +9,7 @@ namespace hl {
 
 class ProviderContainer;
 
-// The web-view windows, made by the module hearthloom-webview, which is loaded when the first one is
-// asked for: linked into the program, QtWebEngine would load its libraries and make a GL context at
-// every start, though most runs never show a web page. The module is looked for beside the program,
-// then in the program's library folder.
+// The web-view windows, made by the module hearthloom-webview, loaded when the first one is asked for.
 class WebViewModule : public WebViewWindowFactory
 {
 public:
@@ -29,8 +25,7 @@ public:
 private:
     WebViewWindowFactory &factory();
 
-    QString m_path;
-    QLibrary m_library;
+    LoadableModule m_module;
     std::unique_ptr<WebViewWindowFactory> m_factory;
 };
 

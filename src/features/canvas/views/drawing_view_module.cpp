@@ -1,9 +1,5 @@
 #include "features/canvas/views/drawing_view_module.h"
 
-#include "base/error/app_exception.h"
-#include "base/log/console.h"
-
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,7 +18,7 @@ const Provider<std::shared_ptr<DrawingViewFactory>> drawingViewFactoryProvider{
         return std::make_shared<DrawingViewModule>();
     }};
 
-DrawingViewModule::DrawingViewModule(QString path) : m_path(std::move(path))
+DrawingViewModule::DrawingViewModule(QString path) : m_module(std::move(path))
 {
 }
 
@@ -31,17 +27,12 @@ DrawingViewModule::~DrawingViewModule() = default;
 
 QString DrawingViewModule::modulePath()
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    const QString beside = programFolder.filePath(moduleFileName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir(programFolder.filePath(QStringLiteral(HL_DRAWING_MODULE_DIR))).filePath(moduleFileName);
+    return LoadableModule::locate(moduleFileName, QStringLiteral(HL_DRAWING_MODULE_DIR));
 }
 
 bool DrawingViewModule::isAvailable() const
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr &&
-           (m_factory || QFileInfo::exists(m_path));
+    return m_module.isAvailable();
 }
 
 DrawingView *DrawingViewModule::create(std::shared_ptr<CanvasModel> canvas,
@@ -52,19 +43,13 @@ DrawingView *DrawingViewModule::create(std::shared_ptr<CanvasModel> canvas,
 
 DrawingViewFactory &DrawingViewModule::factory()
 {
-    if (m_factory)
-        return *m_factory;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
-    m_library.setFileName(m_path);
-    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    const auto create = reinterpret_cast<CreateFactory>(m_library.resolve("hl_createDrawingViewFactory"));
-    if (!create) {
-        printLine(QStringLiteral("The drawing module could not be loaded: ") + m_library.errorString());
-        throw AppException(QStringLiteral("웹뷰를 사용할 수 없습니다."));
+    if (!m_factory) {
+        const auto create = reinterpret_cast<CreateFactory>(
+            m_module.entry("hl_createDrawingViewFactory", QStringLiteral("drawing")));
+        const QString pagePath =
+            QFileInfo(m_module.path()).dir().filePath(QStringLiteral("drawing/index.html"));
+        m_factory.reset(create(&pagePath));
     }
-    const QString pagePath = QFileInfo(m_path).dir().filePath(QStringLiteral("drawing/index.html"));
-    m_factory.reset(create(&pagePath));
     return *m_factory;
 }
 

@@ -2,18 +2,16 @@
 
 #include "base/state/provider.h"
 #include "features/canvas/views/drawing_view_factory.h"
+#include "ui/loadable_module.h"
 
-#include <QLibrary>
 #include <QString>
 
 #include <memory>
 
 namespace hl {
 
-// The drawing screens of the module hearthloom-drawing, which is loaded when the first screen is made:
-// linked into the program, QtWebEngine would load its libraries and a GL context at every start. The
-// module and its page (drawing/index.html beside it) are looked for beside the program, then in the
-// program's library folder.
+// The drawing screens of the module hearthloom-drawing, loaded when the first screen is made; its page
+// is drawing/index.html beside the module.
 class DrawingViewModule : public DrawingViewFactory
 {
 public:
@@ -29,8 +27,7 @@ public:
 private:
     DrawingViewFactory &factory();
 
-    QString m_path;
-    QLibrary m_library;
+    LoadableModule m_module;
     std::unique_ptr<DrawingViewFactory> m_factory;
 };
 

@@ -1,0 +1,57 @@
+#include "ui/loadable_module.h"
+
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace hl {
+
+namespace {
+
+bool hasWidgetApplication()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+const QString webViewsUnavailable = QStringLiteral("웹뷰를 사용할 수 없습니다.");
+
+} // namespace
+
+LoadableModule::LoadableModule(QString path) : m_path(std::move(path))
+{
+}
+
+QString LoadableModule::locate(const QString &fileName, const QString &installDir)
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(fileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir(programFolder.filePath(installDir)).filePath(fileName);
+}
+
+bool LoadableModule::isAvailable() const
+{
+    return hasWidgetApplication() && (m_library.isLoaded() || QFileInfo::exists(m_path));
+}
+
+QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
+{
+    if (!hasWidgetApplication())
+        throw AppException(webViewsUnavailable);
+    m_library.setFileName(m_path);
+    // Every reference bound on loading: one the program cannot satisfy fails here, with its name in
+    // the error, instead of ending the program when a page first calls it.
+    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    const QFunctionPointer resolved = m_library.resolve(symbol);
+    if (!resolved) {
+        printLine(u"The " + what + u" module could not be loaded: " + m_library.errorString());
+        throw AppException(webViewsUnavailable);
+    }
+    return resolved;
+}
+
+} // namespace hl

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFunctionPointer>
+#include <QLibrary>
+#include <QString>
+
+namespace hl {
+
+// A shared library of screens loaded when the first one is asked for: linked into the program,
+// QtWebEngine would load its libraries and make a GL context at every start, though most runs never
+// show a web page.
+class LoadableModule
+{
+public:
+    explicit LoadableModule(QString path);
+
+    // The module file `fileName` beside the program, else in `installDir` (relative to the program's
+    // folder), where an installed program keeps it.
+    static QString locate(const QString &fileName, const QString &installDir);
+
+    const QString &path() const { return m_path; }
+
+    // Web views need the widget application (a console-only process has none) and the module file.
+    bool isAvailable() const;
+
+    // Loads the module and resolves its entry `symbol`; when either fails, logs why under `what` and
+    // throws the message the user sees.
+    QFunctionPointer entry(const char *symbol, const QString &what);
+
+private:
+    QString m_path;
+    QLibrary m_library;
+};
+
+} // namespace hl
