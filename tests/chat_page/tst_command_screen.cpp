@@ -420,9 +420,13 @@ private Q_SLOTS:
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>(QStringLiteral("spaceFileRow")), 10000);
-        const QString problem = hl::test::checkedScreenshot(
-            *m_host, QStringLiteral("chat_page_space_files_panel.png"), QStringLiteral("연구 자료"));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The space's title arrives with its own stream, after the file rows may already show.
+        QString problem;
+        QTRY_VERIFY2_WITH_TIMEOUT((problem = hl::test::checkedScreenshot(
+                                       *m_host, QStringLiteral("chat_page_space_files_panel.png"),
+                                       QStringLiteral("연구 자료")))
+                                      .isEmpty(),
+                                  qPrintable(problem), 10000);
 
         QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("collapseSpaceFiles")), Qt::LeftButton);
         QVERIFY(screen.page()->isSpacePanelCollapsed());
