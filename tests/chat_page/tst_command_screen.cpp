@@ -422,11 +422,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>(QStringLiteral("spaceFileRow")), 10000);
         // The space's title arrives with its own stream, after the file rows may already show.
         QString problem;
-        QTRY_VERIFY2_WITH_TIMEOUT((problem = hl::test::checkedScreenshot(
-                                       *m_host, QStringLiteral("chat_page_space_files_panel.png"),
-                                       QStringLiteral("연구 자료")))
-                                      .isEmpty(),
-                                  qPrintable(problem), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_space_files_panel.png"),
+                                                   QStringLiteral("연구 자료")))
+                .isEmpty(),
+            qPrintable(problem), 10000);
 
         QTest::mouseClick(panel->findChild<QWidget *>(QStringLiteral("collapseSpaceFiles")), Qt::LeftButton);
         QVERIFY(screen.page()->isSpacePanelCollapsed());
