@@ -1,5 +1,6 @@
 #include "base/error/app_exception.h"
 #include "features/canvas/models/canvas_model.h"
+#include "features/notes/services/note_image_storage.h"
 #include "features/notes/view_models/folder_tree_rules.h"
 #include "features/notes/view_models/note_search_index.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
@@ -11,7 +12,11 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -453,6 +458,46 @@ private Q_SLOTS:
         refuse = true;
         QVERIFY(!page.failureOf(page.vm().selectNote(0)).isEmpty());
         QCOMPARE(page.state().selectedNoteIndex, 1);
+    }
+
+    void deletingANoteRemovesOnlyPicturesNoOtherNoteShows()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath(QStringLiteral("p.png"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(QColor(QStringLiteral("#2e7d32")));
+        QVERIFY(picture.save(path, "PNG"));
+        const auto storage = alice.providers().read(hl::noteImageStorage);
+        const QString shared = hl::test::waitFor(storage->upload(path));
+        QVERIFY(!shared.isEmpty());
+        // Objects are named after the upload's millisecond, and a name is never used twice.
+        const qint64 firstUpload = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > firstUpload; }));
+        const QString own = hl::test::waitFor(storage->upload(path));
+        const QString doomed = seedNote(alice, QStringLiteral("지울 노트"));
+        const QString keeper = seedNote(alice, QStringLiteral("남길 노트"));
+        // The shared picture comes first: once the note's own one is gone, the shared one was weighed.
+        const QString setContent =
+            QStringLiteral("update public.notes set content = $2::jsonb where id = $1::uuid returning id");
+        const QString line = QStringLiteral(R"({"insert":{"image":"%1"}},{"insert":"\n"})");
+        const QString doomedContent = QStringLiteral("[%1,%2]").arg(line.arg(shared), line.arg(own));
+        const QString keeperContent = QStringLiteral("[%1]").arg(line.arg(shared));
+        workspaceSql(setContent, {doomed, doomedContent});
+        workspaceSql(setContent, {keeper, keeperContent});
+        auto objectOf = [](const QString &url) -> QString {
+            return QStringLiteral("note-images/") + url.section(QLatin1Char('/'), -1);
+        };
+        const QStringList before = LocalBackend::instance().storedObjects();
+        QVERIFY2(before.contains(objectOf(own)), qPrintable(objectOf(own) + QStringLiteral(" / ") + before.join(QLatin1Char(' '))));
+        Workspace page(alice);
+
+        page.run(page.vm().deleteNote(doomed));
+
+        QCOMPARE(workspaceSql(QStringLiteral("select count(*) from public.notes where id = $1::uuid"), {doomed}),
+                 QStringLiteral("0"));
+        QTRY_VERIFY(!LocalBackend::instance().storedObjects().contains(objectOf(own)));
+        QVERIFY(LocalBackend::instance().storedObjects().contains(objectOf(shared)));
     }
 
     void graphViewTogglesAndClosesTheNote()

@@ -36,8 +36,12 @@ document::NoteDocument storedDocumentOf(const QJsonArray &content)
 
 QCoro::Task<void> saveThroughSession(QPointer<NoteEditorSession> session)
 {
-    if (session)
-        co_await session->saveNote();
+    if (!session)
+        co_return;
+    // A failed save keeps the selection, and so the typing, where it is; the user was told.
+    const bool saved = co_await session->saveNote();
+    if (!saved)
+        throw AppException(QStringLiteral("The open note could not be saved."));
 }
 
 QCoro::Task<void> saveWrapperThroughSession(QPointer<NoteEditorSession> session)

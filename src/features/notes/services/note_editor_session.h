@@ -76,7 +76,8 @@ public:
     QCoro::Task<bool> persistNoteIfDirty();
     // The notes page's save hook: saves the open note, never fails.
     QCoro::Task<void> saveNoteWrapper();
-    // What the workspace awaits before it changes the selection.
+    // What the workspace awaits before it changes the selection; throws when the save failed, so
+    // that the open note stays.
     std::function<QCoro::Task<void>()> saveOpenContentHook();
 
     // ---- Pictures ----

@@ -81,7 +81,9 @@ QCoro::Task<QString> NoteImageStorage::upload(QString path) const
 QStringList NoteImageStorage::storedImageUrls(const QJsonArray &content) const
 {
     QStringList urls;
-    for (const document::DeltaOperation &operation : document::readDocument(content).document.operations()) {
+    // A named document: the loop must not walk the operations of a temporary that is already gone.
+    const document::NoteDocument document = document::readDocument(content).document;
+    for (const document::DeltaOperation &operation : document.operations()) {
         if (!operation.isEmbed() || !operation.insertEmbed().isImage())
             continue;
         const QString source = operation.insertEmbed().text();

@@ -2,10 +2,12 @@
 
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "features/canvas/view_models/canvas_view_model.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_tree_repository.h"
+#include "features/notes/services/note_image_storage.h"
 #include "features/notes/view_models/folder_tree_rules.h"
 #include "features/pdfviewer/view_models/pdf_view_model.h"
 
@@ -83,8 +85,10 @@ QCoro::Task<void> NoteWorkspaceViewModel::createNote()
 QCoro::Task<void> NoteWorkspaceViewModel::deleteNote(QString noteId)
 {
     const auto guard = keepAlive();
-    if (current().noteIndexOf(noteId) < 0)
+    const int deletedIndex = current().noteIndexOf(noteId);
+    if (deletedIndex < 0)
         co_return;
+    const QJsonArray deletedContent = current().notes[deletedIndex].content;
     try {
         const std::shared_ptr<NoteTreeRepository> tree = ref().read(noteTreeRepository);
         const QString user = co_await userId();
@@ -93,6 +97,10 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteNote(QString noteId)
     } catch (...) {
         fail(QStringLiteral("Error deleting note: "), std::current_exception());
     }
+    // Only once the row is gone: a picture another note still shows stays, and a failed removal
+    // leaves an unused object rather than a broken picture.
+    const std::shared_ptr<NoteImageStorage> images = ref().read(noteImageStorage);
+    spawn(images->removeImagesOfDeletedNote(deletedContent, noteId), QStringLiteral("Error removing note images: "));
     update([&](NoteWorkspaceState &state) {
         const int index = state.noteIndexOf(noteId);
         if (index < 0)
@@ -102,6 +110,17 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteNote(QString noteId)
             state.selectedNoteIndex = -1;
         else if (state.selectedNoteIndex > index)
             --state.selectedNoteIndex;
+    });
+}
+
+void NoteWorkspaceViewModel::replaceNote(const NoteModel &note)
+{
+    if (!note.id || current().noteIndexOf(*note.id) < 0)
+        return;
+    update([&](NoteWorkspaceState &state) {
+        const int index = state.noteIndexOf(*note.id);
+        if (index >= 0)
+            state.notes[index] = note;
     });
 }
 

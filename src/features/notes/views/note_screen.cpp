@@ -7,7 +7,9 @@
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_notifi.h"
 #include "features/collab/views/search_note_widget.h"
+#include "features/notes/view_models/note_fork_state.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/sidebar_divider.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
@@ -79,7 +81,8 @@ const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서�
 
 NoteScreen::NoteScreen(QWidget *parent)
     : QWidget(parent), m_providers(container()),
-      m_noteFactory([](const NoteModel &note, QWidget *host) { return placeholderContent(note.title, host); }),
+      m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); }),
+      m_forkStates(std::make_shared<NoteForkStates>()),
       m_canvasFactory([](const CanvasModel &canvas, QWidget *host) { return placeholderContent(canvas.title, host); })
 {
     setObjectName(QStringLiteral("NoteScreen"));
@@ -100,6 +103,8 @@ NoteScreen::NoteScreen(QWidget *parent)
     row->addWidget(m_sidebar);
     row->addWidget(m_divider);
     row->addWidget(m_main, 1);
+    m_recoveryBar = new NoteRecoveryBar(m_main);
+    m_recoveryBar->hide();
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);
@@ -161,7 +166,11 @@ void NoteScreen::render()
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
                 return new GraphViewScreen(
                     state.notes, state.canvases, state.pdfDocuments,
-                    [guarded](QString id, QString kind) { return openGraphItem(guarded, id, kind); },
+                    [this, guarded](QString id, QString kind) {
+                        if (kind == u"note")
+                            m_nextOpening = NoteOpening::Link;
+                        return openGraphItem(guarded, id, kind);
+                    },
                     host);
             });
         }
@@ -210,6 +219,8 @@ void NoteScreen::showContent(const QString &key, const std::function<QWidget *(Q
 {
     if (key == m_contentKey && m_content)
         return;
+    if (m_pane)
+        leaveNotePane();
     if (m_content) {
         // Out of sight at once; deleted once control is back in the event loop.
         m_content->hide();
@@ -236,7 +247,8 @@ void NoteScreen::renderSearch(bool open)
                         spawn(guarded->searchNotes(text), QStringLiteral("Error searching notes: "));
                 },
             .onSelect =
-                [guarded](const QString &noteId) {
+                [this, guarded](const QString &noteId) {
+                    m_nextOpening = NoteOpening::Link;
                     if (guarded)
                         spawn(guarded->openNoteById(noteId), QStringLiteral("Error opening note: "));
                 },
@@ -286,6 +298,7 @@ void NoteScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeSearch();
+    placeRecoveryBar();
 }
 
 } // namespace hl

@@ -5,14 +5,19 @@
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
+#include "features/notes/services/note_read_only_rule.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
+#include <memory>
 
 class QHBoxLayout;
 class QVariantAnimation;
@@ -20,6 +25,10 @@ class QVariantAnimation;
 namespace hl {
 
 class GraphViewScreen;
+class NoteEditorPane;
+class NoteEditorSession;
+class NoteForkStates;
+class NoteRecoveryBar;
 class NoteSidebar;
 class ProviderContainer;
 class SidebarDivider;
@@ -41,7 +50,8 @@ public:
     explicit NoteScreen(QWidget *parent = nullptr);
     ~NoteScreen() override;
 
-    // Until the editor pane and the drawing screen are given, the main area shows a plain placeholder.
+    // An open note gets an editor pane worked by the page's editing session; until the drawing screen
+    // is given, a canvas shows a plain placeholder.
     void setNoteContentFactory(NoteContentFactory factory);
     void setCanvasContentFactory(CanvasContentFactory factory);
 
@@ -52,8 +62,14 @@ public:
     QWidget *content() const { return m_content; }
     SearchNoteWidget *searchPanel() const { return m_search; }
     NoteChatPanel *chatPanel() const { return m_chat; }
+    // The pane of the open note, when the main area shows one.
+    NoteEditorPane *notePane() const;
+    // The session that loads and saves the open note; none before the first note opened.
+    NoteEditorSession *editorSession() const { return m_session; }
+    NoteRecoveryBar *recoveryBar() const { return m_recoveryBar; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -63,6 +79,27 @@ private:
     void renderSearch(bool open);
     void placeSearch();
     QString currentUserId() const;
+
+    // ---- The open note (note_screen_editing.cpp) ----
+    // The session for the signed-in user, made afresh when another user signed in.
+    NoteEditorSession &session();
+    QWidget *makeNotePane(const NoteModel &note, QWidget *host);
+    void wireNotePane(NoteEditorPane &pane);
+    // The pane went into fork mode: the session opens the note again as a fork.
+    void followForkMode(NoteEditorPane &pane);
+    // Called before the main area shows something else.
+    void leaveNotePane();
+    void dropFilesOnNote(const QList<QUrl> &urls);
+    void openLinkPicker();
+    QCoro::Task<void> followNoteLink(QString name);
+    QCoro::Task<void> followCanvasLink(QString name);
+    QCoro::Task<void> followPdfLink(QString name);
+    // The pane changed its note (published, liked): the workspace's copy takes it, with the text the
+    // session last loaded or saved.
+    void takePaneNote(const NoteModel &note);
+    void showRecoveryOffer();
+    void hideRecoveryOffer();
+    void placeRecoveryBar();
 
     ProviderContainer &m_providers;
     NoteSidebar *m_sidebar;
@@ -82,6 +119,19 @@ private:
     QVariantAnimation *m_slide;
     bool m_searchShown = false;
     NoteContentFactory m_noteFactory;
+    // Fork modes live as long as the page, across the panes of the notes it opens.
+    std::shared_ptr<NoteForkStates> m_forkStates;
+    NoteEditorSession *m_session = nullptr;
+    QString m_sessionUserId;
+    QPointer<NoteEditorPane> m_pane;
+    // How the next note reaches the editor: a link, a search result or a graph item set Link.
+    NoteOpening m_nextOpening = NoteOpening::Sidebar;
+    // How the open note was opened, and whether as a fork.
+    NoteOpening m_openedAs = NoteOpening::Sidebar;
+    bool m_openedAsFork = false;
+    // The pane's action column stays as the last pane left it.
+    bool m_buttonsExpanded = false;
+    NoteRecoveryBar *m_recoveryBar;
     CanvasContentFactory m_canvasFactory;
     Subscription m_watch;
 };
