@@ -255,6 +255,9 @@ private Q_SLOTS:
     {
         MarkmapSettings settings = quickSettings();
         settings.autoCloseDelay = 60s;
+        // The first window closes when the second map is asked for; its file's deletion must come due
+        // after the second window is up, however long the model takes to answer on a busy machine.
+        settings.deleteDelay = 1s;
         service().setSettings(settings);
         m_server->setScript(hl::test::ChatScript().text(QStringLiteral("# A")));
         hl::test::waitFor(service().openMarkmap(QStringLiteral("one"), QStringLiteral("sk-test"),
@@ -273,7 +276,7 @@ private Q_SLOTS:
         // next close.
         const QString firstPath = first->launched().toLocalFile();
         const QString secondPath = second->launched().toLocalFile();
-        QTest::qWait(int(quickSettings().deleteDelay.count()) * 2);
+        QTest::qWait(int(settings.deleteDelay.count()) * 2);
         QVERIFY(QFile::exists(firstPath));
         second->close();
         QTRY_VERIFY(!QFile::exists(firstPath));
