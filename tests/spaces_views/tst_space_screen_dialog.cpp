@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using hl::SpaceCard;
 using hl::SpaceScreenDialog;
 using hl::test::cardOf;
@@ -97,9 +99,23 @@ private Q_SLOTS:
         // The timer may fire a little early (coarse), never a keystroke's worth.
         QVERIFY2(sinceLastKey.elapsed() >= 280, qPrintable(QString::number(sinceLastKey.elapsed())));
         QCOMPARE(shownIn(*picker, ownTab), (QStringList{alpha, beta}));
+        QVERIFY(!cardOf(*picker, ownTab, gamma));
+        const QList<SpaceCard *> cards = picker->tabView(ownTab)->findChildren<SpaceCard *>();
+        QCOMPARE(std::count_if(cards.begin(), cards.end(), [](SpaceCard *card) { return !card->isHidden(); }),
+                 2);
 
         search->clear();
         QTRY_COMPARE(shownIn(*picker, ownTab), (QStringList{alpha, beta, gamma}));
+        // Every space is back on a card of its own, drawn with its own title.
+        const QStringList titles{QStringLiteral("Alpha notes"), QStringLiteral("Beta"),
+                                 QStringLiteral("Gamma")};
+        const QStringList ids{alpha, beta, gamma};
+        for (int i = 0; i < ids.size(); ++i) {
+            SpaceCard *card = cardOf(*picker, ownTab, ids.at(i));
+            QVERIFY(card && !card->isHidden());
+            QCOMPARE(card->spaceId(), ids.at(i));
+            QCOMPARE(card->findChild<QLabel *>(QStringLiteral("spaceTitle"))->text(), titles.at(i));
+        }
     }
 
     void selectionIsCountedAndReturnedInTheOrderChosen()

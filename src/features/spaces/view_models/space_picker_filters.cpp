@@ -9,19 +9,29 @@ const QStringList &spaceTabs()
     return tabs;
 }
 
+namespace {
+
+// `loweredQuery` is the query in lower case, made once per filtering rather than once per space.
+bool matchesLoweredSearch(const SpaceModel &space, const QString &loweredQuery)
+{
+    return loweredQuery.isEmpty() || space.title.toLower().contains(loweredQuery) ||
+           space.description.toLower().contains(loweredQuery);
+}
+
+} // namespace
+
 bool matchesSpaceSearch(const SpaceModel &space, const QString &query)
 {
-    if (query.isEmpty())
-        return true;
-    const QString wanted = query.toLower();
-    return space.title.toLower().contains(wanted) || space.description.toLower().contains(wanted);
+    return matchesLoweredSearch(space, query.toLower());
 }
 
 QList<SpaceModel> ownSpaces(const QList<SpaceModel> &spaces, const QString &query, const QString &userId)
 {
+    const QString wanted = query.toLower();
     QList<SpaceModel> kept;
+    kept.reserve(spaces.size());
     for (const SpaceModel &space : spaces) {
-        if (space.ownerId == userId && matchesSpaceSearch(space, query))
+        if (space.ownerId == userId && matchesLoweredSearch(space, wanted))
             kept.append(space);
     }
     return kept;
@@ -30,12 +40,13 @@ QList<SpaceModel> ownSpaces(const QList<SpaceModel> &spaces, const QString &quer
 QList<SpaceModel> sharedSpaces(const QList<SpaceModel> &spaces, const QString &query, const QString &userId,
                                const QString &category)
 {
+    const QString wanted = query.toLower();
     QList<SpaceModel> kept;
     for (const SpaceModel &space : spaces) {
         const bool usable =
             space.visibility == SpaceModel::publicVisibility || space.members.contains(userId);
         if (space.ownerId != userId && usable && space.category == category &&
-            matchesSpaceSearch(space, query))
+            matchesLoweredSearch(space, wanted))
             kept.append(space);
     }
     return kept;

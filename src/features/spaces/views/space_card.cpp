@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -18,7 +20,9 @@ namespace hl {
 
 namespace {
 
-QString visibilityIcon(const QString &label)
+constexpr int visibilityIconSize = 18;
+
+QString visibilityGlyph(const QString &label)
 {
     if (label == u"멤버만")
         return QStringLiteral("👥");
@@ -27,6 +31,30 @@ QString visibilityIcon(const QString &label)
     if (label == u"공개")
         return QStringLiteral("🔗");
     return {};
+}
+
+// The glyph drawn once per label: colour glyphs are decoded again each time text holding them is
+// laid out, which a search step would do for every card.
+QPixmap visibilityIcon(const QString &label, qreal pixelRatio)
+{
+    static QHash<QString, QPixmap> drawn;
+    const QString key = label + QLatin1Char('@') + QString::number(pixelRatio);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    const QString glyph = visibilityGlyph(label);
+    if (glyph.isEmpty())
+        return {};
+    QPixmap picture(QSize(visibilityIconSize, visibilityIconSize) * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, visibilityIconSize, visibilityIconSize), Qt::AlignCenter, glyph);
+    painter.end();
+    drawn.insert(key, picture);
+    return picture;
 }
 
 } // namespace
@@ -104,9 +132,10 @@ void SpaceCard::setSpace(const SpaceDisplayMap &space, bool selected, bool owner
     m_spaceId = space.id;
     m_owner = owner;
     showSelected(selected);
-    m_visibility->setText(visibilityIcon(space.visibility));
+    const QPixmap icon = visibilityIcon(space.visibility, devicePixelRatioF());
+    m_visibility->setPixmap(icon);
     m_visibility->setToolTip(space.visibility);
-    m_visibility->setVisible(!m_visibility->text().isEmpty());
+    m_visibility->setVisible(!icon.isNull());
     m_title->setText(m_title->fontMetrics().elidedText(space.title, Qt::ElideRight, cardWidth - 110));
     m_title->setToolTip(space.title);
     // Three lines at most: a fixed height, with the last line cut.
@@ -119,6 +148,8 @@ void SpaceCard::setSpace(const SpaceDisplayMap &space, bool selected, bool owner
 
 void SpaceCard::showSelected(bool selected)
 {
+    if (selected == m_selected)
+        return;
     m_selected = selected;
     {
         const QSignalBlocker quiet(m_check);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace hl {
 
@@ -54,6 +55,8 @@ SpaceTabView::SpaceTabView(ProviderContainer &providers, bool withCreateCard, QS
     m_pages->insertWidget(MessagePage, m_message);
     m_pages->insertWidget(CardsPage, m_cards);
     setWidget(m_pages);
+    // The pages cover the whole viewport and fill their own background: one fill per paint is enough.
+    viewport()->setAutoFillBackground(false);
     if (withCreateCard) {
         m_create = new CreateSpaceCard(m_cards);
         connect(m_create, &CreateSpaceCard::tapped, this, &SpaceTabView::createRequested);
@@ -82,25 +85,33 @@ void SpaceTabView::showSpaces(const QList<SpaceModel> &spaces, const QStringList
     m_userId = userId;
     m_shown.clear();
     m_shown.reserve(spaces.size());
-    for (const SpaceModel &space : spaces)
+    m_listedIds.clear();
+    m_listedIds.reserve(spaces.size());
+    for (const SpaceModel &space : spaces) {
         m_shown.append(space.id);
+        m_listedIds.insert(space.id);
+    }
     if (spaces.isEmpty() && !m_create) {
         m_message->setStyleSheet(QStringLiteral("color: #757575;"));
         m_message->setText(m_emptyText);
         m_pages->setCurrentIndex(MessagePage);
         return;
     }
-    m_cards->setUpdatesEnabled(false);
-    const qsizetype before = m_laidOut;
-    m_laidOutCards.clear();
+    const QHash<QString, SpaceCard *> before = std::exchange(m_laidOutCards, {});
+    m_spare.clear();
+    for (auto it = m_cardsById.cbegin(); it != m_cardsById.cend(); ++it) {
+        if (!m_listedIds.contains(it.key()))
+            m_spare.append(it.value());
+    }
     m_flow->takeAll();
     if (m_create)
         m_flow->addWidget(m_create);
     m_laidOut = 0;
     layOutMore(firstCards);
-    for (qsizetype i = m_laidOut; i < before; ++i)
-        m_pool.at(i)->hide();
-    m_cards->setUpdatesEnabled(true);
+    for (SpaceCard *card : before) {
+        if (m_laidOutCards.value(card->spaceId()) != card)
+            card->hide();
+    }
     m_pages->setCurrentIndex(CardsPage);
 }
 
@@ -137,7 +148,7 @@ void SpaceTabView::layOutMore(int count)
     const QDateTime now = QDateTime::currentDateTime();
     for (qsizetype i = m_laidOut; i < end; ++i) {
         const SpaceModel &space = m_spaces.at(i);
-        SpaceCard *card = cardAt(i);
+        SpaceCard *card = cardFor(space.id);
         card->setSpace(space.toDisplayMap(now), m_selected.contains(space.id), space.ownerId == m_userId);
         m_flow->addWidget(card);
         card->show();
@@ -167,13 +178,25 @@ void SpaceTabView::layOutWhenNear()
         layOutMore(moreCards);
 }
 
-SpaceCard *SpaceTabView::cardAt(qsizetype index)
+SpaceCard *SpaceTabView::cardFor(const QString &spaceId)
 {
-    if (index < m_pool.size())
-        return m_pool.at(index);
+    if (SpaceCard *own = m_cardsById.value(spaceId))
+        return own;
+    SpaceCard *card = nullptr;
+    if (!m_spare.isEmpty()) {
+        card = m_spare.takeLast();
+        m_cardsById.remove(card->spaceId());
+    } else {
+        card = makeCard();
+    }
+    m_cardsById.insert(spaceId, card);
+    return card;
+}
+
+SpaceCard *SpaceTabView::makeCard()
+{
     auto *card = new SpaceCard(m_providers, m_cards);
     card->setDetailsAvailable(m_detailsAvailable);
-    m_pool.append(card);
     connect(card, &SpaceCard::tapped, this, [this, card] { Q_EMIT cardTapped(card->spaceId()); });
     connect(card, &SpaceCard::checkChanged, this,
             [this, card](bool checked) { Q_EMIT cardChecked(card->spaceId(), checked); });

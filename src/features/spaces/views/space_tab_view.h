@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QScrollArea>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,8 @@ class ProviderContainer;
 class SpaceCard;
 
 // One tab of the picker: a spinner while the spaces load, an error text, or the cards in rows that
-// wrap. Cards are made as the view scrolls to them and reused for the next list.
+// wrap. Cards are made as the view scrolls to them; a space keeps its card from list to list, so that
+// a search step only hides, shows and moves cards, and cards of spaces gone are reused.
 class SpaceTabView : public QScrollArea
 {
     Q_OBJECT
@@ -53,8 +55,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The card of that place in the list; cards are reused from list to list.
-    SpaceCard *cardAt(qsizetype index);
+    // The card that shows `spaceId`: its own if it has one, else a card no space of the list holds.
+    SpaceCard *cardFor(const QString &spaceId);
+    SpaceCard *makeCard();
     void layOutMore(int count);
     void reserveHeight();
     void layOutWhenNear();
@@ -68,9 +71,13 @@ private:
     CreateSpaceCard *m_create = nullptr;
     QString m_emptyText;
     bool m_detailsAvailable = true;
-    QList<SpaceCard *> m_pool;
+    // Every card made, by the space it shows.
+    QHash<QString, SpaceCard *> m_cardsById;
     // The list shown, and how much of it has cards in the layout.
     QList<SpaceModel> m_spaces;
+    QSet<QString> m_listedIds;
+    // Cards of spaces the list no longer holds, free for others.
+    QList<SpaceCard *> m_spare;
     QStringList m_selected;
     QString m_userId;
     QStringList m_shown;
