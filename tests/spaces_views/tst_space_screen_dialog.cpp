@@ -1,5 +1,6 @@
 #include "features/spaces/view_models/space_selection.h"
 #include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_card_screen.h"
 #include "features/spaces/views/space_owner_badge.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
@@ -172,6 +173,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (scroll->setValue(scroll->maximum()), view->shownCard(ids.last()) != nullptr), liveTimeoutMs);
         QCOMPARE(view->shownCard(ids.last())->spaceId(), ids.last());
+    }
+
+    // "상세보기" opens the detail view of that card's space over the picker, and selects nothing.
+    void detailsOpenTheSpacesDetailView()
+    {
+        PickerFixture fixture;
+        fixture.me().createSpace({.title = QStringLiteral("다른 공간")});
+        const QString mine = fixture.me().createSpace(
+            {.title = QStringLiteral("연구 자료"), .description = QStringLiteral("실험 기록을 모읍니다")});
+        SpaceScreenDialog *picker = fixture.openPicker();
+        QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab).size(), 2, liveTimeoutMs);
+
+        cardOf(*picker, ownTab, mine)->findChild<QPushButton *>(QStringLiteral("spaceDetails"))->click();
+        hl::SpaceCardScreen *details = nullptr;
+        QTRY_VERIFY((details = picker->findChild<hl::SpaceCardScreen *>()) != nullptr);
+        QVERIFY(details->isVisible());
+        QVERIFY(details->isModal());
+        QTRY_VERIFY_WITH_TIMEOUT(details->findChild<QLabel *>(QStringLiteral("spaceTitle")), liveTimeoutMs);
+        QCOMPARE(details->findChild<QLabel *>(QStringLiteral("spaceTitle"))->text(),
+                 QStringLiteral("연구 자료"));
+        QCOMPARE(details->findChild<QLabel *>(QStringLiteral("spaceDescription"))->text(),
+                 QStringLiteral("실험 기록을 모읍니다"));
+        QCOMPARE(*picker->selectedSpaceIds(), QStringList());
+        QVERIFY(picker->isVisible());
+        details->close();
     }
 
     void tappingASelectedCardUnselectsIt()

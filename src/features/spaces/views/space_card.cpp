@@ -171,11 +171,6 @@ void SpaceCard::paintEvent(QPaintEvent *event)
                             10);
 }
 
-void SpaceCard::setDetailsAvailable(bool available)
-{
-    m_details->setEnabled(available);
-}
-
 void SpaceCard::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);

@@ -33,7 +33,6 @@ public:
     // `owner`: the signed-in user owns the space.
     void setSpace(const SpaceDisplayMap &space, bool selected, bool owner);
     void showSelected(bool selected);
-    void setDetailsAvailable(bool available);
     const QString &spaceId() const { return m_spaceId; }
     bool isSelected() const { return m_selected; }
 

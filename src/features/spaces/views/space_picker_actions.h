@@ -19,13 +19,11 @@ namespace hl {
 using SpaceContentStep =
     std::function<QCoro::Task<std::optional<QJsonObject>>(QWidget *parent, SpaceInfo info)>;
 
-// What the picker opens beyond itself, given by the screen that shows it.
+// What the picker opens beyond itself where a test stands in for it.
 struct SpacePickerActions
 {
-    // Without it the new-space dialog says the content step cannot be opened.
+    // The content dialog of a new space; the real one when not given.
     SpaceContentStep contentStep;
-    // The detail view of a space; without it "상세보기" is disabled.
-    std::function<void(QWidget *parent, const QString &spaceId)> openDetails;
 };
 
 } // namespace hl

@@ -9,7 +9,9 @@
 #include "features/spaces/view_models/space_selection.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_card_screen.h"
 #include "features/spaces/views/space_dialog.h"
+#include "features/spaces/views/space_file_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "features/spaces/views/text_icon.h"
 #include "ui/confirm_delete_dialog.h"
@@ -58,6 +60,8 @@ SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions
     , m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("spaceScreenDialog"));
+    if (!m_actions.contentStep)
+        m_actions.contentStep = SpaceFileDialog::contentStep();
     setWindowTitle(QStringLiteral("Spaces"));
     resize(pickerSize(parent));
     // A new choice every time the picker opens; whoever kept the last one sees it emptied.
@@ -68,7 +72,6 @@ SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions
                          ? new SpaceTabView(m_providers, true, QString(), m_tabs)
                          : new SpaceTabView(m_providers, false,
                                             QStringLiteral("이 카테고리에 공유된 공간이 없습니다."), m_tabs);
-        view->setDetailsAvailable(bool(m_actions.openDetails));
         m_tabViews.append(view);
         m_tabs->addTab(view, spaceTabs().at(index));
         connect(view, &SpaceTabView::createRequested, this, &SpaceScreenDialog::openCreation);
@@ -77,10 +80,7 @@ SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions
         connect(view, &SpaceTabView::cardChecked, this, &SpaceScreenDialog::setSelected);
         connect(view, &SpaceTabView::deleteRequested, this,
                 [this](const QString &id) { spawn(deleteSpace(id), QStringLiteral("공간 삭제 실패: ")); });
-        connect(view, &SpaceTabView::detailsRequested, this, [this](const QString &id) {
-            if (m_actions.openDetails)
-                m_actions.openDetails(this, id);
-        });
+        connect(view, &SpaceTabView::detailsRequested, this, &SpaceScreenDialog::openDetails);
     }
     m_tabs->setUsesScrollButtons(true);
     connect(m_tabs, &QTabWidget::currentChanged, this, &SpaceScreenDialog::renderCurrentTab);
@@ -184,6 +184,14 @@ void SpaceScreenDialog::setSelected(const QString &spaceId, bool selected)
     for (SpaceTabView *view : std::as_const(m_tabViews))
         view->showSelected(spaceId, selected);
     renderHeader();
+}
+
+void SpaceScreenDialog::openDetails(const QString &spaceId)
+{
+    // Over the picker, which goes on without waiting for it.
+    auto *details = new SpaceCardScreen(this, spaceId);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details->open();
 }
 
 void SpaceScreenDialog::openCreation()

@@ -51,6 +51,7 @@ private:
     // Draws the tab on show: the others are drawn when they are chosen.
     void renderCurrentTab();
     void setSelected(const QString &spaceId, bool selected);
+    void openDetails(const QString &spaceId);
     void openCreation();
     QCoro::Task<void> deleteSpace(QString spaceId);
 

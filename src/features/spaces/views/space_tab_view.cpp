@@ -196,7 +196,6 @@ SpaceCard *SpaceTabView::cardFor(const QString &spaceId)
 SpaceCard *SpaceTabView::makeCard()
 {
     auto *card = new SpaceCard(m_providers, m_cards);
-    card->setDetailsAvailable(m_detailsAvailable);
     connect(card, &SpaceCard::tapped, this, [this, card] { Q_EMIT cardTapped(card->spaceId()); });
     connect(card, &SpaceCard::checkChanged, this,
             [this, card](bool checked) { Q_EMIT cardChecked(card->spaceId(), checked); });

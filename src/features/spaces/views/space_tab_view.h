@@ -32,8 +32,6 @@ public:
     SpaceTabView(ProviderContainer &providers, bool withCreateCard, QString emptyText,
                  QWidget *parent = nullptr);
 
-    // Whether cards offer "상세보기" (the detail view may not be given).
-    void setDetailsAvailable(bool available) { m_detailsAvailable = available; }
     void showLoading();
     void showError(const QString &text);
     // `userId` decides which cards are the user's own.
@@ -70,7 +68,6 @@ private:
     FlowLayout *m_flow;
     CreateSpaceCard *m_create = nullptr;
     QString m_emptyText;
-    bool m_detailsAvailable = true;
     // Every card made, by the space it shows.
     QHash<QString, SpaceCard *> m_cardsById;
     // The list shown, and how much of it has cards in the layout.
