@@ -1,4 +1,4 @@
-#include "features/chat/views/note_content_dialog.h"
+#include "features/spaces/views/note_content_dialog.h"
 #include "note_fixtures.h"
 #include "panel_host.h"
 #include "support/async_wait.h"

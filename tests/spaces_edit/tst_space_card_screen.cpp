@@ -1,5 +1,6 @@
 #include "edit_fixture.h"
 #include "features/spaces/repo/spaces_repository.h"
+#include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/space_card_screen.h"
 #include "features/spaces/views/space_file_card.h"
 #include "features/spaces/views/space_members_dialog.h"
@@ -291,19 +292,24 @@ private Q_SLOTS:
         addRow(spaceId, QStringLiteral("youtube_abcdefghijk_1"), QStringLiteral("강의"),
                QStringLiteral("youtube"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
         OpenedUrls opened;
-        QStringList notes;
         QWidget window;
         window.resize(1400, 1000);
         hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
-        auto *screen = new SpaceCardScreen(
-            &window, spaceId,
-            [&notes](QWidget *, const QString &id, const QString &name) { notes << id + u'|' + name; });
+        auto *screen = new SpaceCardScreen(&window, spaceId);
         screen->show();
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 2, liveTimeoutMs);
 
+        // The viewer opens over the view under the file's name; this id names no note.
         cardNamed(*screen, QStringLiteral("회의록"))->openButton()->click();
-        QTRY_COMPARE(notes, QStringList{QStringLiteral("note_n1_1|회의록")});
+        hl::NoteContentDialog *viewer = nullptr;
+        QTRY_VERIFY((viewer = screen->findChild<hl::NoteContentDialog *>()) != nullptr);
+        QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("noteFileName"))->toolTip(),
+                 QStringLiteral("회의록"));
+        QTRY_COMPARE(viewer->errorText(),
+                     QStringLiteral("Exception: 파일 ID에서 노트 ID를 추출할 수 없습니다: note_n1_1"));
+        QVERIFY(opened.urls.isEmpty());
+        viewer->close();
         hl::SpaceFileCard *link = cardNamed(*screen, QStringLiteral("강의"));
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(opened.urls,

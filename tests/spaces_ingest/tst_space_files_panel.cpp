@@ -1,13 +1,18 @@
 // The chat workspace's space files panel over the local backend: the delayed reveal, the sections of
 // the chosen spaces with their files, and how each kind of entry is labelled.
 #include "features/spaces/view_models/space_file_kind.h"
+#include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/space_files_panel.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/spaces/spaces_user.h"
 #include "support/test_registry.h"
 #include "ui/provider_scope.h"
+#include "ui/richtext/rich_text_editor.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +42,7 @@ private Q_SLOTS:
     void kinds();
     void showsTheChosenSpacesAndTheirFiles();
     void collapsingHidesAtOnce();
+    void aNoteOpensInTheNoteViewer();
 };
 
 void SpaceFilesPanelTest::kinds_data()
@@ -120,6 +126,50 @@ void SpaceFilesPanelTest::collapsingHidesAtOnce()
     panel->setCollapsed(false);
     QVERIFY(!panel->isContentVisible());
     QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
+}
+
+// A note entry opens the read-only viewer over the panel, under the file's name, with the note as it is
+// now; nothing is downloaded.
+void SpaceFilesPanelTest::aNoteOpensInTheNoteViewer()
+{
+    LocalBackend::instance().reset();
+    hl::test::SpacesUser me(QStringLiteral("minji"));
+    const QString library = me.createSpace({.title = QStringLiteral("회의 공간")});
+    const QJsonArray content{QJsonObject{{QStringLiteral("insert"), QStringLiteral("지금의 회의록 본문\n")}}};
+    const QString noteId = LocalBackend::instance().sqlValue(
+        QStringLiteral(
+            "insert into public.notes (title, content, creator_id) values ($1, $2::jsonb, $3) returning id"),
+        {QStringLiteral("바뀐 제목"),
+         QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)), me.id()});
+    const QString fileId = u"note_" + noteId + u"_1718000000000";
+    LocalBackend::instance().sql(
+        QStringLiteral(
+            "insert into public.space_files (file_id, space_id, file_name, file_ext, status) values "
+            "($1, $2, '회의록', 'note', 'processed')"),
+        {fileId, library});
+    QWidget window;
+    window.resize(1000, 800);
+    hl::setProviderScope(&window, me.providers());
+    auto *panel = new SpaceFilesPanel(
+        {library}, false, [] {}, &window);
+    panel->resize(400, 800);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(textsNamed(*panel, QStringLiteral("spaceFileKind")),
+                              QStringList{QStringLiteral("Note 파일")}, 10000);
+
+    panel->findChild<QToolButton *>(QStringLiteral("openSpaceFile"))->click();
+    hl::NoteContentDialog *viewer = nullptr;
+    QTRY_VERIFY((viewer = window.findChild<hl::NoteContentDialog *>()) != nullptr);
+    QVERIFY(viewer->isModal());
+    QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("noteFileName"))->toolTip(),
+             QStringLiteral("회의록"));
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->isLoading(), 10000);
+    QCOMPARE(viewer->errorText(), QString());
+    QVERIFY(viewer->note());
+    QCOMPARE(*viewer->note()->id, noteId);
+    const auto *document = viewer->findChild<hl::richtext::RichTextEditor *>();
+    QVERIFY(document && document->toPlainText().contains(QStringLiteral("지금의 회의록 본문")));
+    viewer->close();
 }
 
 HL_REGISTER_TEST(SpaceFilesPanelTest);

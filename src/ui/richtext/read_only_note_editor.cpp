@@ -1,4 +1,4 @@
-#include "features/chat/views/read_only_note_editor.h"
+#include "ui/richtext/read_only_note_editor.h"
 
 #include "base/state/provider_container.h"
 #include "document/document_reader.h"
@@ -6,19 +6,19 @@
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
-namespace hl {
+namespace hl::richtext {
 
-richtext::RichTextEditor *readOnlyNoteEditor(ProviderContainer &providers, const QJsonArray &content,
-                                             richtext::EmbedBuilders builders, QWidget *parent)
+RichTextEditor *readOnlyNoteEditor(ProviderContainer &providers, const QJsonArray &content,
+                                   EmbedBuilders builders, QWidget *parent)
 {
-    auto *controller = new richtext::RichTextController;
+    auto *controller = new RichTextController;
     controller->setDocument(document::readDocument(content).document);
     controller->setReadOnly(true);
-    auto *editor = new richtext::RichTextEditor(controller, std::move(builders),
-                                                providers.read(richtext::imageStoreProvider), parent);
+    auto *editor =
+        new RichTextEditor(controller, std::move(builders), providers.read(imageStoreProvider), parent);
     controller->setParent(editor);
     editor->setObjectName(QStringLiteral("noteViewer"));
     return editor;
 }
 
-} // namespace hl
+} // namespace hl::richtext

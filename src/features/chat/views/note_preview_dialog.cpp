@@ -3,11 +3,11 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "features/chat/views/note_author_row.h"
-#include "features/chat/views/read_only_note_editor.h"
 #include "features/notes/repo/note_repository.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
+#include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
 
 #include <QHBoxLayout>
@@ -109,8 +109,8 @@ QCoro::Task<void> NotePreviewDialog::_loadNote()
         const NoteModel loaded = co_await repository->getNote(noteId);
         if (!self)
             co_return; // closed while loading: nothing to show
-        m_documentHost->layout()->addWidget(
-            readOnlyNoteEditor(m_providers, loaded.content, richtext::notePreviewBuilders(), m_documentHost));
+        m_documentHost->layout()->addWidget(richtext::readOnlyNoteEditor(
+            m_providers, loaded.content, richtext::notePreviewBuilders(), m_documentHost));
     } catch (...) {
         if (!self)
             co_return;

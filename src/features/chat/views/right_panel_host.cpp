@@ -1,7 +1,6 @@
 #include "features/chat/views/right_panel_host.h"
 
 #include "features/chat/view_models/command_view_model.h"
-#include "features/chat/views/note_content_dialog.h"
 #include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
 #include "features/chat/views/url_references_panel.h"
@@ -23,14 +22,6 @@ QStringList noteIdsOf(const QList<NoteReference> &notes)
     for (const NoteReference &note : notes)
         ids << note.id;
     return ids;
-}
-
-// A space note opens in the read-only note viewer over the page.
-void openSpaceNote(QWidget *parent, const QString &fileId, const QString &fileName)
-{
-    auto *dialog = new NoteContentDialog(fileId, fileName, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
 }
 
 } // namespace
@@ -145,7 +136,6 @@ void RightPanelHost::refreshSpaceFiles(int width)
             panel = new SpaceFilesPanel(
                 page.selectedSpaceIds(), page.isSpacePanelCollapsed(),
                 [model] { model->setSpacePanelCollapsed(!model->isSpacePanelCollapsed()); }, this);
-            panel->setNoteOpener(&openSpaceNote);
             m_panelSpaceIds = page.selectedSpaceIds();
             slot->setContent(panel);
         }

@@ -1,14 +1,14 @@
-#include "features/chat/views/note_content_dialog.h"
+#include "features/spaces/views/note_content_dialog.h"
 
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/chat/views/read_only_note_editor.h"
 #include "features/notes/repo/note_repository.h"
 #include "ui/activity_spinner.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
+#include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
 
 #include <QFrame>
@@ -24,7 +24,8 @@ namespace hl {
 
 namespace {
 
-QLabel *label(const QString &text, int pixelSize, const QString &colour, QWidget *parent, bool bold = false)
+QLabel *noteViewerLabel(const QString &text, int pixelSize, const QString &colour, QWidget *parent,
+                        bool bold = false)
 {
     auto *shown = new QLabel(text, parent);
     QFont font = shown->font();
@@ -35,7 +36,7 @@ QLabel *label(const QString &text, int pixelSize, const QString &colour, QWidget
     return shown;
 }
 
-QWidget *centred(const QList<QWidget *> &items, QWidget *parent)
+QWidget *noteViewerCentred(const QList<QWidget *> &items, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -55,7 +56,7 @@ NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *
     , m_fileName(std::move(fileName))
     , m_providers(providersOf(parent))
     , m_body(new QStackedLayout)
-    , m_errorLabel(label({}, 14, QStringLiteral("#ef5350"), this))
+    , m_errorLabel(noteViewerLabel({}, 14, QStringLiteral("#ef5350"), this))
     , m_contentHost(new QWidget(this))
     , m_footerHost(new QWidget(this))
 {
@@ -70,15 +71,16 @@ NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(label(QStringLiteral("📄"), 24, QStringLiteral("#90caf9"), this), 0, Qt::AlignTop);
+    header->addWidget(noteViewerLabel(QStringLiteral("📄"), 24, QStringLiteral("#90caf9"), this), 0,
+                      Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = label({}, 18, QStringLiteral("#ffffff"), this, true);
+    auto *title = noteViewerLabel({}, 18, QStringLiteral("#ffffff"), this, true);
     title->setObjectName(QStringLiteral("noteFileName"));
     title->setText(title->fontMetrics().elidedText(m_fileName, Qt::ElideRight, width() - 120));
     title->setToolTip(m_fileName);
     titles->addWidget(title);
-    auto *badge = label(QStringLiteral("Note"), 11, QStringLiteral("#90caf9"), this);
+    auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, QStringLiteral("#90caf9"), this);
     badge->setStyleSheet(
         QStringLiteral("color: #90caf9; background: rgba(33,150,243,0.2); border-radius: 4px;"
                        "padding: 1px 6px;"));
@@ -97,14 +99,15 @@ NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *
     m_errorLabel->setAlignment(Qt::AlignCenter);
     auto *spinner = new ActivitySpinner(this);
     spinner->setColour(Qt::white);
-    m_body->addWidget(centred(
-        {spinner, label(QStringLiteral("노트 내용을 불러오는 중..."), 14, QStringLiteral("#bdbdbd"), this)},
-        this));
     m_body->addWidget(
-        centred({label(QStringLiteral("⚠"), 48, QStringLiteral("#ef5350"), this),
-                 label(QStringLiteral("오류가 발생했습니다"), 16, QStringLiteral("#ffffff"), this, true),
-                 m_errorLabel},
-                this));
+        noteViewerCentred({spinner, noteViewerLabel(QStringLiteral("노트 내용을 불러오는 중..."), 14,
+                                                    QStringLiteral("#bdbdbd"), this)},
+                          this));
+    m_body->addWidget(noteViewerCentred(
+        {noteViewerLabel(QStringLiteral("⚠"), 48, QStringLiteral("#ef5350"), this),
+         noteViewerLabel(QStringLiteral("오류가 발생했습니다"), 16, QStringLiteral("#ffffff"), this, true),
+         m_errorLabel},
+        this));
     auto *contentLayout = new QVBoxLayout(m_contentHost);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_body->addWidget(m_contentHost);
@@ -171,7 +174,8 @@ QWidget *NoteContentDialog::_buildNoteContent(const NoteModel &note)
                                         " border-radius: 8px; }"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto *editor = readOnlyNoteEditor(m_providers, note.content, richtext::spaceNoteViewerBuilders(), frame);
+    auto *editor =
+        richtext::readOnlyNoteEditor(m_providers, note.content, richtext::spaceNoteViewerBuilders(), frame);
     editor->setFrameShape(QFrame::NoFrame);
     layout->addWidget(editor);
     return frame;
@@ -189,21 +193,23 @@ QWidget *NoteContentDialog::buildFooter(const NoteModel &note)
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
     const QString grey = QStringLiteral("#bdbdbd");
-    row->addWidget(label(note.isShared ? QStringLiteral("🌐") : QStringLiteral("🔒"), 13, grey, footer));
+    row->addWidget(
+        noteViewerLabel(note.isShared ? QStringLiteral("🌐") : QStringLiteral("🔒"), 13, grey, footer));
     auto *visibility =
-        label(note.isShared ? QStringLiteral("공개") : QStringLiteral("비공개"), 13, grey, footer);
+        noteViewerLabel(note.isShared ? QStringLiteral("공개") : QStringLiteral("비공개"), 13, grey, footer);
     visibility->setObjectName(QStringLiteral("noteVisibility"));
     row->addWidget(visibility);
     row->addSpacing(16);
-    row->addWidget(label(QStringLiteral("🕒"), 13, grey, footer));
+    row->addWidget(noteViewerLabel(QStringLiteral("🕒"), 13, grey, footer));
     // The time as the row gives it, without moving it to the local zone.
-    auto *created = label(note.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13, grey, footer);
+    auto *created =
+        noteViewerLabel(note.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13, grey, footer);
     created->setObjectName(QStringLiteral("noteCreatedAt"));
     row->addWidget(created);
     row->addStretch(1);
     if (note.likesCount > 0) {
-        auto *likes = label(QStringLiteral("♥ ") + QString::number(note.likesCount), 13,
-                            QStringLiteral("#f06292"), footer);
+        auto *likes = noteViewerLabel(QStringLiteral("♥ ") + QString::number(note.likesCount), 13,
+                                      QStringLiteral("#f06292"), footer);
         likes->setObjectName(QStringLiteral("noteLikes"));
         row->addWidget(likes);
     }

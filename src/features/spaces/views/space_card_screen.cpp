@@ -10,6 +10,7 @@
 #include "features/shell/views/dialog_closed.h"
 #include "features/spaces/view_models/space_file_presentation.h"
 #include "features/spaces/view_models/spaces_view_model.h"
+#include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/space_edit_dialog.h"
 #include "features/spaces/views/space_file_card.h"
 #include "features/spaces/views/space_members_dialog.h"
@@ -42,7 +43,7 @@ namespace {
 
 namespace presentation = space_file_presentation;
 
-void showRedBar(QWidget *context, const QString &text)
+void showDetailRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
     options.colour = theme::messageRed;
@@ -116,11 +117,10 @@ QCoro::Task<bool> confirmOpening(QWidget *parent, QString fileName)
 
 } // namespace
 
-SpaceCardScreen::SpaceCardScreen(QWidget *parent, QString spaceId, SpaceNoteOpener openNote)
+SpaceCardScreen::SpaceCardScreen(QWidget *parent, QString spaceId)
     : QDialog(parent)
     , m_providers(providersOf(parent))
     , m_spaceId(std::move(spaceId))
-    , m_openNote(std::move(openNote))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("spaceCardScreen"));
@@ -379,8 +379,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
     if (!m_space)
         co_return;
     if (presentation::isNote(file.fileExt)) {
-        if (m_openNote)
-            m_openNote(this, file.fileId, file.fileName);
+        _showNoteContentDialog(file.fileId, file.fileName);
         co_return;
     }
     const QPointer<SpaceCardScreen> self(this);
@@ -397,7 +396,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         if (!self)
             co_return;
         if (bytes.isEmpty()) {
-            showRedBar(this, QStringLiteral("파일을 다운로드할 수 없습니다."));
+            showDetailRedBar(this, QStringLiteral("파일을 다운로드할 수 없습니다."));
             co_return;
         }
         const QString path = presentation::downloadPath(downloadFolder(), file.fileName);
@@ -414,19 +413,26 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (...) {
         if (self)
-            showRedBar(this, QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+            showDetailRedBar(this, QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
     }
+}
+
+void SpaceCardScreen::_showNoteContentDialog(const QString &fileId, const QString &fileName)
+{
+    auto *viewer = new NoteContentDialog(fileId, fileName, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->open();
 }
 
 void SpaceCardScreen::_openYouTubeUrl(const QString &url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!isWebLink(address)) {
-        showRedBar(this, QStringLiteral("URL을 열 수 없습니다: ") + url);
+        showDetailRedBar(this, QStringLiteral("URL을 열 수 없습니다: ") + url);
         return;
     }
     if (!QDesktopServices::openUrl(address))
-        showRedBar(this, QStringLiteral("URL 열기 오류: ") + url);
+        showDetailRedBar(this, QStringLiteral("URL 열기 오류: ") + url);
 }
 
 } // namespace hl

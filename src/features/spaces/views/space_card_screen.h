@@ -9,7 +9,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -19,9 +18,6 @@ namespace hl {
 
 class ProviderContainer;
 
-// Shows a note stored in a space (its file id and name) in the note viewer.
-using SpaceNoteOpener = std::function<void(QWidget *parent, const QString &fileId, const QString &fileName)>;
-
 // One space in detail: title, owner, creation time, category, visibility with its members, description
 // and stored files, each of which opens from here. Follows the space live; its owner edits it from
 // here, and the view reloads after a saved edit.
@@ -30,7 +26,7 @@ class SpaceCardScreen : public QDialog
     Q_OBJECT
 
 public:
-    SpaceCardScreen(QWidget *parent, QString spaceId, SpaceNoteOpener openNote = {});
+    SpaceCardScreen(QWidget *parent, QString spaceId);
 
     // The folder downloaded files are written to; the system's temporary folder unless set.
     void setDownloadFolder(const QString &folder) { m_downloadFolder = folder; }
@@ -47,12 +43,12 @@ private:
     void _showMembersDialog();
     QCoro::Task<void> onEdit();
     QCoro::Task<void> _overViewFile(SpaceFileInfo file);
+    void _showNoteContentDialog(const QString &fileId, const QString &fileName);
     void _openYouTubeUrl(const QString &url);
     QString downloadFolder() const;
 
     ProviderContainer &m_providers;
     QString m_spaceId;
-    SpaceNoteOpener m_openNote;
     QString m_downloadFolder;
     std::optional<SpaceModel> m_space;
     Subscription m_spaceWatch;

@@ -11,6 +11,7 @@
 #include "features/spaces/view_models/space_file_kind.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/elided_line.h"
+#include "features/spaces/views/note_content_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
@@ -84,11 +85,6 @@ SpaceFilesPanel::SpaceFilesPanel(QStringList spaceIds, bool isCollapsed, std::fu
 }
 
 SpaceFilesPanel::~SpaceFilesPanel() = default;
-
-void SpaceFilesPanel::setNoteOpener(std::function<void(QWidget *, const QString &, const QString &)> open)
-{
-    m_openNote = std::move(open);
-}
 
 void SpaceFilesPanel::setCollapsed(bool isCollapsed)
 {
@@ -428,8 +424,9 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
                                              QString fileExt)
 {
     if (fileExt.compare(QStringLiteral("note"), Qt::CaseInsensitive) == 0) {
-        if (m_openNote)
-            m_openNote(this, fileId, fileName);
+        auto *viewer = new NoteContentDialog(fileId, fileName, this);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->open();
         co_return;
     }
     const QPointer<SpaceFilesPanel> self(this);

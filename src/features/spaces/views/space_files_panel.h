@@ -38,10 +38,6 @@ public:
     void setCollapsed(bool isCollapsed);
     bool isContentVisible() const { return _contentVisible; }
 
-    // A note entry opens in the note viewer the host provides; without one it is not opened.
-    void
-    setNoteOpener(std::function<void(QWidget *parent, const QString &fileId, const QString &fileName)> open);
-
     // Adds results as the web search dialog would give them, then extracts their pages.
     QCoro::Task<void> addWebResults(QList<WebSearchResult> results);
 
@@ -64,7 +60,6 @@ private:
     QStringList m_spaceIds;
     bool m_collapsed;
     std::function<void()> m_onToggle;
-    std::function<void(QWidget *, const QString &, const QString &)> m_openNote;
 
     bool _contentVisible = false;
     QList<WebSearchResult> _webResults;
