@@ -1,5 +1,7 @@
 #include "features/spaces/views/member_hit_row.h"
 
+#include "features/spaces/views/space_avatar.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,19 +10,17 @@
 
 namespace hl {
 
-MemberHitRow::MemberHitRow(const UserProfileModel &profile, bool chosen, QWidget *parent)
+MemberHitRow::MemberHitRow(const UserProfileModel &profile, bool chosen,
+                           std::shared_ptr<richtext::ImageStore> images, QWidget *parent)
     : QWidget(parent)
     , m_profile(profile)
-    , m_avatar(new QLabel(
-          profile.userName.isEmpty() ? QStringLiteral("?") : profile.userName.left(1).toUpper(), this))
+    , m_avatar(new SpaceAvatar(std::move(images), 32, this))
     , m_check(new QCheckBox(this))
 {
     setObjectName(QStringLiteral("memberHit"));
     setCursor(Qt::PointingHandCursor);
-    m_avatar->setFixedSize(32, 32);
-    m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(QStringLiteral("background: #BBDEFB; color: #0D47A1; border-radius: 16px; "
-                                           "font-weight: bold;"));
+    m_avatar->setPerson(profile.userName.isEmpty() ? QStringLiteral("?") : profile.userName.left(1).toUpper(),
+                        SpaceAvatar::pictureUrlOf(profile));
     auto *name = new QLabel(profile.userName, this);
     auto *email = new QLabel(profile.email, this);
     email->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
@@ -43,7 +43,7 @@ MemberHitRow::MemberHitRow(const UserProfileModel &profile, bool chosen, QWidget
 
 QString MemberHitRow::avatarText() const
 {
-    return m_avatar->text();
+    return m_avatar->letter();
 }
 
 void MemberHitRow::mouseReleaseEvent(QMouseEvent *event)

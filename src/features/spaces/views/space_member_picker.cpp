@@ -3,11 +3,13 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/state/provider_container.h"
 #include "features/spaces/view_models/space_member_search.h"
 #include "features/spaces/views/member_hit_row.h"
 #include "features/spaces/views/text_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/flow_layout.h"
+#include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
 #include <QAction>
@@ -195,7 +197,8 @@ void SpaceMemberPicker::render()
         delete item;
     }
     for (const UserProfileModel &profile : std::as_const(m_searchResults)) {
-        auto *row = new MemberHitRow(profile, m_selectedUserIds.contains(profile.id), m_hits);
+        auto *row = new MemberHitRow(profile, m_selectedUserIds.contains(profile.id),
+                                     m_providers.read(richtext::imageStoreProvider), m_hits);
         connect(row, &MemberHitRow::toggleRequested, this, [this, profile] {
             QTimer::singleShot(0, this, [this, profile] { toggleUserSelection(profile); });
         });

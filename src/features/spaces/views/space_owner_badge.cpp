@@ -2,14 +2,13 @@
 
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "features/spaces/views/space_avatar.h"
 #include "ui/activity_spinner.h"
+#include "ui/richtext/image_store.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 
 namespace hl {
 
@@ -23,40 +22,15 @@ QString initialOf(const QString &userName)
     return userName.isEmpty() ? QStringLiteral("U") : userName.left(1).toUpper();
 }
 
-// A light-blue circle with the letter, drawn once per letter.
-QPixmap letterAvatar(const QString &letter)
-{
-    static QHash<QString, QPixmap> drawn;
-    if (const auto found = drawn.constFind(letter); found != drawn.constEnd())
-        return *found;
-    QPixmap picture(avatarSize, avatarSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xBB, 0xDE, 0xFB));
-    painter.drawEllipse(picture.rect());
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0x0D, 0x47, 0xA1));
-    painter.drawText(picture.rect(), Qt::AlignCenter, letter);
-    drawn.insert(letter, picture);
-    return picture;
-}
-
 } // namespace
 
 SpaceOwnerBadge::SpaceOwnerBadge(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_spinner(new ActivitySpinner(this))
-    , m_avatar(new QLabel(this))
+    , m_avatar(new SpaceAvatar(providers.read(richtext::imageStoreProvider), avatarSize, this))
     , m_name(new QLabel(this))
 {
-    m_avatar->setFixedSize(avatarSize, avatarSize);
-    m_avatar->setAlignment(Qt::AlignCenter);
     QFont nameFont = m_name->font();
     nameFont.setPixelSize(12);
     m_name->setFont(nameFont);
@@ -87,7 +61,7 @@ QString SpaceOwnerBadge::shownName() const
 
 QString SpaceOwnerBadge::avatarText() const
 {
-    return m_initial;
+    return m_avatar->letter();
 }
 
 void SpaceOwnerBadge::render()
@@ -99,11 +73,7 @@ void SpaceOwnerBadge::render()
     m_name->setVisible(known);
     if (!known)
         return;
-    const QString initial = initialOf(profile.value().userName);
-    if (initial != m_initial) {
-        m_initial = initial;
-        m_avatar->setPixmap(letterAvatar(initial));
-    }
+    m_avatar->setPerson(initialOf(profile.value().userName), SpaceAvatar::pictureUrlOf(profile.value()));
     m_name->setText(profile.value().userName);
 }
 

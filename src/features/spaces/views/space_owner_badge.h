@@ -11,9 +11,10 @@ namespace hl {
 
 class ActivitySpinner;
 class ProviderContainer;
+class SpaceAvatar;
 
-// The owner of a space card: a round letter avatar and the user name, or a spinner while the profile
-// loads (and when it cannot be loaded).
+// The owner of a space card: a round avatar (the profile's picture, else the initial) and the user
+// name, or a spinner while the profile loads (and when it cannot be loaded).
 class SpaceOwnerBadge : public QWidget
 {
     Q_OBJECT
@@ -24,16 +25,16 @@ public:
     void setOwner(const QString &ownerId);
     QString shownName() const;
     QString avatarText() const;
+    const SpaceAvatar *avatar() const { return m_avatar; }
 
 private:
     void render();
 
     ProviderContainer &m_providers;
     QString m_ownerId;
-    QString m_initial;
     Subscription m_profile;
     ActivitySpinner *m_spinner;
-    QLabel *m_avatar;
+    SpaceAvatar *m_avatar;
     QLabel *m_name;
 };
 

@@ -4,7 +4,9 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/spaces/view_models/space_file_presentation.h"
+#include "features/spaces/views/space_avatar.h"
 #include "ui/activity_spinner.h"
+#include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -17,13 +19,6 @@ namespace {
 
 constexpr int personAvatarSize = 36;
 
-QString avatarStyle(const QColor &fill, const QColor &ink)
-{
-    return QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: bold;")
-        .arg(fill.name(), ink.name())
-        .arg(personAvatarSize / 2);
-}
-
 } // namespace
 
 SpacePersonRow::SpacePersonRow(ProviderContainer &providers, QString userId, Role role, QWidget *parent)
@@ -32,14 +27,12 @@ SpacePersonRow::SpacePersonRow(ProviderContainer &providers, QString userId, Rol
     , m_userId(std::move(userId))
     , m_role(role)
     , m_spinner(new ActivitySpinner(this))
-    , m_avatar(new QLabel(this))
+    , m_avatar(new SpaceAvatar(providers.read(richtext::imageStoreProvider), personAvatarSize, this))
     , m_name(new QLabel(this))
     , m_detail(new QLabel(this))
 {
     setObjectName(QStringLiteral("spacePersonRow"));
     m_avatar->setObjectName(QStringLiteral("personAvatar"));
-    m_avatar->setFixedSize(personAvatarSize, personAvatarSize);
-    m_avatar->setAlignment(Qt::AlignCenter);
     m_name->setObjectName(QStringLiteral("personName"));
     m_detail->setObjectName(QStringLiteral("personDetail"));
     m_detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme::hint.name()));
@@ -63,7 +56,7 @@ SpacePersonRow::SpacePersonRow(ProviderContainer &providers, QString userId, Rol
 
 QString SpacePersonRow::avatarText() const
 {
-    return m_avatar->isVisible() ? m_avatar->text() : QString();
+    return m_avatar->isVisible() ? m_avatar->letter() : QString();
 }
 
 QString SpacePersonRow::nameText() const
@@ -88,8 +81,8 @@ void SpacePersonRow::render()
         return;
     }
     if (profile.hasError() && !profile.hasValue()) {
-        m_avatar->setStyleSheet(avatarStyle(theme::messageRed, Qt::white));
-        m_avatar->setText(m_role == Role::Owner ? m_userId.left(1).toUpper() : QStringLiteral("!"));
+        m_avatar->setColours(theme::messageRed, Qt::white);
+        m_avatar->setPerson(m_role == Role::Owner ? m_userId.left(1).toUpper() : QStringLiteral("!"), {});
         if (m_role == Role::Owner) {
             m_name->setText(m_userId);
             m_detail->clear();
@@ -104,8 +97,9 @@ void SpacePersonRow::render()
         return;
     }
     const UserProfileModel &user = profile.value();
-    m_avatar->setStyleSheet(avatarStyle(QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1)));
-    m_avatar->setText(user.userName.isEmpty() ? QStringLiteral("U") : user.userName.left(1).toUpper());
+    m_avatar->setColours(QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1));
+    m_avatar->setPerson(user.userName.isEmpty() ? QStringLiteral("U") : user.userName.left(1).toUpper(),
+                        SpaceAvatar::pictureUrlOf(user));
     const QFontMetrics metrics(m_name->font());
     m_name->setText(metrics.elidedText(user.userName, Qt::ElideRight, 220));
     m_detail->setText(QFontMetrics(m_detail->font()).elidedText(user.email, Qt::ElideRight, 220));

@@ -1,0 +1,90 @@
+#include "features/spaces/views/space_avatar.h"
+
+#include "features/accounts/models/user_profile_model.h"
+#include "ui/richtext/image_store.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace hl {
+
+SpaceAvatar::SpaceAvatar(std::shared_ptr<richtext::ImageStore> images, int diameter, QWidget *parent)
+    : QWidget(parent), m_images(std::move(images))
+{
+    setObjectName(QStringLiteral("spaceAvatar"));
+    setFixedSize(diameter, diameter);
+    if (m_images) {
+        connect(m_images.get(), &richtext::ImageStore::pictureChanged, this, [this](const QString &source) {
+            if (source == m_pictureUrl)
+                update();
+        });
+    }
+}
+
+QString SpaceAvatar::pictureUrlOf(const UserProfileModel &profile)
+{
+    if (!profile.hasAvatar || !profile.avatarUrl || *profile.avatarUrl == u"undefined")
+        return {};
+    // A stored address is someone else's text: never a path on this machine.
+    const QUrl address(*profile.avatarUrl, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return *profile.avatarUrl;
+}
+
+void SpaceAvatar::setPerson(const QString &letter, const QString &pictureUrl)
+{
+    if (letter == m_letter && pictureUrl == m_pictureUrl)
+        return;
+    m_letter = letter;
+    m_pictureUrl = pictureUrl;
+    // Asking starts the download, drawn or not.
+    if (!m_pictureUrl.isEmpty() && m_images)
+        m_images->picture(m_pictureUrl);
+    update();
+}
+
+void SpaceAvatar::setColours(const QColor &fill, const QColor &ink)
+{
+    m_fill = fill;
+    m_ink = ink;
+    update();
+}
+
+bool SpaceAvatar::showsPicture() const
+{
+    return !m_pictureUrl.isEmpty() && m_images &&
+           m_images->picture(m_pictureUrl).status == richtext::ImageStore::Status::Ready;
+}
+
+void SpaceAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    QPainterPath circle;
+    circle.addEllipse(box);
+    if (showsPicture()) {
+        // Filled edge to edge, the middle of the picture kept.
+        const QImage picture = m_images->picture(m_pictureUrl).image;
+        const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+        painter.setClipPath(circle);
+        painter.drawImage(target, picture);
+        return;
+    }
+    painter.fillPath(circle, m_fill);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(9, height() * 2 / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(m_ink);
+    painter.drawText(box, Qt::AlignCenter, m_letter);
+}
+
+} // namespace hl
