@@ -113,7 +113,9 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 8);
     column->addLayout(top);
-    column->addWidget(m_description, 1);
+    column->addWidget(m_description);
+    // The description keeps its three lines under the title; what is left goes above the owner row.
+    column->addStretch(1);
     column->addLayout(bottom);
 
     connect(m_check, &QCheckBox::toggled, this, &SpaceCard::checkChanged);

@@ -12,6 +12,7 @@
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/elided_line.h"
 #include "features/spaces/views/note_content_dialog.h"
+#include "features/spaces/views/text_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
@@ -40,6 +41,9 @@
 namespace hl {
 
 namespace {
+
+// One column for the marks of every kind of entry, so that their texts line up.
+constexpr int fileMarkWidth = 24;
 
 // Files of these kinds are documents the user picked for a space; anything else a stored row names
 // is opened only after asking.
@@ -164,6 +168,8 @@ void SpaceFilesPanel::render()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Rows cut their texts to the panel's width; they never scroll sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
     m_layout->addWidget(scroll, 1);
 }
@@ -177,7 +183,9 @@ QWidget *SpaceFilesPanel::buildHeader()
     collapse->setObjectName(QStringLiteral("collapseSpaceFiles"));
     auto *title = new ElidedLine(QStringLiteral("Space 파일 목록"), header);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    auto *search = new QPushButton(QStringLiteral("🔍 웹 소스검색"), header);
+    // The magnifier as an icon: as a character of the label it is drawn wider than the button measures
+    // it, and the text runs into the button's edge.
+    auto *search = new QPushButton(textIcon(QStringLiteral("🔍")), QStringLiteral("웹 소스검색"), header);
     search->setObjectName(QStringLiteral("webSourceSearch"));
     row->addWidget(collapse);
     row->addWidget(title, 1);
@@ -306,6 +314,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
             author->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
             texts->addWidget(author);
         }
+        mark->setFixedWidth(fileMarkWidth);
+        mark->setAlignment(Qt::AlignCenter);
         line->addWidget(mark);
         connect(open, &QToolButton::clicked, this, [this, url = *file.url] { openLink(url); });
     } else {
@@ -318,6 +328,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         kindText->setObjectName(QStringLiteral("spaceFileKind"));
         kindText->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         texts->addWidget(kindText);
+        icon->setFixedWidth(fileMarkWidth);
+        icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
         connect(open, &QToolButton::clicked, this, [this, storageId, file] {
             spawn(_openFile(storageId, file.fileId, file.fileName, file.fileExt),
