@@ -17,22 +17,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace hl {
 
 namespace {
-
-QWidget *placeholderContent(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("noteContentPlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
-    return label;
-}
 
 QWidget *missingPdfContent(QWidget *parent)
 {
@@ -80,10 +71,10 @@ constexpr int searchTop = 40;
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
 
 NoteScreen::NoteScreen(QWidget *parent)
-    : QWidget(parent), m_providers(container()),
-      m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); }),
-      m_forkStates(std::make_shared<NoteForkStates>()),
-      m_canvasFactory([](const CanvasModel &canvas, QWidget *host) { return placeholderContent(canvas.title, host); })
+    : QWidget(parent)
+    , m_providers(container())
+    , m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); })
+    , m_forkStates(std::make_shared<NoteForkStates>())
 {
     setObjectName(QStringLiteral("NoteScreen"));
     auto *row = new QHBoxLayout(this);
@@ -105,6 +96,13 @@ NoteScreen::NoteScreen(QWidget *parent)
     row->addWidget(m_main, 1);
     m_recoveryBar = new NoteRecoveryBar(m_main);
     m_recoveryBar->hide();
+    m_drawingGap = new QTimer(this);
+    m_drawingGap->setSingleShot(true);
+    m_drawingGap->setTimerType(Qt::PreciseTimer);
+    connect(m_drawingGap, &QTimer::timeout, this, [this] {
+        m_releasingDrawing = false;
+        render();
+    });
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);
@@ -125,13 +123,6 @@ NoteScreen::~NoteScreen() = default;
 void NoteScreen::setNoteContentFactory(NoteContentFactory factory)
 {
     m_noteFactory = std::move(factory);
-    m_contentKey.clear();
-    render();
-}
-
-void NoteScreen::setCanvasContentFactory(CanvasContentFactory factory)
-{
-    m_canvasFactory = std::move(factory);
     m_contentKey.clear();
     render();
 }
@@ -161,7 +152,8 @@ void NoteScreen::render()
         if (m_contentKey == u"graph" && m_content) {
             // The graph lays itself out again for new lists; other changes of the page leave it be.
             if (listsChanged)
-                static_cast<GraphViewScreen *>(m_content.data())->setItems(state.notes, state.canvases, state.pdfDocuments);
+                static_cast<GraphViewScreen *>(m_content.data())
+                    ->setItems(state.notes, state.canvases, state.pdfDocuments);
         } else {
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
                 return new GraphViewScreen(
@@ -177,7 +169,7 @@ void NoteScreen::render()
     } else if (const CanvasModel *canvas = state.selectedCanvas()) {
         const CanvasModel shown = *canvas;
         showContent(QStringLiteral("canvas:") + shown.localKey,
-                    [&](QWidget *host) { return m_canvasFactory(shown, host); });
+                    [&](QWidget *host) { return makeDrawing(shown, host); });
     } else if (state.showPdfViewer && state.selectedPdfId) {
         const std::optional<QJsonObject> row = state.selectedPdf();
         if (row)
@@ -219,6 +211,18 @@ void NoteScreen::showContent(const QString &key, const std::function<QWidget *(Q
 {
     if (key == m_contentKey && m_content)
         return;
+    // A drawing being released empties the main area and renders again when it is done.
+    if (m_releasingDrawing || releaseDrawingFor(key))
+        return;
+    clearContent();
+    m_contentKey = key;
+    m_content = build(m_main);
+    m_mainLayout->insertWidget(0, m_content, 1);
+    m_content->show();
+}
+
+void NoteScreen::clearContent()
+{
     if (m_pane)
         leaveNotePane();
     if (m_content) {
@@ -226,10 +230,10 @@ void NoteScreen::showContent(const QString &key, const std::function<QWidget *(Q
         m_content->hide();
         m_content->deleteLater();
     }
-    m_contentKey = key;
-    m_content = build(m_main);
-    m_mainLayout->insertWidget(0, m_content, 1);
-    m_content->show();
+    m_content = nullptr;
+    m_contentKey.clear();
+    m_drawing = nullptr;
+    m_drawnCanvas.reset();
 }
 
 void NoteScreen::renderSearch(bool open)
@@ -281,7 +285,8 @@ void NoteScreen::placeSearch()
     if (!m_search)
         return;
     const QSize size = m_search->sizeHint().boundedTo(this->size());
-    const double offset = m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
+    const double offset =
+        m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
     m_search->setGeometry(QRect(QPoint((width() - size.width()) / 2 + int(offset), searchTop), size));
 }
 
