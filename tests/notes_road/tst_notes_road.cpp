@@ -1,5 +1,7 @@
 #include "app/app_route_table.h"
 #include "base/state/provider_container.h"
+#include "features/canvas/views/drawing_view_module.h"
+#include "features/canvas/views/excalidraw_screen.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
@@ -35,6 +37,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include <QCoroTask>
 
 using hl::NoteScreen;
 using hl::test::AppSession;
@@ -92,6 +96,36 @@ void dropOnEditor(hl::richtext::RichTextEditor &editor, const QString &path)
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &drop);
 }
+
+// The real drawing screens over the page the build bundled, each in a browser profile of this test.
+class RoadDrawings : public hl::DrawingViewFactory
+{
+public:
+    explicit RoadDrawings(QString profileFolder) : m_profileFolder(std::move(profileFolder)) {}
+
+    bool isAvailable() const override { return true; }
+    hl::DrawingView *create(std::shared_ptr<hl::CanvasModel> canvas, hl::DrawingView::CanvasUpdated onUpdated,
+                            QWidget *parent) override
+    {
+        hl::ExcalidrawScreen::Options options;
+        options.pagePath = QStringLiteral(HL_BINARY_DIR "/src/drawing/index.html");
+        options.profileFolder = m_profileFolder;
+        return new hl::ExcalidrawScreen(std::move(canvas), std::move(onUpdated), options, parent);
+    }
+
+private:
+    QString m_profileFolder;
+};
+
+// Two shapes added through the drawing app's own API, as the user's pointer would.
+const QString roadShapes = QStringLiteral(R"JS((() => {
+  const elements = ExcalidrawLib.convertToExcalidrawElements([
+    { type: "rectangle", id: "road-rect", x: 80, y: 180, width: 240, height: 150, backgroundColor: "#a5d8ff" },
+    { type: "ellipse", id: "road-ellipse", x: 380, y: 200, width: 170, height: 170, backgroundColor: "#ffc9c9" },
+  ], { regenerateIds: false });
+  ExcalidrawApp.updateScene({ elements });
+  return elements.length;
+})())JS");
 
 } // namespace
 
@@ -240,6 +274,45 @@ private Q_SLOTS:
             QVERIFY(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {noteId})
                         .contains(QStringLiteral("못 다 쓴 문장")));
         }
+    }
+
+    // The one road through a real drawing page: it takes the browser engine's start.
+    void aCanvasIsDrawnAndSavedBeforeANoteOpens()
+    {
+        const QString canvasId =
+            roadSql(QStringLiteral(
+                        "insert into public.canvases (creator_id, title) values ($1::uuid, '서비스 구조도') "
+                        "returning id"),
+                    {m_userId});
+        const QString noteId =
+            seedNote(QStringLiteral("설계 메모"), QStringLiteral("[{\"insert\":\"설계 메모\\n\"}]"));
+        QTemporaryDir profile;
+        hl::container().overrideWith(hl::drawingViewFactoryProvider, [path = profile.path()](hl::Ref &) {
+            return std::shared_ptr<hl::DrawingViewFactory>(std::make_shared<RoadDrawings>(path));
+        });
+        NoteScreen &screen = openNotes();
+
+        clickTreeRow(screen, QStringLiteral("서비스 구조도"));
+        QTRY_VERIFY(screen.drawing());
+        auto *drawing = static_cast<hl::ExcalidrawScreen *>(screen.drawing());
+        QCOMPARE(screen.content(), drawing);
+        QCOMPARE(drawing->canvas()->id, std::optional<QString>(canvasId));
+        // The first start of the browser engine on a loaded machine takes a while.
+        QVERIFY(QTest::qWaitFor([drawing] { return drawing->isContentLoaded(); }, 90000));
+        QCOMPARE(hl::test::waitFor(drawing->evaluateJavaScript(roadShapes), 30000).toInt(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!drawing->statusMessage(), 30000);
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_canvas.png"),
+                                                            QStringLiteral("서비스 구조도"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // At once, before the page's own save: the switch saves the drawing on its way out.
+        clickTreeRow(screen, QStringLiteral("설계 메모"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + noteId, 30000);
+        QVERIFY(screen.notePane());
+        const QString stored =
+            QStringLiteral("select coalesce(content, '') from public.canvases where id = $1");
+        QTRY_VERIFY_WITH_TIMEOUT(roadSql(stored, {canvasId}).contains(QStringLiteral("road-ellipse")), 30000);
+        QVERIFY(roadSql(stored, {canvasId}).contains(QStringLiteral("road-rect")));
     }
 
 private:
