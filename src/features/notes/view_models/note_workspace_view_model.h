@@ -53,6 +53,8 @@ public:
     QCoro::Task<void> selectPdf(QString pdfId);
     QCoro::Task<void> toggleGraphView();
     void toggleCommentsPanel();
+    // A drag of the chat panel's divider by `deltaX` (to the left widens the panel), within its range.
+    void dragChatPanelDivider(double deltaX);
     void toggleSearch();
     // Clamped to the sidebar's range.
     void setSidebarWidth(double width);

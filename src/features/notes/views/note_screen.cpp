@@ -11,6 +11,7 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/pane/chat_panel_divider.h"
 #include "features/notes/views/sidebar_divider.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 
@@ -185,26 +186,45 @@ void NoteScreen::render()
         showContent(QStringLiteral("empty"), [](QWidget *host) { return new NoteNotifi(host); });
     }
 
-    const NoteModel *open = state.selectedNote();
-    const std::optional<QString> noteId = open ? open->id : std::nullopt;
-    const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
-    if (state.showCommentsPanel && !m_chat) {
-        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
-        m_chat->setFixedWidth(int(state.chatPanelWidth));
-        m_mainLayout->addWidget(m_chat);
-        m_chat->show();
-    } else if (state.showCommentsPanel) {
-        m_chat->setIds(noteId, pdfId);
-    } else if (m_chat) {
-        m_chat->deleteLater();
-        m_chat = nullptr;
-    }
+    renderChatPanel(state);
 
     if (m_search && !m_shownResults.isSharedWith(state.searchResults)) {
         m_shownResults = state.searchResults;
         m_search->setNotes(m_shownResults);
     }
     renderSearch(state.isSearching);
+}
+
+void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
+{
+    if (!state.showCommentsPanel) {
+        if (m_chat) {
+            m_chat->deleteLater();
+            m_chatDivider->deleteLater();
+        }
+        m_chat = nullptr;
+        m_chatDivider = nullptr;
+        return;
+    }
+    const NoteModel *open = state.selectedNote();
+    const std::optional<QString> noteId = open ? open->id : std::nullopt;
+    const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
+    if (!m_chat) {
+        m_chatDivider = new ChatPanelDivider(m_main);
+        const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
+        connect(m_chatDivider, &ChatPanelDivider::dragged, this, [vm](double deltaX) {
+            if (vm)
+                vm->dragChatPanelDivider(deltaX);
+        });
+        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
+        m_mainLayout->addWidget(m_chatDivider);
+        m_mainLayout->addWidget(m_chat);
+        m_chatDivider->show();
+        m_chat->show();
+    } else {
+        m_chat->setIds(noteId, pdfId);
+    }
+    m_chat->setFixedWidth(int(state.chatPanelWidth));
 }
 
 void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)

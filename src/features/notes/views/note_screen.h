@@ -27,12 +27,14 @@ class QVariantAnimation;
 
 namespace hl {
 
+class ChatPanelDivider;
 class GraphViewScreen;
 class NoteEditorPane;
 class NoteEditorSession;
 class NoteForkStates;
 class NoteRecoveryBar;
 class NoteSidebar;
+struct NoteWorkspaceState;
 class ProviderContainer;
 class SidebarDivider;
 
@@ -66,7 +68,9 @@ public:
     QString contentKey() const { return m_contentKey; }
     QWidget *content() const { return m_content; }
     SearchNoteWidget *searchPanel() const { return m_search; }
+    // The AI chat side panel and its divider, beside whatever the main area shows; none while hidden.
     NoteChatPanel *chatPanel() const { return m_chat; }
+    ChatPanelDivider *chatPanelDivider() const { return m_chatDivider; }
     // The pane of the open note, when the main area shows one.
     NoteEditorPane *notePane() const;
     // The session that loads and saves the open note; none before the first note opened.
@@ -83,6 +87,7 @@ protected:
 private:
     void render();
     void showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
+    void renderChatPanel(const NoteWorkspaceState &state);
     void renderSearch(bool open);
     void placeSearch();
     QString currentUserId() const;
@@ -125,6 +130,7 @@ private:
     QPointer<QWidget> m_content;
     QString m_contentKey;
     QPointer<NoteChatPanel> m_chat;
+    QPointer<ChatPanelDivider> m_chatDivider;
     QPointer<SearchNoteWidget> m_search;
     // The lists the graph shows, to hand it only new ones.
     QList<NoteModel> m_graphNotes;
