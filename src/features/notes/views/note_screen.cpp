@@ -195,6 +195,11 @@ void NoteScreen::render()
     renderSearch(state.isSearching);
 }
 
+ChatPanelDivider *NoteScreen::chatPanelDivider() const
+{
+    return m_chatDivider;
+}
+
 void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
 {
     if (!state.showCommentsPanel) {

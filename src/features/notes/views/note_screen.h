@@ -70,7 +70,7 @@ public:
     SearchNoteWidget *searchPanel() const { return m_search; }
     // The AI chat side panel and its divider, beside whatever the main area shows; none while hidden.
     NoteChatPanel *chatPanel() const { return m_chat; }
-    ChatPanelDivider *chatPanelDivider() const { return m_chatDivider; }
+    ChatPanelDivider *chatPanelDivider() const;
     // The pane of the open note, when the main area shows one.
     NoteEditorPane *notePane() const;
     // The session that loads and saves the open note; none before the first note opened.
