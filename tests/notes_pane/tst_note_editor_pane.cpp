@@ -386,30 +386,6 @@ private Q_SLOTS:
         if (avatars == 0)
             QVERIFY(block->findChild<QLabel *>(QStringLiteral("noContributors")));
     }
-
-    void chatPanelMovesTheButtonsAndKeepsItsWidth()
-    {
-        PaneFixture fixture;
-        const QString noteId = fixture.aliceNote({QStringLiteral("대화할 노트")}, false);
-        NoteEditorPane *pane =
-            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
-        const int freeRight = pane->width() - pane->actionColumn()->geometry().right();
-
-        pane->setChatPanelShown(true);
-        QVERIFY(pane->chatPanel());
-        QTRY_COMPARE_WITH_TIMEOUT(pane->chatPanel()->width(), 450, paneWait);
-        QCOMPARE(pane->width() - pane->actionColumn()->geometry().right(), freeRight + 450 + 20);
-        const QString problem =
-            hl::test::checkedScreenshot(fixture.aliceWindow(), QStringLiteral("note_editor_pane_chat.png"));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-        pane->dragChatPanelDivider(-1000);
-        QCOMPARE(pane->chatPanelWidth(), 700.0);
-        pane->dragChatPanelDivider(1000);
-        QCOMPARE(pane->chatPanelWidth(), 300.0);
-        pane->setChatPanelShown(false);
-        QCOMPARE(pane->width() - pane->actionColumn()->geometry().right(), freeRight);
-    }
 };
 
 HL_REGISTER_TEST(NoteEditorPaneTest);

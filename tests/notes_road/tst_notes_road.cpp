@@ -1,8 +1,17 @@
 #include "app/app_route_table.h"
 #include "base/state/provider_container.h"
+#include "document/delta_operation.h"
+#include "document/embed.h"
+#include "features/canvas/views/drawing_view_module.h"
+#include "features/canvas/views/excalidraw_screen.h"
+#include "features/collab/views/item_search_dropdown.h"
+#include "features/collab/views/search_note_widget.h"
+#include "features/collab/views/shared_note_entry.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/editing/note_link_picker_dialog.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_screen.h"
 #include "features/notes/views/note_sidebar.h"
@@ -15,9 +24,11 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
+#include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
@@ -28,13 +39,20 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+
+#include <QCoroTask>
 
 using hl::NoteScreen;
 using hl::test::AppSession;
@@ -92,6 +110,63 @@ void dropOnEditor(hl::richtext::RichTextEditor &editor, const QString &path)
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &drop);
 }
+
+// The real drawing screens over the page the build bundled, each in a browser profile of this test.
+class RoadDrawings : public hl::DrawingViewFactory
+{
+public:
+    explicit RoadDrawings(QString profileFolder) : m_profileFolder(std::move(profileFolder)) {}
+
+    bool isAvailable() const override { return true; }
+    hl::DrawingView *create(std::shared_ptr<hl::CanvasModel> canvas, hl::DrawingView::CanvasUpdated onUpdated,
+                            QWidget *parent) override
+    {
+        hl::ExcalidrawScreen::Options options;
+        options.pagePath = QStringLiteral(HL_BINARY_DIR "/src/drawing/index.html");
+        options.profileFolder = m_profileFolder;
+        return new hl::ExcalidrawScreen(std::move(canvas), std::move(onUpdated), options, parent);
+    }
+
+private:
+    QString m_profileFolder;
+};
+
+// Two shapes added through the drawing app's own API, as the user's pointer would.
+const QString roadShapes = QStringLiteral(R"JS((() => {
+  const elements = ExcalidrawLib.convertToExcalidrawElements([
+    { type: "rectangle", id: "road-rect", x: 80, y: 180, width: 240, height: 150, backgroundColor: "#a5d8ff" },
+    { type: "ellipse", id: "road-ellipse", x: 380, y: 200, width: 170, height: 170, backgroundColor: "#ffc9c9" },
+  ], { regenerateIds: false });
+  ExcalidrawApp.updateScene({ elements });
+  return elements.length;
+})())JS");
+
+// Every message bar the window showed while this lives, by its text, each bar once.
+class ShownBars
+{
+public:
+    explicit ShownBars(QWidget &window) : m_window(&window)
+    {
+        m_poll.setInterval(0);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *bar =
+                m_window ? m_window->findChild<hl::MessageBar *>(QStringLiteral("messageBar")) : nullptr;
+            if (bar && !m_seen.contains(bar)) {
+                m_seen.append(bar);
+                m_texts.append(bar->text());
+            }
+        });
+        m_poll.start();
+    }
+
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    QPointer<QWidget> m_window;
+    QList<QPointer<hl::MessageBar>> m_seen;
+    QStringList m_texts;
+    QTimer m_poll;
+};
 
 } // namespace
 
@@ -242,6 +317,171 @@ private Q_SLOTS:
         }
     }
 
+    // "@" typed in the note opens the picker over the page; the chosen note becomes a link, and the
+    // relation between the two notes is stored.
+    void atOpensThePickerAndLinksTheChosenNote()
+    {
+        const QString indexId =
+            seedNote(QStringLiteral("목차"), QStringLiteral("[{\"insert\":\"목차\\n\"}]"));
+        const QString targetId =
+            seedNote(QStringLiteral("참고 자료"), QStringLiteral("[{\"insert\":\"참고 자료\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        clickTreeRow(screen, QStringLiteral("목차"));
+        QTRY_VERIFY(screen.notePane());
+        hl::NoteEditorPane &pane = *screen.notePane();
+        hl::richtext::RichTextEditor &editor = *pane.editor();
+        editor.setFocus();
+        pane.controller().updateSelection(2, 2);
+
+        // The picker runs its own event loop: it is answered from a timer that runs inside it.
+        QString problem = QStringLiteral("the picker did not open");
+        QStringList offered;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<hl::NoteLinkPickerDialog *>(QApplication::activePopupWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            for (const hl::SearchableItem &item : dialog->picker()->allItems())
+                offered.append(item.fileName);
+            problem = pickerOverPageProblem(*dialog);
+            dialog->picker()->filterField()->setText(QStringLiteral("참고"));
+            QListWidget *list = dialog->picker()->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(0)).center());
+        });
+        poll.start();
+        QTest::keyClick(&editor, Qt::Key_At, Qt::ShiftModifier);
+
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The open note is not offered.
+        QCOMPARE(offered, QStringList{QStringLiteral("참고 자료")});
+        const QList<hl::document::DeltaOperation> operations = pane.controller().document().operations();
+        QCOMPARE(operations.at(0).insertText(), QStringLiteral("목차"));
+        QCOMPARE(operations.at(1).insertEmbed(),
+                 hl::document::Embed(QStringLiteral("noteLink"), QStringLiteral("참고 자료")));
+        QTRY_COMPARE(roadSql(QStringLiteral("select count(*) from public.note_relations "
+                                            "where source_note_id = $1 and target_note_id = $2"),
+                             {indexId, targetId}),
+                     QStringLiteral("1"));
+    }
+
+    // A shared note of another user, found with the search and edited in fork mode, comes back with its
+    // working copy when the user returns to it; the shared row is not touched.
+    void aForkShowsItsWorkingCopyWhenReopened()
+    {
+        const QString ownerId =
+            hl::test::createAccount(QStringLiteral("seojun@example.com"), QStringLiteral("seojun"));
+        const QString sharedId = roadSql(
+            QStringLiteral(
+                "insert into public.notes (creator_id, title, content, is_shared) values "
+                "($1::uuid, '공유 레시피', '[{\"insert\":\"공유 레시피\\n\"}]'::jsonb, true) returning id"),
+            {ownerId});
+        const QString ownId =
+            seedNote(QStringLiteral("내 노트"), QStringLiteral("[{\"insert\":\"내 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        openSharedFromSearch(screen, QStringLiteral("레시피"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + sharedId);
+        QVERIFY(screen.notePane()->controller().isReadOnly());
+
+        screen.notePane()->_createFork();
+        QTRY_VERIFY(!screen.notePane()->controller().isReadOnly());
+        hl::NoteEditorPane &forked = *screen.notePane();
+        forked.controller().updateSelection(6, 6);
+        typeIntoEditor(*forked.editor(), QStringLiteral(" 변형"));
+        QCOMPARE(forked.controller().plainText(), QStringLiteral("공유 레시피 변형\n"));
+
+        clickTreeRow(screen, QStringLiteral("내 노트"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + ownId);
+        openSharedFromSearch(screen, QStringLiteral("레시피"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + sharedId);
+
+        hl::NoteEditorPane &reopened = *screen.notePane();
+        QVERIFY(reopened.viewModel().forkState().isForkMode);
+        QVERIFY(!reopened.controller().isReadOnly());
+        QCOMPARE(reopened.controller().plainText(), QStringLiteral("공유 레시피 변형\n"));
+        QCOMPARE(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {sharedId}),
+                 QStringLiteral("[{\"insert\": \"공유 레시피\\n\"}]"));
+    }
+
+    // A save the backend refuses is told once; the note stays open with its text, and the next save
+    // moment writes it.
+    void aRefusedSaveIsShownOnceAndKeepsTheText()
+    {
+        const QString todoId =
+            seedNote(QStringLiteral("할 일"), QStringLiteral("[{\"insert\":\"할 일\\n\"}]"));
+        const QString otherId =
+            seedNote(QStringLiteral("다른 노트"), QStringLiteral("[{\"insert\":\"다른 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        clickTreeRow(screen, QStringLiteral("할 일"));
+        QTRY_VERIFY(screen.notePane());
+        hl::NoteEditorPane &pane = *screen.notePane();
+        pane.controller().updateSelection(3, 3);
+        typeIntoEditor(*pane.editor(), QStringLiteral(" 목록"));
+        const QString storedTitle = QStringLiteral("select title from public.notes where id = $1");
+        {
+            const hl::test::RefusedPrivilege refused(QStringLiteral("update"),
+                                                     QStringLiteral("public.notes"));
+            const ShownBars bars(*m_host);
+            clickTreeRow(screen, QStringLiteral("다른 노트"));
+            QTRY_COMPARE(bars.texts().size(), 1);
+            QVERIFY2(bars.texts().first().startsWith(QStringLiteral("노트를 저장하지 못했습니다: ")),
+                     qPrintable(bars.texts().first()));
+            QCOMPARE(screen.contentKey(), QStringLiteral("note:") + todoId);
+            QCOMPARE(screen.notePane(), &pane);
+            QCOMPARE(pane.controller().plainText(), QStringLiteral("할 일 목록\n"));
+            QCOMPARE(roadSql(storedTitle, {todoId}), QStringLiteral("할 일"));
+            QCOMPARE(bars.texts().size(), 1);
+        }
+
+        clickTreeRow(screen, QStringLiteral("다른 노트"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        QCOMPARE(roadSql(storedTitle, {todoId}), QStringLiteral("할 일 목록"));
+    }
+
+    // The one road through a real drawing page: it takes the browser engine's start.
+    void aCanvasIsDrawnAndSavedBeforeANoteOpens()
+    {
+        const QString canvasId =
+            roadSql(QStringLiteral(
+                        "insert into public.canvases (creator_id, title) values ($1::uuid, '서비스 구조도') "
+                        "returning id"),
+                    {m_userId});
+        const QString noteId =
+            seedNote(QStringLiteral("설계 메모"), QStringLiteral("[{\"insert\":\"설계 메모\\n\"}]"));
+        QTemporaryDir profile;
+        hl::container().overrideWith(hl::drawingViewFactoryProvider, [path = profile.path()](hl::Ref &) {
+            return std::shared_ptr<hl::DrawingViewFactory>(std::make_shared<RoadDrawings>(path));
+        });
+        NoteScreen &screen = openNotes();
+
+        clickTreeRow(screen, QStringLiteral("서비스 구조도"));
+        QTRY_VERIFY(screen.drawing());
+        auto *drawing = static_cast<hl::ExcalidrawScreen *>(screen.drawing());
+        QCOMPARE(screen.content(), drawing);
+        QCOMPARE(drawing->canvas()->id, std::optional<QString>(canvasId));
+        // The first start of the browser engine on a loaded machine takes a while.
+        QVERIFY(QTest::qWaitFor([drawing] { return drawing->isContentLoaded(); }, 90000));
+        QCOMPARE(hl::test::waitFor(drawing->evaluateJavaScript(roadShapes), 30000).toInt(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!drawing->statusMessage(), 30000);
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_canvas.png"),
+                                                            QStringLiteral("서비스 구조도"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // At once, before the page's own save: the switch saves the drawing on its way out.
+        clickTreeRow(screen, QStringLiteral("설계 메모"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + noteId, 30000);
+        QVERIFY(screen.notePane());
+        const QString stored =
+            QStringLiteral("select coalesce(content, '') from public.canvases where id = $1");
+        QTRY_VERIFY_WITH_TIMEOUT(roadSql(stored, {canvasId}).contains(QStringLiteral("road-ellipse")), 30000);
+        QVERIFY(roadSql(stored, {canvasId}).contains(QStringLiteral("road-rect")));
+    }
+
 private:
     NoteScreen &openNotes()
     {
@@ -260,6 +500,36 @@ private:
         if (!loaded)
             qWarning("The notes page did not load its lists.");
         return *screen;
+    }
+
+    // The picker as the user sees it, over the page: the window and the popup in one picture.
+    QString pickerOverPageProblem(QWidget &picker)
+    {
+        QImage picture(m_host->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        m_host->render(&painter);
+        picker.render(&painter, m_host->mapFromGlobal(picker.mapToGlobal(QPoint(0, 0))), {},
+                      QWidget::DrawChildren);
+        painter.end();
+        const QString path = hl::test::testOutputPath(QStringLiteral("note_screen_link_picker.png"));
+        if (!picture.save(path))
+            return QStringLiteral("could not write ") + path;
+        return hl::test::screenshotProblem(*m_host, picture);
+    }
+
+    // Opens the only note of another user that the search panel finds for `text`.
+    void openSharedFromSearch(NoteScreen &screen, const QString &text)
+    {
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
+        hl::SearchNoteWidget &search = *screen.searchPanel();
+        search.searchField()->setText(text);
+        QTRY_COMPARE(search._sharedNotes().size(), 1);
+        search.tabs()->setCurrentIndex(1);
+        hl::SharedNoteEntry *entry = nullptr;
+        QTRY_VERIFY((entry = search.findChild<hl::SharedNoteEntry *>()) && entry->isVisible());
+        QTest::mouseClick(entry, Qt::LeftButton);
     }
 
     void clickTreeRow(NoteScreen &screen, const QString &name)

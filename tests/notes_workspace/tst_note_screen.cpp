@@ -1,11 +1,16 @@
 #include "base/state/provider_container.h"
+#include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/search_note_widget.h"
+#include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/note_tree_delegate.h"
 #include "features/notes/views/note_tree_model.h"
 #include "features/notes/views/note_tree_view.h"
+#include "features/notes/views/pane/chat_panel_divider.h"
+#include "features/notes/views/pane/note_action_column.h"
+#include "features/notes/views/pane/note_editor_pane.h"
 #include "features/notes/views/sidebar_divider.h"
 #include "features/notes/views/tree_name_dialog.h"
 #include "support/app_session/app_session.h"
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -337,6 +343,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen.chatPanel());
     }
 
+    // One chat panel, the page's: beside the open note it keeps the note's buttons clear of it, and it
+    // keeps its width (300–700) across what the main area shows.
+    void chatPanelStandsBesideTheContentAndKeepsItsWidth()
+    {
+        seedNote(QStringLiteral("첫 노트"), {}, 1);
+        seedNote(QStringLiteral("둘째 노트"), {}, 2);
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_COMPARE(model.rowCount(), 2);
+        clickRow(screen, QStringLiteral("첫 노트"));
+        QTRY_VERIFY(screen.notePane());
+        // How far the note's floating buttons stand from the page's right edge.
+        const auto buttonsRight = [&screen] {
+            const hl::NoteEditorPane *pane = screen.notePane();
+            const QRect buttons = pane->actionColumn()->geometry();
+            return screen.width() - pane->mapTo(&screen, QPoint(buttons.x() + buttons.width(), 0)).x();
+        };
+        const int freeRight = buttonsRight();
+
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QTRY_VERIFY(screen.chatPanel() && screen.chatPanel()->isVisible());
+        QVERIFY(screen.chatPanelDivider()->isVisible());
+        QCOMPARE(screen.chatPanel()->width(), 450);
+        QTRY_COMPARE(buttonsRight(), freeRight + 450 + screen.chatPanelDivider()->width());
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_chat.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        dragChatDivider(screen, -1000);
+        QTRY_COMPARE(screen.chatPanel()->width(), 700);
+        dragChatDivider(screen, 1000);
+        QTRY_COMPARE(screen.chatPanel()->width(), 300);
+
+        const QPointer<hl::NoteChatPanel> panel = screen.chatPanel();
+        clickRow(screen, QStringLiteral("둘째 노트"));
+        QTRY_COMPARE(screen.notePane()->viewModel().note().title, QStringLiteral("둘째 노트"));
+        QCOMPARE(screen.chatPanel(), panel.data());
+        QCOMPARE(screen.chatPanel()->width(), 300);
+        QTRY_COMPARE(buttonsRight(), freeRight + 300 + screen.chatPanelDivider()->width());
+
+        screen.sidebar()->headerButton(QStringLiteral("Start AI chat"))->click();
+        QVERIFY(!screen.chatPanel() && !screen.chatPanelDivider());
+        QTRY_COMPARE(buttonsRight(), freeRight);
+    }
+
     void dividerResizesTheSidebarWithinItsRange()
     {
         NoteScreen &screen = openPage();
@@ -363,6 +413,26 @@ private:
         if (!loaded)
             qWarning("The notes page did not load its lists.");
         return *screen;
+    }
+
+    void clickRow(NoteScreen &screen, const QString &name)
+    {
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QVERIFY(QTest::qWaitFor([&] { return rowNamed(model, name).isValid(); }));
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualRect(rowNamed(model, name)).center());
+    }
+
+    static void dragChatDivider(NoteScreen &screen, int deltaX)
+    {
+        hl::ChatPanelDivider &divider = *screen.chatPanelDivider();
+        QTest::mousePress(&divider, Qt::LeftButton, {}, QPoint(1, 100));
+        const QPointF to(1 + deltaX, 100);
+        QMouseEvent move(QEvent::MouseMove, to, divider.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&divider, &move);
+        QTest::mouseRelease(&divider, Qt::LeftButton, {}, QPoint(1, 100));
     }
 
     QString seedFolder(const QString &name, const std::optional<QString> &parent, int minute)

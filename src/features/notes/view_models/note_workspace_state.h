@@ -3,6 +3,7 @@
 #include "features/canvas/models/canvas_model.h"
 #include "features/notes/models/folder_model.h"
 #include "features/notes/models/note_model.h"
+#include "features/notes/view_models/note_pane_facts.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -38,7 +39,8 @@ struct NoteWorkspaceState
     bool showCommentsPanel = false;
     bool isSearching = false;
     double sidebarWidth = minSidebarWidth;
-    double chatPanelWidth = 450.0;
+    // The AI chat side panel's width, kept across what the main area shows.
+    double chatPanelWidth = defaultChatPanelWidth;
     // Ids of the folders shown open in the tree.
     QSet<QString> expandedFolders;
     // The search field's text and the notes the last finished search found; both stay while the panel

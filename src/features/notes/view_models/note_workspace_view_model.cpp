@@ -7,6 +7,7 @@
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/canvas/repo/canvas_repository.h"
 #include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_pane_facts.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 
 #include <algorithm>
@@ -185,6 +186,14 @@ QCoro::Task<void> NoteWorkspaceViewModel::toggleGraphView()
 void NoteWorkspaceViewModel::toggleCommentsPanel()
 {
     update([](NoteWorkspaceState &state) { state.showCommentsPanel = !state.showCommentsPanel; });
+}
+
+void NoteWorkspaceViewModel::dragChatPanelDivider(double deltaX)
+{
+    const double width = draggedChatPanelWidth(current().chatPanelWidth, deltaX);
+    if (width == current().chatPanelWidth)
+        return;
+    update([width](NoteWorkspaceState &state) { state.chatPanelWidth = width; });
 }
 
 void NoteWorkspaceViewModel::toggleSearch()

@@ -53,6 +53,8 @@ public:
     QCoro::Task<void> selectPdf(QString pdfId);
     QCoro::Task<void> toggleGraphView();
     void toggleCommentsPanel();
+    // A drag of the chat panel's divider by `deltaX` (to the left widens the panel), within its range.
+    void dragChatPanelDivider(double deltaX);
     void toggleSearch();
     // Clamped to the sidebar's range.
     void setSidebarWidth(double width);
@@ -102,6 +104,8 @@ public:
     QCoro::Task<void> renameCanvas(int index, QString title);
     // A shown canvas leaves the main area first and is not saved.
     QCoro::Task<void> deleteCanvas(int index);
+    // Whether the canvas with that local key is being deleted: what its drawing reports is not saved.
+    bool isDeletingCanvas(const QString &localKey) const { return m_deletingCanvases.contains(localKey); }
     // The drawing reported a change: the list takes it and the row is saved. A change of a canvas
     // whose row is still being created updates that row rather than creating another.
     QCoro::Task<void> updateCanvas(CanvasModel canvas);

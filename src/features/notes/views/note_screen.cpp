@@ -11,28 +11,20 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/pane/chat_panel_divider.h"
 #include "features/notes/views/sidebar_divider.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace hl {
 
 namespace {
-
-QWidget *placeholderContent(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("noteContentPlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
-    return label;
-}
 
 QWidget *missingPdfContent(QWidget *parent)
 {
@@ -80,10 +72,10 @@ constexpr int searchTop = 40;
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
 
 NoteScreen::NoteScreen(QWidget *parent)
-    : QWidget(parent), m_providers(container()),
-      m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); }),
-      m_forkStates(std::make_shared<NoteForkStates>()),
-      m_canvasFactory([](const CanvasModel &canvas, QWidget *host) { return placeholderContent(canvas.title, host); })
+    : QWidget(parent)
+    , m_providers(container())
+    , m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); })
+    , m_forkStates(std::make_shared<NoteForkStates>())
 {
     setObjectName(QStringLiteral("NoteScreen"));
     auto *row = new QHBoxLayout(this);
@@ -105,6 +97,13 @@ NoteScreen::NoteScreen(QWidget *parent)
     row->addWidget(m_main, 1);
     m_recoveryBar = new NoteRecoveryBar(m_main);
     m_recoveryBar->hide();
+    m_drawingGap = new QTimer(this);
+    m_drawingGap->setSingleShot(true);
+    m_drawingGap->setTimerType(Qt::PreciseTimer);
+    connect(m_drawingGap, &QTimer::timeout, this, [this] {
+        m_releasingDrawing = false;
+        render();
+    });
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);
@@ -125,13 +124,6 @@ NoteScreen::~NoteScreen() = default;
 void NoteScreen::setNoteContentFactory(NoteContentFactory factory)
 {
     m_noteFactory = std::move(factory);
-    m_contentKey.clear();
-    render();
-}
-
-void NoteScreen::setCanvasContentFactory(CanvasContentFactory factory)
-{
-    m_canvasFactory = std::move(factory);
     m_contentKey.clear();
     render();
 }
@@ -161,7 +153,8 @@ void NoteScreen::render()
         if (m_contentKey == u"graph" && m_content) {
             // The graph lays itself out again for new lists; other changes of the page leave it be.
             if (listsChanged)
-                static_cast<GraphViewScreen *>(m_content.data())->setItems(state.notes, state.canvases, state.pdfDocuments);
+                static_cast<GraphViewScreen *>(m_content.data())
+                    ->setItems(state.notes, state.canvases, state.pdfDocuments);
         } else {
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
                 return new GraphViewScreen(
@@ -177,7 +170,7 @@ void NoteScreen::render()
     } else if (const CanvasModel *canvas = state.selectedCanvas()) {
         const CanvasModel shown = *canvas;
         showContent(QStringLiteral("canvas:") + shown.localKey,
-                    [&](QWidget *host) { return m_canvasFactory(shown, host); });
+                    [&](QWidget *host) { return makeDrawing(shown, host); });
     } else if (state.showPdfViewer && state.selectedPdfId) {
         const std::optional<QJsonObject> row = state.selectedPdf();
         if (row)
@@ -193,20 +186,7 @@ void NoteScreen::render()
         showContent(QStringLiteral("empty"), [](QWidget *host) { return new NoteNotifi(host); });
     }
 
-    const NoteModel *open = state.selectedNote();
-    const std::optional<QString> noteId = open ? open->id : std::nullopt;
-    const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
-    if (state.showCommentsPanel && !m_chat) {
-        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
-        m_chat->setFixedWidth(int(state.chatPanelWidth));
-        m_mainLayout->addWidget(m_chat);
-        m_chat->show();
-    } else if (state.showCommentsPanel) {
-        m_chat->setIds(noteId, pdfId);
-    } else if (m_chat) {
-        m_chat->deleteLater();
-        m_chat = nullptr;
-    }
+    renderChatPanel(state);
 
     if (m_search && !m_shownResults.isSharedWith(state.searchResults)) {
         m_shownResults = state.searchResults;
@@ -215,10 +195,59 @@ void NoteScreen::render()
     renderSearch(state.isSearching);
 }
 
+ChatPanelDivider *NoteScreen::chatPanelDivider() const
+{
+    return m_chatDivider;
+}
+
+void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
+{
+    if (!state.showCommentsPanel) {
+        if (m_chat) {
+            m_chat->deleteLater();
+            m_chatDivider->deleteLater();
+        }
+        m_chat = nullptr;
+        m_chatDivider = nullptr;
+        return;
+    }
+    const NoteModel *open = state.selectedNote();
+    const std::optional<QString> noteId = open ? open->id : std::nullopt;
+    const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
+    if (!m_chat) {
+        m_chatDivider = new ChatPanelDivider(m_main);
+        const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
+        connect(m_chatDivider, &ChatPanelDivider::dragged, this, [vm](double deltaX) {
+            if (vm)
+                vm->dragChatPanelDivider(deltaX);
+        });
+        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
+        m_mainLayout->addWidget(m_chatDivider);
+        m_mainLayout->addWidget(m_chat);
+        m_chatDivider->show();
+        m_chat->show();
+    } else {
+        m_chat->setIds(noteId, pdfId);
+    }
+    m_chat->setFixedWidth(int(state.chatPanelWidth));
+}
+
 void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
 {
     if (key == m_contentKey && m_content)
         return;
+    // A drawing being released empties the main area and renders again when it is done.
+    if (m_releasingDrawing || releaseDrawingFor(key))
+        return;
+    clearContent();
+    m_contentKey = key;
+    m_content = build(m_main);
+    m_mainLayout->insertWidget(0, m_content, 1);
+    m_content->show();
+}
+
+void NoteScreen::clearContent()
+{
     if (m_pane)
         leaveNotePane();
     if (m_content) {
@@ -226,10 +255,10 @@ void NoteScreen::showContent(const QString &key, const std::function<QWidget *(Q
         m_content->hide();
         m_content->deleteLater();
     }
-    m_contentKey = key;
-    m_content = build(m_main);
-    m_mainLayout->insertWidget(0, m_content, 1);
-    m_content->show();
+    m_content = nullptr;
+    m_contentKey.clear();
+    m_drawing = nullptr;
+    m_drawnCanvas.reset();
 }
 
 void NoteScreen::renderSearch(bool open)
@@ -281,7 +310,8 @@ void NoteScreen::placeSearch()
     if (!m_search)
         return;
     const QSize size = m_search->sizeHint().boundedTo(this->size());
-    const double offset = m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
+    const double offset =
+        m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
     m_search->setGeometry(QRect(QPoint((width() - size.width()) / 2 + int(offset), searchTop), size));
 }
 

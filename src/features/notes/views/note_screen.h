@@ -2,6 +2,7 @@
 
 #include "base/state/subscription.h"
 #include "features/canvas/models/canvas_model.h"
+#include "features/canvas/views/drawing_view.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
@@ -16,20 +17,24 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class QHBoxLayout;
+class QTimer;
 class QVariantAnimation;
 
 namespace hl {
 
+class ChatPanelDivider;
 class GraphViewScreen;
 class NoteEditorPane;
 class NoteEditorSession;
 class NoteForkStates;
 class NoteRecoveryBar;
 class NoteSidebar;
+struct NoteWorkspaceState;
 class ProviderContainer;
 class SidebarDivider;
 
@@ -40,20 +45,22 @@ class NoteScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // Builds the main area's content for an open note or canvas.
+    // Builds the main area's content for an open note.
     using NoteContentFactory = std::function<QWidget *(const NoteModel &note, QWidget *parent)>;
-    using CanvasContentFactory = std::function<QWidget *(const CanvasModel &canvas, QWidget *parent)>;
 
     static constexpr int searchSlideMs = 200;
+    // How long the main area stays empty after a drawing was released, before the next canvas or
+    // anything else is shown: the old web view is gone before a new one starts.
+    static constexpr std::chrono::milliseconds canvasSwitchGap{300};
+    static constexpr std::chrono::milliseconds drawingTransitionGap{50};
     static const QString missingPdfText;
 
     explicit NoteScreen(QWidget *parent = nullptr);
     ~NoteScreen() override;
 
-    // An open note gets an editor pane worked by the page's editing session; until the drawing screen
-    // is given, a canvas shows a plain placeholder.
+    // An open note gets an editor pane worked by the page's editing session. A canvas gets the drawing
+    // screen made by drawingViewFactoryProvider.
     void setNoteContentFactory(NoteContentFactory factory);
-    void setCanvasContentFactory(CanvasContentFactory factory);
 
     NoteSidebar *sidebar() const { return m_sidebar; }
     SidebarDivider *divider() const { return m_divider; }
@@ -61,12 +68,16 @@ public:
     QString contentKey() const { return m_contentKey; }
     QWidget *content() const { return m_content; }
     SearchNoteWidget *searchPanel() const { return m_search; }
+    // The AI chat side panel and its divider, beside whatever the main area shows; none while hidden.
     NoteChatPanel *chatPanel() const { return m_chat; }
+    ChatPanelDivider *chatPanelDivider() const;
     // The pane of the open note, when the main area shows one.
     NoteEditorPane *notePane() const;
     // The session that loads and saves the open note; none before the first note opened.
     NoteEditorSession *editorSession() const { return m_session; }
     NoteRecoveryBar *recoveryBar() const { return m_recoveryBar; }
+    // The drawing screen of the shown canvas; none while no canvas is shown or none could be made.
+    DrawingView *drawing() const { return m_drawing; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +87,7 @@ protected:
 private:
     void render();
     void showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
+    void renderChatPanel(const NoteWorkspaceState &state);
     void renderSearch(bool open);
     void placeSearch();
     QString currentUserId() const;
@@ -101,6 +113,15 @@ private:
     void hideRecoveryOffer();
     void placeRecoveryBar();
 
+    // ---- The open canvas (note_screen_canvas.cpp) ----
+    QWidget *makeDrawing(const CanvasModel &canvas, QWidget *host);
+    // Called when the main area is to show `nextKey` while a canvas is shown: true when the drawing
+    // is being released first (render() runs again once it is). A canvas being deleted is not saved.
+    bool releaseDrawingFor(const QString &nextKey);
+    // Saves the drawing, cleans its page up, empties the main area and waits `gap`.
+    QCoro::Task<void> releaseDrawing(std::chrono::milliseconds gap);
+    void clearContent();
+
     ProviderContainer &m_providers;
     NoteSidebar *m_sidebar;
     SidebarDivider *m_divider;
@@ -109,6 +130,7 @@ private:
     QPointer<QWidget> m_content;
     QString m_contentKey;
     QPointer<NoteChatPanel> m_chat;
+    QPointer<ChatPanelDivider> m_chatDivider;
     QPointer<SearchNoteWidget> m_search;
     // The lists the graph shows, to hand it only new ones.
     QList<NoteModel> m_graphNotes;
@@ -132,7 +154,13 @@ private:
     // The pane's action column stays as the last pane left it.
     bool m_buttonsExpanded = false;
     NoteRecoveryBar *m_recoveryBar;
-    CanvasContentFactory m_canvasFactory;
+    QPointer<DrawingView> m_drawing;
+    // The canvas the drawing screen works on, shared with it.
+    std::shared_ptr<CanvasModel> m_drawnCanvas;
+    // Whether the shown drawing's reports are still saved; false once its canvas is being deleted.
+    std::shared_ptr<bool> m_drawingReports;
+    bool m_releasingDrawing = false;
+    QTimer *m_drawingGap;
     Subscription m_watch;
 };
 

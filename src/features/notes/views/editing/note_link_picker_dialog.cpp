@@ -36,7 +36,12 @@ NoteLinkPickerDialog::NoteLinkPickerDialog(const QList<NoteModel> &notes, const 
     setAttribute(Qt::WA_TranslucentBackground);
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("noteLinkPickerBox"));
-    box->setStyleSheet(QStringLiteral("#noteLinkPickerBox { background: #2b2b2b; border-radius: 12px; }"));
+    // The field and the list keep light backgrounds on the dark box, so that typed text stays readable.
+    box->setStyleSheet(QStringLiteral("#noteLinkPickerBox { background: #2b2b2b; border-radius: 12px; }"
+                                      "#noteLinkPickerBox QLineEdit { background: white; color: #212121;"
+                                      " border: none; border-radius: 8px; padding: 6px 4px; }"
+                                      "#noteLinkPickerBox QListWidget { background: white; border: none;"
+                                      " border-radius: 8px; padding: 4px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(box);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);

@@ -8,12 +8,10 @@
 #include "features/collab/views/create_merge_request_dialog.h"
 #include "features/collab/views/donation_dialog.h"
 #include "features/collab/views/merge_request_list_screen.h"
-#include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_comment_section.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
-#include "features/notes/views/pane/chat_panel_divider.h"
 #include "features/notes/views/pane/note_action_column.h"
 #include "features/notes/views/pane/note_info_row.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
@@ -41,7 +39,6 @@ namespace hl {
 namespace {
 
 constexpr int floatingButtonsMargin = 16;
-constexpr int chatPanelClearance = 20;
 
 // Taps reach whatever the host set last, also after the editor was made.
 richtext::LinkTaps forwardedLinkTaps(const std::shared_ptr<richtext::LinkTaps> &taps)
@@ -65,12 +62,11 @@ NoteEditorPane::NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> f
     , m_viewModel(new NotePaneViewModel(m_providers, std::move(note), std::move(forkStates), this))
     , m_controller(new richtext::RichTextController(this))
     , m_linkTaps(std::make_shared<richtext::LinkTaps>())
-    , m_chatPanelWidth(defaultChatPanelWidth)
 {
     setObjectName(QStringLiteral("noteEditorPane"));
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(0);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
 
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
@@ -84,12 +80,7 @@ NoteEditorPane::NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> f
     m_editor->setSpaceShortcuts(richtext::noteSpaceShortcuts());
     m_area = new richtext::RichTextEditorArea(m_editor, content);
     column->addWidget(m_area, 1);
-    m_row->addWidget(content, 1);
-
-    m_divider = new ChatPanelDivider(this);
-    m_divider->hide();
-    m_row->addWidget(m_divider);
-    connect(m_divider, &ChatPanelDivider::dragged, this, &NoteEditorPane::dragChatPanelDivider);
+    row->addWidget(content, 1);
 
     m_dismissLayer = new QWidget(this);
     m_dismissLayer->setObjectName(QStringLiteral("actionDismissLayer"));
@@ -157,37 +148,6 @@ void NoteEditorPane::followDocumentEdits()
         m_viewModel->documentEdited({});
 }
 
-void NoteEditorPane::setChatPanelShown(bool shown, std::optional<QString> pdfId)
-{
-    const QString noteId = m_viewModel->noteId();
-    const std::optional<QString> shownNote = noteId.isEmpty() ? std::nullopt : std::optional<QString>(noteId);
-    if (shown && !m_chatPanel) {
-        m_chatPanel = new NoteChatPanel(m_providers, shownNote, pdfId, this);
-        m_row->addWidget(m_chatPanel);
-    } else if (m_chatPanel) {
-        m_chatPanel->setIds(shownNote, pdfId);
-    }
-    if (m_chatPanel) {
-        m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
-        m_chatPanel->setVisible(shown);
-    }
-    m_divider->setVisible(shown);
-    placeFloatingButtons();
-}
-
-bool NoteEditorPane::isChatPanelShown() const
-{
-    return m_chatPanel && !m_chatPanel->isHidden();
-}
-
-void NoteEditorPane::dragChatPanelDivider(double deltaX)
-{
-    m_chatPanelWidth = draggedChatPanelWidth(m_chatPanelWidth, deltaX);
-    if (m_chatPanel)
-        m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
-    placeFloatingButtons();
-}
-
 QWidget *NoteEditorPane::dismissLayer() const
 {
     return m_dismissLayer->isHidden() ? nullptr : m_dismissLayer;
@@ -217,10 +177,8 @@ void NoteEditorPane::placeFloatingButtons()
 {
     m_dismissLayer->setGeometry(rect());
     m_actions->adjustSize();
-    const int rightClearance =
-        floatingButtonsMargin + (isChatPanelShown() ? int(m_chatPanelWidth) + chatPanelClearance : 0);
     const QSize size = m_actions->sizeHint();
-    m_actions->setGeometry(width() - rightClearance - size.width(),
+    m_actions->setGeometry(width() - floatingButtonsMargin - size.width(),
                            height() - floatingButtonsMargin - size.height(), size.width(), size.height());
     m_dismissLayer->raise();
     m_actions->raise();

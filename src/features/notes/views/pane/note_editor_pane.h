@@ -11,9 +11,6 @@
 #include <QCoroTask>
 
 #include <memory>
-#include <optional>
-
-class QHBoxLayout;
 
 namespace hl::richtext {
 class ImageStore;
@@ -24,15 +21,14 @@ class RichTextEditorArea;
 
 namespace hl {
 
-class ChatPanelDivider;
 class NoteActionColumn;
-class NoteChatPanel;
 class NoteInfoRow;
 class NotePaneViewModel;
 class ProviderContainer;
 
-// The notes page's main area for one open note: the information row above the editor, the AI chat
-// panel beside them while it is switched on, and the floating action buttons at the bottom right.
+// The notes page's main area for one open note: the information row above the editor and the floating
+// action buttons at the bottom right. The AI chat panel is the page's: it stands beside the pane, so the
+// buttons stay clear of it.
 // It owns the editor's controller; opening and saving the note are done on controller() by whoever
 // hosts the pane. Make it with its parent, inside the window whose providers it is to read.
 class NoteEditorPane : public QWidget
@@ -51,14 +47,6 @@ public:
     NoteActionColumn *actionColumn() const { return m_actions; }
     // Where the link embeds' taps go (the link road of the page); until set, taps do nothing.
     void setLinkTaps(richtext::LinkTaps taps);
-
-    // The AI chat side panel, made when first shown; `pdfId` is the PDF the page shows, if any.
-    void setChatPanelShown(bool shown, std::optional<QString> pdfId = std::nullopt);
-    bool isChatPanelShown() const;
-    NoteChatPanel *chatPanel() const { return m_chatPanel; }
-    double chatPanelWidth() const { return m_chatPanelWidth; }
-    // A horizontal drag of the divider by `deltaX` (left widens the panel).
-    void dragChatPanelDivider(double deltaX);
 
     bool buttonsExpanded() const { return m_buttonsExpanded; }
     // The page keeps the column open across notes: a new pane starts as the last one was left.
@@ -99,10 +87,6 @@ private:
     richtext::RichTextEditor *m_editor;
     richtext::RichTextEditorArea *m_area;
     NoteInfoRow *m_infoRow;
-    QHBoxLayout *m_row;
-    ChatPanelDivider *m_divider;
-    NoteChatPanel *m_chatPanel = nullptr;
-    double m_chatPanelWidth;
     QWidget *m_dismissLayer;
     NoteActionColumn *m_actions;
     bool m_buttonsExpanded = false;

@@ -1,0 +1,126 @@
+// The open canvas of the notes page: its drawing screen, the saves of what it reports, and its release
+// before anything else takes the main area.
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/canvas/views/drawing_view_module.h"
+#include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/note_screen.h"
+#include "ui/message_bar.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+const QString drawingKeyPrefix = QStringLiteral("canvas:");
+
+QWidget *unavailableDrawing(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("drawingUnavailable"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+    return label;
+}
+
+// Saves a canvas the drawing screen handed over. A free function: the screen reports its last change
+// when it is destroyed, which may be while the page itself is going; the page is touched only after
+// the save, through its guard.
+QCoro::Task<void> saveDrawnCanvas(QPointer<NoteScreen> page, QPointer<NoteWorkspaceViewModel> vm,
+                                  CanvasModel canvas)
+{
+    if (!vm)
+        co_return;
+    try {
+        co_await vm->updateCanvas(std::move(canvas));
+    } catch (...) {
+        if (page)
+            showMessageBar(page, QStringLiteral("캔버스 저장 중 오류가 발생했습니다: ") +
+                                     errorText(std::current_exception()));
+    }
+}
+
+QString drawnCanvasName(const std::shared_ptr<CanvasModel> &canvas)
+{
+    return canvas && canvas->id ? *canvas->id : QStringLiteral("신규");
+}
+
+} // namespace
+
+QWidget *NoteScreen::makeDrawing(const CanvasModel &canvas, QWidget *host)
+{
+    m_drawnCanvas = std::make_shared<CanvasModel>(canvas);
+    m_drawingReports = std::make_shared<bool>(true);
+    const QPointer<NoteScreen> self(this);
+    const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
+    DrawingView::CanvasUpdated reported = [self, vm,
+                                           reports = m_drawingReports](std::shared_ptr<CanvasModel> updated) {
+        if (*reports)
+            spawn(saveDrawnCanvas(self, vm, *updated), QStringLiteral("❌ Error saving canvas to Supabase: "));
+    };
+    try {
+        const std::shared_ptr<DrawingViewFactory> factory = m_providers.read(drawingViewFactoryProvider);
+        m_drawing = factory->create(m_drawnCanvas, std::move(reported), host);
+        return m_drawing;
+    } catch (...) {
+        printLine(QStringLiteral("ExcalidrawScreen 생성 실패: ") + errorText(std::current_exception()));
+        return unavailableDrawing(errorText(std::current_exception()), host);
+    }
+}
+
+bool NoteScreen::releaseDrawingFor(const QString &nextKey)
+{
+    if (!m_content || !m_contentKey.startsWith(drawingKeyPrefix))
+        return false;
+    const QString leaving = m_contentKey.mid(drawingKeyPrefix.size());
+    NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+    const QList<CanvasModel> canvases = vm->state().value().canvases;
+    const bool listed = std::any_of(canvases.cbegin(), canvases.cend(),
+                                    [&](const CanvasModel &canvas) { return canvas.localKey == leaving; });
+    if (!listed || vm->isDeletingCanvas(leaving)) {
+        // A canvas on its way out is not saved, not even the change its screen still holds.
+        if (m_drawingReports)
+            *m_drawingReports = false;
+        return false;
+    }
+    m_releasingDrawing = true;
+    const std::chrono::milliseconds gap =
+        nextKey.startsWith(drawingKeyPrefix) ? canvasSwitchGap : drawingTransitionGap;
+    // Started from the event loop, so that the saves it causes never re-enter this render.
+    QTimer::singleShot(0, this,
+                       [this, gap] { spawn(releaseDrawing(gap), QStringLiteral("캔버스 전환 중 오류: ")); });
+    return true;
+}
+
+QCoro::Task<void> NoteScreen::releaseDrawing(std::chrono::milliseconds gap)
+{
+    const QPointer<NoteScreen> self(this);
+    const QPointer<DrawingView> drawing(m_drawing);
+    const QString name = drawnCanvasName(m_drawnCanvas);
+    try {
+        if (drawing) {
+            // The screen hands its scene to the page's save before its page is cleaned up.
+            const bool handed = co_await drawing->saveCurrentDiagram();
+            if (drawing)
+                co_await drawing->fullCleanup();
+            if (handed)
+                printLine(QStringLiteral("전환 전 캔버스 ") + name + QStringLiteral(" 저장 성공"));
+        }
+    } catch (...) {
+        // The switch goes on: the page must not stay on a drawing it could not release.
+        printLine(QStringLiteral("캔버스 전환 중 오류: ") + errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    clearContent();
+    m_drawingGap->start(gap);
+}
+
+} // namespace hl
