@@ -3,10 +3,10 @@
 // its own (the part that runs on the UI thread).
 #include "backend/supabase_client.h"
 #include "document/similarity/text_similarity.h"
+#include "event_loop_wait.h"
 #include "features/notes/repo/counted_likes.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_search_ranking.h"
-#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
 
@@ -73,17 +73,38 @@ void BM_SearchNotes_LoadEverything(benchmark::State &state)
     hl::test::NotesUser &me = reader();
     measureStalls(state, [&] {
         benchmark::DoNotOptimize(
-            hl::test::waitFor(me.repository().searchNotes(keyword, question, me.id()), 120000));
+            hl::bench::finishInEventLoop(me.repository().searchNotes(keyword, question, me.id()), 120000));
     });
 }
 BENCHMARK(BM_SearchNotes_LoadEverything)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The search's first two requests, answered by the database in one round trip (nothing matches).
+void BM_MatchingNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            hl::bench::finishInEventLoop(me.repository().notesMatchingSearch(keyword, me.id()), 120000));
+}
+BENCHMARK(BM_MatchingNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The last resort: the notes the ranking would keep, decided by the database (none here).
+void BM_KeptNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(hl::bench::finishInEventLoop(
+            me.repository().notesKeptBySearch(keyword, question, me.id()), 120000));
+    }
+}
+BENCHMARK(BM_KeptNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The third request alone, read by the backend client: the part of the stall the search cannot move.
 void BM_LoadAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
     measureStalls(state, [&] {
-        benchmark::DoNotOptimize(hl::test::waitFor(
+        benchmark::DoNotOptimize(hl::bench::finishInEventLoop(
             me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000));
     });
 }
@@ -93,7 +114,7 @@ BENCHMARK(BM_LoadAllReadableNotes)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_RankAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    const QJsonArray rows = hl::test::waitFor(
+    const QJsonArray rows = hl::bench::finishInEventLoop(
         me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
     if (rows.size() != noteCount) {
         state.SkipWithError("the notes were not all readable");
