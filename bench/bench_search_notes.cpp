@@ -110,7 +110,7 @@ void BM_LoadAllReadableNotes(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAllReadableNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
-// The filter and scoring over every readable note: the UI thread is busy for this long.
+// The filter and scoring over every readable note (a worker thread is busy for this long).
 void BM_RankAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
@@ -127,5 +127,23 @@ void BM_RankAllReadableNotes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RankAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same when the question's words are in every note: each note is kept and scored.
+void BM_RankAndScoreAllReadableNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    const QJsonArray rows = hl::bench::finishInEventLoop(
+        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    const hl::TextSimilarity similarity;
+    const QString everywhere = QStringLiteral("Budget plan for the Meeting");
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        const hl::NoteSearchRanking ranking(keyword, everywhere, similarity);
+        kept = ranking.rank(rows).keptCount;
+    }
+    if (kept != noteCount)
+        state.SkipWithError("not every note was kept");
+}
+BENCHMARK(BM_RankAndScoreAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "backend/rest/condition.h"
+#include "base/text/pattern_text.h"
 #include "document/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
 #include "features/notes/repo/note_search_patterns.h"
@@ -335,6 +336,72 @@ private Q_SLOTS:
         for (const QJsonValue &row : candidates)
             candidateTitles.append(row[QStringLiteral("title")].toString());
         QCOMPARE(candidateTitles, matched);
+    }
+
+    // The ranking's scores against the measure itself, read as the rule states it: 0.3 × t + 0.7 × c +
+    // 0.2, t and c the similarity of the title and of the content to the question, each with its white
+    // space removed, 0 when either side is blank.
+    void scoresAsTheMeasureReads_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("question");
+
+        QTest::newRow("title equal but for case, blanks and punctuation")
+            << QStringLiteral("Budget  Review!") << QStringLiteral("other\n")
+            << QStringLiteral("budget review?");
+        QTest::newRow("content equal, title not")
+            << QStringLiteral("Kiwi report") << QStringLiteral("Kiwi\tSeason\n")
+            << QStringLiteral("kiwi season");
+        QTest::newRow("both equal") << QStringLiteral("Plan A") << QStringLiteral(" plan-a ")
+                                    << QStringLiteral("PLAN a");
+        QTest::newRow("neither equal")
+            << QStringLiteral("Plan B") << QStringLiteral("plan c\n") << QStringLiteral("plan a");
+        QTest::newRow("Hangul only on both sides reads as the same empty word")
+            << QStringLiteral("회의 메모") << QStringLiteral("다음 주 예산 회의\n")
+            << QStringLiteral("회의 일정은 언제");
+        QTest::newRow("Hangul question, title with ASCII")
+            << QStringLiteral("회의 plan") << QStringLiteral("메모\n") << QStringLiteral("회의 일정");
+        QTest::newRow("Hangul and ASCII mixed, equal in ASCII")
+            << QStringLiteral("2026년 Q1 계획") << QStringLiteral("Q1 계획: 2026\n")
+            << QStringLiteral("2026 q1");
+        QTest::newRow("blank title and content score nothing")
+            << QStringLiteral(" \u3000") << QStringLiteral("\n") << QStringLiteral("anything");
+        QTest::newRow("blank question scores nothing")
+            << QStringLiteral("Plan") << QStringLiteral("plan\n") << QStringLiteral("\u00a0 ");
+        QTest::newRow("Kelvin sign and dotted capital I lower to ASCII")
+            << QStringLiteral("\u212Aİwi") << QStringLiteral("KIWI\n") << QStringLiteral("kiwi");
+        QTest::newRow("underscore and digits are word characters")
+            << QStringLiteral("snake_case 42") << QStringLiteral("snake-case42\n")
+            << QStringLiteral("snake_case42");
+        QTest::newRow("a longer title holding the question is not equal")
+            << QStringLiteral("budget review notes") << QStringLiteral("budget review\n")
+            << QStringLiteral("budget review");
+        QTest::newRow("Greek and German letters drop out")
+            << QStringLiteral("Straße Σίσυφος") << QStringLiteral("Strae\n") << QStringLiteral("STRAE");
+    }
+
+    void scoresAsTheMeasureReads()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, question);
+        const hl::TextSimilarity similarity;
+        using hl::pattern_text::withoutWhiteSpace;
+        const QString questionCompact = withoutWhiteSpace(question);
+        const auto measured = [&](const QString &text) {
+            const QString compact = withoutWhiteSpace(text);
+            return compact.isEmpty() || questionCompact.isEmpty()
+                       ? 0.0
+                       : similarity.check(compact, questionCompact).similarity;
+        };
+        const double expected = 0.3 * measured(title) + 0.7 * measured(content) + 0.2;
+
+        const hl::NoteSearchRanking ranking(QStringLiteral("kiwi"), question, similarity);
+        const double got = ranking.score(title, content);
+        // Exactly, not within a tolerance: ties and the order of equal scores depend on it.
+        QVERIFY2(got == expected,
+                 qPrintable(QString::number(got, 'g', 17) + u" != " + QString::number(expected, 'g', 17)));
     }
 
     void keepsTheTenBest()
