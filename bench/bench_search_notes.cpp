@@ -3,10 +3,10 @@
 // its own (the part that runs on the UI thread).
 #include "backend/supabase_client.h"
 #include "document/similarity/text_similarity.h"
+#include "event_loop_wait.h"
 #include "features/notes/repo/counted_likes.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_search_ranking.h"
-#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
 
@@ -73,27 +73,48 @@ void BM_SearchNotes_LoadEverything(benchmark::State &state)
     hl::test::NotesUser &me = reader();
     measureStalls(state, [&] {
         benchmark::DoNotOptimize(
-            hl::test::waitFor(me.repository().searchNotes(keyword, question, me.id()), 120000));
+            hl::bench::finishInEventLoop(me.repository().searchNotes(keyword, question, me.id()), 120000));
     });
 }
 BENCHMARK(BM_SearchNotes_LoadEverything)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The search's first two requests, answered by the database in one round trip (nothing matches).
+void BM_MatchingNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            hl::bench::finishInEventLoop(me.repository().notesMatchingSearch(keyword, me.id()), 120000));
+}
+BENCHMARK(BM_MatchingNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The last resort: the notes the ranking would keep, decided by the database (none here).
+void BM_KeptNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(hl::bench::finishInEventLoop(
+            me.repository().notesKeptBySearch(keyword, question, me.id()), 120000));
+    }
+}
+BENCHMARK(BM_KeptNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The third request alone, read by the backend client: the part of the stall the search cannot move.
 void BM_LoadAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
     measureStalls(state, [&] {
-        benchmark::DoNotOptimize(hl::test::waitFor(
+        benchmark::DoNotOptimize(hl::bench::finishInEventLoop(
             me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000));
     });
 }
 BENCHMARK(BM_LoadAllReadableNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
-// The filter and scoring over every readable note: the UI thread is busy for this long.
+// The filter and scoring over every readable note (a worker thread is busy for this long).
 void BM_RankAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    const QJsonArray rows = hl::test::waitFor(
+    const QJsonArray rows = hl::bench::finishInEventLoop(
         me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
     if (rows.size() != noteCount) {
         state.SkipWithError("the notes were not all readable");
@@ -106,5 +127,23 @@ void BM_RankAllReadableNotes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RankAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same when the question's words are in every note: each note is kept and scored.
+void BM_RankAndScoreAllReadableNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    const QJsonArray rows = hl::bench::finishInEventLoop(
+        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    const hl::TextSimilarity similarity;
+    const QString everywhere = QStringLiteral("Budget plan for the Meeting");
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        const hl::NoteSearchRanking ranking(keyword, everywhere, similarity);
+        kept = ranking.rank(rows).keptCount;
+    }
+    if (kept != noteCount)
+        state.SkipWithError("not every note was kept");
+}
+BENCHMARK(BM_RankAndScoreAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -27,8 +27,9 @@ namespace {
 QStringList imageSources(const QJsonArray &content)
 {
     QStringList sources;
-    for (const hl::document::DeltaOperation &operation :
-         hl::document::readDocument(content).document.operations()) {
+    // Kept in a named value: a loop over a member of a temporary reads it after it is gone.
+    const hl::document::DocumentParseResult parsed = hl::document::readDocument(content);
+    for (const hl::document::DeltaOperation &operation : parsed.document.operations()) {
         if (operation.isEmbed() && operation.insertEmbed().isImage())
             sources.append(operation.insertEmbed().text());
     }

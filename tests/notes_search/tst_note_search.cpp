@@ -1,5 +1,8 @@
+#include "backend/rest/condition.h"
+#include "base/text/pattern_text.h"
 #include "document/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
+#include "features/notes/repo/note_search_patterns.h"
 #include "features/notes/repo/note_search_ranking.h"
 #include "support/async_wait.h"
 #include "support/backend/backend_failure.h"
@@ -12,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <optional>
@@ -60,6 +64,43 @@ QStringList titles(const QList<NoteModel> &notes)
 Seed mine(const QString &title, const QStringList &texts = {QStringLiteral("\n")})
 {
     return Seed{title, texts, Owner::Me};
+}
+
+// The notes matching any of the like patterns in their title or first text, read the way the search
+// once asked for them: one notes request with the access filter and the patterns as or-filters.
+QJsonArray notesMatchingByRequest(NotesUser &user, const QStringList &patterns)
+{
+    using hl::backend::Condition;
+    QList<Condition> matching;
+    for (const QString &pattern : patterns) {
+        matching.append(Condition::ilike(QStringLiteral("title"), pattern));
+        matching.append(Condition::ilike(QStringLiteral("content->0->>insert"), pattern));
+    }
+    auto query = user.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns());
+    query
+        .orFilter({Condition::eq(QStringLiteral("is_shared"), true),
+                   Condition::eq(QStringLiteral("creator_id"), user.id())})
+        .orFilter(matching);
+    return hl::test::waitFor(query.execute());
+}
+
+// The search's first candidates as two requests found them: the word matches, and when fewer than
+// three, the loose matches not yet listed after them.
+QJsonArray candidatesByRequests(NotesUser &user, const QString &keyword)
+{
+    const hl::NoteSearchPatterns patterns = hl::NoteSearchPatterns::forKeyword(keyword);
+    QJsonArray candidates = notesMatchingByRequest(user, patterns.words);
+    if (candidates.size() >= 3)
+        return candidates;
+    QSet<QString> listed;
+    for (const QJsonValue &row : std::as_const(candidates))
+        listed.insert(row[QStringLiteral("id")].toString());
+    const QJsonArray loose = notesMatchingByRequest(user, {patterns.contains, patterns.flexible});
+    for (const QJsonValue &row : loose) {
+        if (!listed.contains(row[QStringLiteral("id")].toString()))
+            candidates.append(row);
+    }
+    return candidates;
 }
 
 } // namespace
@@ -162,41 +203,74 @@ private Q_SLOTS:
                  loadsEverything);
     }
 
-    // The database's keep-filter against the ranking's own, on one table of awkward notes: printed
+    // The database's two roads against what they replace, on one table of awkward notes: printed
     // embeds, numbers, a document that is a bare text or a map, Unicode case and blanks, wildcard
-    // characters, another user's shared and private notes.
+    // characters, another user's shared and private notes. The keep-filter must keep what the
+    // ranking's own filter keeps; the title and first-text matches must be the rows the two notes
+    // requests gave, in their order.
     void backendKeepsWhatTheRankingKeeps_data()
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("kept");
+        // The titles of the first candidates, in order.
+        QTest::addColumn<QStringList>("matched");
 
         QTest::newRow("word in a shared title, private one left out")
-            << QStringLiteral("zeppelin") << QStringLiteral("where is the hangar") << 1;
-        QTest::newRow("blank question keeps every readable note") << QStringLiteral("nothing") << QString() << 11;
-        QTest::newRow("keyword in title and text") << QStringLiteral("budget") << QStringLiteral("???") << 2;
-        QTest::newRow("Hangul words of the question") << QStringLiteral("없는말") << QStringLiteral("회의 일정은 언제")
-                                                      << 1;
-        QTest::newRow("printed embed") << QStringLiteral("image") << QStringLiteral("???") << 1;
+            << QStringLiteral("zeppelin") << QStringLiteral("where is the hangar") << 1
+            << QStringList{"ZEPPELIN trip"};
+        QTest::newRow("blank question keeps every readable note")
+            << QStringLiteral("nothing") << QString() << 14 << QStringList();
+        QTest::newRow("keyword in title and text")
+            << QStringLiteral("budget") << QStringLiteral("???") << 2 << QStringList{"Budget plan"};
+        QTest::newRow("Hangul words of the question")
+            << QStringLiteral("없는말") << QStringLiteral("회의 일정은 언제") << 1 << QStringList();
+        QTest::newRow("Hangul word in a title")
+            << QStringLiteral("회의") << QStringLiteral("???") << 1 << QStringList{"회의 메모"};
+        QTest::newRow("printed embed")
+            << QStringLiteral("image") << QStringLiteral("???") << 1 << QStringList();
         QTest::newRow("printed numbers and literals")
-            << QStringLiteral("1.5true") << QStringLiteral("???") << 1;
-        QTest::newRow("printed list") << QStringLiteral("[1, two]") << QStringLiteral("???") << 1;
-        QTest::newRow("document that is a bare text") << QStringLiteral("plain string") << QStringLiteral("???")
-                                                      << 1;
-        QTest::newRow("document that is a map") << QStringLiteral("{insert: odd}") << QStringLiteral("???")
-                                                << 1;
-        QTest::newRow("Unicode lower case") << QStringLiteral("ÉCOLE") << QStringLiteral("ΣΊΣΥΦΟΣ") << 1;
-        QTest::newRow("wildcards are literal") << QStringLiteral("x%") << QStringLiteral("done_now") << 1;
+            << QStringLiteral("1.5true") << QStringLiteral("???") << 1 << QStringList();
+        QTest::newRow("printed list")
+            << QStringLiteral("[1, two]") << QStringLiteral("???") << 1 << QStringList();
+        QTest::newRow("document that is a bare text")
+            << QStringLiteral("plain string") << QStringLiteral("???") << 1 << QStringList();
+        QTest::newRow("document that is a map")
+            << QStringLiteral("{insert: odd}") << QStringLiteral("???") << 1 << QStringList();
+        QTest::newRow("Unicode lower case")
+            << QStringLiteral("ÉCOLE") << QStringLiteral("ΣΊΣΥΦΟΣ") << 1 << QStringList{"Ünïcode École"};
+        QTest::newRow("wildcards are literal")
+            << QStringLiteral("x%") << QStringLiteral("done_now") << 1 << QStringList{"x% y_z"};
+        QTest::newRow("a star stands for one character")
+            << QStringLiteral("x*") << QStringLiteral("???") << 0 << QStringList{"x% y_z"};
         QTest::newRow("blanks ignored, Unicode blanks too")
-            << QStringLiteral("hangar visit notes") << QStringLiteral("budget plan") << 3;
+            << QStringLiteral("hangar visit notes") << QStringLiteral("budget plan") << 6
+            << QStringList{"ZEPPELIN trip"};
         // 3 / 10 is exactly the share that keeps a note; 2 / 10 is not.
         QTest::newRow("three words of ten")
-            << QStringLiteral("nothing") << QStringLiteral("quarterly budget plan w4 w5 w6 w7 w8 w9 w10") << 1;
+            << QStringLiteral("nothing") << QStringLiteral("quarterly budget plan w4 w5 w6 w7 w8 w9 w10") << 1
+            << QStringList();
         QTest::newRow("two words of ten")
-            << QStringLiteral("nothing") << QStringLiteral("quarterly budget w3 w4 w5 w6 w7 w8 w9 w10") << 0;
+            << QStringLiteral("nothing") << QStringLiteral("quarterly budget w3 w4 w5 w6 w7 w8 w9 w10") << 0
+            << QStringList();
         QTest::newRow("leading blank: the empty word counts")
-            << QStringLiteral("nothing") << QStringLiteral(" zzz") << 11;
-        QTest::newRow("particles only") << QStringLiteral("nothing") << QStringLiteral("의 이 가") << 0;
+            << QStringLiteral("nothing") << QStringLiteral(" zzz") << 14 << QStringList();
+        QTest::newRow("particles only")
+            << QStringLiteral("nothing") << QStringLiteral("의 이 가") << 0 << QStringList();
+        QTest::newRow("three word matches: nothing looser is asked for")
+            << QStringLiteral("plan") << QStringLiteral("???") << 5
+            << QStringList{"Budget plan", "Trip", "plan"};
+        QTest::newRow("word matches first, a longer word after them")
+            << QStringLiteral("planet") << QStringLiteral("???") << 2 << QStringList{"Planet", "Trip"};
+        QTest::newRow("a note found both ways is listed once")
+            << QStringLiteral("trip") << QStringLiteral("???") << 2 << QStringList{"Trip", "ZEPPELIN trip"};
+        QTest::newRow("text after the first operation is not matched")
+            << QStringLiteral("kiwi") << QStringLiteral("???") << 1 << QStringList();
+        QTest::newRow("empty keyword: blank-edged texts, then every note")
+            << QString() << QStringLiteral("???") << 14
+            << QStringList{"Embeds", "Spaced  words", "Budget plan",   "회의 메모",    "Numbers",
+                           "Plain",  "Map",           "Ünïcode École", "x% y_z",       "Empty",
+                           "Trip",   "plan",          "Planet",        "ZEPPELIN trip"};
     }
 
     void backendKeepsWhatTheRankingKeeps()
@@ -204,6 +278,7 @@ private Q_SLOTS:
         QFETCH(QString, keyword);
         QFETCH(QString, question);
         QFETCH(int, kept);
+        QFETCH(QStringList, matched);
         NotesUser me(QStringLiteral("me"));
         NotesUser other(QStringLiteral("other"));
         const QList<std::pair<QString, QString>> mineToStore{
@@ -221,14 +296,21 @@ private Q_SLOTS:
             {QStringLiteral("x% y_z"), QStringLiteral(R"([{"insert":"100% done_now\n"}])")},
             {QStringLiteral("Spaced  words"), QStringLiteral(R"([{"insert":"bud get\tplan\n"}])")},
             {QStringLiteral("Empty"), QStringLiteral("[]")},
+            {QStringLiteral("Trip"),
+             QStringLiteral(R"([{"insert":"Planetary plan for the trip\n"},{"insert":"kiwi later\n"}])")},
+            {QStringLiteral("plan"), QStringLiteral("[]")},
+            {QStringLiteral("Planet"), QStringLiteral(R"([{"insert":"PLANETS\n"}])")},
         };
         auto &backend = LocalBackend::instance();
         for (const auto &[title, content] : mineToStore)
-            backend.sql(QStringLiteral("insert into public.notes (title, content, creator_id) values ($1, $2::jsonb, $3)"),
-                        {title, content, me.id()});
-        backend.sql(QStringLiteral("insert into public.notes (title, content, creator_id, is_shared) values "
-                                   "('ZEPPELIN trip', $1::jsonb, $2, true), ('secret zeppelin', '[]', $2, false)"),
-                    {QStringLiteral("[{\"insert\":\"Hangar\u3000visit\u00a0notes\\n\"}]"), other.id()});
+            backend.sql(
+                QStringLiteral(
+                    "insert into public.notes (title, content, creator_id) values ($1, $2::jsonb, $3)"),
+                {title, content, me.id()});
+        backend.sql(
+            QStringLiteral("insert into public.notes (title, content, creator_id, is_shared) values "
+                           "('ZEPPELIN trip', $1::jsonb, $2, true), ('secret zeppelin', '[]', $2, false)"),
+            {QStringLiteral("[{\"insert\":\"Hangar\u3000visit\u00a0notes\\n\"}]"), other.id()});
 
         // The reference: every readable note read back, filtered by the ranking.
         const QJsonArray everything = hl::test::waitFor(
@@ -241,9 +323,85 @@ private Q_SLOTS:
                 expected.append(row);
         }
 
-        const QJsonArray got = hl::test::waitFor(me.repository().notesKeptBySearch(keyword, question, me.id()));
+        const QJsonArray got =
+            hl::test::waitFor(me.repository().notesKeptBySearch(keyword, question, me.id()));
         QCOMPARE(got, expected);
         QCOMPARE(got.size(), kept);
+
+        const QJsonArray requested = candidatesByRequests(me, keyword);
+        const QJsonArray candidates =
+            hl::test::waitFor(me.repository().notesMatchingSearch(keyword, me.id()));
+        QCOMPARE(candidates, requested);
+        QStringList candidateTitles;
+        for (const QJsonValue &row : candidates)
+            candidateTitles.append(row[QStringLiteral("title")].toString());
+        QCOMPARE(candidateTitles, matched);
+    }
+
+    // The ranking's scores against the measure itself, read as the rule states it: 0.3 × t + 0.7 × c +
+    // 0.2, t and c the similarity of the title and of the content to the question, each with its white
+    // space removed, 0 when either side is blank.
+    void scoresAsTheMeasureReads_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("question");
+
+        QTest::newRow("title equal but for case, blanks and punctuation")
+            << QStringLiteral("Budget  Review!") << QStringLiteral("other\n")
+            << QStringLiteral("budget review?");
+        QTest::newRow("content equal, title not")
+            << QStringLiteral("Kiwi report") << QStringLiteral("Kiwi\tSeason\n")
+            << QStringLiteral("kiwi season");
+        QTest::newRow("both equal") << QStringLiteral("Plan A") << QStringLiteral(" plan-a ")
+                                    << QStringLiteral("PLAN a");
+        QTest::newRow("neither equal")
+            << QStringLiteral("Plan B") << QStringLiteral("plan c\n") << QStringLiteral("plan a");
+        QTest::newRow("Hangul only on both sides reads as the same empty word")
+            << QStringLiteral("회의 메모") << QStringLiteral("다음 주 예산 회의\n")
+            << QStringLiteral("회의 일정은 언제");
+        QTest::newRow("Hangul question, title with ASCII")
+            << QStringLiteral("회의 plan") << QStringLiteral("메모\n") << QStringLiteral("회의 일정");
+        QTest::newRow("Hangul and ASCII mixed, equal in ASCII")
+            << QStringLiteral("2026년 Q1 계획") << QStringLiteral("Q1 계획: 2026\n")
+            << QStringLiteral("2026 q1");
+        QTest::newRow("blank title and content score nothing")
+            << QStringLiteral(" \u3000") << QStringLiteral("\n") << QStringLiteral("anything");
+        QTest::newRow("blank question scores nothing")
+            << QStringLiteral("Plan") << QStringLiteral("plan\n") << QStringLiteral("\u00a0 ");
+        QTest::newRow("Kelvin sign and dotted capital I lower to ASCII")
+            << QStringLiteral("\u212Aİwi") << QStringLiteral("KIWI\n") << QStringLiteral("kiwi");
+        QTest::newRow("underscore and digits are word characters")
+            << QStringLiteral("snake_case 42") << QStringLiteral("snake-case42\n")
+            << QStringLiteral("snake_case42");
+        QTest::newRow("a longer title holding the question is not equal")
+            << QStringLiteral("budget review notes") << QStringLiteral("budget review\n")
+            << QStringLiteral("budget review");
+        QTest::newRow("Greek and German letters drop out")
+            << QStringLiteral("Straße Σίσυφος") << QStringLiteral("Strae\n") << QStringLiteral("STRAE");
+    }
+
+    void scoresAsTheMeasureReads()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, question);
+        const hl::TextSimilarity similarity;
+        using hl::pattern_text::withoutWhiteSpace;
+        const QString questionCompact = withoutWhiteSpace(question);
+        const auto measured = [&](const QString &text) {
+            const QString compact = withoutWhiteSpace(text);
+            return compact.isEmpty() || questionCompact.isEmpty()
+                       ? 0.0
+                       : similarity.check(compact, questionCompact).similarity;
+        };
+        const double expected = 0.3 * measured(title) + 0.7 * measured(content) + 0.2;
+
+        const hl::NoteSearchRanking ranking(QStringLiteral("kiwi"), question, similarity);
+        const double got = ranking.score(title, content);
+        // Exactly, not within a tolerance: ties and the order of equal scores depend on it.
+        QVERIFY2(got == expected,
+                 qPrintable(QString::number(got, 'g', 17) + u" != " + QString::number(expected, 'g', 17)));
     }
 
     void keepsTheTenBest()

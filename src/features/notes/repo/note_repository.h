@@ -108,6 +108,10 @@ public:
     // model drew from it; best first. A failure is printed, then passed on: a search that could not
     // run is not a search that found nothing.
     QCoro::Task<QList<NoteModel>> searchNotes(QString keyword, QString userQuery, QString userId) const;
+    // The readable notes whose title or first text holds the keyword as a word, and when fewer than
+    // three do, after them those holding it anywhere or its words in order; as note rows with their
+    // like counts, each part in stored order: the search's first candidates, in one round trip.
+    QCoro::Task<QJsonArray> notesMatchingSearch(QString keyword, QString userId) const;
     // Every readable note the search's ranking keeps for this keyword and question, as note rows with
     // their like counts, in stored order: the search's last resort, decided by the database so that
     // only these rows travel.

@@ -1,10 +1,8 @@
 // NoteRepository::searchNotes: the backend half of the keyword search (see NoteSearchRanking for the
 // local half).
-#include "backend/rest/condition.h"
 #include "backend/supabase_client.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/notes/repo/counted_likes.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_search_patterns.h"
 #include "features/notes/repo/note_search_ranking.h"
@@ -13,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -22,31 +19,7 @@
 
 namespace hl {
 
-using backend::Condition;
-using backend::RestQuery;
-
 namespace {
-
-const QString titleColumn = QStringLiteral("title");
-// The insert text of a document's first operation: the backend sees no further.
-const QString firstInsertColumn = QStringLiteral("content->0->>insert");
-
-QList<Condition> readableByUser(const QString &userId)
-{
-    return {Condition::eq(QStringLiteral("is_shared"), true),
-            Condition::eq(QStringLiteral("creator_id"), userId)};
-}
-
-// Title or first text matching any of the patterns, each value quoted by the builder.
-QList<Condition> matchingAny(const QStringList &patterns)
-{
-    QList<Condition> conditions;
-    for (const QString &pattern : patterns) {
-        conditions.append(Condition::ilike(titleColumn, pattern));
-        conditions.append(Condition::ilike(firstInsertColumn, pattern));
-    }
-    return conditions;
-}
 
 struct RankingOutcome
 {
@@ -72,14 +45,27 @@ QCoro::Task<QList<NoteModel>> NoteRepository::searchNotes(QString keyword, QStri
     }
 }
 
+QCoro::Task<QJsonArray> NoteRepository::notesMatchingSearch(QString keyword, QString userId) const
+{
+    const NoteSearchPatterns patterns = NoteSearchPatterns::forKeyword(keyword);
+    const QJsonObject args{
+        {QStringLiteral("user_id_param"), userId},
+        {QStringLiteral("word_patterns"), QJsonArray::fromStringList(patterns.words)},
+        {QStringLiteral("loose_patterns"), QJsonArray{patterns.contains, patterns.flexible}}};
+    const backend::RpcCall call = client().rpc(QStringLiteral("notes_matching_search"), args);
+    const QJsonValue rows = co_await call;
+    co_return rows.toArray();
+}
+
 QCoro::Task<QJsonArray> NoteRepository::notesKeptBySearch(QString keyword, QString userQuery,
-                                                         QString userId) const
+                                                          QString userId) const
 {
     const NoteSearchRanking terms(keyword, userQuery, m_similarity);
-    const QJsonObject args{{QStringLiteral("user_id_param"), userId},
-                           {QStringLiteral("keyword_compact"), terms.keywordCompact()},
-                           {QStringLiteral("question_compact"), terms.questionCompact()},
-                           {QStringLiteral("question_words"), QJsonArray::fromStringList(terms.questionWords())}};
+    const QJsonObject args{
+        {QStringLiteral("user_id_param"), userId},
+        {QStringLiteral("keyword_compact"), terms.keywordCompact()},
+        {QStringLiteral("question_compact"), terms.questionCompact()},
+        {QStringLiteral("question_words"), QJsonArray::fromStringList(terms.questionWords())}};
     const backend::RpcCall call = client().rpc(QStringLiteral("notes_kept_by_search"), args);
     const QJsonValue rows = co_await call;
     co_return rows.toArray();
@@ -91,26 +77,8 @@ QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString
     const NoteSearchPatterns patterns = NoteSearchPatterns::forKeyword(keyword);
     printLine(u"Search patterns: Original: " + patterns.contains + u", NoSpace: %" +
               patterns.keywordWithoutSpaces + u"%, Flexible: " + patterns.flexible);
-    const QList<Condition> access = readableByUser(userId);
 
-    const QList<Condition> asWord = matchingAny(patterns.words);
-    RestQuery first = table(QStringLiteral("notes")).select(notesWithLikesColumns());
-    first.orFilter(access).orFilter(asWord);
-    QJsonArray candidates = co_await first;
-
-    if (candidates.size() < 3) {
-        const QList<Condition> loosely = matchingAny({patterns.contains, patterns.flexible});
-        RestQuery second = table(QStringLiteral("notes")).select(notesWithLikesColumns());
-        second.orFilter(access).orFilter(loosely);
-        const QJsonArray more = co_await second;
-        QSet<QString> seen;
-        for (const QJsonValue &row : std::as_const(candidates))
-            seen.insert(row.toObject().value(QStringLiteral("id")).toString());
-        for (const QJsonValue &row : more) {
-            if (!seen.contains(row.toObject().value(QStringLiteral("id")).toString()))
-                candidates.append(row);
-        }
-    }
+    QJsonArray candidates = co_await notesMatchingSearch(keyword, userId);
     printLine(QStringLiteral("////// Search Note response (first query)////"));
     printLine(rowsText(candidates));
     printLine(QString::number(candidates.size()));

@@ -8,7 +8,6 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QStringView>
 
 #include <algorithm>
 
@@ -46,30 +45,91 @@ bool holdsIgnoringWhiteSpace(QStringView text, QStringView needle)
     return false;
 }
 
-QString titleOf(const QJsonObject &row)
+bool holdsAnythingButWhiteSpace(QStringView text)
 {
-    const QJsonValue title = row.value(QStringLiteral("title"));
-    if (!title.isString())
-        throw AppException(QStringLiteral("A note came without a text title."));
-    return title.toString();
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !isWhiteSpace(c); });
+}
+
+bool isMeasuredCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The one word the similarity measure reads in a lowered text without white space: its ASCII word
+// characters, everything else dropped.
+QString measuredWordOf(QStringView lowered)
+{
+    QString word;
+    for (const QChar c : lowered) {
+        if (isMeasuredCharacter(c.unicode()))
+            word.append(c);
+    }
+    return word;
+}
+
+// Whether the measure reads `word` in `lowered`, compared as it goes rather than built first.
+bool measureReadsAs(QStringView lowered, QStringView word)
+{
+    qsizetype at = 0;
+    for (const QChar c : lowered) {
+        if (!isMeasuredCharacter(c.unicode()))
+            continue;
+        if (at == word.size() || word[at] != c)
+            return false;
+        ++at;
+    }
+    return at == word.size();
+}
+
+// A text lowered as pattern_text::lowered does. Going through the case tables costs most of a search
+// over many notes; an ASCII text has only A to Z to change, which its byte form does many times faster.
+QString searchLowered(const QString &text)
+{
+    if (!QtPrivate::isAscii(QStringView(text)))
+        return lowered(text);
+    return QString::fromLatin1(text.toLatin1().toLower());
+}
+
+// The fewest of `total` words whose share reaches 30 %, by the same division the rule is stated in.
+qsizetype wordsForQuestionShare(qsizetype total)
+{
+    qsizetype found = 1;
+    while (found < total && double(found) / double(total) < 0.3)
+        ++found;
+    return found;
 }
 
 } // namespace
 
 NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const TextSimilarity &similarity)
     : m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(keyword)))
-    , m_queryWithoutSpaces(withoutWhiteSpace(userQuery))
-    , m_queryWithoutSpacesLowered(lowered(m_queryWithoutSpaces))
+    , m_queryWithoutSpacesLowered(lowered(withoutWhiteSpace(userQuery)))
     , m_queryWords(splitAtWhiteSpace(lowered(userQuery)))
-    , m_similarity(similarity)
-    , m_queryBag(similarity.wordsOf(m_queryWithoutSpaces))
+    , m_queryHasText(!m_queryWithoutSpacesLowered.isEmpty())
+    , m_queryMeasuredWord(measuredWordOf(m_queryWithoutSpacesLowered))
 {
     m_queryWords.removeIf([](const QString &word) { return particles.contains(word); });
+    m_queryWordMatchers.reserve(std::size_t(m_queryWords.size()));
+    for (const QString &word : std::as_const(m_queryWords))
+        m_queryWordMatchers.emplace_back(word);
+    m_queryWordsNeeded = wordsForQuestionShare(m_queryWords.size());
+    // Without white space a text reaches the measure as a single word, so a note's title or content
+    // scores this when the measure reads the question's word in it, and 0 (no word shared) otherwise.
+    const WordCounts queryBag = similarity.wordsOf(m_queryWithoutSpacesLowered);
+    m_sameWordSimilarity = similarity.check(queryBag, queryBag).similarity;
 }
 
-NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content) const
+NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content)
 {
-    return Texts{.title = lowered(title), .content = lowered(content)};
+    return Texts{.title = searchLowered(title), .content = searchLowered(content)};
+}
+
+NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QJsonObject &row)
+{
+    const QJsonValue title = row.value(QStringLiteral("title"));
+    if (!title.isString())
+        throw AppException(QStringLiteral("A note came without a text title."));
+    return textsOf(title.toString(), document::contentText(row.value(QStringLiteral("content"))));
 }
 
 bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &content) const
@@ -82,13 +142,22 @@ bool NoteSearchRanking::answersQuestion(const Texts &texts) const
     if (holdsIgnoringWhiteSpace(texts.title, m_queryWithoutSpacesLowered) ||
         holdsIgnoringWhiteSpace(texts.content, m_queryWithoutSpacesLowered))
         return true;
-    if (m_queryWords.isEmpty())
+    if (m_queryWordMatchers.empty())
         return false;
     // A word holds no white space, so it is in "title content" exactly when it is in one of the two.
-    const auto found = std::count_if(m_queryWords.cbegin(), m_queryWords.cend(), [&](const QString &word) {
-        return texts.title.contains(word) || texts.content.contains(word);
-    });
-    return double(found) / double(m_queryWords.size()) >= 0.3;
+    // The count stops as soon as the share is reached, or can no longer be.
+    qsizetype found = 0;
+    qsizetype left = qsizetype(m_queryWordMatchers.size());
+    for (const QStringMatcher &word : m_queryWordMatchers) {
+        --left;
+        if (word.indexIn(texts.title) >= 0 || word.indexIn(texts.content) >= 0) {
+            if (++found == m_queryWordsNeeded)
+                return true;
+        } else if (found + left < m_queryWordsNeeded) {
+            return false;
+        }
+    }
+    return false;
 }
 
 bool NoteSearchRanking::keeps(const Texts &texts) const
@@ -101,24 +170,25 @@ bool NoteSearchRanking::keeps(const Texts &texts) const
 
 bool NoteSearchRanking::keeps(const QJsonObject &row) const
 {
-    const QString title = titleOf(row);
-    const QString content = document::contentText(row.value(QStringLiteral("content")));
-    return keeps(textsOf(title, content));
+    return keeps(textsOf(row));
+}
+
+double NoteSearchRanking::similarityToQuestion(QStringView lowered) const
+{
+    if (!m_queryHasText || !holdsAnythingButWhiteSpace(lowered))
+        return 0.0;
+    // The measure lowers what it reads, so the lowered text scores as the text itself would.
+    return measureReadsAs(lowered, m_queryMeasuredWord) ? m_sameWordSimilarity : 0.0;
 }
 
 double NoteSearchRanking::score(const Texts &texts) const
 {
-    // Each side reaches the measure as one word, so these are 1.0 for the same word and 0.0 otherwise.
-    // The measure lowers what it reads, so the lowered forms score as the texts themselves would.
-    const QString titleCompact = withoutWhiteSpace(texts.title);
-    const QString contentCompact = withoutWhiteSpace(texts.content);
-    const double t = !titleCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(m_similarity.wordsOf(titleCompact), m_queryBag).similarity
-                         : 0.0;
-    const double c = !contentCompact.isEmpty() && !m_queryWithoutSpaces.isEmpty()
-                         ? m_similarity.check(m_similarity.wordsOf(contentCompact), m_queryBag).similarity
-                         : 0.0;
-    return 0.3 * t + 0.7 * c + 0.2;
+    return 0.3 * similarityToQuestion(texts.title) + 0.7 * similarityToQuestion(texts.content) + 0.2;
+}
+
+double NoteSearchRanking::score(const QString &title, const QString &content) const
+{
+    return score(textsOf(title, content));
 }
 
 QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
@@ -126,9 +196,7 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
     QList<Scored> kept;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
-        const QString title = titleOf(row);
-        const QString content = document::contentText(row.value(QStringLiteral("content")));
-        const Texts texts = textsOf(title, content);
+        const Texts texts = textsOf(row);
         if (keeps(texts))
             kept.append(Scored{noteWithCountedLikes(row), score(texts)});
     }

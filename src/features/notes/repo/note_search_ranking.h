@@ -1,7 +1,6 @@
 #pragma once
 
 #include "document/similarity/text_similarity.h"
-#include "document/similarity/word_counts.h"
 #include "features/notes/models/note_model.h"
 
 #include <QJsonArray>
@@ -9,9 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
+#include <QStringView>
+
+#include <vector>
 
 namespace hl {
-
 
 // The local half of the keyword search: keeps the candidate rows that hold the keyword as a word,
 // hold it with blanks ignored, or answer the question's words, scores them by similarity to the
@@ -39,6 +41,10 @@ public:
     // Whether a note row is one the search keeps, before any cut.
     bool keeps(const QJsonObject &row) const;
 
+    // How near a note comes to the question: 0.3 × the similarity of the title to the question plus
+    // 0.7 × that of the content, plus 0.2, each side with its white space removed.
+    double score(const QString &title, const QString &content) const;
+
     // What the backend needs to keep the same notes: the keyword and the question lowered and without
     // white space, and the question's words lowered, particles left out.
     const QString &keywordCompact() const { return m_keywordWithoutSpacesLowered; }
@@ -59,19 +65,25 @@ private:
         QString content;
     };
 
-    Texts textsOf(const QString &title, const QString &content) const;
+    static Texts textsOf(const QString &title, const QString &content);
+    static Texts textsOf(const QJsonObject &row);
     bool answersQuestion(const Texts &texts) const;
     bool keeps(const Texts &texts) const;
     double score(const Texts &texts) const;
+    double similarityToQuestion(QStringView lowered) const;
     QList<Scored> keptNotes(const QJsonArray &rows) const;
 
     QString m_keywordWithoutSpacesLowered;
-    QString m_queryWithoutSpaces;
     QString m_queryWithoutSpacesLowered;
     QStringList m_queryWords;
-    const TextSimilarity &m_similarity;
-    // The question split once for every note it is scored against.
-    WordCounts m_queryBag;
+    // The question's words, each ready to be looked for in many notes.
+    std::vector<QStringMatcher> m_queryWordMatchers;
+    // The fewest found words that make the share that answers the question.
+    qsizetype m_queryWordsNeeded = 0;
+    // The one word the similarity measure reads in the question, and its similarity to itself.
+    bool m_queryHasText = false;
+    QString m_queryMeasuredWord;
+    double m_sameWordSimilarity = 0;
 };
 
 } // namespace hl
