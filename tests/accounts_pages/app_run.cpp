@@ -46,7 +46,7 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
     m_exitCode = hl::test::waitFor(m_startup->run(arguments));
     // What start-up finishes behind the window (session, notifications, updater) is done before the
     // test looks, as it would be a moment later in the running program.
-    if (!m_exitCode && !QTest::qWaitFor([this] { return m_startup->isSettled(); }, 20000))
+    if (!m_exitCode && !hl::test::waitUntil([this] { return m_startup->isSettled(); }, 20000))
         qWarning("start-up did not settle behind its window");
 }
 
@@ -64,7 +64,7 @@ void AppRun::takeLaterStart(const QStringList &arguments)
 bool AppRun::signOut()
 {
     auto *frame = qobject_cast<hl::MainNavigation *>(this->frame());
-    if (!frame || !QTest::qWaitFor([frame] { return frame->rail()->isVisible(); }))
+    if (!frame || !hl::test::waitUntil([frame] { return frame->rail()->isVisible(); }))
         return false;
     frame->rail()->logo()->click();
     auto *menu = frame->findChild<hl::AccountMenu *>();

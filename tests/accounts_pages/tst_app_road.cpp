@@ -16,6 +16,7 @@
 #include "features/shell/views/navigation_rail.h"
 #include "page_walk.h"
 #include "support/app_session/page_host.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
@@ -40,7 +41,7 @@ bool signUp(hl::LoginScreen *login, const QString &name, const QString &email)
     auto *nameStep = topPage<hl::UserNameScreen>(login);
     QTest::keyClicks(nameStep->nameField()->lineEdit(), name);
     QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
-    if (!QTest::qWaitFor([login] { return topPage<hl::EmailScreen>(login) != nullptr; }, 10000))
+    if (!hl::test::waitUntil([login] { return topPage<hl::EmailScreen>(login) != nullptr; }, 10000))
         return false;
     auto *emailStep = topPage<hl::EmailScreen>(login);
     QTest::keyClicks(emailStep->emailField()->lineEdit(), email);

@@ -90,7 +90,7 @@ ResetPasswordScreen *resetPageAfterTheExchange(const AppRun &app)
                app.window()->routerView()->router() == providers.read(hl::routerProvider).get() &&
                qobject_cast<ResetPasswordScreen *>(app.page()) != nullptr;
     };
-    return QTest::qWaitFor(settled) ? qobject_cast<ResetPasswordScreen *>(app.page()) : nullptr;
+    return hl::test::waitUntil(settled) ? qobject_cast<ResetPasswordScreen *>(app.page()) : nullptr;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "page_walk.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/screenshot.h"
@@ -58,7 +59,7 @@ hl::PasswordScreen *walkToPassword(QWidget *base, hl::SignUpScreen *start, const
         return nullptr;
     type(nameStep->nameField(), name);
     QTest::mouseClick(nameStep->nextButton(), Qt::LeftButton);
-    if (!QTest::qWaitFor([base] { return topPage<hl::EmailScreen>(base) != nullptr; }, 10000))
+    if (!hl::test::waitUntil([base] { return topPage<hl::EmailScreen>(base) != nullptr; }, 10000))
         return nullptr;
     auto *emailStep = topPage<hl::EmailScreen>(base);
     type(emailStep->emailField(), email);

@@ -3,6 +3,7 @@
 #include "features/accounts/views/validated_field.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
@@ -74,7 +75,7 @@ UserProfileScreen *openDialog(PageHost &host)
     UserProfileScreen *dialog = UserProfileScreen::showFor(&host);
     if (!QTest::qWaitForWindowExposed(dialog))
         return nullptr;
-    if (!QTest::qWaitFor([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
+    if (!hl::test::waitUntil([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
         return nullptr;
     return dialog;
 }

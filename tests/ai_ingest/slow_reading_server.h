@@ -10,9 +10,10 @@
 class QTcpSocket;
 
 // An HTTP server on 127.0.0.1 that takes request bodies slowly, as over a slow link: it reads at
-// most `bytesPerTick` every `tick`, with a receive buffer too small to hide the pace, so the client's
-// upload goes only as fast as it reads. Once a request's body is in, it answers 200 with
-// `answerBody`, or, when silent, never answers at all.
+// most `bytesPerTick` every `tick`, with a receive buffer too small to hide the pace. The client's
+// send buffer still holds up to a few MiB it has written and the server not yet read, so the
+// upload's last progress comes that long before the server has it all. Once a request's body is in,
+// it answers 200 with `answerBody`, or, when silent, never answers at all.
 class SlowReadingServer : public QObject
 {
     Q_OBJECT

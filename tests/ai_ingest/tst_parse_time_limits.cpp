@@ -14,10 +14,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::chrono::milliseconds answerLimit = 600ms;
-// Far more than the socket buffers between client and server hold, so the upload keeps to the
-// server's reading pace: at 256 KiB every 40 ms it takes well over the answer limit.
-constexpr qsizetype largeUpload = 16 * 1024 * 1024;
+constexpr std::chrono::milliseconds answerLimit = 1000ms;
+// The server reads 256 KiB every 20 ms. The upload then takes about twice the answer limit, while
+// the client's own send buffer (up to 4 MiB on Linux), which it fills early and which the server
+// drains last with no progress to show, empties in a third of it.
+constexpr qint64 paceBytes = 256 * 1024;
+constexpr std::chrono::milliseconds paceTick = 20ms;
+constexpr qsizetype largeUpload = 24 * 1024 * 1024;
 
 const QByteArray parseAnswer =
     R"({"elements": [{"category": "paragraph", "content": {"text": "본문"}, "page": 1}]})";
@@ -50,7 +53,7 @@ private Q_SLOTS:
         QFETCH(QString, client);
         QFETCH(QByteArray, answer);
         QFETCH(QString, expected);
-        SlowReadingServer server(256 * 1024, 40ms, answer);
+        SlowReadingServer server(paceBytes, paceTick, answer);
         QElapsedTimer clock;
         clock.start();
 
@@ -75,7 +78,8 @@ private Q_SLOTS:
             failure = error.message();
         }
 
-        QVERIFY2(failure.endsWith(QStringLiteral(" was silent for 600 ms")), qPrintable(failure));
+        QVERIFY2(failure.endsWith(QStringLiteral(" was silent for %1 ms").arg(answerLimit.count())),
+                 qPrintable(failure));
         QVERIFY(server.bodyBytesReceived() > 0);
     }
 

@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 
 #include <QDir>
@@ -73,13 +74,13 @@ ProgramRun::~ProgramRun()
 
 bool ProgramRun::waitForLine(const QString &line, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return lines().contains(line) || !isRunning(); }, timeoutMs) &&
+    return hl::test::waitUntil([&] { return lines().contains(line) || !isRunning(); }, timeoutMs) &&
            lines().contains(line);
 }
 
 bool ProgramRun::waitForExit(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !isRunning(); }, timeoutMs);
+    return hl::test::waitUntil([&] { return !isRunning(); }, timeoutMs);
 }
 
 QStringList ProgramRun::lines()

@@ -64,7 +64,7 @@ std::optional<int> StartupHarness::run(const QStringList &arguments)
     const std::optional<int> exitCode = start(arguments);
     // What start-up leaves to finish behind the window (session, notifications, updater) is done
     // before the test looks, as it would be a moment later in the running program.
-    if (!exitCode && !QTest::qWaitFor([this] { return m_startup->isSettled(); }, 20000))
+    if (!exitCode && !hl::test::waitUntil([this] { return m_startup->isSettled(); }, 20000))
         qWarning("start-up did not settle behind its window");
     return exitCode;
 }

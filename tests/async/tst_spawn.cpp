@@ -1,5 +1,6 @@
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
+#include "support/async_wait.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
@@ -84,7 +85,7 @@ private Q_SLOTS:
                   QStringLiteral("Error saving note on route exit: "));
         QCOMPARE(ran, !afterAwait); // spawn returns at the first suspension
         gate.open();
-        QVERIFY(QTest::qWaitFor([&ran] { return ran; }));
+        QVERIFY(hl::test::waitUntil([&ran] { return ran; }));
 
         QCOMPARE(capture.text(), printed);
     }

@@ -1,3 +1,4 @@
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/members.h"
 #include "support/test_registry.h"
@@ -38,7 +39,7 @@ public:
 
     bool waitConnected()
     {
-        return QTest::qWaitFor(
+        return hl::test::waitUntil(
                    [this] { return m_socket.state() == QAbstractSocket::ConnectedState || closed; },
                    serializerVersionsWaitMs) &&
                m_socket.state() == QAbstractSocket::ConnectedState;

@@ -63,7 +63,7 @@ DrawingScreenHost::~DrawingScreenHost() = default;
 bool DrawingScreenHost::waitUntilLoaded()
 {
     // The first start of the browser engine on a loaded machine takes a while.
-    return QTest::qWaitFor([this] { return m_screen->isContentLoaded(); }, 90000);
+    return hl::test::waitUntil([this] { return m_screen->isContentLoaded(); }, 90000);
 }
 
 QVariant DrawingScreenHost::evaluate(const QString &script)
@@ -80,7 +80,7 @@ QString DrawingScreenHost::evaluateAsync(const QString &script)
                             "(error) => { window.%1 = JSON.stringify({ error: String(error) }); }); true")
                  .arg(slot, script));
     QString answer;
-    const bool answered = QTest::qWaitFor(
+    const bool answered = hl::test::waitUntil(
         [&] {
             const QVariant value = evaluate(QStringLiteral("window.") + slot);
             answer = value.toString();

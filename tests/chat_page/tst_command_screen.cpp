@@ -23,6 +23,7 @@
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
@@ -444,11 +445,11 @@ private:
             QWidget *tile = tiles.isEmpty() ? nullptr : tiles.constFirst();
             return tile && tile->isVisible() && tile->height() > 10 ? tile : nullptr;
         };
-        if (!QTest::qWaitFor([&] { return shownTile() != nullptr; }, 10000))
+        if (!hl::test::waitUntil([&] { return shownTile() != nullptr; }, 10000))
             return nullptr;
         QWidget *tile = shownTile();
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
-        if (!QTest::qWaitFor([&screen] { return screen.messageList()->items().size() == 2; }, 10000))
+        if (!hl::test::waitUntil([&screen] { return screen.messageList()->items().size() == 2; }, 10000))
             return nullptr;
         return qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().at(1));
     }
@@ -457,7 +458,7 @@ private:
     {
         auto *screen = new CommandScreen(hl::container());
         m_host = std::make_unique<hl::test::PageHost>(screen);
-        if (!QTest::qWaitFor([screen] { return screen->showsLayout(); }, 10000))
+        if (!hl::test::waitUntil([screen] { return screen->showsLayout(); }, 10000))
             qWarning("The chat page stayed on its loading indicator");
         return *screen;
     }

@@ -70,7 +70,7 @@ int countOf(const QString &query, const QString &value)
 QString answerDeleteConfirmation(QWidget &parent, bool confirm)
 {
     QDialog *dialog = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = hl::test::waitUntil(
         [&] {
             dialog = parent.window()->findChild<QDialog *>(QStringLiteral("confirmDeleteDialog"));
             return dialog && dialog->isVisible();
@@ -87,7 +87,7 @@ QString answerDeleteConfirmation(QWidget &parent, bool confirm)
 QString messageBarText(QWidget &widget)
 {
     MessageBar *bar = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = hl::test::waitUntil(
         [&] {
             return (bar = widget.window()->findChild<MessageBar *>(QStringLiteral("messageBar"))) != nullptr;
         },

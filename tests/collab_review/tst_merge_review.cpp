@@ -94,11 +94,12 @@ QStringList diffRuns(MergeScreen &screen)
 MergeScreen *openFirstRequest(MergeRequestListScreen &list)
 {
     hl::MergeRequestCard *card = nullptr;
-    if (!QTest::qWaitFor([&] { return (card = list.findChild<hl::MergeRequestCard *>()) != nullptr; }, 10000))
+    if (!hl::test::waitUntil([&] { return (card = list.findChild<hl::MergeRequestCard *>()) != nullptr; },
+                             10000))
         return nullptr;
     QTest::mouseClick(card, Qt::LeftButton);
     MergeScreen *screen = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = hl::test::waitUntil(
         [&] {
             screen = list.findChild<MergeScreen *>();
             return screen && screen->panes() && screen->panes()->diffPane();

@@ -71,7 +71,7 @@ QJsonArray paneLines(const QStringList &lines)
 QString shownMessageBar(QWidget &widget)
 {
     MessageBar *bar = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = hl::test::waitUntil(
         [&] {
             return (bar = widget.window()->findChild<MessageBar *>(QStringLiteral("messageBar"))) != nullptr;
         },

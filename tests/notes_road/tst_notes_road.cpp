@@ -493,7 +493,7 @@ private:
         auto *screen = qobject_cast<NoteScreen *>(view->currentPage());
         if (!screen)
             qFatal("\"/notes\" does not show the notes page.");
-        const bool loaded = QTest::qWaitFor([] {
+        const bool loaded = hl::test::waitUntil([] {
             const auto state = hl::container().read(hl::noteWorkspaceProvider);
             return state.hasValue() && !state.isLoading();
         });
@@ -535,7 +535,7 @@ private:
     void clickTreeRow(NoteScreen &screen, const QString &name)
     {
         hl::NoteTreeModel &model = *screen.sidebar()->treeModel();
-        QVERIFY(QTest::qWaitFor([&] { return treeRowNamed(model, name).isValid(); }));
+        QVERIFY(hl::test::waitUntil([&] { return treeRowNamed(model, name).isValid(); }));
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
                           tree.visualRect(treeRowNamed(model, name)).center());

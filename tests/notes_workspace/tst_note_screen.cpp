@@ -406,7 +406,7 @@ private:
         m_host->resize(1280, 800);
         m_host->show();
         // The lists have arrived once the view model is neither loading nor without a value.
-        const bool loaded = QTest::qWaitFor([] {
+        const bool loaded = hl::test::waitUntil([] {
             const auto state = hl::container().read(hl::noteWorkspaceProvider);
             return state.hasValue() && !state.isLoading();
         });

@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(!shared.isEmpty());
         // Objects are named after the upload's millisecond, and a name is never used twice.
         const qint64 firstUpload = QDateTime::currentMSecsSinceEpoch();
-        QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > firstUpload; }));
+        QVERIFY(hl::test::waitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > firstUpload; }));
         const QString own = hl::test::waitFor(storage->upload(path));
         const QString doomed = seedNote(alice, QStringLiteral("지울 노트"));
         const QString keeper = seedNote(alice, QStringLiteral("남길 노트"));

@@ -3,9 +3,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 const char *const skipVariable = "HL_RUNNER_SAMPLE_SKIP";
+const char *const crashVariable = "HL_RUNNER_SAMPLE_CRASH";
 
 } // namespace
 
@@ -33,6 +36,18 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsSet(skipVariable))
             QSKIP("asked to skip");
+    }
+};
+
+// Runs after RunnerSample: a crash here comes in a class that is not the first to run.
+class CrashingSample : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void crashesWhenAsked()
+    {
+        if (qEnvironmentVariableIsSet(crashVariable))
+            std::abort();
     }
 };
 
@@ -101,8 +116,31 @@ private Q_SLOTS:
         QVERIFY2(output.contains(said), qPrintable(output));
         QCOMPARE(child.exitCode(), exitCode);
     }
+
+    // With stack dumps off, as the test script runs; a run that does not end never reports at all.
+    void aCrashInALaterClassEndsTheRun()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(crashVariable), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-class"), QStringLiteral("RunnerSample"), QStringLiteral("-class"),
+                     QStringLiteral("CrashingSample")});
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
 };
 
 HL_REGISTER_TEST(RunnerSample);
+HL_REGISTER_TEST(CrashingSample);
 HL_REGISTER_TEST(TestRunnerTest);
 #include "tst_test_runner.moc"

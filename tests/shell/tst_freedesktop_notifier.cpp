@@ -166,7 +166,7 @@ private:
         m_fake->start(QCoreApplication::applicationFilePath(),
                       QStringList{QStringLiteral("--serve"), QStringLiteral("fake-notifications")} +
                           capabilities);
-        return QTest::qWaitFor(
+        return hl::test::waitUntil(
             [this] { return !m_lines.isEmpty() && m_lines.first()[QStringLiteral("ready")].toBool(); },
             10000);
     }
@@ -193,7 +193,7 @@ private:
 
     bool waitForCalls(const QString &method, qsizetype count)
     {
-        return QTest::qWaitFor([&] { return calls(method).size() >= count; }, 10000);
+        return hl::test::waitUntil([&] { return calls(method).size() >= count; }, 10000);
     }
 
     std::unique_ptr<QProcess> m_fake;

@@ -174,7 +174,7 @@ private Q_SLOTS:
             steps.fail(1, QStringLiteral("boom"));
         else
             steps.succeed(1, QStringLiteral("second"));
-        QVERIFY(QTest::qWaitFor([&] { return !container.read(profile).isLoading(); }));
+        QVERIFY(hl::test::waitUntil([&] { return !container.read(profile).isLoading(); }));
 
         const hl::AsyncValue<QString> settled = container.read(profile);
         QCOMPARE(settled.hasError(), reloadFails);
@@ -210,7 +210,7 @@ private Q_SLOTS:
             steps.succeed(1, QStringLiteral("newer"));
             QCOMPARE(hl::test::waitFor(container.future(provider)), QStringLiteral("newer"));
             steps.succeed(0, QStringLiteral("stale"));
-            QVERIFY(QTest::qWaitFor([&steps] { return steps.finished() == 2; }));
+            QVERIFY(hl::test::waitUntil([&steps] { return steps.finished() == 2; }));
             QCOMPARE(container.read(provider).value(), QStringLiteral("newer"));
             QCOMPARE(notified, 2); // the invalidation, then the newer result
         };
@@ -349,14 +349,14 @@ private Q_SLOTS:
 
         source->send(1);
         source->send(2);
-        QVERIFY(QTest::qWaitFor([&early] { return early.size() == 2; }));
+        QVERIFY(hl::test::waitUntil([&early] { return early.size() == 2; }));
         QList<int> late;
         const hl::Subscription second =
             container.watch(numbers, [&late](const hl::AsyncValue<int> &state) { late << state.value(); });
         QCOMPARE(container.read(numbers).value(), 2);
         source->send(3);
         QCOMPARE(hl::test::waitFor(container.future(numbers)), 2); // settled already: no wait
-        QVERIFY(QTest::qWaitFor([&late] { return !late.isEmpty(); }));
+        QVERIFY(hl::test::waitUntil([&late] { return !late.isEmpty(); }));
 
         QCOMPARE(early, QList<int>({1, 2, 3}));
         QCOMPARE(late, QList<int>({3}));
@@ -391,13 +391,13 @@ private Q_SLOTS:
             container.invalidate(provider);
         QPointer<Source> old = sources[0];
         old->send(99); // too late: the old build is over
-        QVERIFY(QTest::qWaitFor([&old] { return old.isNull(); }));
+        QVERIFY(hl::test::waitUntil([&old] { return old.isNull(); }));
 
         QCOMPARE(container.exists(provider), !byRelease);
         if (!byRelease) {
             QCOMPARE(container.read(provider).value(), 1); // reloading, still showing the old value
             sources[1]->send(2);
-            QVERIFY(QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }));
+            QVERIFY(hl::test::waitUntil([&] { return !container.read(provider).isLoading(); }));
             QCOMPARE(container.read(provider).value(), 2);
         }
     }
@@ -420,8 +420,8 @@ private Q_SLOTS:
         subscription.reset();
         QVERIFY(!container.exists(profile));
         steps.succeed(0, QString());
-        QVERIFY(QTest::qWaitFor([&steps] { return steps.finished() == 1; }));
-        QVERIFY(QTest::qWaitFor([&outcome] { return !outcome.isEmpty(); }));
+        QVERIFY(hl::test::waitUntil([&steps] { return steps.finished() == 1; }));
+        QVERIFY(hl::test::waitUntil([&outcome] { return !outcome.isEmpty(); }));
         QCOMPARE(outcome, QStringLiteral("The provider was disposed."));
     }
 

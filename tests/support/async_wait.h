@@ -3,12 +3,17 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace hl::test {
+
+// Runs the event loop (deferred deletions included) until `condition` holds or `timeoutMs` has passed;
+// true when it holds. Unlike QTest::qWaitFor it sleeps only until the next event, not 10 ms a pass.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 namespace detail {
 

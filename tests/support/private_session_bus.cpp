@@ -1,5 +1,7 @@
 #include "private_session_bus.h"
 
+#include "async_wait.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -140,7 +142,8 @@ bool PrivateSessionBus::startKeyring()
 
     const QString secrets = QStringLiteral("org.freedesktop.secrets");
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    if (!bus || !QTest::qWaitFor([&] { return bus->isServiceRegistered(secrets).value(); }, startTimeoutMs)) {
+    if (!bus ||
+        !hl::test::waitUntil([&] { return bus->isServiceRegistered(secrets).value(); }, startTimeoutMs)) {
         complain(QStringLiteral("the keyring did not come up on the bus"));
         return false;
     }

@@ -4,6 +4,7 @@
 // does a run with no class at all. A skipped function fails the run too: a test that cannot run here
 // has not passed. Other arguments go to QTest.
 // "--serve <name> ..." runs a registered serve mode instead: a peer process a test started.
+#include "fatal_signal_actions.h"
 #include "private_session_bus.h"
 #include "skip_log.h"
 #include "test_registry.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     }
 
     const hl::test::SkipLog skipLog(selection.options);
+    const hl::test::FatalSignalActions fatalSignalActions;
     int failures = 0;
     int classes = 0;
     QStringList skips;
@@ -81,6 +83,7 @@ int main(int argc, char **argv)
             continue;
         failures += QTest::qExec(object.get(), QStringList{app.arguments().value(0)} +
                                                    skipLog.optionsFor(name) + functions);
+        fatalSignalActions.restore();
         skips += skipLog.skipsOf(name);
         ++classes;
     }

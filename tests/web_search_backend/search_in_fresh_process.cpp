@@ -8,6 +8,7 @@
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/ai/services/web_search_service.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -68,7 +69,7 @@ int searchOnce(const QStringList &arguments)
     // Shared with the task, which may outlive a hung wait.
     auto outcome = std::make_shared<Outcome>();
     signInAndSearch(arguments.value(0), outcome);
-    if (!QTest::qWaitFor([&outcome] { return outcome->done; }, childTimeoutMs))
+    if (!hl::test::waitUntil([&outcome] { return outcome->done; }, childTimeoutMs))
         return 2;
     return outcome->exitCode;
 }
@@ -94,8 +95,8 @@ ChildSearch searchInFreshProcess(const BackendLogin &login, const QString &query
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--serve"), QString::fromLatin1(serveModeName), query});
     // The fakes the child talks to live in this process: keep its event loop turning meanwhile.
-    if (!QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; },
-                         childTimeoutMs + 10000)) {
+    if (!hl::test::waitUntil([&child] { return child.state() == QProcess::NotRunning; },
+                             childTimeoutMs + 10000)) {
         child.kill();
         child.waitForFinished();
         return {};
