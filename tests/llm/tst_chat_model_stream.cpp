@@ -215,7 +215,12 @@ private Q_SLOTS:
         QStringList pieces;
         const LlmException error = streamFailure(rig, &pieces);
         QCOMPARE(pieces, QStringList{QStringLiteral("half")});
-        QVERIFY2(error.message().contains(QStringLiteral("request failed")), qPrintable(error.message()));
+        // The network layer reports a connection dropped right after a whole chunk either as a failed
+        // request or as the end of the body, depending on which it reads first; the answer fails either way.
+        const bool failedRequest = error.message().contains(QStringLiteral("request failed"));
+        const bool endedEarly =
+            error.message().contains(QStringLiteral("ended before the answer was complete"));
+        QVERIFY2(failedRequest || endedEarly, qPrintable(error.message()));
     }
 
     // Part of an answer must never pass for the whole: every way a provider says it cut the answer
