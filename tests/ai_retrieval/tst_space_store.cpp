@@ -271,6 +271,38 @@ private Q_SLOTS:
         verifyOwnVectors(storedChunks(space).mid(count - 3));
     }
 
+    // Pages are stored while later batches are embedded: when a later batch fails, the pages already
+    // sent (and one still running) go back out.
+    void anEmbeddingFailureAfterStoredPagesLeavesNoChunks()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Book"));
+        insertFileRow(space, QStringLiteral("book"));
+        FailingEmbeddingsServer failing({4});
+        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
+        const QString lastId =
+            QStringLiteral("select coalesce(pg_sequence_last_value('public.space_documents_id_seq'), 0)");
+        const qint64 idsBefore = LocalBackend::instance().sqlValue(lastId).toLongLong();
+
+        QString message;
+        try {
+            hl::test::waitFor(store(alice).processSpaceDocument(longDocument(), QStringLiteral("book"),
+                                                                QStringLiteral("book"), space),
+                              60000);
+        } catch (const hl::AppException &error) {
+            message = error.message();
+        }
+
+        // Three batches of 64 chunks were embedded before the fourth failed.
+        QVERIFY2(message.startsWith(QStringLiteral("청크 193 임베딩 생성 실패: ")), qPrintable(message));
+        QVERIFY2(LocalBackend::instance().sqlValue(lastId).toLongLong() - idsBefore >= 100,
+                 "no page was stored before the failure");
+        QCOMPARE(storedChunks(space).size(), 0);
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     "select chunks_count from public.space_files where file_id = 'book'"),
+                 QStringLiteral("0"));
+    }
+
     // The store refuses a chunk of a later insert: what the earlier ones stored goes back out.
     void aFailedInsertLeavesNoChunks()
     {

@@ -3,6 +3,7 @@
 #include "base/error/app_exception.h"
 #include "http/api_key_check.h"
 #include "http/body_stream.h"
+#include "http/prompt_acks.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -173,8 +174,10 @@ quint16 Gateway::listen(quint16 port)
     // acknowledge the previous one, which it delays by up to 40 ms. Accepted sockets inherit the
     // option from the listening one.
     const int noDelay = 1;
-    for (QTcpServer *listener : m_server.servers())
+    for (QTcpServer *listener : m_server.servers()) {
         ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        acknowledgePromptly(*listener);
+    }
     return m_port;
 }
 

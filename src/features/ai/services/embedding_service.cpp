@@ -5,6 +5,7 @@
 #include "base/log/console.h"
 #include "base/net/http_client.h"
 #include "base/net/http_error.h"
+#include "features/ai/services/embeddings_answer_reader.h"
 #include "llm/providers/endpoint_url.h"
 #include "llm/providers/llm_endpoints.h"
 
@@ -23,40 +24,6 @@ AppException statusFailure(int status, const QByteArray &body)
 {
     return AppException(
         QStringLiteral("Failed to generate embedding: %1 %2").arg(status).arg(QString::fromUtf8(body)));
-}
-
-QList<double> vectorOf(const QJsonValue &numbers)
-{
-    if (!numbers.isArray())
-        throw AppException(QStringLiteral("The embeddings answer holds no embedding."));
-    QList<double> vector;
-    vector.reserve(numbers.toArray().size());
-    for (const QJsonValue &number : numbers.toArray()) {
-        if (!number.isDouble())
-            throw AppException(QStringLiteral("The embeddings answer holds a value that is no number."));
-        vector.append(number.toDouble());
-    }
-    return vector;
-}
-
-// The vectors of one answer in input order: the API gives each its input's index.
-QList<QList<double>> vectorsOf(const QByteArray &body, qsizetype expected)
-{
-    const QJsonArray data = QJsonDocument::fromJson(body)[u"data"].toArray();
-    if (data.size() != expected)
-        throw AppException(QStringLiteral("The embeddings answer holds %1 embeddings for %2 texts.")
-                               .arg(data.size())
-                               .arg(expected));
-    QList<QList<double>> vectors(expected);
-    QList<bool> filled(expected, false);
-    for (const QJsonValue &item : data) {
-        const qsizetype index = item[u"index"].toInteger(-1);
-        if (index < 0 || index >= expected || filled[index])
-            throw AppException(QStringLiteral("The embeddings answer numbers its embeddings wrongly."));
-        vectors[index] = vectorOf(item[u"embedding"]);
-        filled[index] = true;
-    }
-    return vectors;
 }
 
 HttpRequest embeddingsRequest(const QString &apiKey, const QJsonValue &input, std::chrono::milliseconds limit)
@@ -102,7 +69,8 @@ QCoro::Task<QList<QList<double>>> _generateOpenAIEmbedding(std::shared_ptr<HttpC
                                                            HttpRequest request, qsizetype texts)
 {
     try {
-        co_return vectorsOf(co_await sendWithOneRetry(http, std::move(request)), texts);
+        const QByteArray body = co_await sendWithOneRetry(http, std::move(request));
+        co_return EmbeddingsAnswerReader::read(body, texts);
     } catch (...) {
         const QString cause = errorText(std::current_exception());
         printLine(QStringLiteral("Error in _generateOpenAIEmbedding: ") + cause);

@@ -8,10 +8,12 @@
 #include "base/time/iso_date_time_writer.h"
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/chunk_metadata.h"
+#include "features/ai/services/chunk_row_writer.h"
 #include "features/ai/services/embedding_service.h"
 #include "features/ai/services/function_api_key.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/stable_text_hash.h"
+#include "features/ai/services/vector_text.h"
 #include "llm/text/recursive_character_text_splitter.h"
 
 #include <QDateTime>
@@ -20,8 +22,6 @@
 #include <QJsonValue>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <exception>
 
 namespace hl {
@@ -63,26 +63,6 @@ QString mergeKey(const QJsonObject &row)
     if (id.isDouble())
         return QString::number(id.toInteger());
     return QString::number(stableTextHash(row.value(QStringLiteral("content")).toString()));
-}
-
-// A chunk's vector in the text form of the vector column, "[0.1,-0.2,...]": each component at the
-// single precision the column keeps, written shortest. One JSON string per vector instead of 1,536
-// JSON numbers keeps the rows of a long document quick to write and to read on the other side.
-QString vectorText(const QList<double> &vector)
-{
-    QByteArray text;
-    text.reserve(vector.size() * 16 + 2);
-    text.append('[');
-    std::array<char, 32> digits{};
-    for (qsizetype index = 0; index < vector.size(); ++index) {
-        if (index > 0)
-            text.append(',');
-        const std::to_chars_result written =
-            std::to_chars(digits.data(), digits.data() + digits.size(), float(vector[index]));
-        text.append(digits.data(), written.ptr - digits.data());
-    }
-    text.append(']');
-    return QString::fromLatin1(text);
 }
 
 double maxOf(const QList<double> &values)
@@ -132,6 +112,9 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
                                                                QString spaceId, QJsonObject fileMetadata,
                                                                ProgressCallback onProgress)
 {
+    // Each batch's rows go to the writer at once: their inserts run while later batches are embedded.
+    ChunkRowWriter writer(*m_client, spaceId, fileId, chunkRowsPerInsert);
+    std::exception_ptr failure;
     try {
         printLine(QStringLiteral("📄 Space 문서 벡터 처리 시작: ") + fileName);
         report(onProgress, QStringLiteral("텍스트 청크 분할 중..."));
@@ -143,7 +126,6 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         report(onProgress, splitDone);
         printLine(QStringLiteral("📄 텍스트를 ") + splitDone);
 
-        QJsonArray rows;
         const qsizetype batchSize = m_embeddingService->batchSize();
         for (int start = 0; start < total; start += int(batchSize)) {
             const QStringList batch = chunks.mid(start, batchSize);
@@ -159,6 +141,8 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
                 printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(start + 1) + cause);
                 throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(start + 1) + cause);
             }
+            QList<QJsonObject> rows;
+            rows.reserve(batch.size());
             for (qsizetype offset = 0; offset < batch.size(); ++offset) {
                 const int index = start + int(offset);
                 const QDateTime now = QDateTime::currentDateTime();
@@ -173,11 +157,14 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
                 });
                 printLine(QStringLiteral("✅ 청크 %1/%2 임베딩 완료").arg(index + 1).arg(total));
             }
+            QCoro::Task<void> adding = writer.add(std::move(rows));
+            co_await adding;
         }
 
         report(onProgress, QStringLiteral("벡터 데이터 저장 중..."));
-        co_await storeChunkRows(rows, spaceId, fileId);
-        printLine(QStringLiteral("✅ %1개 벡터 데이터 저장 완료").arg(rows.size()));
+        QCoro::Task<void> finishing = writer.finish();
+        co_await finishing;
+        printLine(QStringLiteral("✅ %1개 벡터 데이터 저장 완료").arg(total));
 
         report(onProgress, QStringLiteral("파일 정보 업데이트 중..."));
         const QJsonObject fileValues{
@@ -191,35 +178,12 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         printLine(QStringLiteral("✅ Space 문서 벡터 처리 완료: ") + fileName);
         co_return total;
     } catch (...) {
-        printLine(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(std::current_exception()));
-        throw;
-    }
-}
-
-QCoro::Task<void> SpaceVectorStoreService::storeChunkRows(QJsonArray rows, QString spaceId, QString fileId)
-{
-    const QString table = QStringLiteral("space_documents");
-    std::exception_ptr failure;
-    try {
-        for (qsizetype start = 0; start < rows.size(); start += chunkRowsPerInsert) {
-            QJsonArray page;
-            for (qsizetype index = start; index < qMin(rows.size(), start + chunkRowsPerInsert); ++index)
-                page.append(rows.at(index));
-            co_await m_client->from(table).insert(page);
-        }
-        co_return;
-    } catch (...) {
         failure = std::current_exception();
     }
-    // The pages already stored go back out, so a failed document leaves no chunks to be found.
-    try {
-        co_await m_client->from(table)
-            .deleteRows()
-            .eq(QStringLiteral("space_id"), spaceId)
-            .eq(QStringLiteral("file_id"), fileId);
-    } catch (...) {
-        printLine(QStringLiteral("❌ 저장된 청크 정리 실패: ") + errorText(std::current_exception()));
-    }
+    // Pages stored before the failure go back out, so a failed document leaves no chunks to be found.
+    QCoro::Task<void> discarding = writer.discard();
+    co_await discarding;
+    printLine(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(failure));
     std::rethrow_exception(failure);
 }
 

@@ -37,9 +37,9 @@ public:
 
     // Splits the text into chunks, embeds them in batches, one batch after the other and in chunk order
     // (each chunk's progress text is reported before its batch goes), stores the chunk rows in chunk
-    // order, in inserts of a bounded number of rows, and then stamps the file's `space_files` row with
-    // the count. Gives the number of chunks. A failure stores no chunks (pages already stored are
-    // deleted again); every failure is printed and thrown.
+    // order, in inserts of a bounded number of rows that run while later batches are embedded, and then
+    // stamps the file's `space_files` row with the count. Gives the number of chunks. A failure stores no
+    // chunks (pages already stored are deleted again); every failure is printed and thrown.
     QCoro::Task<int> processSpaceDocument(QString text, QString fileId, QString fileName, QString spaceId,
                                           QJsonObject fileMetadata = {}, ProgressCallback onProgress = {});
 
@@ -63,7 +63,6 @@ private:
     // Fetched from the backend at every use and never kept; a failure prints a line and gives none.
     QCoro::Task<std::optional<QString>> _getOpenAiApiKey();
     QCoro::Task<QString> requireOpenAiApiKey();
-    QCoro::Task<void> storeChunkRows(QJsonArray rows, QString spaceId, QString fileId);
 
     backend::SupabaseClient *m_client;
     std::shared_ptr<EmbeddingService> m_embeddingService;
