@@ -17,6 +17,10 @@ public:
     void setText(const QString &text);
     void setMaximumCardWidth(int width);
     QString text() const;
+    QLabel *label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fitWidth();
