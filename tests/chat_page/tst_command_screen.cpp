@@ -18,6 +18,7 @@
 #include "features/chat/views/sidebar_handle.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
+#include "features/chat/views/wrapped_label.h"
 #include "features/spaces/views/space_files_panel.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -489,8 +490,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->maximum() - bar->value(), 300);
 
         bar->setValue(bar->maximum());
-        const QString problem =
-            hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_long_room.png"), QStringLiteral("긴 대화"));
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_long_room.png"), QStringLiteral("긴 대화"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

@@ -4,9 +4,9 @@
 #include "features/chat/views/answer_block.h"
 #include "features/chat/views/message_selection.h"
 #include "features/chat/views/question_card.h"
+#include "features/chat/views/wrapped_label.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>

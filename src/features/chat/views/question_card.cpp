@@ -1,5 +1,7 @@
 #include "features/chat/views/question_card.h"
 
+#include "features/chat/views/wrapped_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,11 +10,11 @@
 
 namespace hl {
 
-QuestionCard::QuestionCard(const QString &text, QWidget *parent) : QWidget(parent), m_label(new QLabel(this))
+QuestionCard::QuestionCard(const QString &text, QWidget *parent)
+    : QWidget(parent), m_label(new WrappedLabel(this))
 {
     m_label->setObjectName(QStringLiteral("questionCard"));
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setStyleSheet(
         QStringLiteral("#questionCard { background: #EEEEEE; color: black; font-size: 16px;"
@@ -27,7 +29,7 @@ QuestionCard::QuestionCard(const QString &text, QWidget *parent) : QWidget(paren
 
 void QuestionCard::setText(const QString &text)
 {
-    m_label->setText(text);
+    m_label->setWrappedText(text);
     fitWidth();
 }
 
