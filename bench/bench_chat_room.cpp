@@ -1,7 +1,9 @@
 // A stored room of 500 messages (250 questions and their Markdown answers) opened on the chat page
 // and scrolled from the newest message to the oldest, through the local backend. Opening counts the
-// longest time the event loop went without turning (a frozen window); scrolling counts each frame:
-// the scroll step and a synchronous repaint of the page. The goal is 16 ms per frame for both.
+// time until the newest messages are painted, the time until every message has its item (older ones
+// are built between passes of the event loop), and the longest time the event loop went without
+// turning (a frozen window); scrolling counts each frame: the scroll step and a synchronous repaint
+// of the page. The goal is 16 ms per frame for both.
 #include "base/state/provider_container.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/command_screen.h"
@@ -78,17 +80,32 @@ std::unique_ptr<hl::test::PageHost> openPage(hl::CommandScreen *&screen)
     return host;
 }
 
-bool openRoom(hl::CommandScreen &screen)
+void selectRoom(hl::CommandScreen &screen)
 {
     hl::test::waitFor(screen.page()->_onChatRoomSelected(roomId()), 60000);
-    QApplication::processEvents();
+}
+
+// Turns the event loop until the list has built an item for every message.
+bool allItemsBuilt(const hl::CommandScreen &screen)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (screen.messageList()->items().size() < messageCount && waited.elapsed() < 60000)
+        QApplication::processEvents();
     return screen.messageList()->items().size() == messageCount;
+}
+
+bool openRoom(hl::CommandScreen &screen)
+{
+    selectRoom(screen);
+    return allItemsBuilt(screen);
 }
 
 void BM_OpenStoredRoom(benchmark::State &state)
 {
     const std::unique_ptr<hl::test::AppSession> session = signedInReader();
     qint64 longestStall = 0;
+    double newestMs = 0;
     double openMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,7 +121,10 @@ void BM_OpenStoredRoom(benchmark::State &state)
         whole.start();
         sinceTurn.start();
         ticker.start();
-        const bool shown = openRoom(*screen);
+        selectRoom(*screen);
+        screen->repaint();
+        newestMs = double(whole.nsecsElapsed()) / 1e6;
+        const bool shown = allItemsBuilt(*screen);
         screen->repaint();
         longestStall = std::max(longestStall, sinceTurn.elapsed());
         ticker.stop();
@@ -118,6 +138,7 @@ void BM_OpenStoredRoom(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    state.counters["newest_shown_ms"] = newestMs;
     state.counters["open_ms"] = openMs;
     state.counters["longest_stall_ms"] = double(longestStall);
 }

@@ -229,7 +229,11 @@ void MarkdownView::addCodeHeader(int position, const QString &language)
     cursor.setPosition(position);
     QTextCharFormat label;
     label.setFontWeight(QFont::DemiBold);
-    label.setFontPointSize(font().pointSizeF() * 0.85);
+    // A style sheet's font-size sizes the font in pixels and leaves it no point size.
+    if (const QFont base = font(); base.pixelSize() > 0)
+        label.setProperty(QTextFormat::FontPixelSize, qRound(base.pixelSize() * 0.85));
+    else
+        label.setFontPointSize(base.pointSizeF() * 0.85);
     label.setForeground(QColor(0x383a42));
     cursor.insertText(language + QStringLiteral("    "), label);
     QTextCharFormat copy;

@@ -18,6 +18,7 @@
 #include "features/chat/views/sidebar_handle.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
+#include "features/chat/views/wrapped_label.h"
 #include "features/spaces/views/space_files_panel.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -30,10 +31,16 @@
 #include "support/test_registry.h"
 #include "ui/markdown_view.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +96,22 @@ QString storedRoom(const QString &userId, const QString &title, const QString &a
                                "values ($1, $2, 'AI', 'Start with the garden notes.'%2)")
                     .arg(extraColumns, extraValues),
                 params);
+    return chatId;
+}
+
+// A stored room of the user holding the given texts, alternately a question and its answer.
+QString storedConversation(const QString &userId, const QStringList &texts)
+{
+    LocalBackend &backend = LocalBackend::instance();
+    const QString chatId = backend.sqlValue(
+        QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '긴 대화') returning id"),
+        {userId});
+    backend.sql(
+        QStringLiteral("insert into public.llm_chat_messages (chat_id, user_id, role, content, created_at) "
+                       "select $1, $2, case when i % 2 = 1 then 'Human' else 'AI' end, body, "
+                       "  now() - make_interval(secs => 10000 - i) "
+                       "from json_array_elements_text($3::json) with ordinality as t(body, i)"),
+        {chatId, userId, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson())});
     return chatId;
 }
 
@@ -435,7 +458,93 @@ private Q_SLOTS:
         QCOMPARE(screen.panels()->spaceFilesPanel(), panel);
     }
 
+    void aLongRoomShowsItsNewestMessagesFirst()
+    {
+        QStringList texts;
+        for (int i = 0; i < 100; ++i) {
+            texts << QStringLiteral("질문 %1: 장미는 언제 물을 주나요?").arg(i);
+            texts << QStringLiteral(
+                         "## 답변 %1\n\nWater the roses **every morning**, and keep the soil `moist`.\n\n"
+                         "```python\nwater(rose)\n```")
+                         .arg(i);
+        }
+        const QString chatId = storedConversation(m_userId, texts);
+        CommandScreen &screen = open();
+        hl::MessageList *list = screen.messageList();
+        hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
+        QSignalSpy built(list, &hl::MessageList::allItemsBuilt);
+
+        // The newest messages come first; the older ones follow between passes of the event loop.
+        QVERIFY(list->firstBuiltIndex() > 0);
+        auto *newest = qobject_cast<hl::AnswerBlock *>(list->items().constLast());
+        QVERIFY(newest);
+        QVERIFY(newest->markdown()->toPlainText().startsWith(u"답변 99"));
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        QCOMPARE(bar->value(), bar->maximum());
+        // A reader who scrolled up keeps the messages in view while older ones arrive above them.
+        bar->setValue(bar->maximum() - 300);
+        QTRY_COMPARE(built.size(), 1);
+        QCOMPARE(list->items().size(), texts.size());
+        QCOMPARE(qobject_cast<hl::QuestionCard *>(list->items().constFirst())->text(), texts.constFirst());
+        QTRY_COMPARE(bar->maximum() - bar->value(), 300);
+
+        bar->setValue(bar->maximum());
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_long_room.png"), QStringLiteral("긴 대화"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void aDragAcrossMessagesSelectsAndCopiesThemInOrder()
+    {
+        const QStringList texts{QStringLiteral("Where to read?"),
+                                QStringLiteral("Start with the garden notes."),
+                                QStringLiteral("물은 언제 주나요?"), QStringLiteral("Water every morning.")};
+        const QString chatId = storedConversation(m_userId, texts);
+        CommandScreen &screen = open();
+        hl::MessageList *list = screen.messageList();
+        hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
+        QTRY_COMPARE(list->items().size(), texts.size());
+        auto *first = qobject_cast<hl::AnswerBlock *>(list->items().at(1));
+        auto *second = qobject_cast<hl::AnswerBlock *>(list->items().at(3));
+        QVERIFY(first && second);
+        QTRY_VERIFY(second->markdown()->isVisible() && second->markdown()->height() > 10);
+
+        // The drag starts in the first answer, which keeps the mouse until the button is released.
+        QWidget *from = first->markdown()->viewport();
+        QWidget *over = second->markdown()->viewport();
+        const QPoint start = first->markdown()->cursorRect(textCursorAt(*first->markdown(), 6)).center();
+        const QPoint end = from->mapFromGlobal(
+            over->mapToGlobal(second->markdown()->cursorRect(textCursorAt(*second->markdown(), 5)).center()));
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, (start + end) / 2);
+        QTest::mouseMove(from, end);
+        QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+
+        QCOMPARE(second->markdown()->textCursor().selectedText(), QStringLiteral("Water"));
+        QVERIFY(qobject_cast<hl::QuestionCard *>(list->items().at(2))->label()->hasSelectedText());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(first->markdown(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("with the garden notes.\n물은 언제 주나요?\nWater"));
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_cross_selection.png"), QStringLiteral("긴 대화"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // A new press leaves only the pressed text's own selection.
+        QTest::mouseClick(over, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!first->markdown()->textCursor().hasSelection());
+        QVERIFY(!qobject_cast<hl::QuestionCard *>(list->items().at(2))->label()->hasSelectedText());
+    }
+
 private:
+    static QTextCursor textCursorAt(const hl::MarkdownView &view, int position)
+    {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(position);
+        return cursor;
+    }
+
     // Opens the first recent room with a click on its tile and gives its answer once the room's
     // messages are shown, or null.
     hl::AnswerBlock *openFirstRoom(CommandScreen &screen)

@@ -5,6 +5,7 @@
 #include "ui/markdown_view.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -98,6 +99,24 @@ private Q_SLOTS:
         QCOMPARE(view.toPlainText().count(u"복사"), 1);
         Q_EMIT view.anchorClicked(QUrl(QStringLiteral("hl-copy-code:0")));
         QCOMPARE(copied, QStringLiteral("print(1)"));
+    }
+
+    void aCodeHeaderFollowsAFontSizedInPixels()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size <= 0")));
+        hl::MarkdownView view;
+        view.setStyleSheet(QStringLiteral("QTextBrowser { font-size: 16px; }"));
+        view.ensurePolished();
+        QCOMPARE(view.font().pixelSize(), 16);
+        view.setMarkdownText(QStringLiteral("```python\nprint(1)\n```"));
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QTextBlock header = view.document()->firstBlock();
+        QVERIFY(header.text().startsWith(u"python"));
+        QTextCursor label(header);
+        label.setPosition(header.position() + 1);
+        QCOMPARE(label.charFormat().font().pixelSize(), 14);
     }
 
     void imagesComeOnlyFromTheWeb_data()

@@ -416,14 +416,17 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
     if (m_memory)
         m_memory->clear();
     ExchangePairing pairing(m_memory.get());
+    QList<ChatMessageEntry> entries;
     for (const LlmChatMessageModel &message : std::as_const(stored)) {
         ChatMessageEntry entry = co_await entryFromStored(message);
         if (generation != m_listGeneration)
             co_return; // another room was opened meanwhile
-        m_messages.append(std::move(entry));
-        Q_EMIT messageAppended(int(m_messages.size() - 1));
+        entries.append(std::move(entry));
         pairing.add(message.role, message.content);
     }
+    // One replacement, so that the list can build the newest messages first.
+    m_messages = std::move(entries);
+    Q_EMIT messagesReset();
 }
 
 QCoro::Task<void> CommandViewModel::_preserveMemoryOnModeSwitch()

@@ -128,6 +128,11 @@ bool AnswerBlock::isWaiting() const
     return m_isLast && m_entry.ai.isEmpty();
 }
 
+QList<QWidget *> AnswerBlock::selectableTexts() const
+{
+    return {m_thinking->textLabel(), m_markdown};
+}
+
 void AnswerBlock::setEntry(const ChatMessageEntry &entry, bool isLast)
 {
     m_entry = entry;

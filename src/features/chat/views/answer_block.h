@@ -39,6 +39,8 @@ public:
     QToolButton *mindMapButton() const { return m_mindMap; }
     SourceButton *waitingIndicator() const { return m_waiting; }
     bool isWaiting() const;
+    // The texts a drag across messages selects, top to bottom: the reasoning and the answer.
+    QList<QWidget *> selectableTexts() const;
 
 private:
     void copyAnswer();

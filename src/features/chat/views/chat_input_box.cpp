@@ -2,9 +2,9 @@
 
 #include "features/ai/views/chat_icon.h"
 #include "features/chat/views/chat_text_field.h"
+#include "features/chat/views/soft_shadow.h"
 #include "ui/theme_colors.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,11 +46,8 @@ ChatInputBox::ChatInputBox(QWidget *parent)
     setStyleSheet(
         QStringLiteral("#chatInputBox { background: #F5F5F5; border-radius: 20px; }"
                        "#chatInputBox QPlainTextEdit { background: transparent; font-size: 15px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
+    if (parent)
+        new SoftShadow(this, 20, 12, QPoint(0, 2), QColor(0, 0, 0, 40));
 
     m_send->setIcon(chatIcon(ChatIcon::ArrowUp, Qt::white));
     m_send->setIconSize(QSize(18, 18));

@@ -2,18 +2,32 @@
 
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/answer_block.h"
+#include "features/chat/views/message_selection.h"
 #include "features/chat/views/question_card.h"
+#include "features/chat/views/wrapped_label.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hl {
+
+namespace {
+
+// The time one pass of the event loop spends building older items: well inside a frame.
+constexpr qint64 olderItemsBudgetMs = 8;
+
+} // namespace
 
 MessageList::MessageList(std::shared_ptr<CommandViewModel> page, QWidget *parent)
     : QScrollArea(parent)
     , m_page(std::move(page))
     , m_content(new QWidget(this))
     , m_layout(new QVBoxLayout(m_content))
+    , m_olderItems(new QTimer(this))
+    , m_selection(new MessageSelection(
+          m_content, [this] { return selectableTexts(); }, this))
 {
     setObjectName(QStringLiteral("messageList"));
     setWidgetResizable(true);
@@ -26,13 +40,15 @@ MessageList::MessageList(std::shared_ptr<CommandViewModel> page, QWidget *parent
     m_layout->setSpacing(10);
     m_layout->addStretch(1);
     setWidget(m_content);
+    m_olderItems->setSingleShot(true);
+    m_olderItems->setInterval(0);
+    connect(m_olderItems, &QTimer::timeout, this, &MessageList::buildOlderItems);
 
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { m_followBottom = value >= verticalScrollBar()->maximum() - 4; });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (m_followBottom)
-            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    });
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_fromBottom = bar->maximum() - value; });
+    connect(bar, &QScrollBar::rangeChanged, this,
+            [this, bar](int, int maximum) { bar->setValue(maximum - m_fromBottom); });
     const CommandViewModel *model = m_page.get();
     connect(model, &CommandViewModel::messagesReset, this, &MessageList::reset);
     connect(model, &CommandViewModel::messageAppended, this, &MessageList::append);
@@ -59,8 +75,54 @@ void MessageList::reset()
     for (QWidget *item : std::as_const(m_items))
         item->deleteLater();
     m_items.clear();
-    for (int i = 0; i < m_page->messages().size(); ++i)
-        append(i);
+    m_firstBuilt = int(m_page->messages().size());
+    m_fromBottom = 0;
+    buildOlderItems();
+}
+
+void MessageList::buildOlderItems()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (m_firstBuilt > 0 && spent.elapsed() < olderItemsBudgetMs) {
+        QWidget *item = buildItem(--m_firstBuilt);
+        m_items.prepend(item);
+        // Behind the stretch that keeps a short conversation at the bottom. Without an alignment an
+        // answer takes the width up to its maximum, from the left.
+        m_layout->insertWidget(1, item);
+    }
+    if (m_firstBuilt > 0)
+        m_olderItems->start();
+    else
+        Q_EMIT allItemsBuilt();
+}
+
+QWidget *MessageList::buildItem(int index)
+{
+    const ChatMessageEntry &entry = m_page->messages().at(index);
+    if (entry.isQuestion()) {
+        auto *card = new QuestionCard(*entry.human, m_content);
+        card->setMaximumCardWidth(int(0.7 * m_windowWidth));
+        m_selection->watch(card->label());
+        return card;
+    }
+    auto *answer = new AnswerBlock(m_page, m_content);
+    answer->setEntry(entry, index == m_page->messages().size() - 1);
+    for (QWidget *text : answer->selectableTexts())
+        m_selection->watch(text);
+    return answer;
+}
+
+QList<QWidget *> MessageList::selectableTexts() const
+{
+    QList<QWidget *> texts;
+    for (QWidget *item : std::as_const(m_items)) {
+        if (auto *card = qobject_cast<QuestionCard *>(item))
+            texts << card->label();
+        else if (auto *answer = qobject_cast<AnswerBlock *>(item))
+            texts << answer->selectableTexts();
+    }
+    return texts;
 }
 
 void MessageList::append(int index)
@@ -70,20 +132,10 @@ void MessageList::append(int index)
         if (auto *previous = qobject_cast<AnswerBlock *>(m_items.last()))
             previous->setEntry(m_page->messages().value(index - 1), false);
     }
-    const ChatMessageEntry &entry = m_page->messages().at(index);
-    QWidget *item = nullptr;
-    if (entry.isQuestion()) {
-        auto *card = new QuestionCard(*entry.human, m_content);
-        card->setMaximumCardWidth(int(0.7 * m_windowWidth));
-        item = card;
-    } else {
-        auto *answer = new AnswerBlock(m_page, m_content);
-        answer->setEntry(entry, index == m_page->messages().size() - 1);
-        item = answer;
-    }
+    QWidget *item = buildItem(index);
     m_items.append(item);
-    m_layout->addWidget(item, 0, entry.isQuestion() ? Qt::Alignment() : Qt::AlignLeft);
-    m_followBottom = true;
+    m_layout->addWidget(item);
+    m_fromBottom = 0;
 }
 
 void MessageList::updateLast()

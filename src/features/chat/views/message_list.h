@@ -4,38 +4,56 @@
 
 #include <memory>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace hl {
 
 class CommandViewModel;
+class MessageSelection;
 
 // The conversation of the chat page, newest at the bottom, resting at its bottom end: a question or
 // an answer widget per entry. It follows the view model entry by entry: appending adds one widget,
-// a streamed piece updates only the last one, so long conversations cost nothing per piece.
+// a streamed piece updates only the last one, so long conversations cost nothing per piece. A room
+// that opens is built from its newest entry back, a few milliseconds of items per pass of the event
+// loop, so the newest messages show at once and the window never freezes; the view keeps its
+// distance from the bottom end while older items arrive above it.
 class MessageList : public QScrollArea
 {
     Q_OBJECT
 public:
     MessageList(std::shared_ptr<CommandViewModel> page, QWidget *parent = nullptr);
 
-    // Items in conversation order.
+    // The items built so far, in conversation order: those of the entries from firstBuiltIndex() on.
     QList<QWidget *> items() const;
+    int firstBuiltIndex() const { return m_firstBuilt; }
+    MessageSelection *selection() const { return m_selection; }
     // Follows the page's flags (answer complete, mind map) on every answer.
     void refreshPageState();
     void setWindowWidth(int width);
+
+Q_SIGNALS:
+    // Every entry of the conversation has its item.
+    void allItemsBuilt();
 
 private:
     void reset();
     void append(int index);
     void updateLast();
+    void buildOlderItems();
+    QWidget *buildItem(int index);
+    QList<QWidget *> selectableTexts() const;
 
     std::shared_ptr<CommandViewModel> m_page;
     QWidget *m_content;
     QVBoxLayout *m_layout;
+    QTimer *m_olderItems;
+    MessageSelection *m_selection;
     QList<QWidget *> m_items;
+    int m_firstBuilt = 0;
     int m_windowWidth = 1150;
-    bool m_followBottom = true;
+    // How far above its bottom end the view rests; kept when the content grows or shrinks.
+    int m_fromBottom = 0;
 };
 
 } // namespace hl

@@ -1,28 +1,25 @@
 #include "features/chat/views/question_card.h"
 
-#include <QGraphicsDropShadowEffect>
+#include "features/chat/views/wrapped_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <algorithm>
 
 namespace hl {
 
-QuestionCard::QuestionCard(const QString &text, QWidget *parent) : QWidget(parent), m_label(new QLabel(this))
+QuestionCard::QuestionCard(const QString &text, QWidget *parent)
+    : QWidget(parent), m_label(new WrappedLabel(this))
 {
     m_label->setObjectName(QStringLiteral("questionCard"));
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setStyleSheet(
         QStringLiteral("#questionCard { background: #EEEEEE; color: black; font-size: 16px;"
                        " border-radius: 20px; padding: 12px 16px; }"));
     m_label->setMinimumWidth(50);
-    auto *shadow = new QGraphicsDropShadowEffect(m_label);
-    shadow->setBlurRadius(4);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 30));
-    m_label->setGraphicsEffect(shadow);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 20, 0);
     layout->addStretch(1);
@@ -32,7 +29,7 @@ QuestionCard::QuestionCard(const QString &text, QWidget *parent) : QWidget(paren
 
 void QuestionCard::setText(const QString &text)
 {
-    m_label->setText(text);
+    m_label->setWrappedText(text);
     fitWidth();
 }
 
@@ -43,6 +40,21 @@ void QuestionCard::fitWidth()
     for (const QString &line : m_label->text().split(u'\n'))
         widest = std::max(widest, m_label->fontMetrics().horizontalAdvance(line));
     m_label->setMinimumWidth(std::clamp(widest * 6 / 5 + 40, 50, std::max(50, m_maxWidth)));
+}
+
+void QuestionCard::paintEvent(QPaintEvent *)
+{
+    // A soft edge a pixel below the card: rings of faint black, widest the faintest. A graphics
+    // effect would render the label again on every frame of a scroll.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_label->geometry()).translated(0, 1);
+    for (int ring = 2; ring >= 0; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 12 - 3 * ring));
+        const QRectF grown = card.adjusted(-ring, -ring, ring, ring);
+        painter.drawRoundedRect(grown, 20 + ring, 20 + ring);
+    }
 }
 
 QString QuestionCard::text() const

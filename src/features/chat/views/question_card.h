@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace hl {
+
+class WrappedLabel;
 
 // A question of the user: plain wrapped text on a light-grey card at the right, at most 70 % of the
 // window wide.
@@ -17,11 +17,15 @@ public:
     void setText(const QString &text);
     void setMaximumCardWidth(int width);
     QString text() const;
+    WrappedLabel *label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fitWidth();
 
-    QLabel *m_label;
+    WrappedLabel *m_label;
     int m_maxWidth = 800;
 };
 

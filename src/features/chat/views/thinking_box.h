@@ -15,6 +15,7 @@ public:
 
     void setText(const QString &text);
     QString text() const;
+    QLabel *textLabel() const { return m_text; }
 
 private:
     QLabel *m_text;
