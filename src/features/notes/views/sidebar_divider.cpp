@@ -1,37 +1,34 @@
 #include "features/notes/views/sidebar_divider.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include "base/state/provider_container.h"
+#include "features/notes/view_models/note_workspace_view_model.h"
+
+#include <cmath>
 
 namespace hl {
 
 SidebarDivider::SidebarDivider(std::function<void(int)> onDrag, QWidget *parent)
-    : QWidget(parent), m_onDrag(std::move(onDrag))
+    : DragHandle(Column::Left, parent)
 {
     setObjectName(QStringLiteral("sidebarDivider"));
-    setFixedWidth(thickness);
-    setCursor(Qt::SplitHCursor);
+    setLine(2, 2, QColor(0x42, 0x42, 0x42));
+    setRange(NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
+    connect(this, &DragHandle::resized, this, [this, onDrag = std::move(onDrag)](double width) {
+        const int step = int(std::lround(width - m_handedWidth));
+        if (step == 0)
+            return;
+        m_handedWidth += step;
+        onDrag(step);
+    });
 }
 
 void SidebarDivider::mousePressEvent(QMouseEvent *event)
 {
-    m_lastX = int(event->globalPosition().x());
-    event->accept();
-}
-
-void SidebarDivider::mouseMoveEvent(QMouseEvent *event)
-{
-    const int x = int(event->globalPosition().x());
-    if (event->buttons() & Qt::LeftButton && x != m_lastX) {
-        m_onDrag(x - m_lastX);
-        m_lastX = x;
-    }
-    event->accept();
-}
-
-void SidebarDivider::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0x42, 0x42, 0x42));
+    // The width lives in the page's state, which outlives this bar: a drag starts from it.
+    const AsyncValue<NoteWorkspaceState> state = container().read(noteWorkspaceProvider);
+    m_handedWidth = state.hasValue() ? state.value().sidebarWidth : NoteWorkspaceState{}.sidebarWidth;
+    setSize(m_handedWidth);
+    DragHandle::mousePressEvent(event);
 }
 
 } // namespace hl

@@ -1,28 +1,25 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/drag_handle.h"
 
 #include <functional>
 
 namespace hl {
 
-// The 2 px bar between the sidebar and the main area; a horizontal drag hands each step's delta on.
-class SidebarDivider : public QWidget
+// The 2 px dark bar between the notes sidebar and the main area: the shared drag handle kept within the
+// sidebar's range, handing each step's change of width on.
+class SidebarDivider : public DragHandle
 {
     Q_OBJECT
 public:
-    static constexpr int thickness = 2;
-
     explicit SidebarDivider(std::function<void(int delta)> onDrag, QWidget *parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::function<void(int)> m_onDrag;
-    int m_lastX = 0;
+    // The width last handed on, to turn the handle's clamped width into a step.
+    double m_handedWidth = 0;
 };
 
 } // namespace hl

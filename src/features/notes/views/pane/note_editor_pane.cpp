@@ -13,11 +13,11 @@
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
-#include "features/notes/views/pane/chat_panel_divider.h"
 #include "features/notes/views/pane/note_action_column.h"
 #include "features/notes/views/pane/note_info_row.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "router/navigator_provider.h"
+#include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/image_store.h"
@@ -86,10 +86,19 @@ NoteEditorPane::NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> f
     column->addWidget(m_area, 1);
     m_row->addWidget(content, 1);
 
-    m_divider = new ChatPanelDivider(this);
+    m_divider = new DragHandle(DragHandle::Column::Right, this);
+    m_divider->setObjectName(QStringLiteral("chatPanelDivider"));
+    m_divider->setLine(6, 2, QColor(0xE0, 0xE0, 0xE0));
+    m_divider->setRange(minChatPanelWidth, maxChatPanelWidth);
+    m_divider->setSize(m_chatPanelWidth);
     m_divider->hide();
     m_row->addWidget(m_divider);
-    connect(m_divider, &ChatPanelDivider::dragged, this, &NoteEditorPane::dragChatPanelDivider);
+    connect(m_divider, &DragHandle::resized, this, [this](double width) {
+        m_chatPanelWidth = width;
+        if (m_chatPanel)
+            m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
+        placeFloatingButtons();
+    });
 
     m_dismissLayer = new QWidget(this);
     m_dismissLayer->setObjectName(QStringLiteral("actionDismissLayer"));
@@ -182,10 +191,7 @@ bool NoteEditorPane::isChatPanelShown() const
 
 void NoteEditorPane::dragChatPanelDivider(double deltaX)
 {
-    m_chatPanelWidth = draggedChatPanelWidth(m_chatPanelWidth, deltaX);
-    if (m_chatPanel)
-        m_chatPanel->setFixedWidth(int(m_chatPanelWidth));
-    placeFloatingButtons();
+    m_divider->dragBy(deltaX);
 }
 
 QWidget *NoteEditorPane::dismissLayer() const

@@ -24,7 +24,7 @@ class RichTextEditorArea;
 
 namespace hl {
 
-class ChatPanelDivider;
+class DragHandle;
 class NoteActionColumn;
 class NoteChatPanel;
 class NoteInfoRow;
@@ -100,7 +100,7 @@ private:
     richtext::RichTextEditorArea *m_area;
     NoteInfoRow *m_infoRow;
     QHBoxLayout *m_row;
-    ChatPanelDivider *m_divider;
+    DragHandle *m_divider;
     NoteChatPanel *m_chatPanel = nullptr;
     double m_chatPanelWidth;
     QWidget *m_dismissLayer;
