@@ -98,25 +98,45 @@ function(hl_library name)
     endif()
 endfunction()
 
+# Position-independent objects for modules (below), built once:
+#
+#   hl_object_library(<name> SOURCES <files> LINKS <targets>)
+#
+# A module holds them when it names them in SHARED_OBJECTS, so code the program has no use for (a web
+# engine's) can serve several modules without being linked into the program.
+function(hl_object_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON HL_WIDGET_FREE "")
+    # No shared precompiled header: the hosts' are built without -fPIC, and GCC refuses a mismatch.
+    hl_target_defaults(${name} "")
+endfunction()
+
 # A module the program loads when it first needs it (dlopen), for code whose libraries are too heavy
 # to load at every start:
 #
-#   hl_module(<name> OBJECTS <objects> SOURCES <files> LINKS <targets> MODULE_LINKS <libraries>)
+#   hl_module(<name> OBJECTS <objects> SOURCES <files> LINKS <targets> MODULE_LINKS <libraries>
+#             [SHARED_OBJECTS <object libraries>])
 #
 # The target <objects> builds the sources once, position-independent; tests link it to use the same
 # code directly. The module <name> holds those objects and links only MODULE_LINKS (the heavy libraries);
 # what it uses of the product resolves against the program that loads it, which is linked with
 # ENABLE_EXPORTS, so that no provider or other global of the product exists twice.
 function(hl_module name)
-    cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LINKS;MODULE_LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LINKS;MODULE_LINKS;SHARED_OBJECTS" ${ARGN})
     set(objects ${ARG_OBJECTS})
-    add_library(${objects} OBJECT ${ARG_SOURCES})
-    target_include_directories(${objects} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${objects} PUBLIC ${ARG_LINKS} ${ARG_MODULE_LINKS})
-    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON HL_WIDGET_FREE "")
-    # No shared precompiled header: the hosts' are built without -fPIC, and GCC refuses a mismatch.
-    hl_target_defaults(${objects} "")
-    add_library(${name} MODULE $<TARGET_OBJECTS:${objects}>)
+    hl_object_library(${objects} SOURCES ${ARG_SOURCES}
+                      LINKS ${ARG_LINKS} ${ARG_MODULE_LINKS} ${ARG_SHARED_OBJECTS})
+    set(shared_objects)
+    foreach(shared IN LISTS ARG_SHARED_OBJECTS)
+        list(APPEND shared_objects $<TARGET_OBJECTS:${shared}>)
+    endforeach()
+    # Objects reach only the targets that link their library directly: a test linking <objects> gets
+    # the shared ones through its sources (CMake lists each object once, however many bring it).
+    target_sources(${objects} INTERFACE ${shared_objects})
+    add_library(${name} MODULE $<TARGET_OBJECTS:${objects}> ${shared_objects})
     target_link_libraries(${name} PRIVATE ${ARG_MODULE_LINKS})
     set_target_properties(${name} PROPERTIES PREFIX "" AUTOMOC OFF AUTORCC OFF)
 endfunction()

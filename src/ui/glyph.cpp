@@ -136,7 +136,10 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
 
 QIcon glyphIcon(Glyph glyph, const QColor &colour)
 {
-    return QIcon(new GlyphIconEngine(glyph, colour));
+    const auto draw = [glyph](QPainter &painter, const QRectF &box, const QColor &ink) {
+        paintGlyph(painter, glyph, box, ink);
+    };
+    return QIcon(new GlyphIconEngine(draw, colour));
 }
 
 } // namespace hl

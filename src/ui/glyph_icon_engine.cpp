@@ -5,7 +5,8 @@
 
 namespace hl {
 
-GlyphIconEngine::GlyphIconEngine(Glyph glyph, QColor colour) : m_glyph(glyph), m_colour(colour)
+GlyphIconEngine::GlyphIconEngine(Drawing drawing, QColor colour)
+    : m_drawing(std::move(drawing)), m_colour(colour)
 {
 }
 
@@ -14,7 +15,10 @@ void GlyphIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mo
     QColor colour = m_colour;
     if (mode == QIcon::Disabled)
         colour.setAlphaF(colour.alphaF() * 0.38);
-    paintGlyph(*painter, m_glyph, rect, colour);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    m_drawing(*painter, rect, colour);
+    painter->restore();
 }
 
 QPixmap GlyphIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
@@ -34,7 +38,13 @@ QPixmap GlyphIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon
 
 QIconEngine *GlyphIconEngine::clone() const
 {
-    return new GlyphIconEngine(m_glyph, m_colour);
+    return new GlyphIconEngine(m_drawing, m_colour);
+}
+
+QRectF GlyphIconEngine::centredSquare(const QRectF &box)
+{
+    const qreal side = std::min(box.width(), box.height());
+    return QRectF(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
 }
 
 } // namespace hl

@@ -15,7 +15,6 @@
 #include "features/chat/views/panel_slot.h"
 #include "features/chat/views/question_card.h"
 #include "features/chat/views/right_panel_host.h"
-#include "features/chat/views/sidebar_handle.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
 #include "features/chat/views/wrapped_label.h"
@@ -29,6 +28,7 @@
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/drag_handle.h"
 #include "ui/markdown_view.h"
 
 #include <QClipboard>

@@ -135,7 +135,7 @@ private Q_SLOTS:
             Qt::LeftButton);
         QCOMPARE(hl::test::answerDeleteConfirmation(*section, true),
                  QStringLiteral("내 댓글 및 답글도 삭제됩니다."));
-        QCOMPARE(hl::test::messageBarText(*section), QStringLiteral("댓글이 삭제되었습니다."));
+        QCOMPARE(hl::test::shownMessageBar(*section), QStringLiteral("댓글이 삭제되었습니다."));
         QTRY_COMPARE(shown(*section), QStringList{QStringLiteral("bob|따로|0")});
         // Nothing of the thread stays behind unseen.
         QCOMPARE(hl::test::countOf(commentsOfNote, noteId), 1);
@@ -201,7 +201,7 @@ private Q_SLOTS:
             itemOf(*section, mine)->findChild<QToolButton *>(QStringLiteral("deleteCommentButton")),
             Qt::LeftButton);
         QCOMPARE(hl::test::answerDeleteConfirmation(*section, true), QStringLiteral("댓글이 삭제됩니다."));
-        const QString bar = hl::test::messageBarText(*section);
+        const QString bar = hl::test::shownMessageBar(*section);
         LocalBackend::instance().sql(QStringLiteral("grant delete on public.note_comments to authenticated"));
         QCOMPARE(bar, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."));
         QCOMPARE(hl::test::countOf(commentsOfNote, noteId), 1);

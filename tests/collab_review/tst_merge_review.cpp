@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         LocalBackend::instance().sql(revoke);
         QTest::mouseClick(screen->findChild<QPushButton *>(button), Qt::LeftButton);
-        const QString bar = hl::test::messageBarText(*screen);
+        const QString bar = hl::test::shownMessageBar(*screen);
         LocalBackend::instance().sql(grant);
         QVERIFY2(bar.startsWith(message), qPrintable(bar));
         QVERIFY(screen->isVisible());
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(hl::test::answerDeleteConfirmation(*screen, true),
                  QStringLiteral(
                      "이 머지 요청과 관련된 포크를 삭제하시겠습니까?\n삭제된 데이터는 복구할 수 없습니다."));
-        QCOMPARE(hl::test::messageBarText(*screen), QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."));
+        QCOMPARE(hl::test::shownMessageBar(*screen), QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."));
         QCOMPARE(hl::test::countOf(QStringLiteral("select count(*) from public.merge_requests where id = $1"),
                                    proposal.requestId),
                  0);
@@ -296,7 +296,7 @@ private Q_SLOTS:
         screen->show();
         QTest::mouseClick(screen->deleteButton(), Qt::LeftButton);
         hl::test::answerDeleteConfirmation(*screen, true);
-        const QString bar = hl::test::messageBarText(*screen);
+        const QString bar = hl::test::shownMessageBar(*screen);
         QVERIFY2(bar.startsWith(QStringLiteral("삭제 중 오류가 발생했습니다: ")), qPrintable(bar));
         QCOMPARE(hl::test::countOf(QStringLiteral("select count(*) from public.merge_requests where id = $1"),
                                    proposal.requestId),

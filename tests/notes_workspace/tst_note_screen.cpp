@@ -8,10 +8,8 @@
 #include "features/notes/views/note_tree_delegate.h"
 #include "features/notes/views/note_tree_model.h"
 #include "features/notes/views/note_tree_view.h"
-#include "features/notes/views/pane/chat_panel_divider.h"
 #include "features/notes/views/pane/note_action_column.h"
 #include "features/notes/views/pane/note_editor_pane.h"
-#include "features/notes/views/sidebar_divider.h"
 #include "features/notes/views/tree_name_dialog.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
@@ -21,6 +19,7 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
+#include "ui/drag_handle.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -390,7 +389,7 @@ private Q_SLOTS:
     void dividerResizesTheSidebarWithinItsRange()
     {
         NoteScreen &screen = openPage();
-        hl::SidebarDivider &divider = *screen.divider();
+        hl::DragHandle &divider = *screen.divider();
         QTest::mousePress(&divider, Qt::LeftButton, {}, QPoint(1, 100));
         QMouseEvent move(QEvent::MouseMove, QPointF(1 + 600, 100), divider.mapToGlobal(QPointF(1 + 600, 100)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -426,7 +425,7 @@ private:
 
     static void dragChatDivider(NoteScreen &screen, int deltaX)
     {
-        hl::ChatPanelDivider &divider = *screen.chatPanelDivider();
+        hl::DragHandle &divider = *screen.chatPanelDivider();
         QTest::mousePress(&divider, Qt::LeftButton, {}, QPoint(1, 100));
         const QPointF to(1 + deltaX, 100);
         QMouseEvent move(QEvent::MouseMove, to, divider.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,

@@ -1,9 +1,9 @@
 #include "features/ai/views/chat_icon.h"
 
-#include <QIconEngine>
+#include "ui/glyph_icon_engine.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -168,46 +168,14 @@ void paintChatIcon(QPainter &p, ChatIcon icon, const QRectF &r, const QColor &co
     }
 }
 
-class ChatIconEngine : public QIconEngine
-{
-public:
-    ChatIconEngine(ChatIcon icon, QColor colour) : m_icon(icon), m_colour(colour) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor colour = m_colour;
-        if (mode == QIcon::Disabled)
-            colour.setAlphaF(0.38f);
-        const qreal side = std::min(rect.width(), rect.height());
-        const QRectF square(rect.left() + (rect.width() - side) / 2, rect.top() + (rect.height() - side) / 2,
-                            side, side);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        paintChatIcon(*painter, m_icon, square, colour);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine *clone() const override { return new ChatIconEngine(m_icon, m_colour); }
-
-private:
-    ChatIcon m_icon;
-    QColor m_colour;
-};
-
 } // namespace
 
 QIcon chatIcon(ChatIcon icon, const QColor &colour)
 {
-    return QIcon(new ChatIconEngine(icon, colour)); // the icon owns its engine
+    const auto draw = [icon](QPainter &painter, const QRectF &box, const QColor &ink) {
+        paintChatIcon(painter, icon, GlyphIconEngine::centredSquare(box), ink);
+    };
+    return QIcon(new GlyphIconEngine(draw, colour)); // the icon owns its engine
 }
 
 } // namespace hl

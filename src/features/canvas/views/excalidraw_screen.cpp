@@ -10,8 +10,8 @@
 #include "features/canvas/views/drawing_bridge.h"
 #include "features/canvas/views/drawing_page_server.h"
 #include "features/canvas/views/drawing_web_page.h"
-#include "features/canvas/views/page_script.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/page_script.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -12,9 +12,9 @@
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/message_list.h"
 #include "features/chat/views/right_panel_host.h"
-#include "features/chat/views/sidebar_handle.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
@@ -64,7 +64,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     , m_stack(new QStackedWidget(this))
     , m_layoutPage(new QWidget(m_stack))
     , m_sidebar(new ChatSidebar(providers, m_page, m_layoutPage))
-    , m_handle(new SidebarHandle(m_layoutPage))
+    , m_handle(new DragHandle(DragHandle::Column::Left, m_layoutPage))
     , m_main(new QWidget(m_layoutPage))
     , m_header(nullptr)
     , m_messages(new MessageList(m_page, m_main))
@@ -111,7 +111,9 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     columns->addWidget(m_sidebar);
     columns->addWidget(m_handle);
     columns->addWidget(m_main, 1);
-    m_sidebar->setFixedWidth(int(m_sidebarWidth));
+    m_handle->setLine(2, 2, QColor(0xE0, 0xE0, 0xE0));
+    m_handle->setRange(minSidebarWidth, maxSidebarWidth);
+    setSidebarWidth(m_sidebarWidth);
     m_input->raise();
 
     m_inputAnimation->setDuration(400);
@@ -119,8 +121,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_inputAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_input->setGeometry(value.toRect()); });
 
-    connect(m_handle, &SidebarHandle::dragged, this,
-            [this](int dx) { setSidebarWidth(m_sidebarWidth + dx); });
+    connect(m_handle, &DragHandle::resized, this, &CommandScreen::setSidebarWidth);
     connect(m_input, &ChatInputBox::submitted, this, [page](const QString &text) {
         spawn(page->_onSubmitted(text), QStringLiteral("Error answering: "));
     });
@@ -165,7 +166,8 @@ bool CommandScreen::showsLayout() const
 
 void CommandScreen::setSidebarWidth(double width)
 {
-    m_sidebarWidth = std::clamp(width, double(minSidebarWidth), double(maxSidebarWidth));
+    m_handle->setSize(width);
+    m_sidebarWidth = m_handle->size();
     m_sidebar->setFixedWidth(int(std::lround(m_sidebarWidth)));
 }
 

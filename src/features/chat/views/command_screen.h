@@ -15,10 +15,10 @@ class ChatHeader;
 class ChatInputBox;
 class ChatSidebar;
 class CommandViewModel;
+class DragHandle;
 class MessageList;
 class ProviderContainer;
 class RightPanelHost;
-class SidebarHandle;
 
 // The AI chat workspace, the first page after sign-in: the room sidebar with its resize handle, the
 // header with the model picker, the conversation, the side panels, and the input box floating over
@@ -41,7 +41,7 @@ public:
     void setSidebarWidth(double width);
 
     ChatSidebar *sidebar() const { return m_sidebar; }
-    SidebarHandle *handle() const { return m_handle; }
+    DragHandle *handle() const { return m_handle; }
     ChatHeader *header() const { return m_header; }
     MessageList *messageList() const { return m_messages; }
     ChatInputBox *inputBox() const { return m_input; }
@@ -66,7 +66,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_layoutPage;
     ChatSidebar *m_sidebar;
-    SidebarHandle *m_handle;
+    DragHandle *m_handle;
     QWidget *m_main;
     ChatHeader *m_header;
     MessageList *m_messages;

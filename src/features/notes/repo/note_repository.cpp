@@ -12,6 +12,7 @@
 #include "base/time/iso_date_time_writer.h"
 #include "features/notes/models/note_fork_model.h"
 #include "features/notes/repo/counted_likes.h"
+#include "features/notes/repo/own_row_update.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -263,11 +264,9 @@ QCoro::Task<void> NoteRepository::updateFolder(FolderModel folder, QString userI
 QCoro::Task<void> NoteRepository::updateFolderParent(QString folderId, std::optional<QString> parentId,
                                                      QString userId) const
 {
-    const QJsonObject values{
-        {QStringLiteral("parent_id"), parentId ? QJsonValue(*parentId) : QJsonValue(QJsonValue::Null)}};
-    RestQuery query = table(foldersTable).update(values);
-    query.eq(idColumn, folderId).eq(creatorColumn, userId);
-    co_await query;
+    const QString parentColumn = QStringLiteral("parent_id");
+    const QJsonValue parent = nullableIdValue(parentId);
+    co_await updateOwnRowColumn(client(), foldersTable, folderId, parentColumn, parent, userId);
 }
 
 QCoro::Task<void> NoteRepository::deleteFolder(QString folderId, QString userId) const

@@ -3,6 +3,7 @@
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
+#include "features/notes/repo/own_row_update.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,11 +19,9 @@ const QString treeNotesTable = QStringLiteral("notes");
 const QString treeFoldersTable = QStringLiteral("folders");
 const QString treeIdColumn = QStringLiteral("id");
 const QString treeCreatorColumn = QStringLiteral("creator_id");
-
-QJsonValue treeFolderValue(const std::optional<QString> &folderId)
-{
-    return folderId ? QJsonValue(*folderId) : QJsonValue(QJsonValue::Null);
-}
+const QString treeFolderColumn = QStringLiteral("folder_id");
+const QString treeParentColumn = QStringLiteral("parent_id");
+const QString treeFolderNameColumn = QStringLiteral("folder_name");
 
 void requireTreeRows(const QJsonArray &rows, qsizetype expected, const QString &what)
 {
@@ -45,29 +44,26 @@ backend::SupabaseClient &NoteTreeRepository::client() const
 
 QCoro::Task<void> NoteTreeRepository::moveNote(QString noteId, std::optional<QString> folderId, QString userId) const
 {
-    const QJsonObject values{{QStringLiteral("folder_id"), treeFolderValue(folderId)}};
-    RestQuery query = client().from(treeNotesTable).update(values);
-    query.eq(treeIdColumn, noteId).eq(treeCreatorColumn, userId).select(treeIdColumn);
-    const QJsonArray rows = co_await query;
+    const QJsonValue folder = nullableIdValue(folderId);
+    const QJsonArray rows =
+        co_await updateOwnRowColumn(client(), treeNotesTable, noteId, treeFolderColumn, folder, userId);
     requireTreeRows(rows, 1, QStringLiteral("Moving the note failed"));
 }
 
 QCoro::Task<void> NoteTreeRepository::moveFolder(QString folderId, std::optional<QString> parentId,
                                                  QString userId) const
 {
-    const QJsonObject values{{QStringLiteral("parent_id"), treeFolderValue(parentId)}};
-    RestQuery query = client().from(treeFoldersTable).update(values);
-    query.eq(treeIdColumn, folderId).eq(treeCreatorColumn, userId).select(treeIdColumn);
-    const QJsonArray rows = co_await query;
+    const QJsonValue parent = nullableIdValue(parentId);
+    const QJsonArray rows =
+        co_await updateOwnRowColumn(client(), treeFoldersTable, folderId, treeParentColumn, parent, userId);
     requireTreeRows(rows, 1, QStringLiteral("Moving the folder failed"));
 }
 
 QCoro::Task<void> NoteTreeRepository::renameFolder(QString folderId, QString name, QString userId) const
 {
-    const QJsonObject values{{QStringLiteral("folder_name"), name}};
-    RestQuery query = client().from(treeFoldersTable).update(values);
-    query.eq(treeIdColumn, folderId).eq(treeCreatorColumn, userId).select(treeIdColumn);
-    const QJsonArray rows = co_await query;
+    const QJsonValue folderName(name);
+    const QJsonArray rows = co_await updateOwnRowColumn(client(), treeFoldersTable, folderId,
+                                                        treeFolderNameColumn, folderName, userId);
     requireTreeRows(rows, 1, QStringLiteral("Renaming the folder failed"));
 }
 
@@ -93,7 +89,7 @@ QCoro::Task<QList<QString>> NoteTreeRepository::deleteNotesInFolders(QList<QStri
     for (const QString &id : std::as_const(folderIds))
         ids.append(id);
     RestQuery query = client().from(treeNotesTable).deleteRows();
-    query.inFilter(QStringLiteral("folder_id"), ids).eq(treeCreatorColumn, userId).select(treeIdColumn);
+    query.inFilter(treeFolderColumn, ids).eq(treeCreatorColumn, userId).select(treeIdColumn);
     const QJsonArray rows = co_await query;
     for (const QJsonValue &row : rows)
         deleted.append(row.toObject().value(treeIdColumn).toString());

@@ -36,11 +36,6 @@ bool paneReadOnly(const NoteModel &note, const NoteForkState &forkState)
     return note.isShared && !forkState.isForkMode;
 }
 
-double draggedChatPanelWidth(double width, double deltaX)
-{
-    return std::clamp(width - deltaX, minChatPanelWidth, maxChatPanelWidth);
-}
-
 QString firstLineTitle(const QString &plainText)
 {
     const qsizetype lineEnd = plainText.indexOf(u'\n');

@@ -37,8 +37,6 @@ int openMergeRequestCount(const QList<MergeRequestModel> &requests);
 QString latestUpdateText(const QDateTime &createdAt);
 // The editor on a note is read-only exactly when the note is shared and not in fork mode.
 bool paneReadOnly(const NoteModel &note, const NoteForkState &forkState);
-// The side panel's width after a divider drag of `deltaX` (a drag to the left widens it).
-double draggedChatPanelWidth(double width, double deltaX);
 // The proposed version's title: the text before the first line break, not trimmed.
 QString firstLineTitle(const QString &plainText);
 NotePaneActions notePaneActions(const NoteModel &note, const QString &userId, const NoteForkState &forkState,

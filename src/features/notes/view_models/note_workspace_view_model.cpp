@@ -158,7 +158,8 @@ QCoro::Task<void> NoteWorkspaceViewModel::selectPdf(QString pdfId)
     const auto guard = keepAlive();
     const NoteWorkspaceState before = current();
     const int index = before.pdfIndexOf(pdfId);
-    if (index < 0 || before.pdfDocuments[index].value(QStringLiteral("status")).toString() != QStringLiteral("completed"))
+    if (index < 0 ||
+        before.pdfDocuments[index].value(QStringLiteral("status")).toString() != QStringLiteral("completed"))
         co_return;
     co_await saveOpenNote();
     update([&](NoteWorkspaceState &state) {
@@ -188,12 +189,12 @@ void NoteWorkspaceViewModel::toggleCommentsPanel()
     update([](NoteWorkspaceState &state) { state.showCommentsPanel = !state.showCommentsPanel; });
 }
 
-void NoteWorkspaceViewModel::dragChatPanelDivider(double deltaX)
+void NoteWorkspaceViewModel::setChatPanelWidth(double width)
 {
-    const double width = draggedChatPanelWidth(current().chatPanelWidth, deltaX);
-    if (width == current().chatPanelWidth)
+    const double clamped = std::clamp(width, minChatPanelWidth, maxChatPanelWidth);
+    if (clamped == current().chatPanelWidth)
         return;
-    update([width](NoteWorkspaceState &state) { state.chatPanelWidth = width; });
+    update([clamped](NoteWorkspaceState &state) { state.chatPanelWidth = clamped; });
 }
 
 void NoteWorkspaceViewModel::toggleSearch()
@@ -205,7 +206,8 @@ void NoteWorkspaceViewModel::toggleSearch()
 
 void NoteWorkspaceViewModel::setSidebarWidth(double width)
 {
-    const double clamped = std::clamp(width, NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
+    const double clamped =
+        std::clamp(width, NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
     if (clamped == current().sidebarWidth)
         return;
     update([clamped](NoteWorkspaceState &state) { state.sidebarWidth = clamped; });

@@ -54,7 +54,8 @@ public:
     QCoro::Task<void> toggleGraphView();
     void toggleCommentsPanel();
     // A drag of the chat panel's divider by `deltaX` (to the left widens the panel), within its range.
-    void dragChatPanelDivider(double deltaX);
+    // Kept within the chat panel's range.
+    void setChatPanelWidth(double width);
     void toggleSearch();
     // Clamped to the sidebar's range.
     void setSidebarWidth(double width);

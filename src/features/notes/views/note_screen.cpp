@@ -8,13 +8,14 @@
 #include "features/collab/views/note_notifi.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/view_models/note_fork_state.h"
+#include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
-#include "features/notes/views/pane/chat_panel_divider.h"
-#include "features/notes/views/sidebar_divider.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
+#include "ui/drag_handle.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -82,12 +83,12 @@ NoteScreen::NoteScreen(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_sidebar = new NoteSidebar(m_providers, this);
-    m_divider = new SidebarDivider(
-        [this](int delta) {
-            NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
-            vm->setSidebarWidth(vm->state().value().sidebarWidth + delta);
-        },
-        this);
+    m_divider = new DragHandle(DragHandle::Column::Left, this);
+    m_divider->setObjectName(QStringLiteral("sidebarDivider"));
+    m_divider->setLine(2, 2, QColor(0x42, 0x42, 0x42));
+    m_divider->setRange(NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
+    connect(m_divider, &DragHandle::resized, this,
+            [this](double width) { m_providers.notifier(noteWorkspaceProvider)->setSidebarWidth(width); });
     m_main = new QWidget(this);
     m_mainLayout = new QHBoxLayout(m_main);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +143,7 @@ void NoteScreen::render()
     const NoteWorkspaceState &state = value.value();
     NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
     const QPointer<NoteWorkspaceViewModel> guarded(vm);
+    m_divider->setSize(state.sidebarWidth);
 
     if (state.isGraphView) {
         const bool listsChanged = !m_graphNotes.isSharedWith(state.notes) ||
@@ -195,7 +197,7 @@ void NoteScreen::render()
     renderSearch(state.isSearching);
 }
 
-ChatPanelDivider *NoteScreen::chatPanelDivider() const
+DragHandle *NoteScreen::chatPanelDivider() const
 {
     return m_chatDivider;
 }
@@ -215,11 +217,14 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
     const std::optional<QString> noteId = open ? open->id : std::nullopt;
     const std::optional<QString> pdfId = state.showPdfViewer ? state.selectedPdfId : std::nullopt;
     if (!m_chat) {
-        m_chatDivider = new ChatPanelDivider(m_main);
+        m_chatDivider = new DragHandle(DragHandle::Column::Right, m_main);
+        m_chatDivider->setObjectName(QStringLiteral("chatPanelDivider"));
+        m_chatDivider->setLine(6, 2, QColor(0xE0, 0xE0, 0xE0));
+        m_chatDivider->setRange(minChatPanelWidth, maxChatPanelWidth);
         const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
-        connect(m_chatDivider, &ChatPanelDivider::dragged, this, [vm](double deltaX) {
+        connect(m_chatDivider, &DragHandle::resized, this, [vm](double width) {
             if (vm)
-                vm->dragChatPanelDivider(deltaX);
+                vm->setChatPanelWidth(width);
         });
         m_chat = new NoteChatPanel(noteId, pdfId, m_main);
         m_mainLayout->addWidget(m_chatDivider);
@@ -230,6 +235,7 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
         m_chat->setIds(noteId, pdfId);
     }
     m_chat->setFixedWidth(int(state.chatPanelWidth));
+    m_chatDivider->setSize(state.chatPanelWidth);
 }
 
 void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)

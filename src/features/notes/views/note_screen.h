@@ -27,7 +27,6 @@ class QVariantAnimation;
 
 namespace hl {
 
-class ChatPanelDivider;
 class GraphViewScreen;
 class NoteEditorPane;
 class NoteEditorSession;
@@ -36,7 +35,7 @@ class NoteRecoveryBar;
 class NoteSidebar;
 struct NoteWorkspaceState;
 class ProviderContainer;
-class SidebarDivider;
+class DragHandle;
 
 // The "/notes" page: the sidebar with the folder tree, the divider, and the main area showing, in this
 // order of precedence, the relation graph, the open canvas, the shown PDF, the open note, or the help
@@ -63,14 +62,14 @@ public:
     void setNoteContentFactory(NoteContentFactory factory);
 
     NoteSidebar *sidebar() const { return m_sidebar; }
-    SidebarDivider *divider() const { return m_divider; }
+    DragHandle *divider() const { return m_divider; }
     // What the main area shows now: "graph", "canvas:…", "pdf:…", "note:…" or "empty".
     QString contentKey() const { return m_contentKey; }
     QWidget *content() const { return m_content; }
     SearchNoteWidget *searchPanel() const { return m_search; }
     // The AI chat side panel and its divider, beside whatever the main area shows; none while hidden.
     NoteChatPanel *chatPanel() const { return m_chat; }
-    ChatPanelDivider *chatPanelDivider() const;
+    DragHandle *chatPanelDivider() const;
     // The pane of the open note, when the main area shows one.
     NoteEditorPane *notePane() const;
     // The session that loads and saves the open note; none before the first note opened.
@@ -124,13 +123,13 @@ private:
 
     ProviderContainer &m_providers;
     NoteSidebar *m_sidebar;
-    SidebarDivider *m_divider;
+    DragHandle *m_divider;
     QWidget *m_main;
     QHBoxLayout *m_mainLayout;
     QPointer<QWidget> m_content;
     QString m_contentKey;
     QPointer<NoteChatPanel> m_chat;
-    QPointer<ChatPanelDivider> m_chatDivider;
+    QPointer<DragHandle> m_chatDivider;
     QPointer<SearchNoteWidget> m_search;
     // The lists the graph shows, to hand it only new ones.
     QList<NoteModel> m_graphNotes;

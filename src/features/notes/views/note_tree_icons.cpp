@@ -1,6 +1,7 @@
 #include "features/notes/views/note_tree_icons.h"
 
-#include <QIconEngine>
+#include "ui/glyph_icon_engine.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,11 +11,11 @@ namespace {
 
 void paintNoteTreeIcon(QPainter &p, NoteTreeIcon icon, const QRectF &box, const QColor &colour)
 {
-    const qreal s = std::min(box.width(), box.height());
-    const QPointF o = box.topLeft() + QPointF((box.width() - s) / 2, (box.height() - s) / 2);
+    const QRectF square = GlyphIconEngine::centredSquare(box);
+    const qreal s = square.width();
+    const QPointF o = square.topLeft();
     const auto at = [&](qreal x, qreal y) { return o + QPointF(x * s, y * s); };
     const auto rect = [&](qreal x, qreal y, qreal w, qreal h) { return QRectF(at(x, y), QSizeF(w * s, h * s)); };
-    p.setRenderHint(QPainter::Antialiasing);
     QPen pen(colour, std::max<qreal>(1.2, s * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -103,35 +104,15 @@ void paintNoteTreeIcon(QPainter &p, NoteTreeIcon icon, const QRectF &box, const 
     }
 }
 
-class NoteTreeIconEngine : public QIconEngine
-{
-public:
-    NoteTreeIconEngine(NoteTreeIcon icon, QColor colour) : m_icon(icon), m_colour(colour) {}
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        paintNoteTreeIcon(*painter, m_icon, rect, m_colour);
-    }
-    QIconEngine *clone() const override { return new NoteTreeIconEngine(m_icon, m_colour); }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
-    }
-
-private:
-    NoteTreeIcon m_icon;
-    QColor m_colour;
-};
-
 } // namespace
 
 QIcon noteTreeIcon(NoteTreeIcon icon, const QColor &colour)
 {
     // QIcon owns its engine.
-    return QIcon(new NoteTreeIconEngine(icon, colour));
+    const auto draw = [icon](QPainter &painter, const QRectF &box, const QColor &ink) {
+        paintNoteTreeIcon(painter, icon, box, ink);
+    };
+    return QIcon(new GlyphIconEngine(draw, colour));
 }
 
 } // namespace hl

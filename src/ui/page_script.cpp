@@ -1,4 +1,4 @@
-#include "features/canvas/views/page_script.h"
+#include "ui/page_script.h"
 
 #include "base/error/app_exception.h"
 
