@@ -42,8 +42,9 @@ void StreamWriter::advance()
             return;
         case StreamStep::Kind::CutOff:
             m_finished = true;
-            m_socket->flush();
-            m_socket->abort();
+            // Closed in the middle of the chunked body, after what was written: a reset instead could make
+            // the client's system drop the bytes unread, and the network layer then sends the request again.
+            m_socket->disconnectFromHost();
             return;
         }
     }
