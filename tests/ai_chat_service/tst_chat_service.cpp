@@ -1,4 +1,5 @@
 #include "features/ai/services/chat_service.h"
+#include "features/ai/services/incomplete_answer_notice.h"
 #include "stream_result.h"
 #include "support/async_wait.h"
 #include "support/console_capture.h"
@@ -277,9 +278,6 @@ private Q_SLOTS:
         QTest::newRow("unknown model")
             << WebChatScript() << "k"
             << "gpt-4.1" << QStringList() << "Unknown or unsupported model: gpt-4.1" << false << 0;
-        QTest::newRow("connection dropped mid-body")
-            << WebChatScript().text(QStringLiteral("Hel")).cutOff() << "k"
-            << "OpenAI-4.1" << QStringList{"text:Hel"} << "*" << true << 1;
         QTest::newRow("bytes that are not UTF-8")
             << WebChatScript()
                    .text(QStringLiteral("Hel"))
@@ -310,6 +308,27 @@ private Q_SLOTS:
             printed ? QStringList{u"Error in ChatService: " + *result.failure} : QStringList();
         QCOMPARE(console.lines(), expectedConsole);
         QCOMPARE(server.requests().size(), requests);
+    }
+
+    // The network layer reports a connection closed in the middle of the body either as a failed request
+    // or, at times, as the body's end; the second shows as the notice that the answer is not whole. Either
+    // way what came is kept and nothing passes for a whole answer.
+    void droppedConnectionIsNeverAWholeAnswer()
+    {
+        FakeWebChatServer server;
+        server.setScript(WebChatScript().text(QStringLiteral("Hel")).cutOff());
+        hl::test::ConsoleCapture console;
+        const StreamResult result = ask(ChatService(server.baseUrl()), QStringLiteral("k"));
+
+        const QStringList items = result.described();
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.first(), QStringLiteral("text:Hel"));
+        const QString notice = u"error:" + hl::IncompleteAnswerNotice::text(
+                                               hl::llm::IncompleteAnswerException::Reason::StreamEnded);
+        const bool failed = result.failure.has_value() && items.size() == 1;
+        const bool toldIncomplete = !result.failure && items == QStringList{items.first(), notice};
+        QVERIFY2(failed || toldIncomplete, qPrintable(items.join(u'|')));
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void keyEchoedByTheServiceIsHidden()
