@@ -1,22 +1,33 @@
 // A streamed chat answer: about 20 KB of Markdown with two fenced code blocks and a table, arriving in
 // 2,000 pieces into the answer view as the chat page lays it out (source links shortened block by
 // block) and shows it: growing with its text inside a scrolling list 800 by 600 that follows the
-// bottom. Each piece is handed over and the event loop run, so layout and repaint are counted. The
-// counters compare the first and the last 100 pieces: the goal is a ratio of at most 1.5 (a piece
-// costs the same at the end as at the start) and the whole answer within one second.
+// bottom. The goal: a ratio of at most 1.5 between the last and the first 100 pieces (a piece costs
+// the same at the end as at the start) and the whole answer within one second of UI-thread time.
+//
+// Two feeds: "burst" hands each piece over and runs the event loop once, as fast as the machine
+// goes; "paced" hands one piece over every 2 ms from a timer, as a model streaming quickly does.
+// Each runs with the view laying out every piece ("every_piece") or at most one a frame, the newest
+// text of the frame ("coalesced"), and the stream's end laid out at once as the chat page does. The
+// times are the UI thread's CPU time; wall_ms is the wall-clock time until the whole answer shows.
 #include "features/chat/services/source_text.h"
 #include "ui/markdown_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
 constexpr int kPieces = 2000;
+constexpr int kPacedIntervalMs = 2;
 
 QString answer()
 {
@@ -38,17 +49,39 @@ QString answer()
     return text;
 }
 
-void BM_StreamAnswer(benchmark::State &state)
+double streamThreadCpuMs()
 {
-    const QString text = answer();
-    const qsizetype pieceLength = (text.size() + kPieces - 1) / kPieces;
-    double first = 0;
-    double last = 0;
-    double whole = 0;
-    for (auto _ : state) {
-        QScrollArea list;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Counts the paints of the answer's viewport.
+class StreamPaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The answer view in its scrolling list, following the bottom.
+struct StreamedAnswerList
+{
+    QScrollArea list;
+    hl::MarkdownView *view = new hl::MarkdownView;
+    StreamPaintCounter paints;
+    bool coalesced = false;
+
+    explicit StreamedAnswerList(bool coalesce) : coalesced(coalesce)
+    {
         list.setWidgetResizable(true);
-        auto *view = new hl::MarkdownView;
         view->setFitsContent(true);
         view->setBlockTransform(&hl::SourceText::_processSourceText);
         list.setWidget(view);
@@ -56,32 +89,138 @@ void BM_StreamAnswer(benchmark::State &state)
         list.show();
         QScrollBar *bar = list.verticalScrollBar();
         QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar] { bar->setValue(bar->maximum()); });
-        QElapsedTimer total;
-        total.start();
-        double firstMs = 0;
-        double lastMs = 0;
-        for (int piece = 0; piece < kPieces; ++piece) {
-            QElapsedTimer timer;
-            timer.start();
-            view->setGrowingMarkdownText(text.left((piece + 1) * pieceLength));
-            QApplication::processEvents();
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            if (piece < 100)
-                firstMs += ms;
-            else if (piece >= kPieces - 100)
-                lastMs += ms;
-        }
-        first = firstMs;
-        last = lastMs;
-        whole = double(total.nsecsElapsed()) / 1e6;
+        view->viewport()->installEventFilter(&paints);
+        QApplication::processEvents();
     }
+
+    void feed(const QString &text)
+    {
+        if (coalesced)
+            view->streamMarkdownText(text);
+        else
+            view->setGrowingMarkdownText(text);
+    }
+
+    // The stream has ended: its newest text shows now.
+    void finish()
+    {
+        view->flushStreamedText();
+        QApplication::processEvents();
+    }
+};
+
+struct StreamFigures
+{
+    double first = 0;
+    double last = 0;
+    double cpu = 0;
+    double wall = 0;
+    int paints = 0;
+};
+
+StreamFigures streamInBurst(const QString &text, qsizetype pieceLength, bool coalesce)
+{
+    StreamedAnswerList answerList(coalesce);
+    StreamFigures figures;
+    QElapsedTimer wall;
+    wall.start();
+    const double start = streamThreadCpuMs();
+    for (int piece = 0; piece < kPieces; ++piece) {
+        const double before = streamThreadCpuMs();
+        answerList.feed(text.left((piece + 1) * pieceLength));
+        QApplication::processEvents();
+        const double ms = streamThreadCpuMs() - before;
+        if (piece < 100)
+            figures.first += ms;
+        else if (piece >= kPieces - 100)
+            figures.last += ms;
+    }
+    const double beforeEnd = streamThreadCpuMs();
+    answerList.finish();
+    figures.last += streamThreadCpuMs() - beforeEnd;
+    figures.cpu = streamThreadCpuMs() - start;
+    figures.wall = double(wall.nsecsElapsed()) / 1e6;
+    figures.paints = answerList.paints.paints;
+    return figures;
+}
+
+StreamFigures streamPaced(const QString &text, qsizetype pieceLength, bool coalesce)
+{
+    StreamedAnswerList answerList(coalesce);
+    StreamFigures figures;
+    QList<double> cpuAtPiece;
+    QEventLoop loop;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    pace.setInterval(kPacedIntervalMs);
+    int piece = 0;
+    QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+        cpuAtPiece.append(streamThreadCpuMs());
+        answerList.feed(text.left((piece + 1) * pieceLength));
+        if (++piece == kPieces) {
+            pace.stop();
+            loop.quit();
+        }
+    });
+    QElapsedTimer wall;
+    wall.start();
+    const double start = streamThreadCpuMs();
+    pace.start();
+    loop.exec();
+    answerList.finish();
+    const double end = streamThreadCpuMs();
+    figures.first = cpuAtPiece.at(100) - cpuAtPiece.at(0);
+    figures.last = end - cpuAtPiece.at(kPieces - 100);
+    figures.cpu = end - start;
+    figures.wall = double(wall.nsecsElapsed()) / 1e6;
+    figures.paints = answerList.paints.paints;
+    return figures;
+}
+
+void reportStream(benchmark::State &state, const QString &text, const StreamFigures &figures)
+{
     state.counters["bytes"] = double(text.toUtf8().size());
-    state.counters["first100_ms"] = first;
-    state.counters["last100_ms"] = last;
-    state.counters["last_over_first"] = first > 0 ? last / first : 0;
-    state.counters["whole_ms"] = whole;
+    state.counters["first100_ms"] = figures.first;
+    state.counters["last100_ms"] = figures.last;
+    state.counters["last_over_first"] = figures.first > 0 ? figures.last / figures.first : 0;
+    state.counters["cpu_ms"] = figures.cpu;
+    state.counters["wall_ms"] = figures.wall;
+    state.counters["paints"] = figures.paints;
+}
+
+void BM_StreamAnswer(benchmark::State &state)
+{
+    const QString text = answer();
+    const qsizetype pieceLength = (text.size() + kPieces - 1) / kPieces;
+    const bool coalesce = state.range(0) != 0;
+    StreamFigures figures;
+    for (auto _ : state)
+        figures = streamInBurst(text, pieceLength, coalesce);
+    reportStream(state, text, figures);
+}
+
+void BM_StreamAnswerPaced(benchmark::State &state)
+{
+    const QString text = answer();
+    const qsizetype pieceLength = (text.size() + kPieces - 1) / kPieces;
+    const bool coalesce = state.range(0) != 0;
+    StreamFigures figures;
+    for (auto _ : state)
+        figures = streamPaced(text, pieceLength, coalesce);
+    reportStream(state, text, figures);
 }
 
 } // namespace
 
-BENCHMARK(BM_StreamAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamAnswer)
+    ->ArgName("coalesced")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_StreamAnswerPaced)
+    ->ArgName("coalesced")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

@@ -15,6 +15,9 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
+
+#include <utility>
 
 namespace hl {
 
@@ -24,6 +27,8 @@ const QString copyScheme = QStringLiteral("hl-copy-code");
 constexpr QRgb codeBackground = 0xFAFAFA;
 constexpr QRgb headerBackground = 0xEEEEEE;
 constexpr QRgb lineColour = 0xE0E0E0;
+// One screen frame: a streamed text is laid out and painted at most this often.
+constexpr int streamFrameMs = 16;
 
 // Where the blocks of `text` that a blank line outside fenced code has closed end; the rest is the
 // open block. Only the part from `from` on is read: what comes before it was closed earlier.
@@ -60,8 +65,21 @@ qsizetype closedLength(const QString &text, qsizetype from)
 } // namespace
 
 MarkdownView::MarkdownView(QWidget *parent)
-    : QTextBrowser(parent), m_highlighter(new CodeHighlighter(document())), m_images(new MarkdownImages(this))
+    : QTextBrowser(parent)
+    , m_highlighter(new CodeHighlighter(document()))
+    , m_images(new MarkdownImages(this))
+    , m_frame(new QTimer(this))
 {
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(streamFrameMs);
+    m_frame->setTimerType(Qt::PreciseTimer);
+    connect(m_frame, &QTimer::timeout, this, [this] {
+        if (!m_waiting)
+            return;
+        // The frame that lays this text out is itself a frame: the next piece waits for its end.
+        layOutGrowing(*std::exchange(m_waiting, std::nullopt));
+        m_frame->start();
+    });
     setOpenLinks(false);
     setOpenExternalLinks(false);
     document()->setUndoRedoEnabled(false);
@@ -73,6 +91,8 @@ MarkdownView::~MarkdownView() = default;
 
 void MarkdownView::setMarkdownText(const QString &markdown)
 {
+    m_waiting.reset();
+    m_frame->stop();
     clearDocument();
     document()->setMarkdown(m_transform ? m_transform(markdown) : markdown,
                             QTextDocument::MarkdownDialectGitHub);
@@ -83,6 +103,29 @@ void MarkdownView::setMarkdownText(const QString &markdown)
 }
 
 void MarkdownView::setGrowingMarkdownText(const QString &markdown)
+{
+    m_waiting.reset();
+    m_frame->stop();
+    layOutGrowing(markdown);
+}
+
+void MarkdownView::streamMarkdownText(const QString &markdown)
+{
+    if (m_frame->isActive()) {
+        m_waiting = markdown;
+        return;
+    }
+    layOutGrowing(markdown);
+    m_frame->start();
+}
+
+void MarkdownView::flushStreamedText()
+{
+    if (m_waiting)
+        setGrowingMarkdownText(*m_waiting);
+}
+
+void MarkdownView::layOutGrowing(const QString &markdown)
 {
     if (!markdown.startsWith(m_committed) || (m_committed.isEmpty() && m_tailStart != 0))
         clearDocument();

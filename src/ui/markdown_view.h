@@ -4,8 +4,10 @@
 #include <QTextBrowser>
 
 #include <functional>
+#include <optional>
 
 class QTextTable;
+class QTimer;
 
 namespace hl {
 
@@ -30,6 +32,13 @@ public:
     // closed are laid out once and kept; only the open last block is laid out again. A text that
     // does not continue the previous one is laid out whole.
     void setGrowingMarkdownText(const QString &markdown);
+    // The same for a text that arrives in many small pieces: it is laid out at most once a frame.
+    // The first piece shows at once; the pieces that follow within the frame wait, and the newest
+    // of them is laid out when the frame ends. Any other setter drops the waiting text.
+    void streamMarkdownText(const QString &markdown);
+    // Lays out the streamed text still waiting now, such as at the end of the stream.
+    void flushStreamedText();
+    bool hasWaitingText() const { return m_waiting.has_value(); }
     // Rewrites each block's Markdown before it is laid out (for the growing text, block by block).
     void setBlockTransform(std::function<QString(const QString &)> transform)
     {
@@ -60,6 +69,7 @@ protected:
 
 private:
     void follow(const QUrl &url);
+    void layOutGrowing(const QString &markdown);
     // Appends one complete Markdown block (paragraph, list, table, fenced code) at the end.
     void appendBlock(const QString &markdown);
     // Frames the tables and code blocks from the position on, and heads the labelled code blocks.
@@ -84,6 +94,9 @@ private:
     QHash<int, QString> m_codes;
     int m_nextCode = 0;
     int m_committedCodes = 0;
+    // A streamed text lays out once a frame; the newest text of the frame waits here.
+    QTimer *m_frame;
+    std::optional<QString> m_waiting;
 };
 
 } // namespace hl

@@ -45,6 +45,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using hl::CommandScreen;
 using hl::test::ChatScript;
@@ -118,6 +119,19 @@ QString storedConversation(const QString &userId, const QStringList &texts)
 QString sourceJson(const QString &title, const QString &url, const QString &snippet)
 {
     return QStringLiteral(R"([{"title": "%1", "url": "%2", "snippet": "%3"}])").arg(title, url, snippet);
+}
+
+QStringList textLines(const QString &shown)
+{
+    return shown.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The lines of a Markdown text laid out at once.
+QStringList renderedLines(const QString &markdown)
+{
+    hl::MarkdownView whole;
+    whole.setMarkdownText(markdown);
+    return textLines(whole.toPlainText());
 }
 
 } // namespace
@@ -240,6 +254,59 @@ private Q_SLOTS:
         const QString problem =
             hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_code_table.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The pieces of a burst are laid out together, a frame at a time; when the page says the answer
+    // has ended, the answer shows the page's whole text at once, and a model failing mid-answer
+    // first leaves everything that came on screen.
+    void aBurstOfPiecesShowsWholeWhenTheAnswerEnds_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the answer ends") << false;
+        QTest::newRow("the model fails mid-answer") << true;
+    }
+
+    void aBurstOfPiecesShowsWholeWhenTheAnswerEnds()
+    {
+        QFETCH(bool, fails);
+        CommandScreen &screen = open();
+        const QString text = QString::fromUtf8(codeAndTable);
+        ChatScript script;
+        for (qsizetype i = 0; i < text.size(); i += 3)
+            script.text(text.mid(i, 3));
+        if (fails)
+            script.hold().error(QStringLiteral("Overloaded"));
+        m_server->setScript(script);
+
+        hl::CommandViewModel *page = screen.page().get();
+        bool started = false;
+        std::optional<QStringList> shownAtEnd;
+        std::optional<QStringList> textAtEnd;
+        connect(page, &hl::CommandViewModel::changed, this, [&] {
+            started = started || !page->isResponseComplete();
+            if (!started || !page->isResponseComplete() || shownAtEnd)
+                return;
+            auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
+            shownAtEnd = answer ? textLines(answer->markdown()->toPlainText()) : QStringList();
+            textAtEnd = renderedLines(page->messages().last().ai);
+        });
+        QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("How do I water roses?"));
+        QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
+        if (fails) {
+            QTRY_COMPARE(page->messages().size(), 2);
+            QTRY_COMPARE(page->messages().last().ai, text);
+            auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
+            QVERIFY(answer);
+            QTRY_COMPARE(textLines(answer->markdown()->toPlainText()), renderedLines(text));
+            m_server->releaseHold();
+        }
+        QTRY_VERIFY(!page->isBusy());
+        QVERIFY(shownAtEnd);
+        QCOMPARE(*shownAtEnd, *textAtEnd);
+        if (fails)
+            QVERIFY(shownAtEnd->value(0).startsWith(u"Error: "));
+        else
+            QCOMPARE(*textAtEnd, renderedLines(text));
     }
 
     void theSidebarGroupsSavedAndRecentRooms()

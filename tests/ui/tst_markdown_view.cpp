@@ -88,6 +88,46 @@ private Q_SLOTS:
         QCOMPARE(view.toPlainText(), QStringLiteral("New"));
     }
 
+    // Pieces that arrive faster than frames are laid out together; whatever ends the burst, the view
+    // ends with the whole text, as one laid out at once.
+    void aBurstOfStreamedPiecesEndsWhole_data()
+    {
+        QTest::addColumn<bool>("flushAtEnd");
+        QTest::newRow("the frame ends") << false;
+        QTest::newRow("the stream ends") << true;
+    }
+
+    void aBurstOfStreamedPiecesEndsWhole()
+    {
+        QFETCH(bool, flushAtEnd);
+        hl::MarkdownView view;
+        for (qsizetype end = 3; end < mixed.size() + 4; end += 4)
+            view.streamMarkdownText(mixed.left(end));
+        // The first piece shows at once; the rest of the burst waits for the frame's end.
+        QCOMPARE(view.toPlainText(), QStringLiteral("T"));
+        QVERIFY(view.hasWaitingText());
+        if (flushAtEnd)
+            view.flushStreamedText();
+        else
+            QTRY_VERIFY(!view.hasWaitingText());
+        QVERIFY(!view.hasWaitingText());
+        hl::MarkdownView whole;
+        whole.setMarkdownText(mixed);
+        QCOMPARE(textLines(view), textLines(whole));
+        QCOMPARE(tableCount(*view.document()), tableCount(*whole.document()));
+    }
+
+    void aTextSetDirectlyDropsTheWaitingPiece()
+    {
+        hl::MarkdownView view;
+        view.streamMarkdownText(QStringLiteral("Half"));
+        view.streamMarkdownText(QStringLiteral("Half an answer"));
+        view.setGrowingMarkdownText(QStringLiteral("Error: overloaded"));
+        // Nothing waits that a frame later could lay the older streamed text over it.
+        QVERIFY(!view.hasWaitingText());
+        QCOMPARE(view.toPlainText(), QStringLiteral("Error: overloaded"));
+    }
+
     void aLabelledCodeBlockGetsACopyLink()
     {
         hl::MarkdownView view;

@@ -143,7 +143,11 @@ void AnswerBlock::setEntry(const ChatMessageEntry &entry, bool isLast)
     const QString thinking = entry.thinking.value_or(QString());
     m_thinking->setVisible(!waiting && !thinking.isEmpty());
     m_thinking->setText(thinking);
-    m_markdown->setGrowingMarkdownText(entry.ai);
+    // While the answer streams its pieces are laid out once a frame; a finished one at once.
+    if (isLast && !m_page->isResponseComplete())
+        m_markdown->streamMarkdownText(entry.ai);
+    else
+        m_markdown->setGrowingMarkdownText(entry.ai);
     const qsizetype noteCount = entry.noteData ? entry.noteData->notes.size() : 0;
     m_notes->setVisible(noteCount > 0);
     m_notes->setText(QStringLiteral("● 참조된 노트 ") + QString::number(noteCount) + QStringLiteral("개"));
@@ -158,6 +162,9 @@ void AnswerBlock::refreshPageState()
 {
     const CommandViewModel &page = *m_page;
     const bool waiting = isWaiting();
+    // The stream has ended: its newest text shows now, not a frame later.
+    if (!m_isLast || page.isResponseComplete())
+        m_markdown->flushStreamedText();
     if (waiting) {
         m_waiting->setWebSearch(page.isWebSearchMode());
         m_waiting->setProgressInfo(page.isWebSearching() ? page.currentProgress() : std::nullopt);
