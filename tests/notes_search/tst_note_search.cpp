@@ -371,6 +371,11 @@ private Q_SLOTS:
             << QStringLiteral("Plan") << QStringLiteral("plan\n") << QStringLiteral("\u00a0 ");
         QTest::newRow("Kelvin sign and dotted capital I lower to ASCII")
             << QStringLiteral("\u212Aİwi") << QStringLiteral("KIWI\n") << QStringLiteral("kiwi");
+        QTest::newRow("Hangul before a Kelvin sign and dotted capital I")
+            << QStringLiteral("회의 \u212Aiwi") << QStringLiteral("메모 KİWI\n") << QStringLiteral("kiwi");
+        QTest::newRow("fullwidth capitals lower but drop out")
+            << QStringLiteral("\uFF2Biwi") << QStringLiteral("회의 ＫＩＷＩ kiwi\n")
+            << QStringLiteral("KIWI");
         QTest::newRow("underscore and digits are word characters")
             << QStringLiteral("snake_case 42") << QStringLiteral("snake-case42\n")
             << QStringLiteral("snake_case42");

@@ -81,13 +81,36 @@ bool measureReadsAs(QStringView lowered, QStringView word)
     return at == word.size();
 }
 
-// A text lowered as pattern_text::lowered does. Going through the case tables costs most of a search
-// over many notes; an ASCII text has only A to Z to change, which its byte form does many times faster.
-QString searchLowered(const QString &text)
+// Whether lowering leaves the character as it is, told without the case tables for what notes are
+// mostly made of: ASCII other than A to Z, and Hangul, CJK ideographs and their punctuation.
+bool isCaselessForSearch(char16_t c)
 {
-    if (!QtPrivate::isAscii(QStringView(text)))
-        return lowered(text);
-    return QString::fromLatin1(text.toLatin1().toLower());
+    if (c < 0x80)
+        return c < u'A' || c > u'Z';
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0x3130 && c <= 0x318F) || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// `text` lowered as pattern_text::lowered does, written over `buffer` so one note after another reuses
+// its memory. Going through the case tables costs most of a search over many notes; only A to Z change
+// in ASCII and nothing in Hangul, so the tables are asked only for a text holding anything else.
+void lowerForSearch(const QString &text, QString &buffer)
+{
+    const qsizetype size = text.size();
+    buffer.resize(size);
+    const QChar *in = text.constData();
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= u'A' && c <= u'Z') {
+            out[i] = char16_t(c + (u'a' - u'A'));
+        } else if (isCaselessForSearch(c)) {
+            out[i] = c;
+        } else {
+            buffer = lowered(text);
+            return;
+        }
+    }
 }
 
 // The fewest of `total` words whose share reaches 30 %, by the same division the rule is stated in.
@@ -109,9 +132,6 @@ NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const T
     , m_queryMeasuredWord(measuredWordOf(m_queryWithoutSpacesLowered))
 {
     m_queryWords.removeIf([](const QString &word) { return particles.contains(word); });
-    m_queryWordMatchers.reserve(std::size_t(m_queryWords.size()));
-    for (const QString &word : std::as_const(m_queryWords))
-        m_queryWordMatchers.emplace_back(word);
     m_queryWordsNeeded = wordsForQuestionShare(m_queryWords.size());
     // Without white space a text reaches the measure as a single word, so a note's title or content
     // scores this when the measure reads the question's word in it, and 0 (no word shared) otherwise.
@@ -119,17 +139,25 @@ NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const T
     m_sameWordSimilarity = similarity.check(queryBag, queryBag).similarity;
 }
 
-NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content)
+void NoteSearchRanking::lowerInto(const QString &title, const QString &content, Texts &texts)
 {
-    return Texts{.title = searchLowered(title), .content = searchLowered(content)};
+    lowerForSearch(title, texts.title);
+    lowerForSearch(content, texts.content);
 }
 
-NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QJsonObject &row)
+void NoteSearchRanking::lowerInto(const QJsonObject &row, Texts &texts)
 {
     const QJsonValue title = row.value(QStringLiteral("title"));
     if (!title.isString())
         throw AppException(QStringLiteral("A note came without a text title."));
-    return textsOf(title.toString(), document::contentText(row.value(QStringLiteral("content"))));
+    lowerInto(title.toString(), document::contentText(row.value(QStringLiteral("content"))), texts);
+}
+
+NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content)
+{
+    Texts texts;
+    lowerInto(title, content, texts);
+    return texts;
 }
 
 bool NoteSearchRanking::containsUserQuery(const QString &title, const QString &content) const
@@ -142,15 +170,15 @@ bool NoteSearchRanking::answersQuestion(const Texts &texts) const
     if (holdsIgnoringWhiteSpace(texts.title, m_queryWithoutSpacesLowered) ||
         holdsIgnoringWhiteSpace(texts.content, m_queryWithoutSpacesLowered))
         return true;
-    if (m_queryWordMatchers.empty())
+    if (m_queryWords.isEmpty())
         return false;
     // A word holds no white space, so it is in "title content" exactly when it is in one of the two.
     // The count stops as soon as the share is reached, or can no longer be.
     qsizetype found = 0;
-    qsizetype left = qsizetype(m_queryWordMatchers.size());
-    for (const QStringMatcher &word : m_queryWordMatchers) {
+    qsizetype left = m_queryWords.size();
+    for (const QString &word : m_queryWords) {
         --left;
-        if (word.indexIn(texts.title) >= 0 || word.indexIn(texts.content) >= 0) {
+        if (texts.title.contains(word) || texts.content.contains(word)) {
             if (++found == m_queryWordsNeeded)
                 return true;
         } else if (found + left < m_queryWordsNeeded) {
@@ -170,7 +198,9 @@ bool NoteSearchRanking::keeps(const Texts &texts) const
 
 bool NoteSearchRanking::keeps(const QJsonObject &row) const
 {
-    return keeps(textsOf(row));
+    Texts texts;
+    lowerInto(row, texts);
+    return keeps(texts);
 }
 
 double NoteSearchRanking::similarityToQuestion(QStringView lowered) const
@@ -194,9 +224,11 @@ double NoteSearchRanking::score(const QString &title, const QString &content) co
 QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
 {
     QList<Scored> kept;
+    // Filled anew for each note, keeping the memory of the longest so far.
+    Texts texts;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
-        const Texts texts = textsOf(row);
+        lowerInto(row, texts);
         if (keeps(texts))
             kept.append(Scored{noteWithCountedLikes(row), score(texts)});
     }

@@ -8,10 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringMatcher>
 #include <QStringView>
-
-#include <vector>
 
 namespace hl {
 
@@ -65,8 +62,10 @@ private:
         QString content;
     };
 
+    static void lowerInto(const QString &title, const QString &content, Texts &texts);
+    // Throws AppException for a row without a text title.
+    static void lowerInto(const QJsonObject &row, Texts &texts);
     static Texts textsOf(const QString &title, const QString &content);
-    static Texts textsOf(const QJsonObject &row);
     bool answersQuestion(const Texts &texts) const;
     bool keeps(const Texts &texts) const;
     double score(const Texts &texts) const;
@@ -76,8 +75,6 @@ private:
     QString m_keywordWithoutSpacesLowered;
     QString m_queryWithoutSpacesLowered;
     QStringList m_queryWords;
-    // The question's words, each ready to be looked for in many notes.
-    std::vector<QStringMatcher> m_queryWordMatchers;
     // The fewest found words that make the share that answers the question.
     qsizetype m_queryWordsNeeded = 0;
     // The one word the similarity measure reads in the question, and its similarity to itself.
