@@ -25,6 +25,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/item_rows.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
@@ -66,19 +67,6 @@ const QString roadEmail = QStringLiteral("minji@example.com");
 QString roadSql(const QString &query, const QVariantList &params = {})
 {
     return LocalBackend::instance().sqlValue(query, params);
-}
-
-QModelIndex treeRowNamed(const hl::NoteTreeModel &model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex inside = treeRowNamed(model, text, index);
-        if (inside.isValid())
-            return inside;
-    }
-    return {};
 }
 
 // A small picture on disk, as a user would drop it from a file manager.
@@ -220,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {newId})
                     .contains(QStringLiteral("월요일 회의 준비")));
         // The tree shows the saved title.
-        QTRY_VERIFY(treeRowNamed(*screen.sidebar()->treeModel(), QStringLiteral("주간 계획")).isValid());
+        QTRY_VERIFY(
+            hl::test::itemNamed(*screen.sidebar()->treeModel(), QStringLiteral("주간 계획")).isValid());
 
         // The tree and the editor draw their own text, so the picture is only checked for being drawn at all.
         const QString problem =
@@ -465,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(screen.content(), drawing);
         QCOMPARE(drawing->canvas()->id, std::optional<QString>(canvasId));
         // The first start of the browser engine on a loaded machine takes a while.
-        QVERIFY(QTest::qWaitFor([drawing] { return drawing->isContentLoaded(); }, 90000));
+        QVERIFY(hl::test::waitUntil([drawing] { return drawing->isContentLoaded(); }, 90000));
         QCOMPARE(hl::test::waitFor(drawing->evaluateJavaScript(roadShapes), 30000).toInt(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!drawing->statusMessage(), 30000);
         const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_canvas.png"),
@@ -535,10 +524,10 @@ private:
     void clickTreeRow(NoteScreen &screen, const QString &name)
     {
         hl::NoteTreeModel &model = *screen.sidebar()->treeModel();
-        QVERIFY(hl::test::waitUntil([&] { return treeRowNamed(model, name).isValid(); }));
+        QVERIFY(hl::test::waitUntil([&] { return hl::test::itemNamed(model, name).isValid(); }));
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                          tree.visualRect(treeRowNamed(model, name)).center());
+                          tree.visualRect(hl::test::itemNamed(model, name)).center());
     }
 
     QString seedNote(const QString &title, const QString &content)

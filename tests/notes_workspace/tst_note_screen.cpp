@@ -14,6 +14,7 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
+#include "support/item_rows.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
@@ -45,19 +46,6 @@ namespace {
 QString screenSql(const QString &query, const QVariantList &params = {})
 {
     return LocalBackend::instance().sqlValue(query, params);
-}
-
-QModelIndex rowNamed(const NoteTreeModel &model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex inside = rowNamed(model, text, index);
-        if (inside.isValid())
-            return inside;
-    }
-    return {};
 }
 
 template<typename T>
@@ -151,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().expandedFolders.contains(work));
 
         // A tap on a note opens it in the main area.
-        const QModelIndex idea = rowNamed(model, QStringLiteral("아이디어 메모"));
+        const QModelIndex idea = hl::test::itemNamed(model, QStringLiteral("아이디어 메모"));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(idea).center());
         QTRY_VERIFY(screen.contentKey().startsWith(QStringLiteral("note:")));
         const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_tree.png"));
@@ -166,15 +154,15 @@ private Q_SLOTS:
         NoteTreeModel &model = *screen.sidebar()->treeModel();
         QTRY_COMPARE(model.rowCount(), 2);
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
-        const std::unique_ptr<QMimeData> data(model.mimeData({rowNamed(model, QStringLiteral("옮길 노트"))}));
-        dropOn(tree, tree.visualRect(rowNamed(model, QStringLiteral("보관함"))).center(), *data);
+        const std::unique_ptr<QMimeData> data(model.mimeData({hl::test::itemNamed(model, QStringLiteral("옮길 노트"))}));
+        dropOn(tree, tree.visualRect(hl::test::itemNamed(model, QStringLiteral("보관함"))).center(), *data);
         QTRY_COMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
                      folder);
         QTRY_COMPARE(model.rowCount(), 1);
 
         // And back out onto the empty part of the tree: the root.
         tree.expand(model.index(0, 0));
-        const std::unique_ptr<QMimeData> back(model.mimeData({rowNamed(model, QStringLiteral("옮길 노트"))}));
+        const std::unique_ptr<QMimeData> back(model.mimeData({hl::test::itemNamed(model, QStringLiteral("옮길 노트"))}));
         dropOn(tree, QPoint(20, tree.viewport()->height() - 10), *back);
         QTRY_COMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
                      QStringLiteral("root"));
@@ -190,7 +178,7 @@ private Q_SLOTS:
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         tree.expand(model.index(0, 0));
         const std::unique_ptr<QMimeData> data(model.mimeData({model.index(0, 0)}));
-        const QModelIndex inner = rowNamed(model, QStringLiteral("안"));
+        const QModelIndex inner = hl::test::itemNamed(model, QStringLiteral("안"));
         QVERIFY(!model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, inner));
         QVERIFY(model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex()));
     }
@@ -250,12 +238,12 @@ private Q_SLOTS:
         QTRY_COMPARE(model.rowCount(), 2);
         const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"));
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
-        const std::unique_ptr<QMimeData> data(model.mimeData({rowNamed(model, QStringLiteral("노트"))}));
-        dropOn(tree, tree.visualRect(rowNamed(model, QStringLiteral("목표"))).center(), *data);
+        const std::unique_ptr<QMimeData> data(model.mimeData({hl::test::itemNamed(model, QStringLiteral("노트"))}));
+        dropOn(tree, tree.visualRect(hl::test::itemNamed(model, QStringLiteral("목표"))).center(), *data);
         QTRY_VERIFY(m_host->messageBarText().startsWith(QStringLiteral("노트 이동 중 오류가 발생했습니다: ")));
         // The note is back at the root, where it is stored.
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(rowNamed(model, QStringLiteral("노트")).parent(), QModelIndex());
+        QCOMPARE(hl::test::itemNamed(model, QStringLiteral("노트")).parent(), QModelIndex());
         QCOMPARE(screenSql(QStringLiteral("select coalesce(folder_id::text, 'root') from public.notes where id = $1"), {note}),
                  QStringLiteral("root"));
         Q_UNUSED(target);
@@ -417,10 +405,10 @@ private:
     void clickRow(NoteScreen &screen, const QString &name)
     {
         NoteTreeModel &model = *screen.sidebar()->treeModel();
-        QVERIFY(QTest::qWaitFor([&] { return rowNamed(model, name).isValid(); }));
+        QVERIFY(hl::test::waitUntil([&] { return hl::test::itemNamed(model, name).isValid(); }));
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                          tree.visualRect(rowNamed(model, name)).center());
+                          tree.visualRect(hl::test::itemNamed(model, name)).center());
     }
 
     static void dragChatDivider(NoteScreen &screen, int deltaX)
