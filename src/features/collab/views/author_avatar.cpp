@@ -4,9 +4,9 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/views/collab_icon.h"
+#include "ui/circle_picture.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <QCoroTask>
@@ -25,7 +25,7 @@ void AuthorAvatar::setProfile(const UserProfileModel &profile)
     if (url == m_url)
         return;
     m_url = url;
-    m_picture = QPixmap();
+    m_picture = QImage();
     update();
     if (!url.isEmpty())
         loadPicture(profile.id, url);
@@ -38,7 +38,7 @@ void AuthorAvatar::loadPicture(QString userId, QString url)
         const QByteArray bytes = co_await profile->loadAvatar(QUrl(url));
         if (!self || self->m_url != url)
             co_return;
-        QPixmap picture;
+        QImage picture;
         if (picture.loadFromData(bytes))
             self->m_picture = picture;
         self->update();
@@ -51,15 +51,9 @@ void AuthorAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
-    QPainterPath circle;
-    circle.addEllipse(box);
     if (!m_picture.isNull()) {
-        painter.setClipPath(circle);
-        const QPixmap scaled =
-            m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+        paintCirclePicture(painter, box, m_picture);
         return;
     }
     painter.setPen(Qt::NoPen);

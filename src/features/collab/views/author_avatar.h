@@ -2,7 +2,7 @@
 
 #include "features/accounts/models/user_profile_model.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 namespace hl {
@@ -28,7 +28,7 @@ private:
 
     ProviderContainer &m_providers;
     QString m_url;
-    QPixmap m_picture;
+    QImage m_picture;
 };
 
 } // namespace hl

@@ -1,6 +1,7 @@
 #include "features/spaces/views/space_avatar.h"
 
 #include "features/accounts/models/user_profile_model.h"
+#include "ui/circle_picture.h"
 #include "ui/richtext/image_store.h"
 
 #include <QPainter>
@@ -65,19 +66,13 @@ void SpaceAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
-    QPainterPath circle;
-    circle.addEllipse(box);
     if (showsPicture()) {
-        // Filled edge to edge, the middle of the picture kept.
-        const QImage picture = m_images->picture(m_pictureUrl).image;
-        const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
-        painter.setClipPath(circle);
-        painter.drawImage(target, picture);
+        paintCirclePicture(painter, box, m_images->picture(m_pictureUrl).image);
         return;
     }
+    QPainterPath circle;
+    circle.addEllipse(box);
     painter.fillPath(circle, m_fill);
     QFont font = painter.font();
     font.setPixelSize(std::max(9, height() * 2 / 5));
