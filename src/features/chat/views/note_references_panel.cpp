@@ -4,7 +4,7 @@
 #include "features/chat/views/elided_lines.h"
 #include "features/chat/views/note_author_row.h"
 #include "features/chat/views/note_preview_dialog.h"
-#include "features/chat/views/panel_header.h"
+#include "features/chat/views/reference_panel_frame.h"
 #include "ui/provider_scope.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace hl {
@@ -38,36 +37,17 @@ NoteReferencesPanel::NoteReferencesPanel(QList<NoteReference> notes, std::functi
     , m_onClose(std::move(onClose))
     , m_providers(providersOf(parent))
 {
-    setObjectName(QStringLiteral("noteReferencesPanel"));
     setFixedWidth(panelWidth);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#noteReferencesPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(panelHeader(
-        QStringLiteral("참조된 노트"),
+    QVBoxLayout *list = buildReferencePanelFrame(
+        this, QStringLiteral("noteReferencesPanel"), QStringLiteral("참조된 노트"),
         [this] {
             if (m_onClose)
                 m_onClose();
         },
-        this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    cards->setObjectName(QStringLiteral("noteCards"));
-    auto *list = new QVBoxLayout(cards);
-    list->setContentsMargins(12, 4, 12, 12);
-    list->setSpacing(8);
+        QStringLiteral("noteCards"));
     for (const NoteReference &note : std::as_const(m_notes))
         list->addWidget(_buildNoteCard(note));
     list->addStretch(1);
-    scroll->setWidget(cards);
-    column->addWidget(scroll, 1);
 }
 
 QString NoteReferencesPanel::_extractContentPreview(const QJsonArray &content)

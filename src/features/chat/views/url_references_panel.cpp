@@ -5,10 +5,9 @@
 #include "features/chat/views/clickable_card.h"
 #include "features/chat/views/elided_lines.h"
 #include "features/chat/views/external_link.h"
-#include "features/chat/views/panel_header.h"
+#include "features/chat/views/reference_panel_frame.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace hl {
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int snippetLines = 3;
 constexpr int cardPadding = 12;
-constexpr int listMargin = 12;
 
 bool saysError(const QString &text)
 {
@@ -41,31 +39,14 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
 UrlReferencesPanel::UrlReferencesPanel(ChatResponse urlData, std::function<void()> onClose, QWidget *parent)
     : QWidget(parent), m_urlData(std::move(urlData)), m_onClose(std::move(onClose))
 {
-    setObjectName(QStringLiteral("urlReferencesPanel"));
     setFixedWidth(panelWidth);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#urlReferencesPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(panelHeader(
-        QStringLiteral("참고문헌"),
+    QVBoxLayout *list = buildReferencePanelFrame(
+        this, QStringLiteral("urlReferencesPanel"), QStringLiteral("참고문헌"),
         [this] {
             if (m_onClose)
                 m_onClose();
         },
-        this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cards = new QWidget(scroll);
-    cards->setObjectName(QStringLiteral("urlCards"));
-    auto *list = new QVBoxLayout(cards);
-    list->setContentsMargins(listMargin, 4, listMargin, listMargin);
-    list->setSpacing(8);
+        QStringLiteral("urlCards"));
     if (!m_urlData.referencedUrls.isEmpty()) {
         addSection(list, QStringLiteral("인용된 출처"), m_urlData.referencedUrls);
         list->addSpacing(24);
@@ -73,8 +54,6 @@ UrlReferencesPanel::UrlReferencesPanel(ChatResponse urlData, std::function<void(
     if (!m_urlData.searchResultUrls.isEmpty())
         addSection(list, QStringLiteral("검색 결과"), m_urlData.searchResultUrls);
     list->addStretch(1);
-    scroll->setWidget(cards);
-    column->addWidget(scroll, 1);
 }
 
 bool UrlReferencesPanel::isShown(const UrlInfo &source)
@@ -115,7 +94,8 @@ QWidget *UrlReferencesPanel::_buildUrlCard(const UrlInfo &source)
         small.setPixelSize(12);
         snippet->setFont(small);
         snippet->setStyleSheet(QStringLiteral("color: #616161;"));
-        snippet->setText(elidedLines(source.snippet, small, panelWidth - 2 * listMargin - 2 * cardPadding - 4,
+        snippet->setText(elidedLines(source.snippet, small,
+                                     panelWidth - 2 * referenceCardsMargin - 2 * cardPadding - 4,
                                      snippetLines));
         column->addWidget(snippet);
     }
