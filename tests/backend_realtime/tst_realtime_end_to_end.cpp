@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <libpq-fe.h>
+
 #include <chrono>
 #include <memory>
 
@@ -79,6 +81,45 @@ struct Listener
 
 private:
     RealtimeChannel *m_channel = nullptr;
+};
+
+// A superuser transaction of its own holding a catalog that resolving a join reads, so that a join
+// can be kept half-resolved while other writes commit.
+class HeldJoinCatalog
+{
+public:
+    HeldJoinCatalog() : m_connection(PQconnectdb(LocalBackend::instance().connectionInfo().constData())) {}
+    ~HeldJoinCatalog() { PQfinish(m_connection); }
+    HeldJoinCatalog(const HeldJoinCatalog &) = delete;
+    HeldJoinCatalog &operator=(const HeldJoinCatalog &) = delete;
+
+    bool take()
+    {
+        return run("begin") && run("lock table pg_catalog.pg_publication_rel in access exclusive mode");
+    }
+    bool release() { return run("commit"); }
+    // Whether a join's resolution is waiting for the catalog.
+    bool joinWaits()
+    {
+        PGresult *result =
+            PQexec(m_connection, "select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                 "and query like '%realtime.describe_subscription%'");
+        const bool waits = PQresultStatus(result) == PGRES_TUPLES_OK &&
+                           QByteArray(PQgetvalue(result, 0, 0)) != QByteArrayLiteral("0");
+        PQclear(result);
+        return waits;
+    }
+
+private:
+    bool run(const char *statement)
+    {
+        PGresult *result = PQexec(m_connection, statement);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ok;
+    }
+
+    PGconn *m_connection;
 };
 
 QJsonObject idOnly(const QString &id)
@@ -176,6 +217,35 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, endToEndWaitMs);
         QCOMPARE(carolListens.contents(), QStringList{QStringLiteral("for carol")});
         QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
+    }
+
+    void changeCommittedWhileAJoinIsResolvedReachesListeners()
+    {
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        Listener listener(bob);
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
+
+        // Another list on the same table joins; its join is held while being resolved, and a change
+        // commits meanwhile.
+        HeldJoinCatalog held;
+        QVERIFY(held.take());
+        bool laterJoined = false;
+        listener.client.channel(QStringLiteral("later"))
+            ->onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
+                                QStringLiteral("mentions"), std::nullopt, {})
+            .subscribe([&laterJoined](RealtimeSubscribeStatus status, const QString &) {
+                laterJoined = laterJoined || status == RealtimeSubscribeStatus::Subscribed;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(held.joinWaits(), endToEndWaitMs);
+        insertMention(alice, bob, QStringLiteral("while joining"));
+        QVERIFY(held.release());
+
+        QTRY_VERIFY_WITH_TIMEOUT(laterJoined, endToEndWaitMs);
+        // Nothing else is written: the change must not wait for a later one to be heard.
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("while joining")},
+                                  endToEndWaitMs);
     }
 
     void filterDecidesDelivery_data()

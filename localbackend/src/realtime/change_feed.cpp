@@ -95,6 +95,8 @@ void ChangeFeed::describe(quint64 requestId, const QJsonArray &entries)
             results.append(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(error.what())}});
         }
     }
+    // Changes that committed meanwhile are sent before the answer, in the order they came.
+    deliverQueued();
     Q_EMIT described(requestId, results);
 }
 
@@ -108,6 +110,14 @@ void ChangeFeed::readNotifications()
         Q_EMIT failed(QString::fromUtf8(PQerrorMessage(connection)));
         return;
     }
+    deliverQueued();
+}
+
+void ChangeFeed::deliverQueued()
+{
+    PGconn *connection = m_connection ? m_connection->handle() : nullptr;
+    if (!connection)
+        return;
     // Statements run while delivering may pull further notifications into libpq's queue, which the
     // socket notifier would not report again; so the queue is drained until it stays empty.
     while (PGnotify *notify = PQnotifies(connection)) {
@@ -220,6 +230,7 @@ void ChangeFeed::prune()
         printLine(QStringLiteral("realtime: old changes could not be pruned: %1")
                       .arg(QString::fromUtf8(error.what())));
     }
+    deliverQueued();
 }
 
 } // namespace hl::localbackend

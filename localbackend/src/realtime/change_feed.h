@@ -46,6 +46,10 @@ Q_SIGNALS:
 
 private:
     void readNotifications();
+    // Every statement on the listening connection reads whatever notifications arrived with its
+    // answer into libpq's queue, where the socket notifier never reports them; each such statement
+    // is followed by this, or the change would wait until some later one wakes the notifier.
+    void deliverQueued();
     void deliver(const QJsonObject &notice);
     const ChangeAudiences &audiencesFor(const QString &schema, const QString &table, const QString &type);
     QJsonObject match(qint64 changeId, const ChangeAudiences &audiences);
