@@ -57,6 +57,18 @@ int avatarRequests(const hl::test::FakeWebSite &site, const QString &path)
     return count;
 }
 
+// The letter of the detail view's owner row once it is on screen with its picture, or empty. Looked
+// up afresh each time: the view rebuilds its rows when the space's stream answers again, and a new row
+// is shown a pass after it is made.
+QString shownOwnerLetter(const hl::SpaceCardScreen &details)
+{
+    for (const hl::SpacePersonRow *row : details.findChildren<hl::SpacePersonRow *>()) {
+        if (row->isVisible() && row->avatar()->showsPicture())
+            return row->avatarText();
+    }
+    return {};
+}
+
 } // namespace
 
 class SpaceAvatarsTest : public QObject
@@ -130,11 +142,7 @@ private Q_SLOTS:
         auto *details = new hl::SpaceCardScreen(picker, first);
         details->setAttribute(Qt::WA_DeleteOnClose);
         details->show();
-        hl::SpacePersonRow *owner = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((owner = details->findChild<hl::SpacePersonRow *>()) != nullptr,
-                                 avatarTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(owner->avatar()->showsPicture(), avatarTimeoutMs);
-        QCOMPARE(owner->avatarText(), QStringLiteral("M"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOwnerLetter(*details), QStringLiteral("M"), avatarTimeoutMs);
         details->close();
         delete picker;
     }
