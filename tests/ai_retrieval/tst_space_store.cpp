@@ -202,11 +202,13 @@ private Q_SLOTS:
         const QList<StoredChunk> chunks = storedChunks(space);
         QCOMPARE(chunks.size(), 3);
         verifyOwnVectors(chunks);
-        const QList<hl::test::RecordedRequest> requests = m_embeddings->requests();
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[0].json().value("input").toArray(),
-                 QJsonArray({chunks[0].content, chunks[1].content}));
-        QCOMPARE(requests[1].json().value("input").toArray(), QJsonArray({chunks[2].content}));
+        // Both batches are out at once, so they may reach the server in either order.
+        QList<QJsonArray> inputs;
+        for (const hl::test::RecordedRequest &request : m_embeddings->requests())
+            inputs << request.json().value("input").toArray();
+        QCOMPARE(inputs.size(), 2);
+        QVERIFY(inputs.contains(QJsonArray({chunks[0].content, chunks[1].content})));
+        QVERIFY(inputs.contains(QJsonArray({chunks[2].content})));
         QStringList done;
         for (const QString &line : console.lines()) {
             if (line.startsWith(QStringLiteral("✅ 청크 ")))
@@ -217,16 +219,44 @@ private Q_SLOTS:
         QCOMPARE(chunks[2].metadata.value("chunk_index").toInt(), 2);
     }
 
+    // The next batch goes out while the answer to the one before is awaited, but no further ahead; the
+    // chunks are still stored in chunk order, each with its own vector.
+    void theNextBatchGoesOutBeforeTheLastIsAnswered()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Talks"));
+        FailingEmbeddingsServer held({});
+        held.holdAnswers();
+        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, held.baseUrl());
+
+        // One chunk per batch: three requests.
+        QCoro::Task<int> processing = storeWith(alice, 1).processSpaceDocument(
+            transcript(), QStringLiteral("f1"), QStringLiteral("talk"), space);
+        QVERIFY2(hl::test::waitUntil([&held] { return held.requestCount() >= 2; }),
+                 "the second batch waited for the first one's answer");
+        held.release();
+        QCOMPARE(hl::test::waitFor(std::move(processing)), 3);
+
+        QCOMPARE(held.requestCount(), 3);
+        QCOMPARE(held.mostWaiting(), 2);
+        const QList<StoredChunk> chunks = storedChunks(space);
+        QCOMPARE(chunks.size(), 3);
+        QVERIFY(chunks[0].content.startsWith(QStringLiteral("[0:00 - 0:45] opening")));
+        QVERIFY(chunks[2].content.startsWith(QStringLiteral("[1:02:03 - 1:05:00] closing")));
+        verifyOwnVectors(chunks);
+    }
+
     void anEmbeddingFailureMidwayStoresNothing()
     {
         SignedInUser alice(QStringLiteral("alice@example.com"));
         const QString space = alice.createSpace(QStringLiteral("Talks"));
         insertFileRow(space, QStringLiteral("f1"));
-        FailingEmbeddingsServer failing({2});
+        // Chunks 1 and 2 go in the first batch, chunk 3 in the failing second one.
+        FailingEmbeddingsServer failing({});
+        failing.refuseTextsStartingWith(QStringLiteral("[1:02:03 - 1:05:00] closing"));
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         hl::test::ConsoleCapture console;
 
-        // Chunks 1 and 2 go in the first batch, chunk 3 in the failing second one.
         QString message;
         try {
             hl::test::waitFor(storeWith(alice, 2).processSpaceDocument(transcript(), QStringLiteral("f1"),
@@ -278,7 +308,9 @@ private Q_SLOTS:
         SignedInUser alice(QStringLiteral("alice@example.com"));
         const QString space = alice.createSpace(QStringLiteral("Book"));
         insertFileRow(space, QStringLiteral("book"));
-        FailingEmbeddingsServer failing({4});
+        // The 193rd chunk, the first of the fourth batch, holds the 193rd paragraph.
+        FailingEmbeddingsServer failing({});
+        failing.refuseTextsStartingWith(QStringLiteral("192문단 "));
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         const QString lastId =
             QStringLiteral("select coalesce(pg_sequence_last_value('public.space_documents_id_seq'), 0)");

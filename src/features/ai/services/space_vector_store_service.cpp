@@ -22,6 +22,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 
 namespace hl {
@@ -32,6 +33,8 @@ constexpr double matchThreshold = 0.05;
 constexpr int matchCount = 6;
 // Rows per insert request: a long document's chunks go in pages of this size (about 1.5 MB each).
 constexpr qsizetype chunkRowsPerInsert = 100;
+// Embedding requests out at once while a document is embedded.
+constexpr std::size_t batchesOut = 2;
 
 void report(const SpaceVectorStoreService::ProgressCallback &onProgress, const QString &message)
 {
@@ -114,6 +117,8 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
 {
     // Each batch's rows go to the writer at once: their inserts run while later batches are embedded.
     ChunkRowWriter writer(*m_client, spaceId, fileId, chunkRowsPerInsert);
+    // Embedding requests sent and not yet read, in chunk order.
+    std::deque<QCoro::Task<QList<QList<double>>>> asked;
     std::exception_ptr failure;
     try {
         printLine(QStringLiteral("📄 Space 문서 벡터 처리 시작: ") + fileName);
@@ -127,20 +132,33 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         printLine(QStringLiteral("📄 텍스트를 ") + splitDone);
 
         const qsizetype batchSize = m_embeddingService->batchSize();
+        // Two batches are out at a time: the service answers the next one while this one's answer is
+        // read and its rows are made and stored.
+        int firstUnasked = 0;
+        const auto askForNext = [&] {
+            const int start = firstUnasked;
+            firstUnasked = int(qMin<qsizetype>(start + batchSize, total));
+            for (int index = start; index < firstUnasked; ++index)
+                report(onProgress, QStringLiteral("임베딩 생성 중... (%1/%2)").arg(index + 1).arg(total));
+            asked.push_back(m_embeddingService->generateEmbeddings(apiKey, chunks.mid(start, batchSize)));
+        };
+        while (firstUnasked < total && asked.size() < batchesOut)
+            askForNext();
         for (int start = 0; start < total; start += int(batchSize)) {
-            const QStringList batch = chunks.mid(start, batchSize);
-            for (qsizetype offset = 0; offset < batch.size(); ++offset)
-                report(onProgress,
-                       QStringLiteral("임베딩 생성 중... (%1/%2)").arg(start + offset + 1).arg(total));
+            const QCoro::Task<QList<QList<double>>> answering = std::move(asked.front());
+            asked.pop_front();
             QList<QList<double>> embeddings;
             try {
-                embeddings = co_await m_embeddingService->generateEmbeddings(apiKey, batch);
+                embeddings = co_await answering;
             } catch (...) {
                 // The first chunk of the batch names the failure: none of the batch was embedded.
                 const QString cause = errorText(std::current_exception());
                 printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(start + 1) + cause);
                 throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(start + 1) + cause);
             }
+            if (firstUnasked < total)
+                askForNext();
+            const QStringList batch = chunks.mid(start, batchSize);
             QList<QJsonObject> rows;
             rows.reserve(batch.size());
             for (qsizetype offset = 0; offset < batch.size(); ++offset) {
@@ -179,6 +197,16 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
         co_return total;
     } catch (...) {
         failure = std::current_exception();
+    }
+    // Batches asked for ahead end before the failure goes up; their answers are not needed.
+    while (!asked.empty()) {
+        const QCoro::Task<QList<QList<double>>> abandoned = std::move(asked.front());
+        asked.pop_front();
+        try {
+            co_await abandoned;
+        } catch (...) {
+            // Its own failure adds nothing to the one already held.
+        }
     }
     // Pages stored before the failure go back out, so a failed document leaves no chunks to be found.
     QCoro::Task<void> discarding = writer.discard();

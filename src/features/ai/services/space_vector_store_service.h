@@ -35,8 +35,9 @@ public:
     SpaceVectorStoreService(backend::SupabaseClient &client,
                             std::shared_ptr<EmbeddingService> embeddingService);
 
-    // Splits the text into chunks, embeds them in batches, one batch after the other and in chunk order
-    // (each chunk's progress text is reported before its batch goes), stores the chunk rows in chunk
+    // Splits the text into chunks, embeds them in batches in chunk order, the next batch going out while
+    // the answer to the one before is awaited and its rows are made (each chunk's progress text is
+    // reported before its batch goes; at most two batches are out at once), stores the chunk rows in chunk
     // order, in inserts of a bounded number of rows that run while later batches are embedded, and then
     // stamps the file's `space_files` row with the count. Gives the number of chunks. A failure stores no
     // chunks (pages already stored are deleted again); every failure is printed and thrown.
