@@ -265,6 +265,8 @@ double NoteSearchRanking::score(const QString &title, const QString &content) co
 QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
 {
     QList<Scored> kept;
+    // Room for every row up front: a note is costly to move when the list grows.
+    kept.reserve(rows.size());
     // Filled anew for each note, keeping the memory of the longest so far.
     Texts texts;
     for (const QJsonValue &value : rows) {
