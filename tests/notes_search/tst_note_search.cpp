@@ -338,6 +338,89 @@ private Q_SLOTS:
         QCOMPARE(candidateTitles, matched);
     }
 
+    // The question test on stored rows, read from the document as it is stored: the keyword is found
+    // nowhere, so only the question decides. Words overlap, repeat, start alike, or come in other
+    // scripts; some lower through the case tables.
+    void keepsByTheQuestion_data()
+    {
+        QTest::addColumn<QString>("title");
+        // The stored document, as JSON.
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("kept");
+
+        const QString empty = QStringLiteral("[]");
+        // Two of four words are needed.
+        QTest::newRow("overlapping words both count")
+            << QStringLiteral("planet") << empty << QStringLiteral("plan anet x1 x2") << true;
+        QTest::newRow("one of four words is too few")
+            << QStringLiteral("planet") << empty << QStringLiteral("plan x1 x2 x3") << false;
+        QTest::newRow("words sharing their start")
+            << QStringLiteral("notes") << QStringLiteral(R"([{"insert":"a planet\n"}])")
+            << QStringLiteral("planets planet plan x1") << true;
+        // Two of five are needed: a word listed twice counts twice, found or not.
+        QTest::newRow("a repeated word found counts twice")
+            << QStringLiteral("kiwi") << empty << QStringLiteral("kiwi kiwi x1 x2 x3") << true;
+        QTest::newRow("repeated words missing count against")
+            << QStringLiteral("kiwi") << empty << QStringLiteral("x1 x1 kiwi x2 x2") << false;
+        QTest::newRow("a word is not found across title and content")
+            << QStringLiteral("ki") << QStringLiteral(R"([{"insert":"wi\n"}])") << QStringLiteral("kiwi")
+            << false;
+        QTest::newRow("a word found in a later insert")
+            << QStringLiteral("notes") << QStringLiteral(R"([{"insert":"first\n"},{"insert":"KIWI tea\n"}])")
+            << QStringLiteral("kiwi cake x1 x2 notes") << true;
+        QTest::newRow("a word across two inserts")
+            << QStringLiteral("notes") << QStringLiteral(R"([{"insert":"KI"},{"insert":"WI\n"}])")
+            << QStringLiteral("kiwi") << true;
+        QTest::newRow("Kelvin sign lowers to k")
+            << QStringLiteral("tea") << QStringLiteral(R"([{"insert":"first\n"},{"insert":"\u212AIWI\n"}])")
+            << QStringLiteral("kiwi cake") << true;
+        QTest::newRow("dotted capital I keeps its dot when lowered")
+            << QStringLiteral("İstanbul trip") << empty << QStringLiteral("istanbul") << false;
+        QTest::newRow("dotted capital I, the rest of the word found")
+            << QStringLiteral("İstanbul trip") << empty << QStringLiteral("stanbul") << true;
+        QTest::newRow("Hangul word in the content")
+            << QStringLiteral("메모") << QStringLiteral(R"([{"insert":"다음 주 회의\n"}])")
+            << QStringLiteral("회의 일정은 언제") << true;
+        QTest::newRow("Hangul words missing")
+            << QStringLiteral("메모") << QStringLiteral(R"([{"insert":"다음 주 회의\n"}])")
+            << QStringLiteral("일정은 언제 예산") << false;
+        QTest::newRow("Hangul particles left out of the count")
+            << QStringLiteral("예산") << empty << QStringLiteral("회의 및 예산 x1 의 를") << true;
+        QTest::newRow("mixed scripts in one word")
+            << QStringLiteral("2026년 Q1계획") << empty << QStringLiteral("q1계획 budget x1") << true;
+        QTest::newRow("Greek in one insert, ASCII in the next")
+            << QStringLiteral("notes") << QStringLiteral(R"([{"insert":"ΣΊΣΥΦΟΣ "},{"insert":"PLAN\n"}])")
+            << QStringLiteral("ΣΊΣΥΦΟΣ plan x1 x2") << true;
+        QTest::newRow("printed embed")
+            << QStringLiteral("notes")
+            << QStringLiteral(R"([{"insert":"see "},{"insert":{"noteLink":"Plan"}}])")
+            << QStringLiteral("{notelink: plan} x1 x2") << true;
+        QTest::newRow("document that is a bare text")
+            << QStringLiteral("notes") << QStringLiteral(R"("Plain KIWI text")") << QStringLiteral("kiwi")
+            << true;
+        QTest::newRow("the whole question with blanks and case ignored")
+            << QStringLiteral("notes") << QStringLiteral(R"([{"insert":"Where is\tthe KIWI\n"}])")
+            << QStringLiteral("WhereIs theKiwi") << true;
+    }
+
+    void keepsByTheQuestion()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, question);
+        QFETCH(bool, kept);
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArrayLiteral("{\"content\":") + content.toUtf8() + '}', &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QJsonObject row = document.object();
+        row.insert(QStringLiteral("title"), title);
+        const hl::TextSimilarity similarity;
+        const hl::NoteSearchRanking ranking(QStringLiteral("nowhere"), question, similarity);
+        QCOMPARE(ranking.keeps(row), kept);
+    }
+
     // The ranking's scores against the measure itself, read as the rule states it: 0.3 × t + 0.7 × c +
     // 0.2, t and c the similarity of the title and of the content to the question, each with its white
     // space removed, 0 when either side is blank.

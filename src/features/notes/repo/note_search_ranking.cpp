@@ -4,12 +4,16 @@
 #include "base/text/pattern_text.h"
 #include "document/content_text.h"
 #include "document/similarity/text_similarity.h"
+#include "document/text_form.h"
 #include "features/notes/repo/counted_likes.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace hl {
 
@@ -32,17 +36,23 @@ bool holdsIgnoringWhiteSpace(QStringView text, QStringView needle)
     for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
         qsizetype matched = 1;
         for (qsizetype next = at + 1; matched < needle.size() && next < text.size(); ++next) {
+            // The needle holds no white space, so only a character unlike it is asked about.
             const QChar c = text[next];
-            if (isWhiteSpace(c))
-                continue;
-            if (c != needle[matched])
+            if (c == needle[matched])
+                ++matched;
+            else if (!isWhiteSpace(c))
                 break;
-            ++matched;
         }
         if (matched == needle.size())
             return true;
     }
     return false;
+}
+
+QStringList withoutParticles(QStringList words)
+{
+    words.removeIf([](const QString &word) { return particles.contains(word); });
+    return words;
 }
 
 bool holdsAnythingButWhiteSpace(QStringView text)
@@ -91,35 +101,81 @@ bool isCaselessForSearch(char16_t c)
            (c >= 0x3130 && c <= 0x318F) || (c >= 0x4E00 && c <= 0x9FFF);
 }
 
-// `text` lowered as pattern_text::lowered does, written over `buffer` so one note after another reuses
-// its memory. Going through the case tables costs most of a search over many notes; only A to Z change
-// in ASCII and nothing in Hangul, so the tables are asked only for a text holding anything else.
-void lowerForSearch(const QString &text, QString &buffer)
+// Lowers `count` characters of ASCII, A to Z being all that changes, without a branch per character.
+void lowerAsciiForSearch(const char16_t *in, char16_t *out, qsizetype count)
 {
-    const qsizetype size = text.size();
-    buffer.resize(size);
-    const QChar *in = text.constData();
-    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c >= u'A' && c <= u'Z') {
-            out[i] = char16_t(c + (u'a' - u'A'));
-        } else if (isCaselessForSearch(c)) {
-            out[i] = c;
-        } else {
-            buffer = lowered(text);
-            return;
-        }
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = char16_t(in[i] + (char16_t(in[i] - u'A') < 26 ? u'a' - u'A' : 0));
 }
 
-// The fewest of `total` words whose share reaches 30 %, by the same division the rule is stated in.
-qsizetype wordsForQuestionShare(qsizetype total)
+bool isAsciiForSearch(const char16_t *in, qsizetype count)
 {
-    qsizetype found = 1;
-    while (found < total && double(found) / double(total) < 0.3)
-        ++found;
-    return found;
+    char16_t all = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        all |= in[i];
+    return all < 0x80;
+}
+
+// Writes `text` lowered as pattern_text::lowered does over `buffer` from `from` on, so one note after
+// another reuses its memory. Going through the case tables costs most of a search over many notes; only
+// A to Z change in ASCII and nothing in Hangul, so this does without them and gives up (false) on a
+// text holding anything else. Runs of ASCII go a block at a time.
+bool writeLoweredWithoutTables(QStringView text, qsizetype from, QString &buffer)
+{
+    constexpr qsizetype block = 16;
+    const qsizetype size = text.size();
+    buffer.resize(from + size);
+    const char16_t *in = text.utf16();
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data()) + from;
+    for (qsizetype start = 0; start < size; start += block) {
+        const qsizetype count = std::min(block, size - start);
+        if (isAsciiForSearch(in + start, count)) {
+            lowerAsciiForSearch(in + start, out + start, count);
+            continue;
+        }
+        for (qsizetype i = start; i < start + count; ++i) {
+            const char16_t c = in[i];
+            if (c >= u'A' && c <= u'Z')
+                out[i] = char16_t(c + (u'a' - u'A'));
+            else if (isCaselessForSearch(c))
+                out[i] = c;
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+// `text` lowered into `buffer`.
+void lowerForSearch(const QString &text, QString &buffer)
+{
+    if (!writeLoweredWithoutTables(text, 0, buffer))
+        buffer = lowered(text);
+}
+
+// A stored document's content text, lowered into `buffer`. The inserts of a delta list are lowered one
+// after the other straight into it, never joined into a text of their own first.
+void lowerContentForSearch(const QJsonValue &content, QString &buffer)
+{
+    if (content.isArray()) {
+        buffer.resize(0);
+        const QJsonArray operations = content.toArray();
+        bool withoutTables = true;
+        for (const QJsonValue &operation : operations) {
+            if (!operation.isObject())
+                continue;
+            const QJsonObject map = operation.toObject();
+            const auto insert = map.constFind(QLatin1StringView("insert"));
+            if (insert == map.constEnd())
+                continue;
+            withoutTables = writeLoweredWithoutTables(document::textForm(*insert), buffer.size(), buffer);
+            if (!withoutTables)
+                break;
+        }
+        if (withoutTables)
+            return;
+    }
+    lowerForSearch(document::contentText(content), buffer);
 }
 
 } // namespace
@@ -127,12 +183,11 @@ qsizetype wordsForQuestionShare(qsizetype total)
 NoteSearchRanking::NoteSearchRanking(QString keyword, QString userQuery, const TextSimilarity &similarity)
     : m_keywordWithoutSpacesLowered(lowered(withoutWhiteSpace(keyword)))
     , m_queryWithoutSpacesLowered(lowered(withoutWhiteSpace(userQuery)))
-    , m_queryWords(splitAtWhiteSpace(lowered(userQuery)))
+    , m_queryWords(withoutParticles(splitAtWhiteSpace(lowered(userQuery))))
+    , m_queryWordFinder(m_queryWords)
     , m_queryHasText(!m_queryWithoutSpacesLowered.isEmpty())
     , m_queryMeasuredWord(measuredWordOf(m_queryWithoutSpacesLowered))
 {
-    m_queryWords.removeIf([](const QString &word) { return particles.contains(word); });
-    m_queryWordsNeeded = wordsForQuestionShare(m_queryWords.size());
     // Without white space a text reaches the measure as a single word, so a note's title or content
     // scores this when the measure reads the question's word in it, and 0 (no word shared) otherwise.
     const WordCounts queryBag = similarity.wordsOf(m_queryWithoutSpacesLowered);
@@ -147,10 +202,11 @@ void NoteSearchRanking::lowerInto(const QString &title, const QString &content, 
 
 void NoteSearchRanking::lowerInto(const QJsonObject &row, Texts &texts)
 {
-    const QJsonValue title = row.value(QStringLiteral("title"));
+    const QJsonValue title = row.value(QLatin1StringView("title"));
     if (!title.isString())
         throw AppException(QStringLiteral("A note came without a text title."));
-    lowerInto(title.toString(), document::contentText(row.value(QStringLiteral("content"))), texts);
+    lowerForSearch(title.toString(), texts.title);
+    lowerContentForSearch(row.value(QLatin1StringView("content")), texts.content);
 }
 
 NoteSearchRanking::Texts NoteSearchRanking::textsOf(const QString &title, const QString &content)
@@ -170,22 +226,7 @@ bool NoteSearchRanking::answersQuestion(const Texts &texts) const
     if (holdsIgnoringWhiteSpace(texts.title, m_queryWithoutSpacesLowered) ||
         holdsIgnoringWhiteSpace(texts.content, m_queryWithoutSpacesLowered))
         return true;
-    if (m_queryWords.isEmpty())
-        return false;
-    // A word holds no white space, so it is in "title content" exactly when it is in one of the two.
-    // The count stops as soon as the share is reached, or can no longer be.
-    qsizetype found = 0;
-    qsizetype left = m_queryWords.size();
-    for (const QString &word : m_queryWords) {
-        --left;
-        if (texts.title.contains(word) || texts.content.contains(word)) {
-            if (++found == m_queryWordsNeeded)
-                return true;
-        } else if (found + left < m_queryWordsNeeded) {
-            return false;
-        }
-    }
-    return false;
+    return !m_queryWordFinder.isEmpty() && m_queryWordFinder.shareFoundIn(texts.title, texts.content);
 }
 
 bool NoteSearchRanking::keeps(const Texts &texts) const
@@ -224,6 +265,8 @@ double NoteSearchRanking::score(const QString &title, const QString &content) co
 QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
 {
     QList<Scored> kept;
+    // Room for every row up front: a note is costly to move when the list grows.
+    kept.reserve(rows.size());
     // Filled anew for each note, keeping the memory of the longest so far.
     Texts texts;
     for (const QJsonValue &value : rows) {
@@ -237,13 +280,16 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
 
 NoteSearchRanking::Result NoteSearchRanking::rank(const QJsonArray &rows) const
 {
-    QList<Scored> kept = keptNotes(rows);
-    // Stable, so notes of equal score keep the order the backend gave them.
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Scored &a, const Scored &b) { return a.score > b.score; });
+    const QList<Scored> kept = keptNotes(rows);
+    // Stable, so notes of equal score keep the order the backend gave them; the places are sorted
+    // rather than the notes, which are large to move.
+    std::vector<qsizetype> order(kept.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return kept.at(a).score > kept.at(b).score; });
     Result result{.notes = {}, .keptCount = kept.size()};
     for (qsizetype i = 0; i < kept.size() && i < 10; ++i)
-        result.notes.append(kept.at(i).note);
+        result.notes.append(kept.at(order[i]).note);
     return result;
 }
 

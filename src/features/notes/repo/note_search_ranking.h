@@ -2,6 +2,7 @@
 
 #include "document/similarity/text_similarity.h"
 #include "features/notes/models/note_model.h"
+#include "features/notes/repo/note_question_words.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -63,7 +64,8 @@ private:
     };
 
     static void lowerInto(const QString &title, const QString &content, Texts &texts);
-    // Throws AppException for a row without a text title.
+    // Reads the row's title and content text straight into the buffers, lowered. Throws AppException
+    // for a row without a text title.
     static void lowerInto(const QJsonObject &row, Texts &texts);
     static Texts textsOf(const QString &title, const QString &content);
     bool answersQuestion(const Texts &texts) const;
@@ -75,8 +77,7 @@ private:
     QString m_keywordWithoutSpacesLowered;
     QString m_queryWithoutSpacesLowered;
     QStringList m_queryWords;
-    // The fewest found words that make the share that answers the question.
-    qsizetype m_queryWordsNeeded = 0;
+    NoteQuestionWords m_queryWordFinder;
     // The one word the similarity measure reads in the question, and its similarity to itself.
     bool m_queryHasText = false;
     QString m_queryMeasuredWord;
