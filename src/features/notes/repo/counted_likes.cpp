@@ -10,13 +10,16 @@ QString notesWithLikesColumns()
     return QStringLiteral("*, note_likes: note_likes (count)");
 }
 
+QJsonValue countedLikes(const QJsonObject &row)
+{
+    const QJsonValue first = row.value(QLatin1StringView("note_likes")).toArray().first();
+    const QJsonValue count = first.toObject().value(QLatin1StringView("count"));
+    return count.isDouble() ? count : QJsonValue(0);
+}
+
 NoteModel noteWithCountedLikes(const QJsonObject &row)
 {
-    QJsonObject counted = row;
-    const QJsonValue first = row.value(QStringLiteral("note_likes")).toArray().first();
-    const QJsonValue count = first.toObject().value(QStringLiteral("count"));
-    counted.insert(QStringLiteral("likes_count"), count.isDouble() ? count : QJsonValue(0));
-    return NoteModel::fromJson(counted);
+    return NoteModel::fromJsonWithLikes(row, countedLikes(row));
 }
 
 QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows)

@@ -3,6 +3,8 @@
 #include "features/notes/models/note_model.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -11,6 +13,8 @@ namespace hl {
 // What list reads of `notes` select: every column and the number of the note's likes.
 QString notesWithLikesColumns();
 
+// The embedded count of a row's likes; 0 when the row carries none.
+QJsonValue countedLikes(const QJsonObject &row);
 // A note read by a list: its `likes_count` is the embedded count (0 when the row carries none), not
 // the stored column.
 NoteModel noteWithCountedLikes(const QJsonObject &row);

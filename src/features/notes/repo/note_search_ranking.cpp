@@ -265,15 +265,17 @@ double NoteSearchRanking::score(const QString &title, const QString &content) co
 QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
 {
     QList<Scored> kept;
-    // Room for every row up front: a note is costly to move when the list grows.
     kept.reserve(rows.size());
     // Filled anew for each note, keeping the memory of the longest so far.
     Texts texts;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         lowerInto(row, texts);
-        if (keeps(texts))
-            kept.append(Scored{noteWithCountedLikes(row), score(texts)});
+        if (!keeps(texts))
+            continue;
+        // Only the best ten are built into notes, but every kept row must read as one.
+        NoteModel::checkJsonWithLikes(row, countedLikes(row));
+        kept.append(Scored{row, score(texts)});
     }
     return kept;
 }
@@ -281,15 +283,14 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
 NoteSearchRanking::Result NoteSearchRanking::rank(const QJsonArray &rows) const
 {
     const QList<Scored> kept = keptNotes(rows);
-    // Stable, so notes of equal score keep the order the backend gave them; the places are sorted
-    // rather than the notes, which are large to move.
+    // Stable, so notes of equal score keep the order the backend gave them.
     std::vector<qsizetype> order(kept.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return kept.at(a).score > kept.at(b).score; });
     Result result{.notes = {}, .keptCount = kept.size()};
     for (qsizetype i = 0; i < kept.size() && i < 10; ++i)
-        result.notes.append(kept.at(order[i]).note);
+        result.notes.append(noteWithCountedLikes(kept.at(order[i]).row));
     return result;
 }
 

@@ -52,7 +52,7 @@ public:
 private:
     struct Scored
     {
-        NoteModel note;
+        QJsonObject row;
         double score = 0;
     };
 
