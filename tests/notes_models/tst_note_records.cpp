@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using hl::AppException;
 using hl::NoteModel;
@@ -155,6 +156,60 @@ private Q_SLOTS:
         } catch (const AppException &error) {
             QVERIFY2(error.message().contains(column), qPrintable(error.message()));
         }
+    }
+
+    // The check that stands in for reading a note must refuse exactly the rows the reading refuses,
+    // with its words, and pass the rest: a like count given apart from the row replaces its column.
+    void checksNoteRowsAsItReadsThem_data()
+    {
+        QTest::addColumn<QJsonObject>("object");
+        QTest::addColumn<QJsonValue>("likes");
+        const QJsonValue four(4);
+        const auto misfit = [&](const char *name, const char *column, const QJsonValue &value) {
+            QTest::newRow(name) << with(noteRow(), QLatin1String(column), value) << four;
+        };
+        QTest::newRow("well formed") << noteRow() << four;
+        QTest::newRow("nulls and no id")
+            << row("{'title': '', 'content': [], 'creator_id': 'u1', 'folder_id': null,"
+                   " 'is_shared': null, 'created_at': '2026-12-14'}")
+            << QJsonValue(QJsonValue::Null);
+        QTest::newRow("likes absent") << noteRow() << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("likes column unread") << with(noteRow(), QStringLiteral("likes_count"), 1.5) << four;
+        QTest::newRow("likes fractional") << noteRow() << QJsonValue(1.5);
+        QTest::newRow("likes as text") << noteRow() << QJsonValue(QStringLiteral("4"));
+        misfit("id as a number", "id", 7);
+        misfit("title missing", "title", QJsonValue::Undefined);
+        misfit("title as a number", "title", 3);
+        misfit("content as a text", "content", QStringLiteral("[]"));
+        misfit("content as a map", "content", QJsonObject());
+        misfit("creator null", "creator_id", QJsonValue::Null);
+        misfit("folder as a list", "folder_id", QJsonArray());
+        misfit("shared as a text", "is_shared", QStringLiteral("true"));
+        misfit("fork as a number", "can_fork", 1);
+        misfit("date missing", "created_at", QJsonValue::Undefined);
+        misfit("date as a number", "created_at", 20261214);
+        misfit("date unreadable", "created_at", QStringLiteral("2026-13-14T00:00:00Z"));
+        QTest::newRow("two misfits, the first named")
+            << with(with(noteRow(), QStringLiteral("title"), 1), QStringLiteral("can_fork"), 1) << four;
+    }
+
+    void checksNoteRowsAsItReadsThem()
+    {
+        QFETCH(QJsonObject, object);
+        QFETCH(QJsonValue, likes);
+        const auto refusal = [](const std::function<void()> &read) -> std::optional<QString> {
+            try {
+                read();
+            } catch (const AppException &error) {
+                return error.message();
+            }
+            return std::nullopt;
+        };
+        const std::optional<QString> read = refusal([&] { NoteModel::fromJsonWithLikes(object, likes); });
+        const std::optional<QString> checked = refusal([&] { NoteModel::checkJsonWithLikes(object, likes); });
+        QCOMPARE(checked, read);
+        if (!read)
+            QCOMPARE(NoteModel::fromJsonWithLikes(object, likes).likesCount, likes.toInteger());
     }
 
     void mergeRequestAcceptsMissingOriginalNote()

@@ -1,4 +1,5 @@
 #include "backend/rest/condition.h"
+#include "base/error/app_exception.h"
 #include "base/text/pattern_text.h"
 #include "document/similarity/text_similarity.h"
 #include "features/notes/repo/counted_likes.h"
@@ -502,6 +503,82 @@ private Q_SLOTS:
             me.repository().searchNotes(QStringLiteral("plan"), QStringLiteral("plan z"), me.id()));
         QCOMPARE(found.size(), 10);
         QCOMPARE(found.first().title, QStringLiteral("Plan Z"));
+    }
+
+    // Only the best ten kept rows become notes, yet any kept row that is no note fails the whole
+    // search, wherever it ranks; a row that is not kept is never read as a note.
+    void failsOnAnyRowThatIsNoNote_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("fails");
+        const auto kind = [](const char *name, const char *column, const QJsonValue &value, bool fails) {
+            for (const char *place : {"best", "beyond the ten"})
+                QTest::addRow("%s, %s", name, place) << QString::fromLatin1(column) << value << fails;
+        };
+        kind("title missing", "title", QJsonValue::Undefined, true);
+        kind("title as a number", "title", 7, true);
+        kind("content as a text", "content", QStringLiteral("kiwi pie"), true);
+        kind("creator missing", "creator_id", QJsonValue::Undefined, true);
+        kind("id as a list", "id", QJsonArray(), true);
+        kind("folder as a number", "folder_id", 3, true);
+        kind("shared as a text", "is_shared", QStringLiteral("true"), true);
+        kind("fork as a number", "can_fork", 0, true);
+        kind("date unreadable", "created_at", QStringLiteral("2026-02-30T10:00:00Z"), true);
+        kind("date as a number", "created_at", 1765670400, true);
+        kind("like count fractional", "note_likes", QJsonArray{QJsonObject{{"count", 1.5}}}, true);
+        // The embedded count stands in for the column, and one that is no number counts none.
+        kind("likes column as a text", "likes_count", QStringLiteral("many"), false);
+        kind("like count as a text", "note_likes", QJsonArray{QJsonObject{{"count", "2"}}}, false);
+    }
+
+    void failsOnAnyRowThatIsNoNote()
+    {
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, fails);
+        NotesUser me(QStringLiteral("me"));
+        for (int i = 0; i < 12; ++i)
+            store(mine(QStringLiteral("plan %1").arg(i)), me.id(), {}, i);
+        store(mine(QStringLiteral("Plan Z")), me.id(), {}, 20);
+        store(mine(QStringLiteral("kiwi")), me.id(), {}, 30);
+        QJsonArray rows = hl::test::waitFor(
+            me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute());
+        const hl::TextSimilarity similarity;
+        const hl::NoteSearchRanking ranking(QStringLiteral("plan"), QStringLiteral("plan z"), similarity);
+        const QStringList best = titles(ranking.rank(rows).notes);
+        QCOMPARE(best.first(), QStringLiteral("Plan Z"));
+
+        QString target = QStringLiteral("Plan Z");
+        if (!QString::fromLatin1(QTest::currentDataTag()).endsWith(u"best")) {
+            for (int i = 0; best.contains(target); ++i)
+                target = QStringLiteral("plan %1").arg(i);
+        }
+        const auto misfit = [&](const QString &title) {
+            QJsonArray changed;
+            for (const QJsonValue &row : rows) {
+                QJsonObject note = row.toObject();
+                if (note.value(QStringLiteral("title")).toString() == title) {
+                    if (value.isUndefined())
+                        note.remove(column);
+                    else
+                        note.insert(column, value);
+                }
+                changed.append(note);
+            }
+            return changed;
+        };
+        std::optional<hl::NoteSearchRanking::Result> result;
+        try {
+            result = ranking.rank(misfit(target));
+        } catch (const hl::AppException &) {
+        }
+        QCOMPARE(!result, fails);
+        if (!fails)
+            QCOMPARE(titles(result->notes), best);
+        // The same row outside what the search keeps is never read as a note.
+        if (column != u"title")
+            QCOMPARE(titles(ranking.rank(misfit(QStringLiteral("kiwi"))).notes), best);
     }
 
     void countsLikesAndPassesFailuresOn()

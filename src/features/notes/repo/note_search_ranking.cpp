@@ -12,7 +12,6 @@
 #include <QJsonValue>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace hl {
@@ -20,6 +19,9 @@ namespace hl {
 using namespace pattern_text;
 
 namespace {
+
+// How many notes a search returns.
+constexpr qsizetype rankedNotesShown = 10;
 
 // Words of a question that carry no meaning of their own.
 const QStringList particles{QStringLiteral("의"), QStringLiteral("이"), QStringLiteral("가"),
@@ -262,10 +264,13 @@ double NoteSearchRanking::score(const QString &title, const QString &content) co
     return score(textsOf(title, content));
 }
 
-QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &rows) const
+NoteSearchRanking::Result NoteSearchRanking::rank(const QJsonArray &rows) const
 {
-    QList<Scored> kept;
-    kept.reserve(rows.size());
+    // The best so far, best first. A note goes below those of its score met before it, so equal
+    // scores keep the order the backend gave them; nothing is kept of the others but their count.
+    std::vector<Scored> best;
+    best.reserve(rankedNotesShown + 1);
+    qsizetype keptCount = 0;
     // Filled anew for each note, keeping the memory of the longest so far.
     Texts texts;
     for (const QJsonValue &value : rows) {
@@ -273,24 +278,21 @@ QList<NoteSearchRanking::Scored> NoteSearchRanking::keptNotes(const QJsonArray &
         lowerInto(row, texts);
         if (!keeps(texts))
             continue;
-        // Only the best ten are built into notes, but every kept row must read as one.
+        ++keptCount;
+        // Only the best are built into notes, but every kept row must read as one.
         NoteModel::checkJsonWithLikes(row, countedLikes(row));
-        kept.append(Scored{row, score(texts)});
+        const double rowScore = score(texts);
+        if (qsizetype(best.size()) == rankedNotesShown && rowScore <= best.back().score)
+            continue;
+        const auto place = std::upper_bound(best.begin(), best.end(), rowScore,
+                                            [](double s, const Scored &kept) { return s > kept.score; });
+        best.insert(place, Scored{row, rowScore});
+        if (qsizetype(best.size()) > rankedNotesShown)
+            best.pop_back();
     }
-    return kept;
-}
-
-NoteSearchRanking::Result NoteSearchRanking::rank(const QJsonArray &rows) const
-{
-    const QList<Scored> kept = keptNotes(rows);
-    // Stable, so notes of equal score keep the order the backend gave them.
-    std::vector<qsizetype> order(kept.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return kept.at(a).score > kept.at(b).score; });
-    Result result{.notes = {}, .keptCount = kept.size()};
-    for (qsizetype i = 0; i < kept.size() && i < 10; ++i)
-        result.notes.append(noteWithCountedLikes(kept.at(order[i]).row));
+    Result result{.notes = {}, .keptCount = keptCount};
+    for (const Scored &kept : best)
+        result.notes.append(noteWithCountedLikes(kept.row));
     return result;
 }
 

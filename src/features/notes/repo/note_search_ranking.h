@@ -72,7 +72,6 @@ private:
     bool keeps(const Texts &texts) const;
     double score(const Texts &texts) const;
     double similarityToQuestion(QStringView lowered) const;
-    QList<Scored> keptNotes(const QJsonArray &rows) const;
 
     QString m_keywordWithoutSpacesLowered;
     QString m_queryWithoutSpacesLowered;
