@@ -37,8 +37,8 @@ struct NoteModel
     // The same for a row whose like count is `likesCount`, read by the same rule, rather than its
     // likes_count column: a count the backend embedded, say.
     static NoteModel fromJsonWithLikes(const QJsonObject &row, const QJsonValue &likesCount);
-    // Throws just what fromJsonWithLikes(row, likesCount) would throw, without building the note: for rows
-    // that must read as notes though few of them are kept.
+    // Throws just what fromJsonWithLikes(row, likesCount) would throw, without building the note:
+    // for rows that must read as notes though few of them are kept.
     static void checkJsonWithLikes(const QJsonObject &row, const QJsonValue &likesCount);
     // The eight written columns; `id` is never written, `folder_id` is null for a top-level note.
     QJsonObject toJson() const;
