@@ -146,4 +146,19 @@ void BM_RankAndScoreAllReadableNotes(benchmark::State &state)
 }
 BENCHMARK(BM_RankAndScoreAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// What the search asks of each kept row beyond its title and text: that it reads as a note.
+void BM_CheckEveryReadableNote(benchmark::State &state)
+{
+    hl::test::NotesUser &me = reader();
+    const QJsonArray rows = hl::bench::finishInEventLoop(
+        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    for (auto _ : state) {
+        for (const QJsonValue &value : rows) {
+            const QJsonObject row = value.toObject();
+            hl::NoteModel::checkJsonWithLikes(row, hl::countedLikes(row));
+        }
+    }
+}
+BENCHMARK(BM_CheckEveryReadableNote)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
