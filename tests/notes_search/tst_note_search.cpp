@@ -505,6 +505,34 @@ private Q_SLOTS:
         QCOMPARE(found.first().title, QStringLiteral("Plan Z"));
     }
 
+    // Notes of equal score keep the order the rows came in, whichever it is, below a better one
+    // that came last.
+    void equalScoresKeepTheRowsOrder()
+    {
+        NotesUser me(QStringLiteral("me"));
+        for (int i = 0; i < 13; ++i)
+            store(mine(QStringLiteral("plan %1").arg(i)), me.id(), {}, i);
+        store(mine(QStringLiteral("Plan Z")), me.id(), {}, 20);
+        const QJsonArray rows = hl::test::waitFor(
+            me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute());
+        QJsonArray reversed;
+        for (const QJsonValue &row : rows)
+            reversed.prepend(row);
+        const hl::TextSimilarity similarity;
+        const hl::NoteSearchRanking ranking(QStringLiteral("plan"), QStringLiteral("plan z"), similarity);
+        for (const QJsonArray &order : {rows, reversed}) {
+            QStringList expected{QStringLiteral("Plan Z")};
+            for (const QJsonValue &row : order) {
+                const QString title = row[QStringLiteral("title")].toString();
+                if (title != u"Plan Z" && expected.size() < 10)
+                    expected.append(title);
+            }
+            const hl::NoteSearchRanking::Result result = ranking.rank(order);
+            QCOMPARE(titles(result.notes), expected);
+            QCOMPARE(result.keptCount, 14);
+        }
+    }
+
     // Only the best ten kept rows become notes, yet any kept row that is no note fails the whole
     // search, wherever it ranks; a row that is not kept is never read as a note.
     void failsOnAnyRowThatIsNoNote_data()
