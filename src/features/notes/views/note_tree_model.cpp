@@ -257,7 +257,9 @@ Qt::ItemFlags NoteTreeModel::flags(const QModelIndex &index) const
         return Qt::ItemIsDropEnabled;
     if (node->kind == RowKind::empty)
         return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    // Selectable only so that the view starts a drag from a pressed row (it drags the selection); the
+    // delegate draws the open item, never the view's selection.
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (node->kind != RowKind::folder)
         flags |= Qt::ItemNeverHasChildren;
     return flags;
