@@ -5,9 +5,11 @@
 #include "features/spaces/views/youtube_url_dialog.h"
 #include "ingest_fixture.h"
 #include "support/backend/local_backend.h"
+#include "support/file_dialog_probe.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void theAddressDialogKeepsWhatWasTyped();
     void aNoteRemovedFromTheListIsUnmarked();
     void cancellingLeavesNoTrace();
+    void theFilePickerOpensInTheHomeFolder();
 };
 
 void SpaceFileDialogTest::opensEmpty()
@@ -155,6 +158,16 @@ void SpaceFileDialogTest::cancellingLeavesNoTrace()
     QVERIFY(!dialog->result());
     QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.spaces")),
              QStringLiteral("0"));
+}
+
+void SpaceFileDialogTest::theFilePickerOpensInTheHomeFolder()
+{
+    IngestFixture fixture;
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    QVERIFY(QDir::currentPath() != QDir::homePath());
+    auto *files = dialog->findChild<QWidget *>(QStringLiteral("filesCard"));
+    const QString folder = hl::test::folderOfFilePicker([files] { QTest::mouseClick(files, Qt::LeftButton); });
+    QCOMPARE(folder, QDir::homePath());
 }
 
 HL_REGISTER_TEST(SpaceFileDialogTest);

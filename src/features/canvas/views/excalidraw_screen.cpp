@@ -11,6 +11,7 @@
 #include "features/canvas/views/drawing_page_server.h"
 #include "features/canvas/views/drawing_web_page.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/file_picker_folder.h"
 #include "ui/page_script.h"
 
 #include <QDateTime>
@@ -640,7 +641,7 @@ QString ExcalidrawScreen::pickFolder()
 {
     if (m_options.pickFolder)
         return m_options.pickFolder();
-    return QFileDialog::getExistingDirectory(this);
+    return QFileDialog::getExistingDirectory(this, QString(), filePickerStartFolder());
 }
 
 void ExcalidrawScreen::saveBase64File(const QString &data, const QString &name)

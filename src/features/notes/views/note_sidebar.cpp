@@ -11,6 +11,7 @@
 #include "features/notes/views/tree_name_dialog.h"
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 #include "ui/confirm_delete_dialog.h"
+#include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
 
 #include <QFileDialog>
@@ -38,8 +39,8 @@ MessageBarOptions sidebarRedBar()
 
 std::optional<QString> pickPdfWithDialog(QWidget *parent)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(parent, QStringLiteral("Select PDF File"), QString(), QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Select PDF File"),
+                                                      filePickerStartFolder(), QStringLiteral("PDF (*.pdf)"));
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 

@@ -10,6 +10,7 @@
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
+#include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
@@ -100,7 +101,7 @@ void clear(QVBoxLayout *layout)
 QList<PickedFile> pickWithPlatformDialog(QWidget *parent)
 {
     const QStringList paths =
-        QFileDialog::getOpenFileNames(parent, QStringLiteral("파일 선택"), {},
+        QFileDialog::getOpenFileNames(parent, QStringLiteral("파일 선택"), filePickerStartFolder(),
                                       QStringLiteral("문서 (*.pdf *.doc *.docx *.hwp *.hwpx *.txt)"));
     QList<PickedFile> files;
     for (const QString &path : paths)

@@ -15,6 +15,7 @@
 #include "features/spaces/views/pending_content_row.h"
 #include "features/spaces/views/youtube_url_dialog.h"
 #include "ui/busy_button.h"
+#include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -348,7 +349,7 @@ void SpaceFileDialog::_pickFiles()
     for (const QString &extension : fileExtensions)
         patterns.append(QStringLiteral("*.") + extension);
     const QStringList paths =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("파일 선택"), QString(),
+        QFileDialog::getOpenFileNames(this, QStringLiteral("파일 선택"), filePickerStartFolder(),
                                       QStringLiteral("문서 (%1)").arg(patterns.join(QLatin1Char(' '))));
     QList<PickedFile> picked;
     for (const QString &path : paths)
