@@ -1,5 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "features/ai/services/chat_service.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/chat/view_models/command_view_model.h"
@@ -13,6 +14,7 @@
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/test_registry.h"
+#include "support/web_chat_fake/fake_web_chat_server.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -26,6 +28,7 @@ using hl::ChatMessageEntry;
 using hl::CommandViewModel;
 using hl::test::ChatScript;
 using hl::test::LocalBackend;
+using hl::test::WebChatScript;
 
 namespace {
 
@@ -104,6 +107,8 @@ private Q_SLOTS:
         m_embeddings->setExpectedKey(embeddingKey);
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        m_web = std::make_unique<hl::test::FakeWebChatServer>();
+        hl::ChatService::setConfiguredBaseUrl(m_web->baseUrl());
         // The shared model's key comes through the app's own backend client.
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session = std::make_unique<hl::test::AppSession>();
@@ -125,7 +130,9 @@ private Q_SLOTS:
         m_page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_session.reset();
+        hl::ChatService::resetConfiguredBaseUrl();
         hl::llm::LlmEndpoints::resetBaseUrls();
+        m_web.reset();
     }
 
     void aFreshPageStartsInGeneralModeWithTheSharedModel()
@@ -409,9 +416,65 @@ private Q_SLOTS:
         QVERIFY(m_page->currentNoteData());
     }
 
+    void aWebAnswerShowsItsStepsSplitsItsThinkingAndSavesNothing()
+    {
+        m_web->setScript(WebChatScript()
+                          .progress({{"action", "web_search"}, {"description", "검색 중"}})
+                          .hold()
+                          .text("<think>plan</think>Answer")
+                          .done());
+        hl::test::waitFor(m_page->toggleWebSearch());
+        bool done = false;
+        auto ask = [](std::shared_ptr<CommandViewModel> page, bool &finished) -> QCoro::Task<void> {
+            co_await page->_onSubmitted(QStringLiteral("What is new?"));
+            finished = true;
+        };
+        auto running = ask(m_page, done);
+
+        QTRY_VERIFY(m_page->currentProgress());
+        QCOMPARE(m_page->currentProgress()->description, QStringLiteral("검색 중"));
+        QVERIFY(m_page->isWebSearching());
+        QVERIFY(!m_page->isResponseComplete());
+        m_web->releaseHold();
+        QTRY_VERIFY(done);
+
+        const ChatMessageEntry answer = m_page->messages().last();
+        QCOMPARE(answer.ai, QStringLiteral("Answer"));
+        QCOMPARE(answer.thinking, std::optional<QString>(QStringLiteral("plan")));
+        QVERIFY(!answer.urlData);
+        QVERIFY(m_page->isResponseComplete());
+        QVERIFY(!m_page->isWebSearching());
+        QVERIFY(!m_page->currentProgress());
+        // The service stores the exchange itself; the page only names the room after the visible answer.
+        const QString chatId = *m_page->currentChatId();
+        const QJsonObject sent = m_web->lastRequest().json();
+        QCOMPARE(sent.value(u"chat_id").toString(), chatId);
+        QCOMPARE(sent.value(u"user_id").toString(), m_userId);
+        QVERIFY(storedRows(chatId).isEmpty());
+        QCOMPARE(roomTitles(m_userId), QStringList({"Answer"}));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void aWebErrorEventEndsTheAnswerWithTheError()
+    {
+        m_web->setScript(WebChatScript().text("Half").error("quota").done());
+        hl::test::waitFor(m_page->toggleWebSearch());
+        hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("What is new?")));
+
+        const ChatMessageEntry answer = m_page->messages().last();
+        QCOMPARE(answer.ai, QStringLiteral("Error: quota"));
+        QVERIFY(!answer.thinking);
+        QVERIFY(!answer.urlData);
+        QCOMPARE(m_bars, QStringList({"Error: quota"}));
+        QVERIFY(m_page->isResponseComplete());
+        QVERIFY(storedRows(*m_page->currentChatId()).isEmpty());
+        QCOMPARE(roomTitles(m_userId), QStringList({"New Chat"}));
+    }
+
 private:
     std::unique_ptr<hl::test::FakeOpenAIServer> m_server;
     std::unique_ptr<hl::test::FakeEmbeddingsServer> m_embeddings;
+    std::unique_ptr<hl::test::FakeWebChatServer> m_web;
     QString createSpace(const QString &title) const
     {
         return LocalBackend::instance().sqlValue(
