@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "ui/richtext/embed_builder_sets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void typedTextReachesTheDocument();
     void shortcutKeysToggleInlineFormats();
     void typingAfterAnImageTakesNoSize();
+    void aNewDocumentInAShownEditorMakesRoomForItsImages();
     void resizingAnImageRewritesTheFirstWithItsSource_data();
     void resizingAnImageRewritesTheFirstWithItsSource();
     void linkTapsReachTheHost_data();
@@ -258,6 +260,26 @@ void RichTextEditorTest::typingAfterAnImageTakesNoSize()
     const QByteArray expected =
         R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])";
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+}
+
+// A save loads the stored note back into the editor on screen: its pictures take the room they
+// take when the note is opened.
+void RichTextEditorTest::aNewDocumentInAShownEditorMakesRoomForItsImages()
+{
+    const QByteArray withImage =
+        R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"bo"},
+            {"insert":{"image":"https://example.invalid/a.png"}},{"insert":"dy\n"}])";
+    EditorFixture opened(withImage);
+    QVERIFY(opened.exposed);
+    EditorFixture shown(
+        R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"body\n"}])");
+    QVERIFY(shown.exposed);
+
+    shown.controller.setDocument(EditorFixture::parsed(withImage));
+    const QRectF box = shown.editor->embedRect(8);
+    QCOMPARE(box, opened.editor->embedRect(8));
+    const QTextBlock title = shown.controller.textDocument()->firstBlock();
+    QVERIFY(box.top() >= shown.editor->document()->documentLayout()->blockBoundingRect(title).bottom());
 }
 
 void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource_data()

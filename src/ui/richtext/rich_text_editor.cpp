@@ -99,11 +99,14 @@ void RichTextEditor::showControllerDocument()
     m_rendering.hovered = -1;
     m_rendering.resizing = -1;
     m_pressedEmbed = -1;
+    // The handlers go in first: a shown editor lays a new document out as soon as it has it, and an
+    // embed laid out without its handler keeps no height (a picture would overlap the lines above).
+    QAbstractTextDocumentLayout *layout = m_controller->textDocument()->documentLayout();
+    layout->registerHandler(EmbedObject, m_embedHandler);
+    layout->registerHandler(LiteralCharacterObject, m_literalHandler);
     m_adopting = true;
     setDocument(m_controller->textDocument());
     m_adopting = false;
-    document()->documentLayout()->registerHandler(EmbedObject, m_embedHandler);
-    document()->documentLayout()->registerHandler(LiteralCharacterObject, m_literalHandler);
     if (sameNote) {
         QTextCursor top(document());
         top.setPosition(topPosition);
