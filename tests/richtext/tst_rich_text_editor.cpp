@@ -33,6 +33,8 @@ private Q_SLOTS:
     void resizingAnImageRewritesTheFirstWithItsSource();
     void linkTapsReachTheHost_data();
     void linkTapsReachTheHost();
+    void enterEndsAHeadingAtItsEnd_data();
+    void enterEndsAHeadingAtItsEnd();
     void droppedFilesGoToTheHost();
     void pastedRichTextArrivesAsText();
 };
@@ -230,7 +232,7 @@ void RichTextEditorTest::typedTextReachesTheDocument()
     QCOMPARE(
         fixture.printedDocument(),
         EditorFixture::canonical(
-            R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
+            R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀\n"},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
     QCOMPARE(fixture.controller.plainText(), fixture.controller.document().plainText());
 }
 
@@ -356,6 +358,83 @@ void RichTextEditorTest::linkTapsReachTheHost()
         QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {}, link.center().toPoint());
     }
     QCOMPARE(fixture.taps, taps);
+}
+
+void RichTextEditorTest::enterEndsAHeadingAtItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray title = R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])";
+    QTest::addRow("end of the title")
+        << title << 5 << 5
+        << QByteArray(
+               R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"one\ntwo\n"}])");
+    QTest::addRow("selection up to the end")
+        << title << 2 << 5
+        << QByteArray(
+               R"([{"insert":"Ti"},{"insert":"\n","attributes":{"header":1}},{"insert":"one\ntwo\n"}])");
+    QTest::addRow("inside a heading both halves stay headings")
+        << title << 2 << 2
+        << QByteArray(R"([{"insert":"Ti"},{"insert":"\n","attributes":{"header":1}},{"insert":"one"},
+                         {"insert":"\n","attributes":{"header":1}},{"insert":"twotle"},
+                         {"insert":"\n","attributes":{"header":1}}])");
+    QTest::addRow("other line formats go on")
+        << QByteArray(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":2,"align":"center"}}])")
+        << 5 << 5
+        << QByteArray(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":2,"align":"center"}},
+                         {"insert":"one"},{"insert":"\n","attributes":{"align":"center"}},
+                         {"insert":"two"},{"insert":"\n","attributes":{"align":"center"}}])");
+    QTest::addRow("a list goes on")
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}}])") << 1 << 1
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("bold typing goes on, the heading does not")
+        << QByteArray(
+               R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}}])")
+        << 2 << 2
+        << QByteArray(
+               R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},
+                         {"insert":"one","attributes":{"bold":true}},{"insert":"\n"},
+                         {"insert":"two","attributes":{"bold":true}},{"insert":"\n"}])");
+    QTest::addRow("second heading of a note")
+        << QByteArray(R"([{"insert":"Title\nPart"},{"insert":"\n","attributes":{"header":2}}])") << 10 << 10
+        << QByteArray(R"([{"insert":"Title\nPart"},{"insert":"\n","attributes":{"header":2}},
+                         {"insert":"one\ntwo\n"}])");
+}
+
+// Enter, typing, Enter, typing: the lines typed after a heading's end are body text, in the look a
+// note loaded with them has.
+void RichTextEditorTest::enterEndsAHeadingAtItsEnd()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(QByteArray, expected);
+    EditorFixture fixture(content);
+    QVERIFY(fixture.exposed);
+    fixture.controller.updateSelection(selectionStart, selectionEnd);
+    QTest::keyClick(fixture.editor, Qt::Key_Return);
+    QTest::keyClicks(fixture.editor, QStringLiteral("one"));
+    QTest::keyClick(fixture.editor, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(fixture.editor, QStringLiteral("two"));
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+
+    hl::richtext::RichTextController loaded;
+    loaded.setDocument(EditorFixture::parsed(expected));
+    QTextDocument *typed = fixture.controller.textDocument();
+    QCOMPARE(typed->characterCount(), loaded.textDocument()->characterCount());
+    for (int position = 1; position < typed->characterCount(); ++position) {
+        QTextCursor a(typed);
+        a.setPosition(position);
+        QTextCursor b(loaded.textDocument());
+        b.setPosition(position);
+        QVERIFY2(a.charFormat().font() == b.charFormat().font(), qPrintable(QString::number(position)));
+        QCOMPARE(a.blockFormat().topMargin(), b.blockFormat().topMargin());
+    }
 }
 
 void RichTextEditorTest::droppedFilesGoToTheHost()

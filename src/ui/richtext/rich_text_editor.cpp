@@ -219,6 +219,14 @@ void RichTextEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_controller->insertLineBreak(m_controller->selectionStart(),
+                                      m_controller->selectionEnd() - m_controller->selectionStart());
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
     if (event->modifiers() & Qt::ControlModifier) {
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         const QString key = event->key() == Qt::Key_B && !shift   ? QStringLiteral("bold")
