@@ -36,6 +36,7 @@ private Q_SLOTS:
     void enterEndsAHeadingAtItsEnd_data();
     void enterEndsAHeadingAtItsEnd();
     void droppedFilesGoToTheHost();
+    void droppedFilesLandWhereTheyAreDropped();
     void pastedRichTextArrivesAsText();
 };
 
@@ -453,6 +454,30 @@ void RichTextEditorTest::droppedFilesGoToTheHost()
     QApplication::sendEvent(fixture.editor->viewport(), &drop);
     QCOMPARE(dropped, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(R"([{"insert":"a\n"}])"));
+}
+
+// The host inserts at the selection: a drop puts the caret where the pointer let go.
+void RichTextEditorTest::droppedFilesLandWhereTheyAreDropped()
+{
+    EditorFixture fixture(R"([{"insert":"first line\nsecond line\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(2);
+    int caretAtDrop = -1;
+    fixture.editor->setFileDropHandler(
+        [&](const QList<QUrl> &) { caretAtDrop = fixture.controller.selectionStart(); });
+    QTextCursor target(fixture.controller.textDocument());
+    target.setPosition(17); // "second| line"
+    const QPoint point = fixture.editor->cursorRect(target).center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &drop);
+    QCOMPARE(caretAtDrop, 17);
+    QCOMPARE(fixture.editor->textCursor().position(), 17);
 }
 
 void RichTextEditorTest::pastedRichTextArrivesAsText()

@@ -425,6 +425,9 @@ void RichTextEditor::dropEvent(QDropEvent *event)
     m_controller->finishLoading();
     if (isFileDrop(event->mimeData())) {
         event->acceptProposedAction();
+        // The files go where they were dropped, not where the caret happened to be.
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        m_controller->updateSelection(at, at);
         m_fileDropHandler(event->mimeData()->urls());
         return;
     }
