@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(fixture.session().hasUnsavedChanges());
         QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
         const QJsonArray stored = SessionFixture::storedContent(*note.id);
-        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("Ztext") + QChar(0xFFFC));
+        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("Ztext"));
         // The second save reused the uploaded object.
         QCOMPARE(noteImageObjects().size(), 1);
         QVERIFY(imageSources(stored).first().startsWith(QStringLiteral("http")));
