@@ -350,9 +350,17 @@ bool NoteEditorSession::dropFiles(const QStringList &paths, const QString &first
     m_droppedFiles.insert(path);
     m_providers.read(richtext::imageStoreProvider)->allowDroppedFile(path);
     richtext::RichTextController &controller = *open->controller;
-    const int start = controller.selectionStart();
-    controller.replaceEmbed(start, controller.selectionEnd() - start, document::Embed::image(path), {},
-                            start + 1);
+    int start = controller.selectionStart();
+    int length = controller.selectionEnd() - start;
+    // The first line is the note's title, which holds no picture: one dropped there gets a line of
+    // its own right below it.
+    const int titleEnd = int(controller.plainText().indexOf(u'\n'));
+    if (start <= titleEnd) {
+        controller.insertLineBreak(titleEnd, 0);
+        start = titleEnd + 1;
+        length = 0;
+    }
+    controller.replaceEmbed(start, length, document::Embed::image(path), {}, start + 1);
     spawn(saveNote(), QStringLiteral("Error inserting image: "));
     Q_EMIT messageRequested(QStringLiteral("이미지가 삽입되었습니다."));
     return true;
