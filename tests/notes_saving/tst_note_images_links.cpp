@@ -351,7 +351,7 @@ private Q_SLOTS:
         const std::optional<NoteModel> found = hl::test::waitFor(fixture.session().findNoteByTitle(linkName));
         if (expectedBody.isEmpty()) {
             QVERIFY(!found);
-            QCOMPARE(lastMessage(messages), QStringLiteral("Referenced note not found"));
+            QCOMPARE(lastMessage(messages), QStringLiteral("참조된 노트를 찾을 수 없습니다."));
             return;
         }
         QVERIFY(found);
@@ -381,6 +381,9 @@ private Q_SLOTS:
         QTest::addRow("pdf missing") << hl::NoteLinkKind::Pdf << "gone.pdf"
                                      << ""
                                      << "Referenced PDF not found";
+        QTest::addRow("note missing") << hl::NoteLinkKind::Note << "gone"
+                                      << ""
+                                      << "참조된 노트를 찾을 수 없습니다.";
     }
 
     void canvasAndPdfLinkTaps()

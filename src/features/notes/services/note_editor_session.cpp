@@ -29,6 +29,11 @@ NoteEditorSession *noteSaveCallbackOwner = nullptr;
 const int recoveryDelayMs = 1500;
 const qsizetype recentDocumentsKept = 4;
 
+QString referencedNoteNotFound()
+{
+    return QStringLiteral("참조된 노트를 찾을 수 없습니다.");
+}
+
 document::NoteDocument storedDocumentOf(const QJsonArray &content)
 {
     return document::normalized(document::readDocument(content).document);
@@ -411,7 +416,7 @@ QCoro::Task<std::optional<NoteModel>> NoteEditorSession::findNoteByTitle(QString
     const QList<NoteModel> accessible = co_await notes->fetchAllAccessibleNotes(m_currentUserId);
     std::optional<NoteModel> found = findNoteByLowerTitle(accessible, title);
     if (!found && self)
-        Q_EMIT self->messageRequested(QStringLiteral("Referenced note not found"));
+        Q_EMIT self->messageRequested(referencedNoteNotFound());
     co_return found;
 }
 
@@ -423,7 +428,7 @@ std::optional<NoteLinkTarget> NoteEditorSession::resolveLinkTarget(NoteLinkKind 
     if (!found) {
         Q_EMIT messageRequested(kind == NoteLinkKind::Pdf      ? QStringLiteral("Referenced PDF not found")
                                 : kind == NoteLinkKind::Canvas ? QStringLiteral("Referenced canvas not found")
-                                                               : QStringLiteral("Referenced note not found"));
+                                                               : referencedNoteNotFound());
     }
     return found;
 }
