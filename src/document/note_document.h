@@ -16,7 +16,7 @@ class NoteDocument
 public:
     // How embeds appear in the plain text.
     enum class EmbedText {
-        // Each embed is U+FFFC, the editor's own plain text: offsets and the title count this way.
+        // Each embed is U+FFFC, the editor's own plain text: offsets count this way.
         ObjectReplacement,
         // The notes screen's builders: links stay U+FFFC, an image reads "[이미지]".
         Builders,
@@ -35,7 +35,8 @@ public:
     QString plainText(EmbedText embedText = EmbedText::ObjectReplacement) const;
     // Equal for equal operation lists and different otherwise; what the unsaved-changes check compares.
     QString comparisonText() const;
-    // The note's title by the save rule: the trimmed first line of the plain text, else "Untitled".
+    // The note's title by the save rule: the trimmed first line of the plain text without embeds, else
+    // "Untitled".
     QString title() const;
 
     // Position of the first image embed whose value is `source`, counting as the editor does.

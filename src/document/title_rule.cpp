@@ -7,7 +7,9 @@ namespace hl::document {
 QString titleFromPlainText(const QString &plainText)
 {
     const qsizetype lineEnd = plainText.indexOf(u'\n');
-    const QStringView firstLine = QStringView(plainText).left(lineEnd < 0 ? plainText.size() : lineEnd);
+    QString firstLine = plainText.left(lineEnd < 0 ? plainText.size() : lineEnd);
+    // Links to a note name it by its title, so an embed's character in it would break them.
+    firstLine.remove(QChar::ObjectReplacementCharacter);
     const QStringView title = trimWhiteSpace(firstLine);
     return title.isEmpty() ? QStringLiteral("Untitled") : title.toString();
 }

@@ -14,7 +14,9 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
+#include "ui/richtext/rich_text_editor.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,16 +46,16 @@ struct Proposal
 
 // Alice publishes `before`; Bob forks it, rewrites it as `after` and asks for the merge through the
 // dialog, titled and described.
-Proposal propose(ReviewFixture &fixture, const QStringList &before, const QStringList &after)
+Proposal proposeDocuments(ReviewFixture &fixture, const QJsonArray &before, const QJsonArray &after)
 {
     Proposal proposal;
-    proposal.noteId = fixture.publishedNote(hl::test::linesDocument(before));
+    proposal.noteId = fixture.publishedNote(before);
     hl::NoteViewModel &bobs = *fixture.bob().providers().notifier(hl::noteProvider);
     const NoteModel found = hl::test::waitFor(fixture.bob().repository().getNote(proposal.noteId));
     proposal.snapshotId =
         hl::test::waitFor(bobs.createFork(fixture.bob().id(), found, proposal.noteId)).value_or(QString());
     NoteModel edited = found;
-    edited.content = hl::test::linesDocument(after);
+    edited.content = after;
     proposal.proposalId =
         hl::test::waitFor(bobs.createFork(fixture.bob().id(), edited, proposal.noteId)).value_or(QString());
 
@@ -72,7 +74,13 @@ Proposal propose(ReviewFixture &fixture, const QStringList &before, const QStrin
     return proposal;
 }
 
-// The diff pane's text in runs: "+text" added, "-text" removed (struck through), plain otherwise.
+Proposal propose(ReviewFixture &fixture, const QStringList &before, const QStringList &after)
+{
+    return proposeDocuments(fixture, hl::test::linesDocument(before), hl::test::linesDocument(after));
+}
+
+// The diff pane's text in runs: "+text" added, "-text" removed (struck through), plain otherwise; an
+// embed reads "[type:value]".
 QStringList diffRuns(MergeScreen &screen)
 {
     QStringList runs;
@@ -80,15 +88,23 @@ QStringList diffRuns(MergeScreen &screen)
     for (const hl::document::DeltaOperation &operation : shown.operations()) {
         const QJsonObject attributes = operation.attributes();
         const QString colour = attributes.value(QStringLiteral("color")).toString();
+        const QString text = operation.isEmbed() ? u'[' + operation.insertEmbed().type() + u':' +
+                                                       operation.insertEmbed().text() + u']'
+                                                 : operation.insertText();
         if (colour == QLatin1String("#008000") &&
             attributes.value(QStringLiteral("background")) == QLatin1String("#EAFFEA"))
-            runs.append(u'+' + operation.insertText());
+            runs.append(u'+' + text);
         else if (colour == QLatin1String("#FF0000") && attributes.value(QStringLiteral("strike")).toBool())
-            runs.append(u'-' + operation.insertText());
+            runs.append(u'-' + text);
         else
-            runs.append(operation.insertText());
+            runs.append(text);
     }
     return runs;
+}
+
+QJsonArray documentOf(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).array();
 }
 
 MergeScreen *openFirstRequest(MergeRequestListScreen &list)
@@ -178,6 +194,38 @@ private Q_SLOTS:
         QTRY_VERIFY(bob.read(hl::userMergeRequestsProvider(fixture.bob().id())).hasValue());
         QCOMPARE(bob.read(hl::userMergeRequestsProvider(fixture.bob().id())).value().first().status,
                  QStringLiteral("merged"));
+    }
+
+    // A link kept on a line whose text changed, and one taken out of an otherwise unchanged line:
+    // both panes draw the links, and the diff shows the first as it is and the second as removed.
+    void linksAreComparedAndDrawnInBothPanes()
+    {
+        ReviewFixture fixture;
+        const Proposal proposal = proposeDocuments(
+            fixture, documentOf(R"([{"insert":"Link: "},{"insert":{"noteLink":"회의록"}},{"insert":"\n"},
+                          {"insert":"See "},{"insert":{"noteLink":"계획"}},{"insert":"\n"}])"),
+            documentOf(R"([{"insert":"Link: "},{"insert":{"noteLink":"회의록"}},{"insert":" 추가\n"},
+                          {"insert":"See \n"}])"));
+        fixture.aliceWindow().show();
+        auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        list->show();
+        MergeScreen *screen = openFirstRequest(*list);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->panes()->previousPane());
+
+        QCOMPARE(diffRuns(*screen),
+                 QStringList({QStringLiteral("Link: "), QStringLiteral("[noteLink:회의록]"),
+                              QStringLiteral("+ 추가"), QStringLiteral("\nSee "),
+                              QStringLiteral("-[noteLink:계획]"), QStringLiteral("\n")}));
+        hl::richtext::RichTextEditor &previous = *screen->panes()->previousPane()->editor();
+        hl::richtext::RichTextEditor &diff = *screen->panes()->diffPane()->editor();
+        // "Link: " and "See " lead to the links: 6 and 12 before, 6 and 15 in the diff.
+        for (const auto &[editor, position] :
+             {std::pair{&previous, 6}, std::pair{&previous, 12}, std::pair{&diff, 6}, std::pair{&diff, 15}}) {
+            const QRectF link = editor->embedRect(position);
+            QVERIFY2(!link.isEmpty() && editor->viewport()->rect().contains(link.toAlignedRect()),
+                     qPrintable(QString::number(position)));
+        }
     }
 
     void rejectingLeavesTheNoteAsItWas()

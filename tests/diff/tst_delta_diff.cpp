@@ -86,17 +86,41 @@ void DeltaDiffTest::compareDeltaContents_data()
     QTest::addRow("fewer lines, embed in a removed line")
         << QByteArray(R"([{"insert":"one\n"},{"insert":{"image":"x.png"}},{"insert":"two\n"}])")
         << QByteArray(R"([{"insert":"one\n"}])")
-        << QByteArray(R"([{"insert":"one"},{"insert":"\n"},{"insert":{"image":"x.png"}},
+        << QByteArray(
+               R"([{"insert":"one"},{"insert":"\n"},{"insert":{"image":"x.png"},"attributes":{REMOVED}},
                          {"insert":"two","attributes":{REMOVED}},{"insert":"\n","attributes":{REMOVED}}])");
     QTest::addRow("image replaced, text the same")
         << QByteArray(R"([{"insert":{"image":"a.png"}},{"insert":"\n"}])")
         << QByteArray(R"([{"insert":{"image":"b.png"}},{"insert":"\n"}])")
-        << QByteArray(R"([{"insert":{"image":"b.png"}},{"insert":"\n"}])");
-    QTest::addRow("changed line drops its link")
+        << QByteArray(R"([{"insert":{"image":"a.png"},"attributes":{REMOVED}},
+                         {"insert":{"image":"b.png"},"attributes":{ADDED}},{"insert":"\n"}])");
+    QTest::addRow("image resized is the same image")
+        << QByteArray(R"([{"insert":"a "},{"insert":{"image":"a.png"}},{"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"b "},{"insert":{"image":"a.png"},"attributes":{"width":120,"height":90}},
+                         {"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"a","attributes":{REMOVED}},{"insert":"b","attributes":{ADDED}},
+                         {"insert":" "},{"insert":{"image":"a.png"},"attributes":{"width":120,"height":90}},
+                         {"insert":"\n"}])");
+    QTest::addRow("changed line keeps its link")
+        << QByteArray(R"([{"insert":"Link: "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])")
+        << QByteArray(R"j([{"insert":"Link: "},{"insert":{"noteLink":"Plan"}},{"insert":" (new)\n"}])j")
+        << QByteArray(R"j([{"insert":"Link: "},{"insert":{"noteLink":"Plan"}},
+                         {"insert":" (new)","attributes":{ADDED}},{"insert":"\n"}])j");
+    QTest::addRow("link removed, text the same")
+        << QByteArray(R"([{"insert":"Link: "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"Link: \n"}])")
+        << QByteArray(R"([{"insert":"Link: "},{"insert":{"noteLink":"Plan"},"attributes":{REMOVED}},
+                         {"insert":"\n"}])");
+    QTest::addRow("link to another note")
         << QByteArray(R"([{"insert":"see "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])")
-        << QByteArray(R"([{"insert":"look "},{"insert":{"noteLink":"Plan"}},{"insert":"\n"}])")
-        << QByteArray(R"([{"insert":"see","attributes":{REMOVED}},{"insert":"look","attributes":{ADDED}},
-                         {"insert":" \n"}])");
+        << QByteArray(R"([{"insert":"see "},{"insert":{"canvasLink":"Plan"}},{"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"see "},{"insert":{"noteLink":"Plan"},"attributes":{REMOVED}},
+                         {"insert":{"canvasLink":"Plan"},"attributes":{ADDED}},{"insert":"\n"}])");
+    QTest::addRow("changed line, link added")
+        << QByteArray(R"([{"insert":"see\n"}])")
+        << QByteArray(R"([{"insert":"see: "},{"insert":{"pdfLink":"a.pdf"}},{"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"see"},{"insert":": ","attributes":{ADDED}},
+                         {"insert":{"pdfLink":"a.pdf"},"attributes":{ADDED}},{"insert":"\n"}])");
     QTest::addRow("changed heading keeps its format")
         << QByteArray(R"([{"insert":"Plan A"},{"insert":"\n","attributes":{"header":1}}])")
         << QByteArray(R"([{"insert":"Plan B"},{"insert":"\n","attributes":{"header":1}}])")
@@ -129,7 +153,7 @@ void DeltaDiffTest::compareDeltaContents_data()
                                     << QByteArray(R"([{"insert":"a\n"},{"insert":{"noteLink":"Plan"}}])")
                                     << QByteArray(R"([{"insert":"a","attributes":{ADDED}},
                                                     {"insert":"\n","attributes":{ADDED}},
-                                                    {"insert":{"noteLink":"Plan"}}])");
+                                                    {"insert":{"noteLink":"Plan"},"attributes":{ADDED}}])");
     QTest::addRow("empty forked") << QByteArray(R"([{"insert":"a\n"}])") << QByteArray("[]")
                                   << QByteArray(R"([{"insert":"a","attributes":{REMOVED}},
                                                   {"insert":"\n","attributes":{REMOVED}}])");
@@ -223,14 +247,27 @@ QList<DeltaOperation> randomDocument(QRandomGenerator &random)
             operations.append(DeltaOperation::text(text, {{u"bold"_qs, true}}));
             operations.append(DeltaOperation::text(u"\n"_qs, {{u"header"_qs, 2}}));
             break;
-        default:
+        default: {
+            static const QList<hl::document::Embed> embeds{hl::document::Embed::noteLink(u"N"_qs),
+                                                           hl::document::Embed::noteLink(u"M"_qs),
+                                                           hl::document::Embed::image(u"a.png"_qs)};
             operations.append(DeltaOperation::text(text));
-            operations.append(DeltaOperation::embed(hl::document::Embed::noteLink(u"N"_qs)));
+            operations.append(
+                DeltaOperation::embed(embeds.at(random.bounded(static_cast<int>(embeds.size())))));
             operations.append(DeltaOperation::text(u"\n"_qs));
             break;
         }
+        }
     }
     return operations;
+}
+
+// The text of an operation, an embed spelled out so that the texts show which embed stands where.
+QString spelled(const DeltaOperation &operation)
+{
+    if (operation.isEmbed())
+        return u'[' + operation.insertEmbed().type() + u':' + operation.insertEmbed().text() + u']';
+    return operation.insertText();
 }
 
 // One version of the diff's text: everything but one colour's runs.
@@ -238,8 +275,8 @@ QString versionText(const QList<DeltaOperation> &diff, const QString &droppedCol
 {
     QString text;
     for (const DeltaOperation &operation : diff) {
-        if (operation.isText() && operation.attributes().value(u"color"_qs).toString() != droppedColor)
-            text += operation.insertText();
+        if (operation.attributes().value(u"color"_qs).toString() != droppedColor)
+            text += spelled(operation);
     }
     return text;
 }
@@ -247,17 +284,15 @@ QString versionText(const QList<DeltaOperation> &diff, const QString &droppedCol
 QString plainText(const QList<DeltaOperation> &operations)
 {
     QString text;
-    for (const DeltaOperation &operation : operations) {
-        if (operation.isText())
-            text += operation.insertText();
-    }
+    for (const DeltaOperation &operation : operations)
+        text += spelled(operation);
     return text;
 }
 
 } // namespace
 
-// For any two documents, the uncoloured and green text reads as the forked version and the
-// uncoloured and red text as the previous one.
+// For any two documents, the uncoloured and green text and embeds read as the forked version and
+// the uncoloured and red ones as the previous one.
 void DeltaDiffTest::coloursRebuildBothVersions()
 {
     QRandomGenerator random(151215);

@@ -145,8 +145,10 @@ void NoteDocumentTest::titleRule_data()
         << QStringLiteral(" \t\u3000\u00A0\nbody\n") << QStringLiteral("Untitled");
     QTest::addRow("empty document") << QString() << QStringLiteral("Untitled");
     QTest::addRow("no line break") << QStringLiteral("only line") << QStringLiteral("only line");
-    QTest::addRow("starts with an embed") << QStringLiteral("\uFFFC Plan\n") << QStringLiteral("\uFFFC Plan");
-    QTest::addRow("embed alone") << QStringLiteral(" \uFFFC \n") << QStringLiteral("\uFFFC");
+    QTest::addRow("starts with an embed") << QStringLiteral("\uFFFC Plan\n") << QStringLiteral("Plan");
+    QTest::addRow("embed alone") << QStringLiteral(" \uFFFC \n") << QStringLiteral("Untitled");
+    QTest::addRow("embeds inside and at the end")
+        << QStringLiteral("Plan\uFFFC B\uFFFC\n\uFFFC") << QStringLiteral("Plan B");
     QTest::addRow("byte-order mark is trimmed")
         << QStringLiteral("\uFEFFPlan\uFEFF\n") << QStringLiteral("Plan");
     QTest::addRow("carriage return is trimmed") << QStringLiteral("Plan\r\nx") << QStringLiteral("Plan");
@@ -166,7 +168,7 @@ void NoteDocumentTest::titleOfDocument()
     const NoteDocument document =
         documentOf(R"([{"insert":{"image":"https://h/x.png"}},{"insert":" Trip "},)"
                    R"({"insert":"\n","attributes":{"header":1}},{"insert":"Day one\n"}])");
-    QCOMPARE(document.title(), QStringLiteral("\uFFFC Trip"));
+    QCOMPARE(document.title(), QStringLiteral("Trip"));
 }
 
 void NoteDocumentTest::newNote()

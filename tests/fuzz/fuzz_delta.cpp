@@ -40,7 +40,8 @@ void exercise(const QJsonValue &content)
     const QString plain = document.plainText();
     check(plain.size() == document.length());
     document.plainText(NoteDocument::EmbedText::Builders);
-    check(!document.title().isEmpty() && !document.title().contains(u'\n'));
+    check(!document.title().isEmpty() && !document.title().contains(u'\n') &&
+          !document.title().contains(QChar::ObjectReplacementCharacter));
     document.comparisonText();
     if (const auto position = document.imagePosition(QStringLiteral("x")))
         check(*position >= 0 && *position < document.length());

@@ -1,6 +1,7 @@
 #include "app/app_route_table.h"
 #include "base/state/provider_container.h"
 #include "document/delta_operation.h"
+#include "document/document_reader.h"
 #include "document/embed.h"
 #include "features/canvas/views/drawing_view_module.h"
 #include "features/canvas/views/excalidraw_screen.h"
@@ -39,6 +40,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +50,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,11 +89,11 @@ void typeIntoEditor(QWidget &editor, const QString &text)
     QCoreApplication::sendEvent(&editor, &typing);
 }
 
-void dropOnEditor(hl::richtext::RichTextEditor &editor, const QString &path)
+// The drag of a file from a file manager, let go at `point` of the editor's viewport.
+void dropOnEditor(hl::richtext::RichTextEditor &editor, const QString &path, QPoint point)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint point = editor.viewport()->rect().center();
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &enter);
     QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -230,12 +233,74 @@ private Q_SLOTS:
         hl::NoteEditorPane &pane = *screen.notePane();
         pane.controller().updateSelection(3, 3);
 
-        dropOnEditor(*pane.editor(), path);
+        dropOnEditor(*pane.editor(), path, pane.editor()->viewport()->rect().center());
 
         const QString stored = QStringLiteral("select content::text from public.notes where id = $1");
         QTRY_VERIFY(roadSql(stored, {noteId}).contains(QStringLiteral("/note-images/")));
         QVERIFY(!roadSql(stored, {noteId}).contains(path));
         QTRY_COMPARE(m_host->messageBarText(), QStringLiteral("이미지가 삽입되었습니다."));
+    }
+
+    void droppedPictureLandsWhereItIsDroppedAndNeverInTheTitle_data()
+    {
+        QTest::addColumn<int>("dropPosition");
+        QTest::addColumn<QString>("storedText");
+        QTest::addRow("on the title line") << 2 << QStringLiteral("스케치\n\uFFFC\n본문\n");
+        QTest::addRow("in the body") << 5 << QStringLiteral("스케치\n본\uFFFC문\n");
+    }
+
+    // The caret stands in the title when a picture is dropped: it goes where the pointer let go, and
+    // a drop on the title line puts it on a line of its own below the title, which keeps its text
+    // and so stays the name that links find.
+    void droppedPictureLandsWhereItIsDroppedAndNeverInTheTitle()
+    {
+        QFETCH(int, dropPosition);
+        QFETCH(QString, storedText);
+        const QString noteId = seedNote(
+            QStringLiteral("스케치"),
+            QStringLiteral(
+                R"([{"insert":"스케치"},{"insert":"\n","attributes":{"header":1}},{"insert":"본문\n"}])"));
+        const QString indexId = seedNote(
+            QStringLiteral("목차"),
+            QStringLiteral(R"([{"insert":"목차\n"},{"insert":{"noteLink":"스케치"}},{"insert":"\n"}])"));
+        QTemporaryDir pictures;
+        const QString path = writeRoadPicture(pictures);
+        QVERIFY(!path.isEmpty());
+        NoteScreen &screen = openNotes();
+        clickTreeRow(screen, QStringLiteral("스케치"));
+        QTRY_VERIFY(screen.notePane());
+        hl::richtext::RichTextEditor &editor = *screen.notePane()->editor();
+        screen.notePane()->controller().updateSelection(1, 1);
+        QTextCursor target(screen.notePane()->controller().textDocument());
+        target.setPosition(dropPosition);
+
+        dropOnEditor(editor, path, editor.cursorRect(target).center());
+
+        const QString stored = QStringLiteral("select content::text from public.notes where id = $1");
+        QTRY_VERIFY(roadSql(stored, {noteId}).contains(QStringLiteral("/note-images/")));
+        const QJsonArray content = QJsonDocument::fromJson(roadSql(stored, {noteId}).toUtf8()).array();
+        QCOMPARE(hl::document::readDocument(content).document.plainText(), storedText);
+        QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
+                 QStringLiteral("스케치"));
+        // The note loaded back after the save shows the picture below the title, not over it.
+        hl::richtext::RichTextController &controller = screen.notePane()->controller();
+        QTRY_VERIFY(QJsonDocument(controller.document().toJson()).toJson().contains("/note-images/"));
+        QTextCursor titleEnd(controller.textDocument());
+        titleEnd.setPosition(3);
+        const int picture = int(controller.plainText().indexOf(QChar::ObjectReplacementCharacter));
+        QVERIFY(editor.embedRect(picture).top() >= editor.cursorRect(titleEnd).bottom());
+
+        // A link to the note by its title still finds it.
+        ShownBars bars(*m_host);
+        clickTreeRow(screen, QStringLiteral("목차"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + indexId);
+        QVERIFY(screen.notePane());
+        hl::richtext::RichTextEditor &index = *screen.notePane()->editor();
+        const int link = int(QStringLiteral("목차\n").size());
+        QTRY_VERIFY(!index.embedRect(link).isEmpty());
+        QTest::mouseClick(index.viewport(), Qt::LeftButton, {}, index.embedRect(link).center().toPoint());
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + noteId);
+        QVERIFY(!bars.texts().contains(QStringLiteral("참조된 노트를 찾을 수 없습니다.")));
     }
 
     void linkTapOpensItsNote()

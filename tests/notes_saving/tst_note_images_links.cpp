@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(fixture.session().hasUnsavedChanges());
         QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
         const QJsonArray stored = SessionFixture::storedContent(*note.id);
-        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("Ztext") + QChar(0xFFFC));
+        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("Ztext"));
         // The second save reused the uploaded object.
         QCOMPARE(noteImageObjects().size(), 1);
         QVERIFY(imageSources(stored).first().startsWith(QStringLiteral("http")));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         const std::optional<NoteModel> found = hl::test::waitFor(fixture.session().findNoteByTitle(linkName));
         if (expectedBody.isEmpty()) {
             QVERIFY(!found);
-            QCOMPARE(lastMessage(messages), QStringLiteral("Referenced note not found"));
+            QCOMPARE(lastMessage(messages), QStringLiteral("참조된 노트를 찾을 수 없습니다."));
             return;
         }
         QVERIFY(found);
@@ -381,6 +381,9 @@ private Q_SLOTS:
         QTest::addRow("pdf missing") << hl::NoteLinkKind::Pdf << "gone.pdf"
                                      << ""
                                      << "Referenced PDF not found";
+        QTest::addRow("note missing") << hl::NoteLinkKind::Note << "gone"
+                                      << ""
+                                      << "참조된 노트를 찾을 수 없습니다.";
     }
 
     void canvasAndPdfLinkTaps()

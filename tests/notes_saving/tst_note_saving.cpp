@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::addRow("empty line") << "" << false << "Untitled";
         QTest::addRow("blanks around the text") << "  padded words \t" << false << "padded words";
         QTest::addRow("Korean") << "회의 메모" << false << "회의 메모";
-        QTest::addRow("link first") << " after" << true << QString(QChar(0xFFFC)) + " after";
+        QTest::addRow("link first") << " after" << true << "after";
     }
 
     void titleRule()
@@ -277,7 +277,7 @@ private Q_SLOTS:
         fixture.session().openNote(fixture.controller(), second, hl::NoteOpening::Sidebar);
         QTRY_COMPARE(saved.count(), 1);
 
-        QCOMPARE(SessionFixture::storedTitle(*first.id), QStringLiteral("first") + QChar(0xFFFC));
+        QCOMPARE(SessionFixture::storedTitle(*first.id), QStringLiteral("first"));
         QCOMPARE(fixture.controller().plainText(), QStringLiteral("second\n"));
         QCOMPARE(fixture.session().openedNote()->id, second.id);
         QVERIFY(!fixture.session().hasUnsavedChanges());
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
         QTRY_COMPARE(saved.count(), 2);
 
-        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("2a") + QChar(0xFFFC));
+        QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("2a"));
         // One upload: the second save waited for the first and reused its object.
         QCOMPARE(LocalBackend::instance().storedObjects().filter(QStringLiteral("note-images/")).size(), 1);
         QVERIFY(!fixture.session().hasUnsavedChanges());

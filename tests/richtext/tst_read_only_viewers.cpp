@@ -41,6 +41,8 @@ private Q_SLOTS:
     void nothingReactsToATap();
     void loadingAndFailedImages_data();
     void loadingAndFailedImages();
+    void markedEmbedsShowTheirMarks_data();
+    void markedEmbedsShowTheirMarks();
 };
 
 void ReadOnlyViewersTest::plainTextForms_data()
@@ -189,6 +191,47 @@ void ReadOnlyViewersTest::loadingAndFailedImages()
     const QImage picture = fixture.editor->grab().toImage();
     const QColor seen = picture.pixelColor(path == QLatin1String("/red.png") ? middle : probe);
     QVERIFY2(seen.rgb() == corner.rgb(), qPrintable(seen.name()));
+}
+
+void ReadOnlyViewersTest::markedEmbedsShowTheirMarks_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("struck");
+    QTest::addRow("added") << QByteArray(R"({"color":"#008000","background":"#EAFFEA"})")
+                           << QColor(0xea, 0xff, 0xea) << false;
+    QTest::addRow("removed") << QByteArray(R"({"color":"#FF0000","background":"#FFECEC","strike":true})")
+                             << QColor(0xff, 0xec, 0xec) << true;
+    QTest::addRow("unmarked") << QByteArray("{}") << QColor(Qt::white) << false;
+}
+
+// The merge screens mark a link that was added or removed the way they mark text: its background,
+// and a line through a removed one.
+void ReadOnlyViewersTest::markedEmbedsShowTheirMarks()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QColor, background);
+    QFETCH(bool, struck);
+    EditorFixture fixture(R"([{"insert":"see "},{"insert":{"noteLink":"Plan of the week"},"attributes":)" +
+                              attributes + R"(},{"insert":"\n"}])",
+                          builderSet(QStringLiteral("merge")));
+    QVERIFY(fixture.exposed);
+    fixture.controller.setReadOnly(true);
+    const QRect box = fixture.editor->embedRect(4).toAlignedRect();
+    QVERIFY(!box.isEmpty());
+    const QImage picture = fixture.editor->viewport()->grab().toImage();
+    // Above the letters the box shows its background.
+    const QColor corner = picture.pixelColor(box.topLeft() + QPoint(2, 1));
+    QVERIFY2(corner.rgb() == background.rgb(), qPrintable(corner.name()));
+    int red = 0;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        for (int y = box.center().y() - 1; y <= box.center().y() + 1; ++y) {
+            const QColor seen = picture.pixelColor(x, y);
+            if (seen.red() > 200 && seen.green() < 120 && seen.blue() < 120)
+                ++red;
+        }
+    }
+    QCOMPARE(red >= box.width() * 3 / 4, struck);
 }
 
 HL_REGISTER_TEST(ReadOnlyViewersTest);

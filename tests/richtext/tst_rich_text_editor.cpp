@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "ui/richtext/embed_builder_sets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -27,11 +28,15 @@ private Q_SLOTS:
     void typedTextReachesTheDocument();
     void shortcutKeysToggleInlineFormats();
     void typingAfterAnImageTakesNoSize();
+    void aNewDocumentInAShownEditorMakesRoomForItsImages();
     void resizingAnImageRewritesTheFirstWithItsSource_data();
     void resizingAnImageRewritesTheFirstWithItsSource();
     void linkTapsReachTheHost_data();
     void linkTapsReachTheHost();
+    void enterEndsAHeadingAtItsEnd_data();
+    void enterEndsAHeadingAtItsEnd();
     void droppedFilesGoToTheHost();
+    void droppedFilesLandWhereTheyAreDropped();
     void pastedRichTextArrivesAsText();
 };
 
@@ -228,7 +233,7 @@ void RichTextEditorTest::typedTextReachesTheDocument()
     QCOMPARE(
         fixture.printedDocument(),
         EditorFixture::canonical(
-            R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀"},{"insert":"\n","attributes":{"header":1}},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
+            R"([{"insert":"제목"},{"insert":"\n","attributes":{"header":1}},{"insert":"안녕 😀\n"},{"insert":{"noteLink":"Plan"}},{"insert":"z\n"}])"));
     QCOMPARE(fixture.controller.plainText(), fixture.controller.document().plainText());
 }
 
@@ -258,6 +263,26 @@ void RichTextEditorTest::typingAfterAnImageTakesNoSize()
     const QByteArray expected =
         R"([{"insert":{"image":"https://img.test/a.png"},"attributes":{"width":120,"height":90}},{"insert":"x","attributes":{"bold":true}},{"insert":"\n"}])";
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+}
+
+// A save loads the stored note back into the editor on screen: its pictures take the room they
+// take when the note is opened.
+void RichTextEditorTest::aNewDocumentInAShownEditorMakesRoomForItsImages()
+{
+    const QByteArray withImage =
+        R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"bo"},
+            {"insert":{"image":"https://example.invalid/a.png"}},{"insert":"dy\n"}])";
+    EditorFixture opened(withImage);
+    QVERIFY(opened.exposed);
+    EditorFixture shown(
+        R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"body\n"}])");
+    QVERIFY(shown.exposed);
+
+    shown.controller.setDocument(EditorFixture::parsed(withImage));
+    const QRectF box = shown.editor->embedRect(8);
+    QCOMPARE(box, opened.editor->embedRect(8));
+    const QTextBlock title = shown.controller.textDocument()->firstBlock();
+    QVERIFY(box.top() >= shown.editor->document()->documentLayout()->blockBoundingRect(title).bottom());
 }
 
 void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource_data()
@@ -336,6 +361,83 @@ void RichTextEditorTest::linkTapsReachTheHost()
     QCOMPARE(fixture.taps, taps);
 }
 
+void RichTextEditorTest::enterEndsAHeadingAtItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray title = R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}}])";
+    QTest::addRow("end of the title")
+        << title << 5 << 5
+        << QByteArray(
+               R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},{"insert":"one\ntwo\n"}])");
+    QTest::addRow("selection up to the end")
+        << title << 2 << 5
+        << QByteArray(
+               R"([{"insert":"Ti"},{"insert":"\n","attributes":{"header":1}},{"insert":"one\ntwo\n"}])");
+    QTest::addRow("inside a heading both halves stay headings")
+        << title << 2 << 2
+        << QByteArray(R"([{"insert":"Ti"},{"insert":"\n","attributes":{"header":1}},{"insert":"one"},
+                         {"insert":"\n","attributes":{"header":1}},{"insert":"twotle"},
+                         {"insert":"\n","attributes":{"header":1}}])");
+    QTest::addRow("other line formats go on")
+        << QByteArray(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":2,"align":"center"}}])")
+        << 5 << 5
+        << QByteArray(R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":2,"align":"center"}},
+                         {"insert":"one"},{"insert":"\n","attributes":{"align":"center"}},
+                         {"insert":"two"},{"insert":"\n","attributes":{"align":"center"}}])");
+    QTest::addRow("a list goes on")
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}}])") << 1 << 1
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("bold typing goes on, the heading does not")
+        << QByteArray(
+               R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}}])")
+        << 2 << 2
+        << QByteArray(
+               R"([{"insert":"ab","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},
+                         {"insert":"one","attributes":{"bold":true}},{"insert":"\n"},
+                         {"insert":"two","attributes":{"bold":true}},{"insert":"\n"}])");
+    QTest::addRow("second heading of a note")
+        << QByteArray(R"([{"insert":"Title\nPart"},{"insert":"\n","attributes":{"header":2}}])") << 10 << 10
+        << QByteArray(R"([{"insert":"Title\nPart"},{"insert":"\n","attributes":{"header":2}},
+                         {"insert":"one\ntwo\n"}])");
+}
+
+// Enter, typing, Enter, typing: the lines typed after a heading's end are body text, in the look a
+// note loaded with them has.
+void RichTextEditorTest::enterEndsAHeadingAtItsEnd()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(QByteArray, expected);
+    EditorFixture fixture(content);
+    QVERIFY(fixture.exposed);
+    fixture.controller.updateSelection(selectionStart, selectionEnd);
+    QTest::keyClick(fixture.editor, Qt::Key_Return);
+    QTest::keyClicks(fixture.editor, QStringLiteral("one"));
+    QTest::keyClick(fixture.editor, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(fixture.editor, QStringLiteral("two"));
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+
+    hl::richtext::RichTextController loaded;
+    loaded.setDocument(EditorFixture::parsed(expected));
+    QTextDocument *typed = fixture.controller.textDocument();
+    QCOMPARE(typed->characterCount(), loaded.textDocument()->characterCount());
+    for (int position = 1; position < typed->characterCount(); ++position) {
+        QTextCursor a(typed);
+        a.setPosition(position);
+        QTextCursor b(loaded.textDocument());
+        b.setPosition(position);
+        QVERIFY2(a.charFormat().font() == b.charFormat().font(), qPrintable(QString::number(position)));
+        QCOMPARE(a.blockFormat().topMargin(), b.blockFormat().topMargin());
+    }
+}
+
 void RichTextEditorTest::droppedFilesGoToTheHost()
 {
     EditorFixture fixture(R"([{"insert":"a\n"}])");
@@ -352,6 +454,30 @@ void RichTextEditorTest::droppedFilesGoToTheHost()
     QApplication::sendEvent(fixture.editor->viewport(), &drop);
     QCOMPARE(dropped, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
     QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(R"([{"insert":"a\n"}])"));
+}
+
+// The host inserts at the selection: a drop puts the caret where the pointer let go.
+void RichTextEditorTest::droppedFilesLandWhereTheyAreDropped()
+{
+    EditorFixture fixture(R"([{"insert":"first line\nsecond line\n"}])");
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(2);
+    int caretAtDrop = -1;
+    fixture.editor->setFileDropHandler(
+        [&](const QList<QUrl> &) { caretAtDrop = fixture.controller.selectionStart(); });
+    QTextCursor target(fixture.controller.textDocument());
+    target.setPosition(17); // "second| line"
+    const QPoint point = fixture.editor->cursorRect(target).center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/사진.png"))});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.editor->viewport(), &drop);
+    QCOMPARE(caretAtDrop, 17);
+    QCOMPARE(fixture.editor->textCursor().position(), 17);
 }
 
 void RichTextEditorTest::pastedRichTextArrivesAsText()

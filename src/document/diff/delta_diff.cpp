@@ -1,11 +1,12 @@
 #include "document/diff/delta_diff.h"
 
 #include "document/diff/diff_engine.h"
-#include "document/diff/diff_match_patch.h"
+#include "document/diff/symbols.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace hl::document::diff {
 
@@ -34,17 +35,21 @@ QJsonObject colored(QJsonObject attributes, Change change)
     return attributes;
 }
 
-// A whole line added or removed: its text coloured with its own formatting kept, its embeds as they
-// are.
+// An operation shown as added or removed: text coloured with its own formatting kept, an embed
+// marked the same way around it (a retain or other stray element as it is).
+DeltaOperation marked(const DeltaOperation &operation, Change change)
+{
+    if (operation.isText())
+        return DeltaOperation::text(operation.insertText(), colored(operation.attributes(), change));
+    if (operation.isEmbed())
+        return DeltaOperation::embed(operation.insertEmbed(), colored(operation.attributes(), change));
+    return operation;
+}
+
 void appendWholeLine(QList<DeltaOperation> &result, const DeltaDiff::Line &line, Change change)
 {
-    for (const DeltaOperation &operation : line) {
-        if (operation.isText())
-            result.append(
-                DeltaOperation::text(operation.insertText(), colored(operation.attributes(), change)));
-        else
-            result.append(operation);
-    }
+    for (const DeltaOperation &operation : line)
+        result.append(marked(operation, change));
 }
 
 bool closesHeaderLine(const DeltaOperation &operation)
@@ -53,7 +58,54 @@ bool closesHeaderLine(const DeltaOperation &operation)
     return !header.isUndefined() && !header.isNull();
 }
 
-// Each distinct line text as one symbol, so the line lists can be diffed like two texts.
+// Lines as symbol texts, so that text and embeds are compared together: a character is its code
+// point, an embed one symbol above every code point, the same for embeds of the same type and data
+// (an image resized is the same image, a link to another name is another link).
+class LineEncoder
+{
+public:
+    std::u32string encode(const DeltaDiff::Line &line)
+    {
+        std::u32string symbols;
+        for (const DeltaOperation &operation : line) {
+            if (operation.isText())
+                symbols += toSymbols(operation.insertText());
+            else if (operation.isEmbed())
+                symbols.push_back(embedSymbol(operation.insertEmbed()));
+        }
+        return symbols;
+    }
+
+    static bool isEmbed(char32_t symbol) { return symbol >= kFirstEmbed; }
+
+private:
+    static constexpr char32_t kFirstEmbed = 0x110000;
+
+    char32_t embedSymbol(const Embed &embed)
+    {
+        const QJsonObject key = embed.toJson();
+        auto it = m_embeds.constFind(key);
+        if (it == m_embeds.constEnd())
+            it = m_embeds.insert(key, kFirstEmbed + static_cast<char32_t>(m_embeds.size()));
+        return *it;
+    }
+
+    QHash<QJsonObject, char32_t> m_embeds;
+};
+
+// The embed operations of a line, in order.
+QList<DeltaOperation> embedsOf(const DeltaDiff::Line &line)
+{
+    QList<DeltaOperation> embeds;
+    for (const DeltaOperation &operation : line) {
+        if (operation.isEmbed())
+            embeds.append(operation);
+    }
+    return embeds;
+}
+
+// Each distinct line (its text and embeds) as one symbol, so the line lists can be diffed like two
+// texts.
 struct LineSymbols
 {
     std::u32string previous;
@@ -62,16 +114,15 @@ struct LineSymbols
 
 LineSymbols lineSymbols(const QList<DeltaDiff::Line> &previous, const QList<DeltaDiff::Line> &forked)
 {
-    QHash<QString, char32_t> numbers;
-    const auto encode = [&numbers](const QList<DeltaDiff::Line> &lines) {
+    LineEncoder encoder;
+    std::unordered_map<std::u32string, char32_t> numbers;
+    const auto encode = [&](const QList<DeltaDiff::Line> &lines) {
         std::u32string symbols;
         symbols.reserve(static_cast<size_t>(lines.size()));
         for (const DeltaDiff::Line &line : lines) {
-            const QString text = DeltaDiff::extractText(line);
-            auto it = numbers.constFind(text);
-            if (it == numbers.constEnd())
-                it = numbers.insert(text, static_cast<char32_t>(numbers.size() + 1));
-            symbols.push_back(*it);
+            const auto [it, added] =
+                numbers.try_emplace(encoder.encode(line), static_cast<char32_t>(numbers.size() + 1));
+            symbols.push_back(it->second);
         }
         return symbols;
     };
@@ -174,44 +225,68 @@ QList<DeltaDiff::Line> DeltaDiff::splitIntoLines(const QList<DeltaOperation> &op
 
 QList<DeltaOperation> DeltaDiff::compareLines(const Line &previousLine, const Line &forkedLine)
 {
-    const QString previousText = extractText(previousLine);
-    const QString forkedText = extractText(forkedLine);
-    if (previousText == forkedText)
+    LineEncoder encoder;
+    const std::u32string previousSymbols = encoder.encode(previousLine);
+    const std::u32string forkedSymbols = encoder.encode(forkedLine);
+    if (previousSymbols == forkedSymbols)
         return forkedLine;
 
-    const Diffs diffs = DiffMatchPatch{}.diffMain(previousText, forkedText);
+    const DiffEngine engine(DiffEngine::Clock::now() + kTimeBudget);
+    const SymbolDiffs diffs = engine.diff(previousSymbols, forkedSymbols, true);
     // Coloured runs keep the format of the line's last operation (its closing newline holds the
     // line's heading or list format).
     const QJsonObject forkedFormat = forkedLine.isEmpty() ? QJsonObject() : forkedLine.last().attributes();
     const QJsonObject previousFormat =
         previousLine.isEmpty() ? QJsonObject() : previousLine.last().attributes();
+    const QList<DeltaOperation> previousEmbeds = embedsOf(previousLine);
+    const QList<DeltaOperation> forkedEmbeds = embedsOf(forkedLine);
+    qsizetype previousEmbed = 0;
+    qsizetype forkedEmbed = 0;
     QList<DeltaOperation> result;
     result.reserve(diffs.size());
-    for (const Diff &run : diffs) {
-        switch (run.operation) {
+    const auto appendText = [&](DiffOperation operation, const QString &text) {
+        switch (operation) {
         case DiffOperation::Insert:
-            result.append(DeltaOperation::text(run.text, colored(forkedFormat, Change::Added)));
+            result.append(DeltaOperation::text(text, colored(forkedFormat, Change::Added)));
             break;
         case DiffOperation::Delete:
-            result.append(DeltaOperation::text(run.text, colored(previousFormat, Change::Removed)));
+            result.append(DeltaOperation::text(text, colored(previousFormat, Change::Removed)));
             break;
         case DiffOperation::Equal:
-            result.append(
-                findMatchingOperation(run.text, forkedLine).value_or(DeltaOperation::text(run.text)));
+            result.append(findMatchingOperation(text, forkedLine).value_or(DeltaOperation::text(text)));
             break;
+        }
+    };
+    const auto appendEmbed = [&](DiffOperation operation) {
+        switch (operation) {
+        case DiffOperation::Insert:
+            result.append(marked(forkedEmbeds.at(forkedEmbed++), Change::Added));
+            break;
+        case DiffOperation::Delete:
+            result.append(marked(previousEmbeds.at(previousEmbed++), Change::Removed));
+            break;
+        case DiffOperation::Equal:
+            // The same embed in both: shown as the forked version has it (an image at its new size).
+            result.append(forkedEmbeds.at(forkedEmbed++));
+            ++previousEmbed;
+            break;
+        }
+    };
+    for (const SymbolDiff &run : diffs) {
+        // The text between a run's embeds goes as one operation, each embed as one of its own.
+        const std::u32string_view symbols = run.text;
+        size_t start = 0;
+        for (size_t i = 0; i <= symbols.size(); ++i) {
+            if (i < symbols.size() && !LineEncoder::isEmbed(symbols[i]))
+                continue;
+            if (i > start)
+                appendText(run.operation, fromSymbols(symbols.substr(start, i - start)));
+            if (i < symbols.size())
+                appendEmbed(run.operation);
+            start = i + 1;
         }
     }
     return result;
-}
-
-QString DeltaDiff::extractText(const Line &line)
-{
-    QString text;
-    for (const DeltaOperation &operation : line) {
-        if (operation.isText())
-            text += operation.insertText();
-    }
-    return text;
 }
 
 std::optional<DeltaOperation> DeltaDiff::findMatchingOperation(const QString &text, const Line &forkedLine)

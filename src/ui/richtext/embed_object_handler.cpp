@@ -15,6 +15,19 @@ QSizeF unknownEmbedSize(const EmbedView &view)
     return {height, height};
 }
 
+// A struck-through embed (a removed one in a merge diff) gets a line across its middle in its text
+// colour; the text layer already paints its background as it does for text.
+void paintStrike(QPainter &painter, const QRectF &box, const EmbedView &view, const QTextFormat &format)
+{
+    if (view.attributes.value(QStringLiteral("strike")) != QJsonValue(true))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(format.foreground().color(), 2));
+    painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+    painter.restore();
+}
+
 } // namespace
 
 EmbedObjectHandler::EmbedObjectHandler(const EmbedRendering &rendering, QObject *parent)
@@ -36,13 +49,14 @@ void EmbedObjectHandler::drawObject(QPainter *painter, const QRectF &box, QTextD
     const EmbedView view = m_rendering.view(*document, position, format.toCharFormat());
     if (const EmbedBuilder *builder = m_rendering.builder(view)) {
         builder->paint(*painter, box, view);
-        return;
+    } else {
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xe0, 0xe0, 0xe0));
+        painter->drawRect(box.adjusted(2, 2, -2, -2));
+        painter->restore();
     }
-    painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0xe0, 0xe0, 0xe0));
-    painter->drawRect(box.adjusted(2, 2, -2, -2));
-    painter->restore();
+    paintStrike(*painter, box, view, format);
 }
 
 } // namespace hl::richtext

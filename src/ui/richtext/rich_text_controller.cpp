@@ -352,6 +352,24 @@ void RichTextController::insertTextAtSelection(const QString &text)
     replaceText(start, selectionEnd() - start, text, start + int(text.size()));
 }
 
+void RichTextController::insertLineBreak(int index, int length)
+{
+    finishLoading();
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
+    edit.setPosition(std::clamp(index, 0, this->length() - 1));
+    edit.setPosition(std::clamp(index + length, edit.position(), this->length() - 1),
+                     QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    const QJsonObject line = lineAttributes(edit.block());
+    const QJsonObject next =
+        edit.atBlockEnd() ? withAttribute(line, QStringLiteral("header"), QJsonValue()) : line;
+    const QJsonObject typing = typingAttributes(edit.charFormat());
+    edit.insertBlock(m_style.blockFormat(next), m_style.textFormat(typing, next));
+    edit.endEditBlock();
+    updateSelection(edit.position(), edit.position());
+}
+
 void RichTextController::replaceEmbed(int index, int length, const document::Embed &embed,
                                       const QJsonObject &attributes, int selectionAfter)
 {

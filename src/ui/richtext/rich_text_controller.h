@@ -68,6 +68,10 @@ public:
     void replaceText(int index, int length, const QString &text, int selectionAfter);
     // Replaces the selection by `text` (what paste and drop insert) and puts the caret after it.
     void insertTextAtSelection(const QString &text);
+    // Enter: replaces `length` positions at `index` by a line break, caret after it. The new line
+    // keeps the line's attributes and what typing there gets, except that a break at the end of a
+    // heading starts a line of body text.
+    void insertLineBreak(int index, int length);
     void replaceEmbed(int index, int length, const document::Embed &embed, const QJsonObject &attributes,
                       int selectionAfter);
 

@@ -99,11 +99,14 @@ void RichTextEditor::showControllerDocument()
     m_rendering.hovered = -1;
     m_rendering.resizing = -1;
     m_pressedEmbed = -1;
+    // The handlers go in first: a shown editor lays a new document out as soon as it has it, and an
+    // embed laid out without its handler keeps no height (a picture would overlap the lines above).
+    QAbstractTextDocumentLayout *layout = m_controller->textDocument()->documentLayout();
+    layout->registerHandler(EmbedObject, m_embedHandler);
+    layout->registerHandler(LiteralCharacterObject, m_literalHandler);
     m_adopting = true;
     setDocument(m_controller->textDocument());
     m_adopting = false;
-    document()->documentLayout()->registerHandler(EmbedObject, m_embedHandler);
-    document()->documentLayout()->registerHandler(LiteralCharacterObject, m_literalHandler);
     if (sameNote) {
         QTextCursor top(document());
         top.setPosition(topPosition);
@@ -213,6 +216,14 @@ void RichTextEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Space && plain && handleSpace(*m_controller, m_shortcuts)) {
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_controller->insertLineBreak(m_controller->selectionStart(),
+                                      m_controller->selectionEnd() - m_controller->selectionStart());
+        ensureCursorVisible();
         event->accept();
         return;
     }
@@ -414,6 +425,9 @@ void RichTextEditor::dropEvent(QDropEvent *event)
     m_controller->finishLoading();
     if (isFileDrop(event->mimeData())) {
         event->acceptProposedAction();
+        // The files go where they were dropped, not where the caret happened to be.
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        m_controller->updateSelection(at, at);
         m_fileDropHandler(event->mimeData()->urls());
         return;
     }

@@ -36,7 +36,8 @@ public:
     RichTextController *controller() const { return m_controller; }
     const EmbedBuilders &builders() const { return m_rendering.builders; }
     void setSpaceShortcuts(QList<SpaceShortcut> shortcuts);
-    // Files dropped onto the editor go here instead of being inserted; no handler, no file drops.
+    // Files dropped onto the editor go here instead of being inserted, with the caret moved to where
+    // they were dropped; no handler, no file drops.
     void setFileDropHandler(FileDropHandler handler);
     // The document's plain text with each embed in its builder's text form.
     QString plainTextWithBuilders() const;

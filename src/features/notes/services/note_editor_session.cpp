@@ -29,6 +29,11 @@ NoteEditorSession *noteSaveCallbackOwner = nullptr;
 const int recoveryDelayMs = 1500;
 const qsizetype recentDocumentsKept = 4;
 
+QString referencedNoteNotFound()
+{
+    return QStringLiteral("참조된 노트를 찾을 수 없습니다.");
+}
+
 document::NoteDocument storedDocumentOf(const QJsonArray &content)
 {
     return document::normalized(document::readDocument(content).document);
@@ -350,9 +355,17 @@ bool NoteEditorSession::dropFiles(const QStringList &paths, const QString &first
     m_droppedFiles.insert(path);
     m_providers.read(richtext::imageStoreProvider)->allowDroppedFile(path);
     richtext::RichTextController &controller = *open->controller;
-    const int start = controller.selectionStart();
-    controller.replaceEmbed(start, controller.selectionEnd() - start, document::Embed::image(path), {},
-                            start + 1);
+    int start = controller.selectionStart();
+    int length = controller.selectionEnd() - start;
+    // The first line is the note's title, which holds no picture: one dropped there gets a line of
+    // its own right below it.
+    const int titleEnd = int(controller.plainText().indexOf(u'\n'));
+    if (start <= titleEnd) {
+        controller.insertLineBreak(titleEnd, 0);
+        start = titleEnd + 1;
+        length = 0;
+    }
+    controller.replaceEmbed(start, length, document::Embed::image(path), {}, start + 1);
     spawn(saveNote(), QStringLiteral("Error inserting image: "));
     Q_EMIT messageRequested(QStringLiteral("이미지가 삽입되었습니다."));
     return true;
@@ -403,7 +416,7 @@ QCoro::Task<std::optional<NoteModel>> NoteEditorSession::findNoteByTitle(QString
     const QList<NoteModel> accessible = co_await notes->fetchAllAccessibleNotes(m_currentUserId);
     std::optional<NoteModel> found = findNoteByLowerTitle(accessible, title);
     if (!found && self)
-        Q_EMIT self->messageRequested(QStringLiteral("Referenced note not found"));
+        Q_EMIT self->messageRequested(referencedNoteNotFound());
     co_return found;
 }
 
@@ -415,7 +428,7 @@ std::optional<NoteLinkTarget> NoteEditorSession::resolveLinkTarget(NoteLinkKind 
     if (!found) {
         Q_EMIT messageRequested(kind == NoteLinkKind::Pdf      ? QStringLiteral("Referenced PDF not found")
                                 : kind == NoteLinkKind::Canvas ? QStringLiteral("Referenced canvas not found")
-                                                               : QStringLiteral("Referenced note not found"));
+                                                               : referencedNoteNotFound());
     }
     return found;
 }

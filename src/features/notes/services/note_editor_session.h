@@ -83,7 +83,8 @@ public:
     // ---- Pictures ----
 
     // Files dropped on the editor: the first one, when it is a picture, enters at the selection as an
-    // image embed of its path, and a save starts that uploads it. False when it was refused.
+    // image embed of its path (on a new line below the title when the selection starts in the title
+    // line), and a save starts that uploads it. False when it was refused.
     bool dropFiles(const QStringList &paths, const QString &firstMimeType);
 
     // ---- Links ----
