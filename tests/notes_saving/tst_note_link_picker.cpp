@@ -1,6 +1,7 @@
 #include "features/collab/views/item_search_dropdown.h"
 #include "features/notes/views/editing/note_link_picker_dialog.h"
 #include "session_fixture.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -95,8 +96,8 @@ private Q_SLOTS:
                               list->visualItemRect(list->item(0)).center());
         });
         QSignalSpy recorded(&fixture.session(), &hl::NoteEditorSession::relationRecorded);
-        NoteLinkPickerDialog::pickAndInsertLink(fixture.session(), offset, {open, other}, {sketch}, {manual},
-                                                &window);
+        hl::test::waitFor(NoteLinkPickerDialog::pickAndInsertLink(fixture.session(), offset, {open, other},
+                                                                  {sketch}, {manual}, &window));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // The open note is never offered.
         QCOMPARE(offered, (QStringList{QStringLiteral("note:회의록"), QStringLiteral("canvas:정원 sketch"),
