@@ -58,7 +58,8 @@ QCoro::Task<bool> ConfirmDeleteDialog::ask(QWidget *parent, QString title, QStri
 {
     auto *dialog = new ConfirmDeleteDialog(title, body, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_return co_await awaitDialog(dialog) == QDialog::Accepted;
+    const int result = co_await awaitDialog(dialog);
+    co_return result == QDialog::Accepted;
 }
 
 } // namespace hl

@@ -46,7 +46,9 @@ QCoro::Task<std::optional<QString>> pickFromPictures(QWidget *parent)
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QFileDialog> picker(dialog);
-    if (co_await awaitDialog(dialog) != QDialog::Accepted || !picker || picker->selectedFiles().isEmpty())
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(dialog);
+    if (result != QDialog::Accepted || !picker || picker->selectedFiles().isEmpty())
         co_return std::nullopt;
     co_return picker->selectedFiles().constFirst();
 }

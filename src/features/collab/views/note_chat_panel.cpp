@@ -310,7 +310,9 @@ QCoro::Task<std::optional<QStringList>> NoteChatPanel::pickSpaces(QPointer<NoteC
     auto *picker = new SpaceScreenDialog(panel);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<SpaceScreenDialog> guard(picker);
-    if (co_await awaitDialog(picker) != QDialog::Accepted || !guard)
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(picker);
+    if (result != QDialog::Accepted || !guard)
         co_return std::nullopt;
     co_return QStringList(*guard->selectedSpaceIds());
 }

@@ -87,7 +87,9 @@ QCoro::Task<void> NoteLinkPickerDialog::pickAndInsertLink(NoteEditorSession &ses
     auto *dialog = new NoteLinkPickerDialog(others, canvases, pdfs, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<NoteLinkPickerDialog> picker(dialog);
-    if (co_await awaitDialog(dialog) != QDialog::Accepted || !guard || !picker || !picker->chosen())
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(dialog);
+    if (result != QDialog::Accepted || !guard || !picker || !picker->chosen())
         co_return;
     const SearchableItem item = *picker->chosen();
     const std::optional<NoteLinkKind> kind = linkKindOfPickerType(item.type);
