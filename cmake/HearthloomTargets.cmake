@@ -58,9 +58,34 @@ function(hl_precompile_headers target host)
     endif()
 endfunction()
 
+# The logging area of a target's console lines (src/base/log/console.h): hl.<feature> for a feature's
+# targets, hl.<library> for the other folders of src/, hl.test for tests, hl.localbackend, hl.bench.
+# hl_base has none of its own: it builds the precompiled header the widget-free targets reuse, which
+# must carry no definition that differs from theirs (console.h gives it its area).
+function(hl_log_area target)
+    if(target STREQUAL "hl_base")
+        return()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    string(REPLACE "/" ";" parts "${dir}")
+    list(GET parts 0 area)
+    list(LENGTH parts depth)
+    if(area STREQUAL "src" AND depth GREATER 1)
+        list(GET parts 1 area)
+        if(area STREQUAL "features" AND depth GREATER 2)
+            list(GET parts 2 area)
+        endif()
+    elseif(area STREQUAL "tests")
+        set(area test)
+    endif()
+    target_compile_definitions(${target} PRIVATE HL_LOG_AREA="hl.${area}")
+endfunction()
+
 # Settings every target of ours shares, and its include check.
 function(hl_target_defaults target pch_host)
     set_property(GLOBAL APPEND PROPERTY HL_TARGETS ${target})
+    hl_log_area(${target})
     if(HL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -3,6 +3,7 @@
 // [--confirm-email]` runs the gateway; `hearthloom-localbackend <command> ...` runs an admin command.
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
+#include "base/log/console_output.h"
 #include "core/admin_command.h"
 #include "core/backend.h"
 #include "core/env_file.h"
@@ -40,6 +41,7 @@ QString commandSummary()
 
 int main(int argc, char **argv)
 {
+    const ConsoleOutput consoleOutput;
     // Qt's own event dispatcher: each request passes the event loop twice, and the GLib one costs
     // more per wake-up.
     qputenv("QT_NO_GLIB", "1");

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "app/web_view_module.h"
 #include "base/log/console.h"
+#include "base/log/console_output.h"
 #include "base/state/provider_container.h"
 #include "ui/light_theme.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    const hl::ConsoleOutput consoleOutput;
     // No GL context here: the web views make theirs when the first page is shown (WebViewModule).
     QApplication app(argc, argv);
     // Preferences (QSettings) need both names; without them every read fails as if the file were bad.

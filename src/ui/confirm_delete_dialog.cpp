@@ -1,56 +1,14 @@
 #include "ui/confirm_delete_dialog.h"
 
+#include "ui/await_dialog.h"
 #include "ui/theme_colors.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <coroutine>
-#include <optional>
-
 namespace hl {
-namespace {
-
-// Resumes the awaiting coroutine once the dialog is answered, or destroyed unanswered. Resuming is
-// posted, so the caller never continues inside the dialog's (or its parent's) teardown.
-class DialogAnswer
-{
-public:
-    explicit DialogAnswer(QDialog *dialog) : m_dialog(dialog) {}
-
-    bool await_ready() const noexcept { return m_dialog.isNull(); }
-
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        m_finished = QObject::connect(m_dialog, &QDialog::finished,
-                                      [this, waiter](int result) { settle(waiter, result); });
-        m_destroyed =
-            QObject::connect(m_dialog, &QObject::destroyed, [this, waiter] { settle(waiter, std::nullopt); });
-    }
-
-    bool await_resume() const noexcept { return m_result == QDialog::Accepted; }
-
-private:
-    void settle(std::coroutine_handle<> waiter, std::optional<int> result)
-    {
-        QObject::disconnect(m_finished);
-        QObject::disconnect(m_destroyed);
-        m_result = result;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
-
-    QPointer<QDialog> m_dialog;
-    QMetaObject::Connection m_finished;
-    QMetaObject::Connection m_destroyed;
-    std::optional<int> m_result;
-};
-
-} // namespace
 
 ConfirmDeleteDialog::ConfirmDeleteDialog(const QString &title, const QString &body, QWidget *parent)
     : QDialog(parent)
@@ -100,16 +58,8 @@ QCoro::Task<bool> ConfirmDeleteDialog::ask(QWidget *parent, QString title, QStri
 {
     auto *dialog = new ConfirmDeleteDialog(title, body, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    co_return co_await DialogAnswer(dialog);
-}
-
-bool ConfirmDeleteDialog::askBlocking(QWidget *parent, const QString &title, const QString &body)
-{
-    auto *dialog = new ConfirmDeleteDialog(title, body, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // exec() answers Rejected by itself when the dialog is destroyed while it runs.
-    return dialog->exec() == QDialog::Accepted;
+    const int result = co_await awaitDialog(dialog);
+    co_return result == QDialog::Accepted;
 }
 
 } // namespace hl

@@ -14,12 +14,8 @@ class ConfirmDeleteDialog : public QDialog
 public:
     ConfirmDeleteDialog(const QString &title, const QString &body, QWidget *parent = nullptr);
 
-    // For coroutines: opens the dialog and resumes with true for "삭제" once it is answered, without
-    // running a nested event loop.
+    // Opens the dialog and resumes with true for "삭제" once it is answered (see awaitDialog).
     static QCoro::Task<bool> ask(QWidget *parent, QString title, QString body);
-
-    // For plain slots: runs the dialog modally and returns true for "삭제".
-    static bool askBlocking(QWidget *parent, const QString &title, const QString &body);
 };
 
 } // namespace hl

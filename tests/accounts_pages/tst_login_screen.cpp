@@ -13,6 +13,7 @@
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/screenshot.h"
+#include "support/sent_requests.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -26,6 +27,7 @@ using hl::LoginScreen;
 using hl::test::AppSession;
 using hl::test::LocalBackend;
 using hl::test::PageHost;
+using hl::test::SentRequests;
 
 namespace {
 
@@ -45,6 +47,15 @@ void submit(LoginScreen &screen, const QString &how)
         QTest::mouseClick(screen.nextButton(), Qt::LeftButton);
     else
         QTest::keyClick(screen.passwordField()->lineEdit(), Qt::Key_Return);
+}
+
+// A sign-in the backend refuses: a request the page makes after whatever a test did before, answered
+// once its bar shows.
+void signInRefused(LoginScreen &screen, const PageHost &host)
+{
+    fill(screen, email, QStringLiteral("not-the-password"));
+    submit(screen, QStringLiteral("button"));
+    QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("로그인 실패: ")));
 }
 
 hl::ResetMailDialog *openResetDialog(LoginScreen &screen)
@@ -91,10 +102,18 @@ private Q_SLOTS:
         fill(*screen, address, secret);
         QVERIFY(screen->emailField()->error().isEmpty());
 
+        const SentRequests sent;
         submit(*screen, QStringLiteral("button"));
         QCOMPARE(screen->emailField()->error(), emailMessage);
         QCOMPARE(screen->passwordField()->error(), passwordMessage);
-        QTest::qWait(200);
+        // Asked for later, a reset mail is the first thing the backend hears of.
+        hl::ResetMailDialog *dialog = openResetDialog(*screen);
+        QVERIFY(dialog);
+        dialog->emailField()->lineEdit()->setText(QStringLiteral("nobody@example.com"));
+        dialog->sendButton()->click();
+        QTRY_COMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/recover")), 1);
+        QTRY_VERIFY(!host.messageBarText().isEmpty());
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token")), 0);
         QVERIFY(app.signedInUserId().isEmpty());
     }
 
@@ -184,12 +203,17 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("비밀번호 재설정"));
 
+        const SentRequests sent;
         dialog->emailField()->lineEdit()->setText(address);
         dialog->sendButton()->click();
         QCOMPARE(dialog->emailField()->error(), message);
-        QTest::qWait(200);
         QVERIFY(dialog->isVisible());
         QVERIFY(host.messageBarText().isEmpty());
+        // Closed without a mail, the dialog leaves the page to a sign-in, the next thing the backend hears.
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!screen->findChild<hl::ResetMailDialog *>());
+        signInRefused(*screen, host);
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/recover")), 0);
     }
 
     void refusedResetRequestKeepsTheDialogOpen()
@@ -231,10 +255,12 @@ private Q_SLOTS:
         auto *screen = new LoginScreen;
         PageHost host(screen);
         QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
+        const SentRequests sent;
         dialog->emailField()->lineEdit()->setText(unmailed);
         dialog->cancelButton()->click();
         QTRY_VERIFY(!dialog);
-        QTest::qWait(200);
+        signInRefused(*screen, host);
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/recover")), 0);
         QVERIFY(hl::test::mailedResetLink(unmailed).isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/login_screen.h"
 #include "features/accounts/views/reset_mail_dialog.h"
@@ -18,6 +19,7 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/sent_requests.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -33,6 +35,7 @@ using hl::ResetPasswordScreen;
 using hl::test::AppSession;
 using hl::test::LocalBackend;
 using hl::test::PageHost;
+using hl::test::SentRequests;
 
 namespace {
 
@@ -128,15 +131,23 @@ private Q_SLOTS:
         QFETCH(QString, confirmation);
         QFETCH(QString, passwordMessage);
         QFETCH(QString, confirmationMessage);
+        hl::test::createAccount(resetEmail, QStringLiteral("minji"), QStringLiteral("old-password"));
         AppSession app;
+        app.signIn(resetEmail, QStringLiteral("old-password"));
         auto *screen = new ResetPasswordScreen;
         PageHost host(screen);
+        const SentRequests sent;
         fill(*screen, password, confirmation);
         screen->changeButton()->click();
         QCOMPARE(screen->newPasswordField()->error(), passwordMessage);
         QCOMPARE(screen->confirmationField()->error(), confirmationMessage);
-        QTest::qWait(200);
         QVERIFY(host.messageBarText().isEmpty());
+        // A correct form, sent after, is the one change the backend gets.
+        fill(*screen, QStringLiteral("new-password"), QStringLiteral("new-password"));
+        screen->changeButton()->click();
+        QTRY_COMPARE(host.messageBarText(), QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
+        QCOMPARE(sent.count(QStringLiteral("PUT"), QStringLiteral("/auth/v1/user")), 1);
+        QVERIFY(signsIn(QStringLiteral("new-password")));
     }
 
     void updateWithoutSessionFails()
@@ -155,9 +166,13 @@ private Q_SLOTS:
     {
         AppSession app;
         setPendingLink(QStringLiteral("app://com.orvendel/reset-password"));
+        const SentRequests sent;
         auto *screen = new ResetPasswordScreen;
         PageHost host(screen);
-        QTest::qWait(300);
+        QVERIFY(host.messageBarText().isEmpty());
+        // Asked for later, a reset mail is the first thing the backend hears of; and nobody is signed in.
+        hl::test::waitFor(hl::container().notifier(hl::logInProvider)->resetPassword(resetEmail));
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token")), 0);
         QVERIFY(host.messageBarText().isEmpty());
         QVERIFY(app.signedInUserId().isEmpty());
     }
@@ -185,21 +200,22 @@ private Q_SLOTS:
         const QString link = hl::test::mailedResetLink(resetEmail);
         QVERIFY2(link.contains(QStringLiteral("code=")), qPrintable(link));
 
+        const SentRequests sent;
         AppRun app(secretFile, {QStringLiteral("--url=") + link});
         QCOMPARE(app.exitCode(), std::nullopt);
         QTRY_VERIFY(app.client().auth().currentUser().has_value());
-        QTRY_VERIFY(qobject_cast<ResetPasswordScreen *>(app.page()));
+        auto *page = resetPageAfterTheExchange(app);
+        QVERIFY(page);
         QCOMPARE(app.location(), QStringLiteral("/reset-password"));
-        // The page the router made anew after the exchange signed the user in does not send the used code
-        // again.
-        QTest::qWait(300);
         QVERIFY(hl::test::messageBarText(app.window()).isEmpty());
 
-        auto *page = qobject_cast<ResetPasswordScreen *>(app.page());
         fill(*page, QStringLiteral("new-password"), QStringLiteral("new-password"));
         page->changeButton()->click();
         QTRY_COMPARE(hl::test::messageBarText(app.window()),
                      QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
+        // The page the router made anew after the exchange signed the user in did not send the used code
+        // again.
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token?grant_type=pkce")), 1);
         QTRY_COMPARE(app.location(), QStringLiteral("/command"));
         QCOMPARE(hl::container().read(hl::urlStateProvider), std::nullopt);
 

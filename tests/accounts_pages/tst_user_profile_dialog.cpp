@@ -8,6 +8,7 @@
 #include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
 #include "support/screenshot.h"
+#include "support/sent_requests.h"
 #include "support/test_registry.h"
 #include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
@@ -275,11 +276,19 @@ private Q_SLOTS:
         PageHost host(new QWidget);
         QPointer<UserProfileScreen> dialog = openDialog(host);
         QVERIFY(dialog);
+        const hl::test::SentRequests sent;
         dialog->nicknameField()->lineEdit()->setText(QStringLiteral("changed"));
         dialog->cancelButton()->click();
         QTRY_VERIFY(!dialog);
-        QTest::qWait(200);
         QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("minji"));
+        // Saved the next time, the later nickname is the only write the backend gets.
+        QPointer<UserProfileScreen> again = openDialog(host);
+        QVERIFY(again);
+        again->nicknameField()->lineEdit()->setText(QStringLiteral("later"));
+        again->saveButton()->click();
+        QTRY_VERIFY(!again);
+        QCOMPARE(column(userId, QStringLiteral("user_name")), QStringLiteral("later"));
+        QCOMPARE(sent.count(QStringLiteral("PATCH"), QStringLiteral("/rest/v1/users")), 1);
     }
 };
 

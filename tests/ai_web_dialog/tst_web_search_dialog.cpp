@@ -78,9 +78,13 @@ private Q_SLOTS:
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
         const qsizetype asked = m_engine->requests().size();
         search(dialog, QStringLiteral("   "));
-        QTest::qWait(50);
         QCOMPARE(cardsOf(dialog).size(), 4);
-        QCOMPARE(m_engine->requests().size(), asked);
+        // Searched next, a real query is the next thing the engine hears.
+        search(dialog, QStringLiteral("bread"));
+        QTRY_VERIFY(m_engine->requests().size() > asked);
+        const QByteArray form = m_engine->requests().at(asked).body;
+        QVERIFY2(form.startsWith("q=bread"), form.constData());
+        QTRY_COMPARE(cardsOf(dialog).size(), 4);
     }
 
     void ticksComeBackInTickingOrder()
@@ -156,8 +160,12 @@ private Q_SLOTS:
         QVERIFY(failed->findChild<QLabel *>(QStringLiteral("resultTitle"))->font().strikeOut());
         const qsizetype fetches = m_site->requests().size();
         QTest::mouseClick(failed, Qt::LeftButton);
-        QTest::qWait(50);
-        QCOMPARE(m_site->requests().size(), fetches);
+        // Opened next, a page that loads is the next thing the site hears of.
+        QTest::mouseClick(cardsOf(dialog)[0], Qt::LeftButton);
+        QTRY_COMPARE(dialog.findChild<QLabel *>(QStringLiteral("previewTitle"))->text(),
+                     QStringLiteral("How to bake slow bread"));
+        QCOMPARE(m_site->requests().size(), fetches + 1);
+        QCOMPARE(m_site->requests().at(fetches).path, QStringLiteral("/article"));
         QVERIFY(messageBarText(dialog).isEmpty());
 
         search(dialog, QStringLiteral("bread"));

@@ -368,7 +368,8 @@ private:
 
     void toggleSpaces(std::optional<QStringList> chosen)
     {
-        hl::test::waitFor(m_panel->_toggleSpaceSearchMode([chosen] { return chosen; }));
+        hl::test::waitFor(m_panel->_toggleSpaceSearchMode(
+            [chosen]() -> QCoro::Task<std::optional<QStringList>> { co_return chosen; }));
     }
 
     QString storePdf(const QString &fileName, const QString &text)

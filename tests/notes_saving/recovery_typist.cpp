@@ -7,6 +7,7 @@
 
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
+#include "base/log/console_output.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/notes/models/note_model.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char **argv)
 {
+    const hl::ConsoleOutput consoleOutput;
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 7) {

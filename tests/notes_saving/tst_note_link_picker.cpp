@@ -1,6 +1,7 @@
 #include "features/collab/views/item_search_dropdown.h"
 #include "features/notes/views/editing/note_link_picker_dialog.h"
 #include "session_fixture.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using hl::NoteLinkPickerDialog;
 using hl::NoteModel;
@@ -95,8 +98,8 @@ private Q_SLOTS:
                               list->visualItemRect(list->item(0)).center());
         });
         QSignalSpy recorded(&fixture.session(), &hl::NoteEditorSession::relationRecorded);
-        NoteLinkPickerDialog::pickAndInsertLink(fixture.session(), offset, {open, other}, {sketch}, {manual},
-                                                &window);
+        hl::test::waitFor(NoteLinkPickerDialog::pickAndInsertLink(fixture.session(), offset, {open, other},
+                                                                  {sketch}, {manual}, &window));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // The open note is never offered.
         QCOMPARE(offered, (QStringList{QStringLiteral("note:회의록"), QStringLiteral("canvas:정원 sketch"),
@@ -111,6 +114,29 @@ private Q_SLOTS:
         QCOMPARE(operations.at(1).insertEmbed(), hl::document::Embed(embedType, linkedName));
         QCOMPARE(fixture.controller().extentOffset(), offset);
         QTRY_COMPARE(recorded.count(), 1);
+    }
+
+    // The picker goes with its window while it is open: nothing is inserted, and nothing is deleted
+    // twice.
+    void closingTheWindowUnderThePickerInsertsNothing()
+    {
+        SessionFixture fixture;
+        const NoteModel open = fixture.insertNote(QStringLiteral("열린 노트"));
+        const NoteModel other = fixture.insertNote(QStringLiteral("회의록"));
+        fixture.session().openNote(fixture.controller(), open, hl::NoteOpening::Sidebar);
+        fixture.type(0, QStringLiteral("보기 @"));
+        const int offset = fixture.session().linkPickerOffset().value_or(-1);
+        auto window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QCoro::Task<void> picking = NoteLinkPickerDialog::pickAndInsertLink(
+            fixture.session(), offset, {open, other}, {}, {}, window.get());
+        QVERIFY(window->findChild<NoteLinkPickerDialog *>());
+        window.reset();
+        hl::test::waitFor(std::move(picking));
+        QCOMPARE(fixture.controller().plainText(), QStringLiteral("보기 @열린 노트\n"));
     }
 };
 

@@ -95,14 +95,23 @@ void LongNoteLoadingTest::showsLeadingLinesThenReadsBackTheWholeNote()
         QVERIFY(shown.size() < expected.plainText().size());
         QCOMPARE(controller.textDocument()->characterCount() - 1, int(shown.size()));
 
-        QCOMPARE(controller.plainText(), expected.plainText());
-        QVERIFY(!controller.isLoading());
-        QCOMPARE(controller.length(), expected.length());
-        QVERIFY2(controller.document() == expected,
-                 qPrintable(QStringLiteral("seed %1\nexpected %2\nread     %3")
-                                .arg(seed)
-                                .arg(hl::test::printed(expected), hl::test::printed(controller.document()))));
-        QVERIFY(!controller.canUndo());
+        // Reading meanwhile gives the whole note without waiting for the worker; once the whole note
+        // is in, it reads the same.
+        for (const bool loading : {true, false}) {
+            if (!loading) {
+                QSignalSpy loaded(&controller, &RichTextController::loadFinished);
+                QVERIFY(loaded.wait(10000));
+            }
+            QCOMPARE(controller.isLoading(), loading);
+            QCOMPARE(controller.plainText(), expected.plainText());
+            QCOMPARE(controller.length(), expected.length());
+            const NoteDocument read = controller.document();
+            QVERIFY2(read == expected,
+                     qPrintable(QStringLiteral("seed %1\nexpected %2\nread     %3")
+                                    .arg(seed)
+                                    .arg(hl::test::printed(expected), hl::test::printed(read))));
+            QVERIFY(!controller.canUndo());
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/screenshot.h"
+#include "support/sent_requests.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/light_theme.h"
@@ -179,11 +180,17 @@ private Q_SLOTS:
         QPointer<hl::SignOutDialog> dialog = askToSignOut(*shown.frame);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("로그아웃 하시겠습니까?"));
+        const hl::test::SentRequests sent;
         dialog->cancelButton()->click();
         QTRY_VERIFY(!dialog);
-        QTest::qWait(200);
         QVERIFY(!shown.app.signedInUserId().isEmpty());
         QCOMPARE(location(), QStringLiteral("/command"));
+        // Confirmed the next time, the sign-out is the only one the backend gets.
+        QPointer<hl::SignOutDialog> again = askToSignOut(*shown.frame);
+        QVERIFY(again);
+        again->yesButton()->click();
+        QTRY_COMPARE(location(), QStringLiteral("/login"));
+        QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/logout")), 1);
     }
 
     void signOutMarksTheUserOfflineAndLandsOnLogin()

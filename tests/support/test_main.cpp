@@ -4,6 +4,9 @@
 // does a run with no class at all. A skipped function fails the run too: a test that cannot run here
 // has not passed. Other arguments go to QTest.
 // "--serve <name> ..." runs a registered serve mode instead: a peer process a test started.
+// The product's console lines stay plain lines on stdout throughout, as in the product, where tests read
+// them (ConsoleCapture, a child's output).
+#include "base/log/console_output.h"
 #include "fatal_signal_actions.h"
 #include "private_session_bus.h"
 #include "skip_log.h"
@@ -16,6 +19,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,10 +28,31 @@ void complain(const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// QTest::qExec, with the console lines taken back from the handler QTest installs while a class runs
+// (which would print them as its own "QINFO" lines).
+int runTestClass(QObject *object, const QStringList &arguments)
+{
+    std::vector<QByteArray> texts;
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    QTest::qInit(object, int(argv.size()), argv.data());
+    int failed = 0;
+    {
+        const hl::ConsoleOutput consoleOutput;
+        failed = QTest::qRun();
+    }
+    QTest::qCleanup();
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const hl::ConsoleOutput consoleOutput;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hearthloom-tests"));
@@ -81,7 +106,7 @@ int main(int argc, char **argv)
         }
         if (!selection.functions.isEmpty() && functions.isEmpty())
             continue;
-        failures += QTest::qExec(object.get(), QStringList{app.arguments().value(0)} +
+        failures += runTestClass(object.get(), QStringList{app.arguments().value(0)} +
                                                    skipLog.optionsFor(name) + functions);
         fatalSignalActions.restore();
         skips += skipLog.skipsOf(name);

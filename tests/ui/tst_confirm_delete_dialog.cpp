@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -60,22 +59,17 @@ private Q_SLOTS:
     void answers_data()
     {
         QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("awaited");
         QTest::addColumn<bool>("expected");
-        for (const bool awaited : {true, false}) {
-            const char *how = awaited ? "awaited" : "blocking";
-            QTest::addRow("%s: 삭제", how) << Answer::Delete << awaited << true;
-            QTest::addRow("%s: 취소", how) << Answer::Cancel << awaited << false;
-            QTest::addRow("%s: Esc", how) << Answer::Escape << awaited << false;
-            QTest::addRow("%s: window closed", how) << Answer::CloseWindow << awaited << false;
-            QTest::addRow("%s: parent destroyed", how) << Answer::ParentGone << awaited << false;
-        }
+        QTest::addRow("삭제") << Answer::Delete << true;
+        QTest::addRow("취소") << Answer::Cancel << false;
+        QTest::addRow("Esc") << Answer::Escape << false;
+        QTest::addRow("window closed") << Answer::CloseWindow << false;
+        QTest::addRow("parent destroyed") << Answer::ParentGone << false;
     }
 
     void answers()
     {
         QFETCH(Answer, answer);
-        QFETCH(bool, awaited);
         QFETCH(bool, expected);
 
         auto parent = std::make_unique<QWidget>();
@@ -83,29 +77,17 @@ private Q_SLOTS:
         parent->show();
         const QString title = QStringLiteral("노트 삭제");
         const QString body = QStringLiteral("이 노트를 삭제하시겠습니까?");
-        QPointer<hl::ConfirmDeleteDialog> seen;
         std::optional<bool> result;
 
-        if (awaited) {
-            QCoro::connect(hl::ConfirmDeleteDialog::ask(parent.get(), title, body), this,
-                           [&result](bool confirmed) { result = confirmed; });
-            seen = parent->findChild<hl::ConfirmDeleteDialog *>();
-            QVERIFY(seen);
-            QVERIFY(seen->isVisible());
-            QVERIFY(!result);
-            give(answer, seen, parent);
-            QTRY_VERIFY(result.has_value());
-        } else {
-            bool shown = false;
-            QTimer::singleShot(0, this, [&] {
-                seen = parent->findChild<hl::ConfirmDeleteDialog *>();
-                shown = seen && seen->isVisible();
-                if (seen)
-                    give(answer, seen, parent);
-            });
-            result = hl::ConfirmDeleteDialog::askBlocking(parent.get(), title, body);
-            QVERIFY2(shown, "the dialog never showed");
-        }
+        QCoro::connect(hl::ConfirmDeleteDialog::ask(parent.get(), title, body), this,
+                       [&result](bool confirmed) { result = confirmed; });
+        const QPointer<hl::ConfirmDeleteDialog> seen = parent->findChild<hl::ConfirmDeleteDialog *>();
+        QVERIFY(seen);
+        QVERIFY(seen->isVisible());
+        QCOMPARE(seen->windowModality(), Qt::WindowModal);
+        QVERIFY(!result);
+        give(answer, seen, parent);
+        QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, expected);
         QTRY_VERIFY2(seen.isNull(), "the dialog outlived its answer");
     }

@@ -7,21 +7,23 @@ namespace hl {
 
 namespace {
 
-QCoro::Task<void> runReportingFailure(QCoro::Task<void> task, QString failureLine)
+// `area` outlives the task: each is a static of its library.
+QCoro::Task<void> runReportingFailure(const QLoggingCategory &area, QCoro::Task<void> task,
+                                      QString failureLine)
 {
     try {
         co_await task;
     } catch (...) {
-        printLine(failureLine + errorText(std::current_exception()));
+        printLine(area, failureLine + errorText(std::current_exception()));
     }
 }
 
 } // namespace
 
-void spawn(QCoro::Task<void> task, QString failureLine)
+void spawn(const QLoggingCategory &area, QCoro::Task<void> task, QString failureLine)
 {
     // Dropping the returned task detaches it: QCoro frees the frame when the coroutine ends.
-    runReportingFailure(std::move(task), std::move(failureLine));
+    runReportingFailure(area, std::move(task), std::move(failureLine));
 }
 
 } // namespace hl

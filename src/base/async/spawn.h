@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/log/console.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -8,10 +10,16 @@
 namespace hl {
 
 // Runs `task` without anyone awaiting it: work started "in the background". A failure does not escape;
-// the console gets `failureLine` followed by the error text, e.g.
+// the console gets `failureLine` followed by the error text, in `area`.
+void spawn(const QLoggingCategory &area, QCoro::Task<void> task, QString failureLine);
+
+// The same in the caller's logging area, e.g.
 //     hl::spawn(saveDraft(), QStringLiteral("Error saving note on route exit: "));
 // The task keeps running after the caller returns, so it must own (or check) everything it touches.
-void spawn(QCoro::Task<void> task, QString failureLine);
+static inline void spawn(QCoro::Task<void> task, QString failureLine)
+{
+    spawn(logArea(), std::move(task), std::move(failureLine));
+}
 
 namespace detail {
 
@@ -25,9 +33,9 @@ QCoro::Task<void> discardResult(QCoro::Task<T> task)
 
 // The same for a task with a result, which is dropped.
 template<typename T>
-requires(!std::is_void_v<T>) void spawn(QCoro::Task<T> task, QString failureLine)
+requires(!std::is_void_v<T>) static void spawn(QCoro::Task<T> task, QString failureLine)
 {
-    spawn(detail::discardResult(std::move(task)), std::move(failureLine));
+    spawn(logArea(), detail::discardResult(std::move(task)), std::move(failureLine));
 }
 
 } // namespace hl

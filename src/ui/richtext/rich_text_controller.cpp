@@ -1,11 +1,13 @@
 #include "ui/richtext/rich_text_controller.h"
 
+#include "document/normalized_document.h"
 #include "ui/richtext/document_loader.h"
 #include "ui/richtext/document_reader.h"
 #include "ui/richtext/document_writer.h"
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/line_attributes.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -103,14 +105,12 @@ RichTextController::RichTextController(QObject *parent) : QObject(parent)
 
 RichTextController::~RichTextController()
 {
-    // The worker's document must not outlive us on its way to this thread.
-    m_loading.waitForFinished();
+    abandonLoading();
 }
 
 void RichTextController::setDocument(const document::NoteDocument &document)
 {
-    m_loading.waitForFinished();
-    m_pending.reset();
+    abandonLoading();
     std::optional<document::NoteDocument> leading = leadingLines(document, kLeadingLines, kLeadingCharacters);
     if (!leading) {
         install(buildDocument(document, m_style));
@@ -124,13 +124,26 @@ void RichTextController::setDocument(const document::NoteDocument &document)
         loaded->text->moveToThread(home);
         return loaded;
     }));
-    m_pending = document;
+    m_pending = document::normalized(document);
     install(buildDocument(*leading, m_style));
+}
+
+void RichTextController::abandonLoading()
+{
+    if (!m_pending)
+        return;
+    // Nobody waits for it: the worker finishes on its own, and its text document, which lives on this
+    // thread, is dropped here once handed over.
+    m_loading.future().then(QCoreApplication::instance(),
+                            [](std::shared_ptr<LoadedDocument> loaded) { loaded->text.reset(); });
+    m_loading.setFuture({});
+    m_pending.reset();
 }
 
 void RichTextController::finishLoading() const
 {
-    // Logically const: the content a caller reads is the same before and after the swap.
+    // Logically const: the content a caller reads is the same before and after the swap. The one wait
+    // for the worker: an edit needs the whole note in the text document now.
     auto *self = const_cast<RichTextController *>(this);
     if (!self->m_pending)
         return;
@@ -169,21 +182,25 @@ void RichTextController::install(LoadedDocument loaded, int anchor, int position
     Q_EMIT selectionChanged();
 }
 
+// While the whole note loads, reading needs no wait: nothing changes the note before it is in.
 document::NoteDocument RichTextController::document() const
 {
-    finishLoading();
+    if (m_pending)
+        return *m_pending;
     return readDocument(*m_document, m_carried);
 }
 
 QString RichTextController::plainText() const
 {
-    finishLoading();
+    if (m_pending)
+        return m_pending->plainText();
     return richtext::plainText(*m_document);
 }
 
 int RichTextController::length() const
 {
-    finishLoading();
+    if (m_pending)
+        return int(m_pending->length());
     return m_document->characterCount();
 }
 

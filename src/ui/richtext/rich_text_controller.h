@@ -22,9 +22,9 @@ namespace hl::richtext {
 // Every change, made here or typed into an editor showing this controller, is in document().
 //
 // A long note loads in two steps so that its first screen shows at once: its first lines are put in
-// read-only, and the whole note is built on a worker thread and swapped in when it is ready.
-// Whatever reads or changes the content waits for the whole note first (finishLoading()); an editor
-// calls that before it lets typing reach the text.
+// read-only, and the whole note is built on a worker thread and swapped in when it is ready. Reading
+// the content meanwhile reads the whole note without waiting; whatever changes it waits for the whole
+// note first (finishLoading()), and an editor calls that before it lets typing reach the text.
 class RichTextController : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,7 @@ public:
     // Whether only the first lines of a long note are in yet.
     bool isLoading() const { return m_pending.has_value(); }
     // Waits for the whole note and swaps it in (keeping the caret); does nothing once it is in.
+    // Replacing or destroying the controller meanwhile never waits.
     void finishLoading() const;
     // True while the whole note replaces its first lines (during that documentReplaced()).
     bool isCompletingLoad() const { return m_completingLoad; }
@@ -106,6 +107,7 @@ Q_SIGNALS:
 private:
     void install(LoadedDocument loaded, int anchor = 0, int position = 0);
     void swapInLoaded();
+    void abandonLoading();
     void applyInline(int start, int end, const QString &key, const QJsonValue &value);
     void applyLine(int start, int end, const std::function<QJsonObject(const QJsonObject &)> &change);
     void restyleBlock(const QTextBlock &block, const QJsonObject &lineAttributes);
@@ -116,7 +118,8 @@ private:
     QTextCursor m_cursor;
     CarriedOperations m_carried;
     bool m_readOnly = false;
-    // While a long note loads: the note, and the worker building its text document.
+    // While a long note loads: the note (normalised, as read back), and the worker building its text
+    // document.
     std::optional<document::NoteDocument> m_pending;
     bool m_completingLoad = false;
     QFutureWatcher<std::shared_ptr<LoadedDocument>> m_loading;

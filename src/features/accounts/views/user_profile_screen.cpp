@@ -7,6 +7,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/accounts/views/profile_avatar.h"
 #include "features/accounts/views/validated_field.h"
+#include "ui/await_dialog.h"
 #include "ui/busy_button.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
@@ -39,11 +40,17 @@ enum Page { LoadingPage, ErrorPage, ProfilePage };
 
 QCoro::Task<std::optional<QString>> pickFromPictures(QWidget *parent)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(parent, QStringLiteral("프로필 사진"),
-                                     QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
-    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    auto *dialog = new QFileDialog(parent, QStringLiteral("프로필 사진"),
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QFileDialog> picker(dialog);
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(dialog);
+    if (result != QDialog::Accepted || !picker || picker->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return picker->selectedFiles().constFirst();
 }
 
 // The loaded profile, or none while there is none (loading, failed).

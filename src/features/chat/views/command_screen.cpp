@@ -13,6 +13,7 @@
 #include "features/chat/views/message_list.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/spaces/views/space_screen_dialog.h"
+#include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +43,7 @@ QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<QWidget> parent)
     auto *dialog = new SpaceScreenDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<SpaceScreenDialog> guard(dialog);
-    dialog->open();
-    const auto result = co_await qCoro(dialog, &QDialog::finished);
+    const auto result = co_await awaitDialog(dialog);
     if (!guard || result != QDialog::Accepted)
         co_return std::nullopt;
     co_return QStringList(*guard->selectedSpaceIds());

@@ -8,6 +8,7 @@
 #include "features/ai/view_models/web_content_notifier.h"
 #include "features/ai/views/web_search_dialog.h"
 #include "features/chat/views/external_link.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -21,8 +22,6 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 namespace hl {
 
@@ -216,8 +215,7 @@ QCoro::Task<void> WebContentPanel::openWebSearch()
     const QPointer<WebContentPanel> self(this);
     const QPointer<WebSearchDialog> dialog = new WebSearchDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int outcome = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int outcome = co_await awaitDialog(dialog);
     std::optional<QList<WebSearchResult>> results;
     if (outcome == QDialog::Accepted && dialog)
         results = dialog->selectedResults();

@@ -309,7 +309,7 @@ QCoro::Task<void> NoteChatViewModel::_toggleSpaceSearchMode(SpacePicker pickSpac
         m_isSpaceSearchMode = false;
     } else {
         // A copy: another screen's picker empties its shared list, which must not empty this choice.
-        const std::optional<QStringList> chosen = pickSpaces();
+        const std::optional<QStringList> chosen = co_await pickSpaces();
         if (!chosen || chosen->isEmpty())
             co_return;
         m_selectedSpaceIds = *chosen;

@@ -40,7 +40,7 @@ public:
     enum class ContextType { note, pdf, none };
     enum class BarTone { Plain, Success, Failure };
     // Shows the space picker; none when it was dismissed.
-    using SpacePicker = std::function<std::optional<QStringList>()>;
+    using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
 
     static const QString defaultModel;
 

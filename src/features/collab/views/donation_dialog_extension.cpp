@@ -1,15 +1,13 @@
 #include "features/collab/views/donation_dialog_extension.h"
 
 #include "features/collab/views/donation_dialog.h"
+#include "ui/await_dialog.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
-
-#include <coroutine>
 
 namespace hl {
 
@@ -63,37 +61,6 @@ private:
     QPointer<QDialog> m_dialog;
 };
 
-// Resumes the opener once the dialog has closed or been destroyed. Resuming is posted, so the opener
-// never continues inside the dialog's (or its window's) teardown.
-class DonationDialogClosed
-{
-public:
-    explicit DonationDialogClosed(QDialog *dialog) : m_dialog(dialog) {}
-
-    bool await_ready() const noexcept { return m_dialog.isNull(); }
-
-    void await_suspend(std::coroutine_handle<> opener)
-    {
-        m_finished = QObject::connect(m_dialog, &QDialog::finished, [this, opener] { settle(opener); });
-        m_destroyed = QObject::connect(m_dialog, &QObject::destroyed, [this, opener] { settle(opener); });
-    }
-
-    void await_resume() const noexcept {}
-
-private:
-    void settle(std::coroutine_handle<> opener)
-    {
-        QObject::disconnect(m_finished);
-        QObject::disconnect(m_destroyed);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [opener] { opener.resume(); }, Qt::QueuedConnection);
-    }
-
-    QPointer<QDialog> m_dialog;
-    QMetaObject::Connection m_finished;
-    QMetaObject::Connection m_destroyed;
-};
-
 } // namespace
 
 QCoro::Task<void> DonationDialogExtension::showDonationDialog(QWidget *context, QString creatorId,
@@ -110,7 +77,7 @@ QCoro::Task<void> DonationDialogExtension::showDonationDialog(QWidget *context, 
     barrier->raise();
     dialog->show();
     dialog->setFocus();
-    co_await DonationDialogClosed(dialog);
+    co_await awaitDialog(dialog);
 }
 
 } // namespace hl

@@ -11,6 +11,7 @@
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "features/collab/views/url_sources_dialog.h"
 #include "features/spaces/views/space_screen_dialog.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
@@ -134,9 +135,7 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
         },
         [this, viewModel] {
             const QPointer<NoteChatPanel> self(this);
-            spawn(viewModel->_toggleSpaceSearchMode([self]() -> std::optional<QStringList> {
-                return self ? self->pickSpaces() : std::nullopt;
-            }),
+            spawn(viewModel->_toggleSpaceSearchMode([self] { return pickSpaces(self); }),
                   QStringLiteral("Error switching space search: "));
         },
         m_viewModel->_getContextDisplayName(), m_viewModel->_isPdfContext(), m_body);
@@ -304,12 +303,18 @@ void NoteChatPanel::_showNoteReferencesDialog(const ChatResponseWithNotes &noteD
     dialog->open();
 }
 
-std::optional<QStringList> NoteChatPanel::pickSpaces()
+QCoro::Task<std::optional<QStringList>> NoteChatPanel::pickSpaces(QPointer<NoteChatPanel> panel)
 {
-    SpaceScreenDialog picker(this);
-    if (picker.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return *picker.selectedSpaceIds();
+    if (!panel)
+        co_return std::nullopt;
+    auto *picker = new SpaceScreenDialog(panel);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SpaceScreenDialog> guard(picker);
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(picker);
+    if (result != QDialog::Accepted || !guard)
+        co_return std::nullopt;
+    co_return QStringList(*guard->selectedSpaceIds());
 }
 
 void NoteChatPanel::copyAnswer(const QString &text)

@@ -3,6 +3,7 @@
 #include "features/collab/view_models/note_chat_view_model.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -58,7 +59,9 @@ private:
     void placeInput();
     void showBar(const QString &text, int milliseconds, NoteChatViewModel::BarTone tone);
     void copyAnswer(const QString &text);
-    std::optional<QStringList> pickSpaces();
+    // The space picker as a dialog of the panel: the ids chosen, or none when it was dismissed or the
+    // panel went away meanwhile.
+    static QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<NoteChatPanel> panel);
 
     ProviderContainer &m_providers;
     std::shared_ptr<NoteChatViewModel> m_viewModel;

@@ -174,8 +174,9 @@ void NoteScreen::openLinkPicker()
     if (!offset)
         return;
     const NoteWorkspaceState state = m_providers.read(noteWorkspaceProvider).value();
-    NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases, state.pdfDocuments,
-                                            this);
+    spawn(NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases,
+                                                  state.pdfDocuments, this),
+          QStringLiteral("Error inserting link: "));
 }
 
 QCoro::Task<void> NoteScreen::followNoteLink(QString name)

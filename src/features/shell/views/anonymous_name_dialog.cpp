@@ -1,6 +1,6 @@
 #include "features/shell/views/anonymous_name_dialog.h"
 
-#include "features/shell/views/dialog_closed.h"
+#include "ui/await_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,8 +95,7 @@ QCoro::Task<std::optional<QString>> AnonymousNameDialog::ask(QWidget *parent)
     // Taken when accepted: by the time the caller resumes, the dialog may already be deleted.
     auto chosen = std::make_shared<std::optional<QString>>();
     connect(dialog, &QDialog::accepted, dialog, [dialog, chosen] { *chosen = dialog->name(); });
-    dialog->open();
-    co_await DialogClosed(dialog);
+    co_await awaitDialog(dialog);
     co_return *chosen;
 }
 

@@ -7,7 +7,6 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
-#include "features/shell/views/dialog_closed.h"
 #include "features/spaces/view_models/space_file_presentation.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/note_content_dialog.h"
@@ -16,6 +15,7 @@
 #include "features/spaces/views/space_members_dialog.h"
 #include "features/spaces/views/space_person_row.h"
 #include "ui/activity_spinner.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -107,8 +107,7 @@ QCoro::Task<bool> confirmOpening(QWidget *parent, QString fileName)
         QMessageBox::Open | QMessageBox::Cancel, parent);
     box->setObjectName(QStringLiteral("openFileConfirmation"));
     box->setDefaultButton(QMessageBox::Cancel);
-    box->open();
-    co_await DialogClosed(box);
+    co_await awaitDialog(box);
     const bool agreed = box && box->clickedButton() == box->button(QMessageBox::Open);
     if (box)
         box->deleteLater();

@@ -4,12 +4,12 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/shell/views/dialog_closed.h"
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
+#include "ui/await_dialog.h"
 #include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -368,8 +368,7 @@ QCoro::Task<void> SpaceEditContentTab::showAddNoteDialog()
             chosen.append(note);
         dialog->render();
     });
-    dialog->open();
-    co_await DialogClosed(dialog);
+    co_await awaitDialog(dialog);
     if (!self || !dialog)
         co_return;
     if (dialog->result() == QDialog::Accepted && !m_busy)

@@ -7,11 +7,11 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/notes/repo/note_repository.h"
-#include "features/shell/views/dialog_closed.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/space_edit_content_tab.h"
 #include "features/spaces/views/space_edit_info_tab.h"
+#include "ui/await_dialog.h"
 #include "ui/busy_button.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
@@ -122,8 +122,7 @@ SpaceEditDialog::~SpaceEditDialog() = default;
 QCoro::Task<bool> SpaceEditDialog::edit(QWidget *parent, SpaceModel space)
 {
     QPointer<SpaceEditDialog> dialog = new SpaceEditDialog(parent, std::move(space));
-    dialog->open();
-    co_await DialogClosed(dialog);
+    co_await awaitDialog(dialog);
     const bool saved = dialog && dialog->result() == QDialog::Accepted;
     if (dialog)
         dialog->deleteLater();

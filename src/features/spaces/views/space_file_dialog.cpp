@@ -14,6 +14,7 @@
 #include "features/spaces/views/note_selection_dialog.h"
 #include "features/spaces/views/pending_content_row.h"
 #include "features/spaces/views/youtube_url_dialog.h"
+#include "ui/await_dialog.h"
 #include "ui/busy_button.h"
 #include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
@@ -188,8 +189,7 @@ SpaceContentStep SpaceFileDialog::contentStep()
 {
     return [](QWidget *parent, SpaceInfo info) -> QCoro::Task<std::optional<QJsonObject>> {
         const QPointer<SpaceFileDialog> dialog = new SpaceFileDialog(std::move(info), parent);
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_await awaitDialog(dialog);
         if (!dialog)
             co_return std::nullopt;
         const std::optional<QJsonObject> result = dialog->result();
@@ -377,8 +377,7 @@ QCoro::Task<void> SpaceFileDialog::_showAddYouTubeDialog()
         co_return;
     const QPointer<SpaceFileDialog> self(this);
     const QPointer<YouTubeUrlDialog> dialog = new YouTubeUrlDialog(_youtubeUrlController, this);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int answer = co_await awaitDialog(dialog);
     if (!self)
         co_return;
     if (dialog)
@@ -484,8 +483,7 @@ QCoro::Task<void> SpaceFileDialog::_showConfirmExitDialog()
     leave->setObjectName(QStringLiteral("cancelAndLeave"));
     leave->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     box->setDefaultButton(stay);
-    box->open();
-    co_await qCoro(box.data(), &QMessageBox::finished);
+    co_await awaitDialog(box);
     if (!self)
         co_return;
     m_confirming = false;

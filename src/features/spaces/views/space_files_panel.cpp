@@ -14,6 +14,7 @@
 #include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/text_icon.h"
 #include "ui/activity_spinner.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -33,8 +34,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 
@@ -345,8 +344,7 @@ QCoro::Task<void> SpaceFilesPanel::searchWebSources()
 {
     const QPointer<SpaceFilesPanel> self(this);
     const QPointer<WebSearchDialog> dialog = new WebSearchDialog(this);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int answer = co_await awaitDialog(dialog);
     if (!self || !dialog)
         co_return;
     const QList<WebSearchResult> results = dialog->selectedResults();
@@ -461,10 +459,15 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw AppException(QStringLiteral("파일을 쓸 수 없습니다: ") + path);
         if (!documentExtensions.contains(QFileInfo(baseName).suffix().toLower())) {
-            const auto answer = QMessageBox::question(
-                this, QStringLiteral("파일 열기"),
-                QStringLiteral("%1 파일은 문서가 아닙니다. 그래도 여시겠습니까?").arg(baseName));
-            if (!self || answer != QMessageBox::Yes)
+            const QPointer<QMessageBox> box = new QMessageBox(
+                QMessageBox::Question, QStringLiteral("파일 열기"),
+                QStringLiteral("%1 파일은 문서가 아닙니다. 그래도 여시겠습니까?").arg(baseName),
+                QMessageBox::Yes | QMessageBox::No, this);
+            co_await awaitDialog(box);
+            const bool agreed = box && box->clickedButton() == box->button(QMessageBox::Yes);
+            if (box)
+                box->deleteLater();
+            if (!self || !agreed)
                 co_return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -3,6 +3,7 @@
 #include "features/collab/views/item_search_dropdown.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/services/note_link_targets.h"
+#include "ui/await_dialog.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -72,10 +73,9 @@ NoteLinkPickerDialog::NoteLinkPickerDialog(const QList<NoteModel> &notes, const 
     }
 }
 
-void NoteLinkPickerDialog::pickAndInsertLink(NoteEditorSession &session, int offset,
-                                             const QList<NoteModel> &notes,
-                                             const QList<CanvasModel> &canvases,
-                                             const QList<QJsonObject> &pdfs, QWidget *parent)
+QCoro::Task<void> NoteLinkPickerDialog::pickAndInsertLink(NoteEditorSession &session, int offset,
+                                                          QList<NoteModel> notes, QList<CanvasModel> canvases,
+                                                          QList<QJsonObject> pdfs, QWidget *parent)
 {
     const std::optional<NoteModel> open = session.openedNote();
     QList<NoteModel> others;
@@ -84,10 +84,14 @@ void NoteLinkPickerDialog::pickAndInsertLink(NoteEditorSession &session, int off
             others.append(note);
     }
     const QPointer<NoteEditorSession> guard(&session);
-    NoteLinkPickerDialog dialog(others, canvases, pdfs, parent);
-    if (dialog.exec() != QDialog::Accepted || !guard || !dialog.chosen())
-        return;
-    const SearchableItem item = *dialog.chosen();
+    auto *dialog = new NoteLinkPickerDialog(others, canvases, pdfs, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<NoteLinkPickerDialog> picker(dialog);
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(dialog);
+    if (result != QDialog::Accepted || !guard || !picker || !picker->chosen())
+        co_return;
+    const SearchableItem item = *picker->chosen();
     const std::optional<NoteLinkKind> kind = linkKindOfPickerType(item.type);
     if (kind)
         session.insertLink(*kind, NoteLinkTarget{item.id, item.fileName}, offset);

@@ -4,6 +4,7 @@
 #include "features/collab/models/searchable_item.h"
 #include "features/notes/models/note_model.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -27,11 +28,12 @@ public:
     std::optional<SearchableItem> chosen() const { return m_chosen; }
     ItemSearchDropdown *picker() const { return m_picker; }
 
-    // Opens the picker for the "@" before `offset` in the session's open note and inserts the chosen
-    // link there; closing without a choice leaves the "@".
-    static void pickAndInsertLink(NoteEditorSession &session, int offset, const QList<NoteModel> &notes,
-                                  const QList<CanvasModel> &canvases, const QList<QJsonObject> &pdfs,
-                                  QWidget *parent);
+    // Opens the picker for the "@" before `offset` in the session's open note and, once it is closed,
+    // inserts the chosen link there; closing without a choice leaves the "@". Nothing happens if the
+    // session goes away meanwhile.
+    static QCoro::Task<void> pickAndInsertLink(NoteEditorSession &session, int offset, QList<NoteModel> notes,
+                                               QList<CanvasModel> canvases, QList<QJsonObject> pdfs,
+                                               QWidget *parent);
 
 private:
     ItemSearchDropdown *m_picker;

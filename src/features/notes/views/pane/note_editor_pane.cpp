@@ -16,6 +16,7 @@
 #include "features/notes/views/pane/note_info_row.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "router/navigator_provider.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/image_store.h"
@@ -31,8 +32,6 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <qcorosignal.h>
 
 namespace hl {
 
@@ -238,8 +237,7 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
         co_return;
     const QPointer<NoteEditorPane> self(this);
     QPointer<CreateMergeRequestDialog> dialog = new CreateMergeRequestDialog(this);
-    dialog->open();
-    co_await qCoro(dialog.get(), &QDialog::finished);
+    co_await awaitDialog(dialog);
     if (!self || !dialog)
         co_return;
     const std::optional<QMap<QString, QString>> values = dialog->values();
@@ -262,8 +260,7 @@ QCoro::Task<void> NoteEditorPane::_showMergeRequests()
 {
     const QPointer<NoteEditorPane> self(this);
     QPointer<MergeRequestListScreen> list = new MergeRequestListScreen(m_viewModel->noteId(), false, this);
-    list->open();
-    const int result = co_await qCoro(list.get(), &QDialog::finished);
+    const int result = co_await awaitDialog(list);
     if (list)
         list->deleteLater();
     if (!self || result != QDialog::Accepted)
