@@ -1,3 +1,4 @@
+#include "base/error/app_exception.h"
 #include "features/spaces/models/space_model.h"
 #include "features/spaces/repo/spaces_repository.h"
 #include "support/async_wait.h"
@@ -8,6 +9,8 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+
+#include <optional>
 
 using hl::SpaceModel;
 using hl::test::LocalBackend;
@@ -228,6 +231,45 @@ private Q_SLOTS:
         const QJsonArray files = hl::test::waitFor(alice.repository().getSpaceFileInfos(space));
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first().toObject().value(QStringLiteral("file_id")).toString(), QStringLiteral("f2"));
+    }
+
+    // A deletion that fails at any step says so and leaves the file listed, never half-done in silence.
+    void aFailedFileDeletionThrowsAndKeepsTheRow_data()
+    {
+        QTest::addColumn<QString>("privilege");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("byOwner");
+        QTest::addColumn<bool>("objectKept");
+        QTest::newRow("look-up refused")
+            << QStringLiteral("select") << QStringLiteral("public.space_files") << true << true;
+        QTest::newRow("chunk deletion refused")
+            << QStringLiteral("delete") << QStringLiteral("public.space_documents") << true << false;
+        QTest::newRow("row the caller may not delete") << QString() << QString() << false << true;
+    }
+    void aFailedFileDeletionThrowsAndKeepsTheRow()
+    {
+        QFETCH(QString, privilege);
+        QFETCH(QString, table);
+        QFETCH(bool, byOwner);
+        QFETCH(bool, objectKept);
+        SpacesUser alice(QStringLiteral("alice"));
+        SpacesUser bob(QStringLiteral("bob"));
+        const QString space =
+            alice.createSpace({.title = QStringLiteral("Docs"), .visibility = QStringLiteral("public")});
+        const QString storageId = alice.storageIdOf(space);
+        alice.addFile(space, QStringLiteral("f1"), QStringLiteral("a.txt"));
+        addChunk(space, QStringLiteral("f1"));
+        SpacesUser &caller = byOwner ? alice : bob;
+        {
+            std::optional<RefusedPrivilege> refused;
+            if (!privilege.isEmpty())
+                refused.emplace(privilege, table);
+            QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(caller.repository().deleteSpaceFile(
+                                                           space, storageId, QStringLiteral("f1"))));
+        }
+        QCOMPARE(rowsOf(QStringLiteral("space_files"), space), 1);
+        QCOMPARE(rowsOf(QStringLiteral("space_documents"), space), 1);
+        QCOMPARE(objectsIn(storageId).size(), objectKept ? 1 : 0);
     }
 
     void membersComeWithTheirProfiles()
