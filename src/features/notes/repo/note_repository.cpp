@@ -208,7 +208,9 @@ QCoro::Task<void> NoteRepository::createNoteRelation(NoteRelationModel relation)
     try {
         co_await table(relationsTable).insert(relation.toJson());
     } catch (const std::exception &) {
+        // A link without its row is missing from the graph and the quote count: the caller says so.
         printLine(QStringLiteral("Error ... can't update..") + currentErrorText());
+        throw;
     }
 }
 

@@ -57,7 +57,7 @@ public:
     // ---- Links ----
     // The user's links from or to the note.
     QCoro::Task<QList<NoteRelationModel>> getRelationsNote(QString noteId, QString userId) const;
-    // Never fails towards the caller; a failure is only printed.
+    // A failure is printed, then passed on.
     QCoro::Task<void> createNoteRelation(NoteRelationModel relation) const;
     // How many links point at the note. A failure is printed, then passed on.
     QCoro::Task<qint64> getQuotesCount(QString noteId) const;
