@@ -158,9 +158,9 @@ private Q_SLOTS:
             alice.repository().insertNote(newNote(alice, QStringLiteral("shared"), 1, true)));
         hl::NoteRepository &requests = bob.repository();
         const NoteModel note = hl::test::waitFor(requests.getNote(noteId));
-        const QString snapshot = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
-        const QString first = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
-        const QString second = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
+        const QString snapshot = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
+        const QString first = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
+        const QString second = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
         hl::test::waitFor(requests.createMergeRequest(bob.id(), QStringLiteral("d"), first, noteId, snapshot,
                                                       QStringLiteral("older")));
         QTest::qWait(20);

@@ -280,8 +280,8 @@ QCoro::Task<void> NoteRepository::deleteFolder(QString folderId, QString userId)
 
 // ---- Fork snapshots and merge requests ----
 
-QCoro::Task<std::optional<QString>> NoteRepository::createFork(NoteModel note, QString creatorId,
-                                                               std::optional<QString> originalNoteId) const
+QCoro::Task<QString> NoteRepository::createFork(NoteModel note, QString creatorId,
+                                                std::optional<QString> originalNoteId) const
 {
     try {
         const QDateTime createdAt = QDateTime::currentDateTime();
@@ -301,7 +301,7 @@ QCoro::Task<std::optional<QString>> NoteRepository::createFork(NoteModel note, Q
         co_return requiredId(row, forksTable);
     } catch (const std::exception &) {
         printLine(QStringLiteral("Error creating fork: ") + currentErrorText());
-        co_return std::nullopt;
+        throw;
     }
 }
 
