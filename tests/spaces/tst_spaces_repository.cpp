@@ -8,6 +8,7 @@
 #include "support/spaces/spaces_user.h"
 #include "support/test_registry.h"
 
+#include <QHash>
 #include <QTest>
 
 #include <optional>
@@ -100,6 +101,30 @@ private Q_SLOTS:
 
         // Not a member: only the public space.
         QCOMPARE(idsOf(hl::test::waitFor(eve.repository().getUserSpaces(eve.id()))), QStringList{open});
+    }
+
+    // Where a space is listed, one none of whose files could be processed says so.
+    void listedSpacesSayWhenEveryFileFailed()
+    {
+        SpacesUser alice(QStringLiteral("alice"));
+        const QString failed = alice.createSpace({.title = QStringLiteral("Failed")});
+        const QString partly = alice.createSpace({.title = QStringLiteral("Partly")});
+        const QString empty = alice.createSpace({.title = QStringLiteral("Empty")});
+        alice.addFile(failed, QStringLiteral("f1"), QStringLiteral("a.txt"));
+        alice.addFile(failed, QStringLiteral("f2"), QStringLiteral("b.txt"));
+        alice.addFile(partly, QStringLiteral("p1"), QStringLiteral("c.txt"));
+        alice.addFile(partly, QStringLiteral("p2"), QStringLiteral("d.txt"));
+        LocalBackend::instance().sql(QStringLiteral(
+            "update public.space_files set status = 'error' where file_id in ('f1', 'f2', 'p2')"));
+
+        QHash<QString, QString> failures;
+        for (const SpaceModel &space : hl::test::waitFor(alice.repository().getUserSpaces(alice.id())))
+            failures.insert(space.id, space.toDisplayMap().failure);
+        QCOMPARE(failures.value(failed), QStringLiteral("처리 실패"));
+        QCOMPARE(failures.value(partly), QString());
+        QCOMPARE(failures.value(empty), QString());
+        QVERIFY(hl::test::waitFor(alice.repository().getSpaceById(failed)).ingestionFailed());
+        QVERIFY(!hl::test::waitFor(alice.repository().getSpaceById(partly)).ingestionFailed());
     }
 
     void aFailedQueryIsAnErrorNotAnEmptyList()

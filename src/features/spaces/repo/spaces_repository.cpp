@@ -117,7 +117,7 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
                                           .neq(QStringLiteral("owner_id"), userId);
         for (const QJsonValue &row : publicRows)
             rows.append(row);
-        co_return co_await withMembers(rows);
+        co_return co_await withMembersAndFiles(rows);
     } catch (const std::exception &) {
         printLine(QStringLiteral("공간 목록 조회 오류: ") + currentErrorText());
         throw;
@@ -130,7 +130,7 @@ QCoro::Task<SpaceModel> SpacesRepository::getSpaceById(QString spaceId) const
         const QJsonObject row =
             co_await client().from(spacesTable).select().eq(QStringLiteral("id"), spaceId).single();
         const QJsonArray rows{row};
-        const QList<SpaceModel> spaces = co_await withMembers(rows);
+        const QList<SpaceModel> spaces = co_await withMembersAndFiles(rows);
         co_return spaces.first();
     } catch (const std::exception &) {
         printLine(QStringLiteral("공간 상세 정보 조회 오류: ") + currentErrorText());
@@ -138,12 +138,13 @@ QCoro::Task<SpaceModel> SpacesRepository::getSpaceById(QString spaceId) const
     }
 }
 
-QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembers(QJsonArray rows) const
+QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembersAndFiles(QJsonArray rows) const
 {
     QStringList spaceIds;
     for (const QJsonValue &row : rows)
         spaceIds.append(idOf(row, u"id"));
     QHash<QString, QJsonArray> membersById;
+    QHash<QString, QJsonArray> fileStatusesById;
     for (const QVariantList &ids : inChunks(spaceIds)) {
         const QJsonArray members = co_await client()
                                        .from(membersTable)
@@ -151,12 +152,21 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembers(QJsonArray rows) co
                                        .inFilter(QStringLiteral("space_id"), ids);
         for (const QJsonValue &member : members)
             membersById[idOf(member, u"space_id")].append(idOf(member, u"user_id"));
+        // A space whose every file failed must not pass for a good one where it is listed.
+        const QJsonArray files = co_await client()
+                                     .from(filesTable)
+                                     .select(QStringLiteral("space_id,status"))
+                                     .inFilter(QStringLiteral("space_id"), ids);
+        for (const QJsonValue &file : files)
+            fileStatusesById[idOf(file, u"space_id")].append(file[u"status"]);
     }
     QList<SpaceModel> spaces;
     spaces.reserve(rows.size());
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();
-        row.insert(QStringLiteral("members"), membersById.value(idOf(value, u"id")));
+        const QString id = idOf(value, u"id");
+        row.insert(QStringLiteral("members"), membersById.value(id));
+        row.insert(QStringLiteral("file_statuses"), fileStatusesById.value(id));
         spaces.append(SpaceModel::fromJson(row));
     }
     co_return spaces;

@@ -71,8 +71,8 @@ public:
 
 private:
     backend::SupabaseClient &client() const;
-    // Adds the member ids to each row and builds the models.
-    QCoro::Task<QList<SpaceModel>> withMembers(QJsonArray rows) const;
+    // Adds the member ids and the statuses of the files to each row and builds the models.
+    QCoro::Task<QList<SpaceModel>> withMembersAndFiles(QJsonArray rows) const;
     // Tries the likely object paths of a file in turn until one removal goes through.
     QCoro::Task<void> _attemptStorageDelete(QString storageId, QString fileNameOrId,
                                             std::optional<QString> fileId = std::nullopt,
