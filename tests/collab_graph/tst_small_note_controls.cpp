@@ -9,6 +9,7 @@
 #include "graph_test_items.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/notes/notes_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -137,6 +138,33 @@ private Q_SLOTS:
         auto *plain = new NoteStatItem(QStringLiteral("12"), QStringLiteral("VIEWS"), QIcon(), {}, target.id,
                                        m_host.get());
         QCOMPARE(plain->shownValue(), QStringLiteral("12"));
+    }
+
+    // A count or a like that could not be read is shown as a failure, not as "0" or "not liked".
+    void aFailedLookupIsShownOnTheTile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("likes") << QStringLiteral("LIKES") << QStringLiteral("public.note_likes")
+                               << QStringLiteral("7");
+        QTest::addRow("quotes") << QStringLiteral("QUOTED") << QStringLiteral("public.note_relations")
+                                << QStringLiteral("0");
+    }
+
+    void aFailedLookupIsShownOnTheTile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, value);
+        const NoteModel note =
+            hl::test::insertNoteWithText(*m_bob, QStringLiteral("공유 노트"), QStringLiteral("x"), true);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), table);
+        auto *tile = new NoteStatItem(QStringLiteral("7"), kind, QIcon(), {}, note.id, m_host.get());
+        QTRY_VERIFY(
+            tile->toolTip().startsWith(QStringLiteral("데이터를 불러오는 중 오류가 발생했습니다:\n")));
+        QCOMPARE(tile->shownValue(), value);
+        QVERIFY(!tile->showsLiked());
     }
 
     void donationDialog_data()

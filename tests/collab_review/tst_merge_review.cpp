@@ -52,12 +52,10 @@ Proposal proposeDocuments(ReviewFixture &fixture, const QJsonArray &before, cons
     proposal.noteId = fixture.publishedNote(before);
     hl::NoteViewModel &bobs = *fixture.bob().providers().notifier(hl::noteProvider);
     const NoteModel found = hl::test::waitFor(fixture.bob().repository().getNote(proposal.noteId));
-    proposal.snapshotId =
-        hl::test::waitFor(bobs.createFork(fixture.bob().id(), found, proposal.noteId)).value_or(QString());
+    proposal.snapshotId = hl::test::waitFor(bobs.createFork(fixture.bob().id(), found, proposal.noteId));
     NoteModel edited = found;
     edited.content = after;
-    proposal.proposalId =
-        hl::test::waitFor(bobs.createFork(fixture.bob().id(), edited, proposal.noteId)).value_or(QString());
+    proposal.proposalId = hl::test::waitFor(bobs.createFork(fixture.bob().id(), edited, proposal.noteId));
 
     hl::CreateMergeRequestDialog dialog(&fixture.bobWindow());
     dialog.show();

@@ -70,13 +70,11 @@ Proposal propose(NotesUser &alice, NotesUser &bob, const QString &proposedTitle)
 
     hl::NoteViewModel &model = *bob.providers().notifier(hl::noteProvider);
     const NoteModel found = hl::test::waitFor(bob.repository().getNote(proposal.noteId));
-    proposal.snapshotId =
-        hl::test::waitFor(model.createFork(bob.id(), found, proposal.noteId)).value_or(QString());
+    proposal.snapshotId = hl::test::waitFor(model.createFork(bob.id(), found, proposal.noteId));
     NoteModel edited = found;
     edited.title = proposedTitle;
     edited.content = textDocument(QStringLiteral("three eggs"));
-    proposal.proposalId =
-        hl::test::waitFor(model.createFork(bob.id(), edited, proposal.noteId)).value_or(QString());
+    proposal.proposalId = hl::test::waitFor(model.createFork(bob.id(), edited, proposal.noteId));
     hl::test::waitFor(model.createMergeRequest(bob.id(), QStringLiteral("more eggs"), proposal.proposalId,
                                                proposal.noteId, proposal.snapshotId, QStringLiteral("Eggs")));
     proposal.requestId =
@@ -195,7 +193,9 @@ private Q_SLOTS:
                                .createdAt = QDateTime::currentDateTime()};
         const QString noteId = hl::test::waitFor(alice.repository().insertNote(secret));
         hl::NoteViewModel &model = *bob.providers().notifier(hl::noteProvider);
-        QCOMPARE(hl::test::waitFor(model.createFork(bob.id(), secret, noteId)), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(AppException, hl::test::waitFor(model.createFork(bob.id(), secret, noteId)));
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.note_forks")),
+                 QStringLiteral("0"));
     }
 
     void providersFollowTheRows()

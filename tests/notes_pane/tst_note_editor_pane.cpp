@@ -13,11 +13,13 @@
 #include "features/notes/views/pane/note_visibility_switch.h"
 #include "features/notes/views/pane/rotating_plus_button.h"
 #include "pane_fixture.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/members.h"
 #include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
@@ -91,6 +93,28 @@ void storeRequest(const QString &noteId, const QString &requesterId, const QStri
                        "values ($1, $2, $2, 't', 'd', $3, $4)"),
         {noteId, fork, requesterId, status});
 }
+
+// For as long as this lives the backend refuses every note snapshot whose title holds `word`: a
+// failure of the second of the two snapshots a merge request stores.
+class RefusedSnapshotTitle
+{
+public:
+    explicit RefusedSnapshotTitle(const QString &word)
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("alter table public.note_forks add constraint refused_snapshot_title "
+                           "check (position('%1' in title) = 0)")
+                .arg(word));
+    }
+    ~RefusedSnapshotTitle()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("alter table public.note_forks drop constraint refused_snapshot_title"));
+    }
+
+    RefusedSnapshotTitle(const RefusedSnapshotTitle &) = delete;
+    RefusedSnapshotTitle &operator=(const RefusedSnapshotTitle &) = delete;
+};
 
 } // namespace
 
@@ -252,6 +276,42 @@ private Q_SLOTS:
         QVERIFY(bobs->viewModel().forkState().isForkMode);
         QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.note_forks")),
                  QStringLiteral("0"));
+    }
+
+    void aProposalThatCannotBeStoredIsTold()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        bobs->_createFork();
+        bobs->editor()->setFocus();
+        bobs->controller().updateSelection(0, 0);
+        QTest::keyClicks(bobs->editor(), QStringLiteral("Rainy "));
+        const RefusedSnapshotTitle refused(QStringLiteral("Rainy"));
+
+        expand(*bobs);
+        click(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
+        hl::CreateMergeRequestDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = bobs->findChild<hl::CreateMergeRequestDialog *>()) && dialog->isVisible(), paneWait);
+        dialog->titleField()->setText(QStringLiteral("비 온 날"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")));
+
+        // The bar of the fork is still up: wait for the one that replaces it.
+        const auto failureShown = [bobs] {
+            for (const hl::MessageBar *bar : bobs->window()->findChildren<hl::MessageBar *>())
+                if (bar->isVisible() &&
+                    bar->text().startsWith(u"Merge Request 생성 중 오류가 발생했습니다: "))
+                    return true;
+            return false;
+        };
+        QVERIFY(hl::test::waitUntil(failureShown, paneWait));
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
+        QVERIFY(!bobs->controller().isReadOnly());
+        QCOMPARE(bobs->controller().plainText().section(u'\n', 0, 0), QStringLiteral("Rainy 산책 일지"));
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.merge_requests")),
+            QStringLiteral("0"));
     }
 
     void tapOutsideCollapsesTheButtons()

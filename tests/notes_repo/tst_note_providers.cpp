@@ -54,7 +54,7 @@ private Q_SLOTS:
         NotesUser bob(QStringLiteral("bob"));
         const QString noteId = insertSharedNote(alice, QStringLiteral("Recipe"));
         const NoteModel note = hl::test::waitFor(bob.repository().getNote(noteId));
-        const QString forkId = hl::test::waitFor(bob.repository().createFork(note, bob.id(), noteId)).value();
+        const QString forkId = hl::test::waitFor(bob.repository().createFork(note, bob.id(), noteId));
         hl::ProviderContainer &providers = bob.providers();
 
         const hl::Subscription fork = providers.watch(hl::selectedForkProvider(forkId), [] {});

@@ -134,10 +134,10 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitFor(alice.repository().getRelationsNote(target, alice.id())).isEmpty());
         QCOMPARE(hl::test::waitFor(bob.repository().getRelationsNote(target, bob.id())).size(), 1);
 
-        // A link written as somebody else is refused, and only printed.
+        // A link written as somebody else is refused: printed, and the caller is told.
         hl::test::ConsoleCapture console;
-        hl::test::waitFor(alice.repository().createNoteRelation(hl::NoteRelationModel{
-            .id = std::nullopt, .sourceNoteId = target, .targetNoteId = source, .creatorId = bob.id()}));
+        QVERIFY(hl::test::failureOf(alice.repository().createNoteRelation(hl::NoteRelationModel{
+            .id = std::nullopt, .sourceNoteId = target, .targetNoteId = source, .creatorId = bob.id()})));
         QCOMPARE(console.lines().filter(QStringLiteral("Error ... can't update..")).size(), 1);
         QCOMPARE(countOf(QStringLiteral("note_relations")), QStringLiteral("1"));
 
@@ -158,9 +158,9 @@ private Q_SLOTS:
             alice.repository().insertNote(newNote(alice, QStringLiteral("shared"), 1, true)));
         hl::NoteRepository &requests = bob.repository();
         const NoteModel note = hl::test::waitFor(requests.getNote(noteId));
-        const QString snapshot = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
-        const QString first = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
-        const QString second = hl::test::waitFor(requests.createFork(note, bob.id(), noteId)).value();
+        const QString snapshot = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
+        const QString first = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
+        const QString second = hl::test::waitFor(requests.createFork(note, bob.id(), noteId));
         hl::test::waitFor(requests.createMergeRequest(bob.id(), QStringLiteral("d"), first, noteId, snapshot,
                                                       QStringLiteral("older")));
         QTest::qWait(20);

@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
 #include "support/test_registry.h"
 #include "ui/richtext/image_store.h"
@@ -320,6 +321,29 @@ private Q_SLOTS:
         QCOMPARE(LocalBackend::instance().sql(QStringLiteral(
                      "select source_note_id, target_note_id, creator_id from public.note_relations")),
                  (QList<QStringList>{{*note.id, *target.id, fixture.user().id()}}));
+    }
+
+    // A link whose relation row is refused stays in the text, and the user is told it was not recorded.
+    void aRefusedRelationIsTold()
+    {
+        SessionFixture fixture;
+        const NoteModel note = fixture.insertNote(QStringLiteral(""));
+        const NoteModel target = fixture.insertNote(QStringLiteral("Target"));
+        fixture.session().openNote(fixture.controller(), note, hl::NoteOpening::Sidebar);
+        QSignalSpy recorded(&fixture.session(), &hl::NoteEditorSession::relationRecorded);
+        QSignalSpy messages(&fixture.session(), &hl::NoteEditorSession::messageRequested);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("insert"),
+                                                 QStringLiteral("public.note_relations"));
+        fixture.type(0, QStringLiteral("@"));
+        fixture.session().insertLink(hl::NoteLinkKind::Note, hl::NoteLinkTarget{*target.id, target.title}, 1);
+
+        QTRY_VERIFY(lastMessage(messages).startsWith(QStringLiteral("Error ... can't update..")));
+        QCOMPARE(recorded.count(), 0);
+        QCOMPARE(fixture.controller().document().operations().at(0).insertEmbed(),
+                 hl::document::Embed(QStringLiteral("noteLink"), QStringLiteral("Target")));
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.note_relations")),
+            QStringLiteral("0"));
     }
 
     void noteLinkTapByName_data()

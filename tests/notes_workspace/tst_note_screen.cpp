@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -306,6 +307,28 @@ private Q_SLOTS:
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
         QTRY_VERIFY(screen.searchPanel()->isVisible());
         QCOMPARE(screen.searchPanel()->_myNotes().size(), 1);
+    }
+
+    // A PDF whose processing failed is listed with the product's failure text, not as a good one.
+    void aFailedPdfSaysSoInItsRow()
+    {
+        const auto pdfRow = [](const QString &id, const QString &name, const QString &status) {
+            return QJsonObject{{QStringLiteral("id"), id},
+                               {QStringLiteral("file_name"), name},
+                               {QStringLiteral("status"), status}};
+        };
+        hl::NoteWorkspaceState state;
+        state.pdfDocuments = {
+            pdfRow(QStringLiteral("p1"), QStringLiteral("보고서.pdf"), QStringLiteral("completed")),
+            pdfRow(QStringLiteral("p2"), QStringLiteral("깨진.pdf"), QStringLiteral("error"))};
+        NoteTreeModel model;
+        model.show(state);
+        const QModelIndex good = hl::test::itemNamed(model, QStringLiteral("보고서.pdf"));
+        const QModelIndex failed = hl::test::itemNamed(model, QStringLiteral("깨진.pdf"));
+        QCOMPARE(failed.data(NoteTreeModel::StatusRole).toString(), QStringLiteral("error"));
+        QCOMPARE(failed.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("깨진.pdf\nPDF 처리 중 오류가 발생했습니다"));
+        QCOMPARE(good.data(Qt::ToolTipRole).toString(), QStringLiteral("보고서.pdf"));
     }
 
     void mainAreaFollowsTheGraphAndTheChatToggles()

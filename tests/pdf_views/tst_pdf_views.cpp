@@ -349,6 +349,8 @@ private Q_SLOTS:
             QVERIFY(labelShows(*dialog, message));
         QTRY_COMPARE(dialog->findChild<hl::PdfProgressBar *>()->shownProgress(), progress);
         QCOMPARE(errorPanel, errorMessage.isEmpty() ? false : labelShows(*dialog, errorMessage));
+        // A failure is worded by the product; the failure's own text is its detail.
+        QCOMPARE(labelShows(*dialog, QStringLiteral("PDF 처리 중 오류가 발생했습니다")), errorPanel);
         QPushButton *close = closeButton.isEmpty() ? nullptr : buttonNamed(*dialog, closeButton);
         if (closeButton.isEmpty()) {
             QVERIFY(!buttonNamed(*dialog, QStringLiteral("닫기"))->isVisible());

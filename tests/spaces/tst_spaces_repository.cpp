@@ -1,3 +1,4 @@
+#include "base/error/app_exception.h"
 #include "features/spaces/models/space_model.h"
 #include "features/spaces/repo/spaces_repository.h"
 #include "support/async_wait.h"
@@ -7,7 +8,10 @@
 #include "support/spaces/spaces_user.h"
 #include "support/test_registry.h"
 
+#include <QHash>
 #include <QTest>
+
+#include <optional>
 
 using hl::SpaceModel;
 using hl::test::LocalBackend;
@@ -97,6 +101,30 @@ private Q_SLOTS:
 
         // Not a member: only the public space.
         QCOMPARE(idsOf(hl::test::waitFor(eve.repository().getUserSpaces(eve.id()))), QStringList{open});
+    }
+
+    // Where a space is listed, one none of whose files could be processed says so.
+    void listedSpacesSayWhenEveryFileFailed()
+    {
+        SpacesUser alice(QStringLiteral("alice"));
+        const QString failed = alice.createSpace({.title = QStringLiteral("Failed")});
+        const QString partly = alice.createSpace({.title = QStringLiteral("Partly")});
+        const QString empty = alice.createSpace({.title = QStringLiteral("Empty")});
+        alice.addFile(failed, QStringLiteral("f1"), QStringLiteral("a.txt"));
+        alice.addFile(failed, QStringLiteral("f2"), QStringLiteral("b.txt"));
+        alice.addFile(partly, QStringLiteral("p1"), QStringLiteral("c.txt"));
+        alice.addFile(partly, QStringLiteral("p2"), QStringLiteral("d.txt"));
+        LocalBackend::instance().sql(QStringLiteral(
+            "update public.space_files set status = 'error' where file_id in ('f1', 'f2', 'p2')"));
+
+        QHash<QString, QString> failures;
+        for (const SpaceModel &space : hl::test::waitFor(alice.repository().getUserSpaces(alice.id())))
+            failures.insert(space.id, space.toDisplayMap().failure);
+        QCOMPARE(failures.value(failed), QStringLiteral("처리 실패"));
+        QCOMPARE(failures.value(partly), QString());
+        QCOMPARE(failures.value(empty), QString());
+        QVERIFY(hl::test::waitFor(alice.repository().getSpaceById(failed)).ingestionFailed());
+        QVERIFY(!hl::test::waitFor(alice.repository().getSpaceById(partly)).ingestionFailed());
     }
 
     void aFailedQueryIsAnErrorNotAnEmptyList()
@@ -228,6 +256,45 @@ private Q_SLOTS:
         const QJsonArray files = hl::test::waitFor(alice.repository().getSpaceFileInfos(space));
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first().toObject().value(QStringLiteral("file_id")).toString(), QStringLiteral("f2"));
+    }
+
+    // A deletion that fails at any step says so and leaves the file listed, never half-done in silence.
+    void aFailedFileDeletionThrowsAndKeepsTheRow_data()
+    {
+        QTest::addColumn<QString>("privilege");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("byOwner");
+        QTest::addColumn<bool>("objectKept");
+        QTest::newRow("look-up refused")
+            << QStringLiteral("select") << QStringLiteral("public.space_files") << true << true;
+        QTest::newRow("chunk deletion refused")
+            << QStringLiteral("delete") << QStringLiteral("public.space_documents") << true << false;
+        QTest::newRow("row the caller may not delete") << QString() << QString() << false << true;
+    }
+    void aFailedFileDeletionThrowsAndKeepsTheRow()
+    {
+        QFETCH(QString, privilege);
+        QFETCH(QString, table);
+        QFETCH(bool, byOwner);
+        QFETCH(bool, objectKept);
+        SpacesUser alice(QStringLiteral("alice"));
+        SpacesUser bob(QStringLiteral("bob"));
+        const QString space =
+            alice.createSpace({.title = QStringLiteral("Docs"), .visibility = QStringLiteral("public")});
+        const QString storageId = alice.storageIdOf(space);
+        alice.addFile(space, QStringLiteral("f1"), QStringLiteral("a.txt"));
+        addChunk(space, QStringLiteral("f1"));
+        SpacesUser &caller = byOwner ? alice : bob;
+        {
+            std::optional<RefusedPrivilege> refused;
+            if (!privilege.isEmpty())
+                refused.emplace(privilege, table);
+            QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(caller.repository().deleteSpaceFile(
+                                                           space, storageId, QStringLiteral("f1"))));
+        }
+        QCOMPARE(rowsOf(QStringLiteral("space_files"), space), 1);
+        QCOMPARE(rowsOf(QStringLiteral("space_documents"), space), 1);
+        QCOMPARE(objectsIn(storageId).size(), objectKept ? 1 : 0);
     }
 
     void membersComeWithTheirProfiles()

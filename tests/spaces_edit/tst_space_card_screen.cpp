@@ -201,6 +201,51 @@ private Q_SLOTS:
         QVERIFY(!screen->isVisible());
     }
 
+    // A space is listed as failed only when none of its files could be processed; each failed file
+    // says so in either case.
+    void failedFilesSaySo_data()
+    {
+        QTest::addColumn<QString>("secondStatus");
+        QTest::addColumn<bool>("spaceFailed");
+        QTest::newRow("every file failed") << QStringLiteral("error") << true;
+        QTest::newRow("one of two failed") << QStringLiteral("processed") << false;
+    }
+    void failedFilesSaySo()
+    {
+        QFETCH(QString, secondStatus);
+        QFETCH(bool, spaceFailed);
+        EditFixture fixture;
+        const QString spaceId = fixture.space().id;
+        addRow(spaceId, QStringLiteral("1_1"), QStringLiteral("스캔.pdf"), QStringLiteral("pdf"));
+        addRow(spaceId, QStringLiteral("youtube_abcdefghijk_1"), QStringLiteral("강의"),
+               QStringLiteral("txt"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"),
+               QStringLiteral("강의"));
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.space_files set status = 'error' where file_id = '1_1'"));
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.space_files set status = $1 where file_id <> '1_1'"),
+            {secondStatus});
+        QWidget window;
+        window.resize(1400, 1000);
+        hl::setProviderScope(&window, fixture.owner().providers());
+        window.show();
+
+        auto *screen = new SpaceCardScreen(&window, spaceId);
+        screen->show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 2, liveTimeoutMs);
+
+        const auto *failure = screen->findChild<QLabel *>(QStringLiteral("spaceFailure"));
+        QCOMPARE(failure != nullptr, spaceFailed);
+        if (failure)
+            QCOMPARE(failure->text(), QStringLiteral("처리 실패"));
+        const auto failedMark = [&](const QString &name) {
+            const QLabel *mark = cardNamed(*screen, name)->findChild<QLabel *>(QStringLiteral("fileFailure"));
+            return mark ? mark->text() : QString();
+        };
+        QCOMPARE(failedMark(QStringLiteral("스캔.pdf")), QStringLiteral("처리 실패"));
+        QCOMPARE(failedMark(QStringLiteral("강의")), spaceFailed ? QStringLiteral("처리 실패") : QString());
+    }
+
     void openingFiles_data()
     {
         QTest::addColumn<QString>("storedName");

@@ -12,6 +12,7 @@
 #include "support/screenshot.h"
 #include "support/spreadsheets/xlsx_fixture.h"
 #include "support/test_registry.h"
+#include "ui/message_bar.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void reportsItemsThatFailed_data();
     void reportsItemsThatFailed();
     void aFailedMemberAdditionIsShown();
+    void aRunThatStoresNothingLeavesNoSpace();
     void onlyNotesMoveTheBarAtTheEnd();
     void leavingMidRunLeavesNothing();
 };
@@ -225,6 +227,40 @@ void SpaceCreationTest::aFailedMemberAdditionIsShown()
                                 "and role = 'member'"),
                  {spaceId}),
              (QList<QStringList>{{first.id()}}));
+}
+
+// When no item could be stored the creation failed: no space is left behind to pass for a good one,
+// the dialog says so with what failed, and its content stays for another try.
+void SpaceCreationTest::aRunThatStoresNothingLeavesNoSpace()
+{
+    IngestFixture fixture;
+    fixture.embeddings().refuse(500, QStringLiteral("overloaded"));
+    const hl::SpaceInfo info = fixture.spaceInfo(QStringLiteral("빈 공간"));
+    SpaceFileDialog *dialog = fixture.openDialog(info);
+    dialog->addFiles({PickedFile{
+        .name = QStringLiteral("report.txt"), .bytes = QByteArray("text"), .path = std::nullopt}});
+    dialog->addYouTubeUrl(QStringLiteral("https://example.com/watch?v=lecture0001"));
+    QSignalSpy changed(&dialog->run(), &hl::SpaceCreationRun::changed);
+
+    hl::test::pressAdd(*dialog);
+    const auto shownBar = [dialog] {
+        for (const hl::MessageBar *bar : dialog->findChildren<hl::MessageBar *>(QStringLiteral("messageBar")))
+            if (bar->isVisible())
+                return bar->text();
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownBar().startsWith(QStringLiteral("처리 실패: report.txt: ")), runTimeoutMs);
+
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->run().isUploading());
+    QVERIFY(!dialog->result().has_value());
+    QCOMPARE(dialog->run().failures().size(), 2);
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("uploadFailures"))->isVisible());
+    QCOMPARE(hl::test::spaceIdByStorage(info.storageId), QString());
+    QCOMPARE(LocalBackend::instance().storedObjects().filter(info.storageId), QStringList());
+    QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.space_files")),
+             QStringLiteral("0"));
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("spaceFileAdd"))->isEnabled());
 }
 
 void SpaceCreationTest::onlyNotesMoveTheBarAtTheEnd()

@@ -1,10 +1,9 @@
 #include "features/collab/views/note_stat_item.h"
 
-#include "base/async/spawn.h"
+#include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/collab/view_models/note_liked_provider.h"
 #include "features/collab/views/collab_icon.h"
-#include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -12,7 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
+
+#include <exception>
 
 namespace hl {
 
@@ -21,6 +21,11 @@ namespace {
 const QString likesKind = QStringLiteral("LIKES");
 const QString quotedKind = QStringLiteral("QUOTED");
 constexpr int iconSize = 18;
+
+QString failureText(const std::exception_ptr &error)
+{
+    return QStringLiteral("데이터를 불러오는 중 오류가 발생했습니다:\n") + errorText(error);
+}
 
 } // namespace
 
@@ -49,10 +54,12 @@ NoteStatItem::NoteStatItem(QString value, QString kind, QIcon icon, std::functio
         setCursor(Qt::PointingHandCursor);
 
     if (m_noteId && m_kind == quotedKind)
-        m_quotes = m_providers.watch(noteQuotesProvider(*m_noteId), [this] { render(); });
-    render();
-    if (m_noteId && m_kind == likesKind)
+        m_watch = m_providers.watch(noteQuotesProvider(*m_noteId), [this] { render(); });
+    if (m_noteId && m_kind == likesKind) {
         askLiked();
+        m_watch = m_providers.watch(noteLikedProvider(*m_noteId), [this] { render(); });
+    }
+    render();
 }
 
 void NoteStatItem::setValue(const QString &value)
@@ -70,43 +77,30 @@ QString NoteStatItem::shownValue() const
 
 void NoteStatItem::askLiked()
 {
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
-    const int question = ++m_likeQuestion;
-    if (!user) {
-        m_liked = false;
-        render();
-        return;
-    }
-    auto ask = [](QPointer<NoteStatItem> self, std::shared_ptr<NoteRepository> repository, QString noteId,
-                  QString userId, int question) -> QCoro::Task<void> {
-        bool liked = false;
-        try {
-            liked = co_await repository->hasUserLikedNote(noteId, userId);
-        } catch (...) {
-            // Drawn as not liked; the repository printed the failure.
-        }
-        if (!self || self->m_likeQuestion != question)
-            co_return;
-        self->m_liked = liked;
-        self->render();
-    };
-    spawn(
-        ask(QPointer<NoteStatItem>(this), m_providers.read(noteRepository), *m_noteId, user->id(), question),
-        QStringLiteral("Error checking the like: "));
+    m_providers.invalidate(noteLikedProvider(*m_noteId));
 }
 
 void NoteStatItem::render()
 {
     QIcon icon = m_icon;
     QString value = m_value;
+    std::exception_ptr failure;
     if (m_noteId && m_kind == likesKind) {
+        const AsyncValue<bool> liked = m_providers.read(noteLikedProvider(*m_noteId));
+        // Until the answer arrives the user counts as not having liked.
+        m_liked = !liked.isLoading() && !liked.hasError() && liked.hasValue() && liked.value();
+        failure = liked.error();
         icon = collabIcon(m_liked ? CollabIcon::ThumbUpFilled : CollabIcon::ThumbUp, theme::blue);
     } else if (m_noteId && m_kind == quotedKind) {
-        value = m_providers.read(noteQuotesProvider(*m_noteId))
-                    .when([](qint64 count) { return QString::number(count); },
-                          [](std::exception_ptr) { return QStringLiteral("0"); },
-                          [] { return QStringLiteral("..."); });
+        const AsyncValue<qint64> quotes = m_providers.read(noteQuotesProvider(*m_noteId));
+        failure = quotes.error();
+        value = quotes.when([](qint64 count) { return QString::number(count); },
+                            [](std::exception_ptr) { return QStringLiteral("0"); },
+                            [] { return QStringLiteral("..."); });
     }
+    if (failure)
+        icon = collabIcon(CollabIcon::ErrorMark, theme::messageRed);
+    setToolTip(failure ? failureText(failure) : QString());
     m_iconLabel->setPixmap(icon.pixmap(iconSize, iconSize));
     m_valueLabel->setText(value);
 }

@@ -16,11 +16,12 @@ namespace hl {
 class ProviderContainer;
 
 // A clickable statistic tile of a shared note's header: a blue icon and a bold blue value.
-// - "LIKES" with a note id asks whether the signed-in user liked the note each time it is given a
-//   value, and shows a filled or outlined thumb; the value stays the one given.
+// - "LIKES" with a note id asks whether the signed-in user liked the note when it is built and each
+//   time it is given a value, and shows a filled or outlined thumb; the value stays the one given.
 // - "QUOTED" with a note id shows how many links point at the note ("..." while counting, "0" when
 //   the count fails), not the given value.
 // - Anything else shows the given icon and value.
+// A look-up that failed shows a red error mark in place of the icon, with the failure as tooltip.
 class NoteStatItem : public QWidget
 {
     Q_OBJECT
@@ -40,7 +41,6 @@ protected:
 
 private:
     void askLiked();
-    void showQuotes();
     void render();
 
     ProviderContainer &m_providers;
@@ -50,8 +50,7 @@ private:
     std::function<void()> m_onTap;
     std::optional<QString> m_noteId;
     bool m_liked = false;
-    int m_likeQuestion = 0;
-    Subscription m_quotes;
+    Subscription m_watch;
     QLabel *m_iconLabel;
     QLabel *m_valueLabel;
 };

@@ -208,7 +208,9 @@ QCoro::Task<void> NoteRepository::createNoteRelation(NoteRelationModel relation)
     try {
         co_await table(relationsTable).insert(relation.toJson());
     } catch (const std::exception &) {
+        // A link without its row is missing from the graph and the quote count: the caller says so.
         printLine(QStringLiteral("Error ... can't update..") + currentErrorText());
+        throw;
     }
 }
 
@@ -278,8 +280,8 @@ QCoro::Task<void> NoteRepository::deleteFolder(QString folderId, QString userId)
 
 // ---- Fork snapshots and merge requests ----
 
-QCoro::Task<std::optional<QString>> NoteRepository::createFork(NoteModel note, QString creatorId,
-                                                               std::optional<QString> originalNoteId) const
+QCoro::Task<QString> NoteRepository::createFork(NoteModel note, QString creatorId,
+                                                std::optional<QString> originalNoteId) const
 {
     try {
         const QDateTime createdAt = QDateTime::currentDateTime();
@@ -299,7 +301,7 @@ QCoro::Task<std::optional<QString>> NoteRepository::createFork(NoteModel note, Q
         co_return requiredId(row, forksTable);
     } catch (const std::exception &) {
         printLine(QStringLiteral("Error creating fork: ") + currentErrorText());
-        co_return std::nullopt;
+        throw;
     }
 }
 

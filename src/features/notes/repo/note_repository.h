@@ -57,7 +57,7 @@ public:
     // ---- Links ----
     // The user's links from or to the note.
     QCoro::Task<QList<NoteRelationModel>> getRelationsNote(QString noteId, QString userId) const;
-    // Never fails towards the caller; a failure is only printed.
+    // A failure is printed, then passed on.
     QCoro::Task<void> createNoteRelation(NoteRelationModel relation) const;
     // How many links point at the note. A failure is printed, then passed on.
     QCoro::Task<qint64> getQuotesCount(QString noteId) const;
@@ -77,9 +77,10 @@ public:
     QCoro::Task<void> deleteFolder(QString folderId, QString userId) const;
 
     // ---- Fork snapshots and merge requests ----
-    // A snapshot of the note by `creatorId`, stamped now; its id, or none when the insert failed.
-    QCoro::Task<std::optional<QString>> createFork(NoteModel note, QString creatorId,
-                                                   std::optional<QString> originalNoteId) const;
+    // A snapshot of the note by `creatorId`, stamped now; its id. A failed insert is printed, then
+    // passed on.
+    QCoro::Task<QString> createFork(NoteModel note, QString creatorId,
+                                    std::optional<QString> originalNoteId) const;
     // A snapshot in the shape of a note; fails unless exactly one row is readable.
     QCoro::Task<NoteModel> getForkNote(QString forkId) const;
     // The snapshot, again after every change; ends with "Fork not found" once the row is gone.

@@ -404,7 +404,15 @@ QCoro::Task<void> NoteEditorSession::createNoteRelation(QString sourceNoteId, QS
     relation.sourceNoteId = sourceNoteId;
     relation.targetNoteId = targetId;
     relation.creatorId = m_currentUserId;
-    co_await notes->createNoteRelation(relation);
+    try {
+        co_await notes->createNoteRelation(relation);
+    } catch (...) {
+        // The link stays in the text; the user learns that the graph and the quote count lack it.
+        if (self)
+            Q_EMIT self->messageRequested(QStringLiteral("Error ... can't update..") +
+                                          errorText(std::current_exception()));
+        co_return;
+    }
     if (self)
         Q_EMIT self->relationRecorded();
 }

@@ -120,7 +120,7 @@ Q_SIGNALS:
     void noteSaved(const NoteModel &note);
     // A save failed; the typing stays in the editor and the next save moment tries again.
     void saveFailed(const QString &message);
-    // A text for the message bar.
+    // A text for the message bar (a link whose relation row could not be written says so here).
     void messageRequested(const QString &text);
     // A link's relation row was written; the workspace reloads its notes.
     void relationRecorded();

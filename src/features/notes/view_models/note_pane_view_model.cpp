@@ -175,14 +175,15 @@ QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> v
 
     if (!notes)
         throw AppException(QStringLiteral("The notes workspace is gone."));
-    const std::optional<QString> previousId = co_await notes->createFork(userId, previous, id);
-    if (!previousId)
+    QString previousId;
+    try {
+        previousId = co_await notes->createFork(userId, previous, id);
+    } catch (...) {
         throw AppException(QStringLiteral("Failed to save original version"));
+    }
     if (!notes)
         throw AppException(QStringLiteral("The notes workspace is gone."));
-    const std::optional<QString> proposedId = co_await notes->createFork(userId, proposed, id);
-    if (!proposedId)
-        co_return false;
+    const QString proposedId = co_await notes->createFork(userId, proposed, id);
     if (!notes)
         throw AppException(QStringLiteral("The notes workspace is gone."));
     const QString typedTitle = values.value(QStringLiteral("title"));
@@ -191,7 +192,7 @@ QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> v
     const QString title = typedTitle.isEmpty() ? QStringLiteral("Untitled") : typedTitle;
     const QString description =
         typedDescription.isEmpty() ? QStringLiteral("No description provided") : typedDescription;
-    co_await notes->createMergeRequest(userId, description, *proposedId, id, *previousId, title);
+    co_await notes->createMergeRequest(userId, description, proposedId, id, previousId, title);
     if (!self)
         co_return true;
     m_forkStates->_updateNoteForkState(id, false);

@@ -51,9 +51,9 @@ public:
     // keeps a shared note outside fork mode read-only.
     void documentEdited(const QJsonArray &document);
     // Stores the note as it was and the fork as proposed (titled by `editorPlainText`'s first line),
-    // then the request; `values` is the dialog's {"title", "description"}. False when the proposed
-    // version could not be stored (nothing more is written then); throws on any other failure, with
-    // fork mode kept. Afterwards the editor shows the stored note, read-only.
+    // then the request; `values` is the dialog's {"title", "description"}. False when the note is not
+    // in fork mode; throws on any failure, with fork mode kept. Afterwards the editor shows the stored
+    // note, read-only.
     QCoro::Task<bool> submitMergeRequest(QMap<QString, QString> values, QString editorPlainText);
     // Reads the note again after a request was merged into it and shows its stored content.
     QCoro::Task<void> reloadNote();

@@ -24,8 +24,8 @@ std::shared_ptr<NoteRepository> NoteViewModel::repository()
     return _noteRepository;
 }
 
-QCoro::Task<std::optional<QString>> NoteViewModel::createFork(QString creatorId, NoteModel note,
-                                                              std::optional<QString> originalNoteId)
+QCoro::Task<QString> NoteViewModel::createFork(QString creatorId, NoteModel note,
+                                               std::optional<QString> originalNoteId)
 {
     const auto guard = keepAlive();
     const std::shared_ptr<NoteRepository> notes = repository();

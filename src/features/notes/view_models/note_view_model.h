@@ -46,9 +46,8 @@ public:
                                     std::optional<QString> webContext = std::nullopt);
 
     // ---- Forks and merge requests ----
-    // A snapshot of `note` by `creatorId`; its id, or none when it could not be stored.
-    QCoro::Task<std::optional<QString>> createFork(QString creatorId, NoteModel note,
-                                                   std::optional<QString> originalNoteId);
+    // A snapshot of `note` by `creatorId`; its id. Throws when it could not be stored.
+    QCoro::Task<QString> createFork(QString creatorId, NoteModel note, std::optional<QString> originalNoteId);
     QCoro::Task<void> createMergeRequest(QString creatorId, QString description, QString forkedNoteId,
                                          std::optional<QString> originalNoteId, QString previousVersionNoteId,
                                          QString title);

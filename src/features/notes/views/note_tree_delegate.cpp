@@ -2,6 +2,7 @@
 
 #include "features/notes/views/note_tree_icons.h"
 #include "features/notes/views/note_tree_model.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 
@@ -96,7 +97,9 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const int statusWidth = QFontMetrics(small).horizontalAdvance(status) + 6;
         painter->save();
         painter->setFont(small);
-        painter->setPen(QColor(0xB0, 0xBE, 0xC5));
+        // A failed PDF stands out: it cannot be opened, and its tooltip says why.
+        painter->setPen(status == NoteTreeModel::failedPdfStatus ? theme::messageRed
+                                                                 : QColor(0xB0, 0xBE, 0xC5));
         painter->drawText(QRect(menu.left() - statusWidth, row.top(), statusWidth, row.height()),
                           Qt::AlignVCenter | Qt::AlignRight, status);
         painter->restore();

@@ -44,6 +44,8 @@ struct TreeFolderContents
 
 const QString NoteTreeModel::mimeType = QStringLiteral("application/x-hearthloom-tree-item");
 const QString NoteTreeModel::emptyFolderText = QStringLiteral("폴더가 비어 있습니다");
+const QString NoteTreeModel::failedPdfStatus = QStringLiteral("error");
+const QString NoteTreeModel::failedPdfText = QStringLiteral("PDF 처리 중 오류가 발생했습니다");
 
 NoteTreeModel::NoteTreeModel(QObject *parent) : QAbstractItemModel(parent)
 {
@@ -232,7 +234,10 @@ QVariant NoteTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        return node->text;
     case Qt::ToolTipRole:
+        if (node->kind == RowKind::pdf && node->status == failedPdfStatus)
+            return QString(node->text + u'\n' + failedPdfText);
         return node->text;
     case KindRole:
         return int(node->kind);

@@ -34,6 +34,9 @@ public:
     };
     static const QString mimeType;
     static const QString emptyFolderText;
+    // The "status" of a PDF whose processing failed; its row says so in its tooltip.
+    static const QString failedPdfStatus;
+    static const QString failedPdfText;
 
     explicit NoteTreeModel(QObject *parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
 #include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -119,11 +120,23 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QStri
     auto *errorMark = new QLabel(m_errorPanel);
     errorMark->setPixmap(glyphIcon(Glyph::Error, QColor(0xC6, 0x28, 0x28)).pixmap(20, 20));
     errorRow->addWidget(errorMark, 0, Qt::AlignTop);
+    // The product's own words first; the failure's text, which may come from a service in English,
+    // follows as the detail.
+    auto *errorTexts = new QVBoxLayout;
+    errorTexts->setSpacing(4);
+    auto *errorHeadline = new QLabel(QStringLiteral("PDF 처리 중 오류가 발생했습니다"), m_errorPanel);
+    errorHeadline->setWordWrap(true);
+    QFont headlineFont = errorHeadline->font();
+    headlineFont.setBold(true);
+    errorHeadline->setFont(headlineFont);
+    errorHeadline->setStyleSheet(QStringLiteral("color: %1;").arg(theme::messageRed.name()));
+    errorTexts->addWidget(errorHeadline);
     m_errorText = new QLabel(m_errorPanel);
     m_errorText->setWordWrap(true);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorText->setStyleSheet(QStringLiteral("color: #B71C1C;"));
-    errorRow->addWidget(m_errorText, 1);
+    errorTexts->addWidget(m_errorText);
+    errorRow->addLayout(errorTexts, 1);
     layout->addWidget(m_errorPanel);
 
     m_buttons = new QWidget(this);

@@ -4,6 +4,9 @@
 
 namespace hl {
 
+const QString SpaceFileInfo::failedStatus = QStringLiteral("error");
+const QString SpaceFileInfo::failedText = QStringLiteral("처리 실패");
+
 SpaceFileInfo SpaceFileInfo::fromJson(const QJsonObject &row)
 {
     const JsonRow reader(row, QStringLiteral("space_files row"));
@@ -12,7 +15,8 @@ SpaceFileInfo SpaceFileInfo::fromJson(const QJsonObject &row)
             .fileExt = reader.textOrEmpty(u"file_ext"),
             .title = reader.optionalText(u"title"),
             .author = reader.optionalText(u"author"),
-            .url = reader.optionalText(u"url")};
+            .url = reader.optionalText(u"url"),
+            .status = reader.optionalText(u"status")};
 }
 
 } // namespace hl

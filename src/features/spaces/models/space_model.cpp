@@ -1,8 +1,11 @@
 #include "features/spaces/models/space_model.h"
 
 #include "base/json/json_row.h"
+#include "features/spaces/models/space_file_info.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace hl {
 
@@ -26,7 +29,16 @@ SpaceModel SpaceModel::fromJson(const QJsonObject &row)
                                                          : QDateTime::currentDateTime();
     for (const QJsonValue &member : reader.optionalList(u"members").value_or(QJsonArray()))
         space.members.append(member.isString() ? member.toString() : member.toVariant().toString());
+    for (const QJsonValue &status : reader.optionalList(u"file_statuses").value_or(QJsonArray()))
+        space.fileStatuses.append(status.toString());
     return space;
+}
+
+bool SpaceModel::ingestionFailed() const
+{
+    return !fileStatuses.isEmpty() &&
+           std::all_of(fileStatuses.cbegin(), fileStatuses.cend(),
+                       [](const QString &status) { return status == SpaceFileInfo::failedStatus; });
 }
 
 QJsonObject SpaceModel::toJson() const
@@ -46,7 +58,8 @@ SpaceDisplayMap SpaceModel::toDisplayMap(const QDateTime &now) const
             .time = _getTimeAgo(now),
             .visibility = visibilityLabel(visibility),
             .ownerId = ownerId,
-            .category = category};
+            .category = category,
+            .failure = ingestionFailed() ? SpaceFileInfo::failedText : QString()};
 }
 
 QString SpaceModel::visibilityLabel(const QString &visibility)

@@ -17,6 +17,8 @@ struct SpaceDisplayMap
     QString visibility;
     QString ownerId;
     QString category;
+    // "처리 실패" for a space none of whose files could be processed; empty otherwise.
+    QString failure;
 
     friend bool operator==(const SpaceDisplayMap &, const SpaceDisplayMap &) = default;
 };
@@ -39,10 +41,15 @@ struct SpaceModel
     QString category = defaultCategory;
     QDateTime createdAt;
     QStringList members;
+    // The status of each of the space's file entries, in no particular order.
+    QStringList fileStatuses;
 
-    // Reads a `spaces` row carrying the extra key `members`. A missing id or owner reads as the empty
-    // text, a missing creation time as now; a value of the wrong kind throws AppException.
+    // Reads a `spaces` row carrying the extra keys `members` and `file_statuses` (each may be
+    // missing). A missing id or owner reads as the empty text, a missing creation time as now; a value
+    // of the wrong kind throws AppException.
     static SpaceModel fromJson(const QJsonObject &row);
+    // The space has files and every one of them failed: nothing in it can be searched.
+    bool ingestionFailed() const;
     // The columns a client writes: title, description, storage_id, owner_id, visibility, category.
     QJsonObject toJson() const;
     SpaceDisplayMap toDisplayMap(const QDateTime &now = QDateTime::currentDateTime()) const;

@@ -117,7 +117,7 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
                                           .neq(QStringLiteral("owner_id"), userId);
         for (const QJsonValue &row : publicRows)
             rows.append(row);
-        co_return co_await withMembers(rows);
+        co_return co_await withMembersAndFiles(rows);
     } catch (const std::exception &) {
         printLine(QStringLiteral("공간 목록 조회 오류: ") + currentErrorText());
         throw;
@@ -130,7 +130,7 @@ QCoro::Task<SpaceModel> SpacesRepository::getSpaceById(QString spaceId) const
         const QJsonObject row =
             co_await client().from(spacesTable).select().eq(QStringLiteral("id"), spaceId).single();
         const QJsonArray rows{row};
-        const QList<SpaceModel> spaces = co_await withMembers(rows);
+        const QList<SpaceModel> spaces = co_await withMembersAndFiles(rows);
         co_return spaces.first();
     } catch (const std::exception &) {
         printLine(QStringLiteral("공간 상세 정보 조회 오류: ") + currentErrorText());
@@ -138,12 +138,13 @@ QCoro::Task<SpaceModel> SpacesRepository::getSpaceById(QString spaceId) const
     }
 }
 
-QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembers(QJsonArray rows) const
+QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembersAndFiles(QJsonArray rows) const
 {
     QStringList spaceIds;
     for (const QJsonValue &row : rows)
         spaceIds.append(idOf(row, u"id"));
     QHash<QString, QJsonArray> membersById;
+    QHash<QString, QJsonArray> fileStatusesById;
     for (const QVariantList &ids : inChunks(spaceIds)) {
         const QJsonArray members = co_await client()
                                        .from(membersTable)
@@ -151,12 +152,21 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembers(QJsonArray rows) co
                                        .inFilter(QStringLiteral("space_id"), ids);
         for (const QJsonValue &member : members)
             membersById[idOf(member, u"space_id")].append(idOf(member, u"user_id"));
+        // A space whose every file failed must not pass for a good one where it is listed.
+        const QJsonArray files = co_await client()
+                                     .from(filesTable)
+                                     .select(QStringLiteral("space_id,status"))
+                                     .inFilter(QStringLiteral("space_id"), ids);
+        for (const QJsonValue &file : files)
+            fileStatusesById[idOf(file, u"space_id")].append(file[u"status"]);
     }
     QList<SpaceModel> spaces;
     spaces.reserve(rows.size());
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();
-        row.insert(QStringLiteral("members"), membersById.value(idOf(value, u"id")));
+        const QString id = idOf(value, u"id");
+        row.insert(QStringLiteral("members"), membersById.value(id));
+        row.insert(QStringLiteral("file_statuses"), fileStatusesById.value(id));
         spaces.append(SpaceModel::fromJson(row));
     }
     co_return spaces;
@@ -340,66 +350,70 @@ QCoro::Task<void> SpacesRepository::deleteSpaceFile(QString spaceId, QString sto
     printLine(QStringLiteral("SpaceId: ") + spaceId);
     printLine(QStringLiteral("StorageId: ") + storageId);
     printLine(QStringLiteral("FileNameOrId: ") + fileNameOrId);
-    printLine(QStringLiteral("1. 파일 정보 조회 시작"));
-    std::optional<QJsonObject> entry;
     try {
-        entry = co_await client()
-                    .from(filesTable)
-                    .select(QStringLiteral("file_id,file_name"))
-                    .eq(QStringLiteral("space_id"), spaceId)
-                    .eq(QStringLiteral("file_id"), fileNameOrId)
-                    .maybeSingle();
-    } catch (const std::exception &) {
-        printLine(QStringLiteral("file_id로 검색 실패: ") + currentErrorText());
-    }
-    if (!entry) {
-        printLine(QStringLiteral("❌ 모든 방법으로 파일을 찾을 수 없음"));
-        co_await _attemptStorageDelete(storageId, fileNameOrId);
-        co_return;
-    }
-    const JsonRow row(*entry, QStringLiteral("space_files row"));
-    const QString fileId = row.text(u"file_id");
-    const QString fileName = row.textOrEmpty(u"file_name");
-    printLine(QStringLiteral("최종 확인된 정보 - file_id: ") + fileId + QStringLiteral(", file_name: ") +
-              fileName);
-    co_await _attemptStorageDelete(storageId, fileNameOrId, fileId, fileName);
-
-    printLine(QStringLiteral("3. 벡터 임베딩 삭제 시작 : ") + fileId);
-    try {
-        co_await client()
-            .from(chunksTable)
-            .deleteRows()
-            .eq(QStringLiteral("file_id"), fileId)
-            .eq(QStringLiteral("space_id"), spaceId);
-        printLine(QStringLiteral("✅ file_id로 벡터 임베딩 삭제 완료 : ") + fileId);
-    } catch (const std::exception &) {
-        printLine(QStringLiteral("❌ file_id로도 벡터 삭제 실패: ") + currentErrorText());
-    }
-
-    printLine(QStringLiteral("4. 데이터베이스에서 파일 정보 삭제 시작"));
-    bool deletedById = false;
-    try {
-        co_await client().from(filesTable).deleteRows().eq(QStringLiteral("file_id"), fileId);
-        deletedById = true;
-        printLine(QStringLiteral("✅ 데이터베이스에서 파일 정보 삭제 완료 (file_id: ") + fileId + u')');
-    } catch (const std::exception &) {
-        printLine(QStringLiteral("❌ 데이터베이스 파일 정보 삭제 오류: ") + currentErrorText());
-    }
-    if (!deletedById) {
+        printLine(QStringLiteral("1. 파일 정보 조회 시작"));
+        std::optional<QJsonObject> entry;
         try {
-            co_await client()
-                .from(filesTable)
-                .deleteRows()
-                .eq(QStringLiteral("space_id"), spaceId)
-                .eq(QStringLiteral("file_name"), fileName);
-            printLine(QStringLiteral("✅ space_id + file_name으로 삭제 완료"));
+            entry = co_await client()
+                        .from(filesTable)
+                        .select(QStringLiteral("file_id,file_name"))
+                        .eq(QStringLiteral("space_id"), spaceId)
+                        .eq(QStringLiteral("file_id"), fileNameOrId)
+                        .maybeSingle();
         } catch (const std::exception &) {
-            printLine(QStringLiteral("❌ space_id + file_name으로도 삭제 실패: ") + currentErrorText());
-            printLine(QStringLiteral("❌ 파일 삭제 전체 오류: ") + currentErrorText());
+            // A look-up that failed says nothing about the file: taking it for "not found" would
+            // remove its object and leave its row and chunks.
+            printLine(QStringLiteral("file_id로 검색 실패: ") + currentErrorText());
             throw;
         }
+        if (!entry) {
+            printLine(QStringLiteral("❌ 모든 방법으로 파일을 찾을 수 없음"));
+            co_await _attemptStorageDelete(storageId, fileNameOrId);
+            printLine(QStringLiteral("=== 파일 삭제 프로세스 완료 ==="));
+            co_return;
+        }
+        const JsonRow row(*entry, QStringLiteral("space_files row"));
+        const QString fileId = row.text(u"file_id");
+        const QString fileName = row.textOrEmpty(u"file_name");
+        printLine(QStringLiteral("최종 확인된 정보 - file_id: ") + fileId + QStringLiteral(", file_name: ") +
+                  fileName);
+        co_await _attemptStorageDelete(storageId, fileNameOrId, fileId, fileName);
+
+        // Each step that fails stops the deletion: the row stays listed, so the user sees the file
+        // is still there and can delete it again.
+        printLine(QStringLiteral("3. 벡터 임베딩 삭제 시작 : ") + fileId);
+        try {
+            co_await client()
+                .from(chunksTable)
+                .deleteRows()
+                .eq(QStringLiteral("file_id"), fileId)
+                .eq(QStringLiteral("space_id"), spaceId);
+            printLine(QStringLiteral("✅ file_id로 벡터 임베딩 삭제 완료 : ") + fileId);
+        } catch (const std::exception &) {
+            printLine(QStringLiteral("❌ file_id로도 벡터 삭제 실패: ") + currentErrorText());
+            throw;
+        }
+
+        printLine(QStringLiteral("4. 데이터베이스에서 파일 정보 삭제 시작"));
+        try {
+            const QJsonArray removed = co_await client()
+                                           .from(filesTable)
+                                           .deleteRows()
+                                           .eq(QStringLiteral("file_id"), fileId)
+                                           .select(QStringLiteral("file_id"));
+            // The access rules hide a row the caller may not delete: nothing deleted is a failure.
+            if (removed.isEmpty())
+                throw AppException(QStringLiteral("파일을 찾을 수 없거나 삭제할 권한이 없습니다."));
+            printLine(QStringLiteral("✅ 데이터베이스에서 파일 정보 삭제 완료 (file_id: ") + fileId + u')');
+        } catch (const std::exception &) {
+            printLine(QStringLiteral("❌ 데이터베이스 파일 정보 삭제 오류: ") + currentErrorText());
+            throw;
+        }
+        printLine(QStringLiteral("=== 파일 삭제 프로세스 완료 ==="));
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("❌ 파일 삭제 전체 오류: ") + currentErrorText());
+        throw;
     }
-    printLine(QStringLiteral("=== 파일 삭제 프로세스 완료 ==="));
 }
 
 QCoro::Task<void> SpacesRepository::_attemptStorageDelete(QString storageId, QString fileNameOrId,

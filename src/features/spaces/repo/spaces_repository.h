@@ -57,8 +57,10 @@ public:
 
     // file_id, file_name, file_ext, status, title, author and url of the space's files, newest first.
     QCoro::Task<QJsonArray> getSpaceFileInfos(QString spaceId) const;
-    // Removes a file entry: its object, its chunks and its row. An argument that is no file id of the
-    // space is taken as an object name and only that object is removed.
+    // Removes a file entry: its object, its chunks and its row, in that order. An argument that is no
+    // file id of the space is taken as an object name and only that object is removed. A failed
+    // look-up, chunk deletion or row deletion (a row the caller may not delete included) throws, and
+    // the row stays.
     QCoro::Task<void> deleteSpaceFile(QString spaceId, QString storageId, QString fileNameOrId) const;
     // Deletes the space's rows through the backend, then every object of its storage folder. A failing
     // deletion leaves the rows and the objects as they were.
@@ -69,8 +71,8 @@ public:
 
 private:
     backend::SupabaseClient &client() const;
-    // Adds the member ids to each row and builds the models.
-    QCoro::Task<QList<SpaceModel>> withMembers(QJsonArray rows) const;
+    // Adds the member ids and the statuses of the files to each row and builds the models.
+    QCoro::Task<QList<SpaceModel>> withMembersAndFiles(QJsonArray rows) const;
     // Tries the likely object paths of a file in turn until one removal goes through.
     QCoro::Task<void> _attemptStorageDelete(QString storageId, QString fileNameOrId,
                                             std::optional<QString> fileId = std::nullopt,

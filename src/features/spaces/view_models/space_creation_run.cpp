@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <utility>
+
 namespace hl {
 
 namespace {
@@ -141,6 +143,11 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
 {
     if (content.files.isEmpty() && content.youtubeUrls.isEmpty() && content.notes.isEmpty())
         co_return std::nullopt;
+    // A run that failed as a whole may be started again with the same content.
+    m_failures.clear();
+    m_completionError.clear();
+    _extractedTranscripts.clear();
+    _tempSpaceId.reset();
     _isUploading = true;
     setProgress(QStringLiteral("업로드 준비 중..."), 0.0);
     try {
@@ -191,6 +198,13 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
             co_await _processSelectedNotes(content.notes);
             done += int(content.notes.size());
         }
+        if (m_failures.size() == total) {
+            // Nothing could be stored: the creation failed, and a space without content must not
+            // stay behind looking like a good one. The content stays in the dialog for another try.
+            co_await removeTempSpace();
+            const SpaceCreationFailure &first = m_failures.first();
+            throw AppException(first.item + QStringLiteral(": ") + first.reason);
+        }
         setProgress(QStringLiteral("공간 정보 업데이트 중..."), 0.9);
         co_await _handleCompletedUpload();
         _isUploading = false;
@@ -216,6 +230,19 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _isUploading = false;
         setStatus(QString());
         throw AppException(QStringLiteral("처리 실패: ") + error);
+    }
+}
+
+QCoro::Task<void> SpaceCreationRun::removeTempSpace()
+{
+    if (!_tempSpaceId)
+        co_return;
+    const QString spaceId = *std::exchange(_tempSpaceId, std::nullopt);
+    printLine(QStringLiteral("불완전한 업로드로 인한 공간 삭제: ") + spaceId);
+    try {
+        co_await m_providers.notifier(spacesProvider)->deleteSpace(spaceId);
+    } catch (...) {
+        printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
     }
 }
 

@@ -32,7 +32,8 @@ class SupabaseDocumentProcessor;
 // then every file, video transcript and note stored into it, one after the other, then the space's
 // real title, description, visibility, category and members. The dialog draws the state and
 // `changed()` tells it when to. Items that fail are kept in `failures()` with their reason; the run
-// goes on with the next one.
+// goes on with the next one. When every item failed, the run failed as a whole: the temporary space
+// is deleted again and nothing is left that could pass for a created space.
 //
 // The object is shared: start() keeps it alive until the run ends, so a closed dialog never leaves
 // the run on freed memory. stop() makes the run end after the step it is in, before the next write;
@@ -56,8 +57,8 @@ public:
     static const TranscriptRequestOptions transcriptOptions;
 
     // Runs `run` over `content`. Gives the content dialog result, or none when the run was stopped.
-    // A run that fails as a whole (nobody signed in, no temporary space) throws its error after the
-    // state went back to idle.
+    // A run that fails as a whole (nobody signed in, no temporary space, no item stored) throws
+    // "처리 실패: " and its error after the state went back to idle; it may be started again.
     static QCoro::Task<std::optional<QJsonObject>> start(std::shared_ptr<SpaceCreationRun> run,
                                                          Content content);
 
@@ -91,6 +92,8 @@ private:
     QCoro::Task<void> _processYouTubeTranscript(YouTubeTranscriptResponse response);
     QCoro::Task<void> _processSelectedNotes(QList<NoteModel> notes);
     QCoro::Task<void> _handleCompletedUpload();
+    // Deletes the temporary space of a creation that stored nothing; a failure is only printed.
+    QCoro::Task<void> removeTempSpace();
     QJsonObject resultMap(const Content &content, const QStringList &fileIds) const;
 
     void setStatus(const QString &status);

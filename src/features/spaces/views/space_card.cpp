@@ -1,6 +1,7 @@
 #include "features/spaces/views/space_card.h"
 
 #include "features/spaces/views/space_owner_badge.h"
+#include "ui/theme_colors.h"
 
 #include <QCheckBox>
 #include <QEnterEvent>
@@ -67,6 +68,7 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     , m_delete(new QToolButton(this))
     , m_description(new QLabel(this))
     , m_ownerBadge(new SpaceOwnerBadge(providers, this))
+    , m_failure(new QLabel(this))
     , m_details(new QPushButton(QStringLiteral("상세보기"), this))
 {
     setObjectName(QStringLiteral("spaceCard"));
@@ -95,6 +97,15 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     grey.setColor(QPalette::WindowText, QColor(0x61, 0x61, 0x61));
     m_description->setPalette(grey);
     m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_failure->setObjectName(QStringLiteral("spaceFailure"));
+    QFont failureFont = m_failure->font();
+    failureFont.setBold(true);
+    failureFont.setPixelSize(12);
+    m_failure->setFont(failureFont);
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, theme::messageRed);
+    m_failure->setPalette(red);
+    m_failure->hide();
     m_details->setObjectName(QStringLiteral("spaceDetails"));
     m_details->setFlat(true);
     QPalette blue = m_details->palette();
@@ -109,6 +120,7 @@ SpaceCard::SpaceCard(ProviderContainer &providers, QWidget *parent)
     top->addWidget(m_delete);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_ownerBadge, 1);
+    bottom->addWidget(m_failure);
     bottom->addWidget(m_details);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 8);
@@ -145,6 +157,8 @@ void SpaceCard::setSpace(const SpaceDisplayMap &space, bool selected, bool owner
     m_description->setFixedHeight(metrics.lineSpacing() * 3);
     m_description->setText(space.description);
     m_ownerBadge->setOwner(space.ownerId);
+    m_failure->setText(space.failure);
+    m_failure->setVisible(!space.failure.isEmpty());
     renderHover();
 }
 

@@ -18,7 +18,8 @@ class ProviderContainer;
 class SpaceOwnerBadge;
 
 // One space in the picker, 250 x 160: a check box, the visibility icon, the title, the description
-// (three lines at most), the owner and "상세보기". Its owner sees a delete button while the pointer
+// (three lines at most), the owner, "처리 실패" when none of its files could be processed, and
+// "상세보기". Its owner sees a delete button while the pointer
 // is over the card. A tap elsewhere on the card toggles the selection.
 class SpaceCard : public QWidget
 {
@@ -62,6 +63,7 @@ private:
     QToolButton *m_delete;
     QLabel *m_description;
     SpaceOwnerBadge *m_ownerBadge;
+    QLabel *m_failure;
     QPushButton *m_details;
 };
 

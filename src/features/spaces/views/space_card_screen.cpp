@@ -7,6 +7,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/spaces/models/space_file_info.h"
 #include "features/spaces/view_models/space_file_presentation.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/note_content_dialog.h"
@@ -200,6 +201,12 @@ QWidget *SpaceCardScreen::_buildSpaceDetailsView(const SpaceModel &space)
     bodyLayout->setContentsMargins(0, 12, 8, 12);
     bodyLayout->setSpacing(16);
     bodyLayout->addWidget(_buildMetaInfoRow(space));
+    if (space.ingestionFailed()) {
+        auto *failure = new QLabel(SpaceFileInfo::failedText, body);
+        failure->setObjectName(QStringLiteral("spaceFailure"));
+        failure->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::messageRed.name()));
+        bodyLayout->addWidget(failure);
+    }
     if (!space.description.isEmpty()) {
         bodyLayout->addWidget(sectionTitle(QStringLiteral("설명"), body));
         auto *description = new QLabel(space.description, body);

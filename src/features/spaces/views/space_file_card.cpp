@@ -79,6 +79,16 @@ QPushButton *outlinedButton(const QColor &colour, QWidget *parent)
     return button;
 }
 
+// Said by an entry whose text never reached the chunk store.
+QLabel *failureMark(QWidget *parent)
+{
+    auto *label = new QLabel(SpaceFileInfo::failedText, parent);
+    label->setObjectName(QStringLiteral("fileFailure"));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(theme::messageRed.name()));
+    return label;
+}
+
 } // namespace
 
 SpaceFileCard::SpaceFileCard(const SpaceFileInfo &file, QWidget *parent) : QFrame(parent), m_file(file)
@@ -110,6 +120,8 @@ void SpaceFileCard::buildFileCard()
     auto *text = new QVBoxLayout;
     text->addWidget(name);
     text->addWidget(kind);
+    if (m_file.failed())
+        text->addWidget(failureMark(this));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(tile(iconText(icon), iconColour(icon), this));
@@ -132,6 +144,8 @@ void SpaceFileCard::buildLinkCard()
         author->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme::hint.name()));
         text->addWidget(author);
     }
+    if (m_file.failed())
+        text->addWidget(failureMark(this));
     m_open = outlinedButton(theme::messageRed, this);
     setCursor(Qt::PointingHandCursor);
 

@@ -10,7 +10,7 @@ namespace hl {
 
 // One stored file of a space in the detail view. A file shows its kind's icon, its name, its type and
 // "열기", the only part that opens it; a linked entry (a video) shows its title and author, and a
-// click anywhere on it opens the link.
+// click anywhere on it opens the link. An entry whose processing failed says so.
 class SpaceFileCard : public QFrame
 {
     Q_OBJECT
