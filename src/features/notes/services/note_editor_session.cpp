@@ -161,6 +161,17 @@ bool NoteEditorSession::hasUnsavedChanges() const
     return open->controller->document().comparisonText() != storedTextOf(*open->note.id);
 }
 
+void NoteEditorSession::takeStoredColumns(const NoteModel &note)
+{
+    if (!m_open || !note.id || m_open->note.id != note.id)
+        return;
+    const NoteModel text = m_open->note;
+    m_open->note = note;
+    m_open->note.title = text.title;
+    m_open->note.content = text.content;
+    m_open->note.updatedAt = text.updatedAt;
+}
+
 // ---- Saving ----
 
 std::optional<NoteEditorSession::SaveSnapshot> NoteEditorSession::takeSnapshot(bool full) const

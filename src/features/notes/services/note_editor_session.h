@@ -64,6 +64,9 @@ public:
     bool isReadOnly() const;
     // Whether the editor holds a document that is not stored.
     bool hasUnsavedChanges() const;
+    // The note's row changed around its text (published, liked): the open note takes the columns
+    // other than its title and text, so that its saves write them as they are.
+    void takeStoredColumns(const NoteModel &note);
 
     // ---- Saving ----
 

@@ -41,7 +41,8 @@ public:
 
     // Publishes or unpublishes the note: shared and forkable together. Publishing leaves the editor
     // read-only unless the note is in fork mode; unpublishing makes it editable and ends fork mode.
-    // Nothing happens while an earlier change is being written.
+    // Nothing happens while an earlier change is being written. Only the two flags are written; the
+    // stored row becomes the page's record.
     QCoro::Task<void> _toggleShare();
     // Toggles the user's like, then takes the stored row (its new count) as the page's record.
     QCoro::Task<void> _handleLike();

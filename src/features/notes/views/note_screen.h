@@ -105,8 +105,8 @@ private:
     QCoro::Task<void> followNoteLink(QString name);
     QCoro::Task<void> followCanvasLink(QString name);
     QCoro::Task<void> followPdfLink(QString name);
-    // The pane changed its note (published, liked): the workspace's copy takes it, with the text the
-    // session last loaded or saved.
+    // The pane changed its note (published, liked): the workspace's copy and the editing session take
+    // it, with the text the session last loaded or saved.
     void takePaneNote(const NoteModel &note);
     void showRecoveryOffer();
     void hideRecoveryOffer();

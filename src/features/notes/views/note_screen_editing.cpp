@@ -239,12 +239,16 @@ QCoro::Task<void> NoteScreen::followPdfLink(QString name)
 
 void NoteScreen::takePaneNote(const NoteModel &note)
 {
+    if (m_session)
+        m_session->takeStoredColumns(note);
     NoteModel taken = note;
-    // The pane's copy holds the text it was opened with; the session knows what is stored now.
+    // The text is the session's, as last loaded or saved: a save may have ended after the pane read
+    // the row.
     const std::optional<NoteModel> open = m_session ? m_session->openedNote() : std::nullopt;
     if (open && open->id == note.id) {
         taken.title = open->title;
         taken.content = open->content;
+        taken.updatedAt = open->updatedAt;
     }
     m_providers.notifier(noteWorkspaceProvider)->replaceNote(taken);
 }
