@@ -1,12 +1,18 @@
 #include "base/state/provider_container.h"
+#include "features/collab/views/merge_request_card.h"
+#include "features/collab/views/merge_request_list_screen.h"
+#include "features/notes/services/note_editor_session.h"
+#include "features/notes/view_models/note_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/note_tree_model.h"
 #include "features/notes/views/note_tree_view.h"
+#include "features/notes/views/pane/note_action_column.h"
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "features/notes/views/pane/note_info_row.h"
 #include "features/notes/views/pane/note_visibility_switch.h"
+#include "features/notes/views/pane/rotating_plus_button.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
@@ -26,8 +32,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -67,6 +75,21 @@ QString insertNote(const NotesUser &owner, const QString &title, const QStringLi
         {owner.id(), title, QString::fromUtf8(QJsonDocument(linesDocument(lines)).toJson()), shared, minute});
 }
 
+// Bob forks alice's shared note, rewrites it as `proposed` and asks for the merge; the request's id.
+QString proposeMerge(NotesUser &bob, const QString &noteId, const QStringList &proposed)
+{
+    hl::NoteViewModel &bobs = *bob.providers().notifier(hl::noteProvider);
+    const hl::NoteModel found = hl::test::waitFor(bob.repository().getNote(noteId));
+    const QString snapshot = hl::test::waitFor(bobs.createFork(bob.id(), found, noteId)).value_or(QString());
+    hl::NoteModel edited = found;
+    edited.content = linesDocument(proposed);
+    const QString proposal = hl::test::waitFor(bobs.createFork(bob.id(), edited, noteId)).value_or(QString());
+    hl::test::waitFor(bobs.createMergeRequest(bob.id(), QStringLiteral("오후 날씨"), proposal, noteId,
+                                              snapshot, QStringLiteral("비 소식")));
+    return rowSql(QStringLiteral("select id from public.merge_requests where forked_note_id = $1"),
+                  {proposal});
+}
+
 // Text arrives the way a Korean input method delivers it: committed strings, not key codes.
 void typeAt(NoteEditorPane &pane, int position, const QString &text)
 {
@@ -83,6 +106,16 @@ int endOfLine(NoteEditorPane &pane, int line)
     for (int i = 0; i <= line; ++i)
         end = int(text.indexOf(u'\n', end + 1));
     return end;
+}
+
+void clickAction(NoteEditorPane &pane, const QString &tooltip)
+{
+    if (!pane.buttonsExpanded())
+        QTest::mouseClick(pane.actionColumn()->mainButton(), Qt::LeftButton);
+    QToolButton *button = nullptr;
+    QVERIFY(
+        hl::test::waitUntil([&] { return (button = pane.actionColumn()->actionButton(tooltip)); }, rowWait));
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void dropPicture(hl::richtext::RichTextEditor &editor, const QString &path)
@@ -121,6 +154,92 @@ private Q_SLOTS:
         m_session.reset();
         m_bob.reset();
         m_alice.reset();
+    }
+
+    // Alice accepts bob's request from the page; the merged text stays hers when she comes back to the
+    // note, and what she then writes in fork mode is saved on top of it.
+    void anAcceptedMergeStaysWhenTheNoteOpensAgain()
+    {
+        const QString walkId = insertNote(*m_alice, QStringLiteral("산책 일지"),
+                                          {QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true, 0);
+        const QString otherId =
+            insertNote(*m_alice, QStringLiteral("장보기"), {QStringLiteral("장보기")}, false, 1);
+        const QString requestId =
+            proposeMerge(*m_bob, walkId,
+                         {QStringLiteral("산책 일지"), QStringLiteral("맑음"), QStringLiteral("오후에 비")});
+        NoteScreen &screen = openPage();
+        clickRow(screen, QStringLiteral("산책 일지"));
+        QTRY_VERIFY(screen.notePane());
+
+        clickAction(*screen.notePane(), QStringLiteral("Merge Requests"));
+        hl::MergeRequestListScreen *list = nullptr;
+        QTRY_VERIFY((list = screen.notePane()->findChild<hl::MergeRequestListScreen *>()));
+        hl::MergeRequestCard *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = list->findChild<hl::MergeRequestCard *>()), rowWait);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QPushButton *accept = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((accept = list->findChild<QPushButton *>(QStringLiteral("acceptButton"))),
+                                 rowWait);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rowSql(QStringLiteral("select status from public.merge_requests where id = $1"), {requestId}),
+            QStringLiteral("merged"), rowWait);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.notePane()->controller().plainText(),
+                                  QStringLiteral("산책 일지\n맑음\n오후에 비\n"), rowWait);
+
+        clickRow(screen, QStringLiteral("장보기"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        clickRow(screen, QStringLiteral("산책 일지"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + walkId);
+        QCOMPARE(screen.notePane()->controller().plainText(), QStringLiteral("산책 일지\n맑음\n오후에 비\n"));
+
+        NoteEditorPane &pane = *screen.notePane();
+        clickAction(pane, QStringLiteral("create Fork"));
+        QTRY_VERIFY(!pane.controller().isReadOnly());
+        typeAt(pane, endOfLine(pane, 1), QStringLiteral(", 바람"));
+        clickRow(screen, QStringLiteral("장보기"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        const QString stored = rowSql(storedContent, {walkId});
+        QVERIFY2(stored.contains(QStringLiteral("맑음, 바람")) &&
+                     stored.contains(QStringLiteral("오후에 비")),
+                 qPrintable(stored));
+    }
+
+    // The row changed underneath the typing (a merge accepted on alice's other device): the save is
+    // refused and said so, the typing stays in the editor, and only a second save writes it over.
+    void aSaveOverAChangedRowIsRefusedAndKeepsTheTyping()
+    {
+        const QString walkId = insertNote(*m_alice, QStringLiteral("산책 일지"),
+                                          {QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true, 0);
+        const QString otherId =
+            insertNote(*m_alice, QStringLiteral("장보기"), {QStringLiteral("장보기")}, false, 1);
+        const QString requestId =
+            proposeMerge(*m_bob, walkId,
+                         {QStringLiteral("산책 일지"), QStringLiteral("맑음"), QStringLiteral("오후에 비")});
+        NoteScreen &screen = openPage();
+        clickRow(screen, QStringLiteral("산책 일지"));
+        QTRY_VERIFY(screen.notePane());
+        NoteEditorPane &pane = *screen.notePane();
+        clickAction(pane, QStringLiteral("create Fork"));
+        QTRY_VERIFY(!pane.controller().isReadOnly());
+        typeAt(pane, endOfLine(pane, 1), QStringLiteral(", 바람"));
+
+        hl::test::waitFor(
+            m_alice->providers().notifier(hl::noteProvider)->acceptMergeRequest(requestId, m_alice->id()));
+        const QString merged = rowSql(storedContent, {walkId});
+        QVERIFY(merged.contains(QStringLiteral("오후에 비")));
+
+        clickRow(screen, QStringLiteral("장보기"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messageBarText(), hl::NoteEditorSession::changedElsewhereText,
+                                  rowWait);
+        QCOMPARE(screen.contentKey(), QStringLiteral("note:") + walkId);
+        QCOMPARE(screen.notePane(), &pane);
+        QCOMPARE(pane.controller().plainText(), QStringLiteral("산책 일지\n맑음, 바람\n"));
+        QCOMPARE(rowSql(storedContent, {walkId}), merged);
+
+        clickRow(screen, QStringLiteral("장보기"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        QVERIFY(rowSql(storedContent, {walkId}).contains(QStringLiteral("맑음, 바람")));
     }
 
     // Alice types, drops a picture (which saves the note) and publishes it: the row keeps what was

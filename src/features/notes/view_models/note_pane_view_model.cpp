@@ -215,7 +215,8 @@ QCoro::Task<void> NotePaneViewModel::reloadNote()
     NoteModel loaded = co_await repository->getNote(id);
     if (!self || noteId() != id)
         co_return;
-    setNote(std::move(loaded));
+    m_note = std::move(loaded);
+    Q_EMIT noteReloaded(m_note);
     m_readOnly = paneReadOnly(m_note, forkState());
     Q_EMIT editorReplaced(m_note.content, m_readOnly);
     Q_EMIT readOnlyChanged(m_readOnly);

@@ -108,6 +108,8 @@ private:
     // The pane changed its note (published, liked): the workspace's copy and the editing session take
     // it, with the text the session last loaded or saved.
     void takePaneNote(const NoteModel &note);
+    // The pane read its note again after a merge: the workspace's copy and the session take its text.
+    void takeReloadedNote(const NoteModel &note);
     void showRecoveryOffer();
     void hideRecoveryOffer();
     void placeRecoveryBar();
