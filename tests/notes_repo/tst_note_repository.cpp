@@ -118,6 +118,61 @@ private Q_SLOTS:
                                                        hl::FolderModel{}, alice.id())));
     }
 
+    // Publishing and likes leave the text's version as it is; a save made over it is written. A change
+    // of the title or the text makes a new one, and the save is refused with the row as it is now.
+    void aSaveIsWrittenOnlyOverItsVersion_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("published") << QStringLiteral("publish") << true;
+        QTest::newRow("liked") << QStringLiteral("like") << true;
+        QTest::newRow("text changed") << QStringLiteral("text") << false;
+        QTest::newRow("title changed") << QStringLiteral("title") << false;
+    }
+
+    void aSaveIsWrittenOnlyOverItsVersion()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, written);
+        NotesUser alice(QStringLiteral("alice"));
+        hl::NoteRepository &notes = alice.repository();
+        const QString id = hl::test::waitFor(notes.insertNote(newNote(alice, QStringLiteral("draft"), 1)));
+        const NoteModel loaded = hl::test::waitFor(notes.getNote(id));
+        QVERIFY(loaded.updatedAt);
+        NoteModel elsewhere = loaded;
+        if (meanwhile == u"publish") {
+            const NoteModel published = hl::test::waitFor(notes.updateNoteSharing(id, true, alice.id()));
+            QVERIFY(published.isShared && published.canFork);
+        } else if (meanwhile == u"like") {
+            hl::test::waitFor(notes.toggleNoteLike(id, alice.id()));
+        } else if (meanwhile == u"text") {
+            elsewhere.content =
+                QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("draft, other\n")}}};
+            hl::test::waitFor(notes.updateNote(elsewhere, alice.id()));
+        } else if (meanwhile == u"title") {
+            elsewhere.title = QStringLiteral("renamed");
+            hl::test::waitFor(notes.updateNote(elsewhere, alice.id()));
+        }
+
+        NoteModel typed = loaded;
+        typed.content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("draft, typed\n")}}};
+        const hl::NoteUpdate outcome = hl::test::waitFor(notes.updateNoteUnlessChanged(typed, alice.id()));
+        const NoteModel stored = hl::test::waitFor(notes.getNote(id));
+        QCOMPARE(outcome.writtenVersion.has_value(), written);
+        QCOMPARE(outcome.current.has_value(), !written);
+        if (written) {
+            QCOMPARE(stored.content, typed.content);
+            QCOMPARE(stored.updatedAt, outcome.writtenVersion);
+            QVERIFY(stored.updatedAt != loaded.updatedAt);
+        } else {
+            QCOMPARE(stored.content, elsewhere.content);
+            QCOMPARE(stored.title, elsewhere.title);
+            QCOMPARE(outcome.current->content, stored.content);
+            QCOMPARE(outcome.current->updatedAt, stored.updatedAt);
+        }
+    }
+
     void linksAreCountedAndAFailedCountIsAFailure()
     {
         NotesUser alice(QStringLiteral("alice"));

@@ -31,6 +31,7 @@ NoteModel readNoteRow(const Reader &reader)
         .canFork = reader.flag(u"can_fork"),
         .createdAt = reader.dateTime(u"created_at"),
         .likesCount = reader.likesCount(),
+        .updatedAt = reader.optionalText(u"updated_at"),
     };
 }
 

@@ -29,10 +29,14 @@ struct NoteModel
     bool canFork = false;
     QDateTime createdAt;
     qint64 likesCount = 0;
+    // The row's `updated_at` exactly as the backend gave it: the version of the title and text this
+    // copy holds, which a save names so that it never replaces a newer text. Never written; none for
+    // a note not read from its row.
+    std::optional<QString> updatedAt;
 
     // Reads a row: title, content (a list), creator_id and created_at are required; the flags read as
-    // false and likes_count as 0 when missing or null. Throws AppException naming the column that
-    // does not fit.
+    // false, likes_count as 0 and updated_at as none when missing or null. Throws AppException naming
+    // the column that does not fit.
     static NoteModel fromJson(const QJsonObject &row);
     // The same for a row whose like count is `likesCount`, read by the same rule, rather than its
     // likes_count column: a count the backend embedded, say.

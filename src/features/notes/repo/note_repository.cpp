@@ -35,6 +35,7 @@ const QString requestsTable = QStringLiteral("merge_requests");
 const QString idColumn = QStringLiteral("id");
 const QString creatorColumn = QStringLiteral("creator_id");
 const QString createdColumn = QStringLiteral("created_at");
+const QString updatedColumn = QStringLiteral("updated_at");
 
 QString currentErrorText()
 {
@@ -156,6 +157,45 @@ QCoro::Task<void> NoteRepository::updateNote(NoteModel note, QString userId) con
         printLine(QStringLiteral("Error in updateNote: ") + currentErrorText());
         throw;
     }
+}
+
+QCoro::Task<NoteUpdate> NoteRepository::updateNoteUnlessChanged(NoteModel note, QString userId) const
+{
+    NoteUpdate outcome;
+    if (!note.id) {
+        printLine(QStringLiteral("Error: Cannot update note with null ID"));
+        co_return outcome;
+    }
+    try {
+        RestQuery write = table(notesTable).update(note.toJson());
+        write.eq(idColumn, *note.id).eq(creatorColumn, userId);
+        if (note.updatedAt)
+            write.eq(updatedColumn, *note.updatedAt);
+        write.select(updatedColumn);
+        const QJsonArray written = co_await write;
+        if (!written.isEmpty()) {
+            outcome.writtenVersion = written.first().toObject().value(updatedColumn).toString();
+            co_return outcome;
+        }
+        RestQuery read = table(notesTable).select();
+        read.eq(idColumn, *note.id).eq(creatorColumn, userId);
+        const QJsonArray found = co_await read;
+        if (!found.isEmpty())
+            outcome.current = NoteModel::fromJson(found.first().toObject());
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error in updateNote: ") + currentErrorText());
+        throw;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<NoteModel> NoteRepository::updateNoteSharing(QString noteId, bool shared, QString userId) const
+{
+    const QJsonObject flags{{QStringLiteral("is_shared"), shared}, {QStringLiteral("can_fork"), shared}};
+    RestQuery query = table(notesTable).update(flags);
+    query.eq(idColumn, noteId).eq(creatorColumn, userId).select();
+    const QJsonObject row = co_await query.single();
+    co_return NoteModel::fromJson(row);
 }
 
 QCoro::Task<void> NoteRepository::deleteNote(QString noteId, QString userId) const

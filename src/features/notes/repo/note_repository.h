@@ -28,6 +28,16 @@ class TableQuery;
 
 namespace hl {
 
+// What a save that names the version it replaces found.
+struct NoteUpdate
+{
+    // The row's new version when the note was written.
+    std::optional<QString> writtenVersion;
+    // When it was not: the row as it is now, its text changed since that version; none when the user
+    // has no such row (another user's note, or one deleted meanwhile), which is written nowhere.
+    std::optional<NoteModel> current;
+};
+
 // The notes workspace's one way to the backend: notes, likes, links, folders, fork snapshots and
 // merge requests, read once or followed live. Changes "restricted to own rows" carry
 // `creator_id` = the given user, so another user's row is left as it is, without an error. Backend
@@ -49,6 +59,12 @@ public:
     QCoro::Task<QString> insertNote(NoteModel note) const;
     // Writes the note's eight columns to the own row; a note without id is only reported.
     QCoro::Task<void> updateNote(NoteModel note, QString userId) const;
+    // updateNote, but only over the version `note.updatedAt` (any version when none): a row whose
+    // text changed since then is left as it is and reported.
+    QCoro::Task<NoteUpdate> updateNoteUnlessChanged(NoteModel note, QString userId) const;
+    // Publishes or unpublishes the own note: `is_shared` and `can_fork` together, nothing else. The
+    // row as written; fails when the user has no such row.
+    QCoro::Task<NoteModel> updateNoteSharing(QString noteId, bool shared, QString userId) const;
     QCoro::Task<void> deleteNote(QString noteId, QString userId) const;
     QCoro::Task<bool> hasUserLikedNote(QString noteId, QString userId) const;
     // Likes or unlikes; the new liked state.

@@ -70,6 +70,10 @@ private:
 
 } // namespace
 
+const QString NoteEditorSession::changedElsewhereText = QStringLiteral(
+    "이 노트가 다른 곳에서 변경되어 저장하지 않았습니다. 입력한 내용은 편집기에 그대로 있으며, "
+    "한 번 더 저장하면 변경된 내용을 덮어씁니다.");
+
 NoteEditorSession::NoteEditorSession(ProviderContainer &providers, QString currentUserId,
                                      NoteRecoveryStore recovery, QObject *parent)
     : QObject(parent)
@@ -117,7 +121,7 @@ void NoteEditorSession::openNote(richtext::RichTextController &controller, const
     controller.setDocument(documentOf(note.content));
     controller.setReadOnly(readOnly);
     if (note.id)
-        m_stored.insert(*note.id, StoredForm{.content = note.content});
+        m_stored.insert(*note.id, StoredForm{.content = note.content, .version = note.updatedAt});
     const bool forkContentShown = forkMode && forkContent;
     if (forkContentShown)
         controller.setDocument(document::readDocument(*forkContent).document);
@@ -164,6 +168,41 @@ bool NoteEditorSession::hasUnsavedChanges() const
     if (!open || !open->note.id || !open->edited)
         return false;
     return open->controller->document().comparisonText() != storedTextOf(*open->note.id);
+}
+
+void NoteEditorSession::takeStoredColumns(const NoteModel &note)
+{
+    if (!m_open || !note.id || m_open->note.id != note.id)
+        return;
+    const NoteModel text = m_open->note;
+    m_open->note = note;
+    m_open->note.title = text.title;
+    m_open->note.content = text.content;
+    m_open->note.updatedAt = text.updatedAt;
+}
+
+void NoteEditorSession::takeStoredNote(const NoteModel &note)
+{
+    if (!note.id)
+        return;
+    const bool isOpen = m_open && m_open->note.id == note.id;
+    if (isOpen && hasUnsavedChanges()) {
+        takeStoredColumns(note);
+        return;
+    }
+    if (isOpen || m_stored.contains(*note.id))
+        m_stored.insert(*note.id, StoredForm{.content = note.content, .version = note.updatedAt});
+    if (!isOpen)
+        return;
+    m_open->note = note;
+    richtext::RichTextController *controller = m_open->controller;
+    if (!controller)
+        return;
+    // Nothing typed is lost: the editor held the older text, unchanged.
+    if (controller->document().comparisonText() != storedTextOf(*note.id))
+        controller->setDocument(documentOf(note.content));
+    m_open->edited = false;
+    m_recoveryTimer.stop();
 }
 
 // ---- Saving ----
@@ -250,11 +289,14 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
     NoteModel note = snapshot.note;
     if (snapshot.full)
         note.title = snapshot.document.title();
+    // Saves run in turn: this one replaces the version the last one wrote or the note was loaded with.
+    note.updatedAt = m_stored.value(noteId).version;
     std::optional<document::NoteDocument> uploaded;
+    NoteUpdate outcome;
     try {
         uploaded = co_await withUploadedImages(snapshot.document);
         note.content = uploaded ? uploaded->toJson() : snapshot.document.toJson();
-        co_await notes->updateNote(note, userId);
+        outcome = co_await notes->updateNoteUnlessChanged(note, userId);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error saving note: ") + error);
@@ -263,13 +305,20 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         co_return false;
     }
     if (!self)
-        co_return true;
+        co_return !outcome.current;
     const bool imagesChanged = uploaded.has_value();
     const QString savedText = imagesChanged ? uploaded->comparisonText() : snapshot.text;
-    m_stored.insert(noteId, StoredForm{.content = note.content, .text = savedText, .textKnown = true});
+    if (outcome.current)
+        co_return takeChangedRow(*outcome.current, savedText);
+    if (outcome.writtenVersion)
+        note.updatedAt = outcome.writtenVersion;
+    m_stored.insert(
+        noteId,
+        StoredForm{.content = note.content, .text = savedText, .textKnown = true, .version = note.updatedAt});
     rememberDocument(note.content, uploaded ? *uploaded : snapshot.document);
     if (m_open && m_open->generation == snapshot.generation) {
         m_open->note.content = note.content;
+        m_open->note.updatedAt = note.updatedAt;
         if (snapshot.full)
             m_open->note.title = note.title;
         if (snapshot.full && imagesChanged)
@@ -282,6 +331,33 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
     }
     Q_EMIT noteSaved(note);
     co_return true;
+}
+
+bool NoteEditorSession::takeChangedRow(const NoteModel &current, const QString &savedText)
+{
+    const QString noteId = *current.id;
+    const QString currentText = storedDocumentOf(current.content).comparisonText();
+    // The next save replaces this version: after the warning below, writing the typing is the
+    // user's choice.
+    m_stored.insert(noteId, StoredForm{.content = current.content,
+                                       .text = currentText,
+                                       .textKnown = true,
+                                       .version = current.updatedAt});
+    const bool isOpen = m_open && m_open->note.id == noteId;
+    if (isOpen)
+        m_open->note = current;
+    Q_EMIT storedNoteChanged(current);
+    if (currentText == savedText) {
+        if (isOpen && m_open->controller && m_open->controller->document().comparisonText() == currentText) {
+            m_open->edited = false;
+            m_recoveryTimer.stop();
+            m_recovery.remove(noteId);
+        }
+        return true;
+    }
+    printLine(QStringLiteral("Error saving note: the note changed elsewhere (") + noteId + u')');
+    Q_EMIT saveFailed(changedElsewhereText);
+    return false;
 }
 
 void NoteEditorSession::loadBack(const SaveSnapshot &snapshot, const document::NoteDocument &saved)

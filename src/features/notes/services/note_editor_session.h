@@ -44,6 +44,9 @@ class NoteEditorSession : public QObject
 {
     Q_OBJECT
 public:
+    // What a save refused because the note's row changed since the text it was made over says.
+    static const QString changedElsewhereText;
+
     // The repository and the image storage come from `providers`, which must outlive the session;
     // `recovery` keeps the copies of unsaved typing.
     NoteEditorSession(ProviderContainer &providers, QString currentUserId,
@@ -64,6 +67,13 @@ public:
     bool isReadOnly() const;
     // Whether the editor holds a document that is not stored.
     bool hasUnsavedChanges() const;
+    // The note's row changed around its text (published, liked): the open note takes the columns
+    // other than its title and text, so that its saves write them as they are.
+    void takeStoredColumns(const NoteModel &note);
+    // The note's text changed outside the editor (a merge accepted): `note` is what its row holds now.
+    // The open note and its editor take it, unless the editor holds typing made over the older text:
+    // that typing stays, and its save will find the row changed and say so.
+    void takeStoredNote(const NoteModel &note);
 
     // ---- Saving ----
 
@@ -120,6 +130,9 @@ Q_SIGNALS:
     void noteSaved(const NoteModel &note);
     // A save failed; the typing stays in the editor and the next save moment tries again.
     void saveFailed(const QString &message);
+    // A save found the note's row changed since the text it was made over: the row holds `note`. The
+    // save was refused (saveFailed) unless the row already held the saved document.
+    void storedNoteChanged(const NoteModel &note);
     // A text for the message bar (a link whose relation row could not be written says so here).
     void messageRequested(const QString &text);
     // A link's relation row was written; the workspace reloads its notes.
@@ -149,6 +162,8 @@ private:
         QJsonArray content;
         QString text;
         bool textKnown = false;
+        // The row's version of that text, which the next save names; none when unknown.
+        std::optional<QString> version;
     };
 
     // One save's document, taken when the save moment came.
@@ -170,6 +185,8 @@ private:
     // throws when one cannot be, or when an image names a local file that was not dropped here.
     QCoro::Task<std::optional<document::NoteDocument>> withUploadedImages(document::NoteDocument document);
     void loadBack(const SaveSnapshot &snapshot, const document::NoteDocument &saved);
+    // A save found the row changed to `current`: true when it already holds `savedText`.
+    bool takeChangedRow(const NoteModel &current, const QString &savedText);
     QCoro::Task<void> createNoteRelation(QString sourceNoteId, QString targetId);
     void onEdited();
     void writeRecoveryCopy();

@@ -94,8 +94,11 @@ QCoro::Task<void> NotePaneViewModel::_toggleShare()
     m_note = changedNote;
     applyReadOnly(paneReadOnly(changedNote, forkState()));
     Q_EMIT changed();
+    NoteModel written;
     try {
-        co_await repository->updateNote(changedNote, userId);
+        // Only the two flags: the record's text may be older than the row's, which saves that keep
+        // the pane open (a dropped picture) wrote meanwhile.
+        written = co_await repository->updateNoteSharing(*before.id, changedNote.isShared, userId);
     } catch (...) {
         printLine(QStringLiteral("Error toggling share status: ") + errorText(std::current_exception()));
         if (self) {
@@ -110,7 +113,7 @@ QCoro::Task<void> NotePaneViewModel::_toggleShare()
     if (!self)
         co_return;
     m_sharePending = false;
-    setNote(changedNote);
+    setNote(std::move(written));
 }
 
 QCoro::Task<void> NotePaneViewModel::_handleLike()
@@ -213,7 +216,8 @@ QCoro::Task<void> NotePaneViewModel::reloadNote()
     NoteModel loaded = co_await repository->getNote(id);
     if (!self || noteId() != id)
         co_return;
-    setNote(std::move(loaded));
+    m_note = std::move(loaded);
+    Q_EMIT noteReloaded(m_note);
     m_readOnly = paneReadOnly(m_note, forkState());
     Q_EMIT editorReplaced(m_note.content, m_readOnly);
     Q_EMIT readOnlyChanged(m_readOnly);

@@ -41,7 +41,8 @@ public:
 
     // Publishes or unpublishes the note: shared and forkable together. Publishing leaves the editor
     // read-only unless the note is in fork mode; unpublishing makes it editable and ends fork mode.
-    // Nothing happens while an earlier change is being written.
+    // Nothing happens while an earlier change is being written. Only the two flags are written; the
+    // stored row becomes the page's record.
     QCoro::Task<void> _toggleShare();
     // Toggles the user's like, then takes the stored row (its new count) as the page's record.
     QCoro::Task<void> _handleLike();
@@ -64,8 +65,12 @@ Q_SIGNALS:
     void readOnlyChanged(bool readOnly);
     // The editor is to show `document` from now on, with this read-only flag.
     void editorReplaced(const QJsonArray &document, bool readOnly);
-    // The page's copy of the record is to become `note` (it was published, liked or reloaded).
+    // The page's copy of the record is to become `note` (it was published or liked): its columns
+    // around the text, which only the editor's saves change.
     void noteChanged(const hl::NoteModel &note);
+    // The note was read again after a request was merged into it: `note` is the row, its new text
+    // included.
+    void noteReloaded(const hl::NoteModel &note);
 
 private:
     void setNote(NoteModel note);

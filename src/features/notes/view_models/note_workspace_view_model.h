@@ -70,8 +70,9 @@ public:
     // Deletes the note's row; the same note stays open when another one was deleted. Its pictures
     // that no other readable note shows leave the image bucket afterwards.
     QCoro::Task<void> deleteNote(QString noteId);
-    // The editor saved the note or the pane changed it (published, liked): the list's entry with the
-    // same id takes it, so the tree shows its new title. A note not in the list is ignored.
+    // The editor saved the note, or its row changed otherwise (published, liked, a merge accepted):
+    // the list's entry with the same id takes it, so the tree shows its new title and the note opens
+    // with its new text. A note not in the list is ignored.
     void replaceNote(const NoteModel &note);
     QCoro::Task<void> createFolder(QString name, std::optional<QString> parentId);
     // Keeps the folder's creation time, so it keeps its place among its siblings.

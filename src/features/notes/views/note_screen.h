@@ -105,9 +105,11 @@ private:
     QCoro::Task<void> followNoteLink(QString name);
     QCoro::Task<void> followCanvasLink(QString name);
     QCoro::Task<void> followPdfLink(QString name);
-    // The pane changed its note (published, liked): the workspace's copy takes it, with the text the
-    // session last loaded or saved.
+    // The pane changed its note (published, liked): the workspace's copy and the editing session take
+    // it, with the text the session last loaded or saved.
     void takePaneNote(const NoteModel &note);
+    // The pane read its note again after a merge: the workspace's copy and the session take its text.
+    void takeReloadedNote(const NoteModel &note);
     void showRecoveryOffer();
     void hideRecoveryOffer();
     void placeRecoveryBar();

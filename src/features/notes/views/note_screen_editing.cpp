@@ -67,6 +67,10 @@ NoteEditorSession &NoteScreen::session()
             [this](const QString &text) { showMessageBar(this, text); });
     connect(m_session, &NoteEditorSession::saveFailed, this,
             [this](const QString &text) { showMessageBar(this, text); });
+    connect(m_session, &NoteEditorSession::storedNoteChanged, this, [guarded](const NoteModel &note) {
+        if (guarded)
+            guarded->replaceNote(note);
+    });
     connect(m_session, &NoteEditorSession::recoveryCopyOffered, this, &NoteScreen::showRecoveryOffer);
     connect(m_recoveryBar, &NoteRecoveryBar::restoreRequested, m_session, [this] {
         hideRecoveryOffer();
@@ -117,6 +121,7 @@ void NoteScreen::wireNotePane(NoteEditorPane &pane)
     connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this,
             [this] { spawn(session().saveNote(), QStringLiteral("Error saving note: ")); });
     connect(&pane, &NoteEditorPane::noteChanged, this, &NoteScreen::takePaneNote);
+    connect(&pane.viewModel(), &NotePaneViewModel::noteReloaded, this, &NoteScreen::takeReloadedNote);
     connect(&pane.viewModel(), &NotePaneViewModel::readOnlyChanged, this, [this, guarded = QPointer(&pane)] {
         if (guarded && guarded == m_pane)
             followForkMode(*guarded);
@@ -240,14 +245,26 @@ QCoro::Task<void> NoteScreen::followPdfLink(QString name)
 
 void NoteScreen::takePaneNote(const NoteModel &note)
 {
+    if (m_session)
+        m_session->takeStoredColumns(note);
     NoteModel taken = note;
-    // The pane's copy holds the text it was opened with; the session knows what is stored now.
+    // The text is the session's, as last loaded or saved: a save may have ended after the pane read
+    // the row.
     const std::optional<NoteModel> open = m_session ? m_session->openedNote() : std::nullopt;
     if (open && open->id == note.id) {
         taken.title = open->title;
         taken.content = open->content;
+        taken.updatedAt = open->updatedAt;
     }
     m_providers.notifier(noteWorkspaceProvider)->replaceNote(taken);
+}
+
+void NoteScreen::takeReloadedNote(const NoteModel &note)
+{
+    // A merge changed the row's text: neither the workspace nor the session keeps the older one.
+    if (m_session)
+        m_session->takeStoredNote(note);
+    m_providers.notifier(noteWorkspaceProvider)->replaceNote(note);
 }
 
 void NoteScreen::showRecoveryOffer()

@@ -66,7 +66,7 @@ public:
     void _showDonationDialog();
 
 Q_SIGNALS:
-    // The page's record of the note is to become `note` (published, liked, reloaded).
+    // The page's record of the note is to become `note` (published, liked).
     void noteChanged(const hl::NoteModel &note);
 
 protected:
