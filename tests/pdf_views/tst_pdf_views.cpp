@@ -22,6 +22,8 @@
 #include "support/test_registry.h"
 #include "ui/provider_scope.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -372,6 +375,21 @@ private Q_SLOTS:
             QVERIFY(!dialog->isVisible());
         }
         delete dialog;
+    }
+
+    // The window's close button leaves the dialog up; the page that opened it closes it from code.
+    void onlyItsOpenerClosesTheDialog()
+    {
+        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(new hl::PdfProcessingProgressDialog(
+            QStringLiteral("closing"), QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
+        dialog->show();
+        // What the window manager sends when the window's close button is pressed.
+        QCloseEvent fromWindow;
+        QSpontaneKeyEvent::setSpontaneous(&fromWindow);
+        QApplication::instance()->notify(dialog.get(), &fromWindow);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->close());
+        QVERIFY(!dialog->isVisible());
     }
 
     // "다시 시도" runs the failed upload again, in the same dialog.

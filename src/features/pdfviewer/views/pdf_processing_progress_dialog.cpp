@@ -139,10 +139,7 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QStri
     buttonRow->addWidget(m_close);
     layout->addWidget(m_buttons);
     connect(m_retry, &QPushButton::clicked, this, &PdfProcessingProgressDialog::retry);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        accept();
-    });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     m_watch = m_providers.watch(pdfViewModelProvider(m_uploadId), [this] { render(); });
     render();
@@ -225,10 +222,11 @@ void PdfProcessingProgressDialog::keyPressEvent(QKeyEvent *event)
 
 void PdfProcessingProgressDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_closing)
-        QDialog::closeEvent(event);
-    else
+    // The window's own close button is refused; the page that opened the dialog closes it.
+    if (event->spontaneous())
         event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 } // namespace hl
