@@ -9,6 +9,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
 #include "ui/provider_scope.h"
+#include "ui/theme_colors.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -88,8 +89,9 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QStri
 
     auto *statusBox = new QFrame(this);
     statusBox->setObjectName(QStringLiteral("statusBox"));
+    // A panel of its own on the dialog's white.
     statusBox->setStyleSheet(
-        QStringLiteral("#statusBox { background: #FAFAFA; border: 1px solid #EEEEEE; border-radius: 8px; }"));
+        QStringLiteral("#statusBox { background: %1; border-radius: 8px; }").arg(theme::lightGrey.name()));
     auto *statusRow = new QHBoxLayout(statusBox);
     statusRow->setContentsMargins(12, 10, 12, 10);
     m_statusIcon = new PdfStatusIcon(statusBox);
@@ -164,9 +166,10 @@ void PdfProcessingProgressDialog::render()
     m_statusIcon->setStatus(status);
     m_stageText->setText(PdfStatusIcon::statusText(status));
     m_stageText->setStyleSheet(QStringLiteral("color: %1;").arg(PdfStatusIcon::statusColour(status).name()));
+    // A step worded like its stage ("처리 완료!" when completed) is said once.
     const QString message = state.message.value_or(QString());
     m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
+    m_message->setVisible(!message.isEmpty() && message != PdfStatusIcon::statusText(status));
 
     const bool finished = status == Status::completed || status == Status::error;
     m_spinner->setVisible(!finished);
