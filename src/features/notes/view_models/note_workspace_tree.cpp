@@ -434,12 +434,14 @@ QCoro::Task<void> NoteWorkspaceViewModel::deletePdf(QString pdfId)
 
 QCoro::Task<std::optional<QString>> NoteWorkspaceViewModel::uploadPdf(QString uploadId, PickedFile file)
 {
-    const auto guard = keepAlive();
     PdfViewModel *upload = ref().notifier(pdfViewModelProvider(uploadId));
     upload->resetState();
-    const std::optional<QString> pdfId = co_await upload->processPickedPdf(file);
-    if (!pdfId)
-        co_return std::nullopt; // the upload's state says why
+    co_return co_await upload->processPickedPdf(std::move(file));
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::openUploadedPdf(QString pdfId)
+{
+    const auto guard = keepAlive();
     try {
         co_await reloadPdfs();
     } catch (...) {
@@ -453,7 +455,6 @@ QCoro::Task<std::optional<QString>> NoteWorkspaceViewModel::uploadPdf(QString up
         state.selectedCanvasIndex = -1;
         state.isGraphView = false;
     });
-    co_return pdfId;
 }
 
 } // namespace hl

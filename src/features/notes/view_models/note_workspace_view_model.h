@@ -113,10 +113,12 @@ public:
 
     // ---- PDF files ----
     QCoro::Task<void> deletePdf(QString pdfId);
-    // The upload road for a picked file, its progress in pdfViewModelProvider(uploadId): parse,
-    // store, then, once "completed", the list is read again and the new PDF is shown. Gives its id,
-    // or none when the upload failed (the upload's state holds why).
+    // Parses and stores a picked file, its progress in pdfViewModelProvider(uploadId). Gives the new
+    // PDF's id, or none when the upload failed (the upload's state holds why). A retry of the upload
+    // goes on in that state; whichever run completes it, openUploadedPdf() shows its PDF.
     QCoro::Task<std::optional<QString>> uploadPdf(QString uploadId, PickedFile file);
+    // Reads the list again, saves the open note and shows the uploaded PDF.
+    QCoro::Task<void> openUploadedPdf(QString pdfId);
 
 protected:
     QCoro::Task<NoteWorkspaceState> build() override;
