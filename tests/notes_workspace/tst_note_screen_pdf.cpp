@@ -4,6 +4,7 @@
 #include "features/notes/views/note_screen.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/note_tree_model.h"
+#include "features/notes/views/note_tree_view.h"
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -19,7 +20,9 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,6 +153,40 @@ private Q_SLOTS:
         QVERIFY(hl::test::itemNamed(*screen.sidebar()->treeModel(), fileName).isValid());
     }
 
+    void droppingAPdfSaysWhereItWent()
+    {
+        const QString folder = pdfSql(QStringLiteral("insert into public.folders (creator_id, folder_name) "
+                                                     "values ($1::uuid, '자료') returning id"),
+                                      {m_userId});
+        const QString pdf =
+            pdfSql(QStringLiteral("insert into public.pdf_documents (id, user_id, file_name, status) "
+                                  "values ('p1', $1::uuid, '논문.pdf', 'completed') returning id"),
+                   {m_userId});
+        NoteScreen &screen = openPage();
+        NoteTreeModel &model = *screen.sidebar()->treeModel();
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTRY_COMPARE(model.rowCount(), 2);
+
+        const std::unique_ptr<QMimeData> in(
+            model.mimeData({hl::test::itemNamed(model, QStringLiteral("논문.pdf"))}));
+        dropOn(tree, tree.visualRect(hl::test::itemNamed(model, QStringLiteral("자료"))).center(), *in);
+        QTRY_COMPARE(m_host->messageBarText(), QStringLiteral("PDF가 폴더로 이동되었습니다."));
+        QCOMPARE(
+            pdfSql(QStringLiteral("select folder_id::text from public.pdf_documents where id = $1"), {pdf}),
+            folder);
+
+        tree.expand(model.index(0, 0));
+        const std::unique_ptr<QMimeData> out(
+            model.mimeData({hl::test::itemNamed(model, QStringLiteral("논문.pdf"))}));
+        dropOn(tree, QPoint(20, tree.viewport()->height() - 10), *out);
+        QTRY_COMPARE(m_host->messageBarText(), QStringLiteral("PDF가 루트로 이동되었습니다."));
+        QCOMPARE(
+            pdfSql(QStringLiteral(
+                       "select coalesce(folder_id::text, 'root') from public.pdf_documents where id = $1"),
+                   {pdf}),
+            QStringLiteral("root"));
+    }
+
 private:
     NoteScreen &openPage()
     {
@@ -166,6 +203,17 @@ private:
         if (!loaded)
             qWarning("The notes page did not load its lists.");
         return *screen;
+    }
+
+    // What a drop of `data` at `point` of the tree's viewport does, as the drag would end there.
+    static void dropOn(hl::NoteTreeView &tree, QPoint point, const QMimeData &data)
+    {
+        QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+        QDropEvent drop(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &drop);
     }
 
     std::unique_ptr<hl::test::FakeDocumentParseServer> m_parser;

@@ -382,13 +382,13 @@ QCoro::Task<void> NoteWorkspaceViewModel::moveCanvas(int index, std::optional<QS
     }
 }
 
-QCoro::Task<void> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<QString> folderId)
+QCoro::Task<bool> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<QString> folderId)
 {
     const auto guard = keepAlive();
     const NoteWorkspaceState before = current();
     const int index = before.pdfIndexOf(pdfId);
     if (index < 0 || pdfFolderOf(before.pdfDocuments[index]) == folderId)
-        co_return;
+        co_return false;
     const std::optional<QString> from = pdfFolderOf(before.pdfDocuments[index]);
     const auto place = [&pdfId](const std::optional<QString> &to) {
         return [&pdfId, to](NoteWorkspaceState &state) {
@@ -407,6 +407,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<Q
         update(place(from));
         fail(QStringLiteral("❌ PDF 폴더 이동 오류: "), error);
     }
+    co_return true;
 }
 
 // ---- PDF files ----

@@ -96,7 +96,8 @@ public:
     QCoro::Task<void> moveNote(QString noteId, std::optional<QString> folderId);
     QCoro::Task<void> moveFolder(QString folderId, std::optional<QString> parentId);
     QCoro::Task<void> moveCanvas(int index, std::optional<QString> folderId);
-    QCoro::Task<void> movePdf(QString pdfId, std::optional<QString> folderId);
+    // True when the PDF changed folder; false when it was there already.
+    QCoro::Task<bool> movePdf(QString pdfId, std::optional<QString> folderId);
 
     // ---- Canvases ----
     // Saves the open note, then appends the canvas, shows it and creates its row.

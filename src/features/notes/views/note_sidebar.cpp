@@ -105,7 +105,8 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
                                         : drag.kind == TreeItemKind::canvas ? QStringLiteral("캔버스 이동 중 오류가 발생했습니다: ")
                                         : drag.kind == TreeItemKind::pdf    ? QStringLiteral("PDF 이동 중 오류가 발생했습니다: ")
                                                                             : QStringLiteral("노트 이동 중 오류가 발생했습니다: ");
-                run(vm()->drop(drag, folderId), failure);
+                run(drag.kind == TreeItemKind::pdf ? movePdf(drag.id, folderId) : vm()->drop(drag, folderId),
+                    failure);
             },
             Qt::QueuedConnection);
     connect(m_tree, &NoteTreeView::rowTapped, this, &NoteSidebar::onRowTapped);
@@ -501,6 +502,15 @@ void NoteSidebar::pdfUploadFailed()
 {
     // The dialog stays with the failure and its "다시 시도" until the user closes it.
     showMessageBar(this, QStringLiteral("PDF 처리 중 오류가 발생했습니다"), sidebarRedBar());
+}
+
+QCoro::Task<void> NoteSidebar::movePdf(QString pdfId, std::optional<QString> folderId)
+{
+    const QPointer<NoteSidebar> self(this);
+    if (!co_await viewModel()->movePdf(pdfId, folderId) || !self)
+        co_return;
+    showMessageBar(self, folderId ? QStringLiteral("PDF가 폴더로 이동되었습니다.")
+                                  : QStringLiteral("PDF가 루트로 이동되었습니다."));
 }
 
 } // namespace hl

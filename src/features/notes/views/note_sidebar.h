@@ -68,6 +68,8 @@ private:
     // What the progress dialog reports: the stored PDF is shown, or the failure is said.
     void pdfUploadCompleted(const QString &uploadId, const QString &fileName);
     void pdfUploadFailed();
+    // Says where the PDF went once the server has it.
+    QCoro::Task<void> movePdf(QString pdfId, std::optional<QString> folderId);
     QCoro::Task<void> deleteNote(QString noteId);
     QCoro::Task<void> deleteFolder(QString folderId);
     QCoro::Task<void> deleteCanvas(int index);
