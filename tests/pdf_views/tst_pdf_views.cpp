@@ -22,6 +22,8 @@
 #include "support/test_registry.h"
 #include "ui/provider_scope.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -374,6 +377,57 @@ private Q_SLOTS:
             QVERIFY(!dialog->isVisible());
         }
         delete dialog;
+    }
+
+    // The status area says a step once: a message worded like its stage is not repeated under it.
+    void aStepIsSaidOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("completed") << int(PdfProcessingStatus::completed) << "처리 완료!" << 2;
+        QTest::newRow("uploading") << int(PdfProcessingStatus::uploading) << "Supabase Storage에 업로드 중..."
+                                   << 2;
+        QTest::newRow("a step of its own") << int(PdfProcessingStatus::uploading) << "파일 업로드 완료" << 1;
+    }
+
+    void aStepIsSaidOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(int, shown);
+        const QString id = QStringLiteral("worded");
+        m_user->providers().overrideWith(hl::pdfViewModelProvider(id),
+                                         [id](hl::Ref &) { return std::make_unique<ScriptedUpload>(id); });
+        auto *upload =
+            static_cast<ScriptedUpload *>(m_user->providers().notifier(hl::pdfViewModelProvider(id)));
+        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(
+            new hl::PdfProcessingProgressDialog(id, QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
+        dialog->show();
+        PdfProcessingState state;
+        state.status = PdfProcessingStatus(status);
+        state.progress = 0.5;
+        state.message = message;
+        upload->show(state);
+        int times = 0;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            times += label->isVisibleTo(dialog.get()) && label->text() == message ? 1 : 0;
+        QCOMPARE(times, shown);
+    }
+
+    // The window's close button leaves the dialog up; the page that opened it closes it from code.
+    void onlyItsOpenerClosesTheDialog()
+    {
+        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(new hl::PdfProcessingProgressDialog(
+            QStringLiteral("closing"), QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
+        dialog->show();
+        // What the window manager sends when the window's close button is pressed.
+        QCloseEvent fromWindow;
+        QSpontaneKeyEvent::setSpontaneous(&fromWindow);
+        QApplication::instance()->notify(dialog.get(), &fromWindow);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->close());
+        QVERIFY(!dialog->isVisible());
     }
 
     // "다시 시도" runs the failed upload again, in the same dialog.

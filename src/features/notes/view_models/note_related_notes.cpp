@@ -1,8 +1,14 @@
 #include "features/notes/view_models/note_related_notes.h"
 
+#include "backend/auth/user.h"
+#include "base/error/app_exception.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/authentication_repository.h"
 #include "features/notes/repo/note_repository.h"
 
 #include <QSet>
+
+#include <memory>
 
 namespace hl {
 
@@ -36,6 +42,16 @@ QCoro::Task<QList<NoteModel>> _getRelatedNotes(const NoteRepository &repository,
         }
     }
     co_return result;
+}
+
+QCoro::Task<QList<NoteModel>> relatedNotesOfSignedInUser(ProviderContainer &providers)
+{
+    const std::optional<backend::User> user = providers.read(autRepo)->user();
+    if (!user)
+        throw AppException(QStringLiteral("Nobody is signed in."));
+    // Held here: the queries outlive any caller that lets go of the repository meanwhile.
+    const std::shared_ptr<NoteRepository> repository = providers.read(noteRepository);
+    co_return co_await _getRelatedNotes(*repository, user->id());
 }
 
 } // namespace hl

@@ -382,13 +382,13 @@ QCoro::Task<void> NoteWorkspaceViewModel::moveCanvas(int index, std::optional<QS
     }
 }
 
-QCoro::Task<void> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<QString> folderId)
+QCoro::Task<bool> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<QString> folderId)
 {
     const auto guard = keepAlive();
     const NoteWorkspaceState before = current();
     const int index = before.pdfIndexOf(pdfId);
     if (index < 0 || pdfFolderOf(before.pdfDocuments[index]) == folderId)
-        co_return;
+        co_return false;
     const std::optional<QString> from = pdfFolderOf(before.pdfDocuments[index]);
     const auto place = [&pdfId](const std::optional<QString> &to) {
         return [&pdfId, to](NoteWorkspaceState &state) {
@@ -407,6 +407,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::movePdf(QString pdfId, std::optional<Q
         update(place(from));
         fail(QStringLiteral("❌ PDF 폴더 이동 오류: "), error);
     }
+    co_return true;
 }
 
 // ---- PDF files ----
@@ -434,12 +435,14 @@ QCoro::Task<void> NoteWorkspaceViewModel::deletePdf(QString pdfId)
 
 QCoro::Task<std::optional<QString>> NoteWorkspaceViewModel::uploadPdf(QString uploadId, PickedFile file)
 {
-    const auto guard = keepAlive();
     PdfViewModel *upload = ref().notifier(pdfViewModelProvider(uploadId));
     upload->resetState();
-    const std::optional<QString> pdfId = co_await upload->processPickedPdf(file);
-    if (!pdfId)
-        co_return std::nullopt; // the upload's state says why
+    co_return co_await upload->processPickedPdf(std::move(file));
+}
+
+QCoro::Task<void> NoteWorkspaceViewModel::openUploadedPdf(QString pdfId)
+{
+    const auto guard = keepAlive();
     try {
         co_await reloadPdfs();
     } catch (...) {
@@ -453,7 +456,6 @@ QCoro::Task<std::optional<QString>> NoteWorkspaceViewModel::uploadPdf(QString up
         state.selectedCanvasIndex = -1;
         state.isGraphView = false;
     });
-    co_return pdfId;
 }
 
 } // namespace hl

@@ -97,7 +97,8 @@ public:
     QCoro::Task<void> moveNote(QString noteId, std::optional<QString> folderId);
     QCoro::Task<void> moveFolder(QString folderId, std::optional<QString> parentId);
     QCoro::Task<void> moveCanvas(int index, std::optional<QString> folderId);
-    QCoro::Task<void> movePdf(QString pdfId, std::optional<QString> folderId);
+    // True when the PDF changed folder; false when it was there already.
+    QCoro::Task<bool> movePdf(QString pdfId, std::optional<QString> folderId);
 
     // ---- Canvases ----
     // Saves the open note, then appends the canvas, shows it and creates its row.
@@ -114,10 +115,12 @@ public:
 
     // ---- PDF files ----
     QCoro::Task<void> deletePdf(QString pdfId);
-    // The upload road for a picked file, its progress in pdfViewModelProvider(uploadId): parse,
-    // store, then, once "completed", the list is read again and the new PDF is shown. Gives its id,
-    // or none when the upload failed (the upload's state holds why).
+    // Parses and stores a picked file, its progress in pdfViewModelProvider(uploadId). Gives the new
+    // PDF's id, or none when the upload failed (the upload's state holds why). A retry of the upload
+    // goes on in that state; whichever run completes it, openUploadedPdf() shows its PDF.
     QCoro::Task<std::optional<QString>> uploadPdf(QString uploadId, PickedFile file);
+    // Reads the list again, saves the open note and shows the uploaded PDF.
+    QCoro::Task<void> openUploadedPdf(QString pdfId);
 
 protected:
     QCoro::Task<NoteWorkspaceState> build() override;

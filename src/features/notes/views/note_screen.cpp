@@ -3,13 +3,13 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
-#include "features/collab/views/graph_view_screen.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_notifi.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/view_models/note_fork_state.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/views/note_graph_area.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
@@ -153,14 +153,14 @@ void NoteScreen::render()
         m_graphCanvases = state.canvases;
         m_graphPdfs = state.pdfDocuments;
         if (m_contentKey == u"graph" && m_content) {
-            // The graph lays itself out again for new lists; other changes of the page leave it be.
+            // New lists may reach other notes: the graph's notes are fetched again. Other changes of
+            // the page leave it be.
             if (listsChanged)
-                static_cast<GraphViewScreen *>(m_content.data())
-                    ->setItems(state.notes, state.canvases, state.pdfDocuments);
+                static_cast<NoteGraphArea *>(m_content.data())->reload(state.canvases, state.pdfDocuments);
         } else {
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
-                return new GraphViewScreen(
-                    state.notes, state.canvases, state.pdfDocuments,
+                return new NoteGraphArea(
+                    m_providers, state.canvases, state.pdfDocuments,
                     [this, guarded](QString id, QString kind) {
                         if (kind == u"note")
                             m_nextOpening = NoteOpening::Link;

@@ -27,7 +27,6 @@ class QVariantAnimation;
 
 namespace hl {
 
-class GraphViewScreen;
 class NoteEditorPane;
 class NoteEditorSession;
 class NoteForkStates;
@@ -133,7 +132,7 @@ private:
     QPointer<NoteChatPanel> m_chat;
     QPointer<DragHandle> m_chatDivider;
     QPointer<SearchNoteWidget> m_search;
-    // The lists the graph shows, to hand it only new ones.
+    // The page's lists when the graph last fetched its notes, to fetch again only for new ones.
     QList<NoteModel> m_graphNotes;
     QList<CanvasModel> m_graphCanvases;
     QList<QJsonObject> m_graphPdfs;

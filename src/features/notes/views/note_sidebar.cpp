@@ -9,6 +9,7 @@
 #include "features/notes/views/note_tree_model.h"
 #include "features/notes/views/note_tree_view.h"
 #include "features/notes/views/tree_name_dialog.h"
+#include "features/pdfviewer/view_models/pdf_view_model.h"
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/file_picker_folder.h"
@@ -105,7 +106,8 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
                                         : drag.kind == TreeItemKind::canvas ? QStringLiteral("캔버스 이동 중 오류가 발생했습니다: ")
                                         : drag.kind == TreeItemKind::pdf    ? QStringLiteral("PDF 이동 중 오류가 발생했습니다: ")
                                                                             : QStringLiteral("노트 이동 중 오류가 발생했습니다: ");
-                run(vm()->drop(drag, folderId), failure);
+                run(drag.kind == TreeItemKind::pdf ? movePdf(drag.id, folderId) : vm()->drop(drag, folderId),
+                    failure);
             },
             Qt::QueuedConnection);
     connect(m_tree, &NoteTreeView::rowTapped, this, &NoteSidebar::onRowTapped);
@@ -462,7 +464,6 @@ QCoro::Task<void> NoteSidebar::deletePdf(QString pdfId)
 
 QCoro::Task<void> NoteSidebar::selectPdfFile()
 {
-    const QPointer<NoteSidebar> self(this);
     const std::optional<QString> path = m_pickPdf(this);
     if (!path || path->isEmpty())
         co_return;
@@ -470,23 +471,47 @@ QCoro::Task<void> NoteSidebar::selectPdfFile()
     file.name = QFileInfo(*path).fileName();
     file.path = *path;
     const QString uploadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The dialog reports how the upload ended, also after a retry from its own button.
     auto *progress = new PdfProcessingProgressDialog(
-        uploadId, file.name, [] {}, [] {}, this);
+        uploadId, file.name, [this, uploadId, name = file.name] { pdfUploadCompleted(uploadId, name); },
+        [this] { pdfUploadFailed(); }, this);
     progress->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<PdfProcessingProgressDialog> dialog(progress);
+    m_pdfProgress = progress;
     progress->open();
-    const std::optional<QString> pdfId = co_await viewModel()->uploadPdf(uploadId, file);
-    if (dialog)
-        dialog->close();
-    if (!self)
+    co_await viewModel()->uploadPdf(uploadId, file);
+}
+
+void NoteSidebar::pdfUploadCompleted(const QString &uploadId, const QString &fileName)
+{
+    const std::optional<QString> pdfId = m_providers.read(pdfViewModelProvider(uploadId)).pdfId;
+    if (m_pdfProgress)
+        m_pdfProgress->close();
+    if (!pdfId)
+        return;
+    auto open = [](NoteWorkspaceViewModel *vm, QString id, QPointer<NoteSidebar> sidebar,
+                   QString name) -> QCoro::Task<void> {
+        co_await vm->openUploadedPdf(id);
+        if (sidebar)
+            showMessageBar(sidebar, QStringLiteral("PDF 파일이 추가되었습니다: ") + name);
+    };
+    // A failed save of the open note has shown its own bar and keeps the note open; that bar stays.
+    spawn(open(viewModel(), *pdfId, QPointer<NoteSidebar>(this), fileName),
+          QStringLiteral("Error showing the uploaded PDF: "));
+}
+
+void NoteSidebar::pdfUploadFailed()
+{
+    // The dialog stays with the failure and its "다시 시도" until the user closes it.
+    showMessageBar(this, QStringLiteral("PDF 처리 중 오류가 발생했습니다"), sidebarRedBar());
+}
+
+QCoro::Task<void> NoteSidebar::movePdf(QString pdfId, std::optional<QString> folderId)
+{
+    const QPointer<NoteSidebar> self(this);
+    if (!co_await viewModel()->movePdf(pdfId, folderId) || !self)
         co_return;
-    MessageBarOptions options;
-    if (!pdfId) {
-        options.colour = theme::messageRed;
-        showMessageBar(self, QStringLiteral("PDF 처리 중 오류가 발생했습니다"), options);
-        co_return;
-    }
-    showMessageBar(self, QStringLiteral("PDF 파일이 추가되었습니다: ") + file.name);
+    showMessageBar(self, folderId ? QStringLiteral("PDF가 폴더로 이동되었습니다.")
+                                  : QStringLiteral("PDF가 루트로 이동되었습니다."));
 }
 
 } // namespace hl

@@ -21,6 +21,7 @@ namespace hl {
 class NoteTreeModel;
 class NoteTreeView;
 class NoteWorkspaceViewModel;
+class PdfProcessingProgressDialog;
 class ProviderContainer;
 
 // The notes page's left column: the header of six buttons, the folder tree (the root drop target),
@@ -64,6 +65,11 @@ private:
     void showCreateCanvasDialog();
     void showRenameCanvasDialog(int index);
     QCoro::Task<void> selectPdfFile();
+    // What the progress dialog reports: the stored PDF is shown, or the failure is said.
+    void pdfUploadCompleted(const QString &uploadId, const QString &fileName);
+    void pdfUploadFailed();
+    // Says where the PDF went once the server has it.
+    QCoro::Task<void> movePdf(QString pdfId, std::optional<QString> folderId);
     QCoro::Task<void> deleteNote(QString noteId);
     QCoro::Task<void> deleteFolder(QString folderId);
     QCoro::Task<void> deleteCanvas(int index);
@@ -79,6 +85,7 @@ private:
     QList<QToolButton *> m_header;
     QPointer<QMenu> m_menu;
     PdfPicker m_pickPdf;
+    QPointer<PdfProcessingProgressDialog> m_pdfProgress;
     bool m_restoring = false;
     Subscription m_watch;
 };

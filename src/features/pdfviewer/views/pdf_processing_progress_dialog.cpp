@@ -89,8 +89,9 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QStri
 
     auto *statusBox = new QFrame(this);
     statusBox->setObjectName(QStringLiteral("statusBox"));
+    // A panel of its own on the dialog's white.
     statusBox->setStyleSheet(
-        QStringLiteral("#statusBox { background: #FAFAFA; border: 1px solid #EEEEEE; border-radius: 8px; }"));
+        QStringLiteral("#statusBox { background: %1; border-radius: 8px; }").arg(theme::lightGrey.name()));
     auto *statusRow = new QHBoxLayout(statusBox);
     statusRow->setContentsMargins(12, 10, 12, 10);
     m_statusIcon = new PdfStatusIcon(statusBox);
@@ -152,10 +153,7 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QStri
     buttonRow->addWidget(m_close);
     layout->addWidget(m_buttons);
     connect(m_retry, &QPushButton::clicked, this, &PdfProcessingProgressDialog::retry);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        m_closing = true;
-        accept();
-    });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     m_watch = m_providers.watch(pdfViewModelProvider(m_uploadId), [this] { render(); });
     render();
@@ -180,9 +178,10 @@ void PdfProcessingProgressDialog::render()
     m_statusIcon->setStatus(status);
     m_stageText->setText(PdfStatusIcon::statusText(status));
     m_stageText->setStyleSheet(QStringLiteral("color: %1;").arg(PdfStatusIcon::statusColour(status).name()));
+    // A step worded like its stage ("처리 완료!" when completed) is said once.
     const QString message = state.message.value_or(QString());
     m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
+    m_message->setVisible(!message.isEmpty() && message != PdfStatusIcon::statusText(status));
 
     const bool finished = status == Status::completed || status == Status::error;
     m_spinner->setVisible(!finished);
@@ -238,10 +237,11 @@ void PdfProcessingProgressDialog::keyPressEvent(QKeyEvent *event)
 
 void PdfProcessingProgressDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_closing)
-        QDialog::closeEvent(event);
-    else
+    // The window's own close button is refused; the page that opened the dialog closes it.
+    if (event->spontaneous())
         event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 } // namespace hl

@@ -23,7 +23,7 @@ class ProviderContainer;
 // The dialog over a PDF upload: its stage, percentage and current step, read from the upload's
 // PdfViewModel. When the upload has completed (or failed), the dialog calls onComplete (or onError)
 // once the frame that shows it is drawn. "다시 시도" runs the upload again; "완료" / "닫기" closes.
-// Escape and the window's close button do not close it.
+// Escape and the window's close button do not close it; close() from the code that opened it does.
 class PdfProcessingProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -46,7 +46,6 @@ private:
     std::function<void()> m_onComplete;
     std::function<void()> m_onError;
     std::optional<PdfProcessingStatus> m_reported;
-    bool m_closing = false;
 
     QLabel *m_statusText;
     QLabel *m_percent;
