@@ -192,6 +192,9 @@ private Q_SLOTS:
                  QByteArray("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
         QCOMPARE(file->data, workbook);
         QCOMPARE(m_excel->requests().last().header("Accept"), QByteArray("application/json"));
+        // The parser serves signed-in users: it is asked as the user whose space takes the file.
+        QCOMPARE(m_excel->requests().last().header("Authorization"),
+                 "Bearer " + m_user->accessToken().toUtf8());
         QCOMPARE(m_statuses.first(), QStringLiteral("Excel 파일 텍스트 추출 중... - table.xlsx"));
         const auto row = fileRow(fileId);
         QVERIFY(row);

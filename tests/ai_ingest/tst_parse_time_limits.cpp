@@ -36,7 +36,7 @@ QString sendThrough(const QString &client, const QUrl &server, const QByteArray 
         return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
     }
     const hl::ExcelParserClient parser(server, answerLimit);
-    return hl::test::waitFor(parser.extractText({QStringLiteral("big.xlsx"), bytes, {}}), 60000)
+    return hl::test::waitFor(parser.extractText({QStringLiteral("big.xlsx"), bytes, {}}, {}), 60000)
         .value_or(QString());
 }
 

@@ -25,3 +25,12 @@ hl_fuzz_target(fuzz_richtext ${src}/document/document_reader.cpp ${src}/document
                ${src}/ui/richtext/rich_text_controller.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 target_link_libraries(fuzz_richtext PRIVATE Qt6::Gui)
+# The local backend's .xlsx reader, with the zip library it reads archives through.
+set(localbackend_src ${src}/../localbackend/src)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HL_FUZZ_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+hl_fuzz_target(fuzz_xlsx ${localbackend_src}/spreadsheet/xlsx_reader.cpp
+               ${localbackend_src}/spreadsheet/xlsx_part.cpp ${localbackend_src}/spreadsheet/workbook_text.cpp
+               ${localbackend_src}/spreadsheet/zip_entry_count.cpp ${src}/base/error/app_exception.cpp)
+target_include_directories(fuzz_xlsx PRIVATE ${localbackend_src})
+target_link_libraries(fuzz_xlsx PRIVATE PkgConfig::HL_FUZZ_LIBZIP)

@@ -1,5 +1,6 @@
 // The local backend's transcript service: captions fetched by the caption script (a real Node child
-// process) from a loopback fake of the video site, cut into timed chunks; refusals; the time limit.
+// process) from a loopback fake of the video site, cut into timed chunks; refusals; the time limit;
+// fetches that wait on the source while the rest of the backend answers.
 #include "support/backend/local_backend.h"
 #include "support/caption_fake/fake_caption_source.h"
 #include "support/test_registry.h"
@@ -7,7 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using hl::test::FakeCaptionSource;
 using hl::test::LocalBackend;
@@ -17,6 +24,10 @@ namespace {
 // Short enough that the silent source's test ends soon, long enough for Node to start on a busy
 // machine.
 constexpr const char *timeLimitMs = "20000";
+
+// The service's own bounds: caption children running at once, and requests waiting for a turn.
+constexpr int fetchesAtOnce = 4;
+constexpr int fetchesWaiting = 16;
 
 hl::test::HttpReply ask(const QJsonObject &body)
 {
@@ -35,6 +46,67 @@ QJsonObject requestFor(const QString &url, int chunkDuration = 45, int maxChars 
 }
 
 using Lines = QList<FakeCaptionSource::Line>;
+
+// A transcript request in flight on a connection of its own, answered whenever the service answers.
+class PendingTranscript
+{
+public:
+    explicit PendingTranscript(const QString &url)
+    {
+        QNetworkRequest request(QUrl(LocalBackend::instance().url().toString() +
+                                     QStringLiteral("/transcript-service/transcript/chunked")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setTransferTimeout(0);
+        m_reply = m_network.post(request, QJsonDocument(requestFor(url)).toJson(QJsonDocument::Compact));
+    }
+
+    bool isFinished() const { return m_reply->isFinished(); }
+    int status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+private:
+    QNetworkAccessManager m_network;
+    QNetworkReply *m_reply;
+};
+
+using Pending = std::vector<std::unique_ptr<PendingTranscript>>;
+
+int countWithStatus(const Pending &pending, int status)
+{
+    return int(std::count_if(pending.begin(), pending.end(), [status](const auto &request) {
+        return request->isFinished() && request->status() == status;
+    }));
+}
+
+int lookupsOf(const QStringList &videoIds)
+{
+    int lookups = 0;
+    for (const QString &id : videoIds)
+        lookups += FakeCaptionSource::shared().lookups(id);
+    return lookups;
+}
+
+// Held videos, one request for each, sent at once.
+Pending askForHeldVideos(const QStringList &videoIds)
+{
+    Pending pending;
+    for (const QString &id : videoIds) {
+        FakeCaptionSource::shared().setHeld(id, {.title = QStringLiteral("t"),
+                                                 .author = QStringLiteral("a"),
+                                                 .language = QStringLiteral("ko"),
+                                                 .lines = {{0, 1, QStringLiteral("x")}}});
+        pending.push_back(std::make_unique<PendingTranscript>(u"https://youtu.be/" + id));
+    }
+    return pending;
+}
+
+// Video ids of eleven characters: a five-letter prefix and a number.
+QStringList heldVideoIds(const QString &prefix, int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(prefix + QStringLiteral("_%1").arg(i, 5, 10, QLatin1Char('0')));
+    return ids;
+}
 
 // "text@start-end" per chunk.
 QStringList chunkSummary(const QJsonObject &answer)
@@ -67,6 +139,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void aSilentSourceEndsAtTheTimeLimit();
+    void waitingFetchesLeaveTheBackendAnswering();
+    void aFullLineIsRefusedAtOnce();
 };
 
 void TranscriptServiceTest::initTestCase()
@@ -227,6 +301,47 @@ void TranscriptServiceTest::aSilentSourceEndsAtTheTimeLimit()
     QCOMPARE(
         reply.json().object().value(u"detail").toString(),
         QStringLiteral("The caption source did not answer within %1 ms").arg(QLatin1String(timeLimitMs)));
+}
+
+void TranscriptServiceTest::waitingFetchesLeaveTheBackendAnswering()
+{
+    LocalBackend &backend = LocalBackend::instance();
+    const QString user = backend.createUser(QStringLiteral("waiting@example.com"));
+    // A table the gateway has not seen: REST reads the catalog anew on a worker thread.
+    backend.sql(QStringLiteral("create table if not exists public.transcript_probe (id int primary key); "
+                               "grant select on public.transcript_probe to authenticated;"));
+    const QStringList ids = heldVideoIds(QStringLiteral("waits"), 8);
+    const Pending pending = askForHeldVideos(ids);
+    QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(ids), fetchesAtOnce, 60000);
+
+    const hl::test::HttpReply rest = backend.request(
+        "GET", QStringLiteral("/rest/v1/transcript_probe?select=id"), {}, backend.mintToken(user));
+    QCOMPARE(rest.status, 200);
+    const hl::test::HttpReply signIn =
+        backend.request("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                        R"({"email":"waiting@example.com","password":"password123"})");
+    QCOMPARE(signIn.status, 200);
+    // Both answered while every fetch still waited on the source, no more of them running than allowed.
+    QVERIFY(std::none_of(pending.begin(), pending.end(),
+                         [](const auto &request) { return request->isFinished(); }));
+    QCOMPARE(lookupsOf(ids), fetchesAtOnce);
+
+    FakeCaptionSource::shared().release();
+    QTRY_COMPARE_WITH_TIMEOUT(countWithStatus(pending, 200), 8, 120000);
+    QCOMPARE(lookupsOf(ids), 8);
+}
+
+void TranscriptServiceTest::aFullLineIsRefusedAtOnce()
+{
+    const int room = fetchesAtOnce + fetchesWaiting;
+    const QStringList ids = heldVideoIds(QStringLiteral("lines"), room + 1);
+    const Pending pending = askForHeldVideos(ids);
+    // One request more than can run or wait: whichever came last is refused at once, the others wait.
+    QTRY_COMPARE_WITH_TIMEOUT(countWithStatus(pending, 503), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(ids), fetchesAtOnce, 60000);
+
+    FakeCaptionSource::shared().release();
+    QTRY_COMPARE_WITH_TIMEOUT(countWithStatus(pending, 200), room, 180000);
 }
 
 HL_REGISTER_TEST(TranscriptServiceTest);

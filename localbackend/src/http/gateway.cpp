@@ -3,6 +3,7 @@
 #include "base/error/app_exception.h"
 #include "http/api_key_check.h"
 #include "http/body_stream.h"
+#include "http/guarded_listener.h"
 #include "http/prompt_acks.h"
 
 #include <QHostAddress>
@@ -167,33 +168,42 @@ void Gateway::addRoute(Route route)
 
 quint16 Gateway::listen(quint16 port)
 {
-    m_port = m_server.listen(QHostAddress::LocalHost, port);
-    if (m_port == 0)
+    auto *listener = new GuardedListener(
+        [this](const QByteArray &method, const QString &path) {
+            bool pathMatched = false;
+            return matchRoute(method, path, &pathMatched, nullptr);
+        },
+        &m_server);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        delete listener;
         throw AppException(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is the port in use?)").arg(port));
+    }
+    m_server.bind(listener);
+    m_port = listener->serverPort();
     // Without this a small write (a realtime frame, a short answer) can wait for the client to
     // acknowledge the previous one, which it delays by up to 40 ms. Accepted sockets inherit the
     // option from the listening one.
     const int noDelay = 1;
-    for (QTcpServer *listener : m_server.servers()) {
-        ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-        acknowledgePromptly(*listener);
-    }
+    ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    acknowledgePromptly(*listener);
     return m_port;
 }
 
-const Route *Gateway::findRoute(HttpRequest &request, bool *pathMatched) const
+const Route *Gateway::matchRoute(const QByteArray &method, const QString &path, bool *pathMatched,
+                                 QStringList *captures) const
 {
     *pathMatched = false;
     for (const Route &route : m_routes) {
-        const QRegularExpressionMatch match = route.path.match(request.path);
-        if (!match.hasMatch() || match.capturedLength(0) != request.path.size())
+        const QRegularExpressionMatch match = route.path.match(path);
+        if (!match.hasMatch() || match.capturedLength(0) != path.size())
             continue;
         *pathMatched = true;
         // HEAD is GET without the body, wherever a route serves GET.
-        if (!route.methods.isEmpty() && !route.methods.contains(request.method) &&
-            !(request.method == "HEAD" && route.methods.contains("GET")))
+        if (!route.methods.isEmpty() && !route.methods.contains(method) &&
+            !(method == "HEAD" && route.methods.contains("GET")))
             continue;
-        request.captures = match.capturedTexts().mid(1);
+        if (captures)
+            *captures = match.capturedTexts().mid(1);
         return &route;
     }
     return nullptr;
@@ -208,7 +218,7 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
         return;
     }
     bool pathMatched = false;
-    const Route *route = findRoute(request, &pathMatched);
+    const Route *route = matchRoute(request.method, request.path, &pathMatched, &request.captures);
     if (!route) {
         send(pathMatched ? HttpResponse::json(405, QJsonObject{{QStringLiteral("message"),
                                                                 QStringLiteral("Method not allowed")}})

@@ -16,7 +16,8 @@ namespace hl::localbackend {
 // The one HTTP listener of the local backend, on 127.0.0.1 only. It answers CORS preflights,
 // applies the key check, picks the route and runs its handler: a blocking handler on a worker
 // thread, so one slow statement never stalls other requests or the WebSocket connections on the
-// event loop; an awaiting handler on the event loop itself.
+// event loop; an awaiting handler on the event loop itself. A request body larger than its route
+// takes is refused before it is read whole (RequestGuard).
 class Gateway : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,9 @@ public:
 
 private:
     void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    const Route *findRoute(HttpRequest &request, bool *pathMatched) const;
+    // The route that serves `method` on `path`; `pathMatched` tells a 405 from a 404.
+    const Route *matchRoute(const QByteArray &method, const QString &path, bool *pathMatched,
+                            QStringList *captures) const;
 
     const JwtCodec &m_codec;
     QHttpServer m_server;

@@ -20,12 +20,20 @@ struct Route
 {
     using Handler = std::function<HttpResponse(const HttpRequest &)>;
     using AsyncHandler = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
+    using TooLarge = std::function<HttpResponse(qint64 maxBodyBytes)>;
+
+    // What a route takes unless it says otherwise: far above any JSON the app sends.
+    static constexpr qint64 defaultMaxBodyBytes = 64 * 1024 * 1024;
 
     QByteArrayList methods;     // upper case; empty means any method
     QRegularExpression path;    // matched against the whole decoded path; captures reach the handler
     bool requiresApiKey = true; // `apikey` header or query parameter signed by the project secret
     Handler handler;
     AsyncHandler asyncHandler;
+    // A larger request body is answered 413 as soon as its size is known, without being read whole.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
+    // That answer in the route's own error shape; unset, the gateway's {"message": …}.
+    TooLarge tooLarge;
 };
 
 } // namespace hl::localbackend

@@ -15,8 +15,6 @@ namespace hl::localbackend::rest {
 
 namespace {
 
-const QString rootAlias = QStringLiteral("\"t0\"");
-
 bool accepts(const Function &function, const QStringList &names, bool wholeBody)
 {
     if (function.takesWholeBody())

@@ -8,6 +8,9 @@
 
 namespace hl::localbackend::rest {
 
+// The alias of a statement's own relation; alias() hands out those of nested levels.
+inline const QString rootAlias = QStringLiteral("\"t0\"");
+
 // Collects a statement's parameters while its text is built: every value from a request becomes
 // a $n placeholder, every identifier is quoted by libpq.
 class SqlText

@@ -3,6 +3,7 @@
 #include "rest/read_result.h"
 #include "rest/rest_error.h"
 #include "rest/select_builder.h"
+#include "rest/sql_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +13,6 @@
 namespace hl::localbackend::rest {
 
 namespace {
-
-const QString rootAlias = QStringLiteral("\"t0\"");
 
 QJsonDocument parseBody(const QByteArray &body)
 {

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls_reader.h"
 
 #include "base/error/app_exception.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/workbook_text.h"
 
 #include <QTemporaryFile>
@@ -41,32 +42,36 @@ QString cellText(const FreeXL_CellValue &cell)
     }
 }
 
-SheetText readSheet(const void *handle, unsigned short index)
+void readSheet(const void *handle, unsigned short index, WorkbookText &text)
 {
-    SheetText sheet;
     const char *name = nullptr;
-    if (freexl_get_worksheet_name(handle, index, &name) == FREEXL_OK && name)
-        sheet.name = QString::fromUtf8(name);
+    const QString sheetName = freexl_get_worksheet_name(handle, index, &name) == FREEXL_OK && name
+                                  ? QString::fromUtf8(name)
+                                  : QString();
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
         throw notAWorkbook();
+    // The sheet's whole rectangle is visited, so it is what counts.
+    if (qint64(rows) * columns > workbookLimits::maxSheetCells)
+        throw WorkbookTooLarge(
+            QStringLiteral("A sheet has more than %1 cells").arg(workbookLimits::maxSheetCells));
+    text.beginSheet(sheetName);
     for (unsigned int row = 0; row < rows; ++row) {
-        QStringList cells;
+        text.beginRow();
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
-            cells.append(freexl_get_cell_value(handle, row, column, &cell) == FREEXL_OK ? cellText(cell)
-                                                                                        : QString());
+            if (freexl_get_cell_value(handle, row, column, &cell) == FREEXL_OK)
+                text.setCell(column, cellText(cell));
         }
-        sheet.rows.append(cells);
     }
-    return sheet;
+    text.endRow();
 }
 
 } // namespace
 
-QList<SheetText> readXls(const QByteArray &bytes)
+QString readXls(const QByteArray &bytes)
 {
     // The library reads from a path only.
     QTemporaryFile file;
@@ -78,10 +83,10 @@ QList<SheetText> readXls(const QByteArray &bytes)
     unsigned int count = 0;
     if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         throw notAWorkbook();
-    QList<SheetText> sheets;
+    WorkbookText text;
     for (unsigned int index = 0; index < count; ++index)
-        sheets.append(readSheet(xls.handle, static_cast<unsigned short>(index)));
-    return sheets;
+        readSheet(xls.handle, static_cast<unsigned short>(index), text);
+    return text.text();
 }
 
 } // namespace hl::localbackend

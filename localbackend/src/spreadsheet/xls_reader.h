@@ -1,14 +1,13 @@
 #pragma once
 
-#include "spreadsheet/workbook_text.h"
-
 #include <QByteArray>
-#include <QList>
+#include <QString>
 
 namespace hl::localbackend {
 
-// The sheets of a legacy Excel workbook (.xls, BIFF), in the workbook's order, through libfreexl.
-// Throws AppException when the bytes are not such a workbook.
-QList<SheetText> readXls(const QByteArray &bytes);
+// The text of a legacy Excel workbook (.xls, BIFF), its sheets in the workbook's order, through
+// libfreexl. Throws AppException when the bytes are not such a workbook, WorkbookTooLarge past the
+// workbook limits.
+QString readXls(const QByteArray &bytes);
 
 } // namespace hl::localbackend

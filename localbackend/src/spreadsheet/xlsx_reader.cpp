@@ -1,15 +1,17 @@
 #include "spreadsheet/xlsx_reader.h"
 
 #include "base/error/app_exception.h"
+#include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/workbook_text.h"
+#include "spreadsheet/xlsx_part.h"
+#include "spreadsheet/zip_entry_count.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
+#include <QList>
 
 #include <zip.h>
 
 #include <memory>
-#include <optional>
 
 namespace hl::localbackend {
 
@@ -24,13 +26,11 @@ struct ZipClose
 };
 using Archive = std::unique_ptr<zip_t, ZipClose>;
 
-struct ZipFileClose
-{
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-
 Archive openArchive(const QByteArray &bytes)
 {
+    if (announcedZipEntries(bytes) > quint64(workbookLimits::maxArchiveEntries))
+        throw WorkbookTooLarge(
+            QStringLiteral("The archive has more than %1 members").arg(workbookLimits::maxArchiveEntries));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
@@ -47,46 +47,87 @@ Archive openArchive(const QByteArray &bytes)
     return Archive(archive);
 }
 
-std::optional<QByteArray> entry(zip_t *archive, const QString &name)
+void appendWithin(QString &text, QStringView piece)
 {
-    const QByteArray path = name.toUtf8();
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive, path.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        return std::nullopt;
-    const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive, path.constData(), 0));
-    if (!file)
-        return std::nullopt;
-    QByteArray content;
-    char buffer[16384];
-    for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
-        if (read < 0)
-            throw notAWorkbook();
-        if (read == 0)
-            return content;
-        content.append(buffer, qsizetype(read));
-    }
+    if (text.size() + piece.size() > workbookLimits::maxCellCharacters)
+        throw WorkbookTooLarge(
+            QStringLiteral("A cell holds more than %1 characters").arg(workbookLimits::maxCellCharacters));
+    text += piece;
 }
 
-// The text of every <si>: its <t> runs joined, phonetic guides (<rPh>) left out.
-QStringList sharedStrings(const QByteArray &xml)
+// The shared strings, kept as one text and where each ends: a workbook may list millions.
+class SharedStrings
 {
-    QStringList strings;
-    QXmlStreamReader reader(xml);
+public:
+    void add(QStringView text)
+    {
+        if (m_ends.size() >= workbookLimits::maxSharedStrings)
+            throw WorkbookTooLarge(QStringLiteral("The workbook has more than %1 shared strings")
+                                       .arg(workbookLimits::maxSharedStrings));
+        if (m_pool.size() + text.size() > workbookLimits::maxTextCharacters)
+            throw WorkbookTooLarge(
+                QStringLiteral("The workbook's shared strings are longer than %1 characters")
+                    .arg(workbookLimits::maxTextCharacters));
+        m_pool += text;
+        m_ends.append(m_pool.size());
+    }
+    // Empty for an index the workbook does not have.
+    QString at(qsizetype index) const
+    {
+        if (index < 0 || index >= m_ends.size())
+            return {};
+        const qsizetype start = index == 0 ? 0 : m_ends[index - 1];
+        return m_pool.mid(start, m_ends[index] - start);
+    }
+
+private:
+    QString m_pool;
+    QList<qsizetype> m_ends;
+};
+
+// The text of every <si>: its <t> runs joined, phonetic guides (<rPh>) left out. A part that turns
+// out malformed gives the strings read up to the fault.
+SharedStrings sharedStrings(zip_t *archive, InflatedBytes &inflated)
+{
+    SharedStrings strings;
+    XlsxPart part(archive, QStringLiteral("xl/sharedStrings.xml"), inflated);
+    QString current;
+    bool inString = false;
+    bool inText = false;
     int phonetic = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (reader.name() == u"si")
-                strings.append(QString());
-            else if (reader.name() == u"rPh")
-                ++phonetic;
-            else if (reader.name() == u"t" && !phonetic && !strings.isEmpty())
-                strings.last() += reader.readElementText();
-        } else if (reader.isEndElement() && reader.name() == u"rPh") {
-            --phonetic;
+    try {
+        while (part.readNext()) {
+            const QXmlStreamReader &xml = part.xml();
+            if (xml.isCharacters()) {
+                if (inText)
+                    appendWithin(current, xml.text());
+                continue;
+            }
+            const QStringView name = xml.name();
+            if (xml.isStartElement()) {
+                if (name == u"si") {
+                    current.clear();
+                    inString = true;
+                } else if (name == u"rPh") {
+                    ++phonetic;
+                } else if (name == u"t") {
+                    inText = inString && !phonetic;
+                }
+            } else if (xml.isEndElement()) {
+                if (name == u"t") {
+                    inText = false;
+                } else if (name == u"rPh") {
+                    --phonetic;
+                } else if (name == u"si" && inString) {
+                    strings.add(current);
+                    inString = false;
+                }
+            }
         }
+    } catch (const WorkbookTooLarge &) {
+        throw;
+    } catch (const AppException &) {
+        // Only malformed XML: the cells name strings by number, and those read stay right.
     }
     return strings;
 }
@@ -105,53 +146,57 @@ struct SheetPart
     QString path;
 };
 
-QList<SheetPart> sheetParts(const QByteArray &workbook, const QByteArray &relations)
+QList<SheetPart> sheetParts(zip_t *archive, InflatedBytes &inflated)
 {
+    XlsxPart links(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), inflated);
+    XlsxPart workbook(archive, QStringLiteral("xl/workbook.xml"), inflated);
+    if (!links.exists() || !workbook.exists())
+        throw notAWorkbook();
     QHash<QString, QString> targets;
-    QXmlStreamReader links(relations);
-    while (!links.atEnd()) {
-        links.readNext();
-        if (links.isStartElement() && links.name() == u"Relationship")
-            targets.insert(links.attributes().value(QLatin1String("Id")).toString(),
-                           links.attributes().value(QLatin1String("Target")).toString());
+    while (links.readNext()) {
+        const QXmlStreamReader &xml = links.xml();
+        if (xml.isStartElement() && xml.name() == u"Relationship")
+            targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
+                           xml.attributes().value(QLatin1String("Target")).toString());
     }
     QList<SheetPart> parts;
-    QXmlStreamReader reader(workbook);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement() || reader.name() != u"sheet")
+    while (workbook.readNext()) {
+        const QXmlStreamReader &xml = workbook.xml();
+        if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
-        const QString id = reader.attributes().value(relationshipsNamespace, QLatin1String("id")).toString();
+        const QString id = xml.attributes().value(relationshipsNamespace, QLatin1String("id")).toString();
         if (targets.contains(id))
             parts.append(
-                {reader.attributes().value(QLatin1String("name")).toString(), partPath(targets.value(id))});
+                {xml.attributes().value(QLatin1String("name")).toString(), partPath(targets.value(id))});
     }
-    if (reader.hasError() || links.hasError())
-        throw notAWorkbook();
     return parts;
 }
 
-// 0 for "A1", 27 for "AB3"; -1 when the reference has no letters.
+// 0 for "A1", 27 for "AB3"; -1 when the reference starts with no letter. Throws for a column past
+// XFD, before the letters can add up to any size.
 int columnOf(QStringView reference)
 {
     int column = 0;
     int letters = 0;
     for (const QChar c : reference) {
-        if (!c.isLetter())
+        const char16_t letter = c.toUpper().unicode();
+        if (letter < u'A' || letter > u'Z')
             break;
-        column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
+        column = column * 26 + (letter - u'A' + 1);
+        if (column > workbookLimits::maxColumns)
+            throw WorkbookTooLarge(QStringLiteral("A cell lies beyond column XFD"));
         ++letters;
     }
     return letters ? column - 1 : -1;
 }
 
 QString cellValue(const QString &type, const QString &value, const QString &inlineText,
-                  const QStringList &strings)
+                  const SharedStrings &strings)
 {
     if (type == u"s") {
         bool ok = false;
         const int index = value.toInt(&ok);
-        return ok ? strings.value(index) : QString();
+        return ok ? strings.at(index) : QString();
     }
     if (type == u"inlineStr")
         return inlineText;
@@ -160,66 +205,69 @@ QString cellValue(const QString &type, const QString &value, const QString &inli
     return value;
 }
 
-QList<QStringList> sheetRows(const QByteArray &xml, const QStringList &strings)
+void readSheet(XlsxPart &part, const SharedStrings &strings, WorkbookText &text)
 {
-    QList<QStringList> rows;
-    QXmlStreamReader reader(xml);
+    enum class Collecting { Nothing, Value, InlineText };
+    Collecting collecting = Collecting::Nothing;
     QString type;
     QString value;
     QString inlineText;
-    int column = -1;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (reader.name() == u"row") {
-                rows.append(QStringList());
-            } else if (reader.name() == u"c") {
-                type = reader.attributes().value(QLatin1String("t")).toString();
-                const int given = columnOf(reader.attributes().value(QLatin1String("r")));
-                column = given >= 0 ? given : (rows.isEmpty() ? 0 : int(rows.last().size()));
+    int column = 0;
+    while (part.readNext()) {
+        const QXmlStreamReader &xml = part.xml();
+        if (xml.isCharacters()) {
+            if (collecting == Collecting::Value)
+                appendWithin(value, xml.text());
+            else if (collecting == Collecting::InlineText)
+                appendWithin(inlineText, xml.text());
+            continue;
+        }
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == u"row") {
+                text.beginRow();
+            } else if (name == u"c") {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                type = attributes.value(QLatin1String("t")).toString();
+                const int given = columnOf(attributes.value(QLatin1String("r")));
+                column = given >= 0 ? given : text.nextColumn();
                 value.clear();
                 inlineText.clear();
-            } else if (reader.name() == u"v") {
-                value = reader.readElementText();
-            } else if (reader.name() == u"t") {
-                inlineText += reader.readElementText();
+            } else if (name == u"v") {
+                value.clear();
+                collecting = Collecting::Value;
+            } else if (name == u"t") {
+                collecting = Collecting::InlineText;
             }
-        } else if (reader.isEndElement() && reader.name() == u"c" && !rows.isEmpty()) {
-            QStringList &row = rows.last();
-            while (row.size() < column)
-                row.append(QString());
-            const QString text = cellValue(type, value, inlineText, strings);
-            if (row.size() == column)
-                row.append(text);
-            else
-                row[column] = text;
+        } else if (xml.isEndElement()) {
+            if (name == u"v" || name == u"t")
+                collecting = Collecting::Nothing;
+            else if (name == u"c")
+                text.setCell(column, cellValue(type, value, inlineText, strings));
+            else if (name == u"row")
+                text.endRow();
         }
     }
-    if (reader.hasError())
-        throw notAWorkbook();
-    return rows;
+    text.endRow();
 }
 
 } // namespace
 
-QList<SheetText> readXlsx(const QByteArray &bytes)
+QString readXlsx(const QByteArray &bytes)
 {
     const Archive archive = openArchive(bytes);
-    const std::optional<QByteArray> workbook = entry(archive.get(), QStringLiteral("xl/workbook.xml"));
-    const std::optional<QByteArray> relations =
-        entry(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
-    if (!workbook || !relations)
-        throw notAWorkbook();
-    const QStringList strings =
-        sharedStrings(entry(archive.get(), QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray()));
-    QList<SheetText> sheets;
-    for (const SheetPart &part : sheetParts(*workbook, *relations)) {
-        const std::optional<QByteArray> xml = entry(archive.get(), part.path);
-        if (!xml)
+    InflatedBytes inflated;
+    const QList<SheetPart> parts = sheetParts(archive.get(), inflated);
+    const SharedStrings strings = sharedStrings(archive.get(), inflated);
+    WorkbookText text;
+    for (const SheetPart &part : parts) {
+        XlsxPart sheet(archive.get(), part.path, inflated);
+        if (!sheet.exists())
             throw notAWorkbook();
-        sheets.append({part.name, sheetRows(*xml, strings)});
+        text.beginSheet(part.name);
+        readSheet(sheet, strings, text);
     }
-    return sheets;
+    return text.text();
 }
 
 } // namespace hl::localbackend

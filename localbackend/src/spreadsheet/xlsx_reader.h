@@ -1,15 +1,13 @@
 #pragma once
 
-#include "spreadsheet/workbook_text.h"
-
 #include <QByteArray>
-#include <QList>
+#include <QString>
 
 namespace hl::localbackend {
 
-// The sheets of an Office Open XML workbook (.xlsx), in the workbook's order: shared strings,
-// inline strings, numbers and booleans as their cell text. Throws AppException when the bytes are
-// not such a workbook.
-QList<SheetText> readXlsx(const QByteArray &bytes);
+// The text of an Office Open XML workbook (.xlsx), its sheets in the workbook's order: shared
+// strings, inline strings, numbers and booleans as their cell text. Throws AppException when the
+// bytes are not such a workbook, WorkbookTooLarge past the workbook limits.
+QString readXlsx(const QByteArray &bytes);
 
 } // namespace hl::localbackend

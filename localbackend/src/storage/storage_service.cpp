@@ -15,8 +15,12 @@ namespace hl::localbackend {
 
 namespace {
 
+// The largest object an upload may carry: the gateway holds a request whole before its handler runs.
+constexpr qint64 maxObjectBytes = qint64(1024) * 1024 * 1024;
+
 // Storage checks the bearer token itself; the hosted gateway asks no API key here.
-Route storageRoute(QByteArray method, const char *pattern, Route::Handler handler)
+Route storageRoute(QByteArray method, const char *pattern, Route::Handler handler,
+                   qint64 maxBodyBytes = Route::defaultMaxBodyBytes)
 {
     Route route;
     route.methods = {std::move(method)};
@@ -24,6 +28,7 @@ Route storageRoute(QByteArray method, const char *pattern, Route::Handler handle
                                     QRegularExpression::DotMatchesEverythingOption);
     route.requiresApiKey = false;
     route.handler = std::move(handler);
+    route.maxBodyBytes = maxBodyBytes;
     return route;
 }
 
@@ -54,10 +59,11 @@ void StorageService::start(Backend &backend)
                                   [reader](const HttpRequest &r) { return reader->download(r); }));
     gateway.addRoute(
         storageRoute("GET", "([^/]+)/(.+)", [reader](const HttpRequest &r) { return reader->download(r); }));
-    gateway.addRoute(
-        storageRoute("POST", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->upload(r); }));
-    gateway.addRoute(
-        storageRoute("PUT", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->update(r); }));
+    gateway.addRoute(storageRoute(
+        "POST", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->upload(r); },
+        maxObjectBytes));
+    gateway.addRoute(storageRoute(
+        "PUT", "([^/]+)/(.+)", [writer](const HttpRequest &r) { return writer->update(r); }, maxObjectBytes));
     gateway.addRoute(
         storageRoute("DELETE", "([^/]+)/?", [remover](const HttpRequest &r) { return remover->remove(r); }));
 }

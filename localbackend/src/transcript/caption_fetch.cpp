@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QCoroSignal>
+
+#include <memory>
+
 namespace hl::localbackend {
 
 namespace {
@@ -41,6 +45,18 @@ FetchedCaptions parseAnswer(const QByteArray &output)
     return captions;
 }
 
+// The child is deleted from the event loop: its own signal may be what resumed the fetch.
+struct DeleteLater
+{
+    void operator()(QProcess *process) const { process->deleteLater(); }
+};
+
+// Whether the child has ended: finished, or failed to start (which emits no finished()).
+bool hasEnded(const QProcess &process)
+{
+    return process.state() == QProcess::NotRunning;
+}
+
 } // namespace
 
 CaptionFetch::CaptionFetch(QString scriptDir, std::chrono::milliseconds timeLimit)
@@ -48,30 +64,48 @@ CaptionFetch::CaptionFetch(QString scriptDir, std::chrono::milliseconds timeLimi
 {
 }
 
-FetchedCaptions CaptionFetch::run(const QString &videoId, const QStringList &languages) const
+CaptionFetch::~CaptionFetch()
+{
+    // Nothing waits on these any more: the event loop has stopped with the backend.
+    for (QProcess *process : m_children.findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished();
+    }
+}
+
+QCoro::Task<FetchedCaptions> CaptionFetch::run(QString videoId, QStringList languages)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
         throw CaptionFetchError{503, QStringLiteral("Node.js is not installed")};
-    QProcess process;
-    process.setWorkingDirectory(m_scriptDir);
-    process.start(node, {QDir(m_scriptDir).filePath(QStringLiteral("fetch_captions.mjs")), videoId,
-                         languages.join(QLatin1Char(','))});
-    if (!process.waitForStarted(int(m_timeLimit.count())))
-        throw CaptionFetchError{503, QStringLiteral("The caption source could not be started")};
-    if (!process.waitForFinished(int(m_timeLimit.count()))) {
-        process.kill();
-        process.waitForFinished();
-        throw CaptionFetchError{
-            504, QStringLiteral("The caption source did not answer within %1 ms").arg(m_timeLimit.count())};
+    const std::unique_ptr<QProcess, DeleteLater> process(new QProcess(&m_children));
+    process->setWorkingDirectory(m_scriptDir);
+    process->start(node, {QDir(m_scriptDir).filePath(QStringLiteral("fetch_captions.mjs")), videoId,
+                          languages.join(QLatin1Char(','))});
+    // stateChanged comes when the child runs and when it has ended, whether it finished or could
+    // not start; the time limit covers both.
+    const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
+    while (!hasEnded(*process)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !(co_await qCoro(process.get(), &QProcess::stateChanged, left))) {
+            process->kill();
+            process->waitForFinished();
+            throw CaptionFetchError{
+                504,
+                QStringLiteral("The caption source did not answer within %1 ms").arg(m_timeLimit.count())};
+        }
     }
-    if (process.exitStatus() != QProcess::NormalExit)
+    if (process->error() == QProcess::FailedToStart)
+        throw CaptionFetchError{503, QStringLiteral("The caption source could not be started")};
+    if (process->exitStatus() != QProcess::NormalExit)
         throw CaptionFetchError{502, QStringLiteral("The caption source stopped unexpectedly")};
-    if (process.exitCode() == noCaptionsExitCode)
-        throw CaptionFetchError{404, firstLine(process.readAllStandardError())};
-    if (process.exitCode() != 0)
-        throw CaptionFetchError{502, firstLine(process.readAllStandardError())};
-    return parseAnswer(process.readAllStandardOutput());
+    if (process->exitCode() == noCaptionsExitCode)
+        throw CaptionFetchError{404, firstLine(process->readAllStandardError())};
+    if (process->exitCode() != 0)
+        throw CaptionFetchError{502, firstLine(process->readAllStandardError())};
+    co_return parseAnswer(process->readAllStandardOutput());
 }
 
 } // namespace hl::localbackend

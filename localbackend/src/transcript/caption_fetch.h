@@ -3,8 +3,11 @@
 #include "transcript/caption_segment.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <QCoroTask>
 
 #include <chrono>
 
@@ -29,18 +32,24 @@ struct CaptionFetchError
 
 // Runs the caption script (Node, under the video site's client library) as a child process and
 // reads its answer. The child gets `timeLimit` to finish; past it, it is killed and the fetch fails
-// with 504. Blocks the calling thread; meant for the gateway's worker threads.
+// with 504. Runs on the event loop and never blocks it: the child is awaited, not waited for.
+// Children still running when the fetcher goes are stopped.
 class CaptionFetch
 {
 public:
     CaptionFetch(QString scriptDir, std::chrono::milliseconds timeLimit);
+    ~CaptionFetch();
+
+    CaptionFetch(const CaptionFetch &) = delete;
+    CaptionFetch &operator=(const CaptionFetch &) = delete;
 
     // Throws CaptionFetchError.
-    FetchedCaptions run(const QString &videoId, const QStringList &languages) const;
+    QCoro::Task<FetchedCaptions> run(QString videoId, QStringList languages);
 
 private:
     QString m_scriptDir;
     std::chrono::milliseconds m_timeLimit;
+    QObject m_children; // parent of the running children
 };
 
 } // namespace hl::localbackend

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace hl::localbackend {
 
@@ -82,24 +83,30 @@ void TranscriptService::start(Backend &backend)
     route.methods = {QByteArrayLiteral("POST")};
     route.path = QRegularExpression(QStringLiteral("/transcript-service/transcript/chunked/?"));
     route.requiresApiKey = false;
-    route.handler = [this](const HttpRequest &request) {
-        return transcript(request);
+    route.asyncHandler = [this](HttpRequest request) {
+        return transcript(std::move(request));
     };
     backend.gateway().addRoute(std::move(route));
 }
 
-HttpResponse TranscriptService::transcript(const HttpRequest &request) const
+QCoro::Task<HttpResponse> TranscriptService::transcript(HttpRequest request)
 {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QString url = body.value(u"url").toString().trimmed();
     const QString videoId = youtubeVideoId(url);
     if (videoId.isEmpty())
-        return failure(400, QStringLiteral("Not a YouTube video address: %1").arg(url));
+        co_return failure(400, QStringLiteral("Not a YouTube video address: %1").arg(url));
+    // Past the line a request is refused, not kept: each waiting one holds a connection open.
+    if (!m_turns.canQueue())
+        co_return failure(503, QStringLiteral("Too many transcripts are being fetched; try again shortly"));
+    co_await m_turns.take();
+    const auto turnDone = qScopeGuard([this] { m_turns.done(); });
     FetchedCaptions captions;
     try {
-        captions = m_fetch->run(videoId, languagesOf(body));
+        QCoro::Task<FetchedCaptions> fetching = m_fetch->run(videoId, languagesOf(body));
+        captions = co_await fetching;
     } catch (const CaptionFetchError &error) {
-        return failure(error.status, error.detail);
+        co_return failure(error.status, error.detail);
     }
     const QList<TranscriptChunk> chunks = chunkTranscript(captions.segments, limitsOf(body));
     QJsonArray chunkList;
@@ -108,7 +115,7 @@ HttpResponse TranscriptService::transcript(const HttpRequest &request) const
     double totalDuration = 0;
     for (const CaptionSegment &segment : captions.segments)
         totalDuration = qMax(totalDuration, segment.start + segment.duration);
-    return HttpResponse::json(
+    co_return HttpResponse::json(
         200, QJsonObject{{QStringLiteral("success"), true},
                          {QStringLiteral("video_id"), videoId},
                          {QStringLiteral("original_url"), url},

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace hl::test {
 
 namespace {
@@ -74,9 +76,27 @@ void FakeCaptionSource::setSilent(const QString &videoId)
     m_videos.insert(videoId, Entry{Behaviour::Silent, {}});
 }
 
+void FakeCaptionSource::setHeld(const QString &videoId, const Video &video)
+{
+    m_videos.insert(videoId, Entry{Behaviour::Hold, video});
+}
+
+void FakeCaptionSource::release()
+{
+    for (Entry &entry : m_videos) {
+        if (entry.behaviour == Behaviour::Hold)
+            entry.behaviour = Behaviour::Answer;
+    }
+    for (const Held &held : std::exchange(m_held, {})) {
+        if (held.socket)
+            answer(held.request, held.socket);
+    }
+}
+
 void FakeCaptionSource::clear()
 {
     m_videos.clear();
+    m_held.clear();
 }
 
 int FakeCaptionSource::lookups(const QString &videoId) const
@@ -105,6 +125,9 @@ void FakeCaptionSource::answer(const RecordedRequest &request, QTcpSocket *socke
     }
     switch (entry->behaviour) {
     case Behaviour::Silent:
+        return;
+    case Behaviour::Hold:
+        m_held.append({request, socket});
         return;
     case Behaviour::Fail:
         FakeHttpServer::respond(socket, 500, "application/json", "{\"error\":{\"code\":500}}");

@@ -39,7 +39,7 @@ ExcelParserClient::ExcelParserClient(QUrl baseUrl, std::chrono::milliseconds ans
 
 ExcelParserClient::~ExcelParserClient() = default;
 
-QCoro::Task<std::optional<QString>> ExcelParserClient::extractText(PickedFile file) const
+QCoro::Task<std::optional<QString>> ExcelParserClient::extractText(PickedFile file, QString accessToken) const
 {
     if (!m_baseUrl.isValid() || m_baseUrl.host().isEmpty())
         throw AppException(QStringLiteral("The spreadsheet parser's address is not set."));
@@ -54,6 +54,8 @@ QCoro::Task<std::optional<QString>> ExcelParserClient::extractText(PickedFile fi
     request.method = "POST";
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/parse/text-only"));
     request.headers = {{"Accept", "application/json"}, {"Content-Type", body.contentType}};
+    if (!accessToken.isEmpty())
+        request.headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
     request.body = body.data;
     request.timeout = m_answerLimit;
     request.timeLimit = HttpRequest::TimeLimit::Silence;

@@ -1,5 +1,6 @@
 #include "features/ai/services/supabase_document_processor.h"
 
+#include "backend/auth/auth_client.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -188,7 +189,7 @@ QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::_callExcelParserS
 {
     try {
         const ExcelParserClient client(m_excelParserBaseUrl);
-        co_return co_await client.extractText(std::move(file));
+        co_return co_await client.extractText(std::move(file), m_client->auth().accessToken());
     } catch (...) {
         printLine(QStringLiteral("Excel Parser API 호출 중 오류: ") + errorText(std::current_exception()));
         throw;

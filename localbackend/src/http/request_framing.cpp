@@ -1,0 +1,229 @@
+#include "http/request_framing.h"
+
+#include <QByteArrayList>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace hl::localbackend {
+
+namespace {
+
+// A chunk-size or trailer line; real ones are a few bytes.
+constexpr qsizetype maxLineBytes = 4096;
+constexpr qint64 unboundedSize = std::numeric_limits<qint64>::max();
+
+bool isTokenCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isToken(QByteArrayView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
+}
+
+// Digits only; a number too large for any body reads as unbounded.
+bool parseLength(QByteArrayView text, int base, qint64 *length)
+{
+    if (text.isEmpty())
+        return false;
+    qint64 value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return false;
+        value = value > (unboundedSize - digit) / base ? unboundedSize : value * base + digit;
+    }
+    *length = value;
+    return true;
+}
+
+} // namespace
+
+RequestFraming::Event RequestFraming::read(QByteArrayView data, qsizetype *offset)
+{
+    for (;;) {
+        if (m_state == State::FixedBody && m_remaining == 0)
+            return bodyDone();
+        if (*offset >= data.size())
+            return Event::NeedMore;
+        switch (m_state) {
+        case State::Head:
+            return readHeadBytes(data, offset);
+        case State::FixedBody:
+        case State::ChunkData: {
+            const qint64 take = std::min<qint64>(m_remaining, data.size() - *offset);
+            *offset += take;
+            m_remaining -= take;
+            if (m_state == State::ChunkData && m_remaining == 0)
+                m_state = State::ChunkEnd;
+            break;
+        }
+        case State::ChunkSize:
+        case State::ChunkEnd:
+        case State::Trailer: {
+            bool tooLong = false;
+            if (!readLine(data, offset, &tooLong))
+                return tooLong ? Event::Malformed : Event::NeedMore;
+            const QByteArray line = std::exchange(m_buffer, QByteArray());
+            if (m_state == State::ChunkSize) {
+                const Event event = readChunkSize(line);
+                if (event != Event::NeedMore)
+                    return event;
+            } else if (m_state == State::ChunkEnd) {
+                if (!line.isEmpty())
+                    return Event::Malformed;
+                m_state = State::ChunkSize;
+            } else if (line.isEmpty()) {
+                return bodyDone();
+            }
+            break;
+        }
+        }
+    }
+}
+
+void RequestFraming::skipBody(qint64 count)
+{
+    m_remaining -= std::min(count, bodyBytesAhead());
+}
+
+RequestFraming::Event RequestFraming::readHeadBytes(QByteArrayView data, qsizetype *offset)
+{
+    // Empty lines before a request line are allowed and mean nothing.
+    while (m_buffer.isEmpty() && *offset < data.size() && (data[*offset] == '\r' || data[*offset] == '\n'))
+        ++*offset;
+    const qsizetype before = m_buffer.size();
+    const qsizetype room = std::max<qsizetype>(0, maxHeadBytes + 1 - before);
+    m_buffer.append(data.sliced(*offset, std::min(room, data.size() - *offset)));
+    // The blank line that ends the head may have begun in earlier bytes.
+    const qsizetype from = std::max<qsizetype>(0, before - 3);
+    qsizetype end = -1;
+    for (qsizetype i = m_buffer.indexOf('\n', from); i >= 0; i = m_buffer.indexOf('\n', i + 1)) {
+        if (i + 1 < m_buffer.size() && m_buffer[i + 1] == '\n') {
+            end = i + 2;
+            break;
+        }
+        if (i + 2 < m_buffer.size() && m_buffer[i + 1] == '\r' && m_buffer[i + 2] == '\n') {
+            end = i + 3;
+            break;
+        }
+    }
+    if (end < 0) {
+        *offset += m_buffer.size() - before;
+        return m_buffer.size() > maxHeadBytes ? Event::HeadTooLarge : Event::NeedMore;
+    }
+    *offset += end - before;
+    m_buffer.truncate(end);
+    return parseHead();
+}
+
+RequestFraming::Event RequestFraming::parseHead()
+{
+    QByteArrayList lines = m_buffer.split('\n');
+    m_buffer.clear();
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    const QByteArrayList requestLine = lines.value(0).split(' ');
+    if (requestLine.size() != 3 || !isToken(requestLine[0]) || requestLine[1].isEmpty() ||
+        (requestLine[2] != "HTTP/1.1" && requestLine[2] != "HTTP/1.0"))
+        return Event::Malformed;
+    m_head = Head{requestLine[0], requestLine[1], 0, false, false};
+    bool hasLength = false;
+    QByteArrayList encodings;
+    bool upgradeToWebSocket = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        // A folded continuation of the header before carries nothing framing depends on.
+        if (line.isEmpty() || line.startsWith(' ') || line.startsWith('\t'))
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)))
+            return Event::Malformed;
+        const QByteArray name = line.first(colon).toLower();
+        const QByteArray value = line.sliced(colon + 1).trimmed();
+        if (name == "content-length") {
+            qint64 length = 0;
+            if (!parseLength(value, 10, &length) || (hasLength && length != m_head.contentLength))
+                return Event::Malformed;
+            m_head.contentLength = length;
+            hasLength = true;
+        } else if (name == "transfer-encoding") {
+            for (const QByteArray &coding : value.split(','))
+                encodings.append(coding.trimmed().toLower());
+        } else if (name == "upgrade") {
+            upgradeToWebSocket = value.toLower().contains("websocket");
+        }
+    }
+    if (!encodings.isEmpty()) {
+        // Either framing alone, never both: two readers of the bytes could disagree on the body.
+        if (hasLength || encodings.last() != "chunked" || encodings.count("chunked") != 1)
+            return Event::Malformed;
+        m_head.chunked = true;
+    }
+    m_head.webSocketUpgrade =
+        upgradeToWebSocket && m_head.method == "GET" && !m_head.chunked && m_head.contentLength == 0;
+    m_state = m_head.chunked ? State::ChunkSize : State::FixedBody;
+    m_remaining = m_head.chunked ? 0 : m_head.contentLength;
+    m_bodyBytes = 0;
+    m_bodyLimit = -1;
+    m_reportedTooLarge = false;
+    return Event::Head;
+}
+
+bool RequestFraming::readLine(QByteArrayView data, qsizetype *offset, bool *tooLong)
+{
+    const qsizetype newline = data.indexOf('\n', *offset);
+    const qsizetype end = newline < 0 ? data.size() : newline;
+    const qsizetype room = std::max<qsizetype>(0, maxLineBytes + 1 - m_buffer.size());
+    m_buffer.append(data.sliced(*offset, std::min(end - *offset, room)));
+    *offset = newline < 0 ? data.size() : newline + 1;
+    if (m_buffer.size() > maxLineBytes) {
+        *tooLong = true;
+        return false;
+    }
+    if (newline < 0)
+        return false;
+    if (m_buffer.endsWith('\r'))
+        m_buffer.chop(1);
+    return true;
+}
+
+RequestFraming::Event RequestFraming::readChunkSize(QByteArray line)
+{
+    const qsizetype extension = line.indexOf(';');
+    if (extension >= 0)
+        line.truncate(extension);
+    qint64 size = 0;
+    if (!parseLength(line.trimmed(), 16, &size))
+        return Event::Malformed;
+    m_bodyBytes = size > unboundedSize - m_bodyBytes ? unboundedSize : m_bodyBytes + size;
+    m_remaining = size;
+    m_state = size == 0 ? State::Trailer : State::ChunkData;
+    if (m_bodyLimit >= 0 && m_bodyBytes > m_bodyLimit && !m_reportedTooLarge) {
+        m_reportedTooLarge = true;
+        return Event::BodyTooLarge;
+    }
+    return Event::NeedMore;
+}
+
+RequestFraming::Event RequestFraming::bodyDone()
+{
+    m_state = State::Head;
+    m_buffer.clear();
+    m_remaining = 0;
+    return Event::End;
+}
+
+} // namespace hl::localbackend
