@@ -161,6 +161,7 @@ def main(arguments):
     accepted = pictures(accepted_dir) if os.path.isdir(accepted_dir) else set()
     rendered = pictures(rendered_dir)
     failed = False
+    same = 0
     for name in sorted(rendered):
         rendered_path = os.path.join(rendered_dir, name)
         if name not in accepted:
@@ -179,10 +180,13 @@ def main(arguments):
             write_png(diff_path, old[0], old[1], picture)
             print(f"differs: {rendered_path} ({differing} pixels; see {diff_path})")
             failed = True
+        else:
+            same += 1
     if every_area:
         for name in sorted(accepted - rendered):
             print(f"gone:    {os.path.join(accepted_dir, name)}")
             failed = True
+    print(f"{same} of {len(rendered)} pictures as accepted")
     return 1 if failed else 0
 
 

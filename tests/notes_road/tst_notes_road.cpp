@@ -387,7 +387,7 @@ private Q_SLOTS:
         editor.setFocus();
         pane.controller().updateSelection(2, 2);
 
-        // The picker runs its own event loop: it is answered from a timer that runs inside it.
+        // The picker is answered from a timer, once it shows.
         QString problem = QStringLiteral("the picker did not open");
         QStringList offered;
         bool answered = false;
@@ -414,6 +414,9 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // The open note is not offered.
         QCOMPARE(offered, QStringList{QStringLiteral("참고 자료")});
+        // The link goes in when the page takes the picker's answer, a turn of the event loop after it
+        // closes.
+        QTRY_VERIFY(pane.controller().document().operations().size() > 1);
         const QList<hl::document::DeltaOperation> operations = pane.controller().document().operations();
         QCOMPARE(operations.at(0).insertText(), QStringLiteral("목차"));
         QCOMPARE(operations.at(1).insertEmbed(),
