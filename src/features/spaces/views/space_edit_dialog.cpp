@@ -5,7 +5,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/shell/views/dialog_closed.h"
 #include "features/spaces/view_models/space_edit_session.h"
@@ -211,7 +211,7 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
 
 QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
 {
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     if (!user)
         co_return;
     const QPointer<SpaceEditDialog> self(this);
