@@ -6,7 +6,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_reads.h"
 #include "features/shell/views/dialog_closed.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
@@ -215,9 +215,8 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
     if (!user)
         co_return;
     const QPointer<SpaceEditDialog> self(this);
-    const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
     try {
-        const QList<NoteModel> available = co_await notes->fetchAllAccessibleNotes(user->id());
+        const QList<NoteModel> available = co_await fetchAllAccessibleNotes(m_providers, user->id());
         if (self)
             m_content->setAvailableNotes(available);
     } catch (...) {
