@@ -7,7 +7,7 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/views/presence.h"
-#include "features/messages/repo/message_repository.h"
+#include "features/messages/view_models/new_message_indicator.h"
 #include "features/shell/views/account_menu.h"
 #include "features/shell/views/mention_alerts.h"
 #include "features/shell/views/navigation_rail.h"
