@@ -2,9 +2,9 @@
 
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/collab/views/collab_icon.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_reads.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
@@ -70,18 +70,17 @@ QString NoteStatItem::shownValue() const
 
 void NoteStatItem::askLiked()
 {
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     const int question = ++m_likeQuestion;
     if (!user) {
         m_liked = false;
         render();
         return;
     }
-    auto ask = [](QPointer<NoteStatItem> self, std::shared_ptr<NoteRepository> repository, QString noteId,
-                  QString userId, int question) -> QCoro::Task<void> {
+    auto ask = [](QPointer<NoteStatItem> self, QCoro::Task<bool> asked, int question) -> QCoro::Task<void> {
         bool liked = false;
         try {
-            liked = co_await repository->hasUserLikedNote(noteId, userId);
+            liked = co_await std::move(asked);
         } catch (...) {
             // Drawn as not liked; the repository printed the failure.
         }
@@ -90,9 +89,8 @@ void NoteStatItem::askLiked()
         self->m_liked = liked;
         self->render();
     };
-    spawn(
-        ask(QPointer<NoteStatItem>(this), m_providers.read(noteRepository), *m_noteId, user->id(), question),
-        QStringLiteral("Error checking the like: "));
+    spawn(ask(QPointer<NoteStatItem>(this), hasUserLikedNote(m_providers, *m_noteId, user->id()), question),
+          QStringLiteral("Error checking the like: "));
 }
 
 void NoteStatItem::render()
