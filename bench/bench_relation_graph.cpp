@@ -3,7 +3,7 @@
 // (a layout step and a full repaint). Frames per second is 1 / the frame time.
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/collab/view_models/force_layout.h"
 #include "features/collab/views/graph_view_screen.h"
 #include "features/collab/views/relation_graph_view.h"

@@ -3,7 +3,7 @@
 // painted again). The debounce wait before a search step is not counted.
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/space_screen_dialog.h"

@@ -7,6 +7,10 @@ the public links of those (what CMake would give T's compiler). Every target sha
 root, so without this check an include of a header-only or inline piece from a target that is not
 linked would compile. Widget-free targets are also checked for Qt modules beyond the allowed ones.
 
+Views (files in a `views/` folder, and the app) may not include a repository header (one in a `repo/`
+folder) at all, though they reach its target through their view models: a view asks a view model,
+which asks the repository.
+
     check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
 
@@ -24,6 +28,17 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
+
+
+def is_view(path):
+    """Whether a file of the tree is a view: it lies in a `views/` folder or in the app."""
+    folders = path.split('/')[:-1]
+    return 'views' in folders or path.startswith('src/app/')
+
+
+def is_repository(path):
+    """Whether a header of the tree belongs to a feature's repositories: it lies in a `repo/` folder."""
+    return path.startswith('src/') and 'repo' in path.split('/')[:-1]
 
 
 def link_names(items):
@@ -116,6 +131,9 @@ def check_target(rules, source_dir, target):
                               f'does not link. {target} may include from: {", ".join(listed)}. Move the code to '
                               f'a lower layer, or link {owner} in {target}\'s CMakeLists.txt if the layer rules '
                               f'allow it.')
+            if is_view(source) and is_repository(path):
+                errors.append(f'{source}:{line}: error: #include "{header}": views may not include a '
+                              f'repository. Ask a view model of its feature for what the view needs.')
     if entry.get('widget_free'):
         for module, via in sorted(rules.linked_modules(target).items()):
             if module.startswith('Qt6::') and module not in WIDGET_FREE_QT:

@@ -2,7 +2,7 @@
 
 #include "app/app_route_table.h"
 #include "app/route_redirect.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "router/navigator_provider.h"
 #include "router/url_state_provider.h"
 

@@ -7,6 +7,7 @@
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/login_screen.h"

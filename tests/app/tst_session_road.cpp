@@ -4,6 +4,7 @@
 #include "backend/auth/auth_client.h"
 #include "backend/supabase_client.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/shell/views/main_navigation.h"
 #include "router/url_state_provider.h"
 #include "startup_harness.h"

@@ -2,7 +2,7 @@
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/collab/views/graph_canvas_item.h"
 #include "features/collab/views/graph_filter_panel.h"
 #include "features/collab/views/graph_hover_card.h"

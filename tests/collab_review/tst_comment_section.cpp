@@ -1,5 +1,5 @@
 #include "base/state/provider_container.h"
-#include "features/collab/repo/mention_repository.h"
+#include "features/collab/view_models/mention_view_model.h"
 #include "features/collab/views/note_comment_item.h"
 #include "features/collab/views/note_comment_section.h"
 #include "review_fixture.h"

@@ -1,5 +1,4 @@
 #include "base/state/provider_container.h"
-#include "features/collab/repo/mention_repository.h"
 #include "features/collab/view_models/mention_view_model.h"
 #include "review_fixture.h"
 #include "support/async_wait.h"

@@ -1,7 +1,7 @@
 """The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
 the line, the include and the targets allowed; a linked one (directly or through a public link)
-passes; a header listed nowhere, a file left out of every list and a widget module in a widget-free
-target are refused."""
+passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
+target and a view including a repository are refused."""
 
 import json
 import os
@@ -21,6 +21,11 @@ FILES = {
     'src/features/ai/prompt.cpp': '#include "backend/client.h"\n#include "base/text.h"\n#include "prompt.moc"\n',
     'src/features/notes/note.h': '#pragma once\n',
     'src/features/notes/note.cpp': '#include "features/notes/note.h"\n#include "features/ai/prompt.h"\n',
+    'src/features/notes/repo/note_repository.h': '#pragma once\n#include "features/notes/note.h"\n',
+    'src/features/notes/view_models/note_view_model.h': '#pragma once\n',
+    'src/features/notes/view_models/note_view_model.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
+                                                           '#include "features/notes/repo/note_repository.h"\n'),
+    'src/features/notes/views/note_screen.cpp': '#include "features/notes/view_models/note_view_model.h"\n',
     'src/features/ai/prompt.h': '#pragma once\n',
     'src/app/route.h': '#pragma once\n',
 }
@@ -45,9 +50,16 @@ class IncludeCheckTest(unittest.TestCase):
                                  ['hl_base', 'Qt6::WebSockets'], ['hl_base', 'Qt6::WebSockets']),
             'hl_feature_ai': target(['src/features/ai/prompt.h', 'src/features/ai/prompt.cpp'], ['hl_backend'],
                                     ['hl_backend']),
-            'hl_feature_notes': target(['src/features/notes/note.h', 'src/features/notes/note.cpp'],
+            'hl_feature_notes': target(['src/features/notes/note.h', 'src/features/notes/note.cpp',
+                                        'src/features/notes/repo/note_repository.h'],
                                        ['hl_feature_ai'], ['hl_feature_ai']),
-            'hl_app': target(['src/app/route.h'], ['hl_feature_notes', 'Qt6::Widgets'], widget_free=False),
+            'hl_feature_notes_view_models': target(['src/features/notes/view_models/note_view_model.h',
+                                                    'src/features/notes/view_models/note_view_model.cpp'],
+                                                   ['hl_feature_notes'], ['hl_feature_notes']),
+            'hl_feature_notes_views': target(['src/features/notes/views/note_screen.cpp'],
+                                             ['hl_feature_notes_view_models', 'Qt6::Widgets'],
+                                             ['hl_feature_notes_view_models', 'Qt6::Widgets'], widget_free=False),
+            'hl_app': target(['src/app/route.h'], ['hl_feature_notes_views', 'Qt6::Widgets'], widget_free=False),
         }
 
     def tearDown(self):
@@ -97,6 +109,27 @@ class IncludeCheckTest(unittest.TestCase):
                 self.assertIn(f'{path}:{line}: error: #include "{header}" belongs to {owner}, which {checked} '
                               f'does not link', errors)
                 self.assertIn(f'{checked} may include from:', errors)
+
+    def test_views_may_not_include_repositories(self):
+        cases = [
+            ('a feature\'s view', 'src/features/notes/views/note_screen.cpp', 'hl_feature_notes_views', 2),
+            ('the app', 'src/app/route.h', 'hl_app', 2),
+        ]
+        for name, path, checked, line in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.add_include(path, 'features/notes/repo/note_repository.h')
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(f'{path}:{line}: error: #include "features/notes/repo/note_repository.h": views may '
+                              f'not include a repository', errors)
+                # The repository's target is linked: only the rule for views refuses the include.
+                self.assertNotIn('does not link', errors)
+
+    def test_views_may_include_what_is_not_a_repository(self):
+        self.add_include('src/features/notes/views/note_screen.cpp', 'features/notes/note.h')
+        self.assertEqual(self.check('--target', 'hl_feature_notes_views'), (0, ''))
 
     def test_allowed_targets_named(self):
         self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')

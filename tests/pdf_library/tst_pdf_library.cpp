@@ -2,7 +2,7 @@
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
 #include "base/state/subscription.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"

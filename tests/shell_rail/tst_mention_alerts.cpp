@@ -1,6 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/collab/models/mention_model.h"
-#include "features/collab/repo/mention_repository.h"
+#include "features/collab/view_models/mention_view_model.h"
 #include "features/shell/services/notification_service.h"
 #include "features/shell/views/main_navigation.h"
 #include "features/shell/views/mention_alerts.h"

@@ -1,7 +1,7 @@
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/messages/repo/message_repository.h"
 #include "features/messages/repo/unread_rooms.h"
+#include "features/messages/view_models/new_message_indicator.h"
 #include "support/app_session/app_session.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"

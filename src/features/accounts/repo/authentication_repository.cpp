@@ -104,8 +104,4 @@ const Provider<std::shared_ptr<AuthenticationRepository>> autRepo{[](Ref &ref) {
     return std::make_shared<AuthenticationRepository>(ref.watch(backendClientProvider)->auth());
 }};
 
-const StreamProvider<std::optional<backend::User>> authStateProvider{[](Ref &ref) {
-    return ref.watch(autRepo)->authStateChanges(ref.lifetime());
-}};
-
 } // namespace hl

@@ -62,8 +62,4 @@ private:
 // The one AuthenticationRepository, over the container's backend client.
 extern const Provider<std::shared_ptr<AuthenticationRepository>> autRepo;
 
-// Who is signed in: loading until the first auth event, then the user (none when signed out). The
-// one source of the current user for the router, the rail, the profiles and the pages.
-extern const StreamProvider<std::optional<backend::User>> authStateProvider;
-
 } // namespace hl

@@ -6,6 +6,7 @@
 #include "base/log/console.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -3,7 +3,7 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/accounts/views/profile_avatar.h"
 #include "features/accounts/views/validated_field.h"

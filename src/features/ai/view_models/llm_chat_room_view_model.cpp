@@ -1,7 +1,7 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 
 #include "base/error/app_exception.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/ai/repo/command_repository.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "features/ai/services/web_search_exception.h"
-#include "features/ai/services/web_search_service.h"
+#include "features/ai/view_models/web_search_view_model.h"
 #include "features/ai/views/web_page_preview.h"
 #include "features/ai/views/web_search_result_card.h"
 #include "ui/activity_spinner.h"
@@ -58,7 +58,7 @@ WebSearchDialog::WebSearchDialog(QWidget *parent)
     , m_cardLayout(new QVBoxLayout(m_cards))
     , m_preview(new WebPagePreview(this))
     , m_previewWidth(new QPropertyAnimation(m_preview, "maximumWidth", this))
-    , m_searchService(std::make_shared<WebSearchService>())
+    , m_search(std::make_shared<WebSearchViewModel>())
 {
     setModal(true);
     setWindowTitle(QStringLiteral("웹에서 가져오기"));
@@ -163,11 +163,11 @@ QCoro::Task<void> WebSearchDialog::_performSearch()
     _buildContentViewer();
 
     const QPointer<WebSearchDialog> self(this);
-    const std::shared_ptr<WebSearchService> service = m_searchService;
+    const std::shared_ptr<WebSearchViewModel> search = m_search;
     std::optional<QList<WebSearchResult>> found;
     QString failure;
     try {
-        found = co_await service->performWebSearch(query);
+        found = co_await search->performWebSearch(query);
     } catch (...) {
         failure = WebSearchException::describe(std::current_exception());
     }
@@ -201,10 +201,10 @@ QCoro::Task<void> WebSearchDialog::_fetchWebContent(QString url)
     _buildSearchResults();
 
     const QPointer<WebSearchDialog> self(this);
-    const std::shared_ptr<WebSearchService> service = m_searchService;
+    const std::shared_ptr<WebSearchViewModel> search = m_search;
     std::optional<WebPageContent> page;
     try {
-        page = co_await service->extractWebPageContent(url);
+        page = co_await search->extractWebPageContent(url);
     } catch (...) {
     }
     if (!self)

@@ -24,7 +24,7 @@ namespace hl {
 
 class ActivitySpinner;
 class WebPagePreview;
-class WebSearchService;
+class WebSearchViewModel;
 
 // Search the web, preview pages and tick the hits to import. Accepted by the selection button with
 // selectedResults() in ticking order; rejected by its close button.
@@ -61,7 +61,7 @@ private:
     QPropertyAnimation *m_previewWidth;
 
     // Shared with running operations, which keep it alive if the dialog goes first.
-    std::shared_ptr<WebSearchService> m_searchService;
+    std::shared_ptr<WebSearchViewModel> m_search;
     QList<WebSearchResult> m_results;
     std::optional<WebPageContent> m_shownPage;
     int m_runningSearches = 0;

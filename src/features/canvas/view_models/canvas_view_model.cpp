@@ -6,7 +6,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/canvas/repo/canvas_repository.h"
 
 #include <QDateTime>

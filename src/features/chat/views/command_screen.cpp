@@ -2,7 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/chat/view_models/command_view_model.h"

@@ -3,7 +3,7 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "features/chat/views/note_author_row.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_reads.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
@@ -102,11 +102,10 @@ QCoro::Task<void> NotePreviewDialog::_loadNote()
 {
     const QPointer<NotePreviewDialog> self(this);
     const QString noteId = m_note.id;
-    const auto repository = m_providers.read(noteRepository);
     m_isLoading = true;
     m_error.reset();
     try {
-        const NoteModel loaded = co_await repository->getNote(noteId);
+        const NoteModel loaded = co_await fetchNote(m_providers, noteId);
         if (!self)
             co_return; // closed while loading: nothing to show
         m_documentHost->layout()->addWidget(richtext::readOnlyNoteEditor(

@@ -1,10 +1,9 @@
 #include "features/chat/views/web_content_panel.h"
 
 #include "base/async/spawn.h"
-#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/ai/services/web_search_service.h"
+#include "features/ai/view_models/web_content_import.h"
 #include "features/ai/view_models/web_content_notifier.h"
 #include "features/ai/views/web_search_dialog.h"
 #include "features/chat/views/external_link.h"
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -229,66 +227,16 @@ QCoro::Task<void> WebContentPanel::_addChosenResults(std::optional<QList<WebSear
     const QPointer<WebContentPanel> self(this);
     if (!results || results->isEmpty())
         co_return;
-    printLine(QStringLiteral("🔍 웹 검색 결과 받음: ") + QString::number(results->size()) +
-              QStringLiteral("개"));
-    for (const WebSearchResult &result : std::as_const(*results)) {
-        printLine(QStringLiteral("  - URL: ") + result.url);
-        if (result.url.isEmpty())
-            continue;
-        const bool listed =
-            std::any_of(m_webResults.cbegin(), m_webResults.cend(),
-                        [&](const WebSearchResult &known) { return known.url == result.url; });
-        if (listed) {
-            printLine(QStringLiteral("    ❌ 이미 존재함"));
-        } else {
-            m_webResults.append(result);
-            printLine(QStringLiteral("    ✅ 추가됨"));
-        }
-    }
-    printLine(QStringLiteral("📊 현재 총 ") + QString::number(m_webResults.size()) +
-              QStringLiteral("개 결과"));
+    listWebResults(m_webResults, *results);
     m_isExtracting = true;
     renderList();
     render();
-    co_await _extractAndAddWebContents(*results);
+    co_await extractAndAddWebContents(m_providers, *results);
     if (!self)
         co_return;
     m_isExtracting = false;
     render();
     Q_EMIT extractionFinished();
-}
-
-QCoro::Task<void> WebContentPanel::_extractAndAddWebContents(QList<WebSearchResult> results)
-{
-    // The store belongs to the container, which outlives this panel; the run goes on if it closes.
-    ProviderContainer &providers = m_providers;
-    printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: ") + QString::number(results.size()) +
-              QStringLiteral("개 결과 처리"));
-    WebSearchService service;
-    QSet<QString> known;
-    for (const WebPageContent &page : providers.read(webContentProvider))
-        known.insert(page.url);
-    printLine(QStringLiteral("📋 기존 URL 개수: ") + QString::number(known.size()));
-    for (const WebSearchResult &result : std::as_const(results)) {
-        const QString url = result.url;
-        printLine(QStringLiteral("🌐 처리 중인 URL: ") + url);
-        if (url.isEmpty() || known.contains(url)) {
-            printLine(QStringLiteral("⏭️ URL 스킵됨 (비어있음 또는 이미 존재): ") + url);
-            continue;
-        }
-        try {
-            printLine(QStringLiteral("📥 웹 콘텐츠 추출 시작: ") + url);
-            const WebPageContent page = co_await service.extractWebPageContent(url);
-            printLine(QStringLiteral("✅ 웹 콘텐츠 추출 성공: ") + page.title);
-            providers.notifier(webContentProvider)->addWebContent(page);
-            printLine(QStringLiteral("💾 Provider에 콘텐츠 추가 완료"));
-        } catch (...) {
-            printLine(QStringLiteral("❌ 웹 콘텐츠 추출 실패: ") + url + QStringLiteral(", 오류: ") +
-                      errorText(std::current_exception()));
-        }
-    }
-    printLine(QStringLiteral("🏁 최종 Provider 콘텐츠 개수: ") +
-              QString::number(providers.read(webContentProvider).size()));
 }
 
 void WebContentPanel::_deleteSelectedWebResults()

@@ -48,7 +48,6 @@ public:
     // What the search button does once the dialog handed back its ticked results (the dialog closed
     // without any: none): list the new ones, then extract every page of them into the store.
     QCoro::Task<void> _addChosenResults(std::optional<QList<WebSearchResult>> results);
-    QCoro::Task<void> _extractAndAddWebContents(QList<WebSearchResult> results);
     void _deleteSelectedWebResults();
     void setSelected(const WebSearchResult &result, bool selected);
 

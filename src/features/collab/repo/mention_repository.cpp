@@ -65,8 +65,4 @@ const Provider<std::shared_ptr<MentionRepository>> mentionRepo{[](Ref &ref) {
     return std::make_shared<MentionRepository>(*ref.watch(backendClientProvider));
 }};
 
-const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider{[](Ref &ref, QString userId) {
-    return ref.watch(mentionRepo)->fetchMentions(userId, ref.lifetime());
-}};
-
 } // namespace hl

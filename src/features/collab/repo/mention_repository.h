@@ -41,8 +41,4 @@ private:
 // The one MentionRepository, over the container's backend client.
 extern const Provider<std::shared_ptr<MentionRepository>> mentionRepo;
 
-// The live list of a user's mentions, newest first. Once started it follows the table for the life of
-// the container, also while nobody watches it.
-extern const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider;
-
 } // namespace hl

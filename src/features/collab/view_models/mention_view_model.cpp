@@ -51,4 +51,8 @@ QCoro::Task<void> MentionViewModel::createMention(QString boardId, QString comme
 
 const NotifierProvider<MentionViewModel> mentionProvider;
 
+const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider{[](Ref &ref, QString userId) {
+    return ref.watch(mentionRepo)->fetchMentions(userId, ref.lifetime());
+}};
+
 } // namespace hl

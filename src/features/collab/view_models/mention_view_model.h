@@ -3,7 +3,9 @@
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/provider.h"
+#include "features/collab/models/mention_model.h"
 
+#include <QList>
 #include <QString>
 
 #include <QCoroTask>
@@ -29,5 +31,9 @@ protected:
 
 // The one MentionViewModel of the container.
 extern const NotifierProvider<MentionViewModel> mentionProvider;
+
+// The live list of a user's mentions, newest first. Once started it follows the table for the life of
+// the container, also while nobody watches it.
+extern const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider;
 
 } // namespace hl

@@ -1,7 +1,7 @@
 #include "features/collab/views/donation_dialog.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/view_models/donation_link.h"
 #include "features/collab/views/author_avatar.h"
@@ -169,7 +169,7 @@ void DonationDialog::showProfileCard()
     const bool canDonate = donationUrl().isValid();
     m_noDonation->setVisible(!canDonate);
     m_donate->setVisible(canDonate);
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     m_manage->setVisible(user && user->id() == m_creatorId);
     m_states->setCurrentWidget(m_card);
 }

@@ -2,7 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/collab/view_models/relation_graph_builder.h"
 #include "features/collab/views/collab_icon.h"
 #include "features/collab/views/graph_filter_panel.h"

@@ -51,8 +51,4 @@ const Provider<std::shared_ptr<MessageRepository>> messageRepo{[](Ref &ref) {
     return std::make_shared<MessageRepository>(*ref.watch(backendClientProvider));
 }};
 
-const StreamProviderFamily<bool, QString> hasNewMessageStreamProvider{
-    [](Ref &ref, QString userId) { return ref.watch(messageRepo)->hasNewMessage(userId, ref.lifetime()); },
-    Disposal::AutoDispose};
-
 } // namespace hl

@@ -36,7 +36,4 @@ private:
 // The one MessageRepository, over the container's backend client.
 extern const Provider<std::shared_ptr<MessageRepository>> messageRepo;
 
-// Whether the user has an unread direct message; released when nobody watches it.
-extern const StreamProviderFamily<bool, QString> hasNewMessageStreamProvider;
-
 } // namespace hl

@@ -8,7 +8,6 @@
 #include "features/notes/models/merge_request_model.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/models/note_relation_model.h"
-#include "features/notes/repo/note_repository.h"
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 
@@ -23,6 +22,8 @@
 #include <optional>
 
 namespace hl {
+
+class NoteRepository;
 
 // The notes workspace's view model: answers grounded on the user's notes, forks, merge requests and
 // their acceptance. Its state carries no value; every operation reads what it needs from the backend.

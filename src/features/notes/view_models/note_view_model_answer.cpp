@@ -10,6 +10,7 @@
 #include "features/ai/services/incomplete_answer_notice.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/notes/models/note_reference.h"
+#include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_answer_context.h"
 #include "features/notes/view_models/note_answer_ratings.h"
 #include "llm/incomplete_answer_exception.h"

@@ -4,7 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/selection.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/canvas/repo/canvas_repository.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_pane_facts.h"

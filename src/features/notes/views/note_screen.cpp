@@ -2,7 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_notifi.h"
 #include "features/collab/views/search_note_widget.h"

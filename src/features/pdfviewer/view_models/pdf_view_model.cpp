@@ -7,7 +7,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 #include "features/pdfviewer/services/exception_text.h"
 #include "features/pdfviewer/services/pdf_utils.h"

@@ -5,9 +5,9 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/views/presence.h"
-#include "features/messages/repo/message_repository.h"
+#include "features/messages/view_models/new_message_indicator.h"
 #include "features/shell/views/account_menu.h"
 #include "features/shell/views/mention_alerts.h"
 #include "features/shell/views/navigation_rail.h"
@@ -117,7 +117,7 @@ QCoro::Task<void> MainNavigation::signOut()
     printLine(QStringLiteral("Proceeding to sign out, offline status update success: ") +
               boolText(offlineDone));
     try {
-        co_await container().read(autRepo)->signOut();
+        co_await signOutUser(container());
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error during sign out: ") + error);

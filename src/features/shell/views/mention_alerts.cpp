@@ -3,12 +3,11 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/accounts/repo/user_repository.h"
-#include "features/collab/repo/mention_repository.h"
+#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/collab/view_models/mention_view_model.h"
 #include "features/shell/services/notification_service.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QSet>
 
 #include <chrono>
@@ -69,18 +68,16 @@ void MentionAlerts::onMentionsChanged(const AsyncValue<QList<MentionModel>> &nex
 
 QCoro::Task<void> MentionAlerts::announce(MentionModel mention)
 {
-    const auto repository = container().read(userRepo);
-    const std::optional<QJsonObject> sender = co_await repository->findProfile(mention.fromUserId);
+    const std::optional<UserProfileModel> sender = co_await findUserProfile(container(), mention.fromUserId);
     if (!sender)
         co_return;
-    const std::optional<QJsonObject> receiver = co_await repository->findProfile(mention.toUserId);
+    const std::optional<UserProfileModel> receiver = co_await findUserProfile(container(), mention.toUserId);
     if (!receiver)
         co_return;
     co_await container()
         .read(notificationServiceProvider)
-        ->scheduleAppointmentNotification(body(UserProfileModel::fromJson(*sender).userName,
-                                               UserProfileModel::fromJson(*receiver).userName),
-                                          mention.id, QDateTime::currentDateTime().addSecs(1), title,
+        ->scheduleAppointmentNotification(body(sender->userName, receiver->userName), mention.id,
+                                          QDateTime::currentDateTime().addSecs(1), title,
                                           std::chrono::milliseconds::zero());
 }
 

@@ -4,7 +4,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_reads.h"
 #include "ui/activity_spinner.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
@@ -145,8 +145,7 @@ QCoro::Task<void> NoteContentDialog::_loadNoteContent()
                                m_fileId);
         }
         printLine(QStringLiteral("📝 노트 내용 로드 시작: ") + *noteId);
-        const auto repository = m_providers.read(noteRepository);
-        const NoteModel loaded = co_await repository->getNote(*noteId);
+        const NoteModel loaded = co_await fetchNote(m_providers, *noteId);
         if (!self)
             co_return; // closed while loading: nothing changes
         m_contentHost->layout()->addWidget(_buildNoteContent(loaded));

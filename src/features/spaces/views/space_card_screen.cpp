@@ -6,7 +6,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/spaces/models/space_file_info.h"
 #include "features/spaces/view_models/space_file_presentation.h"
 #include "features/spaces/view_models/spaces_view_model.h"
@@ -243,7 +243,7 @@ QWidget *SpaceCardScreen::_buildHeader(const SpaceModel &space)
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     row->addWidget(title, 1);
 
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     if (user && user->id() == space.ownerId) {
         auto *edit = new QPushButton(QStringLiteral("✎"), header);
         edit->setObjectName(QStringLiteral("spaceEditButton"));

@@ -6,7 +6,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/views/space_member_picker.h"
 #include "ui/message_bar.h"
@@ -156,7 +156,7 @@ QCoro::Task<void> SpaceDialog::onContinue()
     }
     const QPointer<SpaceDialog> self(this);
     try {
-        const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+        const std::optional<backend::User> user = currentUser(m_providers);
         if (!user)
             throw AppException(QStringLiteral("로그인이 필요합니다."));
         const QString visibility = m_visibility->currentData().toString();

@@ -5,8 +5,8 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/notes/view_models/note_reads.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/space_edit_content_tab.h"
@@ -210,13 +210,12 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
 
 QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
 {
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     if (!user)
         co_return;
     const QPointer<SpaceEditDialog> self(this);
-    const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
     try {
-        const QList<NoteModel> available = co_await notes->fetchAllAccessibleNotes(user->id());
+        const QList<NoteModel> available = co_await fetchAllAccessibleNotes(m_providers, user->id());
         if (self)
             m_content->setAvailableNotes(available);
     } catch (...) {

@@ -5,8 +5,8 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/notes/view_models/note_reads.h"
 #include "features/spaces/view_models/file_size_text.h"
 #include "features/spaces/view_models/space_creation_run.h"
 #include "features/spaces/view_models/spaces_view_model.h"
@@ -315,11 +315,10 @@ void SpaceFileDialog::renderRun()
 QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
 {
     const QPointer<SpaceFileDialog> self(this);
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     if (user) {
         try {
-            const QList<NoteModel> notes =
-                co_await m_providers.read(noteRepository)->fetchMyNotes(user->id());
+            const QList<NoteModel> notes = co_await fetchMyNotes(m_providers, user->id());
             if (!self)
                 co_return;
             _availableNotes = notes;

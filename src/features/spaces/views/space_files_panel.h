@@ -50,7 +50,6 @@ private:
     QWidget *buildSpaceSection(const QString &spaceId);
     QWidget *buildFileRow(const QString &storageId, const SpaceFileInfo &file, QWidget *parent);
     QCoro::Task<void> searchWebSources();
-    QCoro::Task<void> _extractAndAddWebContents(QList<WebSearchResult> results);
     void _deleteSelectedWebResults();
     QCoro::Task<void> _openFile(QString storageId, QString fileId, QString fileName, QString fileExt);
     void openLink(const QString &url);

@@ -4,7 +4,7 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/spaces/view_models/space_picker_filters.h"
 #include "features/spaces/view_models/space_selection.h"
 #include "features/spaces/view_models/spaces_view_model.h"

@@ -1,0 +1,23 @@
+#include "features/ai/view_models/web_search_view_model.h"
+
+#include "features/ai/services/web_search_service.h"
+
+namespace hl {
+
+WebSearchViewModel::WebSearchViewModel() : m_service(std::make_unique<WebSearchService>())
+{
+}
+
+WebSearchViewModel::~WebSearchViewModel() = default;
+
+QCoro::Task<QList<WebSearchResult>> WebSearchViewModel::performWebSearch(QString query)
+{
+    return m_service->performWebSearch(std::move(query));
+}
+
+QCoro::Task<WebPageContent> WebSearchViewModel::extractWebPageContent(QString url)
+{
+    return m_service->extractWebPageContent(std::move(url));
+}
+
+} // namespace hl
