@@ -80,10 +80,10 @@ QString proposeMerge(NotesUser &bob, const QString &noteId, const QStringList &p
 {
     hl::NoteViewModel &bobs = *bob.providers().notifier(hl::noteProvider);
     const hl::NoteModel found = hl::test::waitFor(bob.repository().getNote(noteId));
-    const QString snapshot = hl::test::waitFor(bobs.createFork(bob.id(), found, noteId)).value_or(QString());
+    const QString snapshot = hl::test::waitFor(bobs.createFork(bob.id(), found, noteId));
     hl::NoteModel edited = found;
     edited.content = linesDocument(proposed);
-    const QString proposal = hl::test::waitFor(bobs.createFork(bob.id(), edited, noteId)).value_or(QString());
+    const QString proposal = hl::test::waitFor(bobs.createFork(bob.id(), edited, noteId));
     hl::test::waitFor(bobs.createMergeRequest(bob.id(), QStringLiteral("오후 날씨"), proposal, noteId,
                                               snapshot, QStringLiteral("비 소식")));
     return rowSql(QStringLiteral("select id from public.merge_requests where forked_note_id = $1"),
