@@ -2,7 +2,7 @@
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/notes/repo/note_repository.h"
 
 #include <exception>
