@@ -11,6 +11,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/item_rows.h"
+#include "support/notes/notes_page.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -76,17 +77,9 @@ private:
     NoteScreen &openPage()
     {
         auto *screen = new NoteScreen;
-        m_host = std::make_unique<PageHost>(screen);
-        m_host->resize(1280, 800);
-        m_host->show();
+        m_host = hl::test::showNotesPage(screen);
         if (!QTest::qWaitForWindowExposed(m_host.get()))
             qWarning("The notes page was never exposed.");
-        const bool loaded = hl::test::waitUntil([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
-            return state.hasValue() && !state.isLoading();
-        });
-        if (!loaded)
-            qWarning("The notes page did not load its lists.");
         return *screen;
     }
 

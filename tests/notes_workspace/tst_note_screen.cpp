@@ -14,9 +14,10 @@
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
-#include "support/item_rows.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/item_rows.h"
+#include "support/notes/notes_page.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
@@ -412,16 +413,7 @@ private:
     NoteScreen &openPage()
     {
         auto *screen = new NoteScreen;
-        m_host = std::make_unique<PageHost>(screen);
-        m_host->resize(1280, 800);
-        m_host->show();
-        // The lists have arrived once the view model is neither loading nor without a value.
-        const bool loaded = hl::test::waitUntil([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
-            return state.hasValue() && !state.isLoading();
-        });
-        if (!loaded)
-            qWarning("The notes page did not load its lists.");
+        m_host = hl::test::showNotesPage(screen);
         return *screen;
     }
 

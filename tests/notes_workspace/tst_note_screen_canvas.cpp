@@ -8,6 +8,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/notes/notes_page.h"
 #include "support/test_registry.h"
 
 #include <QPointer>
@@ -325,15 +326,7 @@ private:
     NoteScreen &openPage()
     {
         auto *screen = new NoteScreen;
-        m_host = std::make_unique<PageHost>(screen);
-        m_host->resize(1280, 800);
-        m_host->show();
-        const bool loaded = QTest::qWaitFor([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
-            return state.hasValue() && !state.isLoading();
-        });
-        if (!loaded)
-            qWarning("The notes page did not load its lists.");
+        m_host = hl::test::showNotesPage(screen);
         return *screen;
     }
 

@@ -15,6 +15,7 @@
 #include "support/doc_fakes/fake_document_parse_server.h"
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
+#include "support/notes/notes_page.h"
 #include "support/pdf/sample_pdf.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -193,15 +194,7 @@ private:
         auto *screen = new NoteScreen;
         screen->sidebar()->setPdfPicker(
             [path = m_pdfPath](QWidget *) { return std::optional<QString>(path); });
-        m_host = std::make_unique<PageHost>(screen);
-        m_host->resize(1280, 800);
-        m_host->show();
-        const bool loaded = hl::test::waitUntil([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
-            return state.hasValue() && !state.isLoading();
-        });
-        if (!loaded)
-            qWarning("The notes page did not load its lists.");
+        m_host = hl::test::showNotesPage(screen);
         return *screen;
     }
 

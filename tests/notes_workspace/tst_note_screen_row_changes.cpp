@@ -18,6 +18,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/item_rows.h"
+#include "support/notes/notes_page.h"
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -285,15 +286,7 @@ private:
     NoteScreen &openPage()
     {
         auto *screen = new NoteScreen;
-        m_host = std::make_unique<PageHost>(screen);
-        m_host->resize(1280, 800);
-        m_host->show();
-        const bool loaded = hl::test::waitUntil([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
-            return state.hasValue() && !state.isLoading();
-        });
-        if (!loaded)
-            qWarning("The notes page did not load its lists.");
+        m_host = hl::test::showNotesPage(screen);
         return *screen;
     }
 
