@@ -20,7 +20,7 @@ namespace {
 
 const QString likesKind = QStringLiteral("LIKES");
 const QString quotedKind = QStringLiteral("QUOTED");
-constexpr int iconSize = 18;
+constexpr int statIconSize = 18;
 
 } // namespace
 
@@ -107,7 +107,7 @@ void NoteStatItem::render()
                           [](std::exception_ptr) { return QStringLiteral("0"); },
                           [] { return QStringLiteral("..."); });
     }
-    m_iconLabel->setPixmap(icon.pixmap(iconSize, iconSize));
+    m_iconLabel->setPixmap(icon.pixmap(statIconSize, statIconSize));
     m_valueLabel->setText(value);
 }
 
