@@ -1,6 +1,8 @@
 // The space picker holding 1,000 spaces of the signed-in user, once the list has arrived: opening it
-// (its cards made, laid out and painted) and one step of the search (the tab filtered, laid out and
-// painted again). The debounce wait before a search step is not counted.
+// (its cards made, laid out and painted), one step of the search (the tab filtered, laid out and
+// painted again) and one space renamed (from the new list until the change is painted and the event
+// loop settled, goal 2 ms).
+// The debounce wait before a search step is not counted.
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -8,15 +10,18 @@
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
+#include "paint_wait.h"
 #include "ui/provider_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QThread>
 
 #include <QCoroAsyncGenerator>
+#include <QCoroSignal>
 
 #include <benchmark/benchmark.h>
 
@@ -45,10 +50,34 @@ QList<hl::SpaceModel> manySpaces()
     return spaces;
 }
 
-QCoro::AsyncGenerator<QList<hl::SpaceModel>> oneList()
+// The lists of spaces handed to the stream after the first.
+class SpaceFeed : public QObject
+{
+    Q_OBJECT
+public:
+    void next(QList<hl::SpaceModel> spaces)
+    {
+        latest = std::move(spaces);
+        Q_EMIT listed();
+    }
+
+    QList<hl::SpaceModel> latest;
+
+Q_SIGNALS:
+    void listed();
+};
+
+QCoro::AsyncGenerator<QList<hl::SpaceModel>> fedList(QPointer<SpaceFeed> feed)
 {
     QList<hl::SpaceModel> spaces = manySpaces();
     co_yield spaces;
+    while (feed) {
+        co_await qCoro(feed.data(), &SpaceFeed::listed);
+        if (!feed)
+            break;
+        spaces = feed->latest;
+        co_yield spaces;
+    }
 }
 
 QCoro::AsyncGenerator<std::optional<hl::backend::User>> signedIn()
@@ -63,7 +92,8 @@ struct World
 {
     World()
     {
-        providers.overrideWith(hl::spacesStreamProvider, [](hl::Ref &) { return oneList(); });
+        providers.overrideWith(hl::spacesStreamProvider,
+                               [this](hl::Ref &) { return fedList(QPointer<SpaceFeed>(&feed)); });
         providers.overrideWith(hl::authStateProvider, [](hl::Ref &) { return signedIn(); });
         providers.overrideWith(hl::userProfileProvider(kUserId), [](hl::Ref &) {
             hl::UserProfileModel owner = hl::UserProfileModel::empty();
@@ -82,6 +112,7 @@ struct World
         QApplication::processEvents();
     }
 
+    SpaceFeed feed;
     hl::ProviderContainer providers;
     hl::Subscription spaces;
     hl::Subscription auth;
@@ -134,4 +165,35 @@ void BM_SearchStep(benchmark::State &state)
 }
 BENCHMARK(BM_SearchStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+void BM_RenameOneSpace(benchmark::State &state)
+{
+    World world;
+    hl::SpaceScreenDialog picker(&world.window);
+    picker.show();
+    QApplication::processEvents();
+    picker.repaint();
+    QList<hl::SpaceModel> spaces = manySpaces();
+    hl::bench::PaintWait paint;
+    int step = 0;
+    for (auto _ : state) {
+        // A space on the first rows, where it is seen.
+        hl::SpaceModel &space = spaces[step % 8];
+        space.title = QStringLiteral("이름 바꾼 공간 %1").arg(step++);
+        QElapsedTimer timer;
+        timer.start();
+        world.feed.next(spaces);
+        const bool painted = paint.untilPainted();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!painted) {
+            state.SkipWithError("the renamed space was not painted");
+            return;
+        }
+    }
+    if (picker.tabView(0)->shownIds().size() != kSpaces)
+        state.SkipWithError("the cards were not all shown");
+}
+BENCHMARK(BM_RenameOneSpace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
 } // namespace
+
+#include "bench_space_picker.moc"

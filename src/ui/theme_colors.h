@@ -16,6 +16,13 @@ inline constexpr QColor selection{0x21, 0x96, 0xF3, 77}; // blue at 30 %
 // What marks the keyboard focus on buttons and links; it stands out on white, grey and light blue.
 inline constexpr QColor focus{0x01, 0x57, 0x9B};
 
+// Rows of lists on dark panels: under the pointer, and chosen (with their text).
+inline constexpr QColor rowHoverOnDark{0xFF, 0xFF, 0xFF, 20};
+inline constexpr QColor rowChosenOnDark{0x21, 0x96, 0xF3, 40};
+inline constexpr QColor rowChosenTextOnDark{0x81, 0xD4, 0xFA};
+// Rows of lists on light pages: under the pointer.
+inline constexpr QColor rowHover{0x00, 0x00, 0x00, 10};
+
 // Message bars: the default, and the colours pages use for done, partly failed and failed.
 inline constexpr QColor messageDark{0x32, 0x32, 0x32};
 inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};

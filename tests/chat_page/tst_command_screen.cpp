@@ -5,7 +5,8 @@
 #include "features/chat/views/answer_block.h"
 #include "features/chat/views/chat_header.h"
 #include "features/chat/views/chat_input_box.h"
-#include "features/chat/views/chat_room_tile.h"
+#include "features/chat/views/chat_room_delegate.h"
+#include "features/chat/views/chat_room_list_model.h"
 #include "features/chat/views/chat_sidebar.h"
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/command_screen.h"
@@ -25,18 +26,22 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/drag_handle.h"
 #include "ui/markdown_view.h"
+#include "ui/row_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -318,16 +323,64 @@ private Q_SLOTS:
                                "values ($1, $2, $3)"),
                 {m_userId, QString::fromUtf8(title), saved ? "true" : "false"});
         CommandScreen &screen = open();
-        QTRY_COMPARE(screen.sidebar()->recentTiles().size(), 2);
+        QTRY_COMPARE(screen.sidebar()->recentList()->model()->rowCount(), 2);
         QStringList saved;
         for (const hl::LlmChatModel &room : screen.sidebar()->savedRooms())
             saved << room.title;
         saved.sort();
         QCOMPARE(saved, QStringList({"A", "C"}));
         screen.sidebar()->savedToggle()->click();
-        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_sidebar.png"),
-                                                            QStringLiteral("D 장미 정원 가꾸기"));
+        hl::RowView *recent = screen.sidebar()->recentList();
+        const QString title = QStringLiteral("D 장미 정원 가꾸기");
+        const QModelIndex room = hl::test::itemNamed(*recent->model(), title);
+        QVERIFY(room.isValid());
+        const QStyleOptionViewItem option = recent->optionFor(room);
+        QRect place = hl::ChatRoomDelegate::titleRect(option, room);
+        place.moveTopLeft(recent->viewport()->mapTo(m_host.get(), place.topLeft()));
+        const QString problem =
+            hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_sidebar.png"),
+                                        {title, place, hl::ChatRoomDelegate::titleFont(option, room)});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A room's options button opens its menu and nothing else; while rooms are picked for deletion
+    // a click on a room ticks it instead of opening it.
+    void roomsAreTickedByClicksWhilePicking()
+    {
+        for (const char *title : {"A", "B", "C"})
+            LocalBackend::instance().sql(
+                QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, $2)"),
+                {m_userId, QString::fromUtf8(title)});
+        CommandScreen &screen = open();
+        hl::RowView *recent = screen.sidebar()->recentList();
+        QAbstractItemModelTester tester(recent->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(recent->model()->rowCount(), 3);
+        const std::optional<QString> openRoom = screen.page()->currentChatId();
+        const QPersistentModelIndex second = recent->model()->index(1, 0);
+        const QString secondId = second.data(hl::ChatRoomListModel::IdRole).toString();
+
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {},
+                          hl::ChatRoomDelegate::optionsButtonRect(recent->visualRect(second)).center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = screen.sidebar()->findChild<QMenu *>()) && menu->isVisible());
+        QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("이름 바꾸기"));
+        menu->close();
+        QCOMPARE(screen.page()->currentChatId(), openRoom);
+
+        screen.sidebar()->multiSelectButton()->findChild<QToolButton *>()->click();
+        QTRY_COMPARE(second.data(hl::ChatRoomListModel::KindRole).toInt(),
+                     int(hl::ChatRoomRow::Kind::Selectable));
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, recent->visualRect(second).center());
+        QCOMPARE(screen.page()->selectedChatRoomIds(), QSet<QString>{secondId});
+        QVERIFY(second.data(hl::ChatRoomListModel::TickedRole).toBool());
+        QTRY_VERIFY(screen.sidebar()->findChild<QPushButton *>(QStringLiteral("deleteSelected")));
+        QCOMPARE(screen.sidebar()->findChild<QPushButton *>(QStringLiteral("deleteSelected"))->text(),
+                 QStringLiteral("삭제 (1)"));
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, recent->visualRect(second).center());
+        QVERIFY(screen.page()->selectedChatRoomIds().isEmpty());
+        QVERIFY(!second.data(hl::ChatRoomListModel::TickedRole).toBool());
+        QCOMPARE(screen.page()->currentChatId(), openRoom);
     }
 
     void theHandleKeepsTheSidebarBetween200And400_data()
@@ -612,19 +665,18 @@ private:
         return cursor;
     }
 
-    // Opens the first recent room with a click on its tile and gives its answer once the room's
+    // Opens the first recent room with a click on its row and gives its answer once the room's
     // messages are shown, or null.
     hl::AnswerBlock *openFirstRoom(CommandScreen &screen)
     {
-        const auto shownTile = [&screen]() -> QWidget * {
-            const QList<QWidget *> tiles = screen.sidebar()->recentTiles();
-            QWidget *tile = tiles.isEmpty() ? nullptr : tiles.constFirst();
-            return tile && tile->isVisible() && tile->height() > 10 ? tile : nullptr;
+        hl::RowView *recent = screen.sidebar()->recentList();
+        const auto shownRow = [recent]() -> QRect {
+            const QRect row = recent->visualRect(recent->model()->index(0, 0));
+            return recent->isVisible() && row.height() > 10 ? row : QRect();
         };
-        if (!hl::test::waitUntil([&] { return shownTile() != nullptr; }, 10000))
+        if (!hl::test::waitUntil([&] { return shownRow().isValid(); }, 10000))
             return nullptr;
-        QWidget *tile = shownTile();
-        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, shownRow().center());
         if (!hl::test::waitUntil([&screen] { return screen.messageList()->items().size() == 2; }, 10000))
             return nullptr;
         return qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().at(1));

@@ -1,14 +1,17 @@
 #include "features/collab/view_models/note_text_search.h"
 #include "features/collab/views/item_search_dropdown.h"
+#include "features/collab/views/note_search_list_model.h"
 #include "features/collab/views/search_note_widget.h"
-#include "features/collab/views/shared_note_entry.h"
+#include "features/collab/views/shared_note_delegate.h"
 #include "graph_test_items.h"
 #include "support/backend/local_backend.h"
 #include "support/notes/notes_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/provider_scope.h"
+#include "ui/row_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,11 +30,11 @@ using hl::test::NotesUser;
 
 namespace {
 
-QStringList titlesIn(const QListWidget &list)
+QStringList titlesIn(const hl::RowView &list)
 {
     QStringList titles;
-    for (int row = 0; row < list.count(); ++row)
-        titles.append(list.item(row)->text());
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        titles.append(list.model()->index(row, 0).data().toString());
     return titles;
 }
 
@@ -113,7 +116,11 @@ private Q_SLOTS:
         m_host->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
 
-        QListWidget *myList = overlay->findChild<QListWidget *>();
+        hl::RowView *myList = overlay->myNotesList();
+        QAbstractItemModelTester myTester(myList->model(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester sharedTester(overlay->sharedNotesList()->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         overlay->searchField()->setText(QStringLiteral("insert"));
         QVERIFY(overlay->_myNotes().isEmpty());
         QVERIFY(overlay->_sharedNotes().isEmpty());
@@ -122,26 +129,35 @@ private Q_SLOTS:
         overlay->searchField()->setText(QStringLiteral("토마토"));
         QCOMPARE(searches, (QStringList{QStringLiteral("insert"), QStringLiteral("토마토")}));
         QCOMPARE(titlesIn(*myList), QStringList{QStringLiteral("장보기")});
-        QCOMPARE(myList->item(0)->toolTip(), QStringLiteral("Shared Note"));
+        QCOMPARE(myList->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Shared Note"));
         QCOMPARE(overlay->tabs()->tabText(0), QStringLiteral("✅  My Notes"));
         QCOMPARE(overlay->tabs()->tabText(1), QStringLiteral("✅  Shared Notes"));
 
         overlay->tabs()->setCurrentIndex(1);
-        const QList<hl::SharedNoteEntry *> entries = overlay->findChildren<hl::SharedNoteEntry *>();
-        QCOMPARE(entries.size(), 1);
-        QVERIFY(entries.first()->previewText().endsWith(QStringLiteral("...")));
-        QCOMPARE(entries.first()->previewText().size(), 83);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(*entries.first(), QStringLiteral("bob")), 10000);
-        const QString shot = hl::test::checkedScreenshot(*overlay, QStringLiteral("search_note_overlay.png"),
-                                                         QStringLiteral("텃밭 일지"));
+        hl::RowView *others = overlay->sharedNotesList();
+        QCOMPARE(others->model()->rowCount(), 1);
+        const QModelIndex entry = others->model()->index(0, 0);
+        const QString preview = entry.data(hl::NoteSearchListModel::PreviewRole).toString();
+        QVERIFY(preview.endsWith(QStringLiteral("...")));
+        QCOMPARE(preview.size(), 83);
+        QTRY_COMPARE_WITH_TIMEOUT(entry.data(hl::NoteSearchListModel::AuthorNameRole).toString(),
+                                  QStringLiteral("bob"), 10000);
+        const QStyleOptionViewItem option = others->optionFor(entry);
+        QRect title = hl::SharedNoteDelegate::titleRect(option);
+        title.moveTopLeft(others->viewport()->mapTo(overlay, title.topLeft()));
+        const QString shot = hl::test::checkedScreenshot(
+            *overlay, QStringLiteral("search_note_overlay.png"),
+            {QStringLiteral("텃밭 일지"), title, hl::SharedNoteDelegate::titleFont(option)});
         QVERIFY2(shot.isEmpty(), qPrintable(shot));
 
-        QTest::mouseClick(entries.first(), Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseClick(others->viewport(), Qt::LeftButton, {},
+                          others->visualRect(entry).topLeft() + QPoint(20, 10));
         QCOMPARE(chosen, QStringList{*bobs.id});
         QCOMPARE(closes, 1);
 
         overlay->tabs()->setCurrentIndex(0);
-        const QRect row = myList->visualItemRect(myList->item(0));
+        const QRect row = myList->visualRect(myList->model()->index(0, 0));
         QTest::mouseClick(myList->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(chosen, (QStringList{*bobs.id, *mine.id}));
         QCOMPARE(closes, 2);

@@ -2,7 +2,7 @@
 #include "document/note_document.h"
 #include "features/collab/views/create_merge_request_dialog.h"
 #include "features/collab/views/merge_panes.h"
-#include "features/collab/views/merge_request_card.h"
+#include "features/collab/views/merge_request_list_model.h"
 #include "features/collab/views/merge_request_list_screen.h"
 #include "features/collab/views/merge_screen.h"
 #include "features/collab/views/review_document_pane.h"
@@ -15,7 +15,9 @@
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/row_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,13 +107,21 @@ QJsonArray documentOf(const QByteArray &json)
     return QJsonDocument::fromJson(json).array();
 }
 
+// A label of the list that is shown, or null.
+QLabel *shownLabel(MergeRequestListScreen &list, const QString &name)
+{
+    auto *label = list.findChild<QLabel *>(name);
+    return label && label->isVisible() ? label : nullptr;
+}
+
 MergeScreen *openFirstRequest(MergeRequestListScreen &list)
 {
-    hl::MergeRequestCard *card = nullptr;
-    if (!hl::test::waitUntil([&] { return (card = list.findChild<hl::MergeRequestCard *>()) != nullptr; },
+    hl::RowView *requests = list.requestList();
+    if (!hl::test::waitUntil([&] { return requests->isVisible() && requests->model()->rowCount() > 0; },
                              10000))
         return nullptr;
-    QTest::mouseClick(card, Qt::LeftButton);
+    QTest::mouseClick(requests->viewport(), Qt::LeftButton, {},
+                      requests->visualRect(requests->model()->index(0, 0)).center());
     MergeScreen *screen = nullptr;
     const bool shown = hl::test::waitUntil(
         [&] {
@@ -146,12 +156,12 @@ private Q_SLOTS:
         fixture.aliceWindow().show();
         auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
         list->show();
-        QTRY_COMPARE(list->findChildren<hl::MergeRequestCard *>().size(), 1);
-        QTRY_COMPARE(list->findChild<QLabel *>(QStringLiteral("mergeRequestTitle"))->text(),
-                     QStringLiteral("날씨 고침"));
-        QTRY_VERIFY(list->findChild<QLabel *>(QStringLiteral("profileName")) &&
-                    list->findChild<QLabel *>(QStringLiteral("profileName"))->isVisible());
-        QCOMPARE(list->findChild<QLabel *>(QStringLiteral("profileName"))->text(), QStringLiteral("bob"));
+        const QAbstractItemModel &requests = *list->requestList()->model();
+        QTRY_COMPARE(requests.rowCount(), 1);
+        QTRY_VERIFY(list->requestList()->isVisible());
+        QCOMPARE(requests.index(0, 0).data().toString(), QStringLiteral("날씨 고침"));
+        QTRY_COMPARE(requests.index(0, 0).data(hl::MergeRequestListModel::RequesterNameRole).toString(),
+                     QStringLiteral("bob"));
         QString problem = hl::test::checkedScreenshot(*list, QStringLiteral("merge_request_list.png"),
                                                       QStringLiteral("머지 요청 목록"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -234,6 +244,8 @@ private Q_SLOTS:
         const QString before = LocalBackend::instance().sqlValue(noteContent, {proposal.noteId});
         fixture.aliceWindow().show();
         auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        QAbstractItemModelTester tester(list->requestList()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list->show();
         MergeScreen *screen = openFirstRequest(*list);
         QVERIFY(screen);
@@ -245,8 +257,8 @@ private Q_SLOTS:
                  QStringLiteral("rejected"));
         QCOMPARE(LocalBackend::instance().sqlValue(noteContent, {proposal.noteId}), before);
         // The list follows: nothing is open any more, and it stays open itself.
-        QTRY_VERIFY(list->findChild<QLabel *>(QStringLiteral("emptyList")));
-        QCOMPARE(list->findChild<QLabel *>(QStringLiteral("emptyList"))->text(),
+        QTRY_VERIFY(shownLabel(*list, QStringLiteral("emptyList")));
+        QCOMPARE(shownLabel(*list, QStringLiteral("emptyList"))->text(),
                  QStringLiteral("머지 요청이 없습니다."));
         QVERIFY(list->isVisible());
     }

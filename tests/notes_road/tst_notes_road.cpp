@@ -7,7 +7,6 @@
 #include "features/canvas/views/excalidraw_screen.h"
 #include "features/collab/views/item_search_dropdown.h"
 #include "features/collab/views/search_note_widget.h"
-#include "features/collab/views/shared_note_entry.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_pane_view_model.h"
@@ -33,6 +32,7 @@
 #include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/row_view.h"
 
 #include <QApplication>
 #include <QColor>
@@ -584,9 +584,10 @@ private:
         search.searchField()->setText(text);
         QTRY_COMPARE(search._sharedNotes().size(), 1);
         search.tabs()->setCurrentIndex(1);
-        hl::SharedNoteEntry *entry = nullptr;
-        QTRY_VERIFY((entry = search.findChild<hl::SharedNoteEntry *>()) && entry->isVisible());
-        QTest::mouseClick(entry, Qt::LeftButton);
+        hl::RowView &others = *search.sharedNotesList();
+        QTRY_VERIFY(others.isVisible() && others.model()->rowCount() == 1);
+        QTest::mouseClick(others.viewport(), Qt::LeftButton, {},
+                          others.visualRect(others.model()->index(0, 0)).center());
     }
 
     void clickTreeRow(NoteScreen &screen, const QString &name)

@@ -1,14 +1,16 @@
 #include "picker_fixture.h"
 
-#include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_card_delegate.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "support/backend/local_backend.h"
 #include "ui/provider_scope.h"
+#include "ui/row_view.h"
 
 #include <QApplication>
-#include <QEnterEvent>
+#include <QHoverEvent>
 #include <QTabWidget>
+#include <QTest>
 
 namespace hl::test {
 
@@ -42,21 +44,48 @@ QStringList shownIn(SpaceScreenDialog &picker, int tab)
     return picker.tabView(tab)->shownIds();
 }
 
-SpaceCard *cardOf(SpaceScreenDialog &picker, int tab, const QString &spaceId)
+QModelIndex cardOf(SpaceScreenDialog &picker, int tab, const QString &spaceId)
 {
     picker.findChild<QTabWidget *>()->setCurrentIndex(tab);
-    return picker.tabView(tab)->shownCard(spaceId);
+    return picker.tabView(tab)->cardOf(spaceId);
 }
 
-void hover(QWidget &widget, bool inside)
+QRect cardRect(SpaceScreenDialog &picker, int tab, const QString &spaceId)
 {
+    return picker.tabView(tab)->cards()->visualRect(cardOf(picker, tab, spaceId));
+}
+
+bool cardInView(SpaceScreenDialog &picker, int tab, const QString &spaceId)
+{
+    const QRect card = cardRect(picker, tab, spaceId);
+    return card.isValid() && picker.tabView(tab)->cards()->viewport()->rect().intersects(card);
+}
+
+void clickCard(SpaceScreenDialog &picker, int tab, const QString &spaceId, const QPoint &point)
+{
+    const QRect card = cardRect(picker, tab, spaceId);
+    QTest::mouseClick(picker.tabView(tab)->cards()->viewport(), Qt::LeftButton, {}, card.topLeft() + point);
+}
+
+void hoverCard(SpaceScreenDialog &picker, int tab, const QString &spaceId, bool inside)
+{
+    QWidget *viewport = picker.tabView(tab)->cards()->viewport();
+    const QPoint over = cardRect(picker, tab, spaceId).center();
     if (inside) {
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(&widget, &enter);
+        QHoverEvent enter(QEvent::HoverEnter, over, viewport->mapToGlobal(over), QPoint(-1, -1));
+        QApplication::sendEvent(viewport, &enter);
+        QHoverEvent move(QEvent::HoverMove, over, viewport->mapToGlobal(over), over);
+        QApplication::sendEvent(viewport, &move);
     } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&widget, &leave);
+        QHoverEvent leave(QEvent::HoverLeave, QPoint(-1, -1), QPoint(-1, -1), over);
+        QApplication::sendEvent(viewport, &leave);
     }
+}
+
+bool showsDelete(SpaceScreenDialog &picker, int tab, const QString &spaceId)
+{
+    const QModelIndex card = cardOf(picker, tab, spaceId);
+    return SpaceCardDelegate::showsDelete(picker.tabView(tab)->cards()->optionFor(card), card);
 }
 
 } // namespace hl::test

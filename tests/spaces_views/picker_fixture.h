@@ -2,6 +2,9 @@
 
 #include "support/spaces/spaces_user.h"
 
+#include <QModelIndex>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -9,7 +12,6 @@
 #include <memory>
 
 namespace hl {
-class SpaceCard;
 class SpaceScreenDialog;
 } // namespace hl
 
@@ -38,7 +40,16 @@ private:
 
 // The ids of the cards a tab of the picker shows, once that tab is the current one.
 QStringList shownIn(SpaceScreenDialog &picker, int tab);
-SpaceCard *cardOf(SpaceScreenDialog &picker, int tab, const QString &spaceId);
-void hover(QWidget &widget, bool inside);
+// The card of that space on a tab, which becomes the current one; invalid when the tab lists none.
+QModelIndex cardOf(SpaceScreenDialog &picker, int tab, const QString &spaceId);
+// Where that card is drawn in its tab's list, and whether it is in view.
+QRect cardRect(SpaceScreenDialog &picker, int tab, const QString &spaceId);
+bool cardInView(SpaceScreenDialog &picker, int tab, const QString &spaceId);
+// A left click at `point` of the card (its top left corner is 0, 0).
+void clickCard(SpaceScreenDialog &picker, int tab, const QString &spaceId, const QPoint &point);
+// The pointer comes over the card, or leaves the list.
+void hoverCard(SpaceScreenDialog &picker, int tab, const QString &spaceId, bool inside);
+// Whether the card draws its delete button now.
+bool showsDelete(SpaceScreenDialog &picker, int tab, const QString &spaceId);
 
 } // namespace hl::test

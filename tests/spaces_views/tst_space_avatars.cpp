@@ -3,12 +3,13 @@
 #include "features/accounts/models/user_profile_model.h"
 #include "features/spaces/views/member_hit_row.h"
 #include "features/spaces/views/space_avatar.h"
-#include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_card_delegate.h"
 #include "features/spaces/views/space_card_screen.h"
+#include "features/spaces/views/space_cards_model.h"
 #include "features/spaces/views/space_dialog.h"
-#include "features/spaces/views/space_owner_badge.h"
 #include "features/spaces/views/space_person_row.h"
 #include "features/spaces/views/space_screen_dialog.h"
+#include "features/spaces/views/space_tab_view.h"
 #include "picker_fixture.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 using hl::SpaceAvatar;
+using hl::SpaceCardsModel;
 using hl::test::cardOf;
 using hl::test::LocalBackend;
 using hl::test::PickerFixture;
@@ -121,10 +123,12 @@ private Q_SLOTS:
 
         hl::SpaceScreenDialog *picker = fixture.openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, 0).size(), 2, avatarTimeoutMs);
+        const hl::SpaceCardDelegate &ownCards = *picker->tabView(0)->cardDelegate();
         for (const QString &id : {first, second}) {
-            const auto *owner = cardOf(*picker, 0, id)->findChild<hl::SpaceOwnerBadge *>();
-            QTRY_VERIFY_WITH_TIMEOUT(owner->avatar()->showsPicture(), avatarTimeoutMs);
-            QCOMPARE(owner->avatarText(), QStringLiteral("M"));
+            QTRY_VERIFY_WITH_TIMEOUT(!ownCards.ownerPicture(cardOf(*picker, 0, id)).isNull(),
+                                     avatarTimeoutMs);
+            QCOMPARE(cardOf(*picker, 0, id).data(SpaceCardsModel::OwnerLetterRole).toString(),
+                     QStringLiteral("M"));
         }
         // Cached by address: two cards, one download.
         QCOMPARE(avatarRequests(site, QStringLiteral("/minji.png")), 1);
@@ -132,12 +136,14 @@ private Q_SLOTS:
             *picker, QStringLiteral("space_picker_avatars.png"), QStringLiteral("공간 만들기"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        const auto *shared = cardOf(*picker, 2, law)->findChild<hl::SpaceOwnerBadge *>();
-        QTRY_COMPARE_WITH_TIMEOUT(shared->shownName(), QStringLiteral("junho"), avatarTimeoutMs);
+        const hl::SpaceCardDelegate &sharedCards = *picker->tabView(2)->cardDelegate();
+        QTRY_COMPARE_WITH_TIMEOUT(cardOf(*picker, 2, law).data(SpaceCardsModel::OwnerNameRole).toString(),
+                                  QStringLiteral("junho"), avatarTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(avatarRequests(site, QStringLiteral("/gone.png")), 1, avatarTimeoutMs);
         QTest::qWait(50);
-        QVERIFY(!shared->avatar()->showsPicture());
-        QCOMPARE(shared->avatarText(), QStringLiteral("J"));
+        QVERIFY(sharedCards.ownerPicture(cardOf(*picker, 2, law)).isNull());
+        QCOMPARE(cardOf(*picker, 2, law).data(SpaceCardsModel::OwnerLetterRole).toString(),
+                 QStringLiteral("J"));
 
         auto *details = new hl::SpaceCardScreen(picker, first);
         details->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,7 @@
 #include "features/spaces/view_models/space_selection.h"
-#include "features/spaces/views/space_card.h"
+#include "features/spaces/views/space_card_delegate.h"
 #include "features/spaces/views/space_card_screen.h"
-#include "features/spaces/views/space_owner_badge.h"
+#include "features/spaces/views/space_cards_model.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "picker_fixture.h"
@@ -9,23 +9,26 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
+#include "ui/row_view.h"
 
-#include <QCheckBox>
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolButton>
 
-#include <algorithm>
-
-using hl::SpaceCard;
+using hl::SpaceCardDelegate;
+using hl::SpaceCardsModel;
 using hl::SpaceScreenDialog;
+using hl::test::cardInView;
 using hl::test::cardOf;
+using hl::test::clickCard;
+using hl::test::hoverCard;
 using hl::test::PickerFixture;
 using hl::test::shownIn;
+using hl::test::showsDelete;
 using hl::test::TestSpace;
 
 namespace {
@@ -45,6 +48,26 @@ bool useShown(SpaceScreenDialog &picker)
     return !picker.findChild<QPushButton *>(QStringLiteral("spaceUseButton"))->isHidden();
 }
 
+// Where a part of a card is, from the card's top left corner.
+QPoint partOfCard(SpaceCardDelegate::Part part)
+{
+    return SpaceCardDelegate::partRect(
+               part, QRect(0, 0, SpaceCardDelegate::cardWidth, SpaceCardDelegate::cardHeight))
+        .center();
+}
+
+// A place on a card that is none of its buttons: its description.
+const QPoint onTheCard(SpaceCardDelegate::cardWidth / 2, 70);
+
+int spaceCardCount(SpaceScreenDialog &picker, int tab)
+{
+    const QAbstractItemModel &cards = *picker.tabView(tab)->cards()->model();
+    int count = 0;
+    for (int row = 0; row < cards.rowCount(); ++row)
+        count += cards.index(row, 0).data(SpaceCardsModel::CreatesRole).toBool() ? 0 : 1;
+    return count;
+}
+
 } // namespace
 
 // The space picker over the local backend: tabs, debounced search, selection and deletion.
@@ -62,18 +85,29 @@ private Q_SLOTS:
                                                          .visibility = QStringLiteral("public"),
                                                          .category = QStringLiteral("법률")});
         fixture.other().createSpace({.title = QStringLiteral("Closed"), .category = QStringLiteral("법률")});
+        // A space whose every file failed says so on its card.
+        const QString failed = fixture.me().createSpace({.title = QStringLiteral("실패한 자료")});
+        fixture.me().addFile(failed, QStringLiteral("failed-file"), QStringLiteral("a.txt"));
+        hl::test::LocalBackend::instance().sql(
+            QStringLiteral("update public.space_files set status = 'error' where file_id = 'failed-file'"));
         SpaceScreenDialog *picker = fixture.openPicker();
 
-        QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab), QStringList{mine}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab).size(), 2, liveTimeoutMs);
+        QVERIFY(shownIn(*picker, ownTab).contains(mine));
+        QCOMPARE(cardOf(*picker, ownTab, failed).data(SpaceCardsModel::FailureRole).toString(),
+                 QStringLiteral("처리 실패"));
+        QCOMPARE(cardOf(*picker, ownTab, mine).data(SpaceCardsModel::FailureRole).toString(), QString());
         QCOMPARE(shownIn(*picker, lawTab), QStringList{law});
         QCOMPARE(shownIn(*picker, 1), QStringList());
         QCOMPARE(picker->tabView(1)->findChild<QLabel *>(QStringLiteral("spaceTabMessage"))->text(),
                  QStringLiteral("이 카테고리에 공유된 공간이 없습니다."));
 
         // The owner under each card: the initial of the user name, then the name.
-        const auto *owner = cardOf(*picker, ownTab, mine)->findChild<hl::SpaceOwnerBadge *>();
-        QTRY_COMPARE_WITH_TIMEOUT(owner->shownName(), QStringLiteral("minji"), liveTimeoutMs);
-        QCOMPARE(owner->avatarText(), QStringLiteral("M"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            cardOf(*picker, ownTab, mine).data(SpaceCardsModel::OwnerNameRole).toString(),
+            QStringLiteral("minji"), liveTimeoutMs);
+        QCOMPARE(cardOf(*picker, ownTab, mine).data(SpaceCardsModel::OwnerLetterRole).toString(),
+                 QStringLiteral("M"));
         const QString problem = hl::test::checkedScreenshot(*picker, QStringLiteral("space_picker.png"),
                                                             QStringLiteral("공간 만들기"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -87,6 +121,8 @@ private Q_SLOTS:
             {.title = QStringLiteral("Beta"), .description = QStringLiteral("about ALPINE")});
         const QString gamma = fixture.me().createSpace({.title = QStringLiteral("Gamma")});
         SpaceScreenDialog *picker = fixture.openPicker();
+        QAbstractItemModelTester tester(picker->tabView(ownTab)->cards()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab).size(), 3, liveTimeoutMs);
 
         auto *search = picker->findChild<QLineEdit *>(QStringLiteral("spaceSearch"));
@@ -100,10 +136,8 @@ private Q_SLOTS:
         // The timer may fire a little early (coarse), never a keystroke's worth.
         QVERIFY2(sinceLastKey.elapsed() >= 280, qPrintable(QString::number(sinceLastKey.elapsed())));
         QCOMPARE(shownIn(*picker, ownTab), (QStringList{alpha, beta}));
-        QVERIFY(!cardOf(*picker, ownTab, gamma));
-        const QList<SpaceCard *> cards = picker->tabView(ownTab)->findChildren<SpaceCard *>();
-        QCOMPARE(std::count_if(cards.begin(), cards.end(), [](SpaceCard *card) { return !card->isHidden(); }),
-                 2);
+        QVERIFY(!cardOf(*picker, ownTab, gamma).isValid());
+        QCOMPARE(spaceCardCount(*picker, ownTab), 2);
 
         search->clear();
         QTRY_COMPARE(shownIn(*picker, ownTab), (QStringList{alpha, beta, gamma}));
@@ -111,11 +145,12 @@ private Q_SLOTS:
         const QStringList titles{QStringLiteral("Alpha notes"), QStringLiteral("Beta"),
                                  QStringLiteral("Gamma")};
         const QStringList ids{alpha, beta, gamma};
+        QCOMPARE(spaceCardCount(*picker, ownTab), 3);
         for (int i = 0; i < ids.size(); ++i) {
-            SpaceCard *card = cardOf(*picker, ownTab, ids.at(i));
-            QVERIFY(card && !card->isHidden());
-            QCOMPARE(card->spaceId(), ids.at(i));
-            QCOMPARE(card->findChild<QLabel *>(QStringLiteral("spaceTitle"))->text(), titles.at(i));
+            const QModelIndex card = cardOf(*picker, ownTab, ids.at(i));
+            QVERIFY(card.isValid() && cardInView(*picker, ownTab, ids.at(i)));
+            QCOMPARE(card.data(SpaceCardsModel::IdRole).toString(), ids.at(i));
+            QCOMPARE(card.data().toString(), titles.at(i));
         }
     }
 
@@ -138,12 +173,12 @@ private Q_SLOTS:
         QVERIFY(!useShown(*picker));
 
         // A tap on the card of the law tab, then the box of the own card.
-        QTest::mouseClick(cardOf(*picker, lawTab, law), Qt::LeftButton, {}, QPoint(200, 130));
+        clickCard(*picker, lawTab, law, onTheCard);
         QCOMPARE(countText(*picker), QStringLiteral("1개 선택됨"));
-        cardOf(*picker, ownTab, mine)->findChild<QCheckBox *>(QStringLiteral("spaceCheck"))->click();
+        clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::CheckBox));
         QCOMPARE(countText(*picker), QStringLiteral("2개 선택됨"));
         QVERIFY(useShown(*picker));
-        QVERIFY(cardOf(*picker, ownTab, mine)->isSelected());
+        QVERIFY(cardOf(*picker, ownTab, mine).data(SpaceCardsModel::SelectedRole).toBool());
 
         // A search that hides a selected space keeps it selected.
         picker->findChild<QLineEdit *>(QStringLiteral("spaceSearch"))->setText(QStringLiteral("zzz"));
@@ -156,7 +191,7 @@ private Q_SLOTS:
         delete picker;
     }
 
-    void cardsAreMadeAsTheListScrollsToThem()
+    void farCardsComeIntoViewAsTheListScrolls()
     {
         PickerFixture fixture;
         QStringList ids;
@@ -164,15 +199,15 @@ private Q_SLOTS:
             ids.append(fixture.me().createSpace({.title = QStringLiteral("공간 %1").arg(i)}));
         SpaceScreenDialog *picker = fixture.openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab), ids, liveTimeoutMs);
-        hl::SpaceTabView *view = picker->tabView(ownTab);
-        QVERIFY(view->shownCard(ids.first()));
-        QVERIFY(!view->shownCard(ids.last()));
+        QTRY_VERIFY(cardInView(*picker, ownTab, ids.first()));
+        QVERIFY(!cardInView(*picker, ownTab, ids.last()));
 
         // To the end of the scroll range, again while the range is still being laid out.
-        QScrollBar *scroll = view->verticalScrollBar();
+        QScrollBar *scroll = picker->tabView(ownTab)->cards()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(
-            (scroll->setValue(scroll->maximum()), view->shownCard(ids.last()) != nullptr), liveTimeoutMs);
-        QCOMPARE(view->shownCard(ids.last())->spaceId(), ids.last());
+            (scroll->setValue(scroll->maximum()), cardInView(*picker, ownTab, ids.last())), liveTimeoutMs);
+        QCOMPARE(cardOf(*picker, ownTab, ids.last()).data(SpaceCardsModel::IdRole).toString(), ids.last());
+        QVERIFY(!cardInView(*picker, ownTab, ids.first()));
     }
 
     // "상세보기" opens the detail view of that card's space over the picker, and selects nothing.
@@ -185,7 +220,7 @@ private Q_SLOTS:
         SpaceScreenDialog *picker = fixture.openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab).size(), 2, liveTimeoutMs);
 
-        cardOf(*picker, ownTab, mine)->findChild<QPushButton *>(QStringLiteral("spaceDetails"))->click();
+        clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::DetailsButton));
         hl::SpaceCardScreen *details = nullptr;
         QTRY_VERIFY((details = picker->findChild<hl::SpaceCardScreen *>()) != nullptr);
         QVERIFY(details->isVisible());
@@ -206,10 +241,9 @@ private Q_SLOTS:
         const QString mine = fixture.me().createSpace({.title = QStringLiteral("Mine")});
         SpaceScreenDialog *picker = fixture.openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab), QStringList{mine}, liveTimeoutMs);
-        SpaceCard *card = cardOf(*picker, ownTab, mine);
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 130));
+        clickCard(*picker, ownTab, mine, onTheCard);
         QCOMPARE(*picker->selectedSpaceIds(), QStringList{mine});
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 130));
+        clickCard(*picker, ownTab, mine, onTheCard);
         QCOMPARE(*picker->selectedSpaceIds(), QStringList());
         QCOMPARE(countText(*picker), QString());
     }
@@ -226,22 +260,22 @@ private Q_SLOTS:
         SpaceScreenDialog *picker = fixture.openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(shownIn(*picker, ownTab), QStringList{mine}, liveTimeoutMs);
 
-        SpaceCard *own = cardOf(*picker, ownTab, mine);
-        auto *ownDelete = own->findChild<QToolButton *>(QStringLiteral("spaceDelete"));
-        QVERIFY(ownDelete->isHidden());
-        hl::test::hover(*own, true);
-        QVERIFY(!ownDelete->isHidden());
-        hl::test::hover(*own, false);
-        QVERIFY(ownDelete->isHidden());
+        QVERIFY(!showsDelete(*picker, ownTab, mine));
+        hoverCard(*picker, ownTab, mine, true);
+        QVERIFY(showsDelete(*picker, ownTab, mine));
+        hoverCard(*picker, ownTab, mine, false);
+        QVERIFY(!showsDelete(*picker, ownTab, mine));
 
-        SpaceCard *shared = cardOf(*picker, lawTab, law);
-        hl::test::hover(*shared, true);
-        QVERIFY(shared->findChild<QToolButton *>(QStringLiteral("spaceDelete"))->isHidden());
+        hoverCard(*picker, lawTab, law, true);
+        QVERIFY(!showsDelete(*picker, lawTab, law));
+        // Where an own card has its delete button, a shared card is only tapped.
+        clickCard(*picker, lawTab, law, partOfCard(SpaceCardDelegate::DeleteButton));
+        QCOMPARE(*picker->selectedSpaceIds(), QStringList{law});
+        QVERIFY(!picker->findChild<hl::ConfirmDeleteDialog *>());
 
         // "취소" deletes nothing.
-        cardOf(*picker, ownTab, mine);
-        hl::test::hover(*own, true);
-        ownDelete->click();
+        hoverCard(*picker, ownTab, mine, true);
+        clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::DeleteButton));
         QTRY_VERIFY(picker->findChild<hl::ConfirmDeleteDialog *>());
         picker->findChild<hl::ConfirmDeleteDialog *>()
             ->findChild<QPushButton *>(QStringLiteral("cancelButton"))
@@ -252,7 +286,7 @@ private Q_SLOTS:
             QStringLiteral("2"));
 
         // "삭제" deletes the space, and its card goes.
-        ownDelete->click();
+        clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::DeleteButton));
         QTRY_VERIFY(picker->findChild<hl::ConfirmDeleteDialog *>());
         picker->findChild<hl::ConfirmDeleteDialog *>()
             ->findChild<QPushButton *>(QStringLiteral("deleteButton"))

@@ -190,26 +190,24 @@ const QWidget *showing(const QWidget &widget, const QString &text)
     return nullptr;
 }
 
-QString koreanTextProblem(const QWidget &widget, const QImage &picture, const QString &text)
+QString drawnTextProblem(const QImage &picture, const DrawnText &drawn)
 {
-    const QWidget *shown = showing(widget, text);
-    if (!shown)
-        return QStringLiteral("no visible label or button shows \"%1\"").arg(text);
-    if (const QString missing = missingHangul(text, shown->font()); !missing.isEmpty())
+    const QString &text = drawn.text;
+    if (const QString missing = missingHangul(text, drawn.font); !missing.isEmpty())
         return QStringLiteral("no font has a glyph for \"%1\"").arg(missing);
 
     const qreal ratio = picture.devicePixelRatio();
-    const QRect place(shown->mapTo(&widget, QPoint(0, 0)) * ratio, shown->size() * ratio);
+    const QRect place(drawn.place.topLeft() * ratio, drawn.place.size() * ratio);
     const Ink seen = inkOf(picture, place.intersected(picture.rect()));
     if (seen.count() == 0)
         return QStringLiteral("\"%1\" left no ink in the picture").arg(text);
-    const double asDrawn = likeness(seen, drawnInk(text, shown->font(), ratio));
+    const double asDrawn = likeness(seen, drawnInk(text, drawn.font, ratio));
     if (asDrawn < 0.8)
         return QStringLiteral("the picture's \"%1\" does not look like the text drawn in its font "
                               "(%2 alike)")
             .arg(text)
             .arg(asDrawn);
-    const std::optional<QFont> tofu = fontWithoutHangul(shown->font());
+    const std::optional<QFont> tofu = fontWithoutHangul(drawn.font);
     if (!tofu)
         return QStringLiteral("no font without Hangul to compare with");
     const double asBoxes = likeness(seen, drawnInk(text, *tofu, ratio));
@@ -220,18 +218,16 @@ QString koreanTextProblem(const QWidget &widget, const QImage &picture, const QS
     return {};
 }
 
-} // namespace
-
-QString testOutputPath(const QString &fileName)
+QString koreanTextProblem(const QWidget &widget, const QImage &picture, const QString &text)
 {
-    QString folder = qEnvironmentVariable("HL_TEST_OUTPUT_DIR");
-    if (folder.isEmpty())
-        folder = QStringLiteral(HL_BINARY_DIR) + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
+    const QWidget *shown = showing(widget, text);
+    if (!shown)
+        return QStringLiteral("no visible label or button shows \"%1\"").arg(text);
+    return drawnTextProblem(picture,
+                            {text, QRect(shown->mapTo(&widget, QPoint(0, 0)), shown->size()), shown->font()});
 }
 
-QString screenshotProblem(const QWidget &widget, const QImage &picture, const QString &koreanText)
+QString pictureProblem(const QWidget &widget, const QImage &picture)
 {
     const QSize expected = widget.size() * picture.devicePixelRatio();
     if (picture.size() != expected)
@@ -247,15 +243,55 @@ QString screenshotProblem(const QWidget &widget, const QImage &picture, const QS
         return QStringLiteral("the picture is blank: %1 pixels stand out, %2 needed")
             .arg(ink.count())
             .arg(needed);
+    return {};
+}
+
+// The picture of `widget`, saved in the test output folder, or why it could not be.
+QString savedGrab(QWidget &widget, const QString &fileName, QImage &picture)
+{
+    picture = widget.grab().toImage();
+    const QString path = testOutputPath(fileName);
+    return picture.save(path) ? QString() : QStringLiteral("cannot write ") + path;
+}
+
+} // namespace
+
+QString testOutputPath(const QString &fileName)
+{
+    QString folder = qEnvironmentVariable("HL_TEST_OUTPUT_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral(HL_BINARY_DIR) + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+QString screenshotProblem(const QWidget &widget, const QImage &picture, const QString &koreanText)
+{
+    if (const QString problem = pictureProblem(widget, picture); !problem.isEmpty())
+        return problem;
     return koreanText.isEmpty() ? QString() : koreanTextProblem(widget, picture, koreanText);
+}
+
+QString screenshotProblem(const QWidget &widget, const QImage &picture, const DrawnText &koreanText)
+{
+    if (const QString problem = pictureProblem(widget, picture); !problem.isEmpty())
+        return problem;
+    return drawnTextProblem(picture, koreanText);
 }
 
 QString checkedScreenshot(QWidget &widget, const QString &fileName, const QString &koreanText)
 {
-    const QImage picture = widget.grab().toImage();
-    const QString path = testOutputPath(fileName);
-    if (!picture.save(path))
-        return QStringLiteral("cannot write ") + path;
+    QImage picture;
+    if (const QString problem = savedGrab(widget, fileName, picture); !problem.isEmpty())
+        return problem;
+    return screenshotProblem(widget, picture, koreanText);
+}
+
+QString checkedScreenshot(QWidget &widget, const QString &fileName, const DrawnText &koreanText)
+{
+    QImage picture;
+    if (const QString problem = savedGrab(widget, fileName, picture); !problem.isEmpty())
+        return problem;
     return screenshotProblem(widget, picture, koreanText);
 }
 

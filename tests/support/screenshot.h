@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -18,11 +20,25 @@ QString testOutputPath(const QString &fileName);
 //   (the text drawn with a font that lacks Hangul), and the fonts really have its Hangul glyphs.
 QString screenshotProblem(const QWidget &widget, const QImage &picture, const QString &koreanText = {});
 
+// A text drawn without a label of its own, as a row of a list painted by its delegate: where it is
+// drawn in the widget, and in which font.
+struct DrawnText
+{
+    QString text;
+    QRect place;
+    QFont font;
+};
+
+// The same for a text that `widget` draws at `koreanText.place`: its ink there looks like the text
+// drawn in that font, not like boxes for missing glyphs.
+QString screenshotProblem(const QWidget &widget, const QImage &picture, const DrawnText &koreanText);
+
 // Grabs `widget`, saves the picture in the test output folder as `fileName` for a person to look at,
 // and gives screenshotProblem's answer (or that the file could not be written).
 //
 //     const QString problem = hl::test::checkedScreenshot(host, "login_screen.png", "비밀번호 찾기");
 //     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 QString checkedScreenshot(QWidget &widget, const QString &fileName, const QString &koreanText = {});
+QString checkedScreenshot(QWidget &widget, const QString &fileName, const DrawnText &koreanText);
 
 } // namespace hl::test

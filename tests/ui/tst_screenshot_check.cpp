@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -29,6 +30,34 @@ struct TitledWindow
 
     QWidget window;
     bool exposed = false;
+};
+
+// A window that paints the text itself, as a list's delegate does.
+class PaintedText : public QWidget
+{
+public:
+    static constexpr QRect place{40, 60, 300, 60};
+
+    explicit PaintedText(const QFont &font) : m_font(font)
+    {
+        m_font.setPixelSize(28);
+        resize(400, 200);
+    }
+
+    const QFont &textFont() const { return m_font; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setFont(m_font);
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawText(place, Qt::AlignLeft | Qt::AlignVCenter, korean);
+    }
+
+private:
+    QFont m_font;
 };
 
 QFont withoutHangulFallback()
@@ -86,6 +115,42 @@ private Q_SLOTS:
         const QImage picture = other.window.grab().toImage();
         const QString problem = hl::test::screenshotProblem(shown.window, picture, korean);
         QVERIFY2(problem.contains(QStringLiteral("does not look like")), qPrintable(problem));
+    }
+
+    void paintedTextIsFoundWhereItIsDrawn_data()
+    {
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("its place") << PaintedText::place << true;
+        QTest::newRow("an empty place") << QRect(40, 130, 300, 60) << false;
+        QTest::newRow("half of it") << QRect(40, 60, 60, 60) << false;
+    }
+
+    void paintedTextIsFoundWhereItIsDrawn()
+    {
+        QFETCH(QRect, place);
+        QFETCH(bool, passes);
+        PaintedText window{QFont()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage picture = window.grab().toImage();
+        const QString problem =
+            hl::test::screenshotProblem(window, picture, {korean, place, window.textFont()});
+        QVERIFY2(problem.isEmpty() == passes, qPrintable(problem));
+    }
+
+    void paintedBoxesForMissingGlyphsAreRefused()
+    {
+        PaintedText window{withoutHangulFallback()};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage picture = window.grab().toImage();
+        QFont said = window.textFont();
+        said.setStyleStrategy(QFont::PreferDefault);
+        said.setFamilies({});
+        const QString problem =
+            hl::test::screenshotProblem(window, picture, {korean, PaintedText::place, said});
+        QVERIFY2(!problem.isEmpty(), qPrintable(problem));
     }
 
     void textNotShownIsRefused()

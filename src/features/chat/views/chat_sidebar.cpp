@@ -7,11 +7,13 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/chat/view_models/command_view_model.h"
-#include "features/chat/views/chat_room_tile.h"
+#include "features/chat/views/chat_room_delegate.h"
+#include "features/chat/views/chat_room_list_model.h"
 #include "features/chat/views/rename_room_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -19,7 +21,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,21 +45,27 @@ QPushButton *entryButton(const QIcon &icon, const QString &text, const QString &
     return button;
 }
 
-void clearLayout(QVBoxLayout *layout)
+QLabel *statusLine(QWidget *parent)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
-QLabel *statusLine(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #BDBDBD; padding: 4px 12px;"));
     return label;
+}
+
+RowView *roomListView(ChatRoomListModel *model, QWidget *parent)
+{
+    auto *view = new RowView(parent);
+    view->setItemDelegate(new ChatRoomDelegate(view));
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    return view;
+}
+
+void showOnlyPart(QWidget *shown, const QList<QWidget *> &parts)
+{
+    for (QWidget *part : parts)
+        part->setVisible(part == shown);
 }
 
 } // namespace
@@ -74,9 +81,16 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
                            QStringLiteral("white"), this))
     , m_savedToggle(new QToolButton(this))
     , m_savedList(new QWidget(this))
-    , m_savedLayout(new QVBoxLayout(m_savedList))
+    , m_savedLoading(new CustomLoadingIndicator(m_savedList))
+    , m_savedStatus(statusLine(m_savedList))
+    , m_savedRooms(new ChatRoomListModel(this))
+    , m_savedView(roomListView(m_savedRooms, m_savedList))
     , m_multiSelect(new QWidget(this))
-    , m_recentLayout(nullptr)
+    , m_recentList(new QWidget(this))
+    , m_recentLoading(new CustomLoadingIndicator(m_recentList))
+    , m_recentStatus(statusLine(m_recentList))
+    , m_recentRooms(new ChatRoomListModel(this))
+    , m_recentView(roomListView(m_recentRooms, m_recentList))
 {
     setObjectName(QStringLiteral("chatSidebar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -88,8 +102,13 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     m_savedToggle->setAutoRaise(true);
     m_savedToggle->setStyleSheet(
         QStringLiteral("QToolButton { color: white; font-weight: 600; padding: 6px 8px; }"));
-    m_savedLayout->setContentsMargins(0, 0, 0, 0);
-    m_savedLayout->setSpacing(0);
+    auto *savedColumn = new QVBoxLayout(m_savedList);
+    savedColumn->setContentsMargins(0, 0, 0, 0);
+    savedColumn->setSpacing(0);
+    savedColumn->addWidget(m_savedLoading);
+    savedColumn->addWidget(m_savedStatus);
+    savedColumn->addWidget(m_savedView);
+    m_savedView->setFitsRows(true);
     m_savedList->setVisible(false);
     connect(m_savedToggle, &QToolButton::clicked, this, [this] {
         m_savedExpanded = !m_savedExpanded;
@@ -107,23 +126,12 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     multiLayout->setContentsMargins(0, 0, 0, 0);
     recentsHeader->addWidget(m_multiSelect);
 
-    auto *recentArea = new QScrollArea(this);
-    recentArea->setWidgetResizable(true);
-    recentArea->setFrameShape(QFrame::NoFrame);
-    recentArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    recentArea->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *recentContent = new QWidget(recentArea);
-    auto *recentColumn = new QVBoxLayout(recentContent);
+    auto *recentColumn = new QVBoxLayout(m_recentList);
     recentColumn->setContentsMargins(0, 0, 0, 0);
     recentColumn->setSpacing(0);
-    auto *recentList = new QWidget(recentContent);
-    m_recentLayout = new QVBoxLayout(recentList);
-    m_recentLayout->setContentsMargins(0, 0, 0, 0);
-    m_recentLayout->setSpacing(0);
-    recentColumn->addWidget(recentList);
-    recentColumn->addStretch(1);
-    recentArea->setWidget(recentContent);
+    recentColumn->addWidget(m_recentLoading, 0, Qt::AlignTop);
+    recentColumn->addWidget(m_recentStatus, 0, Qt::AlignTop);
+    recentColumn->addWidget(m_recentView, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 0);
@@ -134,12 +142,25 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     layout->addWidget(m_savedList);
     layout->addSpacing(20);
     layout->addLayout(recentsHeader);
-    layout->addWidget(recentArea, 1);
+    layout->addWidget(m_recentList, 1);
 
     connect(m_newChat, &QPushButton::clicked, this,
             [this] { spawn(m_page->startNewChat(), QStringLiteral("Error starting a new chat: ")); });
     connect(m_spaces, &QPushButton::clicked, this,
             [this] { spawn(m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: ")); });
+    connect(m_savedView, &RowView::partClicked, this, [this](const QModelIndex &index) {
+        spawn(m_page->_onChatRoomSelected(index.data(ChatRoomListModel::IdRole).toString()),
+              QStringLiteral("Error opening chat room: "));
+    });
+    connect(m_recentView, &RowView::partClicked, this, [this](const QModelIndex &index, int part) {
+        if (part == RowDelegate::wholeRow)
+            onRoomClicked(index);
+    });
+    // The menu opens on the press, as a button's would.
+    connect(m_recentView, &RowView::partPressed, this, [this](const QModelIndex &index, int part) {
+        if (part == ChatRoomDelegate::optionsButton)
+            _showChatRoomOptionsMenu(index.row(), m_recentView->visualRect(index));
+    });
     connect(m_page.get(), &CommandViewModel::changed, this, &ChatSidebar::followSelection);
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { render(); });
     render();
@@ -165,11 +186,6 @@ QList<LlmChatModel> ChatSidebar::recentRooms() const
     return recent;
 }
 
-QList<QWidget *> ChatSidebar::recentTiles() const
-{
-    return m_recentTiles;
-}
-
 std::optional<LlmChatModel> ChatSidebar::recentRoomAt(int index) const
 {
     const AsyncValue<QList<LlmChatModel>> state = m_providers.read(llmChatRoomProvider);
@@ -183,47 +199,49 @@ std::optional<LlmChatModel> ChatSidebar::recentRoomAt(int index) const
 
 void ChatSidebar::render()
 {
-    clearLayout(m_savedLayout);
-    clearLayout(m_recentLayout);
-    m_recentTiles.clear();
     const AsyncValue<QList<LlmChatModel>> state = m_providers.read(llmChatRoomProvider);
+    const QList<QWidget *> savedParts{m_savedLoading, m_savedStatus, m_savedView};
+    const QList<QWidget *> recentParts{m_recentLoading, m_recentStatus, m_recentView};
     if (state.isLoading() && !state.hasValue()) {
-        m_savedLayout->addWidget(new CustomLoadingIndicator(m_savedList));
-        m_recentLayout->addWidget(new CustomLoadingIndicator(this));
+        showOnlyPart(m_savedLoading, savedParts);
+        showOnlyPart(m_recentLoading, recentParts);
     } else if (state.hasError() && !state.hasValue()) {
         const QString error = QStringLiteral("Error: ") + state.errorText();
-        m_savedLayout->addWidget(statusLine(error, m_savedList));
-        m_recentLayout->addWidget(statusLine(error, this));
+        m_savedStatus->setText(error);
+        m_recentStatus->setText(error);
+        showOnlyPart(m_savedStatus, savedParts);
+        showOnlyPart(m_recentStatus, recentParts);
     } else {
-        for (const LlmChatModel &room : savedRooms()) {
-            auto *tile = new ChatRoomTile(room, ChatRoomTile::Kind::Saved, false, m_savedList);
-            const QString id = room.id.value_or(QString());
-            connect(tile, &ChatRoomTile::tapped, this, [this, id] {
-                spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
-            });
-            m_savedLayout->addWidget(tile);
+        const bool selecting = m_page->isMultiSelectMode();
+        const QSet<QString> &ticked = m_page->selectedChatRoomIds();
+        const QList<LlmChatModel> rooms = state.valueOrNull().value_or(QList<LlmChatModel>());
+        QList<ChatRoomRow> savedRows;
+        QList<ChatRoomRow> recentRows;
+        recentRows.reserve(rooms.size());
+        for (const LlmChatModel &room : rooms) {
+            if (room.isSave)
+                savedRows.append(ChatRoomRow::of(room, ChatRoomRow::Kind::Saved, false));
+            else if (selecting)
+                recentRows.append(ChatRoomRow::of(room, ChatRoomRow::Kind::Selectable,
+                                                  ticked.contains(room.id.value_or(QString()))));
+            else
+                recentRows.append(ChatRoomRow::of(room, ChatRoomRow::Kind::Recent, false));
         }
-        const QList<LlmChatModel> recent = recentRooms();
-        for (int index = 0; index < recent.size(); ++index) {
-            const LlmChatModel &room = recent.at(index);
-            const QString id = room.id.value_or(QString());
-            const bool selecting = m_page->isMultiSelectMode();
-            auto *tile = new ChatRoomTile(
-                room, selecting ? ChatRoomTile::Kind::Selectable : ChatRoomTile::Kind::Recent,
-                m_page->selectedChatRoomIds().contains(id), this);
-            connect(tile, &ChatRoomTile::tapped, this, [this, id] {
-                if (m_page->isMultiSelectMode())
-                    m_page->setRoomTicked(id, !m_page->selectedChatRoomIds().contains(id));
-                else
-                    spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
-            });
-            connect(tile, &ChatRoomTile::optionsPressed, this,
-                    [this, index, tile] { _showChatRoomOptionsMenu(index, tile); });
-            m_recentLayout->addWidget(tile);
-            m_recentTiles.append(tile);
-        }
+        m_savedRooms->setRows(std::move(savedRows));
+        m_recentRooms->setRows(std::move(recentRows));
+        showOnlyPart(m_savedView, savedParts);
+        showOnlyPart(m_recentView, recentParts);
     }
     renderMultiSelectButton();
+}
+
+void ChatSidebar::onRoomClicked(const QModelIndex &index)
+{
+    const QString id = index.data(ChatRoomListModel::IdRole).toString();
+    if (m_page->isMultiSelectMode())
+        m_page->setRoomTicked(id, !m_page->selectedChatRoomIds().contains(id));
+    else
+        spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
 }
 
 void ChatSidebar::followSelection()
@@ -241,6 +259,11 @@ void ChatSidebar::renderMultiSelectButton()
 {
     const bool selecting = m_page->isMultiSelectMode();
     const int ticked = int(m_page->selectedChatRoomIds().size());
+    // Made again only when what it shows changed: not for every change of a room.
+    const QString shown = QString::number(selecting) + u':' + QString::number(ticked);
+    if (shown == m_multiSelectShown)
+        return;
+    m_multiSelectShown = shown;
     while (QLayoutItem *item = m_multiSelect->layout()->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
@@ -281,10 +304,11 @@ QPoint ChatSidebar::menuPosition(const QPoint &anchor, const QSize &overlay)
     return {left, top};
 }
 
-void ChatSidebar::_showChatRoomOptionsMenu(int index, QWidget *tile)
+void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
 {
     QWidget *overlay = window();
-    const QPoint anchor = tile->mapTo(overlay, QPoint(tile->width() + 40, tile->height() / 2));
+    const QPoint anchor =
+        m_recentView->viewport()->mapTo(overlay, QPoint(room.left() + room.width() + 40, room.center().y()));
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFixedWidth(150);

@@ -14,12 +14,13 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace hl {
 
+class ChatRoomListModel;
 class CommandViewModel;
 class ProviderContainer;
+class RowView;
 
 // The room column of the chat page: "Start New Chat", the Spaces entry, the collapsible "Saved"
 // rooms, and the "Recents" rooms with their options menu (rename, delete) and the multi-select mode
@@ -38,10 +39,11 @@ public:
     QPushButton *spacesButton() const { return m_spaces; }
     QToolButton *savedToggle() const { return m_savedToggle; }
     QWidget *multiSelectButton() const { return m_multiSelect; }
-    QList<QWidget *> recentTiles() const;
+    RowView *savedList() const { return m_savedView; }
+    RowView *recentList() const { return m_recentView; }
 
-    // Where the options menu of a tile opens: its left edge and top edge inside an overlay of
-    // `overlay` size, for an anchor at the tile's right middle.
+    // Where the options menu of a room opens: its left edge and top edge inside an overlay of
+    // `overlay` size, for an anchor at the room's right middle.
     static QPoint menuPosition(const QPoint &anchor, const QSize &overlay);
 
     QCoro::Task<void> _renameChatRoom(int index);
@@ -52,9 +54,10 @@ public:
 private:
     void render();
     void renderMultiSelectButton();
-    // Draws the tiles again when the multi-select mode or the ticked rooms changed.
+    // Draws the rooms and the button again when the multi-select mode or the ticked rooms changed.
     void followSelection();
-    void _showChatRoomOptionsMenu(int index, QWidget *tile);
+    void onRoomClicked(const QModelIndex &index);
+    void _showChatRoomOptionsMenu(int index, const QRect &room);
     std::optional<LlmChatModel> recentRoomAt(int index) const;
 
     ProviderContainer &m_providers;
@@ -63,13 +66,21 @@ private:
     QPushButton *m_newChat;
     QPushButton *m_spaces;
     QToolButton *m_savedToggle;
+    // Each group of rooms shows its loading indicator, its status line or its rooms.
     QWidget *m_savedList;
-    QVBoxLayout *m_savedLayout;
+    QWidget *m_savedLoading;
+    QLabel *m_savedStatus;
+    ChatRoomListModel *m_savedRooms;
+    RowView *m_savedView;
     QWidget *m_multiSelect;
-    QVBoxLayout *m_recentLayout;
-    QList<QWidget *> m_recentTiles;
+    QWidget *m_recentList;
+    QWidget *m_recentLoading;
+    QLabel *m_recentStatus;
+    ChatRoomListModel *m_recentRooms;
+    RowView *m_recentView;
     bool m_savedExpanded = false;
     QString m_selection;
+    QString m_multiSelectShown;
 };
 
 } // namespace hl

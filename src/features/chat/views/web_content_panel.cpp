@@ -10,6 +10,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
+#include "ui/remove_later.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -343,9 +344,9 @@ QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
 
 void WebContentPanel::renderList()
 {
-    // Nothing of the list is on the stack here (ticks come back queued), so the old entries can go now.
+    // An entry may be running the click that led here: the old ones go from the event loop.
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
+        removeLater(item->widget());
         delete item;
     }
     for (const WebSearchResult &result : std::as_const(m_webResults))

@@ -47,13 +47,13 @@ void AuthorAvatar::loadPicture(QString userId, QString url)
           QStringLiteral("Error loading avatar: "));
 }
 
-void AuthorAvatar::paintEvent(QPaintEvent *)
+void AuthorAvatar::paint(QPainter &painter, const QRectF &box, const QImage &picture)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    if (!m_picture.isNull()) {
-        paintCirclePicture(painter, box, m_picture);
+    if (!picture.isNull()) {
+        paintCirclePicture(painter, box, picture);
+        painter.restore();
         return;
     }
     painter.setPen(Qt::NoPen);
@@ -63,6 +63,13 @@ void AuthorAvatar::paintEvent(QPaintEvent *)
         painter, CollabIcon::Person,
         box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.25),
         QColor(0x9E, 0x9E, 0x9E));
+    painter.restore();
+}
+
+void AuthorAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, rect(), m_picture);
 }
 
 } // namespace hl

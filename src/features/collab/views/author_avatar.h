@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace hl {
 
 class ProviderContainer;
@@ -16,6 +18,9 @@ class AuthorAvatar : public QWidget
     Q_OBJECT
 public:
     AuthorAvatar(ProviderContainer &providers, int diameter, QWidget *parent = nullptr);
+
+    // Draws a user in `box`: the picture when there is one, else the grey person mark.
+    static void paint(QPainter &painter, const QRectF &box, const QImage &picture);
 
     void setProfile(const UserProfileModel &profile);
     bool showsPicture() const { return !m_picture.isNull(); }

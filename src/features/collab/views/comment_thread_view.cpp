@@ -1,5 +1,7 @@
 #include "features/collab/views/comment_thread_view.h"
 
+#include "ui/remove_later.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -39,7 +41,7 @@ void CommentThreadView::setRows(QList<Row> rows)
             kept.emplace(row, item);
             heights[row] = m_heights.at(row);
         } else {
-            delete item;
+            removeLater(item);
         }
     }
     m_items = std::move(kept);
@@ -50,9 +52,9 @@ void CommentThreadView::setRows(QList<Row> rows)
 
 void CommentThreadView::clearItems()
 {
-    // The rows go at once; a click that started in one has finished by now.
+    // A row may be running the click that led here: the rows go from the event loop.
     for (const auto &[row, item] : m_items)
-        delete item;
+        removeLater(item);
     m_items.clear();
 }
 
@@ -125,7 +127,7 @@ void CommentThreadView::fill()
             item->setGeometry(0, top, width, m_heights.at(row));
             item->show();
         } else if (found != m_items.end()) {
-            delete found->second;
+            removeLater(found->second);
             m_items.erase(found);
         }
         top += m_heights.at(row);

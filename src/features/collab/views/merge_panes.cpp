@@ -8,6 +8,7 @@
 #include "features/collab/views/review_document_pane.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/remove_later.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ void MergePanes::render()
 
 void MergePanes::renderPrevious()
 {
-    delete m_leftBody;
+    removeLater(m_leftBody);
     m_previousPane = nullptr;
     const AsyncValue<NoteModel> previous = m_providers.read(selectedForkProvider(m_previousVersionId));
     QWidget *parent = m_left->parentWidget();
@@ -120,7 +121,7 @@ void MergePanes::renderPrevious()
 
 void MergePanes::renderDiff()
 {
-    delete m_rightBody;
+    removeLater(m_rightBody);
     m_diffPane = nullptr;
     const AsyncValue<NoteModel> previous = m_providers.read(selectedForkProvider(m_previousVersionId));
     const AsyncValue<NoteModel> forked = m_providers.read(selectedForkProvider(m_forkedId));

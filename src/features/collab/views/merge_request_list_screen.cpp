@@ -2,24 +2,26 @@
 
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/collab/views/merge_request_card.h"
+#include "features/collab/views/merge_request_delegate.h"
+#include "features/collab/views/merge_request_list_model.h"
 #include "features/collab/views/merge_screen.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/provider_scope.h"
 #include "ui/richtext/image_store.h"
+#include "ui/row_view.h"
 
 #include <QLabel>
-#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace hl {
 
 namespace {
 
-QLabel *listCentredText(const QString &text, const QString &name, QWidget *parent)
+QLabel *listCentredText(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
@@ -35,16 +37,39 @@ MergeRequestListScreen::MergeRequestListScreen(QString noteId, bool isHistory, Q
     , m_noteId(std::move(noteId))
     , m_isHistory(isHistory)
     , m_images(std::make_shared<richtext::ImageStore>())
+    , m_body(new QStackedWidget(this))
+    , m_loading(new CustomLoadingIndicator(m_body))
+    , m_error(listCentredText(QStringLiteral("listError"), m_body))
+    , m_empty(listCentredText(QStringLiteral("emptyList"), m_body))
+    , m_model(new MergeRequestListModel(m_providers, this))
+    , m_delegate(new MergeRequestDelegate(m_images, this))
+    , m_list(new RowView(m_body))
 {
     setObjectName(QStringLiteral("mergeRequestListScreen"));
     const QString title = m_isHistory ? QStringLiteral("History") : QStringLiteral("머지 요청 목록");
     setWindowTitle(title);
     resize(820, 600);
-    m_layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("screenTitle"));
     heading->setStyleSheet(QStringLiteral("font-size:20px; font-weight:700;"));
-    m_layout->addWidget(heading);
+    layout->addWidget(heading);
+    layout->addWidget(m_body, 1);
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_error);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    m_list->setObjectName(QStringLiteral("mergeRequestList"));
+    m_list->setItemDelegate(m_delegate);
+    m_list->setModel(m_model);
+    m_list->setSpacing(3);
+    connect(m_list, &RowView::partClicked, this, [this](const QModelIndex &index) {
+        openRequest(index.data(MergeRequestListModel::IdRole).toString(),
+                    index.data(MergeRequestListModel::StatusRole).toString());
+    });
+    // A requester's picture that arrived shows on the cards in view.
+    connect(m_images.get(), &richtext::ImageStore::pictureChanged, m_list->viewport(),
+            qOverload<>(&QWidget::update));
     m_requests = m_providers.watch(mergeRequestsProvider(m_noteId), [this] { render(); });
     render();
 }
@@ -53,44 +78,29 @@ MergeRequestListScreen::~MergeRequestListScreen() = default;
 
 void MergeRequestListScreen::render()
 {
-    delete m_body;
     const AsyncValue<QList<MergeRequestModel>> state = m_providers.read(mergeRequestsProvider(m_noteId));
     if (state.hasError()) {
-        m_body = listCentredText(QStringLiteral("Error: ") + errorText(state.error()),
-                                 QStringLiteral("listError"), this);
-    } else if (!state.hasValue()) {
-        m_body = new CustomLoadingIndicator(this);
-    } else {
-        QList<MergeRequestModel> shown;
-        for (const MergeRequestModel &request : state.value()) {
-            if (m_isHistory || request.status == QLatin1String("open"))
-                shown.append(request);
-        }
-        if (shown.isEmpty()) {
-            m_body = listCentredText(m_isHistory ? QStringLiteral("히스토리가 없습니다.")
-                                                 : QStringLiteral("머지 요청이 없습니다."),
-                                     QStringLiteral("emptyList"), this);
-        } else {
-            auto *scroll = new QScrollArea(this);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto *list = new QWidget(scroll);
-            auto *cards = new QVBoxLayout(list);
-            for (const MergeRequestModel &request : shown) {
-                auto *card = new MergeRequestCard(m_providers, request, m_images, list);
-                cards->addWidget(card);
-                const QString id = request.id;
-                const QString status = request.status;
-                connect(card, &MergeRequestCard::clicked, this,
-                        [this, id, status] { openRequest(id, status); });
-            }
-            cards->addStretch(1);
-            scroll->setWidget(list);
-            m_body = scroll;
-        }
+        m_error->setText(QStringLiteral("Error: ") + errorText(state.error()));
+        m_body->setCurrentWidget(m_error);
+        return;
     }
-    m_layout->addWidget(m_body, 1);
-    m_body->show();
+    if (!state.hasValue()) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    QList<MergeRequestModel> shown;
+    for (const MergeRequestModel &request : state.value()) {
+        if (m_isHistory || request.status == QLatin1String("open"))
+            shown.append(request);
+    }
+    m_model->setRows(shown);
+    if (shown.isEmpty()) {
+        m_empty->setText(m_isHistory ? QStringLiteral("히스토리가 없습니다.")
+                                     : QStringLiteral("머지 요청이 없습니다."));
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    m_body->setCurrentWidget(m_list);
 }
 
 MergeScreen *MergeRequestListScreen::openRequest(const QString &mergeRequestId, const QString &status)

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-class QVBoxLayout;
+class QLabel;
+class QStackedWidget;
 
 namespace hl::richtext {
 class ImageStore;
@@ -15,8 +16,11 @@ class ImageStore;
 
 namespace hl {
 
+class MergeRequestDelegate;
+class MergeRequestListModel;
 class MergeScreen;
 class ProviderContainer;
+class RowView;
 
 // The merge requests of one shared note for its owner: the open ones, or in history mode all of
 // them, live. A request opens in MergeScreen; when one is accepted there, this page closes accepted
@@ -30,6 +34,8 @@ public:
 
     // Opens the request's review, as a click on its card does.
     MergeScreen *openRequest(const QString &mergeRequestId, const QString &status);
+    RowView *requestList() const { return m_list; }
+    const MergeRequestDelegate *requestDelegate() const { return m_delegate; }
 
 private:
     void render();
@@ -38,8 +44,14 @@ private:
     QString m_noteId;
     bool m_isHistory;
     std::shared_ptr<richtext::ImageStore> m_images;
-    QVBoxLayout *m_layout;
-    QWidget *m_body = nullptr;
+    // The loading indicator, a centred text (the error or the empty list's), or the requests.
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QLabel *m_error;
+    QLabel *m_empty;
+    MergeRequestListModel *m_model;
+    MergeRequestDelegate *m_delegate;
+    RowView *m_list;
     Subscription m_requests;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
+#include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
@@ -64,7 +65,7 @@ MergeScreen::~MergeScreen() = default;
 
 void MergeScreen::render()
 {
-    delete m_body;
+    removeLater(m_body);
     m_panes = nullptr;
     m_header = nullptr;
     m_publisher = nullptr;
@@ -176,8 +177,8 @@ void MergeScreen::renderHeader()
 {
     if (!m_header)
         return;
-    delete m_publisher;
-    delete m_requester;
+    removeLater(m_publisher);
+    removeLater(m_requester);
     m_publisher = publisherBlock();
     m_requester = requesterBlock();
     m_header->addWidget(m_publisher, 0, 0);

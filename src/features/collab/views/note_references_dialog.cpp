@@ -11,7 +11,7 @@ namespace hl {
 
 namespace {
 
-constexpr QColor red{0xF4, 0x43, 0x36};
+constexpr QColor referencesRed{0xF4, 0x43, 0x36};
 
 } // namespace
 
@@ -44,7 +44,7 @@ QWidget *NoteReferencesDialog::_buildNoteCard(const NoteReference &note)
     row->addWidget(title, 1);
 
     auto *heart = new QLabel(card);
-    heart->setPixmap(chatIcon(ChatIcon::Heart, red).pixmap(14, 14));
+    heart->setPixmap(chatIcon(ChatIcon::Heart, referencesRed).pixmap(14, 14));
     auto *likes = new QLabel(QString::number(note.likesCount) + QStringLiteral(" likes"), card);
     likes->setObjectName(QStringLiteral("noteLikes"));
     likes->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hint.name()));

@@ -20,7 +20,7 @@ namespace {
 
 const QString likesKind = QStringLiteral("LIKES");
 const QString quotedKind = QStringLiteral("QUOTED");
-constexpr int iconSize = 18;
+constexpr int statIconSize = 18;
 
 QString failureText(const std::exception_ptr &error)
 {
@@ -101,7 +101,7 @@ void NoteStatItem::render()
     if (failure)
         icon = collabIcon(CollabIcon::ErrorMark, theme::messageRed);
     setToolTip(failure ? failureText(failure) : QString());
-    m_iconLabel->setPixmap(icon.pixmap(iconSize, iconSize));
+    m_iconLabel->setPixmap(icon.pixmap(statIconSize, statIconSize));
     m_valueLabel->setText(value);
 }
 

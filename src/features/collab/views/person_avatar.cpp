@@ -25,14 +25,40 @@ PersonAvatar::PersonAvatar(const UserProfileModel &profile, std::shared_ptr<rich
 {
     setObjectName(QStringLiteral("personAvatar"));
     setFixedSize(diameter, diameter);
-    if (profile.hasAvatar && profile.avatarUrl && isWebAddress(*profile.avatarUrl))
-        m_source = *profile.avatarUrl;
+    m_source = pictureSourceOf(profile);
     if (!m_source.isEmpty() && m_images) {
         connect(m_images.get(), &richtext::ImageStore::pictureChanged, this, [this](const QString &source) {
             if (source == m_source)
                 update();
         });
     }
+}
+
+QString PersonAvatar::pictureSourceOf(const UserProfileModel &profile)
+{
+    return profile.hasAvatar && profile.avatarUrl && isWebAddress(*profile.avatarUrl) ? *profile.avatarUrl
+                                                                                      : QString();
+}
+
+void PersonAvatar::paint(QPainter &painter, const QRectF &box, const QImage &picture)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(box);
+    painter.setClipPath(circle, Qt::IntersectClip);
+    if (!picture.isNull()) {
+        painter.drawImage(box, picture);
+        painter.restore();
+        return;
+    }
+    painter.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
+    const qreal d = box.width();
+    painter.drawEllipse(QRectF(box.left() + d * 0.33, box.top() + d * 0.18, d * 0.34, d * 0.34));
+    painter.drawEllipse(QRectF(box.left() + d * 0.15, box.top() + d * 0.58, d * 0.70, d * 0.60));
+    painter.restore();
 }
 
 bool PersonAvatar::showsPicture() const
@@ -44,22 +70,7 @@ bool PersonAvatar::showsPicture() const
 void PersonAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    QPainterPath circle;
-    circle.addEllipse(box);
-    if (showsPicture()) {
-        painter.setClipPath(circle);
-        painter.drawImage(box, m_images->picture(m_source).image);
-        return;
-    }
-    painter.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
-    painter.setClipPath(circle);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
-    const qreal d = box.width();
-    painter.drawEllipse(QRectF(d * 0.33, d * 0.18, d * 0.34, d * 0.34));
-    painter.drawEllipse(QRectF(d * 0.15, d * 0.58, d * 0.70, d * 0.60));
+    paint(painter, rect(), showsPicture() ? m_images->picture(m_source).image : QImage());
 }
 
 } // namespace hl

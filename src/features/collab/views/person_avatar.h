@@ -2,9 +2,12 @@
 
 #include "features/accounts/models/user_profile_model.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
+
+class QPainter;
 
 namespace hl::richtext {
 class ImageStore;
@@ -20,6 +23,11 @@ class PersonAvatar : public QWidget
 public:
     PersonAvatar(const UserProfileModel &profile, std::shared_ptr<richtext::ImageStore> images, int diameter,
                  QWidget *parent = nullptr);
+
+    // The address of the profile's picture when it is on the web, else nothing.
+    static QString pictureSourceOf(const UserProfileModel &profile);
+    // Draws a person in `box`: the picture when there is one, else a person in grey.
+    static void paint(QPainter &painter, const QRectF &box, const QImage &picture);
 
     bool showsPicture() const;
 

@@ -6,6 +6,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/views/person_avatar.h"
 #include "ui/activity_spinner.h"
+#include "ui/remove_later.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +56,7 @@ ProfileBlock::~ProfileBlock() = default;
 
 void ProfileBlock::render()
 {
-    delete m_body;
+    removeLater(m_body);
     m_body = new QWidget(this);
     m_layout->addWidget(m_body);
     // Made after the block was shown: a new child stays hidden until told otherwise.

@@ -1,16 +1,16 @@
 #include "features/collab/views/search_note_widget.h"
 
 #include "features/collab/views/collab_icon.h"
-#include "features/collab/views/shared_note_entry.h"
+#include "features/collab/views/note_search_list_model.h"
+#include "features/collab/views/note_title_delegate.h"
+#include "features/collab/views/shared_note_delegate.h"
 #include "ui/provider_scope.h"
+#include "ui/row_view.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,8 +40,11 @@ SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, Q
     , m_field(new QLineEdit(this))
     , m_tabs(new QTabWidget(this))
     , m_myPage(new QStackedWidget(m_tabs))
-    , m_myList(new QListWidget(m_myPage))
+    , m_myNotes(new NoteSearchListModel(m_providers, false, this))
+    , m_myList(new RowView(m_myPage))
     , m_sharedPage(new QStackedWidget(m_tabs))
+    , m_sharedNotes(new NoteSearchListModel(m_providers, true, this))
+    , m_sharedList(new RowView(m_sharedPage))
 {
     setObjectName(QStringLiteral("searchNoteWidget"));
     setStyleSheet(QStringLiteral(
@@ -50,8 +53,7 @@ SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, Q
         "QTabWidget::pane { border: none; background: #303030; }"
         "QTabBar::tab { background: #383838; color: #BDBDBD; padding: 8px 18px; border: none; }"
         "QTabBar::tab:selected { background: #454545; color: white; }"
-        "QStackedWidget, QListWidget, QScrollArea, #sharedNoteEntries { background: #303030; color: white;"
-        " border: none; }"));
+        "QStackedWidget { background: #303030; color: white; border: none; }"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
@@ -67,20 +69,20 @@ SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, Q
 
     m_myPage->addWidget(emptyText(QStringLiteral("No My Notes Found"), m_myPage));
     m_myPage->addWidget(m_myList);
-    connect(m_myList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { choose(item->data(Qt::UserRole).toString()); });
+    m_myList->setItemDelegate(new NoteTitleDelegate(m_myList));
+    m_myList->setModel(m_myNotes);
+    m_myList->setUniformItemSizes(true);
 
     m_sharedPage->addWidget(emptyText(QStringLiteral("No Shared Notes Found"), m_sharedPage));
-    auto *scroll = new QScrollArea(m_sharedPage);
-    scroll->setWidgetResizable(true);
-    auto *entries = new QWidget(scroll);
-    entries->setObjectName(QStringLiteral("sharedNoteEntries"));
-    m_sharedEntries = new QVBoxLayout(entries);
-    m_sharedEntries->setContentsMargins(0, 0, 0, 0);
-    m_sharedEntries->setSpacing(0);
-    m_sharedEntries->addStretch(1);
-    scroll->setWidget(entries);
-    m_sharedPage->addWidget(scroll);
+    m_sharedPage->addWidget(m_sharedList);
+    m_sharedList->setItemDelegate(new SharedNoteDelegate(m_sharedList));
+    m_sharedList->setModel(m_sharedNotes);
+    m_sharedList->setUniformItemSizes(true);
+    for (RowView *list : {m_myList, m_sharedList}) {
+        connect(list, &RowView::partClicked, this, [this](const QModelIndex &index) {
+            choose(index.data(NoteSearchListModel::IdRole).toString());
+        });
+    }
 
     m_tabs->addTab(m_myPage, myNotesTab);
     m_tabs->addTab(m_sharedPage, sharedNotesTab);
@@ -120,36 +122,20 @@ QList<NoteModel> SearchNoteWidget::_sharedNotes() const
 
 void SearchNoteWidget::_buildMyNotesList()
 {
-    const QList<NoteModel> mine = _myNotes();
-    m_myList->clear();
-    m_myPage->setCurrentIndex(mine.isEmpty() ? 0 : 1);
-    const QIcon people = collabIcon(CollabIcon::People, QColor(0x90, 0xCA, 0xF9));
-    for (const NoteModel &note : mine) {
-        auto *item = new QListWidgetItem(note.title, m_myList);
-        item->setData(Qt::UserRole, note.id.value_or(QString()));
-        if (note.isShared) {
-            item->setIcon(people);
-            item->setToolTip(QStringLiteral("Shared Note"));
-        }
-    }
+    QList<NoteSearchRow> rows;
+    for (const NoteModel &note : _myNotes())
+        rows.append(NoteSearchRow::of(note));
+    m_myNotes->setRows(rows);
+    m_myPage->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 
 void SearchNoteWidget::_buildSharedNotesList()
 {
-    while (m_sharedEntries->count() > 1) {
-        QLayoutItem *item = m_sharedEntries->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    const QList<NoteModel> others = _sharedNotes();
-    m_sharedPage->setCurrentIndex(others.isEmpty() ? 0 : 1);
-    int at = 0;
-    for (const NoteModel &note : others) {
-        const QString id = note.id.value_or(QString());
-        auto *entry = new SharedNoteEntry(
-            m_providers, note, [this, id] { choose(id); }, m_sharedEntries->parentWidget());
-        m_sharedEntries->insertWidget(at++, entry);
-    }
+    QList<NoteSearchRow> rows;
+    for (const NoteModel &note : _sharedNotes())
+        rows.append(NoteSearchRow::of(note));
+    m_sharedNotes->setRows(rows);
+    m_sharedPage->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 
 void SearchNoteWidget::choose(const QString &noteId)

@@ -9,14 +9,14 @@
 #include <functional>
 
 class QLineEdit;
-class QListWidget;
 class QStackedWidget;
 class QTabWidget;
-class QVBoxLayout;
 
 namespace hl {
 
+class NoteSearchListModel;
 class ProviderContainer;
+class RowView;
 
 // The note search overlay: a search field and two tabs, the user's own notes and other users' notes,
 // over the result the host computed for the field's text. A choice gives the note's id to `onSelect`,
@@ -42,6 +42,8 @@ public:
 
     QLineEdit *searchField() const { return m_field; }
     QTabWidget *tabs() const { return m_tabs; }
+    RowView *myNotesList() const { return m_myList; }
+    RowView *sharedNotesList() const { return m_sharedList; }
     QList<NoteModel> _myNotes() const;
     QList<NoteModel> _sharedNotes() const;
 
@@ -63,9 +65,11 @@ private:
     QLineEdit *m_field;
     QTabWidget *m_tabs;
     QStackedWidget *m_myPage;
-    QListWidget *m_myList;
+    NoteSearchListModel *m_myNotes;
+    RowView *m_myList;
     QStackedWidget *m_sharedPage;
-    QVBoxLayout *m_sharedEntries;
+    NoteSearchListModel *m_sharedNotes;
+    RowView *m_sharedList;
 };
 
 } // namespace hl

@@ -11,6 +11,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/provider_scope.h"
+#include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
@@ -58,7 +59,7 @@ SimpleMergeScreen::~SimpleMergeScreen() = default;
 
 void SimpleMergeScreen::render()
 {
-    delete m_body;
+    removeLater(m_body);
     m_panes = nullptr;
     const AsyncValue<MergeRequestModel> state =
         m_providers.read(selectedMergeRequestProvider(m_mergeRequestId));

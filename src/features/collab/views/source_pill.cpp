@@ -7,8 +7,8 @@ namespace hl {
 
 namespace {
 
-constexpr int iconSize = 12;
-constexpr int gap = 6;
+constexpr int pillIconSize = 12;
+constexpr int pillGap = 6;
 constexpr int paddingX = 10;
 constexpr int pillHeight = 26;
 
@@ -40,7 +40,7 @@ SourcePill::SourcePill(const QColor &colour, ChatIcon icon, const QString &label
 
 QSize SourcePill::sizeHint() const
 {
-    return {paddingX * 2 + iconSize + gap + fontMetrics().horizontalAdvance(m_label), pillHeight};
+    return {paddingX * 2 + pillIconSize + pillGap + fontMetrics().horizontalAdvance(m_label), pillHeight};
 }
 
 void SourcePill::paintEvent(QPaintEvent *)
@@ -51,10 +51,10 @@ void SourcePill::paintEvent(QPaintEvent *)
     painter.setPen(QPen(faded(m_colour, 0.3), 1));
     painter.setBrush(faded(m_colour, 0.1));
     painter.drawRoundedRect(box, pillHeight / 2.0, pillHeight / 2.0);
-    const QRect iconBox(paddingX, (pillHeight - iconSize) / 2, iconSize, iconSize);
+    const QRect iconBox(paddingX, (pillHeight - pillIconSize) / 2, pillIconSize, pillIconSize);
     chatIcon(m_icon, m_colour).paint(&painter, iconBox);
     painter.setPen(faded(m_colour, 0.8));
-    painter.drawText(QRect(iconBox.right() + 1 + gap, 0, width(), pillHeight),
+    painter.drawText(QRect(iconBox.right() + 1 + pillGap, 0, width(), pillHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 

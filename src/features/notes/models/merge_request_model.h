@@ -31,6 +31,8 @@ struct MergeRequestModel
     static MergeRequestModel fromJson(const QJsonObject &row);
     // All nine columns, `id` included.
     QJsonObject toJson() const;
+
+    friend bool operator==(const MergeRequestModel &, const MergeRequestModel &) = default;
 };
 
 } // namespace hl

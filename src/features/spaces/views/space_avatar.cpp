@@ -62,24 +62,33 @@ bool SpaceAvatar::showsPicture() const
            m_images->picture(m_pictureUrl).status == richtext::ImageStore::Status::Ready;
 }
 
-void SpaceAvatar::paintEvent(QPaintEvent *)
+void SpaceAvatar::paint(QPainter &painter, const QRectF &box, const QString &letter, const QImage &picture,
+                        const QColor &fill, const QColor &ink)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    if (showsPicture()) {
-        paintCirclePicture(painter, box, m_images->picture(m_pictureUrl).image);
+    if (!picture.isNull()) {
+        paintCirclePicture(painter, box, picture);
+        painter.restore();
         return;
     }
     QPainterPath circle;
     circle.addEllipse(box);
-    painter.fillPath(circle, m_fill);
+    painter.fillPath(circle, fill);
     QFont font = painter.font();
-    font.setPixelSize(std::max(9, height() * 2 / 5));
+    font.setPixelSize(std::max(9, int(box.height()) * 2 / 5));
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(m_ink);
-    painter.drawText(box, Qt::AlignCenter, m_letter);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, letter);
+    painter.restore();
+}
+
+void SpaceAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, rect(), m_letter, showsPicture() ? m_images->picture(m_pictureUrl).image : QImage(),
+          m_fill, m_ink);
 }
 
 } // namespace hl

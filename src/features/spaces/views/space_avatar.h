@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+
+class QPainter;
 
 namespace hl::richtext {
 class ImageStore;
@@ -28,6 +31,13 @@ public:
     // one ("undefined" is none), and only http and https addresses are loaded.
     static QString pictureUrlOf(const UserProfileModel &profile);
 
+    static constexpr QColor defaultFill{0xBB, 0xDE, 0xFB};
+    static constexpr QColor defaultInk{0x0D, 0x47, 0xA1};
+
+    // Draws a person in `box`: the picture when there is one, else the letter on a circle of `fill`.
+    static void paint(QPainter &painter, const QRectF &box, const QString &letter, const QImage &picture,
+                      const QColor &fill = defaultFill, const QColor &ink = defaultInk);
+
     // `pictureUrl` empty: the letter alone.
     void setPerson(const QString &letter, const QString &pictureUrl);
     void setColours(const QColor &fill, const QColor &ink);
@@ -41,8 +51,8 @@ private:
     std::shared_ptr<richtext::ImageStore> m_images;
     QString m_letter;
     QString m_pictureUrl;
-    QColor m_fill{0xBB, 0xDE, 0xFB};
-    QColor m_ink{0x0D, 0x47, 0xA1};
+    QColor m_fill = defaultFill;
+    QColor m_ink = defaultInk;
 };
 
 } // namespace hl

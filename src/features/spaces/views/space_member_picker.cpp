@@ -9,6 +9,7 @@
 #include "features/spaces/views/text_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/flow_layout.h"
+#include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
@@ -193,7 +194,7 @@ void SpaceMemberPicker::render()
     m_searchErrorLabel->setText(m_searchError);
     m_hitScroll->setVisible(!m_isSearching && m_searchError.isEmpty() && !m_searchResults.isEmpty());
     while (QLayoutItem *item = m_hitRows->takeAt(0)) {
-        delete item->widget();
+        removeLater(item->widget());
         delete item;
     }
     for (const UserProfileModel &profile : std::as_const(m_searchResults)) {
@@ -206,7 +207,7 @@ void SpaceMemberPicker::render()
         row->show();
     }
     while (QLayoutItem *item = m_chipFlow->takeAt(0)) {
-        delete item->widget();
+        removeLater(item->widget());
         delete item;
     }
     for (const UserProfileModel &member : std::as_const(m_selectedMembers)) {

@@ -8,7 +8,6 @@
 #include "features/spaces/view_models/space_picker_filters.h"
 #include "features/spaces/view_models/space_selection.h"
 #include "features/spaces/view_models/spaces_view_model.h"
-#include "features/spaces/views/space_card.h"
 #include "features/spaces/views/space_card_screen.h"
 #include "features/spaces/views/space_dialog.h"
 #include "features/spaces/views/space_file_dialog.h"

@@ -4,6 +4,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/views/person_avatar.h"
 #include "ui/activity_spinner.h"
+#include "ui/remove_later.h"
 
 #include <QHBoxLayout>
 
@@ -31,7 +32,7 @@ ContributorAvatar::~ContributorAvatar() = default;
 
 void ContributorAvatar::render()
 {
-    delete m_body;
+    removeLater(m_body);
     m_body = nullptr;
     setToolTip(QString());
     const AsyncValue<UserProfileModel> profile = m_providers.read(userProfileProvider(m_userId));

@@ -6,6 +6,7 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "features/notes/views/pane/contributor_avatar.h"
 #include "ui/activity_spinner.h"
+#include "ui/remove_later.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +55,7 @@ QList<ContributorAvatar *> NoteContributorsBlock::avatars() const
 
 void NoteContributorsBlock::render()
 {
-    delete m_avatars;
+    removeLater(m_avatars);
     m_avatars = new QWidget(this);
     auto *row = new QHBoxLayout(m_avatars);
     row->setContentsMargins(0, 0, 0, 0);

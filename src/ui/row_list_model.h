@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/keyed_list_model.h"
+
+#include <QList>
+
+namespace hl {
+
+// A list model over rows of type Row (with ==), fed the whole list each time its provider changes:
+//
+//     class RoomRowsModel : public RowListModel<RoomRow>
+//     {
+//         QString keyOf(const RoomRow &row) const override { return row.id; }
+//         QVariant data(const QModelIndex &index, int role) const override;   // from rowAt(index.row())
+//     };
+//     m_rooms = providers.watch(roomsProvider, [this] { m_model->setRows(roomRows()); });
+//
+// setRows changes only the rows that differ (see KeyedListModel). What a row looks like beside its
+// data (ticked, the owner's, ...) belongs in Row, so that a change of it repaints that row alone.
+template<typename Row>
+class RowListModel : public KeyedListModel
+{
+public:
+    const QList<Row> &rows() const { return m_rows; }
+    const Row &rowAt(int row) const { return m_rows.at(row); }
+
+    void setRows(QList<Row> rows)
+    {
+        m_incoming = std::move(rows);
+        QStringList keys;
+        keys.reserve(m_incoming.size());
+        for (const Row &row : std::as_const(m_incoming))
+            keys.append(keyOf(row));
+        syncRows(keys);
+        m_incoming.clear();
+    }
+
+protected:
+    using KeyedListModel::KeyedListModel;
+
+    // What the row is known by from list to list: its id.
+    virtual QString keyOf(const Row &row) const = 0;
+
+private:
+    void removeStored(int first, int count) final { m_rows.remove(first, count); }
+    void moveStored(int from, int to) final { m_rows.move(from, to); }
+    void insertStored(int at, int incoming, int count) final
+    {
+        for (int i = 0; i < count; ++i)
+            m_rows.insert(at + i, m_incoming.at(incoming + i));
+    }
+    bool updateStored(int row, int incoming) final
+    {
+        if (m_rows.at(row) == m_incoming.at(incoming))
+            return false;
+        m_rows[row] = m_incoming.at(incoming);
+        return true;
+    }
+
+    QList<Row> m_rows;
+    QList<Row> m_incoming;
+};
+
+} // namespace hl
