@@ -213,7 +213,8 @@ private Q_SLOTS:
         Fixture fixture;
         hl::test::clearBackendKeys();
         QVERIFY(!fixture.signIn());
-        QVERIFY(!hl::test::waitFor(fixture.service.initializeFromStoredCredentials(QStringLiteral("refresh-1"))));
+        QVERIFY(
+            !hl::test::waitFor(fixture.service.initializeFromStoredCredentials(QStringLiteral("refresh-1"))));
         QCOMPARE(fixture.google.tokenRequests(QStringLiteral("authorization_code")), 0);
         QCOMPARE(fixture.google.tokenRequests(QStringLiteral("refresh_token")), 0);
     }
@@ -221,7 +222,8 @@ private Q_SLOTS:
     void aTokenAnswerWithoutRefreshTokenRemovesTheStoredOne()
     {
         Fixture fixture;
-        hl::test::waitFor(fixture.store->write(GoogleCalendarService::refreshTokenKey, QStringLiteral("older")));
+        hl::test::waitFor(
+            fixture.store->write(GoogleCalendarService::refreshTokenKey, QStringLiteral("older")));
         fixture.google.omitRefreshTokens();
         QVERIFY(fixture.signIn());
         QVERIFY(fixture.service.isConnected());
@@ -294,10 +296,11 @@ private Q_SLOTS:
         QVERIFY(fixture.signIn());
         fixture.google.expireAccessTokens();
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(1);
-        const QString id = hl::test::waitFor(fixture.service.insertEvent({.summary = QStringLiteral("치과"),
-                                                                .start = start,
-                                                                .end = start.addSecs(1800),
-                                                                .location = QStringLiteral("역삼")}));
+        const QString id =
+            hl::test::waitFor(fixture.service.insertEvent({.summary = QStringLiteral("치과"),
+                                                           .start = start,
+                                                           .end = start.addSecs(1800),
+                                                           .location = QStringLiteral("역삼")}));
         QCOMPARE(fixture.google.event(id).value(QStringLiteral("summary")).toString(),
                  QStringLiteral("치과"));
         QCOMPARE(fixture.google.tokenRequests(QStringLiteral("refresh_token")), 1);
@@ -320,10 +323,10 @@ private Q_SLOTS:
         // What the app does not write (a colour chosen in Google) stays.
         fixture.google.setEventProperty(id, QStringLiteral("colorId"), QStringLiteral("5"));
         hl::test::waitFor(fixture.service.updateEvent(id, {.summary = QStringLiteral("독서 모임 (장소 변경)"),
-                                                 .start = start.addSecs(1800),
-                                                 .end = start.addSecs(5400),
-                                                 .description = QStringLiteral("3장까지"),
-                                                 .location = QStringLiteral("도서관")}));
+                                                           .start = start.addSecs(1800),
+                                                           .end = start.addSecs(5400),
+                                                           .description = QStringLiteral("3장까지"),
+                                                           .location = QStringLiteral("도서관")}));
         const auto &requests = fixture.google.server().requests();
         const auto edit = std::find_if(requests.cbegin(), requests.cend(),
                                        [](const auto &request) { return request.method == "PATCH"; });

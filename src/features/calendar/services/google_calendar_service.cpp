@@ -245,8 +245,8 @@ QCoro::Task<bool> GoogleCalendarService::reconnect(QString refreshToken)
     const std::optional<QString> secret = co_await clientSecret();
     if (!secret)
         throw AppException(QStringLiteral("Google Client Secret not available"));
-    const std::optional<QJsonObject> tokens =
-        co_await requestTokens(refreshForm(*secret, refreshToken), QStringLiteral("Failed to refresh token: "));
+    const std::optional<QJsonObject> tokens = co_await requestTokens(
+        refreshForm(*secret, refreshToken), QStringLiteral("Failed to refresh token: "));
     if (!tokens)
         co_return false;
     const QString accessToken = tokens->value(QStringLiteral("access_token")).toString();
@@ -304,8 +304,8 @@ QCoro::Task<> GoogleCalendarService::renewAccessToken()
     const std::optional<QString> secret = co_await clientSecret();
     if (!secret)
         throw AppException(QStringLiteral("Google Client Secret not available"));
-    const std::optional<QJsonObject> tokens =
-        co_await requestTokens(refreshForm(*secret, refreshToken), QStringLiteral("Failed to refresh token: "));
+    const std::optional<QJsonObject> tokens = co_await requestTokens(
+        refreshForm(*secret, refreshToken), QStringLiteral("Failed to refresh token: "));
     const QString accessToken = tokens ? tokens->value(QStringLiteral("access_token")).toString() : QString();
     if (accessToken.isEmpty())
         throw AppException(QStringLiteral("The Google access could not be renewed"));
