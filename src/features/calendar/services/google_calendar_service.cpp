@@ -4,7 +4,7 @@
 #include "backend/backend_client_provider.h"
 #include "backend/functions/functions_client.h"
 #include "backend/supabase_client.h"
-#include "base/config/environment.h"
+#include "base/config/configured_text.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -84,7 +84,8 @@ quint16 configuredRedirectPort()
 {
     bool ok = false;
     const uint port =
-        environment().value(QStringLiteral("HL_GOOGLE_REDIRECT_PORT")).value_or(QString()).toUInt(&ok);
+        configuredText(QStringLiteral("HL_GOOGLE_REDIRECT_PORT"), QStringLiteral("google/redirectPort"))
+            .toUInt(&ok);
     return ok && port <= 65535 ? quint16(port) : registeredRedirectPort;
 }
 
@@ -442,7 +443,7 @@ const Provider<std::shared_ptr<GoogleCalendarService>> googleCalendarServiceProv
     return std::make_shared<GoogleCalendarService>(
         client->functions(), std::shared_ptr<SecretStore>(createSystemSecretStore()),
         GoogleEndpoints::configured(),
-        environment().value(QStringLiteral("GOOGLE_CLIENT_ID")).value_or(QString()),
+        configuredText(QStringLiteral("GOOGLE_CLIENT_ID"), QStringLiteral("google/clientId")),
         GoogleCalendarService::Options{.redirectPort = configuredRedirectPort()});
 }};
 
