@@ -5,6 +5,7 @@
 #include "base/error/app_exception.h"
 #include "features/accounts/models/user_columns.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace hl {
@@ -24,6 +25,30 @@ QCoro::Task<QList<UserProfileModel>> UserListRepository::fetchOtherUsers(QString
         UserProfileModel user = UserProfileModel::fromJson(row.toObject());
         if (user.id != exceptUserId)
             users.append(std::move(user));
+    }
+    co_return users;
+}
+
+QCoro::Task<QList<UserProfileModel>> UserListRepository::fetchProfiles(QStringList userIds) const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    if (userIds.isEmpty())
+        co_return QList<UserProfileModel>();
+    const QJsonArray rows =
+        co_await m_client->from(QStringLiteral("users"))
+            .select(user_columns::publicSelection())
+            .inFilter(QStringLiteral("id"), QVariantList(userIds.cbegin(), userIds.cend()));
+    QHash<QString, UserProfileModel> byId;
+    for (const QJsonValue &row : rows) {
+        UserProfileModel user = UserProfileModel::fromJson(row.toObject());
+        byId.insert(user.id, std::move(user));
+    }
+    QList<UserProfileModel> users;
+    for (const QString &id : userIds) {
+        if (!byId.contains(id))
+            throw AppException(QStringLiteral("No profile for user ") + id);
+        users.append(byId.value(id));
     }
     co_return users;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -26,6 +27,9 @@ public:
 
     // Every profile but the one with `exceptUserId`, in the backend's order.
     QCoro::Task<QList<UserProfileModel>> fetchOtherUsers(QString exceptUserId) const;
+
+    // The profiles of these users, in the order given; a user without a profile fails the call.
+    QCoro::Task<QList<UserProfileModel>> fetchProfiles(QStringList userIds) const;
 
 private:
     QPointer<backend::SupabaseClient> m_client;
