@@ -29,4 +29,11 @@ inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};
 inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
 inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
 
+// The calendar: text on an appointment's own colour, days off, the line at the current time, and the
+// day number of today on its light blue circle.
+inline constexpr QColor onTile{0xFF, 0xFF, 0xFF};
+inline constexpr QColor nonWorkingDay{0xF5, 0xF5, 0xF5};
+inline constexpr QColor currentTime{0xE5, 0x39, 0x35};
+inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
+
 } // namespace hl::theme
