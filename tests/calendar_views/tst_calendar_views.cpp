@@ -4,12 +4,17 @@
 #include "calendar_fixture.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
+#include "features/calendar/views/calendar_layout.h"
 #include "features/calendar/views/calendar_screen.h"
+#include "features/calendar/views/entry_tile_painter.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "support/test_registry.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +116,35 @@ private Q_SLOTS:
         // 40 pixels an hour: a runs two hours.
         QCOMPARE(a.height(), 2 * TimeSlotView::hourHeight);
         QCOMPARE(b.top() - a.top(), TimeSlotView::hourHeight);
+    }
+
+    void shortTilesPutTimeBesideTheSubject_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("secondLine");
+        QTest::newRow("39 high: one row") << 39 << false;
+        QTest::newRow("40 high: two lines") << 40 << true;
+    }
+
+    void shortTilesPutTimeBesideTheSubject()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, secondLine);
+        QImage picture(240, height, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        const hl::EntryTilePainter tiles(QFont{});
+        const CalendarEntry entry =
+            calendarEntry(idA, QStringLiteral("주간 회의"), decemberAt(16, 9, 5), decemberAt(16, 10, 30));
+        tiles.paint(painter, QRectF(0, 0, 240, height), entry, entry.start, entry.end);
+        painter.end();
+        // White text below the first line's height means the time stands on a second line.
+        int whiteBelow = 0;
+        for (int y = 21; y < height; ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                whiteBelow += qGray(picture.pixel(x, y)) > 200 ? 1 : 0;
+        }
+        QCOMPARE(whiteBelow > 0, secondLine);
     }
 
     void monthCellsHoldThreeChips_data()
@@ -218,6 +252,31 @@ private Q_SLOTS:
         QCOMPARE(moved.at(0).at(2).toDateTime(), end);
         // The view does not write: the model still has the old times until a new list comes.
         QCOMPARE(host.model.rowAt(host.model.rowOfKey(idA)).start, decemberAt(16, 9));
+    }
+
+    void holdingADragAtTheEdgeScrolls()
+    {
+        WeekHost host;
+        QScrollBar *bar = host.view.verticalScrollBar();
+        const int scrolledAtPress = bar->value();
+        const QPoint from = host.view.entryRect(idA).center();
+        const QPoint edge(from.x(), host.surface()->height() - 4);
+        QSignalSpy moved(&host.view, &hl::CalendarPane::moveRequested);
+        dragTo(host.surface(), from, edge);
+        const QDateTime byPointerAlone = host.view.drag().start;
+        // Held there, the hours scroll under the pointer and the appointment goes on with them.
+        QTRY_VERIFY(bar->value() >= scrolledAtPress + 2 * TimeSlotView::hourHeight);
+        QTRY_VERIFY(host.view.drag().start >= byPointerAlone.addSecs(2 * 3600));
+        QTest::mouseRelease(host.surface(), Qt::LeftButton, {}, edge);
+        const int scrolledAtRelease = bar->value();
+        QTRY_COMPARE(moved.size(), 1);
+        const QDateTime start = moved.at(0).at(1).toDateTime();
+        QVERIFY(start >= byPointerAlone.addSecs(2 * 3600));
+        // The pointer's distance, counting what scrolled, decides the time.
+        const double minutes =
+            double(edge.y() - from.y() + scrolledAtRelease - scrolledAtPress) * 60 / TimeSlotView::hourHeight;
+        QCOMPARE(start, hl::snappedToGrid(decemberAt(16, 9).addSecs(qint64(minutes * 60))));
+        QCOMPARE(bar->value(), scrolledAtRelease);
     }
 
     void anEdgeDragResizes_data()

@@ -5,13 +5,29 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace hl {
 
+namespace {
+
+// How near the edge of the appointments a held pointer scrolls them, how far each step goes, and
+// how often.
+constexpr int autoScrollMargin = 24;
+constexpr int autoScrollStep = 10;
+constexpr int autoScrollIntervalMs = 30;
+
+} // namespace
+
 CalendarPane::CalendarPane(CalendarEntriesModel &entries, QWidget *parent)
-    : QAbstractScrollArea(parent), m_entries(entries), m_clock([] { return QDateTime::currentDateTime(); })
+    : QAbstractScrollArea(parent)
+    , m_entries(entries)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_autoScroll(new QTimer(this))
 {
+    m_autoScroll->setInterval(autoScrollIntervalMs);
+    connect(m_autoScroll, &QTimer::timeout, this, &CalendarPane::autoScroll);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -77,7 +93,7 @@ void CalendarPane::emitAfterEvent(std::function<void()> emitter)
 
 void CalendarPane::mousePressEvent(QMouseEvent *event)
 {
-    m_drag = {};
+    endDrag();
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
@@ -93,6 +109,7 @@ void CalendarPane::mousePressEvent(QMouseEvent *event)
     m_drag.originalStart = m_drag.start = entry.start;
     m_drag.originalEnd = m_drag.end = entry.end;
     m_drag.snaps = dragSnaps();
+    m_scrollAtPress = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 void CalendarPane::mouseMoveEvent(QMouseEvent *event)
@@ -106,15 +123,61 @@ void CalendarPane::mouseMoveEvent(QMouseEvent *event)
     if (!m_drag.active && (pos - m_drag.pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     m_drag.active = true;
-    m_drag.follow(minutesBetween(m_drag.pressPos, pos));
+    followPointer(pos);
+    const QRect area = timeArea();
+    const bool vertical = timeAxis() == Qt::Vertical;
+    const int along = vertical ? pos.y() : pos.x();
+    const int low = vertical ? area.top() : area.left();
+    const int high = vertical ? area.bottom() : area.right();
+    const bool scrolls = timeScrollBar()->maximum() > timeScrollBar()->minimum();
+    const bool nearEdge = scrolls && (along < low + autoScrollMargin || along > high - autoScrollMargin);
+    if (nearEdge && !m_autoScroll->isActive())
+        m_autoScroll->start();
+    else if (!nearEdge)
+        m_autoScroll->stop();
+}
+
+QScrollBar *CalendarPane::timeScrollBar() const
+{
+    return timeAxis() == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+void CalendarPane::followPointer(const QPoint &pos)
+{
+    m_pointer = pos;
+    const QPoint scrolled =
+        QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) - m_scrollAtPress;
+    m_drag.follow(minutesBetween(m_drag.pressPos - scrolled, pos));
     viewport()->update();
+}
+
+void CalendarPane::autoScroll()
+{
+    if (!m_drag.active) {
+        m_autoScroll->stop();
+        return;
+    }
+    const QRect area = timeArea();
+    const bool vertical = timeAxis() == Qt::Vertical;
+    const int along = vertical ? m_pointer.y() : m_pointer.x();
+    const int low = vertical ? area.top() : area.left();
+    QScrollBar *bar = timeScrollBar();
+    bar->setValue(bar->value() + (along < low + autoScrollMargin ? -autoScrollStep : autoScrollStep));
+    followPointer(m_pointer);
+}
+
+void CalendarPane::endDrag()
+{
+    m_autoScroll->stop();
+    m_drag = {};
 }
 
 void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_drag.held())
         return;
-    const EntryDrag drag = std::exchange(m_drag, {});
+    const EntryDrag drag = m_drag;
+    endDrag();
     viewport()->update();
     // The appointment may have gone while it was held.
     if (m_entries.rowOfKey(drag.id) < 0)
@@ -145,7 +208,7 @@ void CalendarPane::mouseDoubleClickEvent(QMouseEvent *event)
 void CalendarPane::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_drag.held()) {
-        m_drag = {};
+        endDrag();
         viewport()->update();
         return;
     }

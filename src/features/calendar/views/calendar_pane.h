@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -72,7 +73,10 @@ protected:
     virtual double minutesBetween(const QPoint &from, const QPoint &to) const = 0;
     virtual void clickedEntry(const QString &id, const QPoint &pos);
     virtual void doubleClickedEmpty(const QPoint &pos) = 0;
-    // The direction time runs in, for the resize cursor.
+    // Where the appointments are drawn (without headers), in viewport coordinates: a drag held near
+    // its edges along the time axis scrolls.
+    virtual QRect timeArea() const = 0;
+    // The direction time runs in, for the resize cursor and the scrolling while dragging.
     virtual Qt::Orientation timeAxis() const { return Qt::Vertical; }
     // Moved times do not land on the grid (whole days in the month view).
     virtual bool dragSnaps() const { return true; }
@@ -88,11 +92,20 @@ protected:
 
 private:
     void updateCursor(const QPoint &pos);
+    QScrollBar *timeScrollBar() const;
+    // Moves the held appointment to follow the pointer at `pos`, counting what was scrolled since
+    // the press.
+    void followPointer(const QPoint &pos);
+    void autoScroll();
+    void endDrag();
 
     CalendarEntriesModel &m_entries;
     std::optional<QString> m_owner;
     Clock m_clock;
     EntryDrag m_drag;
+    QPoint m_pointer;
+    QPoint m_scrollAtPress;
+    QTimer *m_autoScroll;
     mutable bool m_layoutStale = true;
 };
 

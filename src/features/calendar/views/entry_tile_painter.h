@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 
 class QPainter;
@@ -9,14 +11,36 @@ namespace hl {
 
 struct CalendarEntry;
 
-// The box of an appointment in the day, week and timeline views: filled with its colour, its
-// subject and time range in white. Under 40 high the two share one row (two fifths and three
-// fifths of the width); from 40 they stand one above the other. `start` and `end` are the times
-// shown, which differ from the entry's while it is dragged.
-void paintEntryTile(QPainter &painter, const QRectF &rect, const CalendarEntry &entry, const QDateTime &start,
-                    const QDateTime &end);
+// Paints the boxes of appointments in the day, week and timeline views: filled with the
+// appointment's colour, its subject and time range in white. Under 40 high the two share one row
+// (two fifths and three fifths of the width); from 40 they stand one above the other. Made once per
+// paint, so the fonts are measured once for all boxes.
+class EntryTilePainter
+{
+public:
+    // The tiles' height from which subject and time stand one above the other.
+    static constexpr double twoLineHeight = 40;
 
-// The tiles' height from which subject and time stand one above the other.
-inline constexpr double twoLineTileHeight = 40;
+    explicit EntryTilePainter(const QFont &base);
+
+    // `start` and `end` are the times shown, which differ from the entry's while it is dragged.
+    void paint(QPainter &painter, const QRectF &rect, const CalendarEntry &entry, const QDateTime &start,
+               const QDateTime &end) const;
+
+private:
+    struct Line
+    {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    static Line lineOf(const QFont &base, int pixelSize, bool bold);
+    static void drawElided(QPainter &painter, const QRectF &rect, const QString &text, const Line &line);
+
+    Line m_rowSubject;
+    Line m_rowTime;
+    Line m_subject;
+    Line m_time;
+};
 
 } // namespace hl

@@ -68,15 +68,22 @@ void MonthView::layOut()
     const QDate first = firstDay();
     const QDate last = first.addDays(daysShown - 1);
     const QList<CalendarEntry> &rows = entries().rows();
+    // Starts as plain numbers: comparing local date-times converts them each time.
+    QHash<QDate, QList<std::pair<qint64, int>>> starting;
     for (int row = 0; row < rows.size(); ++row) {
         const CalendarEntry &entry = rows.at(row);
         const QDate day = entry.start.date();
         if (day >= first && day <= last && shows(entry))
-            m_starting[day].append(row);
+            starting[day].append({entry.start.toMSecsSinceEpoch(), row});
     }
-    for (QList<int> &starting : m_starting) {
-        std::stable_sort(starting.begin(), starting.end(),
-                         [&rows](int a, int b) { return rows.at(a).start < rows.at(b).start; });
+    for (auto day = starting.begin(); day != starting.end(); ++day) {
+        QList<std::pair<qint64, int>> &byStart = day.value();
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<int> &shownRows = m_starting[day.key()];
+        shownRows.reserve(byStart.size());
+        for (const auto &[start, row] : std::as_const(byStart))
+            shownRows.append(row);
     }
 }
 

@@ -52,6 +52,7 @@ protected:
     double minutesBetween(const QPoint &from, const QPoint &to) const override;
     void clickedEntry(const QString &id, const QPoint &pos) override;
     void doubleClickedEmpty(const QPoint &pos) override;
+    QRect timeArea() const override { return viewport()->rect(); }
     bool dragSnaps() const override { return false; }
 
 private:

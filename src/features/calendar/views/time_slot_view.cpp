@@ -219,8 +219,9 @@ void TimeSlotView::paintEvent(QPaintEvent *)
     paintGrid(painter);
     painter.save();
     painter.setClipRect(gridRect());
-    paintTiles(painter);
-    paintDragged(painter);
+    const EntryTilePainter tiles(font());
+    paintTiles(painter, tiles);
+    paintDragged(painter, tiles);
     paintNowLine(painter);
     painter.restore();
     paintHeader(painter);
@@ -250,7 +251,7 @@ void TimeSlotView::paintGrid(QPainter &painter) const
     }
 }
 
-void TimeSlotView::paintTiles(QPainter &painter) const
+void TimeSlotView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
 {
     const QList<CalendarEntry> &rows = entries().rows();
     const QRect grid = gridRect();
@@ -262,12 +263,12 @@ void TimeSlotView::paintTiles(QPainter &painter) const
         const bool dragged = drag().active && drag().id == tile.id;
         if (dragged)
             painter.setOpacity(0.35);
-        paintEntryTile(painter, rect, entry, entry.start, entry.end);
+        tiles.paint(painter, rect, entry, entry.start, entry.end);
         painter.setOpacity(1);
     }
 }
 
-void TimeSlotView::paintDragged(QPainter &painter) const
+void TimeSlotView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const
 {
     if (!drag().active)
         return;
@@ -277,7 +278,7 @@ void TimeSlotView::paintDragged(QPainter &painter) const
     const CalendarEntry &entry = entries().rowAt(row);
     const QList<QRectF> pieces = piecesOf(drag().start, std::max(drag().end, drag().start));
     for (const QRectF &piece : pieces)
-        paintEntryTile(painter, toViewport(piece), entry, drag().start, drag().end);
+        tiles.paint(painter, toViewport(piece), entry, drag().start, drag().end);
 }
 
 void TimeSlotView::paintNowLine(QPainter &painter) const

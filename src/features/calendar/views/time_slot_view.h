@@ -8,6 +8,8 @@
 
 namespace hl {
 
+class EntryTilePainter;
+
 // The day, week and work-week views: one column per day under a row of day names and dates, the 24
 // hours down the side in 60-minute slots 40 high. Appointments that overlap stand side by side in
 // their column; one that runs past midnight is drawn in every day it covers. Saturday and Sunday are
@@ -42,6 +44,7 @@ protected:
     std::optional<Grip> gripAt(const QPoint &pos) const override;
     double minutesBetween(const QPoint &from, const QPoint &to) const override;
     void doubleClickedEmpty(const QPoint &pos) override;
+    QRect timeArea() const override { return gridRect(); }
 
 private:
     // One piece of an appointment: the part of it that falls on one day.
@@ -65,8 +68,8 @@ private:
     QList<QRectF> piecesOf(const QDateTime &start, const QDateTime &end) const;
 
     void paintGrid(QPainter &painter) const;
-    void paintTiles(QPainter &painter) const;
-    void paintDragged(QPainter &painter) const;
+    void paintTiles(QPainter &painter, const EntryTilePainter &tiles) const;
+    void paintDragged(QPainter &painter, const EntryTilePainter &tiles) const;
     void paintNowLine(QPainter &painter) const;
     void paintHeader(QPainter &painter) const;
     void paintGutter(QPainter &painter) const;

@@ -221,8 +221,9 @@ void TimelineView::paintEvent(QPaintEvent *)
     painter.save();
     painter.setClipRect(rowsRect());
     paintGrid(painter);
-    paintTiles(painter);
-    paintDragged(painter);
+    const EntryTilePainter tiles(font());
+    paintTiles(painter, tiles);
+    paintDragged(painter, tiles);
     paintNowLine(painter);
     painter.restore();
     paintHeader(painter);
@@ -254,7 +255,7 @@ void TimelineView::paintGrid(QPainter &painter) const
     }
 }
 
-void TimelineView::paintTiles(QPainter &painter) const
+void TimelineView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
 {
     const QList<CalendarEntry> &rows = entries().rows();
     const QRect visible = rowsRect();
@@ -266,12 +267,12 @@ void TimelineView::paintTiles(QPainter &painter) const
         const CalendarEntry &entry = rows.at(tile.row);
         if (drag().active && drag().id == tile.id)
             painter.setOpacity(0.35);
-        paintEntryTile(painter, rect, entry, entry.start, entry.end);
+        tiles.paint(painter, rect, entry, entry.start, entry.end);
         painter.setOpacity(1);
     }
 }
 
-void TimelineView::paintDragged(QPainter &painter) const
+void TimelineView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const
 {
     if (!drag().active)
         return;
@@ -287,7 +288,7 @@ void TimelineView::paintDragged(QPainter &painter) const
     const double width = std::max(shortestTimelineTile, xOfSeconds(drag().start.secsTo(drag().end)));
     const QRectF rect = QRectF(left, resource * rowHeight + rowPadding, width, rowHeight - 2 * rowPadding)
                             .translated(offset());
-    paintEntryTile(painter, rect, entries().rowAt(row), drag().start, drag().end);
+    tiles.paint(painter, rect, entries().rowAt(row), drag().start, drag().end);
 }
 
 void TimelineView::paintNowLine(QPainter &painter) const

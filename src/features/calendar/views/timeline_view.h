@@ -9,6 +9,8 @@
 
 namespace hl {
 
+class EntryTilePainter;
+
 // The timeline week and month views: time runs from left to right in 60-minute slots, one row per
 // resource under a panel of their names and pictures. An appointment is drawn in the row of every
 // listed resource it belongs to; those that overlap in a row share its height. Only what is in view
@@ -50,6 +52,7 @@ protected:
     std::optional<Grip> gripAt(const QPoint &pos) const override;
     double minutesBetween(const QPoint &from, const QPoint &to) const override;
     void doubleClickedEmpty(const QPoint &pos) override;
+    QRect timeArea() const override { return rowsRect(); }
     Qt::Orientation timeAxis() const override { return Qt::Horizontal; }
 
 private:
@@ -71,8 +74,8 @@ private:
     void updateScrollRanges();
 
     void paintGrid(QPainter &painter) const;
-    void paintTiles(QPainter &painter) const;
-    void paintDragged(QPainter &painter) const;
+    void paintTiles(QPainter &painter, const EntryTilePainter &tiles) const;
+    void paintDragged(QPainter &painter, const EntryTilePainter &tiles) const;
     void paintNowLine(QPainter &painter) const;
     void paintHeader(QPainter &painter) const;
     void paintResources(QPainter &painter) const;
