@@ -36,4 +36,11 @@ inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
 inline constexpr QColor hintOnDark{0xBD, 0xBD, 0xBD};
 inline constexpr QColor accentOnDark{0x81, 0xD4, 0xFA};
 
+// The calendar: text on an appointment's own colour, days off, the line at the current time, and the
+// day number of today on its light blue circle.
+inline constexpr QColor onTile{0xFF, 0xFF, 0xFF};
+inline constexpr QColor nonWorkingDay{0xF5, 0xF5, 0xF5};
+inline constexpr QColor currentTime{0xE5, 0x39, 0x35};
+inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
+
 } // namespace hl::theme
