@@ -29,4 +29,13 @@ inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};
 inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
 inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
 
+// Dark panels with cards on them (the saved-scripts panel), their text, and what marks a user's own
+// script and a user's letter avatar there.
+inline constexpr QColor darkPanel{0x1E, 0x1E, 0x1E};
+inline constexpr QColor darkCard{0x2C, 0x2C, 0x2E};
+inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
+inline constexpr QColor hintOnDark{0xFF, 0xFF, 0xFF, 153};
+inline constexpr QColor ownScript{0x67, 0x3A, 0xB7};
+inline constexpr QColor avatarOnDark{0x71, 0x71, 0x75};
+
 } // namespace hl::theme
