@@ -23,18 +23,20 @@ ScriptBrowserViewModel::ScriptBrowserViewModel(ProviderContainer &providers, QOb
 
 std::optional<QString> ScriptBrowserViewModel::signedInUserId() const
 {
-    const std::optional<backend::User> user = currentUser(m_providers);
-    if (!user)
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+    if (!auth.hasValue() || !auth.value())
         return std::nullopt;
-    return user->id();
+    return auth.value()->id();
 }
 
 QCoro::Task<void> ScriptBrowserViewModel::loadUserScripts()
 {
-    const std::optional<QString> userId = signedInUserId();
-    if (!userId)
+    // Right after start-up the session may still be on its way.
+    ProviderContainer &providers = m_providers;
+    const std::optional<backend::User> user = co_await providers.future(authStateProvider);
+    if (!user)
         co_return;
-    co_await m_providers.notifier(customScriptViewModelProvider)->loadAllAccessibleScripts(*userId);
+    co_await providers.notifier(customScriptViewModelProvider)->loadAllAccessibleScripts(user->id());
 }
 
 void ScriptBrowserViewModel::filterScripts(const QString &searchText)

@@ -71,6 +71,7 @@ private:
     void replaceShown(const CustomScriptModel &script);
 
     ProviderContainer &m_providers;
+    Subscription m_auth;
     Subscription m_scripts;
     AsyncValue<QList<CustomScriptModel>> m_state;
     QList<CustomScriptModel> m_all;
