@@ -15,6 +15,8 @@ namespace hl {
 ScriptBrowserViewModel::ScriptBrowserViewModel(ProviderContainer &providers, QObject *parent)
     : QObject(parent), m_providers(providers)
 {
+    // Who is signed in decides what the cards offer; the watch keeps that known.
+    m_auth = providers.watch(authStateProvider, [] {});
     m_scripts =
         providers.watch(customScriptViewModelProvider,
                         [this](const AsyncValue<QList<CustomScriptModel>> &state) { delivered(state); });
