@@ -298,6 +298,24 @@ private Q_SLOTS:
         QCOMPARE(storedScript(script), before);
     }
 
+    // A refused list is the state's error, with the operation named, never an empty list.
+    void aFailedLoadBecomesTheListsError()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        alice.saveScript(QStringLiteral("mine"), {QStringLiteral("x")});
+        {
+            const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                     QStringLiteral("public.custom_scripts"));
+            hl::test::waitFor(alice.viewModel().loadAllAccessibleScripts(alice.id()));
+        }
+        const auto &failed = alice.viewModel().state();
+        QVERIFY(failed.hasError());
+        QVERIFY2(failed.errorText().startsWith(QStringLiteral("Failed to fetch accessible scripts: ")),
+                 qPrintable(failed.errorText()));
+        hl::test::waitFor(alice.viewModel().loadAllAccessibleScripts(alice.id()));
+        QCOMPARE(namesOf(alice.viewModel().state().value()), QStringList{QStringLiteral("mine")});
+    }
+
     void anUnknownShareLevelIsRefused()
     {
         ScriptsUser alice(QStringLiteral("alice"));
