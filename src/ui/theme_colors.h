@@ -43,4 +43,13 @@ inline constexpr QColor nonWorkingDay{0xF5, 0xF5, 0xF5};
 inline constexpr QColor currentTime{0xE5, 0x39, 0x35};
 inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
 
+// Dark panels with cards on them (the saved-scripts panel), their text, and what marks a user's own
+// script and a user's letter avatar there.
+inline constexpr QColor darkPanel{0x1E, 0x1E, 0x1E};
+inline constexpr QColor darkCard{0x2C, 0x2C, 0x2E};
+inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
+inline constexpr QColor hintOnDark{0xFF, 0xFF, 0xFF, 153};
+inline constexpr QColor ownScript{0x67, 0x3A, 0xB7};
+inline constexpr QColor avatarOnDark{0x71, 0x71, 0x75};
+
 } // namespace hl::theme

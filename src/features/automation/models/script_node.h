@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/automation/models/script_access.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+struct CustomScriptModel;
+
+// One script of a scenario: the code of its cells and its edges to the scripts it feeds and is fed
+// by. Nodes are shared (a scenario's root holds its children, edges name nodes by id).
+struct ScriptNode
+{
+    ScriptNode(QString id, QString name);
+
+    QString id;
+    QString name;
+    std::optional<QString> description;
+    // Only the root has children.
+    QList<std::shared_ptr<ScriptNode>> children;
+    // Only such nodes are run.
+    bool isCustomScript = false;
+    std::weak_ptr<ScriptNode> parent;
+    QStringList customScriptCells;
+    std::optional<QString> userId;
+    bool isPublic = false;
+    QString shareLevel = ScriptAccess::privateLevel;
+    // The stored script the node was made from.
+    std::optional<QString> originalScriptId;
+    QStringList connections;
+    QStringList previousConnections;
+    std::optional<QPointF> position;
+    // The user agreed to run this node's code although it is hidden from them (see
+    // ScriptAccess::runsHiddenCode); whoever runs the node asks again without it.
+    bool hiddenCodeAccepted = false;
+
+    // A node for a stored script: id "server_script_" + the script's id, its name, description,
+    // owner, sharing and the code of its cells, in order.
+    static std::shared_ptr<ScriptNode> fromCustomScriptModel(const CustomScriptModel &model);
+
+    ScriptAccess access() const;
+};
+
+} // namespace hl

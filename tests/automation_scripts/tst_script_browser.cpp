@@ -1,0 +1,262 @@
+#include "features/automation/models/script_node.h"
+#include "features/automation/view_models/script_browser_view_model.h"
+#include "features/automation/views/script_card_delegate.h"
+#include "features/automation/views/script_cards_model.h"
+#include "features/automation/views/script_preview_dialog.h"
+#include "features/automation/views/server_script_browser_panel.h"
+#include "scripts_user.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/test_registry.h"
+#include "ui/row_view.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+using hl::ScriptCardDelegate;
+using hl::ScriptCardsModel;
+using hl::ServerScriptBrowserPanel;
+using hl::UnifiedScriptPreviewDialog;
+using hl::test::LocalBackend;
+using hl::test::ScriptsUser;
+
+namespace {
+
+// The panel as the scenario screen shows it, with the nodes it hands over.
+struct OpenPanel
+{
+    explicit OpenPanel(ScriptsUser &user)
+        : panel(user.providers(), [this](std::shared_ptr<hl::ScriptNode> node) { added.append(node); })
+    {
+        panel.resize(760, 900);
+        panel.show();
+    }
+
+    hl::RowView &grid() { return *panel.findChild<hl::RowView *>(QStringLiteral("scriptGrid")); }
+    QStringList shownNames()
+    {
+        QStringList names;
+        const QAbstractItemModel &model = *grid().model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.append(model.index(row, 0).data().toString());
+        return names;
+    }
+    bool showsGrid() { return panel.findChild<QStackedWidget *>()->currentWidget() == &grid(); }
+    bool showsEmpty()
+    {
+        return panel.findChild<QStackedWidget *>()->currentWidget()->objectName() ==
+               QStringLiteral("noScripts");
+    }
+    QModelIndex cardNamed(const QString &name)
+    {
+        const QAbstractItemModel &model = *grid().model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, 0).data().toString() == name)
+                return model.index(row, 0);
+        }
+        return {};
+    }
+    // Clicks the part of the named card, as the pointer would.
+    void click(const QString &name, int part)
+    {
+        const QModelIndex card = cardNamed(name);
+        QVERIFY(card.isValid());
+        const auto *delegate = static_cast<ScriptCardDelegate *>(grid().itemDelegate());
+        const QRect box(grid().visualRect(card).topLeft(), delegate->cardSize());
+        const QPoint point = part == ScriptCardDelegate::wholeRow
+                                 ? box.topLeft() + QPoint(box.width() / 2, box.height() / 2)
+                                 : ScriptCardDelegate::partRect(ScriptCardDelegate::Part(part), box).center();
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, point);
+    }
+
+    ServerScriptBrowserPanel panel;
+    QList<std::shared_ptr<hl::ScriptNode>> added;
+};
+
+template<typename Dialog>
+Dialog *openDialog(QWidget &parent, const QString &objectName)
+{
+    Dialog *found = nullptr;
+    hl::test::waitUntil([&] {
+        found = parent.findChild<Dialog *>(objectName);
+        return found && found->isVisible();
+    });
+    return found;
+}
+
+int usageRows()
+{
+    return LocalBackend::instance()
+        .sqlValue(QStringLiteral("select count(*) from public.custom_script_usage"))
+        .toInt();
+}
+
+} // namespace
+
+// The saved-scripts panel over the local backend, driven as a user would.
+class ScriptBrowserTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void listsScriptsAndSearchesByName()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        alice.saveScript(QStringLiteral("Daily Report"), {QStringLiteral("a")});
+        bob.saveScript(QStringLiteral("Weather fetch"), {QStringLiteral("b")}, true);
+        bob.saveScript(QStringLiteral("Bob private"), {QStringLiteral("c")});
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.showsGrid() && open.shownNames().size() == 2; }));
+        QStringList names = open.shownNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Daily Report"), QStringLiteral("Weather fetch")}));
+        const QModelIndex own = open.cardNamed(QStringLiteral("Daily Report"));
+        QVERIFY(own.data(ScriptCardsModel::OwnRole).toBool());
+        QCOMPARE(own.data(ScriptCardsModel::CellCountRole).toInt(), 1);
+
+        auto *search = open.panel.findChild<QLineEdit *>(QStringLiteral("scriptSearch"));
+        QTest::keyClicks(search, QStringLiteral("REPORT"));
+        QCOMPARE(open.shownNames(), QStringList{QStringLiteral("Daily Report")});
+        search->setText(QStringLiteral("nothing like it"));
+        QVERIFY(open.showsEmpty());
+        search->clear();
+        QCOMPARE(open.shownNames().size(), 2);
+        QVERIFY(open.showsGrid());
+    }
+
+    void showsNoScriptsWhenThereAreNone()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.showsEmpty(); }));
+    }
+
+    // Another user's public view-only script: its code stays hidden in the preview, and adding it asks
+    // first, naming its author; declining adds nothing and records no use.
+    void previewsAndAddsAScriptWhoseCodeIsHidden()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        bob.saveScript(QStringLiteral("Secret sauce"), {QStringLiteral("import os")}, true,
+                       QStringLiteral("view_only"));
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 1; }));
+        const QModelIndex card = open.cardNamed(QStringLiteral("Secret sauce"));
+        QCOMPARE(card.data(ScriptCardsModel::SharingRole).toInt(),
+                 int(hl::ScriptCardRow::Sharing::HiddenCode));
+        QVERIFY(!card.data(ScriptCardsModel::CanViewRole).toBool());
+
+        open.click(QStringLiteral("Secret sauce"), ScriptCardDelegate::wholeRow);
+        auto *preview = openDialog<UnifiedScriptPreviewDialog>(open.panel, QStringLiteral("scriptPreview"));
+        QVERIFY(preview);
+        QVERIFY(preview->findChild<QLabel *>(QStringLiteral("codeHidden")));
+        QVERIFY(preview->findChildren<QPlainTextEdit *>().isEmpty());
+        auto *add = preview->findChild<QPushButton *>(QStringLiteral("previewAdd"));
+        QVERIFY(add && add->isEnabled());
+        add->click();
+
+        auto *question = openDialog<QMessageBox>(open.panel, QStringLiteral("hiddenCodeQuestion"));
+        QVERIFY(question);
+        QVERIFY2(question->text().contains(QStringLiteral("bob")), qPrintable(question->text()));
+        QVERIFY(question->text().contains(QStringLiteral("run on this computer")));
+        question->reject();
+        QVERIFY(hl::test::waitUntil([&] { return !open.panel.findChild<QMessageBox *>(); }));
+        QVERIFY(open.added.isEmpty());
+        QCOMPARE(usageRows(), 0);
+
+        // Agreeing adds the node, marked as agreed to, and records the use.
+        open.click(QStringLiteral("Secret sauce"), ScriptCardDelegate::AddButton);
+        question = openDialog<QMessageBox>(open.panel, QStringLiteral("hiddenCodeQuestion"));
+        QVERIFY(question);
+        question->accept();
+        QVERIFY(hl::test::waitUntil([&] { return open.added.size() == 1; }));
+        QVERIFY(open.added.first()->hiddenCodeAccepted);
+        QCOMPARE(open.added.first()->customScriptCells, QStringList{QStringLiteral("import os")});
+        QCOMPARE(usageRows(), 1);
+    }
+
+    void previewsAndAddsAScriptWhoseCodeIsShown()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        bob.saveScript(QStringLiteral("Open recipe"), {QStringLiteral("print('hi')"), QString()}, true);
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 1; }));
+        open.click(QStringLiteral("Open recipe"), ScriptCardDelegate::ViewButton);
+        auto *preview = openDialog<UnifiedScriptPreviewDialog>(open.panel, QStringLiteral("scriptPreview"));
+        QVERIFY(preview);
+        const QList<QPlainTextEdit *> cells =
+            preview->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode"));
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.at(0)->toPlainText(), QStringLiteral("print('hi')"));
+        QCOMPARE(cells.at(1)->toPlainText(), QStringLiteral("(Empty cell)"));
+        preview->findChild<QPushButton *>(QStringLiteral("previewAdd"))->click();
+        // No question for code the user can read.
+        QVERIFY(hl::test::waitUntil([&] { return open.added.size() == 1; }));
+        QVERIFY(!open.panel.findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion")));
+        QCOMPARE(open.added.first()->id,
+                 QStringLiteral("server_script_") + open.added.first()->originalScriptId.value());
+    }
+
+    // A like shows at once; a refused one puts the card back and says so.
+    void aFailedLikeRestoresTheCard()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        bob.saveScript(QStringLiteral("Shared"), {QStringLiteral("x")}, true);
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 1; }));
+        open.click(QStringLiteral("Shared"), ScriptCardDelegate::LikeCounter);
+        const auto likes = [&] {
+            return open.cardNamed(QStringLiteral("Shared")).data(ScriptCardsModel::LikesRole).toInt();
+        };
+        QCOMPARE(likes(), 1);
+        QVERIFY(hl::test::waitUntil([] {
+            return LocalBackend::instance().sqlValue(QStringLiteral(
+                       "select count(*) from public.custom_script_likes")) == QStringLiteral("1");
+        }));
+
+        {
+            const hl::test::RefusedPrivilege refused(QStringLiteral("delete"),
+                                                     QStringLiteral("public.custom_script_likes"));
+            open.click(QStringLiteral("Shared"), ScriptCardDelegate::LikeCounter);
+            QCOMPARE(likes(), 0);
+            QVERIFY(hl::test::waitUntil([&] { return likes() == 1; }));
+        }
+        QVERIFY(open.cardNamed(QStringLiteral("Shared")).data(ScriptCardsModel::LikedRole).toBool());
+        auto *bar = open.panel.window()->findChild<QWidget *>(QStringLiteral("messageBar"));
+        QVERIFY(bar);
+    }
+
+    void columnsFollowThePanelWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("400") << 400 << 1;
+        QTest::newRow("499") << 499 << 1;
+        QTest::newRow("500") << 500 << 2;
+        QTest::newRow("699") << 699 << 2;
+        QTest::newRow("700") << 700 << 3;
+        QTest::newRow("800") << 800 << 3;
+    }
+    void columnsFollowThePanelWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(ServerScriptBrowserPanel::columnsFor(width), columns);
+    }
+};
+
+HL_REGISTER_TEST(ScriptBrowserTest);
+#include "tst_script_browser.moc"
