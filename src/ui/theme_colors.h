@@ -29,11 +29,10 @@ inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};
 inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
 inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
 
-// Dark dialogs: the panel, a box raised on it, the text on them and what stands out there.
-inline constexpr QColor darkPanel{0x30, 0x30, 0x30};
-inline constexpr QColor darkPanelRaised{0x42, 0x42, 0x42};
-inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
-inline constexpr QColor hintOnDark{0xBD, 0xBD, 0xBD};
+// Dark dialogs (their text: textOnDark, hintOnDark): the dialog, a box raised on it, and what stands out
+// there.
+inline constexpr QColor darkDialog{0x30, 0x30, 0x30};
+inline constexpr QColor darkDialogRaised{0x42, 0x42, 0x42};
 inline constexpr QColor accentOnDark{0x81, 0xD4, 0xFA};
 
 // The calendar: text on an appointment's own colour, days off, the line at the current time, and the

@@ -69,7 +69,7 @@ CustomerSupportDialog::CustomerSupportDialog(QWidget *parent) : QDialog(parent)
     box->setObjectName(QStringLiteral("supportEmailBox"));
     box->setAutoFillBackground(true);
     QPalette boxPalette = box->palette();
-    boxPalette.setColor(QPalette::Window, theme::darkPanelRaised);
+    boxPalette.setColor(QPalette::Window, theme::darkDialogRaised);
     box->setPalette(boxPalette);
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 14, 16, 14);
@@ -136,7 +136,7 @@ void CustomerSupportDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::darkPanel);
+    painter.setBrush(theme::darkDialog);
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
 }
 
