@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+
+#include <coroutine>
+#include <deque>
+#include <utility>
+
+namespace hl {
+
+// Lets coroutines take turns, first come first served: `auto turn = co_await turns.take();` waits
+// until every earlier taker has dropped its turn. Waiters resume from the event loop.
+class AsyncTurns
+{
+public:
+    class Turn
+    {
+    public:
+        explicit Turn(AsyncTurns *turns) : m_turns(turns) {}
+        Turn(Turn &&other) noexcept : m_turns(std::exchange(other.m_turns, nullptr)) {}
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+        Turn &operator=(Turn &&) = delete;
+        ~Turn();
+
+    private:
+        AsyncTurns *m_turns;
+    };
+
+    AsyncTurns() = default;
+    AsyncTurns(const AsyncTurns &) = delete;
+    AsyncTurns &operator=(const AsyncTurns &) = delete;
+
+    auto take()
+    {
+        struct Awaiter
+        {
+            AsyncTurns &turns;
+
+            bool await_ready() noexcept
+            {
+                if (turns.m_taken)
+                    return false;
+                turns.m_taken = true;
+                return true;
+            }
+            void await_suspend(std::coroutine_handle<> waiter) { turns.m_waiting.push_back(waiter); }
+            Turn await_resume() noexcept { return Turn(&turns); }
+        };
+        return Awaiter{*this};
+    }
+
+    bool isTaken() const { return m_taken; }
+
+private:
+    void handOn();
+
+    QObject m_context;
+    std::deque<std::coroutine_handle<>> m_waiting;
+    bool m_taken = false;
+};
+
+} // namespace hl
