@@ -6,7 +6,7 @@ namespace hl {
 
 AsyncTurns::Turn::~Turn()
 {
-    if (m_turns)
+    if (m_turns && m_alive)
         m_turns->handOn();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <coroutine>
 #include <deque>
@@ -16,8 +17,10 @@ public:
     class Turn
     {
     public:
-        explicit Turn(AsyncTurns *turns) : m_turns(turns) {}
-        Turn(Turn &&other) noexcept : m_turns(std::exchange(other.m_turns, nullptr)) {}
+        explicit Turn(AsyncTurns *turns) : m_turns(turns), m_alive(&turns->m_context) {}
+        Turn(Turn &&other) noexcept : m_turns(std::exchange(other.m_turns, nullptr)), m_alive(other.m_alive)
+        {
+        }
         Turn(const Turn &) = delete;
         Turn &operator=(const Turn &) = delete;
         Turn &operator=(Turn &&) = delete;
@@ -25,6 +28,8 @@ public:
 
     private:
         AsyncTurns *m_turns;
+        // A turn may outlive its owner (a coroutine unwinding after the owner was destroyed).
+        QPointer<QObject> m_alive;
     };
 
     AsyncTurns() = default;

@@ -74,18 +74,28 @@ QString PythonSession::text(const char *global, const char *editor) const
 QCoro::Task<void> PythonSession::start()
 {
     const AsyncTurns::Turn turn = co_await m_turns.take();
-    if (!m_active)
-        co_await startChild();
+    try {
+        if (!m_active)
+            co_await startChild();
+    } catch (const AppException &) {
+        // Logged where it failed; the session stays inactive.
+    }
 }
 
 QCoro::Task<void> PythonSession::startChild()
 {
+    const QPointer<PythonSession> self(this);
     QString failure;
+    std::shared_ptr<VirtualEnvironment> environment;
     try {
-        m_environment = co_await m_manager.getVirtualEnvironment();
+        environment = co_await m_manager.getVirtualEnvironment();
     } catch (...) {
         failure = errorText(std::current_exception());
     }
+    // The environment outlives sessions: this one may have been destroyed while it was prepared.
+    if (!self)
+        throw AppException(QStringLiteral("the Python session was closed"));
+    m_environment = environment;
     if (failure.isEmpty()) {
         auto *process = new QProcess(this);
         process->setProgram(m_environment->getPythonExecutablePath());
