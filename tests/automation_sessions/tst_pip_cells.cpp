@@ -2,10 +2,10 @@
 #include "features/automation/services/cell_runs.h"
 #include "features/automation/services/pip_command.h"
 #include "features/automation/services/python_session.h"
-#include "shared_environment.h"
 #include "support/async_wait.h"
+#include "support/automation/shared_environment.h"
+#include "support/automation/wheel_index.h"
 #include "support/test_registry.h"
-#include "wheel_index.h"
 
 #include <QTest>
 

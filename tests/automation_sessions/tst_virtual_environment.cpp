@@ -1,8 +1,8 @@
 #include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
-#include "shared_environment.h"
 #include "support/async_wait.h"
+#include "support/automation/shared_environment.h"
 #include "support/test_registry.h"
 
 #include "base/error/app_exception.h"

@@ -1,4 +1,4 @@
-#include "shared_environment.h"
+#include "support/automation/shared_environment.h"
 
 #include "features/automation/services/virtual_environment_manager.h"
 

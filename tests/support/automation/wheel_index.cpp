@@ -1,4 +1,4 @@
-#include "wheel_index.h"
+#include "support/automation/wheel_index.h"
 
 #include "support/async_wait.h"
 
