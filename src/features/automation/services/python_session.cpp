@@ -286,10 +286,12 @@ void PythonSession::childEnded(QProcess *process)
 {
     if (process != m_process)
         return;
-    // Whatever the child printed last is still worth its lines.
+    // Whatever the child printed last is still worth its lines; they may settle the request, whose
+    // caller may then close or destroy the session.
+    const QPointer<PythonSession> self(this);
     readStandardError(process);
     readStandardOutput(process);
-    if (process != m_process)
+    if (!self || process != m_process)
         return;
     QString why;
     if (process->error() == QProcess::FailedToStart)
