@@ -89,6 +89,30 @@ private Q_SLOTS:
         hl::test::waitFor(session.close());
     }
 
+    void capturesUtf8WhateverTheLocale()
+    {
+        // An ASCII locale without Python's UTF-8 coercion: the default text encoding is ASCII there.
+        const QList<QByteArray> names{"LC_ALL", "LANG", "PYTHONCOERCECLOCALE", "PYTHONUTF8"};
+        QList<QByteArray> saved;
+        for (const QByteArray &name : names)
+            saved.append(qgetenv(name.constData()));
+        qputenv("LC_ALL", "C");
+        qputenv("LANG", "C");
+        qputenv("PYTHONCOERCECLOCALE", "0");
+        qputenv("PYTHONUTF8", "0");
+        PythonSession session(sharedEnvironmentManager(), PythonSessionKind::Editor);
+        const PythonResult result = hl::test::waitFor(session.execute(QStringLiteral("print('안녕하세요')")), 60000);
+        for (int i = 0; i < names.size(); ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i].constData());
+            else
+                qputenv(names[i].constData(), saved[i]);
+        }
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.output, QStringLiteral("안녕하세요\n"));
+        hl::test::waitFor(session.close());
+    }
+
     void keepsGlobalsBetweenRequests()
     {
         PythonSession session(sharedEnvironmentManager(), PythonSessionKind::Global);
