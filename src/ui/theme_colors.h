@@ -51,4 +51,23 @@ inline constexpr QColor hintOnDark{0xFF, 0xFF, 0xFF, 153};
 inline constexpr QColor ownScript{0x67, 0x3A, 0xB7};
 inline constexpr QColor avatarOnDark{0x71, 0x71, 0x75};
 
+// The dark script editor: its panel, its cards and the code they hold, in the One Dark token colours.
+inline constexpr QColor editorPanel{0x12, 0x12, 0x12};
+inline constexpr QColor editorCard{0x1A, 0x1A, 0x1A};
+inline constexpr QColor editorBorder{0x33, 0x33, 0x33};
+inline constexpr QColor editorText{0xE0, 0xE0, 0xE0};
+inline constexpr QColor codeBackground{0x1E, 0x1E, 0x1E};
+inline constexpr QColor codeText{0xAB, 0xB2, 0xBF};
+inline constexpr QColor codeComment{0x5C, 0x63, 0x70};
+inline constexpr QColor codeKeyword{0xC6, 0x78, 0xDD};
+inline constexpr QColor codeString{0x98, 0xC3, 0x79};
+inline constexpr QColor codeNumber{0xD1, 0x9A, 0x66};
+inline constexpr QColor codeBuiltin{0xE6, 0xC0, 0x7B};
+inline constexpr QColor codeName{0xE0, 0x6C, 0x75};
+inline constexpr QColor codeLiteral{0x56, 0xB6, 0xC2};
+inline constexpr QColor codeSymbol{0x61, 0xAE, 0xEE};
+inline constexpr QColor codeLineNumber{0x80, 0x80, 0x80};
+inline constexpr QColor sessionActive{0x4C, 0xAF, 0x50};
+inline constexpr QColor sessionInactive{0xF4, 0x43, 0x36};
+
 } // namespace hl::theme

@@ -1,0 +1,179 @@
+#include "features/automation/services/virtual_environment.h"
+
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+#include "features/automation/services/process_run.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+namespace hl {
+
+namespace {
+
+QString outputText(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+} // namespace
+
+VirtualEnvironment::VirtualEnvironment(QString directory, QObject *parent)
+    : QObject(parent), m_directory(QDir::cleanPath(QFileInfo(directory).absoluteFilePath()))
+{
+}
+
+QString VirtualEnvironment::binPath() const
+{
+    return m_directory + QStringLiteral("/bin");
+}
+
+QString VirtualEnvironment::getPythonExecutablePath() const
+{
+    return binPath() + QStringLiteral("/python");
+}
+
+QString VirtualEnvironment::getPipPath() const
+{
+    return binPath() + QStringLiteral("/pip");
+}
+
+bool VirtualEnvironment::exists() const
+{
+    const bool found = QFileInfo(m_directory).isDir();
+    printLine(QStringLiteral("Virtual environment exists at ") % m_directory % QStringLiteral(": ") %
+              (found ? QStringLiteral("true") : QStringLiteral("false")));
+    return found;
+}
+
+bool VirtualEnvironment::hasMarker() const
+{
+    const QFileInfo marker(m_directory + u'/' + markerFileName);
+    return marker.isFile() && !marker.isSymLink();
+}
+
+QString VirtualEnvironment::madeFrom() const
+{
+    if (!hasMarker())
+        return {};
+    QFile marker(m_directory + u'/' + markerFileName);
+    if (!marker.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(marker.readLine()).trimmed();
+}
+
+QProcessEnvironment VirtualEnvironment::getEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString path = environment.value(QStringLiteral("PATH"));
+    environment.insert(QStringLiteral("VIRTUAL_ENV"), m_directory);
+    environment.insert(QStringLiteral("PATH"), path.isEmpty() ? binPath() : binPath() % u':' % path);
+    environment.remove(QStringLiteral("PYTHONHOME"));
+    environment.remove(QStringLiteral("PYTHONPATH"));
+    environment.insert(QStringLiteral("PYTHONNOUSERSITE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("PIP_REQUIRE_VIRTUALENV"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    return environment;
+}
+
+QCoro::Task<void> VirtualEnvironment::create(QString systemPython)
+{
+    printLine(QStringLiteral("Creating new virtual environment..."));
+    // Made here, not by venv, so that the marker is in place before anything else is: a folder
+    // that exists already is someone else's and is left alone.
+    if (!QDir().mkpath(QFileInfo(m_directory).path()) || !QDir().mkdir(m_directory))
+        throw AppException(QStringLiteral("Failed to create virtual environment: cannot make the folder ") +
+                           m_directory);
+    QSaveFile marker(m_directory + u'/' + markerFileName);
+    if (!marker.open(QIODevice::WriteOnly) || marker.write(systemPython.toUtf8() + '\n') < 0 ||
+        !marker.commit()) {
+        QDir(m_directory).removeRecursively();
+        throw AppException(QStringLiteral("Failed to create virtual environment: cannot write into ") +
+                           m_directory);
+    }
+
+    const QStringList arguments{QStringLiteral("-m"), QStringLiteral("venv"), m_directory};
+    printLine(QStringLiteral("Executing: ") % systemPython % u' ' % arguments.join(u' '));
+    const ProcessRun run =
+        co_await runToCompletion(systemPython, arguments, QProcessEnvironment::systemEnvironment());
+    if (!run.succeeded()) {
+        printLine(QStringLiteral("Virtual environment creation failed!"));
+        printLine(QStringLiteral("stdout: ") + outputText(run.standardOutput));
+        printLine(QStringLiteral("stderr: ") + outputText(run.standardError));
+        QDir(m_directory).removeRecursively();
+        throw AppException(
+            QStringLiteral("Failed to create virtual environment: ") +
+            (run.started ? outputText(run.standardError) : systemPython % u' ' % run.startError));
+    }
+    printLine(QStringLiteral("Virtual environment created successfully"));
+
+    printLine(QStringLiteral("Verifying virtual environment..."));
+    printLine(QStringLiteral("Python executable: ") + getPythonExecutablePath());
+    printLine(QStringLiteral("Pip executable: ") + getPipPath());
+    const bool hasPython = QFileInfo::exists(getPythonExecutablePath());
+    const bool hasPip = QFileInfo::exists(getPipPath());
+    if (!hasPython || !hasPip) {
+        QDir(m_directory).removeRecursively();
+        throw AppException(hasPython ? QStringLiteral("Pip executable not found in virtual environment")
+                                     : QStringLiteral("Python executable not found in virtual environment"));
+    }
+    const ProcessRun version =
+        co_await runToCompletion(getPythonExecutablePath(), versionArguments(), getEnvironment(),
+                                 [this](QProcess *child) { adopt(child); });
+    printLine(QStringLiteral("Python version: ") + outputText(version.standardOutput));
+}
+
+QCoro::Task<bool> VirtualEnvironment::isUsable()
+{
+    if (!hasMarker() || !QFileInfo::exists(getPythonExecutablePath()) || !QFileInfo::exists(getPipPath()))
+        co_return false;
+    const ProcessRun version =
+        co_await runToCompletion(getPythonExecutablePath(), versionArguments(), getEnvironment(),
+                                 [this](QProcess *child) { adopt(child); });
+    co_return version.succeeded();
+}
+
+void VirtualEnvironment::adopt(QProcess *child)
+{
+    m_children.insert(child);
+    connect(child, &QProcess::stateChanged, this, [this, child](QProcess::ProcessState state) {
+        // A child that never started leaves NotRunning only by being destroyed.
+        if (state == QProcess::NotRunning)
+            release(child);
+    });
+    connect(child, &QObject::destroyed, this, [this, child] { release(child); });
+    Q_EMIT childrenChanged();
+}
+
+void VirtualEnvironment::release(QProcess *child)
+{
+    if (m_children.remove(child))
+        Q_EMIT childrenChanged();
+}
+
+QCoro::Task<void> VirtualEnvironment::childrenEnded()
+{
+    while (!m_children.isEmpty())
+        co_await qCoro(this, &VirtualEnvironment::childrenChanged);
+}
+
+QCoro::Task<void> VirtualEnvironment::cleanup()
+{
+    co_await childrenEnded();
+    if (!QFileInfo(m_directory).isDir())
+        co_return;
+    if (!hasMarker()) {
+        printLine(QStringLiteral("Leaving ") % m_directory %
+                  QStringLiteral(" in place: this program did not make it"));
+        co_return;
+    }
+    printLine(QStringLiteral("Cleaning up virtual environment: ") + m_directory);
+    if (!QDir(m_directory).removeRecursively())
+        throw AppException(QStringLiteral("Could not delete the virtual environment ") + m_directory);
+}
+
+} // namespace hl

@@ -1,0 +1,146 @@
+#include "features/automation/services/virtual_environment_manager.h"
+
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "features/automation/services/pip_command.h"
+#include "features/automation/services/process_run.h"
+#include "features/automation/services/virtual_environment.h"
+
+#include <QCoroSignal>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace hl {
+
+const Provider<std::shared_ptr<VirtualEnvironmentManager>> virtualEnvironmentManagerProvider{[](Ref &) {
+    return std::make_shared<VirtualEnvironmentManager>(
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}};
+
+namespace {
+
+// Folders tried beside a taken one before giving up.
+constexpr int folderAttempts = 100;
+
+} // namespace
+
+VirtualEnvironmentManager::VirtualEnvironmentManager(QString baseFolder, QObject *parent)
+    : QObject(parent), m_baseFolder(std::move(baseFolder))
+{
+}
+
+VirtualEnvironmentManager::~VirtualEnvironmentManager() = default;
+
+void VirtualEnvironmentManager::setUserPythonPath(QString path)
+{
+    m_userPythonPath = path.trimmed();
+}
+
+QString VirtualEnvironmentManager::systemPythonPath() const
+{
+    if (!m_userPythonPath.isEmpty())
+        return m_userPythonPath;
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    return found.isEmpty() ? QStringLiteral("python3") : found;
+}
+
+QCoro::Task<bool> VirtualEnvironmentManager::isPythonInstalled()
+{
+    const ProcessRun run = co_await runToCompletion(systemPythonPath(), versionArguments(),
+                                                    QProcessEnvironment::systemEnvironment());
+    co_return run.succeeded();
+}
+
+QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::getVirtualEnvironment()
+{
+    while (m_preparing)
+        co_await qCoro(this, &VirtualEnvironmentManager::preparationEnded);
+    // Copied into a local before co_return: a member named there would be moved out by GCC 12.
+    if (std::shared_ptr<VirtualEnvironment> held = m_environment)
+        co_return held;
+    m_preparing = true;
+    std::shared_ptr<VirtualEnvironment> prepared;
+    std::exception_ptr failure;
+    try {
+        auto result = co_await prepare();
+        prepared = std::move(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_preparing = false;
+    m_environment = prepared;
+    Q_EMIT preparationEnded();
+    if (failure) {
+        printLine(QStringLiteral("Error in virtual environment creation: ") + errorText(failure));
+        std::rethrow_exception(failure);
+    }
+    co_return prepared;
+}
+
+QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::prepare()
+{
+    const QString python = systemPythonPath();
+    for (int attempt = 0; attempt < folderAttempts; ++attempt) {
+        QString directory = m_baseFolder % QStringLiteral("/venv_") % VirtualEnvironment::name;
+        if (attempt > 0)
+            directory += u'_' + QString::number(attempt);
+        auto environment = std::make_shared<VirtualEnvironment>(directory);
+        if (!environment->exists()) {
+            co_await environment->create(python);
+            co_return environment;
+        }
+        // Reused only when this program made it from the same interpreter and it still answers;
+        // anything else is left exactly as it is and a new folder is made beside it.
+        const bool ours = environment->hasMarker() && environment->madeFrom() == python;
+        bool usable = false;
+        if (ours)
+            usable = co_await environment->isUsable();
+        if (usable) {
+            printLine(QStringLiteral("Using existing virtual environment"));
+            co_return environment;
+        }
+        printLine(QStringLiteral("Leaving ") % directory % QStringLiteral(" as it is: ") %
+                  (ours ? QStringLiteral("its interpreter does not answer")
+                        : QStringLiteral("this program did not make it from ") + python));
+    }
+    throw AppException(QStringLiteral("Failed to create virtual environment: no free folder in ") +
+                       m_baseFolder);
+}
+
+QCoro::Task<QString> VirtualEnvironmentManager::getPythonPath()
+{
+    const auto environment = co_await getVirtualEnvironment();
+    co_return environment->getPythonExecutablePath();
+}
+
+QCoro::Task<void> VirtualEnvironmentManager::installPackage(QString packageSpec)
+{
+    if (!isAcceptedPackageSpec(packageSpec))
+        throw AppException(refusedPipCommandText());
+    const auto environment = co_await getVirtualEnvironment();
+    QStringList pipArguments;
+    pipArguments << QStringLiteral("install") << packageSpec << QStringLiteral("--no-cache-dir");
+    const ProcessRun run =
+        co_await runToCompletion(environment->getPipPath(), pipArguments, environment->getEnvironment(),
+                                 [&environment](QProcess *child) { environment->adopt(child); });
+    if (!run.succeeded()) {
+        const QString why = run.started ? QString::fromUtf8(run.standardError) : run.startError;
+        throw AppException(QStringLiteral("Failed to install ") % packageSpec % QStringLiteral(": ") % why);
+    }
+}
+
+QCoro::Task<void> VirtualEnvironmentManager::cleanup()
+{
+    while (m_preparing)
+        co_await qCoro(this, &VirtualEnvironmentManager::preparationEnded);
+    if (!m_environment)
+        co_return;
+    const auto environment = m_environment;
+    co_await environment->cleanup();
+    if (m_environment == environment)
+        m_environment.reset();
+}
+
+} // namespace hl

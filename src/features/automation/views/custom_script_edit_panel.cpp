@@ -1,0 +1,203 @@
+#include "features/automation/views/custom_script_edit_panel.h"
+
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/views/code_cell_card.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+const QString defaultScriptName = QStringLiteral("Custom Script");
+
+QPushButton *panelButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    return button;
+}
+
+} // namespace
+
+CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::optional<EditedScript> edited,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_manager(providers.read(virtualEnvironmentManagerProvider))
+    , m_viewModel(
+          std::make_unique<CustomScriptEditViewModel>(*m_manager, edited ? edited->cellCodes : QStringList()))
+    , m_isEditing(edited.has_value())
+    , m_sessionChip(new QLabel(this))
+    , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
+    , m_cellsLayout(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("customScriptEditPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral(
+            "#customScriptEditPanel { background: %1; } #customScriptEditPanel QLabel { color: %2; }")
+            .arg(theme::editorPanel.name(), theme::editorText.name()));
+
+    auto *title = new QLabel(
+        m_isEditing ? QStringLiteral("Edit Python Script") : QStringLiteral("Create Python Script"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    m_sessionChip->setObjectName(QStringLiteral("sessionChip"));
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closePanel"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close Panel"));
+    connect(close, &QToolButton::clicked, this, &CustomScriptEditPanel::closeRequested);
+    auto *header = new QHBoxLayout;
+    header->addWidget(title);
+    header->addWidget(m_sessionChip);
+    header->addStretch(1);
+    header->addWidget(close);
+
+    m_name->setObjectName(QStringLiteral("scriptName"));
+    m_name->setPlaceholderText(QStringLiteral("Script Name"));
+
+    auto *cells = new QWidget;
+    auto *cellsColumn = new QVBoxLayout(cells);
+    cellsColumn->addLayout(m_cellsLayout);
+    cellsColumn->addStretch(1);
+    m_cellsLayout->setSpacing(12);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(cells);
+    cells->setStyleSheet(QStringLiteral("background: %1;").arg(theme::editorPanel.name()));
+
+    auto *addCell = panelButton(QStringLiteral("Add Cell"), this);
+    auto *runAll = panelButton(QStringLiteral("Run All"), this);
+    auto *restart = panelButton(QStringLiteral("Restart"), this);
+    auto *cancel = panelButton(QStringLiteral("Cancel"), this);
+    auto *save = panelButton(m_isEditing ? QStringLiteral("Update") : QStringLiteral("Save"), this);
+    connect(addCell, &QPushButton::clicked, this, [this] { m_viewModel->onCreateNewCell(); });
+    connect(runAll, &QPushButton::clicked, this,
+            [this] { spawn(m_viewModel->executeAllCells(), QStringLiteral("Error running all cells: ")); });
+    connect(restart, &QPushButton::clicked, this, [this] {
+        spawn(m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "));
+    });
+    connect(cancel, &QPushButton::clicked, this, &CustomScriptEditPanel::closeRequested);
+    connect(save, &QPushButton::clicked, this, &CustomScriptEditPanel::save);
+    auto *runRow = new QHBoxLayout;
+    runRow->addStretch(1);
+    runRow->addWidget(addCell);
+    runRow->addWidget(runAll);
+    runRow->addWidget(restart);
+    runRow->addStretch(1);
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addStretch(1);
+    saveRow->addWidget(cancel);
+    saveRow->addWidget(save);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(m_name);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(runRow);
+    layout->addLayout(saveRow);
+
+    CustomScriptEditViewModel *viewModel = m_viewModel.get();
+    connect(viewModel, &CustomScriptEditViewModel::cellInserted, this, [this](int index) {
+        insertCard(index);
+        showAllCards();
+    });
+    connect(viewModel, &CustomScriptEditViewModel::cellRemoved, this, [this](int index) {
+        CodeCellCard *card = m_cards.takeAt(index);
+        card->setObjectName(QString());
+        card->deleteLater();
+        showAllCards();
+    });
+    connect(viewModel, &CustomScriptEditViewModel::cellMoved, this, [this](int from, int to) {
+        CodeCellCard *card = m_cards.takeAt(from);
+        m_cards.insert(to, card);
+        m_cellsLayout->removeWidget(card);
+        m_cellsLayout->insertWidget(to, card);
+        showAllCards();
+    });
+    connect(viewModel, &CustomScriptEditViewModel::cellChanged, this, &CustomScriptEditPanel::showCard);
+    connect(viewModel, &CustomScriptEditViewModel::sessionActiveChanged, this,
+            &CustomScriptEditPanel::showSessionState);
+    connect(viewModel, &CustomScriptEditViewModel::messageRequested, this,
+            [this](const QString &text, bool failed) {
+                MessageBarOptions options;
+                options.duration = std::chrono::seconds(failed ? 4 : 2);
+                if (failed)
+                    options.colour = theme::messageRed;
+                showMessageBar(this, text, options);
+            });
+
+    for (int i = 0; i < m_viewModel->cellCount(); ++i)
+        insertCard(i);
+    showAllCards();
+    showSessionState(false);
+    spawn(m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "));
+}
+
+CustomScriptEditPanel::~CustomScriptEditPanel() = default;
+
+int CustomScriptEditPanel::indexOfCard(const CodeCellCard *card) const
+{
+    return int(m_cards.indexOf(card));
+}
+
+void CustomScriptEditPanel::insertCard(int index)
+{
+    auto *card = new CodeCellCard;
+    m_cards.insert(index, card);
+    m_cellsLayout->insertWidget(index, card);
+    connect(card, &CodeCellCard::runRequested, this, [this, card] {
+        spawn(m_viewModel->executeCell(indexOfCard(card)), QStringLiteral("Error running a cell: "));
+    });
+    connect(card, &CodeCellCard::deleteRequested, this,
+            [this, card] { m_viewModel->removeCell(indexOfCard(card)); });
+    connect(card, &CodeCellCard::codeEdited, this,
+            [this, card](const QString &code) { m_viewModel->setCellCode(indexOfCard(card), code); });
+}
+
+void CustomScriptEditPanel::showCard(int index)
+{
+    if (index >= 0 && index < m_cards.size())
+        m_cards[index]->showCell(m_viewModel->cell(index), index + 1, m_viewModel->cellCount() > 1);
+}
+
+void CustomScriptEditPanel::showAllCards()
+{
+    for (int i = 0; i < m_cards.size(); ++i)
+        showCard(i);
+}
+
+void CustomScriptEditPanel::showSessionState(bool active)
+{
+    m_sessionChip->setText(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    m_sessionChip->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
+            .arg((active ? theme::sessionActive : theme::sessionInactive).name()));
+}
+
+void CustomScriptEditPanel::save()
+{
+    const QStringList codes = m_viewModel->getCurrentCells();
+    const bool hasCode = std::any_of(codes.begin(), codes.end(),
+                                     [](const QString &code) { return !code.trimmed().isEmpty(); });
+    if (!hasCode) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    const QString name = m_name->text().trimmed().isEmpty() ? defaultScriptName : m_name->text();
+    Q_EMIT saveRequested(name, codes);
+}
+
+} // namespace hl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace hl {
+
+class CodeCellCard;
+class CustomScriptEditViewModel;
+class ProviderContainer;
+class VirtualEnvironmentManager;
+
+// What the editor opens on: the edited script's name and the code of its cells.
+struct EditedScript
+{
+    QString name;
+    QStringList cellCodes;
+};
+
+// The notebook-style editor of one script: a name, cells that run one by one or all in order in the
+// editor's own Python session, and Save (or Update) handing the script back to its host.
+class CustomScriptEditPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    CustomScriptEditPanel(ProviderContainer &providers, std::optional<EditedScript> edited,
+                          QWidget *parent = nullptr);
+    ~CustomScriptEditPanel() override;
+
+    CustomScriptEditViewModel &viewModel() const { return *m_viewModel; }
+
+Q_SIGNALS:
+    // The name to store (the field's text, or "Custom Script" when it is blank) and every cell's code.
+    void saveRequested(const QString &name, const QStringList &cellCodes);
+    void closeRequested();
+
+private:
+    void insertCard(int index);
+    void showCard(int index);
+    void showAllCards();
+    void showSessionState(bool active);
+    void save();
+    int indexOfCard(const CodeCellCard *card) const;
+
+    std::shared_ptr<VirtualEnvironmentManager> m_manager;
+    std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
+    bool m_isEditing;
+    QLabel *m_sessionChip;
+    QLineEdit *m_name;
+    QVBoxLayout *m_cellsLayout;
+    QList<CodeCellCard *> m_cards;
+};
+
+} // namespace hl

@@ -1,0 +1,151 @@
+#include "base/state/provider_container.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/views/code_cell_card.h"
+#include "features/automation/views/code_cell_output.h"
+#include "features/automation/views/custom_script_edit_panel.h"
+#include "features/automation/views/python_code_editor.h"
+#include "support/async_wait.h"
+#include "support/automation/shared_environment.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using hl::CodeCellCard;
+using hl::CustomScriptEditPanel;
+using hl::test::environmentWaitMs;
+using hl::test::sharedEnvironmentManager;
+
+namespace {
+
+// A container whose environment manager is the test program's shared one.
+std::unique_ptr<hl::ProviderContainer> providers()
+{
+    auto container = std::make_unique<hl::ProviderContainer>();
+    container->overrideWith(hl::virtualEnvironmentManagerProvider, [](hl::Ref &) {
+        return std::shared_ptr<hl::VirtualEnvironmentManager>(&sharedEnvironmentManager(),
+                                                              [](hl::VirtualEnvironmentManager *) {});
+    });
+    return container;
+}
+
+// The cards in their order: each is named after its position.
+QList<CodeCellCard *> cards(const QWidget &panel)
+{
+    QList<CodeCellCard *> found;
+    while (auto *card = panel.findChild<CodeCellCard *>(QStringLiteral("cell_%1").arg(found.size())))
+        found.append(card);
+    return found;
+}
+
+QToolButton *button(CodeCellCard *card, const char *name)
+{
+    return card->findChild<QToolButton *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class CustomScriptEditPanelTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        hl::test::waitFor(sharedEnvironmentManager().getVirtualEnvironment(), environmentWaitMs);
+    }
+
+    void runsACellAndShowsItsOutput()
+    {
+        auto container = providers();
+        CustomScriptEditPanel panel(*container,
+                                    hl::EditedScript{QStringLiteral("Sums"), {"print(6*7)", "1/0"}});
+        panel.resize(900, 800);
+        panel.show();
+        QCOMPARE(panel.findChild<QPushButton *>(QStringLiteral("Update"))->text(), QStringLiteral("Update"));
+        auto *chip = panel.findChild<QLabel *>(QStringLiteral("sessionChip"));
+        QVERIFY(hl::test::waitUntil([&] { return chip->text() == QStringLiteral("Active"); }, 60000));
+
+        const QList<CodeCellCard *> shown = cards(panel);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0]->editor()->text(), QStringLiteral("print(6*7)"));
+        QTest::mouseClick(button(shown[0], "runCell"), Qt::LeftButton);
+        auto *output = shown[0]->findChild<hl::CodeCellOutput *>();
+        QVERIFY(hl::test::waitUntil([&] { return output->isVisible(); }, 60000));
+        QCOMPARE(output->shownText(), QStringLiteral("42\n"));
+        QVERIFY(shown[0]->findChild<QLabel *>(QStringLiteral("lastRun"))->text().startsWith("Last run: "));
+
+        QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("Run All")), Qt::LeftButton);
+        auto *failure = shown[1]->findChild<hl::CodeCellOutput *>();
+        QVERIFY(hl::test::waitUntil([&] { return failure->isVisible(); }, 60000));
+        QCOMPARE(failure->shownText(), QStringLiteral("Error: division by zero"));
+        hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    void editsAddsAndDeletesCellsByRow()
+    {
+        auto container = providers();
+        CustomScriptEditPanel panel(*container, std::nullopt);
+        panel.show();
+        QCOMPARE(panel.findChild<QPushButton *>(QStringLiteral("Save"))->text(), QStringLiteral("Save"));
+        CodeCellCard *first = cards(panel).value(0);
+        QVERIFY(first);
+        QVERIFY(!button(first, "deleteCell")->isEnabled());
+
+        QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("Add Cell")), Qt::LeftButton);
+        QCOMPARE(cards(panel).size(), 2);
+        QCOMPARE(cards(panel).value(0), first);
+        QVERIFY(button(first, "deleteCell")->isEnabled());
+        // Typed text reaches the cell.
+        QTest::keyClicks(first->editor()->field(), QStringLiteral("a = 1"));
+        QCOMPARE(panel.viewModel().getCurrentCells(), (QStringList{"a = 1", ""}));
+
+        QTest::mouseClick(button(cards(panel).value(1), "deleteCell"), Qt::LeftButton);
+        QVERIFY(hl::test::waitUntil([&] { return cards(panel).size() == 1; }));
+        QCOMPARE(cards(panel).value(0), first);
+        QVERIFY(!button(first, "deleteCell")->isEnabled());
+        hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    void savesTheScriptOrClosesWhenThereIsNothingToSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<QString>("savedName");
+        QTest::newRow("named") << " Report " << QStringList{"print(1)", ""} << true << " Report ";
+        QTest::newRow("blank name") << "   " << QStringList{"x = 1"} << true << "Custom Script";
+        QTest::newRow("only blank cells") << "Report" << QStringList{"", " \n"} << false << "";
+    }
+
+    void savesTheScriptOrClosesWhenThereIsNothingToSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codes);
+        QFETCH(bool, saves);
+        QFETCH(QString, savedName);
+        auto container = providers();
+        CustomScriptEditPanel panel(*container, hl::EditedScript{QStringLiteral("Old"), codes});
+        QSignalSpy saved(&panel, &CustomScriptEditPanel::saveRequested);
+        QSignalSpy closed(&panel, &CustomScriptEditPanel::closeRequested);
+        panel.findChild<QLineEdit *>(QStringLiteral("scriptName"))->setText(name);
+        QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("Update")), Qt::LeftButton);
+        QCOMPARE(saved.size(), saves ? 1 : 0);
+        QCOMPARE(closed.size(), saves ? 0 : 1);
+        if (saves) {
+            QCOMPARE(saved[0][0].toString(), savedName);
+            QCOMPARE(saved[0][1].toStringList(), codes);
+        }
+        hl::test::waitFor(panel.viewModel().closeSession());
+    }
+};
+
+HL_REGISTER_TEST(CustomScriptEditPanelTest);
+
+#include "tst_custom_script_edit_panel.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace hl {
+class VirtualEnvironmentManager;
+}
+
+namespace hl::test {
+
+// A manager whose environment lives in a temporary folder made once for this test program, so
+// the classes that only need a working environment pay for one `python -m venv`.
+VirtualEnvironmentManager &sharedEnvironmentManager();
+
+// How long a test waits for an environment to be made on a loaded machine.
+constexpr int environmentWaitMs = 300000;
+
+} // namespace hl::test
