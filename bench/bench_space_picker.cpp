@@ -137,7 +137,7 @@ BENCHMARK(BM_OpenPicker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_SearchStep(benchmark::State &state)
 {
     World world;
-    hl::SpaceScreenDialog picker(&world.window);
+    hl::SpaceScreenDialog picker(world.providers, &world.window);
     picker.show();
     QApplication::processEvents();
     auto *search = picker.findChild<QLineEdit *>(QStringLiteral("spaceSearch"));
@@ -166,7 +166,7 @@ BENCHMARK(BM_SearchStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_RenameOneSpace(benchmark::State &state)
 {
     World world;
-    hl::SpaceScreenDialog picker(&world.window);
+    hl::SpaceScreenDialog picker(world.providers, &world.window);
     picker.show();
     QApplication::processEvents();
     picker.repaint();
