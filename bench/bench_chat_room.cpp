@@ -13,6 +13,7 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/test_providers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ std::unique_ptr<hl::test::AppSession> signedInReader()
 // The page, shown in a window of the main window's smallest size, past its loading indicator.
 std::unique_ptr<hl::test::PageHost> openPage(hl::CommandScreen *&screen)
 {
-    screen = new hl::CommandScreen(hl::container());
+    screen = new hl::CommandScreen(hl::test::providers());
     auto host = std::make_unique<hl::test::PageHost>(screen);
     if (!QTest::qWaitFor([screen] { return screen->showsLayout(); }, 20000))
         qWarning("The chat page stayed on its loading indicator");

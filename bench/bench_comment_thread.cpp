@@ -6,7 +6,6 @@
 #include "features/collab/views/note_comment_item.h"
 #include "features/collab/views/note_comment_section.h"
 #include "features/notes/view_models/note_comment_notifier.h"
-#include "ui/provider_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,7 +76,6 @@ struct World
         comments = providers.watch(hl::noteCommentStreamProvider(kNoteId), [] {});
         while (!providers.read(hl::noteCommentStreamProvider(kNoteId)).hasValue())
             QApplication::processEvents();
-        hl::setProviderScope(&window, providers);
         new QVBoxLayout(&window);
         window.resize(600, 900);
         window.show();
@@ -95,8 +93,8 @@ void BM_OpenThread(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto section =
-            std::make_unique<hl::NoteCommentSection>(authorId(0), kNoteId, authorId(1), &world.window);
+        auto section = std::make_unique<hl::NoteCommentSection>(world.providers, authorId(0), kNoteId,
+                                                                authorId(1), &world.window);
         world.window.layout()->addWidget(section.get());
         section->show();
         QApplication::processEvents();

@@ -8,7 +8,6 @@
 #include "features/collab/views/graph_view_screen.h"
 #include "features/collab/views/relation_graph_view.h"
 #include "features/notes/view_models/note_view_model.h"
-#include "ui/provider_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +90,6 @@ struct World
         while (!providers.read(hl::noteRelationsProvider(kUserId)).hasValue() ||
                !providers.read(hl::authStateProvider).hasValue())
             QApplication::processEvents();
-        hl::setProviderScope(&window, providers);
         window.resize(1400, 1000);
         window.show();
         QApplication::processEvents();
@@ -100,7 +98,7 @@ struct World
     std::unique_ptr<hl::GraphViewScreen> openScreen()
     {
         auto screen = std::make_unique<hl::GraphViewScreen>(
-            notes, QList<hl::CanvasModel>(), QList<QJsonObject>(),
+            providers, notes, QList<hl::CanvasModel>(), QList<QJsonObject>(),
             [](QString, QString) -> QCoro::Task<void> { co_return; }, &window);
         screen->resize(window.size());
         screen->show();

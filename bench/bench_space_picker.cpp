@@ -11,7 +11,6 @@
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "paint_wait.h"
-#include "ui/provider_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,7 +105,6 @@ struct World
         while (!providers.read(hl::spacesStreamProvider).hasValue() ||
                !providers.read(hl::authStateProvider).hasValue())
             QApplication::processEvents();
-        hl::setProviderScope(&window, providers);
         window.resize(1400, 1000);
         window.show();
         QApplication::processEvents();
@@ -125,7 +123,7 @@ void BM_OpenPicker(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto picker = std::make_unique<hl::SpaceScreenDialog>(&world.window);
+        auto picker = std::make_unique<hl::SpaceScreenDialog>(world.providers, &world.window);
         picker->show();
         QApplication::processEvents();
         picker->repaint();
@@ -139,7 +137,7 @@ BENCHMARK(BM_OpenPicker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_SearchStep(benchmark::State &state)
 {
     World world;
-    hl::SpaceScreenDialog picker(&world.window);
+    hl::SpaceScreenDialog picker(world.providers, &world.window);
     picker.show();
     QApplication::processEvents();
     auto *search = picker.findChild<QLineEdit *>(QStringLiteral("spaceSearch"));
@@ -168,7 +166,7 @@ BENCHMARK(BM_SearchStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_RenameOneSpace(benchmark::State &state)
 {
     World world;
-    hl::SpaceScreenDialog picker(&world.window);
+    hl::SpaceScreenDialog picker(world.providers, &world.window);
     picker.show();
     QApplication::processEvents();
     picker.repaint();

@@ -14,46 +14,48 @@
 #include "features/shell/views/extension_screen.h"
 #include "features/shell/views/main_navigation.h"
 
+#include <type_traits>
+
 namespace hl {
 
 namespace {
 
+// A page built with the app's providers, or with nothing when it needs none.
 template<typename Page>
-PageFactory page()
+PageFactory page(ProviderContainer &providers)
 {
-    return [](const RouteMatch &) {
-        return new Page;
+    return [&providers](const RouteMatch &) -> QWidget * {
+        if constexpr (std::is_constructible_v<Page, ProviderContainer &>)
+            return new Page(providers);
+        else
+            return new Page;
     };
 }
 
 } // namespace
 
-RouteTable makeAppRouteTable()
+RouteTable makeAppRouteTable(ProviderContainer &providers)
 {
     RouteTable table;
-    table.add(Route{.path = QStringLiteral("/login"), .page = page<LoginScreen>()});
-    table.add(Route{.path = QStringLiteral("/reset-password"), .page = page<ResetPasswordScreen>()});
-    table.add(Route{.path = QStringLiteral("/signup"), .page = page<SignUpScreen>()});
+    table.add(Route{.path = QStringLiteral("/login"), .page = page<LoginScreen>(providers)});
+    table.add(Route{.path = QStringLiteral("/reset-password"), .page = page<ResetPasswordScreen>(providers)});
+    table.add(Route{.path = QStringLiteral("/signup"), .page = page<SignUpScreen>(providers)});
     table.add(ShellRoute{
-        .frame = [] { return new MainNavigation; },
+        .frame = [&providers] { return new MainNavigation(providers); },
         .routes =
             {
-                Route{.path = QStringLiteral("/command"), .page = page<CommandScreen>()},
-                Route{.path = QStringLiteral("/automation"), .page = page<NewScenarioScreen>()},
-                Route{.path = QStringLiteral("/calendar"), .page = page<CalendarScreen>()},
-                Route{.path = QStringLiteral("/board"), .page = page<BoardingScreen>()},
+                Route{.path = QStringLiteral("/command"), .page = page<CommandScreen>(providers)},
+                Route{.path = QStringLiteral("/automation"), .page = page<NewScenarioScreen>(providers)},
+                Route{.path = QStringLiteral("/calendar"), .page = page<CalendarScreen>(providers)},
+                Route{.path = QStringLiteral("/board"), .page = page<BoardingScreen>(providers)},
                 // Declared so the location exists, but without a page: nothing navigates here, and
                 // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
                 Route{.path = QStringLiteral("/notes"),
-                      .page = page<NoteScreen>(),
+                      .page = page<NoteScreen>(providers),
                       .onExit = saveNoteBeforeLeaving},
-                Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>()},
-                Route{.path = QStringLiteral("/settings"),
-                      .page =
-                          [](const RouteMatch &) {
-                              return new SettingScreen(container());
-                          }},
+                Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>(providers)},
+                Route{.path = QStringLiteral("/settings"), .page = page<SettingScreen>(providers)},
             },
     });
     return table;

@@ -5,7 +5,6 @@
 #include "base/log/console.h"
 #include "features/messages/views/conversation_screen.h"
 #include "router/url_state_provider.h"
-#include "ui/provider_scope.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +41,7 @@ ConversationApp::ConversationApp(WindowController &controller, QJsonObject launc
             throw AppException(QStringLiteral("The backend client has not been set up."));
         return source->read(backendClientProvider);
     });
-    setProviderScope(this, m_providers);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(build());
@@ -58,6 +57,7 @@ QWidget *ConversationApp::build()
 {
     try {
         return new ConversationScreen(
+            m_providers,
             textArgument(m_launchArguments, QStringLiteral("userName"), QStringLiteral("Unknown")),
             textArgument(m_launchArguments, QStringLiteral("chatRoomId"), QString()),
             textArgument(m_launchArguments, QStringLiteral("currentUserId"), QString()),

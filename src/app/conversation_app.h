@@ -10,8 +10,8 @@ namespace hl {
 class WindowController;
 
 // The secondary window's application: the conversation page of its launch arguments, with a provider
-// scope of its own that its pages read from (providersOf). A launch argument of the wrong kind shows
-// the error instead of the page.
+// scope of its own that its pages are built with. A launch argument of the wrong kind shows the error
+// instead of the page.
 class ConversationApp : public QWidget
 {
     Q_OBJECT

@@ -36,9 +36,11 @@ int main(int argc, char **argv)
     }
 
     hl::applyLightTheme(app);
-    hl::useWebViewModule(hl::container());
+    // The app's providers, handed down to every window and page; they outlive start-up's windows.
+    hl::ProviderContainer providers;
+    hl::useWebViewModule(providers);
     const auto sessionAccess = conversationWindow ? hl::SessionAccess::ReadOnly : hl::SessionAccess::Owner;
-    hl::Startup startup(hl::StartupServices::forProcess(hl::container(), sessionAccess), hl::container());
+    hl::Startup startup(hl::StartupServices::forProcess(providers, sessionAccess), providers);
     QObject::connect(&instance, &hl::SingleInstance::argumentsReceived, &startup,
                      &hl::Startup::takeLaterStart);
     if (const std::optional<int> exitCode = QCoro::waitFor(startup.run(arguments)))

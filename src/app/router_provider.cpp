@@ -25,7 +25,7 @@ const Provider<std::shared_ptr<Router>> routerProvider{[](Ref &ref) {
         .pendingUrl = ref.watch(urlStateProvider),
     };
     auto router =
-        std::make_shared<Router>(makeAppRouteTable(), appInitialLocation,
+        std::make_shared<Router>(makeAppRouteTable(ref.container()), appInitialLocation,
                                  [inputs](const QString &path) { return redirectLocation(inputs, path); });
     // Pages navigate through the container's navigator, which follows the router current here.
     const std::shared_ptr<Navigator> navigator = ref.read(navigatorProvider);

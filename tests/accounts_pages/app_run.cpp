@@ -14,6 +14,7 @@
 #include "router/views/router_view.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/test_providers.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,11 +39,11 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
             return std::make_unique<hl::FileSecretStore>(secretFile);
         },
         .notifications = []() -> hl::NotificationService & {
-            return *hl::container().read(hl::notificationServiceProvider);
+            return *hl::test::providers().read(hl::notificationServiceProvider);
         },
         .updater = [this]() -> hl::AutoUpdaterService & { return m_updater; },
     };
-    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
+    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::test::providers());
     m_exitCode = hl::test::waitFor(m_startup->run(arguments));
     // What start-up finishes behind the window (session, notifications, updater) is done before the
     // test looks, as it would be a moment later in the running program.
@@ -53,7 +54,7 @@ AppRun::AppRun(const QString &secretFile, const QStringList &arguments)
 AppRun::~AppRun()
 {
     m_startup.reset();
-    delete &hl::container();
+    hl::test::resetProviders();
 }
 
 void AppRun::takeLaterStart(const QStringList &arguments)

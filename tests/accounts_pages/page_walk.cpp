@@ -2,8 +2,9 @@
 
 #include "app/router_provider.h"
 #include "base/state/provider_container.h"
+#include "support/test_providers.h"
 
 QString location()
 {
-    return hl::container().read(hl::routerProvider)->location();
+    return hl::test::providers().read(hl::routerProvider)->location();
 }

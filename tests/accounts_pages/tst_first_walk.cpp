@@ -19,6 +19,7 @@
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_http_server.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
@@ -159,24 +160,30 @@ private Q_SLOTS:
         QTest::addColumn<PageMaker>("page");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("korean"); // a Korean text the page shows, or none
-        QTest::addRow("sign-in") << PageMaker([] { return new hl::LoginScreen; }) << "walk_login.png"
+        QTest::addRow("sign-in") << PageMaker([] { return new hl::LoginScreen(hl::test::providers()); })
+                                 << "walk_login.png"
                                  << "계정이 없습니까?";
-        QTest::addRow("sign-up start") << PageMaker([] { return new hl::SignUpScreen; }) << "walk_sign_up.png"
-                                       << "이미 계정이 있습니까?";
-        QTest::addRow("user name") << PageMaker([] { return new hl::UserNameScreen; }) << "walk_user_name.png"
+        QTest::addRow("sign-up start")
+            << PageMaker([] { return new hl::SignUpScreen(hl::test::providers()); }) << "walk_sign_up.png"
+            << "이미 계정이 있습니까?";
+        QTest::addRow("user name") << PageMaker([] { return new hl::UserNameScreen(hl::test::providers()); })
+                                   << "walk_user_name.png"
                                    << "나중에 언제든지 변경할 수 있습니다.";
-        QTest::addRow("e-mail") << PageMaker([] { return new hl::EmailScreen(QStringLiteral("minji")); })
-                                << "walk_email.png" << QString();
+        QTest::addRow("e-mail") << PageMaker([] {
+            return new hl::EmailScreen(hl::test::providers(), QStringLiteral("minji"));
+        }) << "walk_email.png" << QString();
         QTest::addRow("e-mail, Korean name")
-            << PageMaker([] { return new hl::EmailScreen(QStringLiteral("김민지")); })
+            << PageMaker([] { return new hl::EmailScreen(hl::test::providers(), QStringLiteral("김민지")); })
             << "walk_email_korean.png" << QString();
         QTest::addRow("e-mail, long name without a break") << PageMaker([] {
-            return new hl::EmailScreen(QStringLiteral("minjikim_the_longest_username_2026"));
+            return new hl::EmailScreen(hl::test::providers(),
+                                       QStringLiteral("minjikim_the_longest_username_2026"));
         }) << "walk_email_long_name.png" << QString();
-        QTest::addRow("password") << PageMaker([] { return new hl::PasswordScreen; }) << "walk_password.png"
-                                  << QString();
+        QTest::addRow("password") << PageMaker([] { return new hl::PasswordScreen(hl::test::providers()); })
+                                  << "walk_password.png" << QString();
         QTest::addRow("new password")
-            << PageMaker([] { return new hl::ResetPasswordScreen; }) << "walk_reset_password.png"
+            << PageMaker([] { return new hl::ResetPasswordScreen(hl::test::providers()); })
+            << "walk_reset_password.png"
             << "비밀번호 재설정";
     }
 
@@ -207,7 +214,8 @@ private Q_SLOTS:
     void longNameWrapsInItsOwnColumn()
     {
         AppSession app;
-        auto *step = new hl::EmailScreen(QStringLiteral("minjikim_the_longest_username_2026"));
+        auto *step =
+            new hl::EmailScreen(hl::test::providers(), QStringLiteral("minjikim_the_longest_username_2026"));
         PageHost host(step);
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         auto *name = step->findChild<QLabel *>(QStringLiteral("userNameLine"));
@@ -231,7 +239,7 @@ private Q_SLOTS:
     void focusIsShown()
     {
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         QVERIFY(activate(host));
         QVERIFY(showsFocus(login->nextButton()));
@@ -266,7 +274,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         QVERIFY(activate(host));
 
@@ -307,7 +315,7 @@ private Q_SLOTS:
     void resetMailMessageGoesWhenTheAddressIsEdited()
     {
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         login->resetRow()->link()->click();
         QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
@@ -335,7 +343,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         login->emailField()->lineEdit()->setText(QStringLiteral("minji@example.com"));
         login->passwordField()->lineEdit()->setText(QStringLiteral("password123"));
@@ -353,7 +361,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         login->resetRow()->link()->click();
         QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
@@ -369,11 +377,11 @@ private Q_SLOTS:
     void signUpShowsItsWait()
     {
         AppSession app;
-        hl::container()
+        hl::test::providers()
             .notifier(hl::signUpForm)
             ->set({{QStringLiteral("name"), QStringLiteral("junho")},
                    {QStringLiteral("email"), QStringLiteral("junho@example.com")}});
-        auto *step = new hl::PasswordScreen;
+        auto *step = new hl::PasswordScreen(hl::test::providers());
         PageHost host(step);
         QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
         QTest::mouseClick(step->nextButton(), Qt::LeftButton);
@@ -406,14 +414,14 @@ private Q_SLOTS:
                                               signUp ? user : QByteArray("{}"));
         });
         std::unique_ptr<AppSession> app = AppSession::at(auth.url());
-        hl::container()
+        hl::test::providers()
             .notifier(hl::signUpForm)
             ->set({{QStringLiteral("name"), QStringLiteral("junho")},
                    {QStringLiteral("email"), QStringLiteral("junho@example.com")}});
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
-        hl::PageStack::push(login, new hl::SignUpScreen);
-        auto *step = new hl::PasswordScreen;
+        hl::PageStack::push(login, new hl::SignUpScreen(hl::test::providers()));
+        auto *step = new hl::PasswordScreen(hl::test::providers());
         hl::PageStack::push(login, step);
         QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
         QTest::mouseClick(step->nextButton(), Qt::LeftButton);
@@ -423,7 +431,8 @@ private Q_SLOTS:
                  hl::PasswordScreen::confirmationNotice(QStringLiteral("junho@example.com")));
         QCOMPARE(location(), QStringLiteral("/login"));
         QVERIFY(app->signedInUserId().isEmpty());
-        QCOMPARE(hl::container().read(hl::signUpProvider).value(), hl::SignUpOutcome::ConfirmationRequired);
+        QCOMPARE(hl::test::providers().read(hl::signUpProvider).value(),
+                 hl::SignUpOutcome::ConfirmationRequired);
         {
             const QString problem = hl::test::checkedScreenshot(
                 host, QStringLiteral("walk_confirm_address.png"), QStringLiteral("계정이 없습니까?"));

@@ -14,6 +14,7 @@
 #include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/sent_requests.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, emailMessage);
         QFETCH(QString, passwordMessage);
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         fill(*screen, address, secret);
         QVERIFY(screen->emailField()->error().isEmpty());
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         hl::test::createAccount(email, QStringLiteral("minji"));
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         hl::test::ConsoleCapture console;
         fill(*screen, email, QStringLiteral("wrong-password"));
@@ -150,7 +151,7 @@ private Q_SLOTS:
     {
         const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         hl::test::ConsoleCapture console;
         fill(*screen, email, password);
@@ -168,7 +169,7 @@ private Q_SLOTS:
     void signUpLinkOpensTheWizardWithoutMoving()
     {
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         QCOMPARE(location(), QStringLiteral("/login"));
 
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, message);
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         hl::ResetMailDialog *dialog = openResetDialog(*screen);
         QVERIFY(dialog);
@@ -219,7 +220,7 @@ private Q_SLOTS:
     void refusedResetRequestKeepsTheDialogOpen()
     {
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
         // "@" alone passes the page's own check and goes to the backend, which refuses it.
@@ -229,14 +230,14 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->emailField()->text(), QStringLiteral("@"));
-        QVERIFY(hl::container().read(hl::logInProvider).hasError());
+        QVERIFY(hl::test::providers().read(hl::logInProvider).hasError());
     }
 
     void resetRequestMailsTheLinkAndClosesTheDialog()
     {
         hl::test::createAccount(email, QStringLiteral("minji"));
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
         dialog->emailField()->lineEdit()->setText(email);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         const QString unmailed = QStringLiteral("junho@example.com");
         hl::test::createAccount(unmailed, QStringLiteral("junho"));
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         QPointer<hl::ResetMailDialog> dialog = openResetDialog(*screen);
         const SentRequests sent;
@@ -267,7 +268,7 @@ private Q_SLOTS:
     void screenshotShowsTheKoreanTexts()
     {
         AppSession app;
-        auto *screen = new LoginScreen;
+        auto *screen = new LoginScreen(hl::test::providers());
         PageHost host(screen);
         submit(*screen, QStringLiteral("button"));
         const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("login_screen.png"),

@@ -21,6 +21,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/sent_requests.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 
@@ -44,7 +45,7 @@ const QString resetEmail = QStringLiteral("minji@example.com");
 
 void setPendingLink(const std::optional<QString> &link)
 {
-    hl::container().notifier(hl::urlStateProvider)->set(link);
+    hl::test::providers().notifier(hl::urlStateProvider)->set(link);
 }
 
 void fill(ResetPasswordScreen &screen, const QString &password, const QString &confirmation)
@@ -72,7 +73,7 @@ bool signsIn(const QString &password)
 void requestResetMail(const QString &secretFile)
 {
     AppSession app(secretFile);
-    auto *login = new hl::LoginScreen;
+    auto *login = new hl::LoginScreen(hl::test::providers());
     PageHost host(login);
     login->resetRow()->link()->click();
     QPointer<hl::ResetMailDialog> dialog = login->findChild<hl::ResetMailDialog *>();
@@ -87,7 +88,7 @@ void requestResetMail(const QString &secretFile)
 ResetPasswordScreen *resetPageAfterTheExchange(const AppRun &app)
 {
     const auto settled = [&app] {
-        hl::ProviderContainer &providers = hl::container();
+        hl::ProviderContainer &providers = hl::test::providers();
         const hl::AsyncValue<std::optional<hl::backend::User>> user = providers.read(hl::authStateProvider);
         return user.hasValue() && user.value().has_value() &&
                providers.read(hl::urlStateProvider) == hl::Startup::resetPasswordLink &&
@@ -135,7 +136,7 @@ private Q_SLOTS:
         hl::test::createAccount(resetEmail, QStringLiteral("minji"), QStringLiteral("old-password"));
         AppSession app;
         app.signIn(resetEmail, QStringLiteral("old-password"));
-        auto *screen = new ResetPasswordScreen;
+        auto *screen = new ResetPasswordScreen(hl::test::providers());
         PageHost host(screen);
         const SentRequests sent;
         fill(*screen, password, confirmation);
@@ -154,7 +155,7 @@ private Q_SLOTS:
     void updateWithoutSessionFails()
     {
         AppSession app;
-        auto *screen = new ResetPasswordScreen;
+        auto *screen = new ResetPasswordScreen(hl::test::providers());
         PageHost host(screen);
         fill(*screen, QStringLiteral("new-password"), QStringLiteral("new-password"));
         QTest::keyClick(screen->confirmationField()->lineEdit(), Qt::Key_Return);
@@ -168,11 +169,11 @@ private Q_SLOTS:
         AppSession app;
         setPendingLink(QStringLiteral("app://com.orvendel/reset-password"));
         const SentRequests sent;
-        auto *screen = new ResetPasswordScreen;
+        auto *screen = new ResetPasswordScreen(hl::test::providers());
         PageHost host(screen);
         QVERIFY(host.messageBarText().isEmpty());
         // Asked for later, a reset mail is the first thing the backend hears of; and nobody is signed in.
-        hl::test::waitFor(hl::container().notifier(hl::logInProvider)->resetPassword(resetEmail));
+        hl::test::waitFor(hl::test::providers().notifier(hl::logInProvider)->resetPassword(resetEmail));
         QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token")), 0);
         QVERIFY(host.messageBarText().isEmpty());
         QVERIFY(app.signedInUserId().isEmpty());
@@ -182,7 +183,7 @@ private Q_SLOTS:
     {
         AppSession app;
         setPendingLink(QStringLiteral("app://com.orvendel/reset-password?code=no-such-code"));
-        auto *screen = new ResetPasswordScreen;
+        auto *screen = new ResetPasswordScreen(hl::test::providers());
         PageHost host(screen);
         QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("Error: ")));
         QVERIFY(app.signedInUserId().isEmpty());
@@ -218,7 +219,7 @@ private Q_SLOTS:
         // again.
         QCOMPARE(sent.count(QStringLiteral("POST"), QStringLiteral("/auth/v1/token?grant_type=pkce")), 1);
         QTRY_COMPARE(app.location(), QStringLiteral("/command"));
-        QCOMPARE(hl::container().read(hl::urlStateProvider), std::nullopt);
+        QCOMPARE(hl::test::providers().read(hl::urlStateProvider), std::nullopt);
 
         QVERIFY(signsIn(QStringLiteral("new-password")));
         QVERIFY(!signsIn(QStringLiteral("old-password")));

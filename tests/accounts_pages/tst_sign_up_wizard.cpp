@@ -17,6 +17,7 @@
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/light_theme.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QFETCH(bool, taken);
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
-        auto *start = new hl::SignUpScreen;
+        auto *start = new hl::SignUpScreen(hl::test::providers());
         PageHost host(start);
         start->emailButton()->click();
         auto *step = topPage<hl::UserNameScreen>(start);
@@ -117,7 +118,7 @@ private Q_SLOTS:
             QVERIFY(step->nameField()->error().isEmpty());
         } else {
             QVERIFY(topPage<hl::EmailScreen>(start));
-            QCOMPARE(hl::container().read(hl::signUpForm), Answers({{QStringLiteral("name"), name}}));
+            QCOMPARE(hl::test::providers().read(hl::signUpForm), Answers({{QStringLiteral("name"), name}}));
             // Back: the step below shows what was typed there.
             topPage<hl::EmailScreen>(start)->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
             QCOMPARE(topPage<QWidget>(start), step);
@@ -128,8 +129,10 @@ private Q_SLOTS:
     void emailStepChecksWhileTyping()
     {
         AppSession app;
-        hl::container().notifier(hl::signUpForm)->set({{QStringLiteral("name"), QStringLiteral("minji")}});
-        auto *step = new hl::EmailScreen(QStringLiteral("minji"));
+        hl::test::providers()
+            .notifier(hl::signUpForm)
+            ->set({{QStringLiteral("name"), QStringLiteral("minji")}});
+        auto *step = new hl::EmailScreen(hl::test::providers(), QStringLiteral("minji"));
         PageHost host(step);
         QCOMPARE(step->findChild<QLabel *>(QStringLiteral("userNameLine"))->text(),
                  QStringLiteral("     minji?"));
@@ -146,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!step->nextButton()->isDisabledLook());
         QTest::mouseClick(step->nextButton(), Qt::LeftButton);
         QVERIFY(topPage<hl::PasswordScreen>(step));
-        QCOMPARE(hl::container().read(hl::signUpForm),
+        QCOMPARE(hl::test::providers().read(hl::signUpForm),
                  Answers({{QStringLiteral("name"), QStringLiteral("minji")},
                           {QStringLiteral("email"), QStringLiteral("minji@mail.kr")}}));
     }
@@ -154,7 +157,7 @@ private Q_SLOTS:
     void passwordStepFollowsTheLengthRule()
     {
         AppSession app;
-        auto *step = new hl::PasswordScreen;
+        auto *step = new hl::PasswordScreen(hl::test::providers());
         PageHost host(step);
         QCOMPARE(step->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("1234567"));
@@ -188,8 +191,8 @@ private Q_SLOTS:
         QFETCH(Answers, answers);
         QFETCH(QString, message);
         AppSession app;
-        hl::container().notifier(hl::signUpForm)->set(answers);
-        auto *step = new hl::PasswordScreen;
+        hl::test::providers().notifier(hl::signUpForm)->set(answers);
+        auto *step = new hl::PasswordScreen(hl::test::providers());
         PageHost host(step);
         QTest::keyClicks(step->passwordField()->lineEdit(), QStringLiteral("password123"));
         QTest::mouseClick(step->nextButton(), Qt::LeftButton);
@@ -207,7 +210,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
-        auto *login = new hl::LoginScreen;
+        auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         hl::test::ConsoleCapture console;
         login->signUpRow()->link()->click();
@@ -241,9 +244,9 @@ private Q_SLOTS:
         QVERIFY(passwordStep->nextButton()->isDisabledLook());
 
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/command"), signUpTimeoutMs);
-        QTRY_VERIFY(!hl::container().read(hl::signUpProvider).isLoading());
-        QVERIFY(!hl::container().read(hl::signUpProvider).hasError());
-        QCOMPARE(hl::container().read(hl::signUpProvider).value(), hl::SignUpOutcome::SignedIn);
+        QTRY_VERIFY(!hl::test::providers().read(hl::signUpProvider).isLoading());
+        QVERIFY(!hl::test::providers().read(hl::signUpProvider).hasError());
+        QCOMPARE(hl::test::providers().read(hl::signUpProvider).value(), hl::SignUpOutcome::SignedIn);
         // The profile goes with the sign-up, for the database to store with the account.
         QCOMPARE(metadataName(QStringLiteral("junho@example.com")), QStringLiteral("junho"));
         QCOMPARE(app.signedInUserId(), LocalBackend::instance().sqlValue(
@@ -257,7 +260,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
-        auto *start = new hl::SignUpScreen;
+        auto *start = new hl::SignUpScreen(hl::test::providers());
         PageHost host(start);
         hl::PasswordScreen *step =
             walkToPassword(start, start, QStringLiteral("junho"), QStringLiteral("minji@example.com"));
@@ -268,7 +271,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!step->isSubmitting(), signUpTimeoutMs);
         QCOMPARE(step->errorText(), QStringLiteral("이미 등록된 이메일입니다."));
         QCOMPARE(step->passwordField()->text(), QStringLiteral("password123"));
-        QVERIFY(hl::container().read(hl::signUpProvider).hasError());
+        QVERIFY(hl::test::providers().read(hl::signUpProvider).hasError());
         // The message stays while the password is edited, until the next submission.
         QTest::keyClick(step->passwordField()->lineEdit(), Qt::Key_4);
         QCOMPARE(step->errorText(), QStringLiteral("이미 등록된 이메일입니다."));

@@ -9,6 +9,7 @@
 #include "support/backend/stopped_backend.h"
 #include "support/screenshot.h"
 #include "support/sent_requests.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/activity_spinner.h"
 #include "ui/light_theme.h"
@@ -73,7 +74,7 @@ QString column(const QString &userId, const QString &name)
 // The signed-in user's dialog over a page, once it shows the profile.
 UserProfileScreen *openDialog(PageHost &host)
 {
-    UserProfileScreen *dialog = UserProfileScreen::showFor(&host);
+    UserProfileScreen *dialog = UserProfileScreen::showFor(hl::test::providers(), &host);
     if (!QTest::qWaitForWindowExposed(dialog))
         return nullptr;
     if (!hl::test::waitUntil([dialog] { return dialog->shownState() == QLatin1String("profile"); }, 10000))
@@ -107,7 +108,7 @@ private Q_SLOTS:
         hl::test::createAccount(email, QStringLiteral("minji"));
         AppSession app;
         PageHost host(new QWidget);
-        QPointer<UserProfileScreen> dialog = UserProfileScreen::showFor(&host);
+        QPointer<UserProfileScreen> dialog = UserProfileScreen::showFor(hl::test::providers(), &host);
         QCOMPARE(dialog->shownState(), QStringLiteral("loading"));
         app.signIn(email);
         QTRY_COMPARE(dialog->shownState(), QStringLiteral("profile"));

@@ -344,10 +344,10 @@ private Q_SLOTS:
 
     void unsetAddressFailsEveryRequest()
     {
-        ChatService::setConfiguredBaseUrl(QUrl());
+        hl::ProviderContainer providers;
+        providers.overrideWith(hl::webChatBaseUrlProvider, [](hl::Ref &) { return QUrl(); });
         hl::test::ConsoleCapture console;
-        const StreamResult result = ask(ChatService(ChatService::configuredBaseUrl()));
-        ChatService::resetConfiguredBaseUrl();
+        const StreamResult result = ask(ChatService(providers.read(hl::webChatBaseUrlProvider)));
         QVERIFY(result.failure);
         QVERIFY2(result.failure->contains(u"HL_WEB_CHAT_BASE_URL"), qPrintable(*result.failure));
         QCOMPARE(console.lines().size(), 1);

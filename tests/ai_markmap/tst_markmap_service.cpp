@@ -7,6 +7,7 @@
 #include "page_data.h"
 #include "support/async_wait.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -284,7 +285,7 @@ private Q_SLOTS:
     }
 
 private:
-    static MarkmapService &service() { return *hl::container().read(hl::markmapServiceProvider); }
+    static MarkmapService &service() { return *hl::test::providers().read(hl::markmapServiceProvider); }
 
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<hl::test::FakeOpenAIServer> m_server;

@@ -7,6 +7,7 @@
 #include "support/async_wait.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ private Q_SLOTS:
                            "onerror=\"window.hacked = 2\">"
                            "\n- `코드` \u2028 끝")));
 
-        MarkmapService &service = *hl::container().read(hl::markmapServiceProvider);
+        MarkmapService &service = *hl::test::providers().read(hl::markmapServiceProvider);
         service.setWebViewFactory(std::make_unique<hl::MarkmapWindowFactory>());
         hl::MarkmapSettings settings;
         settings.statusCheckDelay = 100ms;

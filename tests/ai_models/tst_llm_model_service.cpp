@@ -16,6 +16,7 @@
 #include "support/backend/local_backend.h"
 #include "support/console_capture.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QProcess>
@@ -136,7 +137,10 @@ private Q_SLOTS:
         // The model id is looked up first, so the factory names the model unknown.
         QCOMPARE(failureOf([&] { LLMModelService::createChatModel(QStringLiteral("k"), name); }),
                  u"Unknown or unsupported model: " + name);
-        QCOMPARE(failureOf([&] { hl::test::waitFor(LLMModelService::getApiKey(name, UserProfileModel())); }),
+        QCOMPARE(failureOf([&] {
+                     hl::test::waitFor(
+                         LLMModelService::getApiKey(hl::test::providers(), name, UserProfileModel()));
+                 }),
                  u"Unsupported model selected: " + name);
     }
 
@@ -204,9 +208,11 @@ private Q_SLOTS:
         profile.grokApiKey.reset();
         edit(profile);
         QString found;
-        QCOMPARE(
-            failureOf([&] { found = hl::test::waitFor(LLMModelService::getApiKey(displayName, profile)); }),
-            error);
+        QCOMPARE(failureOf([&] {
+                     found = hl::test::waitFor(
+                         LLMModelService::getApiKey(hl::test::providers(), displayName, profile));
+                 }),
+                 error);
         QCOMPARE(found, key);
     }
 
@@ -297,7 +303,7 @@ private Q_SLOTS:
         backend.createUser(QStringLiteral("alice@example.com"));
         m_client = std::make_unique<hl::backend::SupabaseClient>(backend.url(), backend.anonKey(),
                                                                  std::make_unique<hl::MemorySecretStore>());
-        hl::useBackendClient(hl::container(), *m_client);
+        hl::useBackendClient(hl::test::providers(), *m_client);
         hl::test::waitFor(m_client->auth().initialize());
         hl::test::waitFor(m_client->auth().signInWithPassword(QStringLiteral("alice@example.com"),
                                                               QStringLiteral("password123")));
@@ -305,8 +311,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // A fresh process container for the next test, without this client.
-        delete &hl::container();
+        // A fresh container for the next test, without this client.
+        hl::test::resetProviders();
         QTest::qWait(20);
         m_client.reset();
     }
@@ -316,14 +322,14 @@ private Q_SLOTS:
         const QByteArray secret = "sk-or-shared-123";
         QCOMPARE(runKeys({"set", "openrouter"}, secret + '\n'), 0);
         hl::test::ConsoleCapture console;
-        QCOMPARE(hl::test::waitFor(LLMModelService::getApiKey(QStringLiteral("OpenAI-oss-120B"),
-                                                              UserProfileModel::empty())),
+        QCOMPARE(hl::test::waitFor(LLMModelService::getApiKey(
+                     hl::test::providers(), QStringLiteral("OpenAI-oss-120B"), UserProfileModel::empty())),
                  QString::fromUtf8(secret));
 
         // Changed on the backend: the next lookup sees the new key, nothing was kept.
         QCOMPARE(runKeys({"set", "openrouter"}, "sk-or-rotated\n"), 0);
-        QCOMPARE(hl::test::waitFor(LLMModelService::getApiKey(QStringLiteral("OpenAI-oss-120B"),
-                                                              UserProfileModel::empty())),
+        QCOMPARE(hl::test::waitFor(LLMModelService::getApiKey(
+                     hl::test::providers(), QStringLiteral("OpenAI-oss-120B"), UserProfileModel::empty())),
                  QStringLiteral("sk-or-rotated"));
         QCOMPARE(console.lines(), QStringList({"🔥API가져오기", "🔥API가져오기"}));
     }
@@ -335,8 +341,8 @@ private Q_SLOTS:
         profile.hasOpenrouterKey = true;
         hl::test::ConsoleCapture console;
         QCOMPARE(failureOf([&] {
-                     hl::test::waitFor(
-                         LLMModelService::getApiKey(QStringLiteral("OpenAI-oss-120B"), profile));
+                     hl::test::waitFor(LLMModelService::getApiKey(
+                         hl::test::providers(), QStringLiteral("OpenAI-oss-120B"), profile));
                  }),
                  QStringLiteral("OpenRouter API Key is missing"));
         const QStringList lines = console.lines();
@@ -349,10 +355,11 @@ private Q_SLOTS:
 
     void noBackendClientMeansMissingKey()
     {
-        delete &hl::container();
+        hl::test::resetProviders();
         hl::test::ConsoleCapture console;
         QCOMPARE(failureOf([&] {
-                     hl::test::waitFor(LLMModelService::getApiKey(QStringLiteral("OpenAI-oss-120B"),
+                     hl::test::waitFor(LLMModelService::getApiKey(hl::test::providers(),
+                                                                  QStringLiteral("OpenAI-oss-120B"),
                                                                   UserProfileModel::empty()));
                  }),
                  QStringLiteral("OpenRouter API Key is missing"));

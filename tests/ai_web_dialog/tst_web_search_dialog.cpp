@@ -1,5 +1,6 @@
 #include "features/ai/views/web_search_dialog.h"
 #include "features/ai/views/web_search_result_card.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_duckduckgo_server.h"
 #include "support/web_fakes/fake_web_site.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
 
     void blankQueryDoesNothing()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         search(dialog, QStringLiteral("bread"));
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
@@ -89,7 +90,7 @@ private Q_SLOTS:
 
     void ticksComeBackInTickingOrder()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         search(dialog, QStringLiteral("bread"));
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
@@ -117,7 +118,7 @@ private Q_SLOTS:
 
     void previewOpensTogglesAndCloses()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         search(dialog, QStringLiteral("bread"));
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
     void failedPreviewMarksTheHitUntilTheNextSearch()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         search(dialog, QStringLiteral("bread"));
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
@@ -174,7 +175,7 @@ private Q_SLOTS:
 
     void failedSearchShowsARedBar()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         m_engine->setStatus(500);
         search(dialog, QStringLiteral("bread"));
@@ -190,7 +191,7 @@ private Q_SLOTS:
 
     void onlyWebAddressesAreOpened()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         search(dialog, QStringLiteral("bread"));
         QTRY_COMPARE(cardsOf(dialog).size(), 4);
@@ -200,7 +201,7 @@ private Q_SLOTS:
 
     void closeButtonRejects()
     {
-        WebSearchDialog dialog;
+        WebSearchDialog dialog(hl::test::providers());
         dialog.show();
         QSignalSpy rejected(&dialog, &QDialog::rejected);
         dialog.findChild<QToolButton *>(QStringLiteral("dialogClose"))->click();

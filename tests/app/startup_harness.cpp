@@ -8,6 +8,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/shell/recording_desktop_notifier.h"
+#include "support/test_providers.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ StartupHarness::~StartupHarness()
 {
     // The windows watch the container; they go before it. The next use makes a fresh one.
     m_startup.reset();
-    delete &hl::container();
+    hl::test::resetProviders();
 }
 
 void StartupHarness::writeEnv(const QString &text)
@@ -85,13 +86,13 @@ std::optional<int> StartupHarness::start(const QStringList &arguments)
         .notifications = [this]() -> hl::NotificationService & { return m_notifications; },
         .updater = [this]() -> hl::AutoUpdaterService & { return *m_updater; },
     };
-    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::container());
+    m_startup = std::make_unique<hl::Startup>(std::move(services), hl::test::providers());
     return hl::test::waitFor(m_startup->run(arguments));
 }
 
 hl::ProviderContainer &StartupHarness::providers()
 {
-    return hl::container();
+    return hl::test::providers();
 }
 
 QString StartupHarness::location() const

@@ -3,6 +3,7 @@
 #include "features/notes/note_save_callback.h"
 #include "router/router.h"
 #include "support/console_capture.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -56,7 +57,7 @@ private Q_SLOTS:
             hl::globalNoteSaveCallback = [&made, fail = save == Save::Fails] {
                 return saveAfterATurn(fail, &made);
             };
-        hl::Router router(hl::makeAppRouteTable(), QStringLiteral("/notes"));
+        hl::Router router(hl::makeAppRouteTable(hl::test::providers()), QStringLiteral("/notes"));
         QSignalSpy moved(&router, &hl::Router::locationChanged);
         hl::test::ConsoleCapture capture;
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         hl::globalNoteSaveCallback = [&made] {
             return saveAfterATurn(false, &made);
         };
-        hl::Router router(hl::makeAppRouteTable(), QStringLiteral("/calendar"));
+        hl::Router router(hl::makeAppRouteTable(hl::test::providers()), QStringLiteral("/calendar"));
         router.go(QStringLiteral("/notes"));
         router.go(QStringLiteral("/command"));
         QTRY_COMPARE(router.location(), QStringLiteral("/command"));

@@ -2,6 +2,7 @@
 #include "app/route_redirect.h"
 #include "router/router.h"
 #include "support/console_capture.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -18,7 +19,7 @@ std::unique_ptr<hl::Router> routerFor(bool signedIn, const QString &pendingUrl)
         .pendingUrl = pendingUrl.isNull() ? std::nullopt : std::optional(pendingUrl),
     };
     return std::make_unique<hl::Router>(
-        hl::makeAppRouteTable(), QStringLiteral("/command"),
+        hl::makeAppRouteTable(hl::test::providers()), QStringLiteral("/command"),
         [inputs](const QString &path) { return hl::redirectLocation(inputs, path); });
 }
 

@@ -29,6 +29,7 @@
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/drag_handle.h"
 #include "ui/markdown_view.h"
@@ -684,7 +685,7 @@ private:
 
     CommandScreen &open()
     {
-        auto *screen = new CommandScreen(hl::container());
+        auto *screen = new CommandScreen(hl::test::providers());
         m_host = std::make_unique<hl::test::PageHost>(screen);
         if (!hl::test::waitUntil([screen] { return screen->showsLayout(); }, 10000))
             qWarning("The chat page stayed on its loading indicator");

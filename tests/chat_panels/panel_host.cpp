@@ -1,7 +1,6 @@
 #include "panel_host.h"
 
 #include "support/notes/notes_user.h"
-#include "ui/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -14,7 +13,7 @@ PanelHost::PanelHost(NotesUser *user)
     , m_window(std::make_unique<QWidget>())
 {
     m_window->resize(1000, 700);
-    setProviderScope(m_window.get(), *m_providers);
+
     auto *row = new QHBoxLayout(m_window.get());
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);

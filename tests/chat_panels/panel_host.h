@@ -10,8 +10,8 @@ namespace hl::test {
 
 class NotesUser;
 
-// A window whose widgets read their providers from one user's container (or, without a user, from a
-// container of its own), shown at a size the panels and dialogs are laid out for.
+// A window for panels and dialogs built with one user's container (or, without a user, with a container
+// of its own), shown at a size they are laid out for.
 class PanelHost
 {
 public:

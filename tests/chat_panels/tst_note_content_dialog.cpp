@@ -29,7 +29,7 @@ const QString uuid = QStringLiteral("3f2b8c1e-9a4d-4c6b-8e21-0b7d5a9c4e10");
 
 NoteContentDialog *openViewer(PanelHost &host, const QString &fileId, const QString &fileName)
 {
-    auto *dialog = new NoteContentDialog(fileId, fileName, &host.window());
+    auto *dialog = new NoteContentDialog(host.providers(), fileId, fileName, &host.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -98,7 +98,7 @@ private Q_SLOTS:
         second.likesCount = 0;
         int closes = 0;
         auto *panel = new NoteReferencesPanel(
-            {first, second}, [&closes] { ++closes; }, &host.window());
+            host.providers(), {first, second}, [&closes] { ++closes; }, &host.window());
         host.showPanel(panel);
 
         QCOMPARE(panel->width(), NoteReferencesPanel::panelWidth);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void emptyListLeavesTheHeaderOnly()
     {
         PanelHost host;
-        auto *panel = new NoteReferencesPanel({}, {}, &host.window());
+        auto *panel = new NoteReferencesPanel(host.providers(), {}, {}, &host.window());
         host.showPanel(panel);
         QVERIFY(cardTitles(*panel).isEmpty());
         QVERIFY(panel->findChild<QLabel *>(QStringLiteral("panelTitle"))->isVisible());
@@ -146,7 +146,7 @@ private Q_SLOTS:
             hl::test::linesDocument({QStringLiteral("여행 계획"), QStringLiteral("첫째 날: 미술관")});
         hl::test::waitFor(user.repository().updateNote(note, user.id()));
 
-        auto *panel = new NoteReferencesPanel({reference}, {}, &host.window());
+        auto *panel = new NoteReferencesPanel(host.providers(), {reference}, {}, &host.window());
         host.showPanel(panel);
         NotePreviewDialog *preview = openPreviewOf(*panel, 0);
         QVERIFY(preview);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         const NoteReference reference = NoteReference::fromNoteModel(note);
         hl::test::waitFor(user.repository().deleteNote(*note.id, user.id()));
 
-        auto *panel = new NoteReferencesPanel({reference}, {}, &host.window());
+        auto *panel = new NoteReferencesPanel(host.providers(), {reference}, {}, &host.window());
         host.showPanel(panel);
         NotePreviewDialog *preview = openPreviewOf(*panel, 0);
         QSignalSpy loaded(preview, &NotePreviewDialog::loadFinished);

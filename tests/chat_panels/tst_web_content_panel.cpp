@@ -72,7 +72,7 @@ private Q_SLOTS:
         PanelHost host;
         int toggles = 0;
         auto *panel = new WebContentPanel(
-            false, [&toggles] { ++toggles; }, &host.window());
+            host.providers(), false, [&toggles] { ++toggles; }, &host.window());
         host.showPanel(panel);
         auto *search = panel->findChild<QPushButton *>(QStringLiteral("webSourceSearchButton"));
         auto *hint = panel->findChild<QWidget *>(QStringLiteral("webContentEmptyHint"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
         const QString b = site.url(QStringLiteral("/b")).toString();
         const QString missing = site.url(QStringLiteral("/missing")).toString();
         PanelHost host;
-        auto *panel = new WebContentPanel(false, {}, &host.window());
+        auto *panel = new WebContentPanel(host.providers(), false, {}, &host.window());
         panel->setFixedWidth(320); // what the page gives it in a window 1600 wide
         host.showPanel(panel);
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         PanelHost host;
         auto *store = host.providers().notifier(hl::webContentProvider);
-        auto *panel = new WebContentPanel(false, {}, &host.window());
+        auto *panel = new WebContentPanel(host.providers(), false, {}, &host.window());
         host.showPanel(panel);
         QTRY_VERIFY(panel->contentVisible());
         // Pages already in the store are not fetched again, so the list fills without the network.
@@ -180,7 +180,7 @@ private Q_SLOTS:
         PanelHost host;
         auto *store = host.providers().notifier(hl::webContentProvider);
         store->addWebContent({QStringLiteral("https://a.example/"), QStringLiteral("A"), {}, {}});
-        auto *panel = new WebContentPanel(false, {}, &host.window());
+        auto *panel = new WebContentPanel(host.providers(), false, {}, &host.window());
         host.showPanel(panel);
         // A new panel lists nothing of what the store already holds.
         QVERIFY(panel->webResults().isEmpty());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         hl::test::UrlRecorder desktop;
         auto *store = host.providers().notifier(hl::webContentProvider);
         store->addWebContent({url, QStringLiteral("Page"), {}, {}});
-        auto *panel = new WebContentPanel(false, {}, &host.window());
+        auto *panel = new WebContentPanel(host.providers(), false, {}, &host.window());
         host.showPanel(panel);
         QTRY_VERIFY(panel->contentVisible());
         addAndWait(*panel, {{QStringLiteral("Page"), url, {}}});

@@ -13,6 +13,7 @@
 #include "support/backend/refused_privilege.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
 
@@ -108,13 +109,14 @@ private Q_SLOTS:
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_web = std::make_unique<hl::test::FakeWebChatServer>();
-        hl::ChatService::setConfiguredBaseUrl(m_web->baseUrl());
         // The shared model's key comes through the app's own backend client.
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session = std::make_unique<hl::test::AppSession>();
+        hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
+                                           [url = m_web->baseUrl()](hl::Ref &) { return url; });
         m_session->signIn(QStringLiteral("asker@example.com"));
         m_userId = m_session->signedInUserId();
-        m_page = CommandViewModel::create(hl::container());
+        m_page = CommandViewModel::create(hl::test::providers());
         m_bars.clear();
         m_restored.clear();
         connect(m_page.get(), &CommandViewModel::messageBar, this,
@@ -130,7 +132,7 @@ private Q_SLOTS:
         m_page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_session.reset();
-        hl::ChatService::resetConfiguredBaseUrl();
+
         hl::llm::LlmEndpoints::resetBaseUrls();
         m_web.reset();
     }
@@ -247,7 +249,7 @@ private Q_SLOTS:
 
         LocalBackend::instance().sql(
             QStringLiteral("update private.user_secrets set grok_api_key = 'xai' where id = $1"), {m_userId});
-        hl::test::waitFor(hl::container().notifier(hl::usersProvider(m_userId))->refreshProfile());
+        hl::test::waitFor(hl::test::providers().notifier(hl::usersProvider(m_userId))->refreshProfile());
         hl::test::waitFor(m_page->selectModel(QStringLiteral("Grok-3")));
         QCOMPARE(m_page->selectedModel(), QStringLiteral("Grok-3"));
         QCOMPARE(memoryTexts(*m_page), QStringList({"q1", "a1", "q2", "a2"}));
@@ -344,7 +346,7 @@ private Q_SLOTS:
     void aSpaceAnswerPutsTheHitsInThePrompt()
     {
         const QString space = createSpace(QStringLiteral("Garden"));
-        hl::test::waitFor(hl::container()
+        hl::test::waitFor(hl::test::providers()
                               .read(hl::spaceVectorStoreServiceProvider)
                               ->processSpaceDocument(QStringLiteral("Roses need water every morning."),
                                                      QStringLiteral("file_1"), QStringLiteral("care.pdf"),

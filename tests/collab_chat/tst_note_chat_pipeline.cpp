@@ -10,6 +10,7 @@
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
 
@@ -70,8 +71,9 @@ private Q_SLOTS:
         m_web = std::make_unique<hl::test::FakeWebChatServer>();
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
-        hl::ChatService::setConfiguredBaseUrl(m_web->baseUrl());
         m_session = std::make_unique<hl::test::AppSession>();
+        hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
+                                           [url = m_web->baseUrl()](hl::Ref &) { return url; });
         m_userId = hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session->signIn(QStringLiteral("asker@example.com"));
     }
@@ -80,7 +82,7 @@ private Q_SLOTS:
     {
         m_panel.reset();
         m_session.reset();
-        hl::ChatService::resetConfiguredBaseUrl();
+
         hl::llm::LlmEndpoints::resetBaseUrls();
         hl::test::clearBackendKeys();
         m_web.reset();
@@ -354,7 +356,7 @@ private Q_SLOTS:
 private:
     void start(const std::optional<QString> &noteId, const std::optional<QString> &pdfId)
     {
-        m_panel = std::make_shared<NoteChatViewModel>(hl::container(), noteId, pdfId);
+        m_panel = std::make_shared<NoteChatViewModel>(hl::test::providers(), noteId, pdfId);
         hl::test::waitFor(m_panel->start(), 20000);
         QVERIFY(m_panel->hasChatModel());
     }
@@ -374,7 +376,7 @@ private:
 
     QString storePdf(const QString &fileName, const QString &text)
     {
-        const auto repository = hl::container().read(hl::pdfVectorRepositoryProvider);
+        const auto repository = hl::test::providers().read(hl::pdfVectorRepositoryProvider);
         return hl::test::waitFor(repository->storePdfInVectorStore(
                                      text, fileName, fileName, {},
                                      QStringLiteral("https://storage.example/") + fileName, m_userId),

@@ -10,7 +10,6 @@
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "features/collab/views/source_pill.h"
 #include "features/collab/views/url_sources_dialog.h"
-#include "ui/markdown_view.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -19,8 +18,10 @@
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
+#include "ui/markdown_view.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -359,11 +360,11 @@ private Q_SLOTS:
         const QString userId =
             hl::test::createAccount(QStringLiteral("rooms@example.com"), QStringLiteral("rooms"));
         session.signIn(QStringLiteral("rooms@example.com"));
-        hl::LlmChatRoomViewModel *rooms = hl::container().notifier(hl::llmChatRoomProvider);
+        hl::LlmChatRoomViewModel *rooms = hl::test::providers().notifier(hl::llmChatRoomProvider);
         hl::test::waitFor(rooms->loadChatRooms(userId));
 
         QStringList picked;
-        auto dialog = std::make_unique<hl::ChatRoomListDialog>(hl::container(),
+        auto dialog = std::make_unique<hl::ChatRoomListDialog>(hl::test::providers(),
                                                                [&](const QString &id) { picked.append(id); });
         dialog->show();
         QCOMPARE(labelTexts(*dialog, QStringLiteral("roomsEmpty")), QStringList{"No chat rooms found."});
@@ -405,13 +406,14 @@ private Q_SLOTS:
         hl::test::FakeOpenAIServer model(QStringLiteral("/api/v1"));
         hl::test::FakeWebChatServer web;
         hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
-        hl::ChatService::setConfiguredBaseUrl(web.baseUrl());
         {
             hl::test::AppSession session;
+            hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
+                                               [url = web.baseUrl()](hl::Ref &) { return url; });
             hl::test::createAccount(QStringLiteral("panel@example.com"), QStringLiteral("panel"));
             session.signIn(QStringLiteral("panel@example.com"));
 
-            auto *panel = new hl::NoteChatPanel(std::nullopt, std::nullopt);
+            auto *panel = new hl::NoteChatPanel(hl::test::providers(), std::nullopt, std::nullopt);
             hl::test::PageHost host(panel);
             host.show();
             QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
@@ -447,7 +449,6 @@ private Q_SLOTS:
             QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
             QCOMPARE(host.messageBarText(), QStringLiteral("새로운 채팅이 시작되었습니다."));
         }
-        hl::ChatService::resetConfiguredBaseUrl();
         hl::llm::LlmEndpoints::resetBaseUrls();
         hl::test::clearBackendKeys();
     }

@@ -17,7 +17,6 @@
 #include "support/notes/notes_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
-#include "ui/provider_scope.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -97,8 +96,7 @@ private Q_SLOTS:
         providers.overrideWith(hl::noteRelationsProvider(signedInId),
                                [](hl::Ref &) { return failingLinks(); });
         QWidget host;
-        hl::setProviderScope(&host, providers);
-        GraphViewScreen screen({}, {}, {}, {}, &host);
+        GraphViewScreen screen(providers, {}, {}, {}, {}, &host);
         QTRY_COMPARE(screen.errorText(), QStringLiteral("Error: links unavailable"));
     }
 };
@@ -129,10 +127,9 @@ private Q_SLOTS:
 
         m_host = std::make_unique<QWidget>();
         m_host->resize(1000, 700);
-        hl::setProviderScope(m_host.get(), m_user->providers());
         m_taps.clear();
         m_screen = new GraphViewScreen(
-            {m_first, m_second, m_ideas}, {m_canvas}, {m_pdf},
+            m_user->providers(), {m_first, m_second, m_ideas}, {m_canvas}, {m_pdf},
             [this](QString id, QString kind) -> QCoro::Task<void> {
                 m_taps.append({id, kind});
                 co_return;

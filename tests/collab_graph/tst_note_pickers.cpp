@@ -8,7 +8,6 @@
 #include "support/notes/notes_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
-#include "ui/provider_scope.h"
 #include "ui/row_view.h"
 
 #include <QAbstractItemModelTester>
@@ -68,7 +67,6 @@ private Q_SLOTS:
         m_bob = std::make_unique<NotesUser>(QStringLiteral("bob"));
         m_host = std::make_unique<QWidget>();
         m_host->resize(1100, 800);
-        hl::setProviderScope(m_host.get(), m_alice->providers());
     }
 
     void cleanup()
@@ -99,7 +97,7 @@ private Q_SLOTS:
         QStringList chosen;
         int closes = 0;
         SearchNoteWidget *overlay = nullptr;
-        overlay = new SearchNoteWidget(m_alice->id(),
+        overlay = new SearchNoteWidget(m_alice->providers(), m_alice->id(),
                                        {.onSearchChanged =
                                             [&](const QString &text) {
                                                 searches.append(text);

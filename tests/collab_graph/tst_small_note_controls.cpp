@@ -13,7 +13,6 @@
 #include "support/notes/notes_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
-#include "ui/provider_scope.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -86,7 +85,6 @@ private Q_SLOTS:
         m_bob = std::make_unique<NotesUser>(QStringLiteral("bob"));
         m_host = std::make_unique<QWidget>();
         m_host->resize(1200, 800);
-        hl::setProviderScope(m_host.get(), m_alice->providers());
     }
 
     void cleanup()
@@ -103,7 +101,8 @@ private Q_SLOTS:
             hl::test::insertNoteWithText(*m_bob, QStringLiteral("공유 노트"), QStringLiteral("x"), true);
         int taps = 0;
         auto *tile = new NoteStatItem(
-            QStringLiteral("7"), QStringLiteral("LIKES"), QIcon(), [&] { ++taps; }, note.id, m_host.get());
+            m_alice->providers(), QStringLiteral("7"), QStringLiteral("LIKES"), QIcon(), [&] { ++taps; },
+            note.id, m_host.get());
         QTRY_COMPARE(tile->shownValue(), QStringLiteral("7"));
         QVERIFY(!tile->showsLiked());
 
@@ -130,13 +129,13 @@ private Q_SLOTS:
             relation.creatorId = m_alice->id();
             hl::test::waitFor(m_alice->repository().createNoteRelation(relation));
         }
-        auto *tile = new NoteStatItem(QStringLiteral("0"), QStringLiteral("QUOTED"), QIcon(), {}, target.id,
-                                      m_host.get());
+        auto *tile = new NoteStatItem(m_alice->providers(), QStringLiteral("0"), QStringLiteral("QUOTED"),
+                                      QIcon(), {}, target.id, m_host.get());
         QCOMPARE(tile->shownValue(), QStringLiteral("..."));
         QTRY_COMPARE(tile->shownValue(), QStringLiteral("2"));
 
-        auto *plain = new NoteStatItem(QStringLiteral("12"), QStringLiteral("VIEWS"), QIcon(), {}, target.id,
-                                       m_host.get());
+        auto *plain = new NoteStatItem(m_alice->providers(), QStringLiteral("12"), QStringLiteral("VIEWS"),
+                                       QIcon(), {}, target.id, m_host.get());
         QCOMPARE(plain->shownValue(), QStringLiteral("12"));
     }
 
@@ -160,7 +159,8 @@ private Q_SLOTS:
         const NoteModel note =
             hl::test::insertNoteWithText(*m_bob, QStringLiteral("공유 노트"), QStringLiteral("x"), true);
         const hl::test::RefusedPrivilege refused(QStringLiteral("select"), table);
-        auto *tile = new NoteStatItem(QStringLiteral("7"), kind, QIcon(), {}, note.id, m_host.get());
+        auto *tile = new NoteStatItem(m_alice->providers(), QStringLiteral("7"), kind, QIcon(), {}, note.id,
+                                      m_host.get());
         QTRY_VERIFY(
             tile->toolTip().startsWith(QStringLiteral("데이터를 불러오는 중 오류가 발생했습니다:\n")));
         QCOMPARE(tile->shownValue(), value);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         OpenedPages opened;
         int manages = 0;
         auto *dialog = new DonationDialog(
-            author.id(), [&] { ++manages; }, m_host.get());
+            m_alice->providers(), author.id(), [&] { ++manages; }, m_host.get());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<DonationDialog> alive(dialog);
         dialog->show();
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         int manages = 0;
         auto *dialog = new DonationDialog(
-            m_alice->id(), [&] { ++manages; }, m_host.get());
+            m_alice->providers(), m_alice->id(), [&] { ++manages; }, m_host.get());
         QPointer<DonationDialog> alive(dialog);
         dialog->show();
         QTRY_VERIFY_WITH_TIMEOUT(controlShowsLabel(*dialog, QStringLiteral("alice")), 10000);
@@ -253,7 +253,8 @@ private Q_SLOTS:
         QFETCH(bool, byEscape);
         m_host->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
-        QCoro::Task<void> opening = DonationDialogExtension::showDonationDialog(m_host.get(), m_bob->id());
+        QCoro::Task<void> opening =
+            DonationDialogExtension::showDonationDialog(m_alice->providers(), m_host.get(), m_bob->id());
         QPointer<DonationDialog> dialog = m_host->findChild<DonationDialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(controlShowsLabel(*dialog, QStringLiteral("bob")), 10000);

@@ -77,8 +77,8 @@ private Q_SLOTS:
         const hl::Subscription mentions = alice.watch(hl::mentionStreamProvider(fixture.alice().id()), [] {});
 
         auto *layout = new QVBoxLayout(&fixture.bobWindow());
-        auto *section =
-            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        auto *section = new NoteCommentSection(fixture.bob().providers(), fixture.alice().id(), noteId,
+                                               fixture.bob().id(), &fixture.bobWindow());
         layout->addWidget(section);
         fixture.bobWindow().show();
         QTRY_COMPARE(shown(*section), QStringList{QStringLiteral("alice|의견 주세요|0")});
@@ -124,8 +124,8 @@ private Q_SLOTS:
         const QString other = fixture.comment(fixture.bob(), noteId, QStringLiteral("따로"));
 
         auto *layout = new QVBoxLayout(&fixture.aliceWindow());
-        auto *section = new NoteCommentSection(fixture.alice().id(), noteId, fixture.alice().id(),
-                                               &fixture.aliceWindow());
+        auto *section = new NoteCommentSection(fixture.alice().providers(), fixture.alice().id(), noteId,
+                                               fixture.alice().id(), &fixture.aliceWindow());
         layout->addWidget(section);
         fixture.aliceWindow().show();
         QTRY_COMPARE(shown(*section).size(), 4);
@@ -158,8 +158,8 @@ private Q_SLOTS:
             {QStringLiteral("의견 %1").arg(count)});
 
         auto *layout = new QVBoxLayout(&fixture.bobWindow());
-        auto *section =
-            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        auto *section = new NoteCommentSection(fixture.bob().providers(), fixture.alice().id(), noteId,
+                                               fixture.bob().id(), &fixture.bobWindow());
         layout->addWidget(section);
         fixture.bobWindow().resize(480, 360);
         fixture.bobWindow().show();
@@ -189,8 +189,8 @@ private Q_SLOTS:
         const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
         const QString mine = fixture.comment(fixture.bob(), noteId, QStringLiteral("지울 댓글"));
         auto *layout = new QVBoxLayout(&fixture.bobWindow());
-        auto *section =
-            new NoteCommentSection(fixture.alice().id(), noteId, fixture.bob().id(), &fixture.bobWindow());
+        auto *section = new NoteCommentSection(fixture.bob().providers(), fixture.alice().id(), noteId,
+                                               fixture.bob().id(), &fixture.bobWindow());
         layout->addWidget(section);
         fixture.bobWindow().show();
         QTRY_VERIFY(itemOf(*section, mine));

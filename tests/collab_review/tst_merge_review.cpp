@@ -154,7 +154,8 @@ private Q_SLOTS:
             QStringLiteral("select created_at::text from public.notes where id = $1"), {proposal.noteId});
 
         fixture.aliceWindow().show();
-        auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        auto *list = new MergeRequestListScreen(fixture.alice().providers(), proposal.noteId, false,
+                                                &fixture.aliceWindow());
         list->show();
         const QAbstractItemModel &requests = *list->requestList()->model();
         QTRY_COMPARE(requests.rowCount(), 1);
@@ -215,7 +216,8 @@ private Q_SLOTS:
             documentOf(R"([{"insert":"Link: "},{"insert":{"noteLink":"회의록"}},{"insert":" 추가\n"},
                           {"insert":"See \n"}])"));
         fixture.aliceWindow().show();
-        auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        auto *list = new MergeRequestListScreen(fixture.alice().providers(), proposal.noteId, false,
+                                                &fixture.aliceWindow());
         list->show();
         MergeScreen *screen = openFirstRequest(*list);
         QVERIFY(screen);
@@ -243,7 +245,8 @@ private Q_SLOTS:
             propose(fixture, {QStringLiteral("오늘은 맑음")}, {QStringLiteral("오늘은 흐림")});
         const QString before = LocalBackend::instance().sqlValue(noteContent, {proposal.noteId});
         fixture.aliceWindow().show();
-        auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        auto *list = new MergeRequestListScreen(fixture.alice().providers(), proposal.noteId, false,
+                                                &fixture.aliceWindow());
         QAbstractItemModelTester tester(list->requestList()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         list->show();
@@ -290,7 +293,8 @@ private Q_SLOTS:
             propose(fixture, {QStringLiteral("오늘은 맑음")}, {QStringLiteral("오늘은 흐림")});
         const QString before = LocalBackend::instance().sqlValue(noteContent, {proposal.noteId});
         fixture.aliceWindow().show();
-        auto *list = new MergeRequestListScreen(proposal.noteId, false, &fixture.aliceWindow());
+        auto *list = new MergeRequestListScreen(fixture.alice().providers(), proposal.noteId, false,
+                                                &fixture.aliceWindow());
         list->show();
         MergeScreen *screen = openFirstRequest(*list);
         QVERIFY(screen);
@@ -313,8 +317,8 @@ private Q_SLOTS:
         const Proposal proposal =
             propose(fixture, {QStringLiteral("오늘은 맑음")}, {QStringLiteral("오늘은 흐림")});
         fixture.bobWindow().show();
-        auto *screen =
-            new SimpleMergeScreen(proposal.requestId, QStringLiteral("open"), &fixture.bobWindow());
+        auto *screen = new SimpleMergeScreen(fixture.bob().providers(), proposal.requestId,
+                                             QStringLiteral("open"), &fixture.bobWindow());
         screen->show();
         QTRY_VERIFY(screen->panes() && screen->panes()->diffPane() && screen->panes()->previousPane());
         const QString problem = hl::test::checkedScreenshot(
@@ -349,8 +353,8 @@ private Q_SLOTS:
             QStringLiteral("update public.note_forks set creator_id = $1 where id = $2"),
             {fixture.alice().id(), proposal.snapshotId});
         fixture.bobWindow().show();
-        auto *screen =
-            new SimpleMergeScreen(proposal.requestId, QStringLiteral("open"), &fixture.bobWindow());
+        auto *screen = new SimpleMergeScreen(fixture.bob().providers(), proposal.requestId,
+                                             QStringLiteral("open"), &fixture.bobWindow());
         screen->show();
         QTest::mouseClick(screen->deleteButton(), Qt::LeftButton);
         hl::test::answerDeleteConfirmation(*screen, true);

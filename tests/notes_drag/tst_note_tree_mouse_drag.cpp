@@ -12,6 +12,7 @@
 #include "support/backend/local_backend.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         if (!QTest::qWaitForWindowExposed(m_host.get()))
             qWarning("The notes page was never exposed.");

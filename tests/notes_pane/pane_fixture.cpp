@@ -28,7 +28,8 @@ NoteModel PaneFixture::stored(NotesUser &user, const QString &noteId)
 
 NoteEditorPane *PaneFixture::openPane(QWidget &window, const NoteModel &note)
 {
-    auto *pane = new NoteEditorPane(note, nullptr, &window);
+    NotesUser &user = &window == &aliceWindow() ? alice() : bob();
+    auto *pane = new NoteEditorPane(user.providers(), note, nullptr, &window);
     window.layout()->addWidget(pane);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -23,7 +23,7 @@ public:
     QString aliceNote(const QStringList &lines, bool shared);
     // The stored note as `user` reads it.
     NoteModel stored(NotesUser &user, const QString &noteId);
-    // The pane on `note`, filling `window`, shown.
+    // The pane on `note`, filling `window` (alice's or bob's) and built with its user's providers, shown.
     NoteEditorPane *openPane(QWidget &window, const NoteModel &note);
 };
 

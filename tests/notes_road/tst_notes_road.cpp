@@ -27,6 +27,7 @@
 #include "support/backend/refused_privilege.h"
 #include "support/item_rows.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
 #include "ui/message_bar.h"
@@ -511,9 +512,10 @@ private Q_SLOTS:
         const QString noteId =
             seedNote(QStringLiteral("설계 메모"), QStringLiteral("[{\"insert\":\"설계 메모\\n\"}]"));
         QTemporaryDir profile;
-        hl::container().overrideWith(hl::drawingViewFactoryProvider, [path = profile.path()](hl::Ref &) {
-            return std::shared_ptr<hl::DrawingViewFactory>(std::make_shared<RoadDrawings>(path));
-        });
+        hl::test::providers().overrideWith(
+            hl::drawingViewFactoryProvider, [path = profile.path()](hl::Ref &) {
+                return std::shared_ptr<hl::DrawingViewFactory>(std::make_shared<RoadDrawings>(path));
+            });
         NoteScreen &screen = openNotes();
 
         clickTreeRow(screen, QStringLiteral("서비스 구조도"));
@@ -542,7 +544,8 @@ private Q_SLOTS:
 private:
     NoteScreen &openNotes()
     {
-        m_router = std::make_shared<hl::Router>(hl::makeAppRouteTable(), QStringLiteral("/notes"));
+        m_router = std::make_shared<hl::Router>(hl::makeAppRouteTable(hl::test::providers()),
+                                                QStringLiteral("/notes"));
         auto *view = new hl::RouterView(m_router);
         m_host = std::make_unique<PageHost>(view);
         m_host->resize(1280, 800);
@@ -551,7 +554,7 @@ private:
         if (!screen)
             qFatal("\"/notes\" does not show the notes page.");
         const bool loaded = hl::test::waitUntil([] {
-            const auto state = hl::container().read(hl::noteWorkspaceProvider);
+            const auto state = hl::test::providers().read(hl::noteWorkspaceProvider);
             return state.hasValue() && !state.isLoading();
         });
         if (!loaded)

@@ -19,6 +19,7 @@
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QTRY_VERIFY(tree.isExpanded(workRow));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(model.index(1, 0)).center());
         QTRY_VERIFY(tree.isExpanded(model.index(1, 0)));
-        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().expandedFolders.contains(work));
+        QVERIFY(hl::test::providers().read(hl::noteWorkspaceProvider).value().expandedFolders.contains(work));
 
         // A tap on a note opens it in the main area.
         const QModelIndex idea = hl::test::itemNamed(model, QStringLiteral("아이디어 메모"));
@@ -295,14 +296,14 @@ private Q_SLOTS:
         QTRY_COMPARE(screen.searchPanel()->_myNotes().size(), 1);
         // A tap inside the panel keeps it open.
         QTest::mouseClick(screen.searchPanel(), Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().isSearching);
+        QVERIFY(hl::test::providers().read(hl::noteWorkspaceProvider).value().isSearching);
         QTest::qWait(NoteScreen::searchSlideMs + 50);
         const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_search.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // A tap on the bare page closes it.
         QTest::mouseClick(&screen, Qt::LeftButton, {}, QPoint(screen.width() - 5, screen.height() - 5));
-        QVERIFY(!hl::container().read(hl::noteWorkspaceProvider).value().isSearching);
+        QVERIFY(!hl::test::providers().read(hl::noteWorkspaceProvider).value().isSearching);
         QTRY_VERIFY(!screen.searchPanel()->isVisible());
         // Reopened, it shows the last search.
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
@@ -412,7 +413,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

@@ -9,6 +9,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/notes/notes_page.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QPointer>
@@ -118,7 +119,8 @@ FakeDrawing *shownDrawing(const NoteScreen &screen)
 
 int canvasIndex(const QString &title)
 {
-    const QList<CanvasModel> canvases = hl::container().read(hl::noteWorkspaceProvider).value().canvases;
+    const QList<CanvasModel> canvases =
+        hl::test::providers().read(hl::noteWorkspaceProvider).value().canvases;
     for (int i = 0; i < canvases.size(); ++i)
         if (canvases[i].title == title)
             return i;
@@ -159,7 +161,7 @@ private:
 
 hl::NoteWorkspaceViewModel &workspace()
 {
-    return *hl::container().notifier(hl::noteWorkspaceProvider);
+    return *hl::test::providers().notifier(hl::noteWorkspaceProvider);
 }
 
 } // namespace
@@ -177,7 +179,7 @@ private Q_SLOTS:
         m_userId = hl::test::createAccount(QStringLiteral("alice@example.com"), QStringLiteral("alice"));
         m_session->signIn(QStringLiteral("alice@example.com"));
         m_log = std::make_shared<QStringList>();
-        hl::container().overrideWith(hl::drawingViewFactoryProvider, [log = m_log](hl::Ref &) {
+        hl::test::providers().overrideWith(hl::drawingViewFactoryProvider, [log = m_log](hl::Ref &) {
             return std::shared_ptr<hl::DrawingViewFactory>(std::make_shared<FakeDrawingFactory>(log));
         });
     }
@@ -325,7 +327,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

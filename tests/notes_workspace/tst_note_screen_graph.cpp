@@ -12,6 +12,7 @@
 #include "support/backend/refused_privilege.h"
 #include "support/notes/notes_page.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QStringList expected{own, shared};
         expected.sort();
         QTRY_COMPARE_WITH_TIMEOUT(sortedVertexIds(*graph), expected, graphTimeoutMs);
-        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().noteIndexOf(shared) < 0);
+        QVERIFY(hl::test::providers().read(hl::noteWorkspaceProvider).value().noteIndexOf(shared) < 0);
 
         // Read and clicked with no layout frame between them: the vertex is where the click lands.
         hl::RelationGraphView *view = graph->graphView();
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(inView(), graphTimeoutMs);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *view->viewportPositionOf(shared));
         QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + shared, graphTimeoutMs);
-        QVERIFY(hl::container().read(hl::noteWorkspaceProvider).value().noteIndexOf(shared) >= 0);
+        QVERIFY(hl::test::providers().read(hl::noteWorkspaceProvider).value().noteIndexOf(shared) >= 0);
     }
 
     void graphAreaSaysWhyItDrawsNothing_data()
@@ -172,7 +173,7 @@ private Q_SLOTS:
     void graphAreaLoadsFirst()
     {
         NoteScreen &screen = openPage();
-        auto *area = new NoteGraphArea(hl::container(), {}, {}, {}, &screen);
+        auto *area = new NoteGraphArea(hl::test::providers(), {}, {}, {}, &screen);
         QCOMPARE(area->shown(), NoteGraphArea::Shown::loading);
         QVERIFY(area->findChild<hl::CustomLoadingIndicator *>()->isVisibleTo(area));
         QTRY_COMPARE_WITH_TIMEOUT(area->shown(), NoteGraphArea::Shown::empty, graphTimeoutMs);
@@ -182,7 +183,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

@@ -18,6 +18,7 @@
 #include "support/notes/notes_page.h"
 #include "support/pdf/sample_pdf.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         screen->sidebar()->setPdfPicker(
             [path = m_pdfPath](QWidget *) { return std::optional<QString>(path); });
         m_host = hl::test::showNotesPage(screen);

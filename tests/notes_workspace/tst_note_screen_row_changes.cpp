@@ -19,6 +19,7 @@
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/notes/notes_user.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -286,7 +287,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen;
+        auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

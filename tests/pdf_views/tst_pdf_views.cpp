@@ -20,7 +20,6 @@
 #include "support/pdf/sample_pdf.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
-#include "ui/provider_scope.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +101,6 @@ private Q_SLOTS:
         m_user = std::make_unique<SignedInUser>(QStringLiteral("alice@example.com"));
         m_host = std::make_unique<QWidget>();
         m_host->resize(900, 700);
-        hl::setProviderScope(m_host.get(), m_user->providers());
     }
 
     void cleanup()
@@ -123,8 +121,8 @@ private Q_SLOTS:
     {
         bool completed = false;
         auto *dialog = new hl::PdfProcessingProgressDialog(
-            QStringLiteral("u1"), QStringLiteral("분기 보고서.pdf"), [&] { completed = true; }, {},
-            m_host.get());
+            m_user->providers(), QStringLiteral("u1"), QStringLiteral("분기 보고서.pdf"),
+            [&] { completed = true; }, {}, m_host.get());
         dialog->show();
         hl::PdfViewModel *upload =
             m_user->providers().notifier(hl::pdfViewModelProvider(QStringLiteral("u1")));
@@ -145,7 +143,7 @@ private Q_SLOTS:
         const auto repository = m_user->providers().read(hl::pdfVectorRepositoryProvider);
         const QList<QJsonObject> rows = hl::test::waitFor(repository->getUserPdfs(m_user->userId()));
         QCOMPARE(rows.size(), 1);
-        auto *viewer = new hl::PdfViewerWidget(rows.first(), m_host.get());
+        auto *viewer = new hl::PdfViewerWidget(m_user->providers(), rows.first(), m_host.get());
         viewer->resize(m_host->size());
         m_host->show();
         viewer->show();
@@ -209,7 +207,7 @@ private Q_SLOTS:
     void zoomWaitsForTheDocument()
     {
         const QJsonObject row = storedRow(QStringLiteral("pdf_zoom"), QStringLiteral("zoom.pdf"));
-        auto *viewer = new hl::PdfViewerWidget(row, m_host.get());
+        auto *viewer = new hl::PdfViewerWidget(m_user->providers(), row, m_host.get());
         viewer->zoomIn();
         QCOMPARE(viewer->pageView()->zoomFactor(), 1.0);
         QSignalSpy ready(viewer, &hl::PdfViewerWidget::ready);
@@ -229,8 +227,8 @@ private Q_SLOTS:
         const QJsonObject first = storedRow(QStringLiteral("pdf_a"), QStringLiteral("같은 이름.pdf"));
         QJsonObject second = first;
         second.insert(QStringLiteral("id"), QStringLiteral("pdf_b"));
-        auto *one = new hl::PdfViewerWidget(first, m_host.get());
-        auto *two = new hl::PdfViewerWidget(second, m_host.get());
+        auto *one = new hl::PdfViewerWidget(m_user->providers(), first, m_host.get());
+        auto *two = new hl::PdfViewerWidget(m_user->providers(), second, m_host.get());
         QTRY_VERIFY(m_user->providers().read(hl::pdfViewerProvider(QStringLiteral("pdf_a"))).localPath);
         QTRY_VERIFY(m_user->providers().read(hl::pdfViewerProvider(QStringLiteral("pdf_b"))).localPath);
         const QString onePath =
@@ -261,7 +259,7 @@ private Q_SLOTS:
         QJsonObject row{{QStringLiteral("id"), QStringLiteral("pdf_r")},
                         {QStringLiteral("file_name"), QStringLiteral("later.pdf")},
                         {QStringLiteral("storage_url"), QString(url + QStringLiteral("-missing"))}};
-        auto *viewer = new hl::PdfViewerWidget(row, m_host.get());
+        auto *viewer = new hl::PdfViewerWidget(m_user->providers(), row, m_host.get());
         viewer->resize(600, 400);
         m_host->show();
         QTRY_VERIFY(m_user->providers().read(hl::pdfViewerProvider(QStringLiteral("pdf_r"))).errorText);
@@ -287,7 +285,7 @@ private Q_SLOTS:
         delete viewer;
 
         QJsonObject noUrl{{QStringLiteral("id"), QStringLiteral("pdf_n")}};
-        auto *unnamed = new hl::PdfViewerWidget(noUrl, m_host.get());
+        auto *unnamed = new hl::PdfViewerWidget(m_user->providers(), noUrl, m_host.get());
         QTRY_VERIFY(m_user->providers().read(hl::pdfViewerProvider(QStringLiteral("pdf_n"))).errorText);
         QCOMPARE(*m_user->providers().read(hl::pdfViewerProvider(QStringLiteral("pdf_n"))).errorText,
                  QStringLiteral("Exception: PDF Storage URL not found"));
@@ -336,7 +334,8 @@ private Q_SLOTS:
         int completions = 0;
         int errors = 0;
         auto *dialog = new hl::PdfProcessingProgressDialog(
-            id, QStringLiteral("회의 자료.pdf"), [&] { ++completions; }, [&] { ++errors; }, m_host.get());
+            m_user->providers(), id, QStringLiteral("회의 자료.pdf"), [&] { ++completions; },
+            [&] { ++errors; }, m_host.get());
         dialog->show();
         PdfProcessingState state;
         state.status = PdfProcessingStatus(status);
@@ -401,8 +400,8 @@ private Q_SLOTS:
                                          [id](hl::Ref &) { return std::make_unique<ScriptedUpload>(id); });
         auto *upload =
             static_cast<ScriptedUpload *>(m_user->providers().notifier(hl::pdfViewModelProvider(id)));
-        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(
-            new hl::PdfProcessingProgressDialog(id, QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
+        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(new hl::PdfProcessingProgressDialog(
+            m_user->providers(), id, QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
         dialog->show();
         PdfProcessingState state;
         state.status = PdfProcessingStatus(status);
@@ -418,8 +417,9 @@ private Q_SLOTS:
     // The window's close button leaves the dialog up; the page that opened it closes it from code.
     void onlyItsOpenerClosesTheDialog()
     {
-        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(new hl::PdfProcessingProgressDialog(
-            QStringLiteral("closing"), QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
+        const std::unique_ptr<hl::PdfProcessingProgressDialog> dialog(
+            new hl::PdfProcessingProgressDialog(m_user->providers(), QStringLiteral("closing"),
+                                                QStringLiteral("보고서.pdf"), {}, {}, m_host.get()));
         dialog->show();
         // What the window manager sends when the window's close button is pressed.
         QCloseEvent fromWindow;
@@ -437,8 +437,8 @@ private Q_SLOTS:
         int errors = 0;
         bool completed = false;
         auto *dialog = new hl::PdfProcessingProgressDialog(
-            QStringLiteral("u2"), QStringLiteral("재시도.pdf"), [&] { completed = true; }, [&] { ++errors; },
-            m_host.get());
+            m_user->providers(), QStringLiteral("u2"), QStringLiteral("재시도.pdf"),
+            [&] { completed = true; }, [&] { ++errors; }, m_host.get());
         dialog->show();
         hl::PdfViewModel *upload =
             m_user->providers().notifier(hl::pdfViewModelProvider(QStringLiteral("u2")));

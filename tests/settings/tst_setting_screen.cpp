@@ -15,6 +15,7 @@
 #include "support/backend/local_backend.h"
 #include "support/google/fake_google.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/light_theme.h"
@@ -85,7 +86,7 @@ public:
     LinkedGoogle() : google(clientId, clientSecret)
     {
         hl::test::setBackendKey(QStringLiteral("google-client-secret"), clientSecret);
-        hl::container().overrideWith(hl::googleCalendarServiceProvider, [this](hl::Ref &) {
+        hl::test::providers().overrideWith(hl::googleCalendarServiceProvider, [this](hl::Ref &) {
             return std::make_shared<hl::GoogleCalendarService>(
                 m_session->client().functions(), std::make_shared<hl::MemorySecretStore>(),
                 google.endpoints(), clientId,
@@ -110,7 +111,7 @@ struct SignedInPage
     SignedInPage() : userId(hl::test::createAccount(email, QStringLiteral("minji")))
     {
         app.signIn(email);
-        host = std::make_unique<PageHost>(page = new SettingScreen(hl::container()));
+        host = std::make_unique<PageHost>(page = new SettingScreen(hl::test::providers()));
         QTRY_VERIFY(page->profileCard() && page->profileCard()->isVisible());
     }
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
         confirm->accept();
         QTRY_COMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from auth.users")),
                      QStringLiteral("0"));
-        QTRY_VERIFY(!hl::currentUser(hl::container()));
+        QTRY_VERIFY(!hl::currentUser(hl::test::providers()));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/sent_requests.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/light_theme.h"
@@ -34,12 +35,12 @@ const QString email = QStringLiteral("minji@example.com");
 
 QString location()
 {
-    return hl::container().read(hl::routerProvider)->location();
+    return hl::test::providers().read(hl::routerProvider)->location();
 }
 
 MainNavigation *newFrame()
 {
-    auto *frame = new MainNavigation;
+    auto *frame = new MainNavigation(hl::test::providers());
     auto *page = new QLabel(QStringLiteral("페이지"));
     page->setAlignment(Qt::AlignCenter);
     frame->setPage(page);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(entry->text(), symbol);
         QCOMPARE(entry->icon().isNull(), !symbol.isEmpty());
         // Start elsewhere, so that arriving is seen.
-        hl::container()
+        hl::test::providers()
             .read(hl::routerProvider)
             ->go(target == QLatin1String("/board") ? QStringLiteral("/notes") : QStringLiteral("/board"));
         entry->click();

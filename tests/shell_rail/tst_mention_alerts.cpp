@@ -9,6 +9,7 @@
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
 #include "support/shell/recording_desktop_notifier.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QSet>
@@ -112,12 +113,12 @@ private Q_SLOTS:
         insertMentions(junho, minji, 3);
         auto notifier = std::make_shared<hl::test::RecordingDesktopNotifier>();
         AppSession app;
-        hl::container().read(hl::notificationServiceProvider)->setNotifier(notifier);
+        hl::test::providers().read(hl::notificationServiceProvider)->setNotifier(notifier);
         app.signIn(QStringLiteral("minji@example.com"));
-        auto *frame = new hl::MainNavigation;
+        auto *frame = new hl::MainNavigation(hl::test::providers());
         PageHost host(frame);
         QTRY_VERIFY(frame->rail()->isVisible());
-        QTRY_COMPARE(hl::container()
+        QTRY_COMPARE(hl::test::providers()
                          .read(hl::mentionStreamProvider(minji))
                          .valueOrNull()
                          .value_or(QList<MentionModel>())

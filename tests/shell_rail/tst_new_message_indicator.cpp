@@ -4,6 +4,7 @@
 #include "features/messages/view_models/new_message_indicator.h"
 #include "support/app_session/app_session.h"
 #include "support/backend/local_backend.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -79,8 +80,8 @@ private Q_SLOTS:
         AppSession app;
         app.signIn(QStringLiteral("minji@example.com"));
         const auto &indicator = hl::hasNewMessageStreamProvider(minji);
-        hl::Subscription watch = hl::container().watch(indicator, [] {});
-        QTRY_COMPARE(hl::container().read(indicator).valueOrNull(), std::optional<bool>(false));
+        hl::Subscription watch = hl::test::providers().watch(indicator, [] {});
+        QTRY_COMPARE(hl::test::providers().read(indicator).valueOrNull(), std::optional<bool>(false));
 
         const QString room = LocalBackend::instance().sqlValue(
             QStringLiteral(
@@ -88,13 +89,13 @@ private Q_SLOTS:
                 "(array[$1, $2]::uuid[], '2026-12-14T10:00:01Z', jsonb_build_object($1::text, "
                 "'2026-12-14T10:00:00Z')) returning id"),
             {minji, junho});
-        QTRY_COMPARE(hl::container().read(indicator).valueOrNull(), std::optional<bool>(true));
+        QTRY_COMPARE(hl::test::providers().read(indicator).valueOrNull(), std::optional<bool>(true));
 
         LocalBackend::instance().sql(
             QStringLiteral("update public.chat_rooms set last_read_at = last_read_at || "
                            "jsonb_build_object($2::text, '2026-12-14T10:00:01Z') where id = $1"),
             {room, minji});
-        QTRY_COMPARE(hl::container().read(indicator).valueOrNull(), std::optional<bool>(false));
+        QTRY_COMPARE(hl::test::providers().read(indicator).valueOrNull(), std::optional<bool>(false));
     }
 };
 

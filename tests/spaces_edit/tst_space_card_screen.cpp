@@ -10,7 +10,6 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -112,10 +111,9 @@ private Q_SLOTS:
         addRow(spaceId, QStringLiteral("note_n1_1"), QStringLiteral("회의록"), QStringLiteral("note"));
         QWidget window;
         window.resize(1400, 1000);
-        hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
 
-        auto *screen = new SpaceCardScreen(&window, spaceId);
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, spaceId);
         screen->show();
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceTitle")), liveTimeoutMs);
@@ -170,10 +168,9 @@ private Q_SLOTS:
             {.title = QStringLiteral("공개 자료"), .visibility = QStringLiteral("public")});
         QWidget window;
         window.resize(1400, 1000);
-        hl::setProviderScope(&window, viewer.providers());
         window.show();
 
-        auto *screen = new SpaceCardScreen(&window, spaceId);
+        auto *screen = new SpaceCardScreen(viewer.providers(), &window, spaceId);
         screen->show();
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("filesEmpty")), liveTimeoutMs);
@@ -190,9 +187,9 @@ private Q_SLOTS:
     {
         EditFixture fixture;
         QWidget window;
-        hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
-        auto *screen = new SpaceCardScreen(&window, QStringLiteral("00000000-0000-0000-0000-000000000000"));
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window,
+                                           QStringLiteral("00000000-0000-0000-0000-000000000000"));
         screen->show();
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceError")), liveTimeoutMs);
@@ -227,10 +224,9 @@ private Q_SLOTS:
             {secondStatus});
         QWidget window;
         window.resize(1400, 1000);
-        hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
 
-        auto *screen = new SpaceCardScreen(&window, spaceId);
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, spaceId);
         screen->show();
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 2, liveTimeoutMs);
 
@@ -292,9 +288,8 @@ private Q_SLOTS:
         OpenedUrls opened;
         QWidget window;
         window.resize(1400, 1000);
-        hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
-        auto *screen = new SpaceCardScreen(&window, spaceId);
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, spaceId);
         screen->setDownloadFolder(folder.path() + QStringLiteral("/inner"));
         QDir().mkpath(folder.path() + QStringLiteral("/inner"));
         screen->show();
@@ -339,9 +334,8 @@ private Q_SLOTS:
         OpenedUrls opened;
         QWidget window;
         window.resize(1400, 1000);
-        hl::setProviderScope(&window, fixture.owner().providers());
         window.show();
-        auto *screen = new SpaceCardScreen(&window, spaceId);
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, spaceId);
         screen->show();
         QTRY_COMPARE_WITH_TIMEOUT(screen->findChildren<hl::SpaceFileCard *>().size(), 2, liveTimeoutMs);
 

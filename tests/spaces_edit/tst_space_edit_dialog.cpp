@@ -10,7 +10,6 @@
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +78,6 @@ private Q_SLOTS:
         m_fixture = std::make_unique<EditFixture>();
         m_window = std::make_unique<QWidget>();
         m_window->resize(1400, 1000);
-        hl::setProviderScope(m_window.get(), m_fixture->owner().providers());
         m_window->show();
     }
 
@@ -99,7 +97,8 @@ private Q_SLOTS:
                    QStringLiteral("pdf"));
         addEditRow(m_fixture->space().id, QStringLiteral("note_n1_1"), QStringLiteral("회의록"),
                    QStringLiteral("note"));
-        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->reloadSpace());
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->reloadSpace());
         dialog->show();
 
         QTRY_COMPARE_WITH_TIMEOUT(dialog->infoTab()->selectedMembers().size(), 1, editLiveTimeoutMs);
@@ -138,7 +137,8 @@ private Q_SLOTS:
                                {"original_url", "https://www.youtube.com/watch?v=abcdefghijk"},
                                {"chunks", QJsonArray{QJsonObject{{"text", "기본권 강의"}}}}};
         m_fixture->transcript = transcript;
-        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
         QSignalSpy finished(dialog, &QDialog::finished);
         dialog->show();
         QTRY_VERIFY(!dialog->isBusy());
@@ -211,7 +211,8 @@ private Q_SLOTS:
                     "insert into public.notes (title, content, creator_id, created_at) values "
                     "($1, '[{\"insert\":\"내용\\n\"}]'::jsonb, $2, now() - interval '1 hour' * $3)"),
                 {title, m_fixture->owner().id(), title == u"회의록" ? 2 : 1});
-        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
         dialog->show();
         QTRY_VERIFY(!dialog->isBusy());
         dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
@@ -249,7 +250,8 @@ private Q_SLOTS:
     void aModelServerFailureIsTold()
     {
         m_fixture->embeddings().refuse(500, QStringLiteral("overloaded"));
-        auto *dialog = new SpaceEditDialog(m_window.get(), m_fixture->space());
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
         QSignalSpy finished(dialog, &QDialog::finished);
         dialog->show();
         QTRY_VERIFY(!dialog->isBusy());

@@ -10,7 +10,6 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/caption_fake/fake_caption_source.h"
-#include "ui/provider_scope.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -45,7 +44,7 @@ IngestFixture::IngestFixture()
     m_me = std::make_unique<SpacesUser>(QStringLiteral("minji"));
     m_window = std::make_unique<QWidget>();
     m_window->resize(1400, 1000);
-    setProviderScope(m_window.get(), m_me->providers());
+
     m_window->show();
 }
 
@@ -73,7 +72,7 @@ SpaceInfo IngestFixture::spaceInfo(const QString &title, const QStringList &memb
 
 SpaceFileDialog *IngestFixture::openDialog(const SpaceInfo &info)
 {
-    auto *dialog = new SpaceFileDialog(info, m_window.get());
+    auto *dialog = new SpaceFileDialog(m_me->providers(), info, m_window.get());
     QSignalSpy loaded(dialog, &SpaceFileDialog::notesLoaded);
     dialog->show();
     if (dialog->isLoadingNotes() && !loaded.wait(10000))

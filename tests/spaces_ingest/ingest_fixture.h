@@ -17,7 +17,7 @@ class SpaceFileDialog;
 
 namespace hl::test {
 
-// A signed-in user "minji" with a window whose widgets read her providers, over the local backend
+// A signed-in user "minji" with a window for widgets built with her providers, over the local backend
 // and its spreadsheet parser and transcript service (captions from the shared fake caption source),
 // the fake document-parse API (every document reads as `documentText`) and the fake embeddings API.
 class IngestFixture

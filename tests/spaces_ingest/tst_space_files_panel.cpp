@@ -7,7 +7,6 @@
 #include "support/screenshot.h"
 #include "support/spaces/spaces_user.h"
 #include "support/test_registry.h"
-#include "ui/provider_scope.h"
 #include "ui/richtext/rich_text_editor.h"
 
 #include <QJsonArray>
@@ -83,10 +82,9 @@ void SpaceFilesPanelTest::showsTheChosenSpacesAndTheirFiles()
         {library});
     QWidget window;
     window.resize(420, 700);
-    hl::setProviderScope(&window, me.providers());
     int toggles = 0;
     auto *panel = new SpaceFilesPanel(
-        {library, empty}, false, [&] { ++toggles; }, &window);
+        me.providers(), {library, empty}, false, [&] { ++toggles; }, &window);
     panel->resize(window.size());
     window.show();
 
@@ -112,9 +110,8 @@ void SpaceFilesPanelTest::collapsingHidesAtOnce()
     LocalBackend::instance().reset();
     hl::test::SpacesUser me(QStringLiteral("minji"));
     QWidget window;
-    hl::setProviderScope(&window, me.providers());
     auto *panel = new SpaceFilesPanel(
-        {}, false, [] {}, &window);
+        me.providers(), {}, false, [] {}, &window);
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
     panel->setCollapsed(true);
@@ -149,9 +146,8 @@ void SpaceFilesPanelTest::aNoteOpensInTheNoteViewer()
         {fileId, library});
     QWidget window;
     window.resize(1000, 800);
-    hl::setProviderScope(&window, me.providers());
     auto *panel = new SpaceFilesPanel(
-        {library}, false, [] {}, &window);
+        me.providers(), {library}, false, [] {}, &window);
     panel->resize(400, 800);
     window.show();
     QTRY_COMPARE_WITH_TIMEOUT(textsNamed(*panel, QStringLiteral("spaceFileKind")),

@@ -4,7 +4,7 @@
 #include "features/spaces/views/space_screen_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "support/backend/local_backend.h"
-#include "ui/provider_scope.h"
+
 #include "ui/row_view.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ PickerFixture::PickerFixture()
     m_other = std::make_unique<SpacesUser>(QStringLiteral("junho"));
     m_window = std::make_unique<QWidget>();
     m_window->resize(1400, 1000);
-    setProviderScope(m_window.get(), m_me->providers());
+
     m_window->show();
 }
 
@@ -33,7 +33,7 @@ PickerFixture::~PickerFixture()
 
 SpaceScreenDialog *PickerFixture::openPicker()
 {
-    auto *picker = new SpaceScreenDialog(m_window.get());
+    auto *picker = new SpaceScreenDialog(m_me->providers(), m_window.get());
     picker->show();
     return picker;
 }

@@ -17,7 +17,7 @@ class SpaceScreenDialog;
 
 namespace hl::test {
 
-// A signed-in user "minji" and another user "junho", and a window whose widgets read minji's
+// A signed-in user "minji" and another user "junho", and a window for widgets built with minji's
 // providers: where the space dialogs are opened in these tests.
 class PickerFixture
 {

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(cardOf(*picker, 2, law).data(SpaceCardsModel::OwnerLetterRole).toString(),
                  QStringLiteral("J"));
 
-        auto *details = new hl::SpaceCardScreen(picker, first);
+        auto *details = new hl::SpaceCardScreen(fixture.me().providers(), picker, first);
         details->setAttribute(Qt::WA_DeleteOnClose);
         details->show();
         QTRY_COMPARE_WITH_TIMEOUT(shownOwnerLetter(*details), QStringLiteral("M"), avatarTimeoutMs);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         hl::test::FakeWebSite site;
         site.setPage(QStringLiteral("/junho.png"), avatarPng(QColor(0x15, 0x65, 0xC0)), "image/png");
         setAvatarPicture(fixture.other().id(), site.url(QStringLiteral("/junho.png")).toString());
-        hl::SpaceDialog dialog(&fixture.window(), {});
+        hl::SpaceDialog dialog(fixture.me().providers(), &fixture.window(), {});
         dialog.show();
         auto *visibility = dialog.findChild<QComboBox *>(QStringLiteral("spaceVisibilityField"));
         visibility->setCurrentIndex(visibility->findData(hl::SpaceDialog::membersOnlyVisibility));

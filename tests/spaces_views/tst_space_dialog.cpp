@@ -74,7 +74,7 @@ private Q_SLOTS:
     {
         PickerFixture fixture;
         auto record = std::make_shared<RecordedStep>();
-        SpaceDialog dialog(&fixture.window(), recordingStep(record));
+        SpaceDialog dialog(fixture.me().providers(), &fixture.window(), recordingStep(record));
         dialog.show();
         dialog.findChild<QLineEdit *>(QStringLiteral("spaceTitleField"))->setText(QStringLiteral("   "));
         dialog.findChild<QPushButton *>(QStringLiteral("spaceContinueButton"))->click();
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         PickerFixture fixture;
         auto record = std::make_shared<RecordedStep>();
-        SpaceDialog dialog(&fixture.window(), recordingStep(record));
+        SpaceDialog dialog(fixture.me().providers(), &fixture.window(), recordingStep(record));
         dialog.show();
         dialog.findChild<QLineEdit *>(QStringLiteral("spaceTitleField"))
             ->setText(QStringLiteral("  팀 공간 "));
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void memberSearchSkipsTheUserAndFollowsTheVisibility()
     {
         PickerFixture fixture;
-        SpaceDialog dialog(&fixture.window(), {});
+        SpaceDialog dialog(fixture.me().providers(), &fixture.window(), {});
         dialog.show();
         chooseVisibility(dialog, SpaceDialog::membersOnlyVisibility);
         auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("spaceMemberSearch"));
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void withoutAContentStepTheFailureIsShown()
     {
         PickerFixture fixture;
-        SpaceDialog dialog(&fixture.window(), {});
+        SpaceDialog dialog(fixture.me().providers(), &fixture.window(), {});
         dialog.show();
         dialog.findChild<QLineEdit *>(QStringLiteral("spaceTitleField"))->setText(QStringLiteral("공간"));
         dialog.findChild<QPushButton *>(QStringLiteral("spaceContinueButton"))->click();

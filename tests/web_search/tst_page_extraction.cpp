@@ -1,6 +1,7 @@
 #include "features/ai/services/web_search_exception.h"
 #include "features/ai/services/web_search_service.h"
 #include "support/async_wait.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_web_site.h"
 #include "support/web_fakes/private_addresses_allowed.h"
@@ -48,11 +49,9 @@ private Q_SLOTS:
                         "<html><body><p>" + QByteArray(300 * 1024, 'x') + "</p></body></html>");
     }
 
-    void cleanup() { WebSearchService::resetPageLimits(); }
-
     void articleKeepsMainContentWithoutFurniture()
     {
-        WebSearchService service;
+        WebSearchService service(hl::test::providers());
         const QString url = m_site->url(QStringLiteral("/article")).toString();
         const WebPageContent page = hl::test::waitFor(service.extractWebPageContent(url));
 
@@ -111,15 +110,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, message);
-        WebSearchService::setPageLimits(std::chrono::milliseconds(300), 256 * 1024);
-        WebSearchService service;
+        hl::ProviderContainer providers;
+        providers.overrideWith(hl::webPageLimitsProvider, [](hl::Ref &) {
+            return hl::WebPageLimits{.timeout = std::chrono::milliseconds(300), .maxBytes = 256 * 1024};
+        });
+        WebSearchService service(providers);
         const QString url = path.startsWith(u'!') ? path.mid(1) : m_site->url(path).toString();
         QCOMPARE(failureOf(service, url), message);
     }
 
     void withoutACandidateTheParagraphsAndTheBodyServe()
     {
-        WebSearchService service;
+        WebSearchService service(hl::test::providers());
         const WebPageContent page = hl::test::waitFor(
             service.extractWebPageContent(m_site->url(QStringLiteral("/paragraphs")).toString()));
         // An h1 of three characters is passed over for the title element.

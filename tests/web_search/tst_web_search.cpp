@@ -1,6 +1,7 @@
 #include "features/ai/services/web_search_exception.h"
 #include "features/ai/services/web_search_service.h"
 #include "support/async_wait.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_duckduckgo_server.h"
 #include "support/web_fakes/fake_http_proxy.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
                             QStringLiteral("Slow bread rises <b>overnight</b>.")},
                            {QStringLiteral("Bread FAQ"), QStringLiteral("https://faq.example/"), QString()}});
 
-        hl::WebSearchService service;
+        hl::WebSearchService service(hl::test::providers());
         const QList<WebSearchResult> results =
             hl::test::waitFor(service.performWebSearch(QStringLiteral("slow bread")));
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         const QString query = QString::fromUtf8(QTest::currentDataTag());
         m_engine->setHits(query, hits);
         const qsizetype before = m_engine->requests().size();
-        hl::WebSearchService service;
+        hl::WebSearchService service(hl::test::providers());
         QCOMPARE(urlsOf(hl::test::waitFor(service.performWebSearch(query))), expected);
         QCOMPARE(m_engine->requests().size() - before, pagesAsked);
     }
@@ -135,7 +136,7 @@ private Q_SLOTS:
     void engineFailureIsAWebSearchException()
     {
         m_engine->setStatus(202);
-        hl::WebSearchService service;
+        hl::WebSearchService service(hl::test::providers());
         try {
             hl::test::waitFor(service.performWebSearch(QStringLiteral("anything")));
             QFAIL("the search should have failed");

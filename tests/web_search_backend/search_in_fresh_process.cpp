@@ -50,9 +50,10 @@ QCoro::Task<void> signInAndSearch(QString query, std::shared_ptr<Outcome> outcom
         const QString email = qEnvironmentVariable(qPrintable(emailVariable));
         const QString password = qEnvironmentVariable(qPrintable(passwordVariable));
         co_await client.auth().signInWithPassword(email, password);
-        useBackendClient(container(), client);
+        ProviderContainer providers;
+        useBackendClient(providers, client);
 
-        WebSearchService service;
+        WebSearchService service(providers);
         const QList<WebSearchResult> results = co_await service.performWebSearch(query);
         for (const WebSearchResult &result : results)
             printLine(resultPrefix + result.url);

@@ -64,7 +64,9 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
 
     events.progress(1, QStringLiteral("web_search"), QStringLiteral("웹에서 검색하는 중"),
                     {{QStringLiteral("queries"), QJsonArray{request.message}}});
-    WebSearchService search;
+    // No backend client here: the search goes without the proxy the app's backend would hand out.
+    ProviderContainer providers;
+    WebSearchService search(providers);
     QList<WebSearchResult> hits;
     try {
         const QString query = request.message.trimmed();

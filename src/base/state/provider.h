@@ -41,7 +41,7 @@
 //
 // A screen reads, watches and operates:
 //
-//     auto &providers = hl::container();
+//     ProviderContainer &providers = m_providers; // handed to the screen's constructor
 //     m_profile = providers.watch(usersProvider(id), [this] { render(); });   // hl::Subscription
 //     const hl::AsyncValue<UserProfileModel> profile = providers.read(usersProvider(id));
 //     hl::spawn(providers.notifier(usersProvider(id))->refreshProfile(), QStringLiteral("..."));

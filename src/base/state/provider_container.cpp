@@ -1,8 +1,5 @@
 #include "base/state/provider_container.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace hl {
 
 ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent)
@@ -92,16 +89,6 @@ void ProviderContainer::releaseCandidates()
             releaseIfUnused(*dependency);
         }
     }
-}
-
-ProviderContainer &container()
-{
-    static QPointer<ProviderContainer> instance;
-    if (!instance) {
-        Q_ASSERT_X(QCoreApplication::instance(), "hl::container", "needs the application object");
-        instance = new ProviderContainer(QCoreApplication::instance());
-    }
-    return *instance;
 }
 
 } // namespace hl

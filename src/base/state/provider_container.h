@@ -23,8 +23,9 @@ namespace hl {
 
 // Holds the state of providers: each created on its first read or watch, kept until invalidated
 // (then rebuilt lazily) and, for auto-dispose providers, released when the last watcher goes.
-// One process-wide container (hl::container()) serves the app; a window with a scope of its own, and
-// each test, makes its own. Single-threaded: use it from the event loop's thread only.
+// The app makes one at start-up and hands it down: each page and widget takes it in its constructor
+// and gives it to its children. A window with a scope of its own, and each test, makes its own.
+// Single-threaded: use it from the event loop's thread only.
 class ProviderContainer : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
 
     // Subscribes to changes of the provider (or of a selection of it); the provider is built now, the
     // callback runs on every later change, with no argument or with the new value:
-    //     m_profile = hl::container().watch(usersProvider(id), [this] { render(); });
+    //     m_profile = m_providers.watch(usersProvider(id), [this] { render(); });
     template<typename P, typename Callback>
     Subscription watch(const P &provider, Callback onChange);
     template<typename P, typename F, typename Callback>
@@ -102,9 +103,6 @@ private:
     int m_operationDepth = 0;
     bool m_destroying = false;
 };
-
-// The process-wide container, created on first use as a child of the application object.
-ProviderContainer &container();
 
 template<typename P>
 typename P::Value ProviderContainer::read(const P &provider)

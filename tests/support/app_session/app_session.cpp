@@ -8,6 +8,7 @@
 #include "support/async_wait.h"
 #include "support/backend/http_exchange.h"
 #include "support/backend/local_backend.h"
+#include "support/test_providers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ AppSession::AppSession(const QUrl &url, std::unique_ptr<SecretStore> store)
     : m_client(std::make_unique<backend::SupabaseClient>(url, LocalBackend::instance().anonKey(),
                                                          std::move(store)))
 {
-    useBackendClient(container(), *m_client);
+    useBackendClient(providers(), *m_client);
     hl::test::waitFor(m_client->auth().initialize());
 }
 
@@ -68,7 +69,7 @@ std::unique_ptr<AppSession> AppSession::at(const QUrl &backend)
 AppSession::~AppSession()
 {
     // Nothing built over this client outlives it: the next use of the container makes a fresh one.
-    delete &container();
+    test::resetProviders();
     // Lets streams and replies that were let go finish with the client still there.
     QTest::qWait(50);
     m_client.reset();

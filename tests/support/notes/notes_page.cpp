@@ -4,6 +4,7 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "support/async_wait.h"
+#include "support/test_providers.h"
 
 namespace hl::test {
 
@@ -13,7 +14,7 @@ std::unique_ptr<PageHost> showNotesPage(NoteScreen *screen)
     host->resize(1280, 800);
     host->show();
     const bool loaded = waitUntil([] {
-        const auto state = container().read(noteWorkspaceProvider);
+        const auto state = providers().read(noteWorkspaceProvider);
         return state.hasValue() && !state.isLoading();
     });
     if (!loaded)

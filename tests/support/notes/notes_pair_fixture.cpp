@@ -3,7 +3,6 @@
 #include "features/notes/models/note_model.h"
 #include "support/async_wait.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -18,8 +17,6 @@ NotesPairFixture::NotesPairFixture(QSize windowSize)
 {
     m_aliceWindow->resize(windowSize);
     m_bobWindow->resize(windowSize);
-    setProviderScope(m_aliceWindow.get(), m_alice->providers());
-    setProviderScope(m_bobWindow.get(), m_bob->providers());
 }
 
 NotesPairFixture::~NotesPairFixture()

@@ -13,7 +13,7 @@
 namespace hl::test {
 
 // Two users of the local backend, "alice", who writes and publishes notes, and "bob", who reads, forks
-// and answers them, each with a window of the given size whose widgets read that user's providers.
+// and answers them, each with a window of the given size for widgets built with that user's providers.
 class NotesPairFixture
 {
 public:

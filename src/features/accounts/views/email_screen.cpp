@@ -17,8 +17,11 @@
 
 namespace hl {
 
-EmailScreen::EmailScreen(const QString &userName, QWidget *parent)
-    : QWidget(parent), m_field(new ValidatedField(QStringLiteral("Email address"))), m_next(new FormButton)
+EmailScreen::EmailScreen(ProviderContainer &providers, const QString &userName, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_field(new ValidatedField(QStringLiteral("Email address")))
+    , m_next(new FormButton)
 {
     setObjectName(QStringLiteral("EmailScreen"));
     auto *page = new AccountCard(this);
@@ -65,11 +68,11 @@ void EmailScreen::onNextTap()
 {
     if (m_email.isEmpty() || isEmailValid())
         return;
-    auto *form = container().notifier(signUpForm);
+    auto *form = m_providers.notifier(signUpForm);
     QMap<QString, QString> answers = form->state();
     answers.insert(QStringLiteral("email"), m_email);
     form->set(answers);
-    PageStack::push(this, new PasswordScreen);
+    PageStack::push(this, new PasswordScreen(m_providers));
 }
 
 void EmailScreen::render()

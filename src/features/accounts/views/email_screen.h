@@ -8,6 +8,7 @@
 namespace hl {
 
 class FormButton;
+class ProviderContainer;
 class ValidatedField;
 
 // Sign-up step 2: the e-mail address, checked while the user types.
@@ -15,12 +16,13 @@ class EmailScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit EmailScreen(const QString &userName, QWidget *parent = nullptr);
+    EmailScreen(ProviderContainer &providers, const QString &userName, QWidget *parent = nullptr);
 
     ValidatedField *emailField() const { return m_field; }
     FormButton *nextButton() const { return m_next; }
 
 private:
+    ProviderContainer &m_providers;
     std::optional<QString> isEmailValid() const;
     void onTextChanged(const QString &text);
     void onNextTap();

@@ -33,8 +33,9 @@ constexpr int fieldWidth = 250;
 
 } // namespace
 
-LoginScreen::LoginScreen(QWidget *parent)
+LoginScreen::LoginScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_email(new ValidatedField(QStringLiteral("Email")))
     , m_password(new ValidatedField(QStringLiteral("Password")))
     , m_next(new FormButton)
@@ -96,16 +97,17 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
     m_nextBusy->setBusy(true);
     const QString email = m_formData.value(QStringLiteral("email"));
     const QString password = m_formData.value(QStringLiteral("password"));
+    ProviderContainer &providers = m_providers;
     try {
-        const backend::User user = co_await container().notifier(logInProvider)->logIn(email, password);
+        const backend::User user = co_await providers.notifier(logInProvider)->logIn(email, password);
         if (!self)
             co_return;
         printLine(QStringLiteral("Attempting to set user online..."));
-        co_await setPresence(user.id(), true);
+        co_await setPresence(providers, user.id(), true);
         if (!self)
             co_return;
         m_nextBusy->setBusy(false);
-        container().read(navigatorProvider)->go(QStringLiteral("/command"));
+        providers.read(navigatorProvider)->go(QStringLiteral("/command"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Login failed: ") + error);
@@ -118,13 +120,13 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
 
 void LoginScreen::showResetPasswordDialog()
 {
-    auto *dialog = new ResetMailDialog(this);
+    auto *dialog = new ResetMailDialog(m_providers, this);
     dialog->open();
 }
 
 void LoginScreen::signUpTap()
 {
-    PageStack::push(this, new SignUpScreen);
+    PageStack::push(this, new SignUpScreen(m_providers));
 }
 
 } // namespace hl

@@ -11,6 +11,7 @@ namespace hl {
 class BusyButton;
 class FormButton;
 class LinkRow;
+class ProviderContainer;
 class ValidatedField;
 
 // The page of "/login": signs a user in with e-mail and password, then marks the user online and
@@ -19,7 +20,7 @@ class LoginScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget *parent = nullptr);
+    explicit LoginScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *emailField() const { return m_email; }
     ValidatedField *passwordField() const { return m_password; }
@@ -28,6 +29,7 @@ public:
     LinkRow *resetRow() const { return m_reset; }
 
 private:
+    ProviderContainer &m_providers;
     // The sign-in road.
     QCoro::Task<void> onLoginValidate();
     // Shows each field's message; true when both pass.

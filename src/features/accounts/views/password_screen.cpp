@@ -35,8 +35,9 @@ constexpr int ruleIconSide = 18;
 
 } // namespace
 
-PasswordScreen::PasswordScreen(QWidget *parent)
+PasswordScreen::PasswordScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_field(new ValidatedField(QStringLiteral("Password")))
     , m_toggle(new QAction(this))
     , m_ruleIcon(new QLabel)
@@ -134,7 +135,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
         co_return;
     setSubmitting(true);
     setError(QString());
-    ProviderContainer &providers = container();
+    ProviderContainer &providers = m_providers;
     auto *form = providers.notifier(signUpForm);
     QMap<QString, QString> answers = form->state();
     if (!answers.contains(QStringLiteral("email"))) {
@@ -155,7 +156,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     // A sign-up that signed the user in has made the router replace the pages already.
     if (!self)
         co_return;
-    const AsyncValue<SignUpOutcome> outcome = container().read(signUpProvider);
+    const AsyncValue<SignUpOutcome> outcome = providers.read(signUpProvider);
     setSubmitting(false);
     if (outcome.hasError()) {
         setError(signUpErrorMessage(signUpErrorText(outcome.error())));
@@ -166,7 +167,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
         leaveForConfirmation(answers.value(QStringLiteral("email")));
         co_return;
     }
-    container().read(navigatorProvider)->go(QStringLiteral("/command"));
+    providers.read(navigatorProvider)->go(QStringLiteral("/command"));
 }
 
 QString PasswordScreen::confirmationNotice(const QString &email)
@@ -178,10 +179,11 @@ QString PasswordScreen::confirmationNotice(const QString &email)
 void PasswordScreen::leaveForConfirmation(const QString &email)
 {
     QWidget *window = this->window();
+    ProviderContainer &providers = m_providers;
     PageStack::popAll(this);
     // The wizard opened as "/signup" itself has no sign-in page below it; going to "/login" from
     // there shows one, and from "/login" stays.
-    container().read(navigatorProvider)->go(QStringLiteral("/login"));
+    providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     showMessageBar(window, confirmationNotice(email), {.duration = confirmationNoticeDuration});
 }
 

@@ -15,6 +15,7 @@ namespace hl {
 
 class BusyButton;
 class FormButton;
+class ProviderContainer;
 class ValidatedField;
 
 // Sign-up step 3: the password, then the submission of the whole wizard. A failure stays in the
@@ -31,7 +32,7 @@ public:
     // What a new account that must confirm its address is told.
     static QString confirmationNotice(const QString &email);
 
-    explicit PasswordScreen(QWidget *parent = nullptr);
+    explicit PasswordScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *passwordField() const { return m_field; }
     QAction *visibilityToggle() const { return m_toggle; }
@@ -43,6 +44,7 @@ public:
     bool isObscured() const { return m_obscured; }
 
 private:
+    ProviderContainer &m_providers;
     bool isPasswordValidate() const;
     void onTextChanged(const QString &text);
     void onTap();

@@ -7,9 +7,8 @@
 
 namespace hl {
 
-QCoro::Task<void> setPresence(QString userId, bool online)
+QCoro::Task<void> setPresence(ProviderContainer &providers, QString userId, bool online)
 {
-    ProviderContainer &providers = container();
     // The container may let go of the view model (sign-out, shutdown) while the load runs.
     const QPointer<UserViewModel> profile = providers.notifier(usersProvider(userId));
     try {

@@ -19,8 +19,11 @@
 
 namespace hl {
 
-ResetMailDialog::ResetMailDialog(QWidget *parent)
-    : QDialog(parent), m_email(new ValidatedField(QStringLiteral("name@example.com"), this)), m_page(parent)
+ResetMailDialog::ResetMailDialog(ProviderContainer &providers, QWidget *parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_email(new ValidatedField(QStringLiteral("name@example.com"), this))
+    , m_page(parent)
 {
     setObjectName(QStringLiteral("resetMailDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,7 +76,7 @@ QCoro::Task<void> ResetMailDialog::send()
     // Mailing can take a while; the button shows that it runs and takes no second tap meanwhile.
     m_sendBusy->setBusy(true);
     try {
-        co_await container().notifier(logInProvider)->resetPassword(m_email->text());
+        co_await m_providers.notifier(logInProvider)->resetPassword(m_email->text());
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self) {

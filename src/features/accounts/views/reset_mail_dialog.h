@@ -10,6 +10,7 @@ class QPushButton;
 namespace hl {
 
 class BusyButton;
+class ProviderContainer;
 class ValidatedField;
 
 // Asks the backend to mail a password-reset link to the address typed in. It stays open, with its
@@ -19,13 +20,14 @@ class ResetMailDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ResetMailDialog(QWidget *parent);
+    ResetMailDialog(ProviderContainer &providers, QWidget *parent);
 
     ValidatedField *emailField() const { return m_email; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *sendButton() const { return m_send; }
 
 private:
+    ProviderContainer &m_providers;
     // The field's message, or none when the value may be sent.
     QString validate() const;
     QCoro::Task<void> send();

@@ -33,8 +33,9 @@ constexpr int fieldWidth = 250;
 
 } // namespace
 
-ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
+ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_newPassword(new ValidatedField(QStringLiteral("새 비밀번호")))
     , m_confirmation(new ValidatedField(QStringLiteral("비밀번호 확인")))
     , m_change(new QPushButton(QStringLiteral("비밀번호 변경")))
@@ -78,7 +79,7 @@ ResetPasswordScreen::ResetPasswordScreen(QWidget *parent)
             [this] { spawn(updatePassword(), QStringLiteral("Password update failed: ")); });
 
     // The pending link is read once, when the page starts.
-    if (const std::optional<QString> pending = container().read(urlStateProvider)) {
+    if (const std::optional<QString> pending = m_providers.read(urlStateProvider)) {
         const QUrl link(*pending);
         if (link.path().contains(QStringLiteral("reset-password")))
             spawn(handlePasswordReset(link), QStringLiteral("Password reset failed: "));
@@ -90,7 +91,7 @@ QCoro::Task<void> ResetPasswordScreen::handlePasswordReset(QUrl link)
     const QString code = QUrlQuery(link).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     const QPointer<ResetPasswordScreen> self(this);
     try {
-        co_await container().notifier(resetPasswordProvider)->exchangeCode(code);
+        co_await m_providers.notifier(resetPasswordProvider)->exchangeCode(code);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)
@@ -119,12 +120,12 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
     const QPointer<ResetPasswordScreen> self(this);
     m_changeBusy->setBusy(true);
     try {
-        co_await container().notifier(resetPasswordProvider)->updatePassword(m_newPassword->text());
+        co_await m_providers.notifier(resetPasswordProvider)->updatePassword(m_newPassword->text());
         if (!self)
             co_return;
         m_changeBusy->setBusy(false);
         showMessageBar(self, QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
-        ProviderContainer &providers = container();
+        ProviderContainer &providers = m_providers;
         providers.notifier(urlStateProvider)->set(std::nullopt);
         if (self)
             providers.read(navigatorProvider)->go(QStringLiteral("/login"));

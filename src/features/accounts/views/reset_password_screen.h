@@ -10,6 +10,7 @@ class QPushButton;
 namespace hl {
 
 class BusyButton;
+class ProviderContainer;
 class ValidatedField;
 
 // The page of "/reset-password": turns the mailed link's code into a session, then sets the new
@@ -19,13 +20,14 @@ class ResetPasswordScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ResetPasswordScreen(QWidget *parent = nullptr);
+    explicit ResetPasswordScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *newPasswordField() const { return m_newPassword; }
     ValidatedField *confirmationField() const { return m_confirmation; }
     QPushButton *changeButton() const { return m_change; }
 
 private:
+    ProviderContainer &m_providers;
     QCoro::Task<void> handlePasswordReset(QUrl link);
     QCoro::Task<void> updatePassword();
     bool validateForm();

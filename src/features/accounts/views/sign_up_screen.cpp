@@ -15,8 +15,9 @@
 
 namespace hl {
 
-SignUpScreen::SignUpScreen(QWidget *parent)
+SignUpScreen::SignUpScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_emailButton(
           new AuthButton(QStringLiteral("   Use Email & password"), glyphIcon(Glyph::Envelope, Qt::white)))
     , m_login(new LinkRow(QStringLiteral("이미 계정이 있습니까?"), QStringLiteral("Login ")))
@@ -49,14 +50,14 @@ SignUpScreen::SignUpScreen(QWidget *parent)
 
 void SignUpScreen::onEmailTap()
 {
-    PageStack::push(this, new UserNameScreen);
+    PageStack::push(this, new UserNameScreen(m_providers));
 }
 
 void SignUpScreen::onLoginTap()
 {
     // Shown as "/signup" itself, there is no sign-in page below to go back to.
     if (!PageStack::pop(this))
-        container().read(navigatorProvider)->go(QStringLiteral("/login"));
+        m_providers.read(navigatorProvider)->go(QStringLiteral("/login"));
 }
 
 } // namespace hl

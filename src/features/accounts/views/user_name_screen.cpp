@@ -18,8 +18,9 @@
 
 namespace hl {
 
-UserNameScreen::UserNameScreen(QWidget *parent)
+UserNameScreen::UserNameScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_field(new ValidatedField(QStringLiteral("Username")))
     , m_next(new FormButton)
     , m_checkingBusy(new BusyButton(m_next, Qt::white))
@@ -73,7 +74,7 @@ QCoro::Task<void> UserNameScreen::validateUsername()
     QString error;
     bool taken = false;
     try {
-        taken = co_await container().notifier(signUpProvider)->isUserNameTaken(name);
+        taken = co_await m_providers.notifier(signUpProvider)->isUserNameTaken(name);
     } catch (...) {
         error = QStringLiteral("오류가 발생했습니다. 다시 시도해주세요.");
     }
@@ -91,8 +92,8 @@ void UserNameScreen::onNextTap()
 {
     if (m_name.isEmpty())
         return;
-    container().notifier(signUpForm)->set({{QStringLiteral("name"), m_name}});
-    PageStack::push(this, new EmailScreen(m_name));
+    m_providers.notifier(signUpForm)->set({{QStringLiteral("name"), m_name}});
+    PageStack::push(this, new EmailScreen(m_providers, m_name));
 }
 
 void UserNameScreen::setChecking(bool checking)

@@ -9,6 +9,7 @@ namespace hl {
 
 class BusyButton;
 class FormButton;
+class ProviderContainer;
 class ValidatedField;
 
 // Sign-up step 1: a user name that no other profile has. The check asks the backend before any
@@ -17,13 +18,14 @@ class UserNameScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit UserNameScreen(QWidget *parent = nullptr);
+    explicit UserNameScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *nameField() const { return m_field; }
     FormButton *nextButton() const { return m_next; }
     bool isChecking() const { return m_checking; }
 
 private:
+    ProviderContainer &m_providers;
     void onTextChanged(const QString &text);
     void onTap();
     QCoro::Task<void> validateUsername();

@@ -63,8 +63,9 @@ std::optional<UserProfileModel> heldProfile(const AsyncValue<UserProfileModel> &
 
 } // namespace
 
-UserProfileScreen::UserProfileScreen(QWidget *parent)
+UserProfileScreen::UserProfileScreen(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
+    , m_providers(providers)
     , m_imagePicker(pickFromPictures)
     , m_pages(new QStackedWidget(this))
     , m_errorText(new QLabel)
@@ -136,13 +137,13 @@ UserProfileScreen::UserProfileScreen(QWidget *parent)
     connect(m_save, &QPushButton::clicked, this,
             [this] { spawn(onPressed(), QStringLiteral("Profile save failed: ")); });
 
-    m_authWatch = container().watch(authStateProvider, [this] { watchUser(); });
+    m_authWatch = m_providers.watch(authStateProvider, [this] { watchUser(); });
     watchUser();
 }
 
-UserProfileScreen *UserProfileScreen::showFor(QWidget *parent)
+UserProfileScreen *UserProfileScreen::showFor(ProviderContainer &providers, QWidget *parent)
 {
-    auto *dialog = new UserProfileScreen(parent);
+    auto *dialog = new UserProfileScreen(providers, parent);
     dialog->open();
     return dialog;
 }
@@ -170,7 +171,7 @@ void UserProfileScreen::paintEvent(QPaintEvent *)
 
 void UserProfileScreen::watchUser()
 {
-    const AsyncValue<std::optional<backend::User>> auth = container().read(authStateProvider);
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
     const std::optional<backend::User> user =
         auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
     const QString userId = user ? user->id() : QString();
@@ -178,7 +179,7 @@ void UserProfileScreen::watchUser()
         m_userId = userId;
         m_profileWatch.reset();
         if (!m_userId.isEmpty())
-            m_profileWatch = container().watch(usersProvider(m_userId), [this] { render(); });
+            m_profileWatch = m_providers.watch(usersProvider(m_userId), [this] { render(); });
     }
     render();
 }
@@ -189,7 +190,7 @@ void UserProfileScreen::render()
         m_pages->setCurrentIndex(LoadingPage);
         return;
     }
-    const AsyncValue<UserProfileModel> state = container().read(usersProvider(m_userId));
+    const AsyncValue<UserProfileModel> state = m_providers.read(usersProvider(m_userId));
     if (state.hasError() && !state.hasValue()) {
         m_errorText->setText(state.errorText());
         m_pages->setCurrentIndex(ErrorPage);
@@ -226,7 +227,7 @@ QCoro::Task<void> UserProfileScreen::loadStoredAvatar(QUrl url)
     const QPointer<UserProfileScreen> self(this);
     QByteArray picture;
     try {
-        picture = co_await container().notifier(usersProvider(m_userId))->loadAvatar(url);
+        picture = co_await m_providers.notifier(usersProvider(m_userId))->loadAvatar(url);
     } catch (...) {
         // The circle keeps showing the name; the stored address may well be gone.
         co_return;
@@ -253,7 +254,7 @@ QCoro::Task<void> UserProfileScreen::onPressed()
 {
     if (m_saveBusy->isBusy())
         co_return;
-    ProviderContainer &providers = container();
+    ProviderContainer &providers = m_providers;
     const AsyncValue<std::optional<backend::User>> auth = providers.read(authStateProvider);
     if (!auth.hasValue() || auth.hasError() || !auth.value())
         co_return;
@@ -311,7 +312,7 @@ QCoro::Task<std::optional<QString>> UserProfileScreen::uploadImage(QString userI
         co_return std::nullopt;
     const QPointer<UserProfileScreen> self(this);
     try {
-        co_return co_await container().notifier(usersProvider(userId))->uploadAvatar(*m_pickedFile);
+        co_return co_await m_providers.notifier(usersProvider(userId))->uploadAvatar(*m_pickedFile);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self)

@@ -20,6 +20,7 @@ namespace hl {
 
 class BusyButton;
 class ProfileAvatar;
+class ProviderContainer;
 class ValidatedField;
 
 // The dialog in which the signed-in user edits the own profile: a picture uploaded to the `avatars`
@@ -33,10 +34,10 @@ public:
     // Asks the user for a picture file: its path, or none when the user cancelled.
     using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent)>;
 
-    explicit UserProfileScreen(QWidget *parent = nullptr);
+    explicit UserProfileScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     // Opens the dialog over `parent` (window-modal) and returns it.
-    static UserProfileScreen *showFor(QWidget *parent);
+    static UserProfileScreen *showFor(ProviderContainer &providers, QWidget *parent);
 
     void setImagePicker(ImagePicker picker) { m_imagePicker = std::move(picker); }
 
@@ -63,6 +64,7 @@ private:
     // The window that hears about the save: the page below the dialog.
     QWidget *messageWindow();
 
+    ProviderContainer &m_providers;
     ImagePicker m_imagePicker;
     Subscription m_authWatch;
     Subscription m_profileWatch;

@@ -29,12 +29,6 @@ namespace {
 constexpr const char *baseUrlVariable = "HL_WEB_CHAT_BASE_URL";
 constexpr const char *baseUrlSettingsKey = "webChat/baseUrl";
 
-std::optional<QUrl> &baseUrlOverride()
-{
-    static std::optional<QUrl> url;
-    return url;
-}
-
 QByteArray jsonText(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -59,11 +53,13 @@ QString scrubbed(QString text, const QString &apiKey)
     return text.replace(apiKey, QStringLiteral("[api key]"));
 }
 
-// The app's signed-in session, or none when there is no backend client or nobody is signed in.
-QString signedInAccessToken()
+// The signed-in session, or none when there is no backend client or nobody is signed in.
+QString signedInAccessToken(ProviderContainer *providers)
 {
+    if (!providers)
+        return {};
     try {
-        return container().read(backendClientProvider)->auth().accessToken();
+        return providers->read(backendClientProvider)->auth().accessToken();
     } catch (const std::exception &) {
         return {};
     }
@@ -83,28 +79,17 @@ QString requiredText(const QJsonValue &value, const QString &member)
 
 } // namespace
 
-ChatService::ChatService(QUrl baseUrl) : m_baseUrl(std::move(baseUrl))
+ChatService::ChatService(QUrl baseUrl, ProviderContainer *providers)
+    : m_baseUrl(std::move(baseUrl)), m_providers(providers)
 {
 }
 
 QUrl ChatService::configuredBaseUrl()
 {
-    if (baseUrlOverride())
-        return *baseUrlOverride();
     if (const auto url =
             configuredWebAddress(QLatin1String(baseUrlVariable), QLatin1String(baseUrlSettingsKey)))
         return *url;
     return {};
-}
-
-void ChatService::setConfiguredBaseUrl(const QUrl &url)
-{
-    baseUrlOverride() = url;
-}
-
-void ChatService::resetConfiguredBaseUrl()
-{
-    baseUrlOverride().reset();
 }
 
 QCoro::AsyncGenerator<StreamedResponseData>
@@ -112,7 +97,7 @@ ChatService::sendMessageStream(QString apiKey, QString chatId, QString message, 
                                QString userId, std::optional<QString> accessToken) const
 {
     if (!accessToken)
-        accessToken = signedInAccessToken();
+        accessToken = signedInAccessToken(m_providers);
     // The stream keeps its own copy of the address: it may outlive this service.
     return _answerStream(m_baseUrl, std::move(apiKey), std::move(chatId), std::move(message),
                          std::move(displayName), std::move(userId), std::move(*accessToken));
@@ -219,5 +204,9 @@ StreamedResponseData ChatService::_processSSEMessage(const QString &eventText)
                                              errorText(std::current_exception()));
     }
 }
+
+// Released when unread, so that each read sees the configuration of its time.
+const Provider<QUrl> webChatBaseUrlProvider{[](Ref &) { return ChatService::configuredBaseUrl(); },
+                                            Disposal::AutoDispose};
 
 } // namespace hl

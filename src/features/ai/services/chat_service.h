@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/models/streamed_response_data.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -17,15 +19,14 @@ class ChatService
 {
 public:
     // `baseUrl` is scheme and host, e.g. "https://chat.example.org"; the request goes to "/chat".
-    explicit ChatService(QUrl baseUrl);
+    // `providers` is where the signed-in session is found when a request names no access token.
+    explicit ChatService(QUrl baseUrl, ProviderContainer *providers = nullptr);
 
-    // Where the chat screens find the service. The first of these that is set and is an http(s) URL
-    // wins: setConfiguredBaseUrl() in this process (tests), the variable HL_WEB_CHAT_BASE_URL in the
-    // process environment or the app's `.env`, the QSettings key "webChat/baseUrl". There is no
-    // default host: unset, every request fails with a message naming the variable.
+    // The address the configuration gives: the first of these that is set and is an http(s) URL wins:
+    // the variable HL_WEB_CHAT_BASE_URL in the process environment or the app's `.env`, the QSettings
+    // key "webChat/baseUrl". There is no default host: unset, every request fails with a message
+    // naming the variable.
     static QUrl configuredBaseUrl();
-    static void setConfiguredBaseUrl(const QUrl &url);
-    static void resetConfiguredBaseUrl();
 
     QUrl baseUrl() const { return m_baseUrl; }
 
@@ -35,7 +36,8 @@ public:
     // events never end it: they come as error items. A body that ends without "data: [DONE]" gets one
     // last error item saying the answer is incomplete. Dropping the stream aborts the request.
     // The request carries `accessToken` as its bearer token (by default the signed-in session's of
-    // the app's backend client): the service stores the exchange in the room only for its owner.
+    // the backend client of the service's providers, if any): the service stores the exchange in the
+    // room only for its owner.
     QCoro::AsyncGenerator<StreamedResponseData>
     sendMessageStream(QString apiKey, QString chatId, QString message, QString displayName, QString userId,
                       std::optional<QString> accessToken = {}) const;
@@ -50,6 +52,11 @@ private:
                                                                      QString accessToken);
 
     QUrl m_baseUrl;
+    QPointer<ProviderContainer> m_providers;
 };
+
+// Where the chat screens find the service: ChatService::configuredBaseUrl(), unless a container
+// overrides it (tests point it at a loopback fake).
+extern const Provider<QUrl> webChatBaseUrlProvider;
 
 } // namespace hl

@@ -71,7 +71,8 @@ QString LLMModelService::getActualModelName(const QString &displayName)
     return *it;
 }
 
-QCoro::Task<QString> LLMModelService::getApiKey(QString displayName, UserProfileModel profile)
+QCoro::Task<QString> LLMModelService::getApiKey(ProviderContainer &providers, QString displayName,
+                                                UserProfileModel profile)
 {
     if (displayName == u"OpenAI-4.1")
         co_return storedKey(profile.openaiApiKey, QStringLiteral("OpenAI API Key is missing"));
@@ -80,7 +81,7 @@ QCoro::Task<QString> LLMModelService::getApiKey(QString displayName, UserProfile
     if (displayName == u"Gemini-2.5-pro" || displayName == u"Gemini-2.5-flash")
         co_return storedKey(profile.geminiApiKey, QStringLiteral("Gemini API Key is missing"));
     if (displayName == u"OpenAI-oss-120B") {
-        const std::optional<QString> key = co_await _getDefaultOpenRouterKey();
+        const std::optional<QString> key = co_await _getDefaultOpenRouterKey(providers);
         co_return storedKey(key, QStringLiteral("OpenRouter API Key is missing"));
     }
     if (displayName == u"Grok-3" || displayName == u"Grok-3-mini")
@@ -88,12 +89,11 @@ QCoro::Task<QString> LLMModelService::getApiKey(QString displayName, UserProfile
     throw AppException(u"Unsupported model selected: " + displayName);
 }
 
-QCoro::Task<std::optional<QString>> LLMModelService::_getDefaultOpenRouterKey()
+QCoro::Task<std::optional<QString>> LLMModelService::_getDefaultOpenRouterKey(ProviderContainer &providers)
 {
     printLine(QStringLiteral("🔥API가져오기"));
     try {
-        const QJsonValue data = co_await container()
-                                    .read(backendClientProvider)
+        const QJsonValue data = co_await providers.read(backendClientProvider)
                                     ->functions()
                                     .invoke(QStringLiteral("get-openrouter-key"));
         if (data.isNull() || data.isUndefined())

@@ -13,6 +13,8 @@
 
 namespace hl {
 
+class ProviderContainer;
+
 // The chat models a user can pick, known by their display names: which provider serves each, the id
 // the provider expects, where its key comes from, and the factory of its chat model. Every failure
 // throws AppException with a message fit to show.
@@ -27,15 +29,16 @@ public:
     static QString getActualModelName(const QString &displayName);
 
     // The key exactly as stored (not trimmed, not checked). The shared key of "OpenAI-oss-120B" is
-    // fetched from the backend on every call and never kept.
-    static QCoro::Task<QString> getApiKey(QString displayName, UserProfileModel profile);
+    // fetched on every call, through the backend client of `providers`, and never kept.
+    static QCoro::Task<QString> getApiKey(ProviderContainer &providers, QString displayName,
+                                          UserProfileModel profile);
 
     static std::unique_ptr<llm::ChatModel> createChatModel(const QString &apiKey, const QString &displayName,
                                                            double temperature = 0.1);
 
 private:
     // Never throws: a failure prints a line and gives no key.
-    static QCoro::Task<std::optional<QString>> _getDefaultOpenRouterKey();
+    static QCoro::Task<std::optional<QString>> _getDefaultOpenRouterKey(ProviderContainer &providers);
 };
 
 } // namespace hl

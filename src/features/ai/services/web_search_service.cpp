@@ -29,18 +29,6 @@ std::shared_ptr<web::DuckDuckGoSearch> &searchClientSlot()
     return client;
 }
 
-struct PageLimits
-{
-    std::chrono::milliseconds timeout = std::chrono::seconds(15);
-    qint64 maxBytes = 5 * 1024 * 1024;
-};
-
-PageLimits &pageLimits()
-{
-    static PageLimits limits;
-    return limits;
-}
-
 // A large web portal and the video-sharing site: their pages are no text to read.
 QStringList defaultBlacklistDomains()
 {
@@ -68,38 +56,22 @@ std::optional<QString> textMember(const QJsonObject &data, const QString &key)
 
 } // namespace
 
-WebSearchService::WebSearchService()
-    : m_blacklistDomains(defaultBlacklistDomains()), m_pageFetcher(std::make_unique<web::WebFetcher>())
+const Provider<WebPageLimits> webPageLimitsProvider{[](Ref &) { return WebPageLimits{}; },
+                                                    Disposal::AutoDispose};
+
+WebSearchService::WebSearchService(ProviderContainer &providers)
+    : m_providers(providers)
+    , m_blacklistDomains(defaultBlacklistDomains())
+    , m_pageFetcher(std::make_unique<web::WebFetcher>())
 {
 }
 
 WebSearchService::~WebSearchService() = default;
 
-std::chrono::milliseconds WebSearchService::pageTimeout()
-{
-    return pageLimits().timeout;
-}
-
-qint64 WebSearchService::pageMaxBytes()
-{
-    return pageLimits().maxBytes;
-}
-
-void WebSearchService::setPageLimits(std::chrono::milliseconds timeout, qint64 maxBytes)
-{
-    pageLimits() = {timeout, maxBytes};
-}
-
-void WebSearchService::resetPageLimits()
-{
-    pageLimits() = {};
-}
-
-QCoro::Task<IpRoyalProxyConfig> WebSearchService::_getIpRoyalProxyConfig()
+QCoro::Task<IpRoyalProxyConfig> WebSearchService::_getIpRoyalProxyConfig(ProviderContainer &providers)
 {
     try {
-        const QJsonValue data = co_await container()
-                                    .read(backendClientProvider)
+        const QJsonValue data = co_await providers.read(backendClientProvider)
                                     ->functions()
                                     .invoke(QStringLiteral("get-iproyal-proxy"));
         if (data.isObject()) {
@@ -115,9 +87,10 @@ QCoro::Task<IpRoyalProxyConfig> WebSearchService::_getIpRoyalProxyConfig()
     co_return IpRoyalProxyConfig{environmentValue("PROXY_AUTH"), environmentValue("PROXY_ENDPOINT")};
 }
 
-QCoro::Task<std::shared_ptr<web::DuckDuckGoSearch>> WebSearchService::_createSearchInstance()
+QCoro::Task<std::shared_ptr<web::DuckDuckGoSearch>>
+WebSearchService::_createSearchInstance(ProviderContainer &providers)
 {
-    const IpRoyalProxyConfig config = co_await _getIpRoyalProxyConfig();
+    const IpRoyalProxyConfig config = co_await _getIpRoyalProxyConfig(providers);
     std::optional<QString> proxyAddress;
     if (!config.proxyAuth || !config.proxyEndpoint) {
         printLine(QStringLiteral("⚠️ 프록시 설정이 없어서 기본 연결 사용"));
@@ -162,7 +135,7 @@ QCoro::Task<QList<WebSearchResult>> WebSearchService::performWebSearch(QString q
 {
     try {
         if (!searchClientSlot())
-            searchClientSlot() = co_await _createSearchInstance();
+            searchClientSlot() = co_await _createSearchInstance(m_providers);
         // Held here too, so the client lives for this search whatever happens to the slot.
         const std::shared_ptr<web::DuckDuckGoSearch> client = searchClientSlot();
         const QList<web::DuckDuckGoHit> hits = co_await client->text(query, fetchedHits);
@@ -191,8 +164,9 @@ QCoro::Task<WebPageContent> WebSearchService::extractWebPageContent(QString url)
     try {
         web::WebRequest request;
         request.url = QUrl(url);
-        request.timeout = pageTimeout();
-        request.maxBytes = pageMaxBytes();
+        const WebPageLimits limits = m_providers.read(webPageLimitsProvider);
+        request.timeout = limits.timeout;
+        request.maxBytes = limits.maxBytes;
         const web::WebResponse response = co_await m_pageFetcher->fetch(std::move(request));
         if (response.status != 200)
             throw WebSearchException(u"HTTP " + QString::number(response.status) +

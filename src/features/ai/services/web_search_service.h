@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/ai/models/web_page_content.h"
 #include "features/ai/models/web_search_result.h"
 #include "features/ai/services/ip_royal_proxy_config.h"
@@ -23,14 +24,24 @@ class HtmlNode;
 class WebFetcher;
 } // namespace web
 
+// How page fetches are bounded: they give up after `timeout` and refuse bodies over `maxBytes`.
+struct WebPageLimits
+{
+    std::chrono::milliseconds timeout = std::chrono::seconds(15);
+    qint64 maxBytes = 5 * 1024 * 1024;
+};
+
+// The page limits: the defaults above, unless a container overrides them (tests shorten them).
+extern const Provider<WebPageLimits> webPageLimitsProvider;
+
 // Keyword search on DuckDuckGo and extraction of one web page into title, plain text and Markdown.
 // Both operations fail only with WebSearchException. The search client is made once per process
-// (with the proxy the backend hands out, if any) and kept; pages are fetched directly, http(s) only,
-// within the page limits below.
+// (with the proxy the backend client of `providers` hands out, if any) and kept; pages are fetched
+// directly, http(s) only, within the page limits of `providers`.
 class WebSearchService
 {
 public:
-    WebSearchService();
+    explicit WebSearchService(ProviderContainer &providers);
     ~WebSearchService();
     WebSearchService(const WebSearchService &) = delete;
     WebSearchService &operator=(const WebSearchService &) = delete;
@@ -42,14 +53,8 @@ public:
     QCoro::Task<QList<WebSearchResult>> performWebSearch(QString query);
     QCoro::Task<WebPageContent> extractWebPageContent(QString url);
 
-    // Page fetches give up after `timeout` (15 s) and refuse bodies over `maxBytes` (5 MB).
-    static std::chrono::milliseconds pageTimeout();
-    static qint64 pageMaxBytes();
-    static void setPageLimits(std::chrono::milliseconds timeout, qint64 maxBytes);
-    static void resetPageLimits();
-
     // The steps, usable on their own.
-    static QCoro::Task<IpRoyalProxyConfig> _getIpRoyalProxyConfig();
+    static QCoro::Task<IpRoyalProxyConfig> _getIpRoyalProxyConfig(ProviderContainer &providers);
     static bool _isBlacklisted(const QString &url, const QStringList &domains, const QStringList &patterns);
     static void _removeUnwantedElements(const web::HtmlDocument &document);
     static QString _extractTitle(const web::HtmlDocument &document);
@@ -65,9 +70,11 @@ public:
     static QString _cleanText(const QString &text);
 
 private:
-    static QCoro::Task<std::shared_ptr<web::DuckDuckGoSearch>> _createSearchInstance();
+    static QCoro::Task<std::shared_ptr<web::DuckDuckGoSearch>>
+    _createSearchInstance(ProviderContainer &providers);
     static QString toMarkdown(const web::HtmlDocument &document);
 
+    ProviderContainer &m_providers;
     QStringList m_blacklistDomains;
     QStringList m_blacklistPatterns;
     std::unique_ptr<web::WebFetcher> m_pageFetcher;

@@ -37,7 +37,7 @@ void listWebResults(QList<WebSearchResult> &listed, const QList<WebSearchResult>
 QCoro::Task<void> extractAndAddWebContents(ProviderContainer &providers, QList<WebSearchResult> results)
 {
     printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: %1개 결과 처리").arg(results.size()));
-    WebSearchService service;
+    WebSearchService service(providers);
     QSet<QString> known;
     for (const WebPageContent &page : providers.read(webContentProvider))
         known.insert(page.url);

@@ -4,7 +4,8 @@
 
 namespace hl {
 
-WebSearchViewModel::WebSearchViewModel() : m_service(std::make_unique<WebSearchService>())
+WebSearchViewModel::WebSearchViewModel(ProviderContainer &providers)
+    : m_service(std::make_unique<WebSearchService>(providers))
 {
 }
 

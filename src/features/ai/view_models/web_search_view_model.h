@@ -12,6 +12,7 @@
 
 namespace hl {
 
+class ProviderContainer;
 class WebSearchService;
 
 // What the web search dialog asks of the web, through one search service kept for its life: the hits
@@ -20,7 +21,7 @@ class WebSearchService;
 class WebSearchViewModel
 {
 public:
-    WebSearchViewModel();
+    explicit WebSearchViewModel(ProviderContainer &providers);
     ~WebSearchViewModel();
     WebSearchViewModel(const WebSearchViewModel &) = delete;
     WebSearchViewModel &operator=(const WebSearchViewModel &) = delete;

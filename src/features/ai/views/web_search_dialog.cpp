@@ -47,7 +47,7 @@ QSize windowSize(const QWidget *parent)
 
 } // namespace
 
-WebSearchDialog::WebSearchDialog(QWidget *parent)
+WebSearchDialog::WebSearchDialog(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
     , m_query(new QLineEdit(this))
     , m_searchButton(new QPushButton(QStringLiteral("검색"), this))
@@ -58,7 +58,7 @@ WebSearchDialog::WebSearchDialog(QWidget *parent)
     , m_cardLayout(new QVBoxLayout(m_cards))
     , m_preview(new WebPagePreview(this))
     , m_previewWidth(new QPropertyAnimation(m_preview, "maximumWidth", this))
-    , m_search(std::make_shared<WebSearchViewModel>())
+    , m_search(std::make_shared<WebSearchViewModel>(providers))
 {
     setModal(true);
     setWindowTitle(QStringLiteral("웹에서 가져오기"));

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace hl {
 
 class ActivitySpinner;
+class ProviderContainer;
 class WebPagePreview;
 class WebSearchViewModel;
 
@@ -32,7 +33,7 @@ class WebSearchDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit WebSearchDialog(QWidget *parent = nullptr);
+    explicit WebSearchDialog(ProviderContainer &providers, QWidget *parent = nullptr);
     ~WebSearchDialog() override;
 
     const QList<WebSearchResult> &selectedResults() const { return m_selected; }

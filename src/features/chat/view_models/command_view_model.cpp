@@ -87,7 +87,7 @@ std::shared_ptr<CommandViewModel> CommandViewModel::create(ProviderContainer &pr
 
 CommandViewModel::CommandViewModel(ProviderContainer &providers)
     : m_providers(providers)
-    , m_chatService(ChatService::configuredBaseUrl())
+    , m_chatService(providers.read(webChatBaseUrlProvider), &providers)
     , m_markmap(providers.read(markmapServiceProvider))
 {
 }
@@ -315,7 +315,7 @@ QCoro::Task<void> CommandViewModel::_initializeChat()
     const quint64 generation = ++m_chatGeneration;
     const QString model = m_selectedModel;
     co_await m_providers.notifier(llmChatRoomProvider)->loadChatRooms(user->id());
-    const QString apiKey = co_await LLMModelService::getApiKey(model, *profile);
+    const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, *profile);
     std::shared_ptr<llm::ChatModel> chat = LLMModelService::createChatModel(apiKey, model);
     if (generation != m_chatGeneration)
         co_return; // a later choice is being built
@@ -535,7 +535,7 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
         if (!user)
             throw AppException(QStringLiteral("User not logged in"));
         const QString apiKey =
-            co_await LLMModelService::getApiKey(m_selectedModel, requireProfile(user->id()));
+            co_await LLMModelService::getApiKey(m_providers, m_selectedModel, requireProfile(user->id()));
         co_await m_markmap->openMarkmap(text, apiKey, m_selectedModel);
     } catch (...) {
         m_isGeneratingMindMap = false;

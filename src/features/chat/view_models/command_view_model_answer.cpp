@@ -180,7 +180,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
 
     const UserProfileModel profile = requireProfile(request.userId);
     const QString model = m_selectedModel;
-    const QString apiKey = co_await LLMModelService::getApiKey(model, profile);
+    const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, profile);
     auto stream =
         m_chatService.sendMessageStream(apiKey, request.chatId, request.text, model, request.userId);
 
@@ -294,7 +294,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::spaceAnswer(Re
         const UserProfileModel profile = requireProfile(request.userId);
         const QString model = m_selectedModel;
         const QStringList spaceIds = m_selectedSpaceIds;
-        const QString apiKey = co_await LLMModelService::getApiKey(model, profile);
+        const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, profile);
         const std::shared_ptr<SpaceVectorStoreService> store =
             m_providers.read(spaceVectorStoreServiceProvider);
         const QList<QJsonObject> hits =

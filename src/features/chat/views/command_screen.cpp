@@ -36,11 +36,11 @@ namespace {
 
 // The space picker as a dialog of this page: the ids chosen, or none when it was dismissed. The
 // picker's list is shared by every surface, so the page keeps a copy.
-QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<QWidget> parent)
+QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> parent)
 {
     if (!parent)
         co_return std::nullopt;
-    auto *dialog = new SpaceScreenDialog(parent);
+    auto *dialog = new SpaceScreenDialog(providers, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<SpaceScreenDialog> guard(dialog);
     const auto result = co_await awaitDialog(dialog);
@@ -50,10 +50,6 @@ QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<QWidget> parent)
 }
 
 } // namespace
-
-CommandScreen::CommandScreen(QWidget *parent) : CommandScreen(container(), parent)
-{
-}
 
 CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
@@ -66,7 +62,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     , m_main(new QWidget(m_layoutPage))
     , m_header(nullptr)
     , m_messages(new MessageList(m_page, m_main))
-    , m_panels(new RightPanelHost(m_page, m_main))
+    , m_panels(new RightPanelHost(m_providers, m_page, m_main))
     , m_input(new ChatInputBox(m_main))
     , m_inputAnimation(new QVariantAnimation(this))
 {
@@ -146,7 +142,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
                     kind == CommandViewModel::BarKind::Success ? theme::messageGreen : theme::messageRed;
                 showMessageBar(this, text, options);
             });
-    m_page->setSpacePicker([self = QPointer<QWidget>(this)] { return pickSpaces(self); });
+    m_page->setSpacePicker(
+        [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
 
     render();

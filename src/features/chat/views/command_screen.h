@@ -28,7 +28,6 @@ class CommandScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CommandScreen(QWidget *parent = nullptr);
     explicit CommandScreen(ProviderContainer &providers, QWidget *parent = nullptr);
     ~CommandScreen() override;
 

@@ -5,7 +5,6 @@
 #include "features/chat/views/note_author_row.h"
 #include "features/notes/view_models/note_reads.h"
 #include "ui/custom_loading_indicator.h"
-#include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -35,10 +34,10 @@ QWidget *previewCentred(QWidget *content, QWidget *parent)
 
 } // namespace
 
-NotePreviewDialog::NotePreviewDialog(NoteReference note, QWidget *parent)
+NotePreviewDialog::NotePreviewDialog(ProviderContainer &providers, NoteReference note, QWidget *parent)
     : QDialog(parent)
     , m_note(std::move(note))
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_body(new QStackedLayout)
     , m_errorLabel(new QLabel(this))
     , m_documentHost(new QWidget(this))

@@ -23,7 +23,7 @@ class NotePreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NotePreviewDialog(NoteReference note, QWidget *parent = nullptr);
+    explicit NotePreviewDialog(ProviderContainer &providers, NoteReference note, QWidget *parent = nullptr);
 
     const NoteReference &note() const { return m_note; }
     bool isLoading() const { return m_isLoading; }

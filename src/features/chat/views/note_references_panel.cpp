@@ -5,7 +5,6 @@
 #include "features/chat/views/note_author_row.h"
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/reference_panel_frame.h"
-#include "ui/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -30,12 +29,9 @@ QLabel *heartCount(qint64 likes, QWidget *parent)
 
 } // namespace
 
-NoteReferencesPanel::NoteReferencesPanel(QList<NoteReference> notes, std::function<void()> onClose,
-                                         QWidget *parent)
-    : QWidget(parent)
-    , m_notes(std::move(notes))
-    , m_onClose(std::move(onClose))
-    , m_providers(providersOf(parent))
+NoteReferencesPanel::NoteReferencesPanel(ProviderContainer &providers, QList<NoteReference> notes,
+                                         std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent), m_notes(std::move(notes)), m_onClose(std::move(onClose)), m_providers(providers)
 {
     setFixedWidth(panelWidth);
     QVBoxLayout *list = buildReferencePanelFrame(
@@ -112,7 +108,7 @@ QWidget *NoteReferencesPanel::_buildNoteCard(const NoteReference &note)
 
 void NoteReferencesPanel::openPreview(const NoteReference &note)
 {
-    auto *dialog = new NotePreviewDialog(note, window());
+    auto *dialog = new NotePreviewDialog(m_providers, note, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -22,7 +22,8 @@ class NoteReferencesPanel : public QWidget
 public:
     static constexpr int panelWidth = 300;
 
-    NoteReferencesPanel(QList<NoteReference> notes, std::function<void()> onClose, QWidget *parent = nullptr);
+    NoteReferencesPanel(ProviderContainer &providers, QList<NoteReference> notes,
+                        std::function<void()> onClose, QWidget *parent = nullptr);
 
     const QList<NoteReference> &notes() const { return m_notes; }
 

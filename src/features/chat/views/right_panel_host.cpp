@@ -26,8 +26,9 @@ QStringList noteIdsOf(const QList<NoteReference> &notes)
 
 } // namespace
 
-RightPanelHost::RightPanelHost(std::shared_ptr<CommandViewModel> page, QWidget *parent)
-    : QWidget(parent), m_page(std::move(page))
+RightPanelHost::RightPanelHost(ProviderContainer &providers, std::shared_ptr<CommandViewModel> page,
+                               QWidget *parent)
+    : QWidget(parent), m_providers(providers), m_page(std::move(page))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +117,7 @@ void RightPanelHost::refreshNoteReferences()
     if (!shown || noteIdsOf(shown->notes()) != noteIdsOf(notes)) {
         const std::shared_ptr<CommandViewModel> model = m_page;
         slot->setContent(new NoteReferencesPanel(
-            notes, [model] { model->setShowNotePanel(false); }, this));
+            m_providers, notes, [model] { model->setShowNotePanel(false); }, this));
     }
     slot->setTargetWidth(NoteReferencesPanel::panelWidth);
 }
@@ -134,7 +135,7 @@ void RightPanelHost::refreshSpaceFiles(int width)
         } else {
             const std::shared_ptr<CommandViewModel> model = m_page;
             panel = new SpaceFilesPanel(
-                page.selectedSpaceIds(), page.isSpacePanelCollapsed(),
+                m_providers, page.selectedSpaceIds(), page.isSpacePanelCollapsed(),
                 [model] { model->setSpacePanelCollapsed(!model->isSpacePanelCollapsed()); }, this);
             m_panelSpaceIds = page.selectedSpaceIds();
             slot->setContent(panel);
@@ -154,7 +155,7 @@ void RightPanelHost::refreshWebContent(int width)
         } else {
             const std::shared_ptr<CommandViewModel> model = m_page;
             slot->setContent(new WebContentPanel(
-                page.isWebContentPanelCollapsed(),
+                m_providers, page.isWebContentPanelCollapsed(),
                 [model] { model->setWebContentPanelCollapsed(!model->isWebContentPanelCollapsed()); }, this));
         }
     }

@@ -11,6 +11,7 @@ namespace hl {
 class CommandViewModel;
 class NoteReferencesPanel;
 class PanelSlot;
+class ProviderContainer;
 class SpaceFilesPanel;
 class UrlReferencesPanel;
 class WebContentPanel;
@@ -25,7 +26,8 @@ class RightPanelHost : public QWidget
 {
     Q_OBJECT
 public:
-    RightPanelHost(std::shared_ptr<CommandViewModel> page, QWidget *parent = nullptr);
+    RightPanelHost(ProviderContainer &providers, std::shared_ptr<CommandViewModel> page,
+                   QWidget *parent = nullptr);
 
     // Expanded and collapsed widths of the sliding panels for a window `windowWidth` wide.
     static double expandedWidth(int windowWidth);
@@ -49,6 +51,7 @@ private:
     void refreshSpaceFiles(int width);
     void refreshWebContent(int width);
 
+    ProviderContainer &m_providers;
     std::shared_ptr<CommandViewModel> m_page;
     QHash<RightPanelKind, PanelSlot *> m_slots;
     // The spaces the space-files panel was built for; another choice builds a new one.

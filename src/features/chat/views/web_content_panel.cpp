@@ -9,7 +9,6 @@
 #include "features/chat/views/external_link.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/remove_later.h"
 #include "ui/theme_colors.h"
 
@@ -49,11 +48,12 @@ void showRedBar(QWidget *context, const QString &text)
 
 } // namespace
 
-WebContentPanel::WebContentPanel(bool isCollapsed, std::function<void()> onToggle, QWidget *parent)
+WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
+                                 std::function<void()> onToggle, QWidget *parent)
     : QWidget(parent)
     , m_isCollapsed(isCollapsed)
     , m_onToggle(std::move(onToggle))
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_expandButton(new QToolButton(this))
     , m_expanded(new QWidget(this))
     , m_headerControls(new QWidget(m_expanded))
@@ -212,7 +212,7 @@ void WebContentPanel::followStore()
 QCoro::Task<void> WebContentPanel::openWebSearch()
 {
     const QPointer<WebContentPanel> self(this);
-    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(window());
+    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(m_providers, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int outcome = co_await awaitDialog(dialog);
     std::optional<QList<WebSearchResult>> results;

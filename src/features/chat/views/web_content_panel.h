@@ -34,7 +34,8 @@ public:
     // How long after expanding the content appears: the page's width animation runs first.
     static constexpr int contentDelayMs = 450;
 
-    WebContentPanel(bool isCollapsed, std::function<void()> onToggle, QWidget *parent = nullptr);
+    WebContentPanel(ProviderContainer &providers, bool isCollapsed, std::function<void()> onToggle,
+                    QWidget *parent = nullptr);
 
     bool isCollapsed() const { return m_isCollapsed; }
     // What the page does when it rebuilds the panel with a new collapse state.

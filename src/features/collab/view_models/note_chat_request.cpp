@@ -157,7 +157,7 @@ QCoro::Task<void> NoteChatViewModel::answerFromWeb(std::shared_ptr<Request> requ
     } catch (...) {
         throw AppException(QStringLiteral("User profile not loaded"));
     }
-    const QString apiKey = co_await LLMModelService::getApiKey(request->model, *profile);
+    const QString apiKey = co_await LLMModelService::getApiKey(m_providers, request->model, *profile);
 
     QString answer;
     std::optional<ChatResponse> urlData;
@@ -227,7 +227,7 @@ QCoro::Task<void> NoteChatViewModel::answerFromSpaces(std::shared_ptr<Request> r
         } catch (...) {
             throw AppException(QStringLiteral("User profile not loaded"));
         }
-        const QString apiKey = co_await LLMModelService::getApiKey(request->model, *profile);
+        const QString apiKey = co_await LLMModelService::getApiKey(m_providers, request->model, *profile);
         const std::shared_ptr<SpaceVectorStoreService> spaces =
             m_providers.read(spaceVectorStoreServiceProvider);
         const QList<QJsonObject> hits = co_await spaces->searchWithMultipleQueries(

@@ -29,7 +29,7 @@ NoteChatViewModel::NoteChatViewModel(ProviderContainer &providers, std::optional
     : m_providers(providers)
     , m_noteId(std::move(noteId))
     , m_pdfId(std::move(pdfId))
-    , m_chatService(ChatService::configuredBaseUrl())
+    , m_chatService(providers.read(webChatBaseUrlProvider), &providers)
 {
     _initializeContext();
 }
@@ -184,7 +184,7 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     }
     const QString model = m_selectedModel;
     try {
-        const QString apiKey = co_await LLMModelService::getApiKey(model, *profile);
+        const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, *profile);
         m_chat = LLMModelService::createChatModel(apiKey, model);
     } catch (...) {
         printLine(u"Error initializing chat: " + errorText(std::current_exception()));
@@ -425,7 +425,7 @@ QCoro::Task<void> NoteChatViewModel::openMindMap(QString answerText)
         } catch (...) {
             throw AppException(QStringLiteral("User profile not loaded"));
         }
-        const QString apiKey = co_await LLMModelService::getApiKey(m_selectedModel, *profile);
+        const QString apiKey = co_await LLMModelService::getApiKey(m_providers, m_selectedModel, *profile);
         const std::shared_ptr<MarkmapService> markmap = m_providers.read(markmapServiceProvider);
         co_await markmap->openMarkmap(answerText, apiKey, m_selectedModel);
         Q_EMIT messageBar(

@@ -7,7 +7,6 @@
 #include "features/collab/views/author_avatar.h"
 #include "features/collab/views/collab_icon.h"
 #include "ui/custom_loading_indicator.h"
-#include "ui/provider_scope.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -54,9 +53,10 @@ QWidget *errorView(QLabel *&text, QDialog *dialog)
 
 } // namespace
 
-DonationDialog::DonationDialog(QString creatorId, std::function<void()> onManage, QWidget *parent)
+DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
+                               std::function<void()> onManage, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_creatorId(std::move(creatorId))
     , m_onManage(std::move(onManage))
 {

@@ -28,7 +28,8 @@ public:
     static const QString manageLabel;
     static const QString noDonationText;
 
-    DonationDialog(QString creatorId, std::function<void()> onManage = {}, QWidget *parent = nullptr);
+    DonationDialog(ProviderContainer &providers, QString creatorId, std::function<void()> onManage = {},
+                   QWidget *parent = nullptr);
 
     // The page the donation button opens; invalid while the author has no donation account.
     QUrl donationUrl() const;

@@ -63,13 +63,14 @@ private:
 
 } // namespace
 
-QCoro::Task<void> DonationDialogExtension::showDonationDialog(QWidget *context, QString creatorId,
+QCoro::Task<void> DonationDialogExtension::showDonationDialog(ProviderContainer &providers, QWidget *context,
+                                                              QString creatorId,
                                                               std::function<void()> onManage)
 {
     QWidget *window = context->window();
     auto *barrier = new DonationBarrier(window);
     // Sized for the window, then laid in the barrier as a card of the page rather than a window.
-    auto *dialog = new DonationDialog(std::move(creatorId), std::move(onManage), window);
+    auto *dialog = new DonationDialog(providers, std::move(creatorId), std::move(onManage), window);
     dialog->setParent(barrier, Qt::Widget);
     barrier->hold(dialog);
     QObject::connect(dialog, &QDialog::finished, barrier, &QObject::deleteLater);

@@ -9,7 +9,6 @@
 #include "features/collab/views/relation_graph_view.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/activity_spinner.h"
-#include "ui/provider_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,10 +26,11 @@ const QColor openBlue(0x21, 0x96, 0xF3);
 
 } // namespace
 
-GraphViewScreen::GraphViewScreen(QList<NoteModel> notes, QList<CanvasModel> canvases, QList<QJsonObject> pdfs,
-                                 OnItemTap onItemTap, QWidget *parent)
+GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> notes,
+                                 QList<CanvasModel> canvases, QList<QJsonObject> pdfs, OnItemTap onItemTap,
+                                 QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_notes(std::move(notes))
     , m_canvases(std::move(canvases))
     , m_pdfs(std::move(pdfs))

@@ -38,8 +38,8 @@ public:
     using OnItemTap = std::function<QCoro::Task<void>(QString id, QString kind)>;
     static constexpr int slideMs = 300;
 
-    GraphViewScreen(QList<NoteModel> notes, QList<CanvasModel> canvases, QList<QJsonObject> pdfs,
-                    OnItemTap onItemTap, QWidget *parent = nullptr);
+    GraphViewScreen(ProviderContainer &providers, QList<NoteModel> notes, QList<CanvasModel> canvases,
+                    QList<QJsonObject> pdfs, OnItemTap onItemTap, QWidget *parent = nullptr);
 
     // New lists from the host; the graph is built again, known vertices keep their places.
     void setItems(QList<NoteModel> notes, QList<CanvasModel> canvases, QList<QJsonObject> pdfs);

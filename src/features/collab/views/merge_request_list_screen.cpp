@@ -7,7 +7,6 @@
 #include "features/collab/views/merge_screen.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
-#include "ui/provider_scope.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
 
@@ -31,9 +30,10 @@ QLabel *listCentredText(const QString &name, QWidget *parent)
 
 } // namespace
 
-MergeRequestListScreen::MergeRequestListScreen(QString noteId, bool isHistory, QWidget *parent)
+MergeRequestListScreen::MergeRequestListScreen(ProviderContainer &providers, QString noteId, bool isHistory,
+                                               QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_noteId(std::move(noteId))
     , m_isHistory(isHistory)
     , m_images(std::make_shared<richtext::ImageStore>())
@@ -105,7 +105,7 @@ void MergeRequestListScreen::render()
 
 MergeScreen *MergeRequestListScreen::openRequest(const QString &mergeRequestId, const QString &status)
 {
-    auto *screen = new MergeScreen(mergeRequestId, m_isHistory, status, this);
+    auto *screen = new MergeScreen(m_providers, mergeRequestId, m_isHistory, status, this);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     connect(screen, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)

@@ -29,7 +29,7 @@ class MergeRequestListScreen : public QDialog
 {
     Q_OBJECT
 public:
-    MergeRequestListScreen(QString noteId, bool isHistory, QWidget *parent);
+    MergeRequestListScreen(ProviderContainer &providers, QString noteId, bool isHistory, QWidget *parent);
     ~MergeRequestListScreen() override;
 
     // Opens the request's review, as a click on its card does.

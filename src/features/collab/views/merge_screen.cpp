@@ -11,7 +11,6 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
@@ -41,9 +40,10 @@ QLabel *mergeCentredText(const QString &text, QWidget *parent)
 
 } // namespace
 
-MergeScreen::MergeScreen(QString mergeRequestId, bool isHistory, QString status, QWidget *parent)
+MergeScreen::MergeScreen(ProviderContainer &providers, QString mergeRequestId, bool isHistory, QString status,
+                         QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_mergeRequestId(std::move(mergeRequestId))
     , m_isHistory(isHistory)
     , m_status(std::move(status))

@@ -30,7 +30,8 @@ class MergeScreen : public QDialog
 {
     Q_OBJECT
 public:
-    MergeScreen(QString mergeRequestId, bool isHistory, QString status, QWidget *parent);
+    MergeScreen(ProviderContainer &providers, QString mergeRequestId, bool isHistory, QString status,
+                QWidget *parent);
     ~MergeScreen() override;
 
     MergePanes *panes() const { return m_panes; }

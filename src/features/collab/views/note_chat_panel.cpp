@@ -66,11 +66,6 @@ QColor toneColour(NoteChatViewModel::BarTone tone)
 
 } // namespace
 
-NoteChatPanel::NoteChatPanel(std::optional<QString> noteId, std::optional<QString> pdfId, QWidget *parent)
-    : NoteChatPanel(container(), std::move(noteId), std::move(pdfId), parent)
-{
-}
-
 NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString> noteId,
                              std::optional<QString> pdfId, QWidget *parent)
     : QWidget(parent)
@@ -307,7 +302,7 @@ QCoro::Task<std::optional<QStringList>> NoteChatPanel::pickSpaces(QPointer<NoteC
 {
     if (!panel)
         co_return std::nullopt;
-    auto *picker = new SpaceScreenDialog(panel);
+    auto *picker = new SpaceScreenDialog(panel->m_providers, panel);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<SpaceScreenDialog> guard(picker);
     // Named: g++ 12 loses the result of a co_await inside a || chain.

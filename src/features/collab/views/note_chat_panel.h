@@ -32,8 +32,6 @@ class NoteChatPanel : public QWidget
 public:
     static constexpr int panelWidth = 450;
 
-    NoteChatPanel(std::optional<QString> noteId, std::optional<QString> pdfId, QWidget *parent = nullptr);
-    // With the container of a window that has a scope of its own, or a test's.
     NoteChatPanel(ProviderContainer &providers, std::optional<QString> noteId, std::optional<QString> pdfId,
                   QWidget *parent = nullptr);
 

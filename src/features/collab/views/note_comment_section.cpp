@@ -13,7 +13,6 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -43,10 +42,10 @@ MessageBarOptions redBar()
 
 } // namespace
 
-NoteCommentSection::NoteCommentSection(QString noteOwnerId, QString noteId, QString currentUserId,
-                                       QWidget *parent)
+NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString noteOwnerId, QString noteId,
+                                       QString currentUserId, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_noteOwnerId(std::move(noteOwnerId))
     , m_noteId(std::move(noteId))
     , m_currentUserId(std::move(currentUserId))

@@ -29,7 +29,8 @@ class NoteCommentSection : public QWidget
 {
     Q_OBJECT
 public:
-    NoteCommentSection(QString noteOwnerId, QString noteId, QString currentUserId, QWidget *parent);
+    NoteCommentSection(ProviderContainer &providers, QString noteOwnerId, QString noteId,
+                       QString currentUserId, QWidget *parent);
     ~NoteCommentSection() override;
 
     QPlainTextEdit *input() const { return m_input; }

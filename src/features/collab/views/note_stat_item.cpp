@@ -5,7 +5,6 @@
 #include "features/collab/view_models/note_liked_provider.h"
 #include "features/collab/views/collab_icon.h"
 #include "features/notes/view_models/note_view_model.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -29,10 +28,10 @@ QString failureText(const std::exception_ptr &error)
 
 } // namespace
 
-NoteStatItem::NoteStatItem(QString value, QString kind, QIcon icon, std::function<void()> onTap,
-                           std::optional<QString> noteId, QWidget *parent)
+NoteStatItem::NoteStatItem(ProviderContainer &providers, QString value, QString kind, QIcon icon,
+                           std::function<void()> onTap, std::optional<QString> noteId, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(this))
+    , m_providers(providers)
     , m_value(std::move(value))
     , m_kind(std::move(kind))
     , m_icon(std::move(icon))

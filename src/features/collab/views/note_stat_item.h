@@ -26,8 +26,9 @@ class NoteStatItem : public QWidget
 {
     Q_OBJECT
 public:
-    NoteStatItem(QString value, QString kind, QIcon icon, std::function<void()> onTap = {},
-                 std::optional<QString> noteId = std::nullopt, QWidget *parent = nullptr);
+    NoteStatItem(ProviderContainer &providers, QString value, QString kind, QIcon icon,
+                 std::function<void()> onTap = {}, std::optional<QString> noteId = std::nullopt,
+                 QWidget *parent = nullptr);
 
     // A new value from the workspace (after a like, say); a "LIKES" tile asks again.
     void setValue(const QString &value);

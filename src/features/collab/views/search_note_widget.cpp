@@ -4,7 +4,6 @@
 #include "features/collab/views/note_search_list_model.h"
 #include "features/collab/views/note_title_delegate.h"
 #include "features/collab/views/shared_note_delegate.h"
-#include "ui/provider_scope.h"
 #include "ui/row_view.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -32,9 +31,10 @@ QLabel *emptyText(const QString &text, QWidget *parent)
 
 } // namespace
 
-SearchNoteWidget::SearchNoteWidget(QString currentUserId, Callbacks callbacks, QWidget *parent)
+SearchNoteWidget::SearchNoteWidget(ProviderContainer &providers, QString currentUserId, Callbacks callbacks,
+                                   QWidget *parent)
     : QFrame(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_currentUserId(std::move(currentUserId))
     , m_callbacks(std::move(callbacks))
     , m_field(new QLineEdit(this))

@@ -35,7 +35,8 @@ public:
         std::function<void()> onClose;
     };
 
-    SearchNoteWidget(QString currentUserId, Callbacks callbacks, QWidget *parent = nullptr);
+    SearchNoteWidget(ProviderContainer &providers, QString currentUserId, Callbacks callbacks,
+                     QWidget *parent = nullptr);
 
     // The host's latest result for the field's text.
     void setNotes(const QList<NoteModel> &notes);

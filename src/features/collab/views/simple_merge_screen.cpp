@@ -10,7 +10,6 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
@@ -25,9 +24,10 @@
 
 namespace hl {
 
-SimpleMergeScreen::SimpleMergeScreen(QString mergeRequestId, QString status, QWidget *parent)
+SimpleMergeScreen::SimpleMergeScreen(ProviderContainer &providers, QString mergeRequestId, QString status,
+                                     QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_mergeRequestId(std::move(mergeRequestId))
     , m_status(std::move(status))
     , m_images(std::make_shared<richtext::ImageStore>())

@@ -28,7 +28,7 @@ class SimpleMergeScreen : public QDialog
 {
     Q_OBJECT
 public:
-    SimpleMergeScreen(QString mergeRequestId, QString status, QWidget *parent);
+    SimpleMergeScreen(ProviderContainer &providers, QString mergeRequestId, QString status, QWidget *parent);
     ~SimpleMergeScreen() override;
 
     MergePanes *panes() const { return m_panes; }

@@ -1,17 +1,15 @@
 #include "features/messages/views/conversation_screen.h"
 
-#include "ui/provider_scope.h"
-
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace hl {
 
-ConversationScreen::ConversationScreen(QString userName, QString chatRoomId, QString currentUserId,
-                                       QString partnerId, QWidget *parent)
+ConversationScreen::ConversationScreen(ProviderContainer &providers, QString userName, QString chatRoomId,
+                                       QString currentUserId, QString partnerId, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(this))
+    , m_providers(providers)
     , m_userName(std::move(userName))
     , m_chatRoomId(std::move(chatRoomId))
     , m_currentUserId(std::move(currentUserId))

@@ -9,13 +9,13 @@ class ProviderContainer;
 
 // One direct-message conversation, the only page of the secondary window. Until the conversation
 // itself is built it shows the partner's name as its title and the ids it was given. It reads its
-// providers from the scope of the window it is made in.
+// providers from `providers`, the scope of the window it is made in.
 class ConversationScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ConversationScreen(QString userName, QString chatRoomId, QString currentUserId, QString partnerId,
-                       QWidget *parent = nullptr);
+    ConversationScreen(ProviderContainer &providers, QString userName, QString chatRoomId,
+                       QString currentUserId, QString partnerId, QWidget *parent = nullptr);
 
     const QString &userName() const { return m_userName; }
     const QString &chatRoomId() const { return m_chatRoomId; }

@@ -80,7 +80,7 @@ QList<NoteReference> referencesOf(const QList<NoteAnswerSource> &sources)
 QCoro::Task<void> NoteViewModel::initializeChat(QString model, UserProfileModel profile)
 {
     const auto guard = keepAlive();
-    const QString apiKey = co_await LLMModelService::getApiKey(model, profile);
+    const QString apiKey = co_await LLMModelService::getApiKey(ref().container(), model, profile);
     _chat = LLMModelService::createChatModel(apiKey, model);
     _memory = ChatInitializationService::initializeMemory();
 }

@@ -103,7 +103,8 @@ void NoteGraphArea::showNotes(QList<NoteModel> notes)
         // Known vertices keep their places.
         m_graph->setItems(std::move(notes), m_canvases, m_pdfs);
     } else {
-        m_graph = new GraphViewScreen(std::move(notes), m_canvases, m_pdfs, m_onItemTap, m_states);
+        m_graph =
+            new GraphViewScreen(m_providers, std::move(notes), m_canvases, m_pdfs, m_onItemTap, m_states);
         m_states->addWidget(m_graph);
     }
     m_states->setCurrentWidget(m_graph);

@@ -72,9 +72,9 @@ constexpr int searchTop = 40;
 
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
 
-NoteScreen::NoteScreen(QWidget *parent)
+NoteScreen::NoteScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
-    , m_providers(container())
+    , m_providers(providers)
     , m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); })
     , m_forkStates(std::make_shared<NoteForkStates>())
 {
@@ -177,7 +177,7 @@ void NoteScreen::render()
         const std::optional<QJsonObject> row = state.selectedPdf();
         if (row)
             showContent(QStringLiteral("pdf:") + *state.selectedPdfId,
-                        [&](QWidget *host) { return new PdfViewerWidget(*row, host); });
+                        [&](QWidget *host) { return new PdfViewerWidget(m_providers, *row, host); });
         else
             showContent(QStringLiteral("pdf-missing"), [](QWidget *host) { return missingPdfContent(host); });
     } else if (const NoteModel *note = state.selectedNote()) {
@@ -226,7 +226,7 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
             if (vm)
                 vm->setChatPanelWidth(width);
         });
-        m_chat = new NoteChatPanel(noteId, pdfId, m_main);
+        m_chat = new NoteChatPanel(m_providers, noteId, pdfId, m_main);
         m_mainLayout->addWidget(m_chatDivider);
         m_mainLayout->addWidget(m_chat);
         m_chatDivider->show();
@@ -293,7 +293,7 @@ void NoteScreen::renderSearch(bool open)
                         guarded->toggleSearch();
                 },
         };
-        m_search = new SearchNoteWidget(currentUserId(), callbacks, this);
+        m_search = new SearchNoteWidget(m_providers, currentUserId(), callbacks, this);
         m_search->setObjectName(QStringLiteral("noteSearchPanel"));
         m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
         m_search->setNotes(m_shownResults);

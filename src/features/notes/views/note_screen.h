@@ -33,8 +33,8 @@ class NoteForkStates;
 class NoteRecoveryBar;
 class NoteSidebar;
 struct NoteWorkspaceState;
-class ProviderContainer;
 class DragHandle;
+class ProviderContainer;
 
 // The "/notes" page: the sidebar with the folder tree, the divider, and the main area showing, in this
 // order of precedence, the relation graph, the open canvas, the shown PDF, the open note, or the help
@@ -53,7 +53,7 @@ public:
     static constexpr std::chrono::milliseconds drawingTransitionGap{50};
     static const QString missingPdfText;
 
-    explicit NoteScreen(QWidget *parent = nullptr);
+    explicit NoteScreen(ProviderContainer &providers, QWidget *parent = nullptr);
     ~NoteScreen() override;
 
     // An open note gets an editor pane worked by the page's editing session. A canvas gets the drawing

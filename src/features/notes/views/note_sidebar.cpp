@@ -473,7 +473,8 @@ QCoro::Task<void> NoteSidebar::selectPdfFile()
     const QString uploadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The dialog reports how the upload ended, also after a retry from its own button.
     auto *progress = new PdfProcessingProgressDialog(
-        uploadId, file.name, [this, uploadId, name = file.name] { pdfUploadCompleted(uploadId, name); },
+        m_providers, uploadId, file.name,
+        [this, uploadId, name = file.name] { pdfUploadCompleted(uploadId, name); },
         [this] { pdfUploadFailed(); }, this);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     m_pdfProgress = progress;

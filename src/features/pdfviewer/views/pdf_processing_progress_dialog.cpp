@@ -8,7 +8,6 @@
 #include "features/pdfviewer/views/pdf_status_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QCloseEvent>
@@ -43,11 +42,11 @@ QLabel *elidedLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-PdfProcessingProgressDialog::PdfProcessingProgressDialog(QString uploadId, QString fileName,
-                                                         std::function<void()> onComplete,
+PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &providers, QString uploadId,
+                                                         QString fileName, std::function<void()> onComplete,
                                                          std::function<void()> onError, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_uploadId(std::move(uploadId))
     , m_onComplete(std::move(onComplete))
     , m_onError(std::move(onError))

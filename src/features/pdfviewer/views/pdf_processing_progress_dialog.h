@@ -28,8 +28,9 @@ class PdfProcessingProgressDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PdfProcessingProgressDialog(QString uploadId, QString fileName, std::function<void()> onComplete,
-                                std::function<void()> onError, QWidget *parent = nullptr);
+    PdfProcessingProgressDialog(ProviderContainer &providers, QString uploadId, QString fileName,
+                                std::function<void()> onComplete, std::function<void()> onError,
+                                QWidget *parent = nullptr);
     ~PdfProcessingProgressDialog() override;
 
 protected:

@@ -8,7 +8,6 @@
 #include "features/pdfviewer/views/pdf_text_search.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
-#include "ui/provider_scope.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,9 +57,9 @@ QWidget *centred(QWidget *parent, const QList<QWidget *> &widgets)
 
 } // namespace
 
-PdfViewerWidget::PdfViewerWidget(QJsonObject row, QWidget *parent)
+PdfViewerWidget::PdfViewerWidget(ProviderContainer &providers, QJsonObject row, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_row(std::move(row))
     , m_pdfId(m_row.value(u"id").toString(m_row.value(u"storage_url").toString()))
     , m_document(new QPdfDocument(this))

@@ -26,7 +26,7 @@ class PdfViewerWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PdfViewerWidget(QJsonObject row, QWidget *parent = nullptr);
+    explicit PdfViewerWidget(ProviderContainer &providers, QJsonObject row, QWidget *parent = nullptr);
     ~PdfViewerWidget() override;
 
     PdfPageView *pageView() const { return m_pageView; }

@@ -29,17 +29,17 @@ namespace hl {
 
 namespace {
 
-std::optional<backend::User> signedInUser()
+std::optional<backend::User> signedInUser(ProviderContainer &providers)
 {
-    const AsyncValue<std::optional<backend::User>> auth = container().read(authStateProvider);
+    const AsyncValue<std::optional<backend::User>> auth = providers.read(authStateProvider);
     if (auth.isLoading() || auth.hasError() || !auth.hasValue())
         return std::nullopt;
     return auth.value();
 }
 
-void go(const QString &location)
+void go(ProviderContainer &providers, const QString &location)
 {
-    container().read(navigatorProvider)->go(location);
+    providers.read(navigatorProvider)->go(location);
 }
 
 QString boolText(bool value)
@@ -49,16 +49,20 @@ QString boolText(bool value)
 
 } // namespace
 
-MainNavigation::MainNavigation(QWidget *parent)
-    : ShellFrame(parent), m_rail(new NavigationRail(this)), m_loading(new CustomLoadingIndicator(this))
+MainNavigation::MainNavigation(ProviderContainer &providers, QWidget *parent)
+    : ShellFrame(parent)
+    , m_providers(providers)
+    , m_rail(new NavigationRail(this))
+    , m_loading(new CustomLoadingIndicator(this))
 {
     setObjectName(QStringLiteral("MainNavigation"));
     frameLayout()->insertWidget(0, m_rail);
     frameLayout()->insertWidget(0, m_loading, 1);
     connect(m_rail, &NavigationRail::logoTapped, this, &MainNavigation::openAccountMenu);
-    connect(m_rail, &NavigationRail::locationChosen, this, [](const QString &location) { go(location); });
+    connect(m_rail, &NavigationRail::locationChosen, this,
+            [this](const QString &location) { go(m_providers, location); });
 
-    m_authWatch = container().watch(authStateProvider, [this] { build(); });
+    m_authWatch = m_providers.watch(authStateProvider, [this] { build(); });
     build();
 }
 
@@ -66,17 +70,17 @@ MainNavigation::~MainNavigation() = default;
 
 void MainNavigation::build()
 {
-    const std::optional<backend::User> user = signedInUser();
+    const std::optional<backend::User> user = signedInUser(m_providers);
     if (user && !m_mentionSubscriptionMade) {
         m_mentionSubscriptionMade = true;
-        m_mentionAlerts = std::make_unique<MentionAlerts>(user->id());
+        m_mentionAlerts = std::make_unique<MentionAlerts>(m_providers, user->id());
     }
     const QString userId = user ? user->id() : QString();
     if (userId != m_newMessageUserId) {
         m_newMessageUserId = userId;
         m_newMessageWatch.reset();
         if (user)
-            m_newMessageWatch = container().watch(hasNewMessageStreamProvider(userId), [] {});
+            m_newMessageWatch = m_providers.watch(hasNewMessageStreamProvider(userId), [] {});
     }
 
     m_loading->setVisible(!user);
@@ -89,7 +93,8 @@ void MainNavigation::build()
 void MainNavigation::openAccountMenu()
 {
     auto *menu = new AccountMenu(this);
-    connect(menu->settingsAction(), &QAction::triggered, this, [] { go(QStringLiteral("/settings")); });
+    connect(menu->settingsAction(), &QAction::triggered, this,
+            [this] { go(m_providers, QStringLiteral("/settings")); });
     connect(menu->signOutAction(), &QAction::triggered, this, &MainNavigation::confirmSignOut);
     menu->popup(m_rail->logo()->mapToGlobal(QPoint(m_rail->logo()->width(), 0)));
 }
@@ -105,10 +110,11 @@ void MainNavigation::confirmSignOut()
 QCoro::Task<void> MainNavigation::signOut()
 {
     const QPointer<MainNavigation> self(this);
+    ProviderContainer &providers = m_providers;
     bool offlineDone = true;
-    if (const std::optional<backend::User> user = signedInUser()) {
+    if (const std::optional<backend::User> user = signedInUser(providers)) {
         try {
-            co_await setPresence(user->id(), false);
+            co_await setPresence(providers, user->id(), false);
         } catch (...) {
             printLine(QStringLiteral("Error setting user offline: ") + errorText(std::current_exception()));
             offlineDone = false;
@@ -117,7 +123,7 @@ QCoro::Task<void> MainNavigation::signOut()
     printLine(QStringLiteral("Proceeding to sign out, offline status update success: ") +
               boolText(offlineDone));
     try {
-        co_await signOutUser(container());
+        co_await signOutUser(providers);
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error during sign out: ") + error);
@@ -128,7 +134,7 @@ QCoro::Task<void> MainNavigation::signOut()
     printLine(QStringLiteral("Sign out completed successfully"));
     if (self) {
         printLine(QStringLiteral("Navigating to login screen"));
-        go(QStringLiteral("/login"));
+        go(providers, QStringLiteral("/login"));
     }
 }
 

@@ -14,6 +14,7 @@ namespace hl {
 class CustomLoadingIndicator;
 class MentionAlerts;
 class NavigationRail;
+class ProviderContainer;
 
 // The frame of every signed-in page: the navigation rail beside the page. The logo opens the account
 // menu (settings, sign-out); while the frame lives, each new mention of the signed-in user becomes a
@@ -22,7 +23,7 @@ class MainNavigation : public ShellFrame
 {
     Q_OBJECT
 public:
-    explicit MainNavigation(QWidget *parent = nullptr);
+    explicit MainNavigation(ProviderContainer &providers, QWidget *parent = nullptr);
     ~MainNavigation() override;
 
     NavigationRail *rail() const { return m_rail; }
@@ -35,6 +36,7 @@ private:
     QCoro::Task<void> signOut();
     void showLogoutError(const QString &error);
 
+    ProviderContainer &m_providers;
     NavigationRail *m_rail;
     CustomLoadingIndicator *m_loading;
     Subscription m_authWatch;

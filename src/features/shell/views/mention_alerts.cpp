@@ -26,9 +26,9 @@ bool isLoadedList(const AsyncValue<QList<MentionModel>> &state)
 
 const QString MentionAlerts::title = QStringLiteral("새로운 멘션!");
 
-MentionAlerts::MentionAlerts(const QString &userId, QObject *parent) : QObject(parent), m_userId(userId)
+MentionAlerts::MentionAlerts(ProviderContainer &providers, const QString &userId, QObject *parent)
+    : QObject(parent), m_providers(providers), m_userId(userId)
 {
-    ProviderContainer &providers = container();
     m_watch =
         providers.watch(mentionStreamProvider(m_userId),
                         [this](const AsyncValue<QList<MentionModel>> &next) { onMentionsChanged(next); });
@@ -63,19 +63,18 @@ void MentionAlerts::onMentionsChanged(const AsyncValue<QList<MentionModel>> &nex
         return;
     // Each is handled on its own; none waits for another.
     for (const MentionModel &mention : newMentions(previous.value(), next.value()))
-        spawn(announce(mention), QStringLiteral("Mention notification failed: "));
+        spawn(announce(m_providers, mention), QStringLiteral("Mention notification failed: "));
 }
 
-QCoro::Task<void> MentionAlerts::announce(MentionModel mention)
+QCoro::Task<void> MentionAlerts::announce(ProviderContainer &providers, MentionModel mention)
 {
-    const std::optional<UserProfileModel> sender = co_await findUserProfile(container(), mention.fromUserId);
+    const std::optional<UserProfileModel> sender = co_await findUserProfile(providers, mention.fromUserId);
     if (!sender)
         co_return;
-    const std::optional<UserProfileModel> receiver = co_await findUserProfile(container(), mention.toUserId);
+    const std::optional<UserProfileModel> receiver = co_await findUserProfile(providers, mention.toUserId);
     if (!receiver)
         co_return;
-    co_await container()
-        .read(notificationServiceProvider)
+    co_await providers.read(notificationServiceProvider)
         ->scheduleAppointmentNotification(body(sender->userName, receiver->userName), mention.id,
                                           QDateTime::currentDateTime().addSecs(1), title,
                                           std::chrono::milliseconds::zero());

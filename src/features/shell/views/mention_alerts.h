@@ -12,6 +12,8 @@
 
 namespace hl {
 
+class ProviderContainer;
+
 // Turns every mention of the user that arrives while it lives into a desktop notification ("새로운
 // 멘션!", about a second later). The list found when it starts, and every list before the stream has
 // loaded, is never announced; each mention is announced once.
@@ -21,7 +23,7 @@ class MentionAlerts : public QObject
 public:
     static const QString title;
 
-    explicit MentionAlerts(const QString &userId, QObject *parent = nullptr);
+    MentionAlerts(ProviderContainer &providers, const QString &userId, QObject *parent = nullptr);
 
     // The mentions of `current` whose id `previous` does not hold, in `current`'s order.
     static QList<MentionModel> newMentions(const QList<MentionModel> &previous,
@@ -31,8 +33,9 @@ public:
 
 private:
     void onMentionsChanged(const AsyncValue<QList<MentionModel>> &next);
-    static QCoro::Task<void> announce(MentionModel mention);
+    static QCoro::Task<void> announce(ProviderContainer &providers, MentionModel mention);
 
+    ProviderContainer &m_providers;
     QString m_userId;
     AsyncValue<QList<MentionModel>> m_previous;
     Subscription m_watch;

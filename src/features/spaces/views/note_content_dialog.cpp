@@ -6,7 +6,6 @@
 #include "base/log/console.h"
 #include "features/notes/view_models/note_reads.h"
 #include "ui/activity_spinner.h"
-#include "ui/provider_scope.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -50,11 +49,12 @@ QWidget *noteViewerCentred(const QList<QWidget *> &items, QWidget *parent)
 
 } // namespace
 
-NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *parent)
+NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileId, QString fileName,
+                                     QWidget *parent)
     : QDialog(parent)
     , m_fileId(std::move(fileId))
     , m_fileName(std::move(fileName))
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_body(new QStackedLayout)
     , m_errorLabel(noteViewerLabel({}, 14, QStringLiteral("#ef5350"), this))
     , m_contentHost(new QWidget(this))

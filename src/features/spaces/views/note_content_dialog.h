@@ -23,7 +23,8 @@ class NoteContentDialog : public QDialog
 {
     Q_OBJECT
 public:
-    NoteContentDialog(QString fileId, QString fileName, QWidget *parent = nullptr);
+    NoteContentDialog(ProviderContainer &providers, QString fileId, QString fileName,
+                      QWidget *parent = nullptr);
 
     // The note id inside a space file id, wherever it stands; none when there is none.
     static std::optional<QString> _extractNoteIdFromFileId(const QString &fileId);

@@ -18,7 +18,6 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QDesktopServices>
@@ -117,11 +116,8 @@ QCoro::Task<bool> confirmOpening(QWidget *parent, QString fileName)
 
 } // namespace
 
-SpaceCardScreen::SpaceCardScreen(QWidget *parent, QString spaceId)
-    : QDialog(parent)
-    , m_providers(providersOf(parent))
-    , m_spaceId(std::move(spaceId))
-    , m_layout(new QVBoxLayout(this))
+SpaceCardScreen::SpaceCardScreen(ProviderContainer &providers, QWidget *parent, QString spaceId)
+    : QDialog(parent), m_providers(providers), m_spaceId(std::move(spaceId)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("spaceCardScreen"));
     setWindowTitle(QStringLiteral("공간 정보"));
@@ -360,7 +356,7 @@ QCoro::Task<void> SpaceCardScreen::onEdit()
     if (!m_space)
         co_return;
     const QPointer<SpaceCardScreen> self(this);
-    const bool saved = co_await SpaceEditDialog::edit(this, *m_space);
+    const bool saved = co_await SpaceEditDialog::edit(m_providers, this, *m_space);
     if (!self || !saved)
         co_return;
     printLine(QStringLiteral("🔄 SpaceCardScreen에서 Provider 새로고침 시작"));
@@ -425,7 +421,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
 
 void SpaceCardScreen::_showNoteContentDialog(const QString &fileId, const QString &fileName)
 {
-    auto *viewer = new NoteContentDialog(fileId, fileName, this);
+    auto *viewer = new NoteContentDialog(m_providers, fileId, fileName, this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->open();
 }

@@ -26,7 +26,7 @@ class SpaceCardScreen : public QDialog
     Q_OBJECT
 
 public:
-    SpaceCardScreen(QWidget *parent, QString spaceId);
+    SpaceCardScreen(ProviderContainer &providers, QWidget *parent, QString spaceId);
 
     // The folder downloaded files are written to; the system's temporary folder unless set.
     void setDownloadFolder(const QString &folder) { m_downloadFolder = folder; }

@@ -10,7 +10,6 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/views/space_member_picker.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QComboBox>
@@ -51,9 +50,9 @@ const QString SpaceDialog::privateVisibility = QStringLiteral("private");
 const QString SpaceDialog::membersOnlyVisibility = QStringLiteral("members_only");
 const QString SpaceDialog::publicVisibility = QStringLiteral("public");
 
-SpaceDialog::SpaceDialog(QWidget *parent, SpaceContentStep contentStep)
+SpaceDialog::SpaceDialog(ProviderContainer &providers, QWidget *parent, SpaceContentStep contentStep)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_contentStep(std::move(contentStep))
     , m_title(new QLineEdit(this))
     , m_description(new QPlainTextEdit(this))

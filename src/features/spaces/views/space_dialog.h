@@ -42,7 +42,7 @@ public:
     static const QString membersOnlyVisibility;
     static const QString publicVisibility;
 
-    SpaceDialog(QWidget *parent, SpaceContentStep contentStep);
+    SpaceDialog(ProviderContainer &providers, QWidget *parent, SpaceContentStep contentStep);
 
     const std::optional<SpaceDialogResult> &completion() const { return m_completion; }
     const QList<UserProfileModel> &selectedMembers() const;

@@ -15,7 +15,6 @@
 #include "ui/busy_button.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -64,9 +63,9 @@ UserProfileModel profileOf(const SpaceMember &member)
 
 } // namespace
 
-SpaceEditDialog::SpaceEditDialog(QWidget *parent, SpaceModel space)
+SpaceEditDialog::SpaceEditDialog(ProviderContainer &providers, QWidget *parent, SpaceModel space)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_space(std::move(space))
     , m_session(new SpaceEditSession(m_providers, m_space, this))
     , m_info(new SpaceEditInfoTab(m_providers, m_space))
@@ -119,9 +118,9 @@ SpaceEditDialog::SpaceEditDialog(QWidget *parent, SpaceModel space)
 
 SpaceEditDialog::~SpaceEditDialog() = default;
 
-QCoro::Task<bool> SpaceEditDialog::edit(QWidget *parent, SpaceModel space)
+QCoro::Task<bool> SpaceEditDialog::edit(ProviderContainer &providers, QWidget *parent, SpaceModel space)
 {
-    QPointer<SpaceEditDialog> dialog = new SpaceEditDialog(parent, std::move(space));
+    QPointer<SpaceEditDialog> dialog = new SpaceEditDialog(providers, parent, std::move(space));
     co_await awaitDialog(dialog);
     const bool saved = dialog && dialog->result() == QDialog::Accepted;
     if (dialog)

@@ -28,11 +28,11 @@ class SpaceEditDialog : public QDialog
     Q_OBJECT
 
 public:
-    SpaceEditDialog(QWidget *parent, SpaceModel space);
+    SpaceEditDialog(ProviderContainer &providers, QWidget *parent, SpaceModel space);
     ~SpaceEditDialog() override;
 
     // Shows the dialog for `space` over `parent` and completes with true after a successful save.
-    static QCoro::Task<bool> edit(QWidget *parent, SpaceModel space);
+    static QCoro::Task<bool> edit(ProviderContainer &providers, QWidget *parent, SpaceModel space);
 
     SpaceEditSession &session() const { return *m_session; }
     SpaceEditInfoTab *infoTab() const { return m_info; }

@@ -18,7 +18,6 @@
 #include "ui/busy_button.h"
 #include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QFileDialog>
@@ -69,9 +68,9 @@ const QStringList SpaceFileDialog::fileExtensions{
     QStringLiteral("hwpx"), QStringLiteral("txt"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
     QStringLiteral("xls"),  QStringLiteral("xlsx")};
 
-SpaceFileDialog::SpaceFileDialog(SpaceInfo spaceInfo, QWidget *parent)
+SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceInfo, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_spaceInfo(std::move(spaceInfo))
     , m_run(std::make_shared<SpaceCreationRun>(m_providers, m_spaceInfo))
     , m_close(new QToolButton(this))
@@ -185,10 +184,10 @@ SpaceFileDialog::~SpaceFileDialog()
     m_run->stop();
 }
 
-SpaceContentStep SpaceFileDialog::contentStep()
+SpaceContentStep SpaceFileDialog::contentStep(ProviderContainer &providers)
 {
-    return [](QWidget *parent, SpaceInfo info) -> QCoro::Task<std::optional<QJsonObject>> {
-        const QPointer<SpaceFileDialog> dialog = new SpaceFileDialog(std::move(info), parent);
+    return [&providers](QWidget *parent, SpaceInfo info) -> QCoro::Task<std::optional<QJsonObject>> {
+        const QPointer<SpaceFileDialog> dialog = new SpaceFileDialog(providers, std::move(info), parent);
         co_await awaitDialog(dialog);
         if (!dialog)
             co_return std::nullopt;

@@ -41,11 +41,11 @@ class SpaceFileDialog : public QDialog
 public:
     static const QStringList fileExtensions;
 
-    SpaceFileDialog(SpaceInfo spaceInfo, QWidget *parent);
+    SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceInfo, QWidget *parent);
     ~SpaceFileDialog() override;
 
     // The content step of the new-space dialog: this dialog, modal, and its result.
-    static SpaceContentStep contentStep();
+    static SpaceContentStep contentStep(ProviderContainer &providers);
 
     const std::optional<QJsonObject> &result() const { return m_result; }
     SpaceCreationRun &run() const { return *m_run; }

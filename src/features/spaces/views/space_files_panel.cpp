@@ -16,7 +16,6 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -70,10 +69,10 @@ QToolButton *iconButton(const QString &glyph, const QString &tooltip, QWidget *p
 
 } // namespace
 
-SpaceFilesPanel::SpaceFilesPanel(QStringList spaceIds, bool isCollapsed, std::function<void()> onToggle,
-                                 QWidget *parent)
+SpaceFilesPanel::SpaceFilesPanel(ProviderContainer &providers, QStringList spaceIds, bool isCollapsed,
+                                 std::function<void()> onToggle, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(parent))
+    , m_providers(providers)
     , m_spaceIds(std::move(spaceIds))
     , m_collapsed(isCollapsed)
     , m_onToggle(std::move(onToggle))
@@ -343,7 +342,7 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
 QCoro::Task<void> SpaceFilesPanel::searchWebSources()
 {
     const QPointer<SpaceFilesPanel> self(this);
-    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(this);
+    const QPointer<WebSearchDialog> dialog = new WebSearchDialog(m_providers, this);
     const int answer = co_await awaitDialog(dialog);
     if (!self || !dialog)
         co_return;
@@ -389,7 +388,7 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
                                              QString fileExt)
 {
     if (fileExt.compare(QStringLiteral("note"), Qt::CaseInsensitive) == 0) {
-        auto *viewer = new NoteContentDialog(fileId, fileName, this);
+        auto *viewer = new NoteContentDialog(m_providers, fileId, fileName, this);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->open();
         co_return;

@@ -31,7 +31,8 @@ class SpaceFilesPanel : public QWidget
 public:
     static constexpr int revealDelayMs = 450;
 
-    SpaceFilesPanel(QStringList spaceIds, bool isCollapsed, std::function<void()> onToggle, QWidget *parent);
+    SpaceFilesPanel(ProviderContainer &providers, QStringList spaceIds, bool isCollapsed,
+                    std::function<void()> onToggle, QWidget *parent);
     ~SpaceFilesPanel() override;
 
     // The host flips the flag after onToggle and hands it back here.

@@ -15,7 +15,7 @@
 #include "features/spaces/views/text_icon.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
+
 #include "ui/theme_colors.h"
 
 #include <QGuiApplication>
@@ -48,9 +48,10 @@ QSize pickerSize(const QWidget *parent)
 
 } // namespace
 
-SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions)
+SpaceScreenDialog::SpaceScreenDialog(ProviderContainer &providers, QWidget *parent,
+                                     SpacePickerActions actions)
     : QDialog(parent)
-    , m_providers(parent ? providersOf(parent) : container())
+    , m_providers(providers)
     , m_actions(std::move(actions))
     , m_selected(m_providers.read(selectedSpaceIdsProvider))
     , m_search(new QLineEdit(this))
@@ -60,7 +61,7 @@ SpaceScreenDialog::SpaceScreenDialog(QWidget *parent, SpacePickerActions actions
 {
     setObjectName(QStringLiteral("spaceScreenDialog"));
     if (!m_actions.contentStep)
-        m_actions.contentStep = SpaceFileDialog::contentStep();
+        m_actions.contentStep = SpaceFileDialog::contentStep(m_providers);
     setWindowTitle(QStringLiteral("Spaces"));
     resize(pickerSize(parent));
     // A new choice every time the picker opens; whoever kept the last one sees it emptied.
@@ -188,14 +189,14 @@ void SpaceScreenDialog::setSelected(const QString &spaceId, bool selected)
 void SpaceScreenDialog::openDetails(const QString &spaceId)
 {
     // Over the picker, which goes on without waiting for it.
-    auto *details = new SpaceCardScreen(this, spaceId);
+    auto *details = new SpaceCardScreen(m_providers, this, spaceId);
     details->setAttribute(Qt::WA_DeleteOnClose);
     details->open();
 }
 
 void SpaceScreenDialog::openCreation()
 {
-    auto *dialog = new SpaceDialog(this, m_actions.contentStep);
+    auto *dialog = new SpaceDialog(m_providers, this, m_actions.contentStep);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -35,7 +35,8 @@ class SpaceScreenDialog : public QDialog
 public:
     static constexpr std::chrono::milliseconds searchDelay{300};
 
-    explicit SpaceScreenDialog(QWidget *parent = nullptr, SpacePickerActions actions = {});
+    explicit SpaceScreenDialog(ProviderContainer &providers, QWidget *parent = nullptr,
+                               SpacePickerActions actions = {});
     ~SpaceScreenDialog() override;
 
     // The container's one list of chosen ids (not a copy).

@@ -18,7 +18,6 @@
 #include "router/navigator_provider.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/provider_scope.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -54,9 +53,10 @@ richtext::LinkTaps forwardedLinkTaps(const std::shared_ptr<richtext::LinkTaps> &
 
 } // namespace
 
-NoteEditorPane::NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> forkStates, QWidget *parent)
+NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
+                               std::shared_ptr<NoteForkStates> forkStates, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providersOf(parent ? parent : this))
+    , m_providers(providers)
     , m_images(m_providers.read(richtext::imageStoreProvider))
     , m_viewModel(new NotePaneViewModel(m_providers, std::move(note), std::move(forkStates), this))
     , m_controller(new richtext::RichTextController(this))
@@ -259,7 +259,8 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
 QCoro::Task<void> NoteEditorPane::_showMergeRequests()
 {
     const QPointer<NoteEditorPane> self(this);
-    QPointer<MergeRequestListScreen> list = new MergeRequestListScreen(m_viewModel->noteId(), false, this);
+    QPointer<MergeRequestListScreen> list =
+        new MergeRequestListScreen(m_providers, m_viewModel->noteId(), false, this);
     const int result = co_await awaitDialog(list);
     if (list)
         list->deleteLater();
@@ -275,7 +276,7 @@ QCoro::Task<void> NoteEditorPane::_showMergeRequests()
 
 void NoteEditorPane::_showHistory()
 {
-    auto *history = new MergeRequestListScreen(m_viewModel->noteId(), true, this);
+    auto *history = new MergeRequestListScreen(m_providers, m_viewModel->noteId(), true, this);
     history->setAttribute(Qt::WA_DeleteOnClose);
     history->open();
 }
@@ -307,8 +308,9 @@ void NoteEditorPane::_showCommentDialog()
     connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(new NoteCommentSection(note.creatorId, *note.id, m_viewModel->currentUserId(), dialog),
-                      1);
+    column->addWidget(
+        new NoteCommentSection(m_providers, note.creatorId, *note.id, m_viewModel->currentUserId(), dialog),
+        1);
     dialog->open();
 }
 
@@ -316,7 +318,7 @@ void NoteEditorPane::_showDonationDialog()
 {
     ProviderContainer *providers = &m_providers;
     auto *dialog = new DonationDialog(
-        m_viewModel->note().creatorId,
+        m_providers, m_viewModel->note().creatorId,
         [providers] { providers->read(navigatorProvider)->go(QStringLiteral("/settings")); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -36,7 +36,8 @@ class NoteEditorPane : public QWidget
     Q_OBJECT
 public:
     // `forkStates` are the page's, so that fork mode outlives this pane; none gives the pane its own.
-    NoteEditorPane(NoteModel note, std::shared_ptr<NoteForkStates> forkStates, QWidget *parent);
+    NoteEditorPane(ProviderContainer &providers, NoteModel note, std::shared_ptr<NoteForkStates> forkStates,
+                   QWidget *parent);
     ~NoteEditorPane() override;
 
     richtext::RichTextController &controller() const { return *m_controller; }

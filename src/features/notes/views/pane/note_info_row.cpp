@@ -113,13 +113,13 @@ void NoteInfoRow::render()
 
         QVBoxLayout *likes = infoRowBlock(row, m_body, QStringLiteral("Likes"));
         m_likes = new NoteStatItem(
-            QString::number(note.likesCount), QStringLiteral("LIKES"),
+            m_providers, QString::number(note.likesCount), QStringLiteral("LIKES"),
             collabIcon(CollabIcon::ThumbUp, infoRowBlue), [this] { Q_EMIT likeRequested(); }, noteId, m_body);
         m_likes->setObjectName(QStringLiteral("likesTile"));
         likes->addWidget(m_likes);
         addDivider(row, m_body);
         QVBoxLayout *quotes = infoRowBlock(row, m_body, QStringLiteral("Quoted"));
-        m_quotes = new NoteStatItem(QStringLiteral("0"), QStringLiteral("QUOTED"),
+        m_quotes = new NoteStatItem(m_providers, QStringLiteral("0"), QStringLiteral("QUOTED"),
                                     collabIcon(CollabIcon::Quote, infoRowBlue), {}, noteId, m_body);
         m_quotes->setObjectName(QStringLiteral("quotesTile"));
         quotes->addWidget(m_quotes);
