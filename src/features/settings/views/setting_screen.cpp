@@ -165,7 +165,7 @@ void SettingScreen::buildPage()
 
 void SettingScreen::editProfile()
 {
-    UserProfileScreen::showFor(this);
+    UserProfileScreen::showFor(m_providers, this);
 }
 
 void SettingScreen::showCustomerSupport()
