@@ -58,6 +58,7 @@ QWidget *ConversationApp::build()
 {
     try {
         return new ConversationScreen(
+            m_providers,
             textArgument(m_launchArguments, QStringLiteral("userName"), QStringLiteral("Unknown")),
             textArgument(m_launchArguments, QStringLiteral("chatRoomId"), QString()),
             textArgument(m_launchArguments, QStringLiteral("currentUserId"), QString()),

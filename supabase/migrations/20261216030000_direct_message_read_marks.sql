@@ -50,32 +50,37 @@ drop trigger if exists messages_untouch_room on public.messages;
 create trigger messages_untouch_room after delete on public.messages
     for each row execute function private.messages_untouch_room();
 
--- The caller has read the room up to `read_at` (by default up to its last message). A mark never goes
--- back, and never past the room's last message or the present.
-create or replace function public.mark_room_read(room_id uuid, read_at timestamptz default null) returns void
+-- The caller has read the room up to that message of it (by default up to its last message), as the
+-- backend stamped it. A mark never goes back; a message that is gone moves nothing.
+create or replace function public.mark_room_read(room_id uuid, message_id bigint default null) returns void
     language plpgsql security definer
     set search_path = ''
 as $$
 declare
     me uuid := (select auth.uid());
+    read_up_to timestamptz;
 begin
     if me is null then
         raise exception 'only a signed-in participant marks a room read' using errcode = '42501';
+    end if;
+    if message_id is not null then
+        select m.created_at into read_up_to from public.messages m
+         where m.id = message_id and m.chat_room_id = room_id;
     end if;
     update public.chat_rooms r
        set last_read_at = coalesce(r.last_read_at, '{}'::jsonb)
            || jsonb_build_object(me::text,
                                  greatest(private.read_mark(r.last_read_at, me::text),
-                                          least(coalesce(read_at, r.last_message_time, now()),
-                                                greatest(r.last_message_time, now()))))
+                                          case when message_id is null then coalesce(r.last_message_time, now())
+                                               else read_up_to end))
      where r.id = room_id and me = any (r.participant_ids);
     if not found then
         raise exception 'no such room among the caller''s conversations' using errcode = '42501';
     end if;
 end
 $$;
-revoke execute on function public.mark_room_read(uuid, timestamptz) from public, anon;
-grant execute on function public.mark_room_read(uuid, timestamptz) to authenticated, service_role;
+revoke execute on function public.mark_room_read(uuid, bigint) from public, anon;
+grant execute on function public.mark_room_read(uuid, bigint) to authenticated, service_role;
 
 -- Direct writes of a room by a participant may touch only their own read mark.
 create or replace function private.chat_rooms_own_read_mark() returns trigger

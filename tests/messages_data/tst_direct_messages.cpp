@@ -1,11 +1,11 @@
 #include "base/error/app_exception.h"
 #include "base/time/iso_date_time_parser.h"
-#include "conversation_members.h"
 #include "features/messages/models/message_model.h"
 #include "features/messages/view_models/message_view_model.h"
 #include "features/messages/view_models/new_message_indicator.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/messages/conversation_members.h"
 #include "support/test_registry.h"
 
 #include <QJsonDocument>
@@ -108,8 +108,7 @@ private Q_SLOTS:
         QCOMPARE(shown.first().senderId, alice.id);
         QVERIFY(shown.first().id.has_value());
 
-        hl::test::waitFor(
-            bob.providers->notifier(hl::messageProvider(room))->markRead(shown.first().createdAt));
+        hl::test::waitFor(bob.providers->notifier(hl::messageProvider(room))->markRead(shown.first().id));
         QTRY_COMPARE_WITH_TIMEOUT(hasNew(bob), std::optional<bool>(false), liveWaitMs);
         // Bob's mark moved; Alice's is where her last message put it.
         QCOMPARE(hl::parseIsoDateTime(hl::test::readMark(room, bob.id)), *shown.first().createdAt);

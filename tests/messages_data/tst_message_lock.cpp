@@ -1,8 +1,8 @@
-#include "conversation_members.h"
 #include "features/messages/view_models/message_lock_settings.h"
 #include "features/messages/view_models/message_lock_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/messages/conversation_members.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
-#include "conversation_members.h"
 #include "support/backend/local_backend.h"
+#include "support/messages/conversation_members.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -212,8 +212,13 @@ private Q_SLOTS:
         QCOMPARE(hl::test::readMark(room, alice.id), aliceMark);
         QCOMPARE(hl::test::readMark(room, bob.id), aliceMark);
 
+        // A message of another room, or an older one, moves nothing back.
+        const QString older = backend.sqlValue(
+            QStringLiteral("insert into public.messages (chat_room_id, sender_id, content, created_at) "
+                           "values ($1, $2, 'older', now() - interval '1 day') returning id"),
+            {room, alice.id});
         backend.request("POST", QStringLiteral("/rest/v1/rpc/mark_room_read"),
-                        json({{"room_id", room}, {"read_at", "2000-01-01T00:00:00Z"}}), token);
+                        json({{"room_id", room}, {"message_id", older.toLongLong()}}), token);
         QCOMPARE(hl::test::readMark(room, bob.id), aliceMark);
     }
 };

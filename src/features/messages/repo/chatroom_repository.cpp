@@ -3,7 +3,6 @@
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
-#include "base/time/iso_date_time_writer.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,13 +14,14 @@ ChatroomRepository::ChatroomRepository(backend::SupabaseClient &client) : m_clie
 }
 
 QCoro::Task<void> ChatroomRepository::updateLastReadAt(QString chatRoomId,
-                                                       std::optional<QDateTime> readAt) const
+                                                       std::optional<qint64> upToMessageId) const
 {
     if (!m_client)
         throw AppException(QStringLiteral("The backend client is gone."));
     const QJsonObject arguments{
         {QStringLiteral("room_id"), chatRoomId},
-        {QStringLiteral("read_at"), readAt ? QJsonValue(toIsoLocal(*readAt)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("message_id"),
+         upToMessageId ? QJsonValue(*upToMessageId) : QJsonValue(QJsonValue::Null)},
     };
     co_await m_client->rpc(QStringLiteral("mark_room_read"), arguments);
 }

@@ -2,7 +2,6 @@
 
 #include "base/state/provider.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
@@ -24,9 +23,9 @@ class ChatroomRepository
 public:
     explicit ChatroomRepository(backend::SupabaseClient &client);
 
-    // The signed-in user has read the room up to `readAt` (none: up to its last message). A mark
-    // never moves back.
-    QCoro::Task<void> updateLastReadAt(QString chatRoomId, std::optional<QDateTime> readAt) const;
+    // The signed-in user has read the room up to that message of it (none: up to its last message).
+    // A mark never moves back.
+    QCoro::Task<void> updateLastReadAt(QString chatRoomId, std::optional<qint64> upToMessageId) const;
 
 private:
     QPointer<backend::SupabaseClient> m_client;

@@ -51,11 +51,11 @@ QCoro::Task<void> MessageViewModel::deleteMessage(qint64 messageId)
     co_await ref().read(messageRepo)->deleteMessage(messageId);
 }
 
-QCoro::Task<void> MessageViewModel::markRead(std::optional<QDateTime> upTo)
+QCoro::Task<void> MessageViewModel::markRead(std::optional<qint64> upToMessageId)
 {
     const auto guard = keepAlive();
     try {
-        co_await ref().read(chatRoomRepo)->updateLastReadAt(m_chatRoomId, upTo);
+        co_await ref().read(chatRoomRepo)->updateLastReadAt(m_chatRoomId, upToMessageId);
     } catch (...) {
         printLine(QStringLiteral("Error updating last read at: ") + errorText(std::current_exception()));
     }

@@ -5,7 +5,6 @@
 #include "base/state/provider.h"
 #include "features/messages/models/message_model.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -34,9 +33,9 @@ public:
     QCoro::Task<void> sendMessage(QString chatRoomId, QString text);
     // Deletes that message of the room; a failure (also: nothing was deleted) is thrown.
     QCoro::Task<void> deleteMessage(qint64 messageId);
-    // Marks the room read up to `upTo` (none: up to its last message). A failure is printed and not
-    // thrown: the window goes on either way.
-    QCoro::Task<void> markRead(std::optional<QDateTime> upTo);
+    // Marks the room read up to that message (none: up to its last message). A failure is printed
+    // and not thrown: the window goes on either way.
+    QCoro::Task<void> markRead(std::optional<qint64> upToMessageId);
 
 protected:
     QCoro::Task<EmptyValue> build() override;

@@ -1,4 +1,4 @@
-#include "conversation_members.h"
+#include "support/messages/conversation_members.h"
 
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
@@ -39,7 +39,9 @@ QString openRoom(const Member &first, const Member &second)
 QString readMark(const QString &roomId, const QString &who)
 {
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("select last_read_at ->> $2 from public.chat_rooms where id = $1"), {roomId, who});
+        QStringLiteral(
+            "select (last_read_at ->> $2)::timestamptz::text from public.chat_rooms where id = $1"),
+        {roomId, who});
 }
 
 } // namespace hl::test
