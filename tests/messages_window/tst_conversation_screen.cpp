@@ -90,7 +90,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown(),
                                   (QStringList{QStringLiteral("own:안녕"), QStringLiteral("other:  ")}),
                                   liveWaitMs);
-        QCOMPARE(hl::test::readMark(room, alice.id), hl::test::readMark(room, bob.id));
+        // Alice has read what she was shown: up to Bob's message, where his own mark stands.
+        QTRY_COMPARE_WITH_TIMEOUT(hl::test::readMark(room, alice.id), hl::test::readMark(room, bob.id),
+                                  liveWaitMs);
     }
 
     void failedSendKeepsTheText()

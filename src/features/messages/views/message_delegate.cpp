@@ -46,13 +46,14 @@ QSize MessageDelegate::textSize(const QStyleOptionViewItem &option, const QModel
         m_textSizes.clear();
         m_measuredWidth = listWidth;
     }
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (const auto found = m_textSizes.constFind(text); found != m_textSizes.constEnd())
+    const qint64 id = index.data(MessageListModel::IdRole).toLongLong();
+    if (const auto found = m_textSizes.constFind(id); found != m_textSizes.constEnd())
         return *found;
+    const QString text = index.data(Qt::DisplayRole).toString();
     const int maxText = std::max(40, int(listWidth * bubbleShare) - 2 * bubblePadding);
     const QFontMetrics metrics(messageFont(option.font));
     const QSize size = metrics.boundingRect(QRect(0, 0, maxText, 1 << 20), textFlags, text).size();
-    m_textSizes.insert(text, size);
+    m_textSizes.insert(id, size);
     return size;
 }
 

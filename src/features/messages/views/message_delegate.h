@@ -32,9 +32,9 @@ private:
     Layout layoutOf(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QSize textSize(const QStyleOptionViewItem &option, const QModelIndex &index, int listWidth) const;
 
-    // Laid-out sizes by text (shared, not copied), for the list width they were measured at, so a long
-    // conversation is measured once.
-    mutable QHash<QString, QSize> m_textSizes;
+    // Laid-out sizes by message id, for the list width they were measured at: a message never changes,
+    // so a long conversation is measured once.
+    mutable QHash<qint64, QSize> m_textSizes;
     mutable int m_measuredWidth = -1;
 };
 

@@ -8,8 +8,38 @@ MessageListModel::MessageListModel(QObject *parent) : RowListModel(parent)
 {
 }
 
+namespace {
+
+MessageRow rowOf(const MessageModel &message, const QString &viewerId)
+{
+    return {message.id.value_or(0), message.content, message.senderId == viewerId, message.createdAt};
+}
+
+} // namespace
+
+bool MessageListModel::onlyGrew(const QList<MessageModel> &newestFirst) const
+{
+    const qsizetype shown = rows().size();
+    if (shown == 0 || newestFirst.size() < shown)
+        return false;
+    // Ids only: a message never changes once sent.
+    const qsizetype offset = newestFirst.size() - 1;
+    for (qsizetype row = 0; row < shown; ++row) {
+        if (newestFirst.at(offset - row).id.value_or(0) != rows().at(row).id)
+            return false;
+    }
+    return true;
+}
+
 void MessageListModel::showMessages(const QList<MessageModel> &newestFirst, const QString &viewerId)
 {
+    if (onlyGrew(newestFirst)) {
+        QList<MessageRow> newer;
+        for (qsizetype i = newestFirst.size() - rows().size() - 1; i >= 0; --i)
+            newer.append(rowOf(newestFirst.at(i), viewerId));
+        appendRows(std::move(newer));
+        return;
+    }
     QList<MessageRow> rows;
     rows.reserve(newestFirst.size());
     for (auto message = newestFirst.crbegin(); message != newestFirst.crend(); ++message)
@@ -28,6 +58,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return row.content;
     case OwnRole:
         return row.own;
+    case IdRole:
+        return row.id;
     default:
         return {};
     }

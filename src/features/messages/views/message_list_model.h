@@ -31,6 +31,7 @@ class MessageListModel : public RowListModel<MessageRow>
 public:
     enum Role {
         OwnRole = Qt::UserRole + 1,
+        IdRole,
     };
 
     explicit MessageListModel(QObject *parent = nullptr);
@@ -42,6 +43,8 @@ public:
 
 private:
     QString keyOf(const MessageRow &row) const override;
+    // Whether the delivery holds the rows on show and newer messages only.
+    bool onlyGrew(const QList<MessageModel> &newestFirst) const;
 };
 
 } // namespace hl
