@@ -76,6 +76,33 @@ QModelIndex KeyedListModel::indexOfKey(const QString &key) const
     return row < 0 ? QModelIndex() : index(row);
 }
 
+bool KeyedListModel::canAppendKeys(const QStringList &more) const
+{
+    QSet<QString> fresh;
+    for (const QString &key : more) {
+        if (rowOfKey(key) >= 0 || fresh.contains(key))
+            return false;
+        fresh.insert(key);
+    }
+    return true;
+}
+
+void KeyedListModel::appendKeys(const QStringList &more)
+{
+    if (more.isEmpty())
+        return;
+    const int first = int(m_keys.size());
+    beginInsertRows({}, first, first + int(more.size()) - 1);
+    m_givenKeys += more;
+    m_keys += more;
+    insertStored(first, 0, int(more.size()));
+    if (!m_rowOfKeyStale) {
+        for (int i = 0; i < more.size(); ++i)
+            m_rowOfKey.insert(more.at(i), first + i);
+    }
+    endInsertRows();
+}
+
 void KeyedListModel::syncRows(const QStringList &keys)
 {
     // The usual change keeps every row where it was: then only contents are compared.

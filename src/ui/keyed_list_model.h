@@ -29,6 +29,12 @@ protected:
     // Brings the rows to `keys`, one key per row of the new list in order, calling the hooks below
     // between the begin and the end of each change.
     void syncRows(const QStringList &keys);
+    // Whether `more` can follow the rows as they are: no key of it is there already or repeats.
+    bool canAppendKeys(const QStringList &more) const;
+    // Brings the rows to the keys last given followed by `more` (which canAppendKeys allows), as
+    // syncRows would, without going over the rows already there: a list growing at its end stays
+    // as quick to change however long it is.
+    void appendKeys(const QStringList &more);
 
     // The stored rows [first, first + count) go.
     virtual void removeStored(int first, int count) = 0;

@@ -35,6 +35,25 @@ public:
         m_incoming.clear();
     }
 
+    // The same as setRows(rows() + more), but the rows already there are not compared again: for a
+    // list that grows at its end (a conversation), however long.
+    void appendRows(QList<Row> more)
+    {
+        QStringList keys;
+        keys.reserve(more.size());
+        for (const Row &row : std::as_const(more))
+            keys.append(keyOf(row));
+        if (!canAppendKeys(keys)) {
+            QList<Row> all = m_rows;
+            all += more;
+            setRows(std::move(all));
+            return;
+        }
+        m_incoming = std::move(more);
+        appendKeys(keys);
+        m_incoming.clear();
+    }
+
 protected:
     using KeyedListModel::KeyedListModel;
 

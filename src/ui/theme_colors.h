@@ -23,6 +23,12 @@ inline constexpr QColor rowChosenTextOnDark{0x81, 0xD4, 0xFA};
 // Rows of lists on light pages: under the pointer.
 inline constexpr QColor rowHover{0x00, 0x00, 0x00, 10};
 
+// Direct messages: the viewer's own bubbles (white text) and the partner's (black text), and the shade
+// over a locked conversation.
+inline constexpr QColor ownBubble{0x02, 0x88, 0xD1};
+inline constexpr QColor otherBubble{0xE0, 0xE0, 0xE0};
+inline constexpr QColor lockShade{0x00, 0x00, 0x00, 0xCC};
+
 // Message bars: the default, and the colours pages use for done, partly failed and failed.
 inline constexpr QColor messageDark{0x32, 0x32, 0x32};
 inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};

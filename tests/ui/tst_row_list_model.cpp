@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Entry
@@ -200,6 +202,53 @@ private Q_SLOTS:
         QCOMPARE(replay.removed, removed);
         QCOMPARE(replay.moved, moved);
         QCOMPARE(replay.changed, changed);
+    }
+
+    // Appending is setRows of the longer list: new keys go to the end as inserted rows, and a key
+    // already there (or repeated) takes the long way with the same outcome.
+    void appendsAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("more");
+        QTest::addColumn<int>("inserted");
+        QTest::addRow("to nothing") << ""
+                                    << "a b" << 2;
+        QTest::addRow("new keys") << "a b"
+                                  << "c d" << 2;
+        QTest::addRow("a key already there") << "a b"
+                                             << "b=x c" << 2;
+        QTest::addRow("a key twice") << "a"
+                                     << "c c" << 2;
+        QTest::addRow("nothing") << "a"
+                                 << "" << 0;
+    }
+
+    void appendsAtTheEnd()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, more);
+        QFETCH(int, inserted);
+        EntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(entries(before));
+        QCOMPARE(model.rowOfKey(QStringLiteral("a")), before.isEmpty() ? -1 : 0);
+        SignalReplay replay(model);
+
+        model.appendRows(entries(more));
+        if (QTest::currentTestFailed())
+            return;
+        const QList<Entry> expected = entries(before) + entries(more);
+        QCOMPARE(model.rows(), expected);
+        QCOMPARE(replay.shown(), shownBy(model));
+        QCOMPARE(replay.resets, 0);
+        QCOMPARE(replay.inserted, inserted);
+        QCOMPARE(replay.removed, 0);
+        // Keys are found where they now are, the first of a repeated one.
+        for (const Entry &entry : expected) {
+            const auto first = std::find_if(expected.begin(), expected.end(),
+                                            [&entry](const Entry &other) { return other.id == entry.id; });
+            QCOMPARE(model.rowOfKey(entry.id), int(first - expected.begin()));
+        }
     }
 
     void findsRowsByKey()

@@ -19,6 +19,8 @@ using backend::RealtimeStream;
 
 namespace {
 
+const QString messagesTable = QStringLiteral("messages");
+
 QCoro::AsyncGenerator<bool> unreadStates(QCoro::AsyncGenerator<QJsonArray> lists, QString userId)
 {
     auto it = co_await lists.begin();
@@ -29,19 +31,70 @@ QCoro::AsyncGenerator<bool> unreadStates(QCoro::AsyncGenerator<QJsonArray> lists
     }
 }
 
+QCoro::AsyncGenerator<QList<MessageModel>> messageLists(QCoro::AsyncGenerator<QJsonArray> lists)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        const QJsonArray rows = *it;
+        QList<MessageModel> messages;
+        messages.reserve(rows.size());
+        for (const QJsonValue &row : rows)
+            messages.append(MessageModel::fromJson(row.toObject()));
+        co_yield messages;
+        co_await ++it;
+    }
+}
+
 } // namespace
 
 MessageRepository::MessageRepository(backend::SupabaseClient &client) : m_client(&client)
 {
 }
 
-QCoro::AsyncGenerator<bool> MessageRepository::hasNewMessage(QString userId, QObject *until) const
+backend::SupabaseClient &MessageRepository::client() const
 {
     if (!m_client)
         throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
+QCoro::AsyncGenerator<QList<MessageModel>> MessageRepository::messages(QString chatRoomId,
+                                                                       QObject *until) const
+{
+    std::unique_ptr<RealtimeStream> rows = client()
+                                               .from(messagesTable)
+                                               .stream({QStringLiteral("id")})
+                                               .eq(QStringLiteral("chat_room_id"), chatRoomId)
+                                               .order(QStringLiteral("created_at"))
+                                               .listen();
+    return messageLists(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The message list was closed.")));
+}
+
+QCoro::Task<void> MessageRepository::sendMessageToDB(QString chatRoomId, QString senderId,
+                                                     MessageModel message) const
+{
+    message.chatRoomId = chatRoomId;
+    message.senderId = senderId;
+    co_await client().from(messagesTable).insert(message.toJson());
+}
+
+QCoro::Task<void> MessageRepository::deleteMessage(qint64 messageId) const
+{
+    const QJsonArray deleted = co_await client()
+                                   .from(messagesTable)
+                                   .deleteRows()
+                                   .eq(QStringLiteral("id"), messageId)
+                                   .select(QStringLiteral("id"));
+    if (deleted.isEmpty())
+        throw AppException(QStringLiteral("The message could not be deleted."));
+}
+
+QCoro::AsyncGenerator<bool> MessageRepository::hasNewMessage(QString userId, QObject *until) const
+{
     // No filter: the backend shows a user only the rooms they take part in.
     std::unique_ptr<RealtimeStream> rooms =
-        m_client->from(QStringLiteral("chat_rooms")).stream({QStringLiteral("id")}).listen();
+        client().from(QStringLiteral("chat_rooms")).stream({QStringLiteral("id")}).listen();
     return unreadStates(
         backend::liveRows(std::move(rooms), until, QStringLiteral("The room list was closed.")),
         std::move(userId));

@@ -1,0 +1,155 @@
+#include "features/messages/views/conversation_pane.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/messages/models/message_model.h"
+#include "features/messages/view_models/message_view_model.h"
+#include "features/messages/views/message_alert.h"
+#include "features/messages/views/message_delegate.h"
+#include "features/messages/views/message_input_bar.h"
+#include "features/messages/views/message_list_model.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/row_view.h"
+#include "ui/theme_colors.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace hl {
+
+const QString ConversationPane::streamErrorLead = QStringLiteral("error in message Stream Provider ");
+const QString ConversationPane::sendFailedLead = QStringLiteral("메시지를 보내지 못했습니다: ");
+const QString ConversationPane::deleteQuestion = QStringLiteral("메시지를 삭제하시겠습니까?");
+const QString ConversationPane::deleteTooLate = QStringLiteral("삭제시간을 초과했습니다");
+const QString ConversationPane::deleteFailedLead = QStringLiteral("메시지를 삭제하지 못했습니다: ");
+
+ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoomId, QString viewerId,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_chatRoomId(std::move(chatRoomId))
+    , m_viewerId(std::move(viewerId))
+    , m_model(new MessageListModel(this))
+    , m_delegate(new MessageDelegate(this))
+    , m_list(new RowView(this))
+    , m_loading(new CustomLoadingIndicator(this))
+    , m_error(new QLabel(this))
+    , m_stack(new QStackedLayout)
+    , m_input(new MessageInputBar(this))
+{
+    setObjectName(QStringLiteral("conversationPane"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_list->setObjectName(QStringLiteral("messageList"));
+    m_list->setItemDelegate(m_delegate);
+    m_list->setModel(m_model);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_error->setObjectName(QStringLiteral("messageStreamError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_error);
+    layout->addLayout(m_stack, 1);
+    layout->addWidget(m_input);
+
+    connect(m_input, &MessageInputBar::submitted, this, [this](const QString &text) {
+        spawn(onSubmitted(text), QStringLiteral("Error sending a message: "));
+    });
+    connect(m_list, &RowView::partClicked, this, [this](const QModelIndex &index, int part) {
+        if (part == MessageDelegate::deletePart)
+            spawn(onDelete(index), QStringLiteral("Error deleting a message: "));
+    });
+    m_messages = m_providers.watch(messageStreamProvider(m_chatRoomId), [this] { showMessages(); });
+    showMessages();
+}
+
+ConversationPane::~ConversationPane() = default;
+
+void ConversationPane::showMessages()
+{
+    const AsyncValue<QList<MessageModel>> messages = m_providers.read(messageStreamProvider(m_chatRoomId));
+    if (messages.hasError()) {
+        const QString error = errorText(messages.error());
+        printLine(streamErrorLead + error);
+        m_error->setText(streamErrorLead + error);
+        m_stack->setCurrentWidget(m_error);
+        return;
+    }
+    if (!messages.hasValue()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    const QList<MessageModel> &newestFirst = *messages.valueOrNull();
+    printLine(QStringLiteral("Message list updated. Length: ") + QString::number(newestFirst.size()));
+    const QScrollBar *scroll = m_list->verticalScrollBar();
+    const bool atBottom = m_model->rowCount() == 0 || scroll->value() == scroll->maximum();
+    m_model->showMessages(newestFirst, m_viewerId);
+    m_stack->setCurrentWidget(m_list);
+    if (atBottom)
+        m_list->scrollToBottom();
+    const std::optional<qint64> newestId = newestFirst.isEmpty() ? std::nullopt : newestFirst.first().id;
+    if (newestId != m_newestId || !m_newestId) {
+        m_newestId = newestId;
+        Q_EMIT newestShown(newestId);
+    }
+}
+
+QCoro::Task<void> ConversationPane::onSubmitted(QString text)
+{
+    const QPointer<ConversationPane> self(this);
+    m_input->setSending(true);
+    MessageViewModel *writer = m_providers.notifier(messageProvider(m_chatRoomId));
+    QString failure;
+    try {
+        co_await writer->sendMessage(m_chatRoomId, text);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_input->setSending(false);
+    if (!failure.isNull()) {
+        // The text stays in the line, to be sent again.
+        showMessageBar(this, sendFailedLead + failure, {.colour = theme::messageRed});
+        co_return;
+    }
+    if (m_input->text() == text)
+        m_input->clear();
+}
+
+QCoro::Task<void> ConversationPane::onDelete(QModelIndex index)
+{
+    if (!index.isValid() || !m_model->rowAt(index.row()).own)
+        co_return;
+    const QPointer<ConversationPane> self(this);
+    const MessageRow message = m_model->rowAt(index.row());
+    // Measured at the press of the cross, not at the answer.
+    const qint64 elapsed = message.createdAt ? message.createdAt->msecsTo(QDateTime::currentDateTime()) : 0;
+    const QString noDetails;
+    const bool confirmed = co_await ConfirmDeleteDialog::ask(this, deleteQuestion, noDetails);
+    if (!self || !confirmed)
+        co_return;
+    if (elapsed > deleteWindowMs) {
+        co_await showMessageAlert(this, deleteTooLate, noDetails);
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await m_providers.notifier(messageProvider(m_chatRoomId))->deleteMessage(message.id);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (self && !failure.isNull())
+        showMessageBar(this, deleteFailedLead + failure, {.colour = theme::messageRed});
+}
+
+} // namespace hl

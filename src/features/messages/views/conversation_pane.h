@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/state/subscription.h"
+
+#include <QModelIndex>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace hl {
+
+class CustomLoadingIndicator;
+class MessageDelegate;
+class MessageInputBar;
+class MessageListModel;
+class ProviderContainer;
+class RowView;
+
+// The open conversation: the room's messages, newest at the bottom, and the line to write in. Made
+// only while the conversation is unlocked, so a locked window holds no message.
+class ConversationPane : public QWidget
+{
+    Q_OBJECT
+public:
+    static const QString streamErrorLead;
+    static const QString sendFailedLead;
+    static const QString deleteQuestion;
+    static const QString deleteTooLate;
+    static const QString deleteFailedLead;
+    // How long after its creation a message may still be deleted.
+    static constexpr qint64 deleteWindowMs = 120000;
+
+    ConversationPane(ProviderContainer &providers, QString chatRoomId, QString viewerId,
+                     QWidget *parent = nullptr);
+    ~ConversationPane() override;
+
+    MessageListModel *model() const { return m_model; }
+    RowView *list() const { return m_list; }
+    MessageInputBar *inputBar() const { return m_input; }
+
+Q_SIGNALS:
+    // The newest message now on show (none when the room is empty), whenever it changes: how far the
+    // viewer has read.
+    void newestShown(std::optional<qint64> messageId);
+
+private:
+    void showMessages();
+    QCoro::Task<void> onSubmitted(QString text);
+    QCoro::Task<void> onDelete(QModelIndex index);
+
+    ProviderContainer &m_providers;
+    QString m_chatRoomId;
+    QString m_viewerId;
+    MessageListModel *m_model;
+    MessageDelegate *m_delegate;
+    RowView *m_list;
+    CustomLoadingIndicator *m_loading;
+    QLabel *m_error;
+    QStackedLayout *m_stack;
+    MessageInputBar *m_input;
+    std::optional<qint64> m_newestId;
+    Subscription m_messages;
+};
+
+} // namespace hl

@@ -1,0 +1,172 @@
+#include "features/messages/view_models/message_lock_settings.h"
+#include "features/messages/view_models/message_lock_view_model.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/messages/conversation_members.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using hl::MessageLockAnswer;
+using hl::MessageLockSettings;
+using hl::test::LocalBackend;
+using hl::test::Member;
+using Status = MessageLockAnswer::Status;
+
+namespace {
+
+hl::MessageLockViewModel &lockOf(Member &member)
+{
+    return *member.providers->notifier(hl::messageLockProvider);
+}
+
+Status verify(Member &member, const QString &pin)
+{
+    return hl::test::waitFor(lockOf(member).verify(pin)).status;
+}
+
+// Switches the lock on with `pin` from the settings section, as a user without a lock would.
+void lockWith(Member &member, const QString &pin)
+{
+    MessageLockSettings settings(*member.providers);
+    settings.initialize(false);
+    settings.toggleMessageLock(true);
+    const auto saved = hl::test::waitFor(settings.saveMessageLockPassword(pin, pin));
+    QCOMPARE(saved.message, MessageLockSettings::savedMessage);
+}
+
+QString lockColumns(const QString &userId)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select concat_ws('|', p.has_message_lock::text, s.message_lock_number, l.pin_hash) "
+                       "from private.user_profiles p left join private.user_secrets s on s.id = p.id "
+                       "left join private.message_locks l on l.user_id = p.id where p.id = $1"),
+        {userId});
+}
+
+} // namespace
+
+class MessageLockTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    // The PIN is kept as typed, leading zeros included, and only as a hash.
+    void pinIsKeptAsTypedAndOnlyHashed()
+    {
+        Member alice(QStringLiteral("alice"));
+        lockWith(alice, QStringLiteral(" 0123 "));
+
+        const QStringList stored = lockColumns(alice.id).split(QLatin1Char('|'));
+        QCOMPARE(stored.first(), QStringLiteral("true"));
+        QCOMPARE(stored.size(), 2); // no number column, only the hash
+        QVERIFY(stored.last().startsWith(QStringLiteral("$2")));
+        QVERIFY(!stored.last().contains(QStringLiteral("0123")));
+        QCOMPARE(verify(alice, QStringLiteral("0123")), Status::Ok);
+        QCOMPARE(verify(alice, QStringLiteral("123")), Status::Wrong);
+        // Nobody reads the hash through the API, the owner neither.
+        const auto reply = LocalBackend::instance().request(
+            "GET", QStringLiteral("/rest/v1/users?select=*&id=eq.") + alice.id, {},
+            LocalBackend::instance().mintToken(alice.id));
+        QVERIFY(!reply.body.contains("$2"));
+    }
+
+    void wrongGuessesAreLimited()
+    {
+        Member alice(QStringLiteral("alice"));
+        lockWith(alice, QStringLiteral("2468"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(verify(alice, QStringLiteral("0000")), Status::Wrong);
+        // The right PIN before the fifth wrong one still opens, and starts the count again.
+        QCOMPARE(verify(alice, QStringLiteral("2468")), Status::Ok);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(verify(alice, QStringLiteral("1111")), Status::Wrong);
+        const MessageLockAnswer fifth = hl::test::waitFor(lockOf(alice).verify(QStringLiteral("1111")));
+        QCOMPARE(fifth.status, Status::Limited);
+        QVERIFY(fifth.retryAfterSeconds > 0);
+        QCOMPARE(verify(alice, QStringLiteral("2468")), Status::Limited);
+        QVERIFY(hl::MessageLockViewModel::refusalText(fifth).startsWith(
+            hl::MessageLockViewModel::tooManyGuessesLead));
+
+        // Once the pause is over the right PIN opens again.
+        LocalBackend::instance().sql(
+            QStringLiteral("update private.message_locks set blocked_until = now()"));
+        QCOMPARE(verify(alice, QStringLiteral("2468")), Status::Ok);
+    }
+
+    void newPinMustBeDigits_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("letters") << "12a4" << MessageLockSettings::notDigitsMessage;
+        QTest::addRow("sign") << "-123" << MessageLockSettings::notDigitsMessage;
+        QTest::addRow("inner blank") << "12 34" << MessageLockSettings::notDigitsMessage;
+        QTest::addRow("wide digits") << QStringLiteral("１２３４") << MessageLockSettings::notDigitsMessage;
+        QTest::addRow("too long") << "1234567890123" << MessageLockSettings::notDigitsMessage;
+        QTest::addRow("empty") << "  " << MessageLockSettings::emptyPinMessage;
+    }
+
+    void newPinMustBeDigits()
+    {
+        QFETCH(QString, pin);
+        QFETCH(QString, message);
+        Member alice(QStringLiteral("alice"));
+        MessageLockSettings settings(*alice.providers);
+        settings.initialize(false);
+        settings.toggleMessageLock(true);
+
+        const auto saved = hl::test::waitFor(settings.saveMessageLockPassword(pin, pin));
+        QCOMPARE(saved.message, message);
+        QVERIFY(saved.failed);
+        QCOMPARE(lockColumns(alice.id), QStringLiteral("false"));
+        // The backend refuses it too, whoever calls.
+        const auto reply = LocalBackend::instance().request(
+            "POST", QStringLiteral("/rest/v1/rpc/set_message_lock"),
+            QStringLiteral(R"({"enabled": true, "pin": "%1"})").arg(pin).toUtf8(),
+            LocalBackend::instance().mintToken(alice.id), {{"Content-Type", "application/json"}});
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(lockColumns(alice.id), QStringLiteral("false"));
+    }
+
+    // A stored lock changes only after its PIN was confirmed, in the section and in the backend.
+    void storedLockNeedsItsPin()
+    {
+        Member alice(QStringLiteral("alice"));
+        lockWith(alice, QStringLiteral("0420"));
+        MessageLockSettings settings(*alice.providers);
+        settings.initialize(true);
+        QCOMPARE(settings.toggleMessageLock(false).message, MessageLockSettings::verifyFirstMessage);
+        QVERIFY(settings.lockSwitch());
+        QCOMPARE(hl::test::waitFor(settings.verifyExistingPassword(QStringLiteral("420"))).message,
+                 MessageLockSettings::wrongPinMessage);
+        // Straight to the backend without the PIN: refused, nothing changes.
+        QCOMPARE(hl::test::waitFor(lockOf(alice).setLock(false, {}, QStringLiteral("0000"))).status,
+                 Status::Wrong);
+        QVERIFY(lockColumns(alice.id).startsWith(QStringLiteral("true|$2")));
+
+        QCOMPARE(hl::test::waitFor(settings.verifyExistingPassword(QStringLiteral(" 0420"))).message,
+                 MessageLockSettings::verifiedMessage);
+        QCOMPARE(settings.toggleMessageLock(false).message, QString());
+        const auto saved = hl::test::waitFor(settings.saveMessageLockPassword({}, {}));
+        QCOMPARE(saved.message, MessageLockSettings::savedMessage);
+        QCOMPARE(lockColumns(alice.id), QStringLiteral("false"));
+    }
+
+    // A PIN stored as a number before hashes were kept still opens, as its digits, and becomes a hash.
+    void numberStoredEarlierBecomesAHash()
+    {
+        Member alice(QStringLiteral("alice"));
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "update public.users set has_message_lock = true, message_lock_number = 77 where id = $1"),
+            {alice.id});
+        QCOMPARE(verify(alice, QStringLiteral("077")), Status::Wrong);
+        QCOMPARE(verify(alice, QStringLiteral("77")), Status::Ok);
+        QVERIFY(lockColumns(alice.id).startsWith(QStringLiteral("true|$2")));
+        QCOMPARE(verify(alice, QStringLiteral("77")), Status::Ok);
+    }
+};
+
+HL_REGISTER_TEST(MessageLockTest);
+#include "tst_message_lock.moc"
