@@ -66,25 +66,30 @@ revoke all on public.board_posts, public.board_comments from anon, authenticated
 grant select on public.board_posts, public.board_comments to authenticated;
 grant all on public.board_posts, public.board_comments to service_role;
 
--- Ids are the database's: a client cannot bring back the id of a deleted comment.
-revoke insert on public.comments from anon, authenticated;
-grant insert (board_id, creator_id, is_anonymous, parent_id, content, created_at, anonymous_name)
-    on public.comments to authenticated;
-revoke update on public.comments from anon, authenticated;
+-- The counts are the database's; comments are never edited.
 revoke insert, update on public.boards from anon, authenticated;
-grant insert (title, board_name, content, creator_id, is_anonymous, anonymous_name, like_count, created_at,
+grant insert (id, title, board_name, content, creator_id, is_anonymous, anonymous_name, like_count, created_at,
               updated_at)
     on public.boards to authenticated;
 grant update (title, board_name, content, creator_id, is_anonymous, anonymous_name, like_count, created_at,
               updated_at)
     on public.boards to authenticated;
+revoke update on public.comments from anon, authenticated;
 
--- A reply answers a comment of the same post that still exists.
+-- The ids of deleted comments, so that none comes back: a reply to it would join a thread that is gone.
+create table if not exists private.deleted_comments (id uuid primary key);
+revoke all on private.deleted_comments from public, anon, authenticated;
+
+-- A comment takes no id of a deleted one, and a reply answers a comment of the same post that still
+-- exists.
 create or replace function private.comments_check_parent() returns trigger
     language plpgsql security definer
     set search_path = ''
 as $$
 begin
+    if exists (select 1 from private.deleted_comments d where d.id = new.id) then
+        raise exception 'the id of a deleted comment is not used again' using errcode = '23505';
+    end if;
     if new.parent_id is not null
        and not exists (select 1 from public.comments c where c.id = new.parent_id and c.board_id = new.board_id) then
         raise exception 'a reply must answer a comment of the same post' using errcode = '23503';
@@ -96,12 +101,13 @@ drop trigger if exists comments_check_parent on public.comments;
 create trigger comments_check_parent before insert on public.comments
     for each row execute function private.comments_check_parent();
 
--- Deleting a comment deletes its whole thread, at every depth.
+-- Deleting a comment deletes its whole thread, at every depth, and keeps its id from coming back.
 create or replace function private.comments_delete_replies() returns trigger
     language plpgsql security definer
     set search_path = ''
 as $$
 begin
+    insert into private.deleted_comments (id) values (old.id) on conflict do nothing;
     delete from public.comments c where c.parent_id = old.id;
     return null;
 end

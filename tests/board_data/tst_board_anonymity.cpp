@@ -1,13 +1,13 @@
-#include "board_user.h"
+#include "support/board/board_user.h"
 
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
 #include "features/board/models/board_model.h"
 #include "features/board/models/comment_model.h"
 #include "features/board/repo/board_repository.h"
 #include "features/board/repo/comment_repository.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
-#include "backend/realtime/realtime_stream.h"
-#include "backend/realtime/stream_builder.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
@@ -46,18 +46,22 @@ BoardModel draftPost(const BoardUser &author, const QString &title, bool anonymo
 
 QString postAs(BoardUser &author, const QString &title, bool anonymous)
 {
-    hl::test::waitFor(author.providers().read(hl::boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
+    hl::test::waitFor(
+        author.providers().read(hl::boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.boards where title = $1 and creator_id = $2"), {title, author.id()});
+        QStringLiteral("select id from public.boards where title = $1 and creator_id = $2"),
+        {title, author.id()});
 }
 
 QString commentAs(BoardUser &author, const QString &postId, const QString &text, bool anonymous,
                   const std::optional<QString> &parentId = std::nullopt)
 {
-    hl::test::waitFor(author.providers().notifier(hl::commentProvider(postId))->addComment(
-        text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
+    hl::test::waitFor(author.providers()
+                          .notifier(hl::commentProvider(postId))
+                          ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.comments where content = $1 and board_id = $2"), {text, postId});
+        QStringLiteral("select id from public.comments where content = $1 and board_id = $2"),
+        {text, postId});
 }
 
 QByteArray getAs(const BoardUser &reader, const QString &pathAndQuery)
@@ -86,11 +90,13 @@ private Q_SLOTS:
         QTest::newRow("filtered by author")
             << QStringLiteral("/rest/v1/board_posts?select=id&creator_id=eq.%ALICE%") << 200;
         // The list offers no relationship to the profiles at all.
-        QTest::newRow("embedded users") << QStringLiteral("/rest/v1/board_posts?select=*,users(id,user_name)")
-                                        << 400;
+        QTest::newRow("embedded users")
+            << QStringLiteral("/rest/v1/board_posts?select=*,users(id,user_name)") << 400;
         QTest::newRow("table itself") << QStringLiteral("/rest/v1/boards?select=*") << 200;
-        QTest::newRow("table by author") << QStringLiteral("/rest/v1/boards?select=id&creator_id=eq.%ALICE%") << 200;
-        QTest::newRow("table with users") << QStringLiteral("/rest/v1/boards?select=*,users(id,user_name)") << 200;
+        QTest::newRow("table by author")
+            << QStringLiteral("/rest/v1/boards?select=id&creator_id=eq.%ALICE%") << 200;
+        QTest::newRow("table with users")
+            << QStringLiteral("/rest/v1/boards?select=*,users(id,user_name)") << 200;
         QTest::newRow("comments") << QStringLiteral("/rest/v1/board_comments?select=*") << 200;
         QTest::newRow("comments by author")
             << QStringLiteral("/rest/v1/board_comments?select=id&creator_id=eq.%ALICE%") << 200;
@@ -114,8 +120,8 @@ private Q_SLOTS:
 
         // Counted by author, the post is not there either.
         const hl::test::HttpReply counted = LocalBackend::instance().request(
-            "GET", QStringLiteral("/rest/v1/board_posts?select=id&creator_id=eq.") + alice.id(), {}, bob.token(),
-            {{"Prefer", "count=exact"}});
+            "GET", QStringLiteral("/rest/v1/board_posts?select=id&creator_id=eq.") + alice.id(), {},
+            bob.token(), {{"Prefer", "count=exact"}});
         QCOMPARE(counted.header("Content-Range"), QByteArray("*/0"));
     }
 
@@ -125,13 +131,15 @@ private Q_SLOTS:
         BoardUser bob(QStringLiteral("bob"));
         const QString post = postAs(alice, QStringLiteral("secret"), true);
 
-        const std::optional<BoardModel> own = hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(post));
+        const std::optional<BoardModel> own =
+            hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(post));
         QVERIFY(own.has_value());
         QCOMPARE(own->creatorId, std::optional<QString>(alice.id()));
         QVERIFY(own->isMine);
         QCOMPARE(own->authorLabel(QStringLiteral("alice")), QStringLiteral("ghost"));
 
-        const std::optional<BoardModel> others = hl::test::waitFor(bob.providers().read(hl::boardRepo)->getBoardById(post));
+        const std::optional<BoardModel> others =
+            hl::test::waitFor(bob.providers().read(hl::boardRepo)->getBoardById(post));
         QVERIFY(others.has_value());
         QCOMPARE(others->creatorId, std::nullopt);
         QVERIFY(!others->isMine);
@@ -175,8 +183,9 @@ private Q_SLOTS:
         BoardModel edited = draftPost(alice, QStringLiteral("secret, edited"), true);
         edited.id = hidden;
         hl::test::waitFor(alice.providers().read(hl::boardRepo)->updateBoard(edited));
-        const QMap<QString, QString> afterEdit{{QStringLiteral("signed"), alice.id()},
-                                               {QStringLiteral("secret, edited"), QStringLiteral("<hidden>")}};
+        const QMap<QString, QString> afterEdit{
+            {QStringLiteral("signed"), alice.id()},
+            {QStringLiteral("secret, edited"), QStringLiteral("<hidden>")}};
         QTRY_COMPARE_WITH_TIMEOUT(authors(), afterEdit, liveTimeoutMs);
         Q_UNUSED(open)
         QVERIFY2(!rawSeen.contains(alice.id().toUtf8()), rawSeen.constData());
@@ -184,8 +193,8 @@ private Q_SLOTS:
         // Comments likewise.
         commentAs(alice, hidden, QStringLiteral("whisper"), true);
         const hl::Subscription comments = providers.watch(hl::commentStreamProvider(hidden), [] {});
-        QTRY_VERIFY_WITH_TIMEOUT(providers.read(hl::commentStreamProvider(hidden)).hasValue()
-                                     && providers.read(hl::commentStreamProvider(hidden)).value().size() == 1,
+        QTRY_VERIFY_WITH_TIMEOUT(providers.read(hl::commentStreamProvider(hidden)).hasValue() &&
+                                     providers.read(hl::commentStreamProvider(hidden)).value().size() == 1,
                                  liveTimeoutMs);
         const CommentModel whisper = providers.read(hl::commentStreamProvider(hidden)).value().first();
         QCOMPARE(whisper.creatorId, std::nullopt);
@@ -210,10 +219,11 @@ private Q_SLOTS:
                                  {QStringLiteral("to_user_id"), bob.id()},
                                  {QStringLiteral("board_id"), post},
                                  {QStringLiteral("content"), QStringLiteral("x")}};
-        const hl::test::HttpReply sent =
-            backend.request("POST", QStringLiteral("/rest/v1/mentions"), QJsonDocument(notice).toJson(), bob.token());
+        const hl::test::HttpReply sent = backend.request("POST", QStringLiteral("/rest/v1/mentions"),
+                                                         QJsonDocument(notice).toJson(), bob.token());
         QVERIFY2(sent.status == 201, sent.body.constData());
-        QCOMPARE(backend.sqlValue(QStringLiteral("select to_user_id::text from public.mentions")), alice.id());
+        QCOMPARE(backend.sqlValue(QStringLiteral("select to_user_id::text from public.mentions")),
+                 alice.id());
         // Bob cannot read back whom it reached; alice reads it.
         const QByteArray bobsView = getAs(bob, QStringLiteral("/rest/v1/mentions?select=*"));
         QVERIFY2(!bobsView.contains(alice.id().toUtf8()), bobsView.constData());
@@ -226,7 +236,8 @@ private Q_SLOTS:
         const hl::test::HttpReply refused = backend.request("POST", QStringLiteral("/rest/v1/mentions"),
                                                             QJsonDocument(anonymous).toJson(), bob.token());
         QVERIFY2(refused.status >= 400, refused.body.constData());
-        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.mentions")), QStringLiteral("1"));
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.mentions")),
+                 QStringLiteral("1"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "board_user.h"
+#include "support/board/board_user.h"
 
 #include "features/board/models/board_model.h"
 #include "features/board/repo/board_repository.h"
@@ -32,16 +32,18 @@ QString insertPost(BoardUser &author, const QString &title, const QJsonArray &co
                           .createdAt = now,
                           .updatedAt = now};
     hl::test::waitFor(author.providers().notifier(hl::boardProvider)->insertBoardData(post));
-    return LocalBackend::instance().sqlValue(QStringLiteral("select id from public.boards where title = $1"), {title});
+    return LocalBackend::instance().sqlValue(QStringLiteral("select id from public.boards where title = $1"),
+                                             {title});
 }
 
 QString addComment(BoardUser &author, const QString &postId, const QString &text,
                    const std::optional<QString> &parentId = std::nullopt)
 {
-    hl::test::waitFor(author.providers().notifier(hl::commentProvider(postId))->addComment(
-        text, author.id(), false, std::nullopt, parentId));
-    return LocalBackend::instance().sqlValue(QStringLiteral("select id from public.comments where content = $1"),
-                                             {text});
+    hl::test::waitFor(author.providers()
+                          .notifier(hl::commentProvider(postId))
+                          ->addComment(text, author.id(), false, std::nullopt, parentId));
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select id from public.comments where content = $1"), {text});
 }
 
 QString stored(const QString &query, const QString &id)
@@ -86,15 +88,22 @@ private Q_SLOTS:
             const auto state = providers.read(hl::boardLikeStreamProvider(bob.id()));
             return state.hasValue() ? state.value().contains(post) : false;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(bobLikes(), qPrintable(providers.read(hl::boardLikeStreamProvider(bob.id())).errorText()), writesTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            bobLikes(), qPrintable(providers.read(hl::boardLikeStreamProvider(bob.id())).errorText()),
+            writesTimeoutMs);
         hl::test::waitFor(bobBoard.toggleLike(post));
         QTRY_VERIFY_WITH_TIMEOUT(!bobLikes(), writesTimeoutMs);
         QCOMPARE(stored(countQuery, post), QStringLiteral("0"));
 
         // A client that writes a count of its own does not change it.
         const QDateTime now = QDateTime::currentDateTime();
-        BoardModel edit{.id = post, .title = QStringLiteral("liked"), .boardName = hl::tabs.at(3),
-                        .creatorId = alice.id(), .likeCount = 99, .createdAt = now, .updatedAt = now};
+        BoardModel edit{.id = post,
+                        .title = QStringLiteral("liked"),
+                        .boardName = hl::tabs.at(3),
+                        .creatorId = alice.id(),
+                        .likeCount = 99,
+                        .createdAt = now,
+                        .updatedAt = now};
         hl::test::waitFor(aliceBoard.updateBoard(edit));
         QCOMPARE(stored(countQuery, post), QStringLiteral("0"));
     }
@@ -119,7 +128,8 @@ private Q_SLOTS:
 
         LocalBackend::instance().request(method, QStringLiteral("/rest/v1/boards?id=eq.") + post, body,
                                          bob.token());
-        QCOMPARE(stored(QStringLiteral("select title || ' ' || creator_id from public.boards where id = $1"), post),
+        QCOMPARE(stored(QStringLiteral("select title || ' ' || creator_id from public.boards where id = $1"),
+                        post),
                  QStringLiteral("mine ") + alice.id());
 
         // Through the repository a refused write is an error, not a quiet success.
@@ -130,7 +140,8 @@ private Q_SLOTS:
         edit.creatorId = bob.id();
         QVERIFY_THROWS_EXCEPTION(std::exception, hl::test::waitFor(bobBoard.updateBoard(edit)));
         QVERIFY(bobBoard.state().hasError());
-        QCOMPARE(stored(QStringLiteral("select title from public.boards where id = $1"), post), QStringLiteral("mine"));
+        QCOMPARE(stored(QStringLiteral("select title from public.boards where id = $1"), post),
+                 QStringLiteral("mine"));
     }
 
     void deletingACommentTakesItsWholeThread()
@@ -147,11 +158,13 @@ private Q_SLOTS:
 
         // Bob cannot delete alice's comment; alice deletes hers with everything under it.
         QVERIFY_THROWS_EXCEPTION(
-            std::exception, hl::test::waitFor(bob.providers().notifier(hl::commentProvider(post))->deleteComment(root)));
+            std::exception,
+            hl::test::waitFor(bob.providers().notifier(hl::commentProvider(post))->deleteComment(root)));
         hl::test::waitFor(alice.providers().notifier(hl::commentProvider(post))->deleteComment(root));
-        QCOMPARE(stored(QStringLiteral("select string_agg(content, ',') from public.comments where board_id = $1"),
-                        post),
-                 QStringLiteral("other"));
+        QCOMPARE(
+            stored(QStringLiteral("select string_agg(content, ',') from public.comments where board_id = $1"),
+                   post),
+            QStringLiteral("other"));
         QCOMPARE(stored(QStringLiteral("select comment_count from public.boards where id = $1"), post),
                  QStringLiteral("1"));
 
@@ -161,7 +174,8 @@ private Q_SLOTS:
                                   {QStringLiteral("board_id"), post},
                                   {QStringLiteral("creator_id"), alice.id()},
                                   {QStringLiteral("content"), QStringLiteral("back")}};
-        backend.request("POST", QStringLiteral("/rest/v1/comments"), QJsonDocument(revived).toJson(), alice.token());
+        backend.request("POST", QStringLiteral("/rest/v1/comments"), QJsonDocument(revived).toJson(),
+                        alice.token());
         QCOMPARE(stored(QStringLiteral("select count(*) from public.comments where id::text = $1"), root),
                  QStringLiteral("0"));
         QVERIFY_THROWS_EXCEPTION(std::exception, addComment(bob, post, QStringLiteral("late reply"), root));
@@ -173,26 +187,31 @@ private Q_SLOTS:
         BoardUser bob(QStringLiteral("bob"));
         auto &backend = LocalBackend::instance();
         const auto upload = [&](const BoardUser &owner, const QString &name) {
-            const hl::test::HttpReply reply = backend.request(
-                "POST", QStringLiteral("/storage/v1/object/board_images/") + name, QByteArray("png bytes"),
-                owner.token(), {{"Content-Type", "image/png"}});
+            const hl::test::HttpReply reply =
+                backend.request("POST", QStringLiteral("/storage/v1/object/board_images/") + name,
+                                QByteArray("png bytes"), owner.token(), {{"Content-Type", "image/png"}});
             QVERIFY2(reply.status == 200, reply.body.constData());
         };
         upload(alice, QStringLiteral("alice/one.png"));
         upload(bob, QStringLiteral("bob/theirs.png"));
-        const QString base = backend.url().toString() + QStringLiteral("/storage/v1/object/public/board_images/");
+        const QString base =
+            backend.url().toString() + QStringLiteral("/storage/v1/object/public/board_images/");
         const QJsonArray content{
-            QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), QString(base + u"alice/one.png")}}}},
+            QJsonObject{{QStringLiteral("insert"),
+                         QJsonObject{{QStringLiteral("image"), QString(base + u"alice/one.png")}}}},
             // Someone else's image named in the post is not the post's to delete.
-            QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), QString(base + u"bob/theirs.png")}}}},
+            QJsonObject{{QStringLiteral("insert"),
+                         QJsonObject{{QStringLiteral("image"), QString(base + u"bob/theirs.png")}}}},
             QJsonObject{{QStringLiteral("insert"), QStringLiteral("text\n")}}};
         const QString post = insertPost(alice, QStringLiteral("gone"), content);
         hl::test::waitFor(bob.providers().notifier(hl::boardProvider)->toggleLike(post));
         addComment(bob, post, QStringLiteral("nice"));
 
         hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
-        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.like_boards")), QStringLiteral("0"));
-        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.like_boards")),
+                 QStringLiteral("0"));
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.comments")),
+                 QStringLiteral("0"));
         QCOMPARE(backend.sqlValue(QStringLiteral("select string_agg(name, ',') from storage.objects")),
                  QStringLiteral("bob/theirs.png"));
     }

@@ -22,7 +22,8 @@ private Q_SLOTS:
         constexpr qint64 day = 24 * hour;
         const auto row = [](const char *name, qint64 written, qint64 edited, const char *display,
                             const char *detailed) {
-            QTest::newRow(name) << written << edited << QString::fromUtf8(display) << QString::fromUtf8(detailed);
+            QTest::newRow(name) << written << edited << QString::fromUtf8(display)
+                                << QString::fromUtf8(detailed);
         };
         row("59 seconds", 59, 59, "방금전 작성됨", "방금전 작성됨");
         row("60 seconds", 60, 60, "1분전 작성됨", "1분전 작성됨");
@@ -38,7 +39,8 @@ private Q_SLOTS:
         row("edited 40 days ago", 50 * day, 40 * day, "1달전 수정됨", "26년 11월 6일에 수정됨");
         row("364 days", 364 * day, 364 * day, "12달전 작성됨", "25년 12월 17일에 작성됨");
         row("365 days", 365 * day, 365 * day, "1년전 작성됨", "25년 12월 16일에 작성됨");
-        row("9 years", 9 * 365 * day + 10 * day, 9 * 365 * day + 10 * day, "9년전 작성됨", "17년 12월 8일에 작성됨");
+        row("9 years", 9 * 365 * day + 10 * day, 9 * 365 * day + 10 * day, "9년전 작성됨",
+            "17년 12월 8일에 작성됨");
     }
 
     void texts()
@@ -58,8 +60,7 @@ private Q_SLOTS:
     {
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
         const QDateTime written = now.addDays(-40).toUTC();
-        QCOMPARE(TimeUtils::getDetailedTime(written, written, now),
-                 QStringLiteral("26년 11월 6일에 작성됨"));
+        QCOMPARE(TimeUtils::getDetailedTime(written, written, now), QStringLiteral("26년 11월 6일에 작성됨"));
     }
 };
 

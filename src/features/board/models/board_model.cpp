@@ -8,8 +8,9 @@
 namespace hl {
 
 const QStringList tabs{
-    QStringLiteral("🏠홈"),           QStringLiteral("🔥인기"),         QStringLiteral("🆓자유게시판"),
-    QStringLiteral("📈주식갤러리"),   QStringLiteral("🏢부동산갤러리"), QStringLiteral("🗨️허언증갤러리"),
+    QStringLiteral("🏠홈"),           QStringLiteral("🔥인기"),
+    QStringLiteral("🆓자유게시판"),   QStringLiteral("📈주식갤러리"),
+    QStringLiteral("🏢부동산갤러리"), QStringLiteral("🗨️허언증갤러리"),
 };
 
 BoardModel BoardModel::fromJson(const QJsonObject &row)

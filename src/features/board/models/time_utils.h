@@ -12,10 +12,12 @@ class TimeUtils
 public:
     // The "ago" text of the post detail, counted up to years.
     static QString getDisplayTime(const QDateTime &createdAt, const QDateTime &updatedAt);
-    static QString getDisplayTime(const QDateTime &createdAt, const QDateTime &updatedAt, const QDateTime &now);
+    static QString getDisplayTime(const QDateTime &createdAt, const QDateTime &updatedAt,
+                                  const QDateTime &now);
     // The text of the post card: up to four weeks ago, then the date.
     static QString getDetailedTime(const QDateTime &createdAt, const QDateTime &updatedAt);
-    static QString getDetailedTime(const QDateTime &createdAt, const QDateTime &updatedAt, const QDateTime &now);
+    static QString getDetailedTime(const QDateTime &createdAt, const QDateTime &updatedAt,
+                                   const QDateTime &now);
 
 private:
     static QString _getTimeAgoText(const QDateTime &time, const QDateTime &now, bool isUpdated = false);

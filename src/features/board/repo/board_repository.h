@@ -51,8 +51,8 @@ public:
 
 private:
     backend::SupabaseClient &client() const;
-    QCoro::AsyncGenerator<QList<BoardModel>> posts(const QString &orderColumn,
-                                                   const std::optional<QString> &creatorId, QObject *until) const;
+    QCoro::AsyncGenerator<QList<BoardModel>>
+    posts(const QString &orderColumn, const std::optional<QString> &creatorId, QObject *until) const;
 
     QPointer<backend::SupabaseClient> m_client;
 };

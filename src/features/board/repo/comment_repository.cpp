@@ -61,7 +61,8 @@ backend::SupabaseClient &CommentRepository::client() const
     return *m_client;
 }
 
-QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchComments(QString postId, QObject *until) const
+QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchComments(QString postId,
+                                                                            QObject *until) const
 {
     auto rows = client()
                     .from(QStringLiteral("board_comments"))
@@ -69,7 +70,8 @@ QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchComments(QStr
                     .eq(commentPostColumn, postId)
                     .order(QStringLiteral("created_at"), true)
                     .listen();
-    return commentLists(backend::liveRows(std::move(rows), until, QStringLiteral("The comment list was closed.")));
+    return commentLists(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The comment list was closed.")));
 }
 
 QCoro::Task<void> CommentRepository::addComment(CommentModel comment) const
@@ -103,8 +105,9 @@ QCoro::AsyncGenerator<QSet<QString>> CommentRepository::fetchLikedData(QString p
                     .stream({commentIdColumn})
                     .eq(QStringLiteral("user_id"), userId)
                     .listen();
-    return likedCommentIds(backend::liveRows(std::move(rows), until, QStringLiteral("The like list was closed.")),
-                           std::move(postId));
+    return likedCommentIds(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The like list was closed.")),
+        std::move(postId));
 }
 
 const Provider<std::shared_ptr<CommentRepository>> commentRepo{[](Ref &ref) {

@@ -84,7 +84,8 @@ const StreamProvider<QList<BoardModel>> boardCurrentUserDataStreamProvider{
     [](Ref &ref) { return ref.read(boardRepo)->fetchBoardDataCurrentUser(ref.lifetime()); },
     Disposal::AutoDispose};
 
-const StreamProviderFamily<QSet<QString>, QString> boardLikeStreamProvider{
-    [](Ref &ref, QString userId) { return ref.read(boardRepo)->fetchLikedData(userId, ref.lifetime()); }};
+const StreamProviderFamily<QSet<QString>, QString> boardLikeStreamProvider{[](Ref &ref, QString userId) {
+    return ref.read(boardRepo)->fetchLikedData(userId, ref.lifetime());
+}};
 
 } // namespace hl

@@ -53,8 +53,9 @@ QCoro::Task<void> CommentViewModel::toggleLike(QString commentId)
 
 const NotifierProviderFamily<CommentViewModel, QString> commentProvider;
 
-const StreamProviderFamily<QList<CommentModel>, QString> commentStreamProvider{
-    [](Ref &ref, QString postId) { return ref.read(commentRepo)->fetchComments(postId, ref.lifetime()); }};
+const StreamProviderFamily<QList<CommentModel>, QString> commentStreamProvider{[](Ref &ref, QString postId) {
+    return ref.read(commentRepo)->fetchComments(postId, ref.lifetime());
+}};
 
 const StreamProviderFamily<QSet<QString>, QPair<QString, QString>> commentLikeStreamProvider{
     [](Ref &ref, QPair<QString, QString> key) {

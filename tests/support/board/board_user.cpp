@@ -1,4 +1,4 @@
-#include "board_user.h"
+#include "support/board/board_user.h"
 
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
@@ -17,7 +17,7 @@ BoardUser::BoardUser(const QString &name)
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());
     hl::test::waitFor(m_client->auth().signInWithPassword(name + QStringLiteral("@example.com"),
-                                                QStringLiteral("password123")));
+                                                          QStringLiteral("password123")));
     m_providers = std::make_unique<ProviderContainer>();
     useBackendClient(*m_providers, *m_client);
 }
