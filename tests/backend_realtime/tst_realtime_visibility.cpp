@@ -59,9 +59,9 @@ struct Subscriber
     {
         switch (change.eventType) {
         case PostgresChangeEvent::Insert:
-            return QStringLiteral("INSERT ")
-                   + change.newRecord.value(QStringLiteral("title")).toString(
-                       change.newRecord.value(QStringLiteral("id")).toString());
+            return QStringLiteral("INSERT ") +
+                   change.newRecord.value(QStringLiteral("title"))
+                       .toString(change.newRecord.value(QStringLiteral("id")).toString());
         case PostgresChangeEvent::Update:
             return QStringLiteral("UPDATE ") + change.newRecord.value(QStringLiteral("title")).toString();
         default:
@@ -168,7 +168,7 @@ private Q_SLOTS:
         Subscriber bobListens(bob);
         for (Subscriber *listener : {&aliceListens, &bobListens}) {
             listener->on(QStringLiteral("notes"), PostgresChangeEvent::Insert, QStringLiteral("notes"))
-                .on(QStringLiteral("like_boards"), PostgresChangeEvent::Insert, QStringLiteral("likes"))
+                .on(QStringLiteral("likes"), PostgresChangeEvent::Insert, QStringLiteral("like_boards"))
                 .subscribe();
             QTRY_VERIFY_WITH_TIMEOUT(listener->joined, visibilityWaitMs);
         }
@@ -176,15 +176,17 @@ private Q_SLOTS:
         insertNote(alice, QStringLiteral("private"));
         insertNote(alice, QStringLiteral("shared"), true);
         const QString like = LocalBackend::instance().sqlValue(
-            QStringLiteral("with post as (insert into public.boards (title, board_name, creator_id) "
-                           "values ('post', 'free', $1) returning id) "
-                           "insert into public.like_boards (user_id, board_id) select $1, id from post returning id"),
+            QStringLiteral(
+                "with post as (insert into public.boards (title, board_name, creator_id) "
+                "values ('post', 'free', $1) returning id) "
+                "insert into public.like_boards (user_id, board_id) select $1, id from post returning id"),
             {alice});
 
         const QStringList aliceHears{QStringLiteral("notes INSERT private"),
                                      QStringLiteral("notes INSERT shared"),
                                      QStringLiteral("likes INSERT ") + like};
-        const QStringList bobHears{QStringLiteral("notes INSERT shared"), QStringLiteral("likes INSERT ") + like};
+        const QStringList bobHears{QStringLiteral("notes INSERT shared"),
+                                   QStringLiteral("likes INSERT ") + like};
         QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), aliceHears.size(), visibilityWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), bobHears.size(), visibilityWaitMs);
         QCOMPARE(aliceListens.heard, aliceHears);
@@ -219,7 +221,8 @@ private Q_SLOTS:
 
         deleteNote(hidden);
         deleteNote(shared);
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared), visibilityWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared),
+                                 visibilityWaitMs);
         for (const QString &change : bobListens.heard)
             QVERIFY2(!change.contains(hidden), qPrintable(change));
         // What was readable goes with its key only.
