@@ -1,6 +1,7 @@
 #include "app/app_route_table.h"
 
 #include "app/note_exit_hook.h"
+#include "base/state/provider_container.h"
 #include "features/accounts/views/login_screen.h"
 #include "features/accounts/views/reset_password_screen.h"
 #include "features/accounts/views/sign_up_screen.h"
@@ -40,7 +41,11 @@ RouteTable makeAppRouteTable()
                 Route{.path = QStringLiteral("/command"), .page = page<CommandScreen>()},
                 Route{.path = QStringLiteral("/automation"), .page = page<NewScenarioScreen>()},
                 Route{.path = QStringLiteral("/calendar"), .page = page<CalendarScreen>()},
-                Route{.path = QStringLiteral("/board"), .page = page<BoardingScreen>()},
+                Route{.path = QStringLiteral("/board"),
+                      .page =
+                          [](const RouteMatch &) {
+                              return new BoardingScreen(container());
+                          }},
                 // Declared so the location exists, but without a page: nothing navigates here, and
                 // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
