@@ -2,6 +2,7 @@
 
 #include "backend/auth/user.h"
 #include "base/async/spawn.h"
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -323,10 +324,10 @@ QCoro::Task<void> BoardingScreen::_deleteBoard(QString postId)
         co_return;
     try {
         co_await m_providers.notifier(boardProvider)->deleteBoard(postId, m_userId);
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (self)
             showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") +
-                                     QString::fromUtf8(error.what()));
+                                     errorText(std::current_exception()));
         throw;
     }
 }
