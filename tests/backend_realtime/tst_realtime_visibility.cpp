@@ -59,7 +59,9 @@ struct Subscriber
     {
         switch (change.eventType) {
         case PostgresChangeEvent::Insert:
-            return QStringLiteral("INSERT ") + change.newRecord.value(QStringLiteral("title")).toString();
+            return QStringLiteral("INSERT ") +
+                   change.newRecord.value(QStringLiteral("title"))
+                       .toString(change.newRecord.value(QStringLiteral("id")).toString());
         case PostgresChangeEvent::Update:
             return QStringLiteral("UPDATE ") + change.newRecord.value(QStringLiteral("title")).toString();
         default:
@@ -156,7 +158,7 @@ private Q_SLOTS:
     }
 
     // Two users listen at once. A read policy that names the reader is decided for each of them; one
-    // that does not (every signed-in user reads the boards) may be decided once for both, and still
+    // that does not (every signed-in user reads the post likes) may be decided once for both, and still
     // each hears exactly what it may read.
     void everyListenerIsJudgedAsItself()
     {
@@ -166,23 +168,25 @@ private Q_SLOTS:
         Subscriber bobListens(bob);
         for (Subscriber *listener : {&aliceListens, &bobListens}) {
             listener->on(QStringLiteral("notes"), PostgresChangeEvent::Insert, QStringLiteral("notes"))
-                .on(QStringLiteral("boards"), PostgresChangeEvent::Insert, QStringLiteral("boards"))
+                .on(QStringLiteral("likes"), PostgresChangeEvent::Insert, QStringLiteral("like_boards"))
                 .subscribe();
             QTRY_VERIFY_WITH_TIMEOUT(listener->joined, visibilityWaitMs);
         }
 
         insertNote(alice, QStringLiteral("private"));
         insertNote(alice, QStringLiteral("shared"), true);
-        LocalBackend::instance().sql(
+        const QString like = LocalBackend::instance().sqlValue(
             QStringLiteral(
-                "insert into public.boards (title, board_name, creator_id) values ($1, 'free', $2)"),
-            {QStringLiteral("post"), alice});
+                "with post as (insert into public.boards (title, board_name, creator_id) "
+                "values ('post', 'free', $1) returning id) "
+                "insert into public.like_boards (user_id, board_id) select $1, id from post returning id"),
+            {alice});
 
         const QStringList aliceHears{QStringLiteral("notes INSERT private"),
                                      QStringLiteral("notes INSERT shared"),
-                                     QStringLiteral("boards INSERT post")};
+                                     QStringLiteral("likes INSERT ") + like};
         const QStringList bobHears{QStringLiteral("notes INSERT shared"),
-                                   QStringLiteral("boards INSERT post")};
+                                   QStringLiteral("likes INSERT ") + like};
         QTRY_COMPARE_WITH_TIMEOUT(aliceListens.heard.size(), aliceHears.size(), visibilityWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), bobHears.size(), visibilityWaitMs);
         QCOMPARE(aliceListens.heard, aliceHears);
@@ -217,7 +221,8 @@ private Q_SLOTS:
 
         deleteNote(hidden);
         deleteNote(shared);
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared), visibilityWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bobListens.heard.contains(QStringLiteral("all DELETE ") + shared),
+                                 visibilityWaitMs);
         for (const QString &change : bobListens.heard)
             QVERIFY2(!change.contains(hidden), qPrintable(change));
         // What was readable goes with its key only.

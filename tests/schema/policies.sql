@@ -415,7 +415,7 @@ update boards set like_count = 50 where id = '99999999-0000-4000-8000-0000000000
 select checks.expect('a post''s like count follows its likes', (select like_count from boards) = 1);
 :as_bob
 delete from comments where id = 'aaaaaaaa-0000-4000-8000-000000000001';
-select checks.expect('deleting a board comment takes its replies along', (select count(*) from comments) = 0);
+select checks.expect('deleting a board comment takes its replies along', (select count(*) from board_comments) = 0);
 
 ------------------------------------------------------------------------------------------------------
 -- Conversations.

@@ -1,0 +1,91 @@
+#include "features/board/view_models/board_view_model.h"
+
+#include "base/state/ref.h"
+#include "features/board/repo/board_repository.h"
+
+#include <exception>
+#include <memory>
+
+namespace hl {
+
+QCoro::Task<EmptyValue> BoardViewModel::build()
+{
+    co_return EmptyValue{};
+}
+
+namespace {
+
+QCoro::Task<void> finished(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+QCoro::Task<void> BoardViewModel::track(QCoro::Task<void> work)
+{
+    const auto guard = keepAlive();
+    setLoading();
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        setError(failure);
+        std::rethrow_exception(failure);
+    }
+    setData(EmptyValue{});
+}
+
+QCoro::Task<void> BoardViewModel::insertBoardData(BoardModel post)
+{
+    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    co_await track(posts->insertBoardData(std::move(post)));
+}
+
+QCoro::Task<void> BoardViewModel::updateBoard(BoardModel post)
+{
+    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    co_await track(posts->updateBoard(std::move(post)));
+}
+
+QCoro::Task<void> BoardViewModel::toggleLike(QString postId)
+{
+    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    co_await track(finished(posts->toggleLike(std::move(postId))));
+}
+
+QCoro::Task<void> BoardViewModel::deleteBoard(QString postId, QString userId)
+{
+    const auto guard = keepAlive();
+    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    co_await posts->deleteBoard(postId, userId);
+}
+
+QCoro::Task<std::optional<BoardModel>> BoardViewModel::getBoardById(QString postId)
+{
+    const auto guard = keepAlive();
+    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    co_return co_await posts->getBoardById(postId);
+}
+
+const NotifierProvider<BoardViewModel> boardProvider;
+
+const StreamProvider<QList<BoardModel>> boardStreamProvider{
+    [](Ref &ref) { return ref.read(boardRepo)->fetchBoardData(ref.lifetime()); }, Disposal::AutoDispose};
+
+const StreamProvider<QList<BoardModel>> boardOrderLikeCountStreamProvider{
+    [](Ref &ref) { return ref.read(boardRepo)->fetchBoardDataOrderLikeCount(ref.lifetime()); },
+    Disposal::AutoDispose};
+
+const StreamProvider<QList<BoardModel>> boardCurrentUserDataStreamProvider{
+    [](Ref &ref) { return ref.read(boardRepo)->fetchBoardDataCurrentUser(ref.lifetime()); },
+    Disposal::AutoDispose};
+
+const StreamProviderFamily<QSet<QString>, QString> boardLikeStreamProvider{[](Ref &ref, QString userId) {
+    return ref.read(boardRepo)->fetchLikedData(userId, ref.lifetime());
+}};
+
+} // namespace hl

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/state/async_notifier.h"
+#include "base/state/empty_value.h"
+#include "base/state/provider.h"
+#include "features/board/models/board_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace hl {
+
+// Writes board posts and likes. Loading while a write runs; a failure becomes the state's error and
+// is thrown to the caller.
+class BoardViewModel : public AsyncNotifier<EmptyValue>
+{
+    Q_OBJECT
+public:
+    QCoro::Task<void> insertBoardData(BoardModel post);
+    QCoro::Task<void> updateBoard(BoardModel post);
+    // Likes the post as the signed-in user, or takes the like back.
+    QCoro::Task<void> toggleLike(QString postId);
+    // Leaves the state alone; the live lists drop the post. Failures are thrown.
+    QCoro::Task<void> deleteBoard(QString postId, QString userId);
+    QCoro::Task<std::optional<BoardModel>> getBoardById(QString postId);
+
+protected:
+    QCoro::Task<EmptyValue> build() override;
+
+private:
+    // Runs a write with the state loading, then done or failed.
+    QCoro::Task<void> track(QCoro::Task<void> work);
+};
+
+extern const NotifierProvider<BoardViewModel> boardProvider;
+
+// Every post, newest first.
+extern const StreamProvider<QList<BoardModel>> boardStreamProvider;
+// Every post, most liked first.
+extern const StreamProvider<QList<BoardModel>> boardOrderLikeCountStreamProvider;
+// The signed-in user's posts, newest first.
+extern const StreamProvider<QList<BoardModel>> boardCurrentUserDataStreamProvider;
+// The ids of the posts a user likes.
+extern const StreamProviderFamily<QSet<QString>, QString> boardLikeStreamProvider;
+
+} // namespace hl

@@ -1,0 +1,102 @@
+#include "features/board/views/board_cards_model.h"
+
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/board/models/board_image_address.h"
+#include "features/board/models/board_model.h"
+#include "features/board/models/time_utils.h"
+#include "ui/row_watches.h"
+
+namespace hl {
+
+BoardCardRow BoardCardRow::of(const BoardModel &post, const QSet<QString> &likedIds, const QDateTime &now)
+{
+    const QString id = post.id.value_or(QString());
+    return {.id = id,
+            .boardName = post.boardName,
+            .title = post.title,
+            .firstText = post.firstText(),
+            .timeText = TimeUtils::getDetailedTime(post.createdAt, post.updatedAt, now),
+            .authorId = post.isAnonymous ? std::nullopt : post.creatorId,
+            .alias = post.authorLabel(QString()),
+            .liked = likedIds.contains(id),
+            .likeCount = post.likeCount,
+            .commentCount = post.commentCount,
+            .mine = post.isMine};
+}
+
+BoardCardsModel::BoardCardsModel(ProviderContainer &providers, QObject *parent)
+    : RowListModel(parent)
+    , m_providers(providers)
+    , m_authors(new RowWatches(
+          [&providers](const QString &authorId, std::function<void()> changed) {
+              return providers.watch(userProfileProvider(authorId), std::move(changed));
+          },
+          this))
+{
+    connect(m_authors, &RowWatches::changed, this, &BoardCardsModel::authorChanged);
+}
+
+QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const BoardCardRow &row = rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case IdRole:
+        return row.id;
+    case BoardNameRole:
+        return row.boardName;
+    case FirstTextRole:
+        return row.firstText;
+    case TimeRole:
+        return row.timeText;
+    case LikedRole:
+        return row.liked;
+    case LikeCountRole:
+        return row.likeCount;
+    case CommentCountRole:
+        return row.commentCount;
+    case MineRole:
+        return row.mine;
+    case AuthorRole:
+    case AvatarRole: {
+        if (!row.authorId)
+            return role == AuthorRole ? QVariant(row.alias) : QVariant();
+        const AsyncValue<UserProfileModel> author = authorOf(*row.authorId);
+        if (!author.hasValue() || author.hasError() || author.isLoading())
+            return {};
+        const UserProfileModel &profile = author.value();
+        if (role == AuthorRole)
+            return profile.userName;
+        if (!profile.hasAvatar || !profile.avatarUrl)
+            return {};
+        return drawableImageAddress(*profile.avatarUrl);
+    }
+    default:
+        return {};
+    }
+}
+
+QString BoardCardsModel::keyOf(const BoardCardRow &row) const
+{
+    return row.id;
+}
+
+AsyncValue<UserProfileModel> BoardCardsModel::authorOf(const QString &authorId) const
+{
+    m_authors->watch(authorId);
+    return m_providers.read(userProfileProvider(authorId));
+}
+
+void BoardCardsModel::authorChanged(const QString &authorId)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (rowAt(row).authorId == authorId)
+            Q_EMIT dataChanged(index(row), index(row), {AuthorRole, AvatarRole});
+    }
+}
+
+} // namespace hl
