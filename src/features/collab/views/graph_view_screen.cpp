@@ -10,6 +10,7 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/activity_spinner.h"
 #include "ui/provider_scope.h"
+#include "ui/theme_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ namespace hl {
 
 namespace {
 
-const QColor openBlue(0x21, 0x96, 0xF3);
+const QColor openBlue = theme::accent;
 
 } // namespace
 
@@ -44,7 +45,8 @@ GraphViewScreen::GraphViewScreen(QList<NoteModel> notes, QList<CanvasModel> canv
     , m_tune(new QToolButton(this))
 {
     setObjectName(QStringLiteral("graphViewScreen"));
-    setStyleSheet(QStringLiteral("#graphViewScreen, #graphTitleBar { background: #1E1E1E; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#graphViewScreen, #graphTitleBar { background: %1; }"),
+                                    {theme::canvasDark}));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
