@@ -31,7 +31,7 @@ inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
 inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
 
 // Text on light pages, from the most to the least prominent: captions, subtitles and dates; quoted
-// excerpts and snippets; times, counts and empty notes.
+// excerpts, snippets and quiet icons; times, counts and empty notes.
 inline constexpr QColor secondaryText = hint;
 inline constexpr QColor excerptText{0x61, 0x61, 0x61};
 inline constexpr QColor faintText = grey;
@@ -102,7 +102,7 @@ inline constexpr QColor textOnDark = pageBackground;
 inline constexpr QColor listTextOnDark = lightGrey;
 inline constexpr QColor softTextOnDark{0xE0, 0xE0, 0xE0};
 inline constexpr QColor secondaryTextOnDark = strongBorder;
-inline constexpr QColor accentOnDark{0x90, 0xCA, 0xF9};
+inline constexpr QColor softAccentOnDark{0x90, 0xCA, 0xF9};
 inline constexpr QColor linkOnDark = rowChosenTextOnDark;
 inline constexpr QColor dangerOnDark{0xEF, 0x53, 0x50};
 // The blue-grey of the graph's filter panel: the panel, its fields, its captions.
@@ -126,7 +126,7 @@ inline constexpr QColor otherKind = grey;
 // The marks of rows in the note tree: folders, PDFs, drawings; and the badge that follows a drag.
 inline constexpr QColor folderMark = warning;
 inline constexpr QColor pdfMark = alert;
-inline constexpr QColor canvasMark = accentOnDark;
+inline constexpr QColor canvasMark = softAccentOnDark;
 inline constexpr QColor dragBadge{0x26, 0x32, 0x38, 230};
 // The note graph: its edges and the outline of its vertices.
 inline constexpr QColor graphEdge{0x90, 0xA4, 0xAE, 150};
@@ -152,6 +152,6 @@ inline constexpr QColor pdfExtracting{0xFB, 0x8C, 0x00};
 inline constexpr QColor pdfEmbedding{0x8E, 0x24, 0xAA};
 inline constexpr QColor alertTint{0xEF, 0x9A, 0x9A};
 inline constexpr QColor successTint{0xA5, 0xD6, 0xA7};
-inline constexpr QColor workingTint = accentOnDark;
+inline constexpr QColor workingTint = softAccentOnDark;
 
 } // namespace hl::theme

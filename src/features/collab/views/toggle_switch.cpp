@@ -31,7 +31,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(isChecked() ? theme::accent : theme::switchThumbOff);
     painter.drawEllipse(knobBox);
     if (hasFocus()) {
-        painter.setPen(QPen(theme::accentOnDark, 1));
+        painter.setPen(QPen(theme::softAccentOnDark, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
                                 height() / 2.0);

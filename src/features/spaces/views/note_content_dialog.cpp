@@ -73,7 +73,7 @@ NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(noteViewerLabel(QStringLiteral("📄"), 24, theme::css(theme::accentOnDark), this), 0,
+    header->addWidget(noteViewerLabel(QStringLiteral("📄"), 24, theme::css(theme::softAccentOnDark), this), 0,
                       Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -82,11 +82,11 @@ NoteContentDialog::NoteContentDialog(QString fileId, QString fileName, QWidget *
     title->setText(title->fontMetrics().elidedText(m_fileName, Qt::ElideRight, width() - 120));
     title->setToolTip(m_fileName);
     titles->addWidget(title);
-    auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, theme::css(theme::accentOnDark), this);
+    auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, theme::css(theme::softAccentOnDark), this);
     badge->setStyleSheet(
         theme::styleSheet(QStringLiteral("color: %1; background: rgba(33,150,243,0.2); border-radius: 4px;"
                                          "padding: 1px 6px;"),
-                          {theme::accentOnDark}));
+                          {theme::softAccentOnDark}));
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     auto *close = new QToolButton(this);
