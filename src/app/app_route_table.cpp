@@ -1,6 +1,7 @@
 #include "app/app_route_table.h"
 
 #include "app/note_exit_hook.h"
+#include "base/state/provider_container.h"
 #include "features/accounts/views/login_screen.h"
 #include "features/accounts/views/reset_password_screen.h"
 #include "features/accounts/views/sign_up_screen.h"
@@ -48,7 +49,11 @@ RouteTable makeAppRouteTable()
                       .page = page<NoteScreen>(),
                       .onExit = saveNoteBeforeLeaving},
                 Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>()},
-                Route{.path = QStringLiteral("/settings"), .page = page<SettingScreen>()},
+                Route{.path = QStringLiteral("/settings"),
+                      .page =
+                          [](const RouteMatch &) {
+                              return new SettingScreen(container());
+                          }},
             },
     });
     return table;

@@ -30,6 +30,20 @@ inline constexpr QColor messageGreen{0x4C, 0xAF, 0x50};
 inline constexpr QColor messageOrange{0xFF, 0x98, 0x00};
 inline constexpr QColor messageRed{0xF4, 0x43, 0x36};
 
+// Dark dialogs: the panel, a box raised on it, the text on them and what stands out there.
+inline constexpr QColor darkPanel{0x30, 0x30, 0x30};
+inline constexpr QColor darkPanelRaised{0x42, 0x42, 0x42};
+inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
+inline constexpr QColor hintOnDark{0xBD, 0xBD, 0xBD};
+inline constexpr QColor accentOnDark{0x81, 0xD4, 0xFA};
+
+// The calendar: text on an appointment's own colour, days off, the line at the current time, and the
+// day number of today on its light blue circle.
+inline constexpr QColor onTile{0xFF, 0xFF, 0xFF};
+inline constexpr QColor nonWorkingDay{0xF5, 0xF5, 0xF5};
+inline constexpr QColor currentTime{0xE5, 0x39, 0x35};
+inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
+
 // Text on light pages, from the most to the least prominent: captions, subtitles and dates; quoted
 // excerpts, snippets and quiet icons; times, counts and empty notes.
 inline constexpr QColor secondaryText = hint;
@@ -85,25 +99,23 @@ inline constexpr QColor likes{0xE9, 0x1E, 0x63};
 inline constexpr QColor likesOnDark{0xF0, 0x62, 0x92};
 inline constexpr QColor videoMark{0xFF, 0x00, 0x00};
 
-// Dark panels, menus and dialogs, from the darkest: the note graph and the note viewer; buttons and
-// menus drawn almost black; floating boxes; side panels; menus and dialogs (also the lines on dark);
-// a hovered menu item.
+// More dark surfaces, from the darkest: the note graph and the note viewer; buttons and menus drawn
+// almost black; floating boxes; menus and dialogs (also the lines on dark); a hovered menu item.
 inline constexpr QColor canvasDark{0x1E, 0x1E, 0x1E};
 inline constexpr QColor nightSurface = text;
 inline constexpr QColor floatingDark{0x2B, 0x2B, 0x2B};
-inline constexpr QColor darkPanel{0x30, 0x30, 0x30};
-inline constexpr QColor darkSurface{0x42, 0x42, 0x42};
+inline constexpr QColor darkSurface = darkPanelRaised;
 inline constexpr QColor darkSurfaceHover{0x61, 0x61, 0x61};
 // Tabs on a dark panel, and the chosen one.
 inline constexpr QColor darkTab{0x38, 0x38, 0x38};
 inline constexpr QColor darkTabChosen{0x45, 0x45, 0x45};
-// Text on dark surfaces: titles; the names in lists; soft and secondary text; the accents read there.
-inline constexpr QColor textOnDark = pageBackground;
+// Text on dark surfaces besides the above: the names in lists; soft and secondary text; the lighter
+// accent of icons and badges, links, and failures.
 inline constexpr QColor listTextOnDark = lightGrey;
 inline constexpr QColor softTextOnDark{0xE0, 0xE0, 0xE0};
-inline constexpr QColor secondaryTextOnDark = strongBorder;
+inline constexpr QColor secondaryTextOnDark = hintOnDark;
 inline constexpr QColor softAccentOnDark{0x90, 0xCA, 0xF9};
-inline constexpr QColor linkOnDark = rowChosenTextOnDark;
+inline constexpr QColor linkOnDark = accentOnDark;
 inline constexpr QColor dangerOnDark{0xEF, 0x53, 0x50};
 // The blue-grey of the graph's filter panel: the panel, its fields, its captions.
 inline constexpr QColor filterPanel{0x26, 0x32, 0x38};

@@ -1,5 +1,4 @@
 #include "base/state/provider_container.h"
-#include "features/collab/views/merge_request_card.h"
 #include "features/collab/views/merge_request_list_screen.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/view_models/note_view_model.h"
@@ -23,6 +22,7 @@
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/row_view.h"
 
 #include <QApplication>
 #include <QColor>
@@ -175,9 +175,10 @@ private Q_SLOTS:
         clickAction(*screen.notePane(), QStringLiteral("Merge Requests"));
         hl::MergeRequestListScreen *list = nullptr;
         QTRY_VERIFY((list = screen.notePane()->findChild<hl::MergeRequestListScreen *>()));
-        hl::MergeRequestCard *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = list->findChild<hl::MergeRequestCard *>()), rowWait);
-        QTest::mouseClick(card, Qt::LeftButton);
+        hl::RowView *requests = list->requestList();
+        QTRY_VERIFY_WITH_TIMEOUT(requests->isVisible() && requests->model()->rowCount() > 0, rowWait);
+        QTest::mouseClick(requests->viewport(), Qt::LeftButton, {},
+                          requests->visualRect(requests->model()->index(0, 0)).center());
         QPushButton *accept = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((accept = list->findChild<QPushButton *>(QStringLiteral("acceptButton"))),
                                  rowWait);

@@ -12,9 +12,9 @@ constexpr auto urlSafe = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailin
 
 } // namespace
 
-QString generateVerifier()
+QString generateVerifier(int randomBytes)
 {
-    QByteArray bytes(56, Qt::Uninitialized);
+    QByteArray bytes(randomBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
     return QString::fromLatin1(bytes.toBase64(urlSafe));
 }

@@ -1,11 +1,138 @@
 #include "features/calendar/views/calendar_screen.h"
 
+#include "base/time/date_pattern.h"
+#include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_header.h"
+#include "features/calendar/views/month_view.h"
+#include "features/calendar/views/time_slot_view.h"
+#include "features/calendar/views/timeline_view.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
 namespace hl {
 
-CalendarScreen::CalendarScreen(QWidget *parent) : QLabel(QStringLiteral("CalendarScreen"), parent)
+namespace {
+
+// The page opens a little before now, so what is about to start is in view.
+constexpr qint64 openingLeadSeconds = 30 * 60;
+
+} // namespace
+
+CalendarScreen::CalendarScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_entries(new CalendarEntriesModel(this))
+    , m_header(new CalendarHeader(this))
+    , m_stack(new QStackedWidget(this))
+    , m_timeSlots(new TimeSlotView(*m_entries, m_stack))
+    , m_month(new MonthView(*m_entries, m_stack))
+    , m_timeline(new TimelineView(*m_entries, m_stack))
+    , m_clock([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("CalendarScreen"));
-    setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_timeSlots);
+    m_stack->addWidget(m_month);
+    m_stack->addWidget(m_timeline);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_stack, 1);
+
+    for (CalendarPane *pane : {static_cast<CalendarPane *>(m_timeSlots), static_cast<CalendarPane *>(m_month),
+                               static_cast<CalendarPane *>(m_timeline)})
+        forward(*pane);
+    connect(m_month, &MonthView::dateActivated, this, [this](QDate date) {
+        m_date = date;
+        setView(CalendarViewKind::Day);
+    });
+    connect(m_header, &CalendarHeader::viewChosen, this, &CalendarScreen::setView);
+    connect(m_header, &CalendarHeader::previousRequested, this,
+            [this] { setDisplayDate(calendarSteppedDate(m_view, m_date, -1)); });
+    connect(m_header, &CalendarHeader::nextRequested, this,
+            [this] { setDisplayDate(calendarSteppedDate(m_view, m_date, 1)); });
+    connect(m_header, &CalendarHeader::todayRequested, this, [this] { setDisplayDate(m_clock().date()); });
+
+    m_timeSlots->setOwnerFilter(m_userId);
+    m_month->setOwnerFilter(m_userId);
+    const QDateTime opening = m_clock().addSecs(-openingLeadSeconds);
+    m_date = opening.date();
+    showPeriod();
+    m_timeSlots->scrollToTime(opening.time());
+    m_timeline->scrollToTime(opening);
+}
+
+void CalendarScreen::forward(CalendarPane &pane)
+{
+    connect(&pane, &CalendarPane::entryClicked, this, &CalendarScreen::entryClicked);
+    connect(&pane, &CalendarPane::newEntryRequested, this, &CalendarScreen::newEntryRequested);
+    connect(&pane, &CalendarPane::moveRequested, this, &CalendarScreen::moveRequested);
+    connect(&pane, &CalendarPane::resizeRequested, this, &CalendarScreen::resizeRequested);
+}
+
+void CalendarScreen::setResources(const QList<CalendarResource> &resources)
+{
+    m_timeline->setResources(resources);
+}
+
+void CalendarScreen::setSignedInUserId(const QString &userId)
+{
+    m_userId = userId;
+    m_timeSlots->setOwnerFilter(userId);
+    m_month->setOwnerFilter(userId);
+}
+
+void CalendarScreen::setClock(CalendarPane::Clock clock)
+{
+    m_clock = clock;
+    m_timeSlots->setClock(clock);
+    m_month->setClock(clock);
+    m_timeline->setClock(clock);
+}
+
+void CalendarScreen::setView(CalendarViewKind kind)
+{
+    const bool changed = kind != m_view;
+    m_view = kind;
+    showPeriod();
+    if (changed)
+        Q_EMIT viewChanged(kind);
+}
+
+void CalendarScreen::setDisplayDate(QDate date)
+{
+    m_date = date;
+    showPeriod();
+}
+
+CalendarPane &CalendarScreen::currentPane() const
+{
+    return *static_cast<CalendarPane *>(m_stack->currentWidget());
+}
+
+void CalendarScreen::showPeriod()
+{
+    const QDate first = calendarPeriodStart(m_view, m_date);
+    const int days = calendarPeriodDays(m_view, m_date);
+    switch (m_view) {
+    case CalendarViewKind::Day:
+    case CalendarViewKind::Week:
+    case CalendarViewKind::WorkWeek:
+        m_timeSlots->setDays(first, days);
+        m_stack->setCurrentWidget(m_timeSlots);
+        break;
+    case CalendarViewKind::Month:
+        m_month->setMonth(m_date);
+        m_stack->setCurrentWidget(m_month);
+        break;
+    case CalendarViewKind::TimelineWeek:
+    case CalendarViewKind::TimelineMonth:
+        m_timeline->setDays(first, days);
+        m_stack->setCurrentWidget(m_timeline);
+        break;
+    }
+    m_header->setView(m_view);
+    m_header->setTitle(formatDatePattern(QDateTime(m_date, QTime(0, 0)), u"MMMM yyyy"));
 }
 
 } // namespace hl

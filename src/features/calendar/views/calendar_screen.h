@@ -1,15 +1,70 @@
 #pragma once
 
-#include <QLabel>
+#include "features/calendar/views/calendar_pane.h"
+#include "features/calendar/views/calendar_resource.h"
+#include "features/calendar/views/calendar_view_kind.h"
+
+#include <QWidget>
+
+class QStackedWidget;
 
 namespace hl {
 
-// The calendar page. Until the page itself is built it only shows its name.
-class CalendarScreen : public QLabel
+class CalendarEntriesModel;
+class CalendarHeader;
+class MonthView;
+class TimelineView;
+class TimeSlotView;
+
+// The calendar page: the header with its navigation and view switch over one of the views, all
+// painted from one model of appointments. It starts on the timeline week, half an hour before now.
+// Clicks, drags and resizes come out as requests; what is written comes back through the model.
+class CalendarScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit CalendarScreen(QWidget *parent = nullptr);
+
+    CalendarEntriesModel &entriesModel() const { return *m_entries; }
+    void setResources(const QList<CalendarResource> &resources);
+    // The day, week and month views show only the appointments of this user; no one, none.
+    void setSignedInUserId(const QString &userId);
+    void setClock(CalendarPane::Clock clock);
+
+    void setView(CalendarViewKind kind);
+    CalendarViewKind view() const { return m_view; }
+    void setDisplayDate(QDate date);
+    QDate displayDate() const { return m_date; }
+
+    CalendarHeader &header() const { return *m_header; }
+    TimeSlotView &timeSlotView() const { return *m_timeSlots; }
+    MonthView &monthView() const { return *m_month; }
+    TimelineView &timelineView() const { return *m_timeline; }
+    CalendarPane &currentPane() const;
+
+Q_SIGNALS:
+    void entryClicked(const QString &id);
+    void newEntryRequested(const QDateTime &start, const QString &resourceId);
+    void moveRequested(const QString &id, const QDateTime &start, const QDateTime &end,
+                       const QString &resourceId);
+    void resizeRequested(const QString &id, const QDateTime &start, const QDateTime &end,
+                         const QString &resourceId);
+    void viewChanged(CalendarViewKind kind);
+
+private:
+    void forward(CalendarPane &pane);
+    void showPeriod();
+
+    CalendarEntriesModel *m_entries;
+    CalendarHeader *m_header;
+    QStackedWidget *m_stack;
+    TimeSlotView *m_timeSlots;
+    MonthView *m_month;
+    TimelineView *m_timeline;
+    CalendarPane::Clock m_clock;
+    CalendarViewKind m_view = CalendarViewKind::TimelineWeek;
+    QDate m_date;
+    QString m_userId;
 };
 
 } // namespace hl

@@ -10,12 +10,15 @@ const QUrl defaultDonationBase(QStringLiteral("https://buymeacoffee.com/"));
 
 } // namespace
 
+QUrl donationServiceHome()
+{
+    return configuredWebAddress(QStringLiteral("HL_DONATION_BASE_URL"), QStringLiteral("donation/baseUrl"))
+        .value_or(defaultDonationBase);
+}
+
 QUrl donationPageUrl(const QString &accountName)
 {
-    const QUrl base =
-        configuredWebAddress(QStringLiteral("HL_DONATION_BASE_URL"), QStringLiteral("donation/baseUrl"))
-            .value_or(defaultDonationBase);
-    return donationPageUrl(base, accountName);
+    return donationPageUrl(donationServiceHome(), accountName);
 }
 
 QUrl donationPageUrl(const QUrl &base, const QString &accountName)

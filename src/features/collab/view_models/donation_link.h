@@ -12,6 +12,9 @@ namespace hl {
 QUrl donationPageUrl(const QString &accountName);
 QUrl donationPageUrl(const QUrl &base, const QString &accountName);
 
+// The donation service's home page, where an account is made: the configured base address.
+QUrl donationServiceHome();
+
 // Whether a link may be handed to the browser: http, https and mailto only.
 bool isOpenableLink(const QUrl &url);
 

@@ -1,11 +1,212 @@
 #include "features/settings/views/setting_screen.h"
 
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/accounts/views/user_profile_screen.h"
+#include "features/settings/view_models/account_deletion.h"
+#include "features/settings/views/customer_support_dialog.h"
+#include "features/settings/views/donation_settings_widget.h"
+#include "features/settings/views/expandable_section.h"
+#include "features/settings/views/google_calendar_section.h"
+#include "features/settings/views/license_dialog.h"
+#include "features/settings/views/settings_profile_card.h"
+#include "features/settings/views/settings_row.h"
+#include "router/navigator.h"
+#include "router/navigator_provider.h"
+#include "ui/await_dialog.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
 namespace hl {
 
-SettingScreen::SettingScreen(QWidget *parent) : QLabel(QStringLiteral("SettingScreen"), parent)
+namespace {
+
+enum PageState { PageLoading, PageFailed, PageShown };
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, theme::lightGrey);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_states(new QStackedWidget(this))
+    , m_error(new QLabel)
+    , m_page(new QWidget)
+    , m_column(new QVBoxLayout(m_page))
 {
     setObjectName(QStringLiteral("SettingScreen"));
-    setAlignment(Qt::AlignCenter);
+    m_error->setObjectName(QStringLiteral("settingsError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(m_page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_column->setContentsMargins(24, 16, 24, 24);
+    m_column->setSpacing(0);
+
+    m_states->addWidget(new CustomLoadingIndicator);
+    m_states->addWidget(m_error);
+    m_states->addWidget(scroll);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_states);
+
+    m_auth = m_providers.watch(authStateProvider, [this] { followUser(); });
+    followUser();
+}
+
+SettingsRow *SettingScreen::row(const QString &title) const
+{
+    for (SettingsRow *row : m_page->findChildren<SettingsRow *>()) {
+        if (row->text() == title)
+            return row;
+    }
+    return nullptr;
+}
+
+void SettingScreen::followUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+    const std::optional<backend::User> user =
+        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_userId || !m_profile.isActive()) {
+        m_userId = userId;
+        m_profile.reset();
+        if (!m_userId.isEmpty())
+            m_profile = m_providers.watch(usersProvider(m_userId), [this] { render(); });
+    }
+    render();
+}
+
+void SettingScreen::render()
+{
+    if (m_userId.isEmpty()) {
+        m_states->setCurrentIndex(PageLoading);
+        return;
+    }
+    const AsyncValue<UserProfileModel> profile = m_providers.read(usersProvider(m_userId));
+    // A failed write leaves the profile's last value beside its error (the write's message said so):
+    // the page goes on showing it. Only a load that never gave a value shows the error instead.
+    if (!profile.hasValue()) {
+        if (profile.hasError()) {
+            m_error->setText(errorText(profile.error()));
+            m_states->setCurrentIndex(PageFailed);
+        } else {
+            m_states->setCurrentIndex(PageLoading);
+        }
+        return;
+    }
+    if (m_builtFor != m_userId)
+        buildPage();
+    m_profileCard->setProfile(profile.value());
+    m_states->setCurrentIndex(PageShown);
+}
+
+void SettingScreen::buildPage()
+{
+    // Built once per signed-in user: the sections keep what the user is typing across profile changes.
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_builtFor = m_userId;
+    m_profileCard = new SettingsProfileCard(m_providers, m_page);
+    m_google = new GoogleCalendarSection(m_providers);
+    m_connection = new ExpandableSection(QStringLiteral("🖥"), QStringLiteral("내 연결"), m_google, m_page);
+    m_donation = new DonationSettingsWidget(m_providers, m_userId, m_page);
+    const auto entry = [this](const QString &icon, const QString &title, void (SettingScreen::*action)()) {
+        auto *row = new SettingsRow(icon, title, SettingsRow::Trailing::Forward, m_page);
+        if (action)
+            connect(row, &SettingsRow::clicked, this, action);
+        return row;
+    };
+
+    m_column->addWidget(m_profileCard);
+    m_column->addWidget(divider(m_page));
+    m_column->addWidget(entry(QStringLiteral("📚"), QStringLiteral("내가 쓴 글 목록"), nullptr));
+    m_column->addWidget(m_connection);
+    m_column->addWidget(m_donation);
+    m_column->addWidget(entry(QStringLiteral("🔔"), QStringLiteral("공지사항"), nullptr));
+    m_column->addWidget(
+        entry(QStringLiteral("🎧"), QStringLiteral("고객센터"), &SettingScreen::showCustomerSupport));
+    m_column->addWidget(
+        entry(QStringLiteral("🪪"), QStringLiteral("라이선스"), &SettingScreen::showLicences));
+    m_column->addWidget(
+        entry(QStringLiteral("👤"), QStringLiteral("계정 삭제하기"), &SettingScreen::deleteAccount));
+    m_column->addStretch();
+    connect(m_profileCard, &SettingsProfileCard::editRequested, this, &SettingScreen::editProfile);
+}
+
+void SettingScreen::editProfile()
+{
+    UserProfileScreen::showFor(this);
+}
+
+void SettingScreen::showCustomerSupport()
+{
+    auto *dialog = new CustomerSupportDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    spawn(awaitDialog(dialog), QStringLiteral("Customer support: "));
+}
+
+void SettingScreen::showLicences()
+{
+    auto *dialog = new LicenseDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    spawn(awaitDialog(dialog), QStringLiteral("Licences: "));
+}
+
+void SettingScreen::deleteAccount()
+{
+    auto run = [](QPointer<SettingScreen> self, ProviderContainer &providers) -> QCoro::Task<void> {
+        const bool confirmed = co_await ConfirmDeleteDialog::ask(
+            self, QStringLiteral("계정 삭제"),
+            QStringLiteral("정말로 계정을 삭제하시겠습니까? 이 작업은 되돌릴 수 없습니다."));
+        if (!confirmed || !self)
+            co_return;
+        QString failure;
+        bool deleted = false;
+        try {
+            deleted = co_await deleteSignedInAccount(providers);
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+        if (!failure.isEmpty()) {
+            if (self)
+                showMessageBar(self, QStringLiteral("계정 삭제 중 오류가 발생했습니다: ") + failure,
+                               {.colour = theme::messageRed});
+            co_return;
+        }
+        if (deleted)
+            providers.read(navigatorProvider)->go(QStringLiteral("/login"));
+    };
+    spawn(run(QPointer<SettingScreen>(this), m_providers), QStringLiteral("Account deletion: "));
 }
 
 } // namespace hl

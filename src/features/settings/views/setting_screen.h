@@ -1,15 +1,59 @@
 #pragma once
 
-#include <QLabel>
+#include "base/state/subscription.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace hl {
 
-// The settings page. Until the page itself is built it only shows its name.
-class SettingScreen : public QLabel
+class DonationSettingsWidget;
+class ExpandableSection;
+class GoogleCalendarSection;
+class ProviderContainer;
+class SettingsProfileCard;
+class SettingsRow;
+
+// The settings page: the signed-in user's profile card and, in one scrolling column, the user's posts,
+// the Google Calendar link, donations, notices, customer support, licences and account deletion. A
+// spinner stands in while nobody is signed in or the profile loads; a failed load shows its reason.
+class SettingScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingScreen(QWidget *parent = nullptr);
+    explicit SettingScreen(ProviderContainer &providers, QWidget *parent = nullptr);
+
+    SettingsProfileCard *profileCard() const { return m_profileCard; }
+    ExpandableSection *connectionSection() const { return m_connection; }
+    GoogleCalendarSection *googleSection() const { return m_google; }
+    DonationSettingsWidget *donationSettings() const { return m_donation; }
+    SettingsRow *row(const QString &title) const;
+
+private:
+    void followUser();
+    void render();
+    void buildPage();
+    void editProfile();
+    void showCustomerSupport();
+    void showLicences();
+    void deleteAccount();
+
+    ProviderContainer &m_providers;
+    QStackedWidget *m_states;
+    QLabel *m_error;
+    QWidget *m_page;
+    QVBoxLayout *m_column;
+    SettingsProfileCard *m_profileCard = nullptr;
+    ExpandableSection *m_connection = nullptr;
+    GoogleCalendarSection *m_google = nullptr;
+    DonationSettingsWidget *m_donation = nullptr;
+    QString m_userId;
+    QString m_builtFor;
+    Subscription m_auth;
+    Subscription m_profile;
 };
 
 } // namespace hl

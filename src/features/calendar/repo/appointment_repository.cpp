@@ -1,0 +1,133 @@
+#include "features/calendar/repo/appointment_repository.h"
+
+#include "backend/backend_client_provider.h"
+#include "backend/realtime/live_rows.h"
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
+#include "backend/rest/maybe_single_query.h"
+#include "backend/rest/single_query.h"
+#include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <exception>
+
+namespace hl {
+
+namespace {
+
+const QString appointmentsTable = QStringLiteral("appointments");
+const QString appointmentIdColumn = QStringLiteral("id");
+
+void refuseProblem(const QString &subject, const QDateTime &start, const QDateTime &end)
+{
+    if (const std::optional<QString> problem = appointmentProblem(subject, start, end))
+        throw AppException(*problem);
+}
+
+QCoro::AsyncGenerator<QList<AppointmentModel>> appointmentLists(QCoro::AsyncGenerator<QJsonArray> lists)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        QList<AppointmentModel> appointments;
+        for (const QJsonValue &row : *it)
+            appointments.append(AppointmentModel::fromJson(row.toObject()));
+        co_yield appointments;
+        co_await ++it;
+    }
+}
+
+} // namespace
+
+AppointmentRepository::AppointmentRepository(backend::SupabaseClient &client) : m_client(&client)
+{
+}
+
+QCoro::Task<QString> AppointmentRepository::insertAppointment(AppointmentModel appointment) const
+{
+    refuseProblem(appointment.title, appointment.startTime, appointment.endTime);
+    backend::RestQuery query = client().from(appointmentsTable).insert(appointment.toJson());
+    query.select(appointmentIdColumn);
+    const QJsonObject row = co_await query.single();
+    co_return row.value(appointmentIdColumn).toString();
+}
+
+QCoro::Task<void> AppointmentRepository::updateAppointment(QString id, AppointmentEdit edit) const
+{
+    refuseProblem(edit.title, edit.startTime, edit.endTime);
+    const QJsonObject values = edit.toJson();
+    printLine(QStringLiteral("Update Appointment Data: ") +
+              QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+    // The changed rows come back, so an edit the backend's rules turned into no change is told apart.
+    const QJsonArray written = co_await client()
+                                   .from(appointmentsTable)
+                                   .update(values)
+                                   .eq(appointmentIdColumn, id)
+                                   .select(appointmentIdColumn);
+    if (written.isEmpty())
+        throw AppException(
+            QStringLiteral("일정이 수정되지 않았습니다: 삭제되었거나 수정할 권한이 없는 일정입니다."));
+}
+
+QCoro::Task<void> AppointmentRepository::deleteAppointment(QString id) const
+{
+    const QJsonArray deleted = co_await client()
+                                   .from(appointmentsTable)
+                                   .deleteRows()
+                                   .eq(appointmentIdColumn, id)
+                                   .select(appointmentIdColumn);
+    if (deleted.isEmpty())
+        throw AppException(
+            QStringLiteral("일정이 삭제되지 않았습니다: 일정은 만든 사람만 삭제할 수 있습니다."));
+}
+
+QCoro::Task<std::optional<AppointmentModel>> AppointmentRepository::getAppointment(QString id) const
+{
+    try {
+        printLine(QStringLiteral("Fetching appointment with ID: ") + id);
+        const QJsonObject row =
+            co_await client().from(appointmentsTable).select().eq(appointmentIdColumn, id).single();
+        const AppointmentModel appointment = AppointmentModel::fromJson(row);
+        printLine(QStringLiteral("Parsed appointment: ") + appointment.title + QStringLiteral(", ") +
+                  appointment.startTime.toString(Qt::ISODate));
+        co_return appointment;
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Error fetching appointment: ") + errorText(std::current_exception()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::AsyncGenerator<QList<AppointmentModel>> AppointmentRepository::getAppointments(QObject *until) const
+{
+    std::unique_ptr<backend::RealtimeStream> rows =
+        client().from(appointmentsTable).stream({appointmentIdColumn}).listen();
+    return appointmentLists(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The appointment list was closed.")));
+}
+
+QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString eventId) const
+{
+    const std::optional<QJsonObject> row = co_await client()
+                                               .from(appointmentsTable)
+                                               .select(appointmentIdColumn)
+                                               .eq(QStringLiteral("google_event_id"), eventId)
+                                               .maybeSingle();
+    co_return row.has_value();
+}
+
+backend::SupabaseClient &AppointmentRepository::client() const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
+const Provider<std::shared_ptr<AppointmentRepository>> appointmentRepo{[](Ref &ref) {
+    return std::make_shared<AppointmentRepository>(*ref.watch(backendClientProvider));
+}};
+
+} // namespace hl

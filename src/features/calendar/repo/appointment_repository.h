@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/state/provider.h"
+#include "features/calendar/models/appointment_item.h"
+#include "features/calendar/models/appointment_model.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+// The `appointments` table. Rows are changed by id alone; the backend decides who may read, edit and
+// delete which row (creator, participants, the creator's followers). Every failure reaches the caller.
+class AppointmentRepository
+{
+public:
+    explicit AppointmentRepository(backend::SupabaseClient &client);
+
+    // Stores a new row and gives its id. An empty subject or an end before the start is refused with
+    // AppException before anything is sent.
+    QCoro::Task<QString> insertAppointment(AppointmentModel appointment) const;
+    // Writes the edited columns of that row. Refused like an insert; an edit that changes no row (gone,
+    // or not the caller's to edit) throws AppException saying so.
+    QCoro::Task<void> updateAppointment(QString id, AppointmentEdit edit) const;
+    // Deletes that row; one that is not deleted (gone, or not created by the caller) throws.
+    QCoro::Task<void> deleteAppointment(QString id) const;
+    // The row of that id, or none: a failure is printed, not raised.
+    QCoro::Task<std::optional<AppointmentModel>> getAppointment(QString id) const;
+    // Every row the signed-in user may read, again after every change. Ends when `until` is destroyed; a
+    // row that cannot be read or a refused stream ends it with that error.
+    QCoro::AsyncGenerator<QList<AppointmentModel>> getAppointments(QObject *until = nullptr) const;
+    // Whether a readable row carries that Google event id; two such rows fail.
+    QCoro::Task<bool> checkGoogleEventExists(QString eventId) const;
+
+private:
+    backend::SupabaseClient &client() const;
+
+    QPointer<backend::SupabaseClient> m_client;
+};
+
+// The one AppointmentRepository, over the container's backend client.
+extern const Provider<std::shared_ptr<AppointmentRepository>> appointmentRepo;
+
+} // namespace hl

@@ -1,0 +1,231 @@
+#include "features/calendar/views/calendar_pane.h"
+
+#include "features/calendar/views/calendar_entries_model.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace hl {
+
+namespace {
+
+// How near the edge of the appointments a held pointer scrolls them, how far each step goes, and
+// how often.
+constexpr int autoScrollMargin = 24;
+constexpr int autoScrollStep = 10;
+constexpr int autoScrollIntervalMs = 30;
+
+} // namespace
+
+CalendarPane::CalendarPane(CalendarEntriesModel &entries, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_entries(entries)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_autoScroll(new QTimer(this))
+{
+    m_autoScroll->setInterval(autoScrollIntervalMs);
+    connect(m_autoScroll, &QTimer::timeout, this, &CalendarPane::autoScroll);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    const auto stale = [this] {
+        invalidateLayout();
+    };
+    connect(&entries, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(&entries, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(&entries, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(&entries, &QAbstractItemModel::dataChanged, this, stale);
+    connect(&entries, &QAbstractItemModel::modelReset, this, stale);
+    connect(&entries, &QAbstractItemModel::layoutChanged, this, stale);
+}
+
+void CalendarPane::setOwnerFilter(const std::optional<QString> &userId)
+{
+    if (m_owner == userId)
+        return;
+    m_owner = userId;
+    invalidateLayout();
+}
+
+void CalendarPane::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    invalidateLayout();
+}
+
+bool CalendarPane::shows(const CalendarEntry &entry) const
+{
+    return !m_owner || (!m_owner->isEmpty() && entry.resourceIds.contains(*m_owner));
+}
+
+QDateTime CalendarPane::now() const
+{
+    return m_clock();
+}
+
+void CalendarPane::invalidateLayout()
+{
+    m_layoutStale = true;
+    viewport()->update();
+}
+
+void CalendarPane::ensureLaidOut() const
+{
+    if (!m_layoutStale)
+        return;
+    m_layoutStale = false;
+    // The placing is a cache of what the model and the geometry say.
+    const_cast<CalendarPane *>(this)->layOut();
+}
+
+void CalendarPane::clickedEntry(const QString &id, const QPoint &)
+{
+    emitAfterEvent([this, id] { Q_EMIT entryClicked(id); });
+}
+
+void CalendarPane::emitAfterEvent(std::function<void()> emitter)
+{
+    QTimer::singleShot(0, this, std::move(emitter));
+}
+
+void CalendarPane::mousePressEvent(QMouseEvent *event)
+{
+    endDrag();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const std::optional<Grip> grip = gripAt(pos);
+    const int row = grip ? m_entries.rowOfKey(grip->id) : -1;
+    if (row < 0)
+        return;
+    const CalendarEntry &entry = m_entries.rowAt(row);
+    m_drag.id = grip->id;
+    m_drag.resourceId = grip->resourceId;
+    m_drag.mode = grip->mode;
+    m_drag.pressPos = pos;
+    m_drag.originalStart = m_drag.start = entry.start;
+    m_drag.originalEnd = m_drag.end = entry.end;
+    m_drag.snaps = dragSnaps();
+    m_scrollAtPress = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CalendarPane::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!m_drag.held()) {
+        if (event->buttons() == Qt::NoButton)
+            updateCursor(pos);
+        return;
+    }
+    if (!m_drag.active && (pos - m_drag.pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_drag.active = true;
+    followPointer(pos);
+    const QRect area = timeArea();
+    const bool vertical = timeAxis() == Qt::Vertical;
+    const int along = vertical ? pos.y() : pos.x();
+    const int low = vertical ? area.top() : area.left();
+    const int high = vertical ? area.bottom() : area.right();
+    const bool scrolls = timeScrollBar()->maximum() > timeScrollBar()->minimum();
+    const bool nearEdge = scrolls && (along < low + autoScrollMargin || along > high - autoScrollMargin);
+    if (nearEdge && !m_autoScroll->isActive())
+        m_autoScroll->start();
+    else if (!nearEdge)
+        m_autoScroll->stop();
+}
+
+QScrollBar *CalendarPane::timeScrollBar() const
+{
+    return timeAxis() == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+void CalendarPane::followPointer(const QPoint &pos)
+{
+    m_pointer = pos;
+    const QPoint scrolled =
+        QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) - m_scrollAtPress;
+    m_drag.follow(minutesBetween(m_drag.pressPos - scrolled, pos));
+    viewport()->update();
+}
+
+void CalendarPane::autoScroll()
+{
+    if (!m_drag.active) {
+        m_autoScroll->stop();
+        return;
+    }
+    const QRect area = timeArea();
+    const bool vertical = timeAxis() == Qt::Vertical;
+    const int along = vertical ? m_pointer.y() : m_pointer.x();
+    const int low = vertical ? area.top() : area.left();
+    QScrollBar *bar = timeScrollBar();
+    bar->setValue(bar->value() + (along < low + autoScrollMargin ? -autoScrollStep : autoScrollStep));
+    followPointer(m_pointer);
+}
+
+void CalendarPane::endDrag()
+{
+    m_autoScroll->stop();
+    m_drag = {};
+}
+
+void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_drag.held())
+        return;
+    const EntryDrag drag = m_drag;
+    endDrag();
+    viewport()->update();
+    // The appointment may have gone while it was held.
+    if (m_entries.rowOfKey(drag.id) < 0)
+        return;
+    if (!drag.active) {
+        clickedEntry(drag.id, event->position().toPoint());
+        return;
+    }
+    if (!drag.changed())
+        return;
+    if (drag.mode == EntryDrag::Mode::Move)
+        emitAfterEvent(
+            [this, drag] { Q_EMIT moveRequested(drag.id, drag.start, drag.end, drag.resourceId); });
+    else
+        emitAfterEvent(
+            [this, drag] { Q_EMIT resizeRequested(drag.id, drag.start, drag.end, drag.resourceId); });
+}
+
+void CalendarPane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (entryAt(pos).isEmpty())
+        doubleClickedEmpty(pos);
+}
+
+void CalendarPane::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_drag.held()) {
+        endDrag();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CalendarPane::updateCursor(const QPoint &pos)
+{
+    const std::optional<Grip> grip = gripAt(pos);
+    if (!grip) {
+        viewport()->unsetCursor();
+        return;
+    }
+    if (grip->mode == EntryDrag::Mode::Move)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->setCursor(timeAxis() == Qt::Vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+}
+
+} // namespace hl

@@ -1,0 +1,359 @@
+#include "features/calendar/views/time_slot_view.h"
+
+#include "base/time/date_pattern.h"
+#include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_layout.h"
+#include "features/calendar/views/entry_tile_painter.h"
+#include "ui/theme_colors.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+namespace hl {
+
+namespace {
+
+constexpr qint64 secondsPerDay = 24 * 3600;
+// Room left at the right of each day for clicks on empty time.
+constexpr double columnRightMargin = 8;
+constexpr double shortestTile = 10;
+// How close to a tile's top or bottom the pointer grips that edge.
+constexpr double edgeGrip = 5;
+
+QFont sizedFont(const QFont &base, int pixelSize, bool bold = false)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TimeSlotView::TimeSlotView(CalendarEntriesModel &entries, QWidget *parent) : CalendarPane(entries, parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(hourHeight / 2);
+    updateScrollRange();
+}
+
+void TimeSlotView::setDays(QDate first, int count)
+{
+    if (m_first == first && m_days == count)
+        return;
+    m_first = first;
+    m_days = std::max(1, count);
+    invalidateLayout();
+}
+
+void TimeSlotView::scrollToTime(QTime time)
+{
+    verticalScrollBar()->setValue(int(yOfSeconds(time.msecsSinceStartOfDay() / 1000)));
+}
+
+QRect TimeSlotView::gridRect() const
+{
+    const QRect all = viewport()->rect();
+    return QRect(gutterWidth, headerHeight, std::max(0, all.width() - gutterWidth),
+                 std::max(0, all.height() - headerHeight));
+}
+
+double TimeSlotView::columnWidth() const
+{
+    return double(gridRect().width()) / m_days;
+}
+
+int TimeSlotView::columnAt(int x) const
+{
+    const double width = columnWidth();
+    if (width <= 0)
+        return 0;
+    return std::clamp(int((x - gutterWidth) / width), 0, m_days - 1);
+}
+
+QRectF TimeSlotView::toViewport(const QRectF &content) const
+{
+    return content.translated(0, headerHeight - verticalScrollBar()->value());
+}
+
+double TimeSlotView::yOfSeconds(qint64 seconds) const
+{
+    return double(seconds) * hourHeight / 3600;
+}
+
+void TimeSlotView::updateScrollRange()
+{
+    const int visible = std::max(0, viewport()->height() - headerHeight);
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setRange(0, std::max(0, 24 * hourHeight - visible));
+}
+
+void TimeSlotView::resizeEvent(QResizeEvent *event)
+{
+    CalendarPane::resizeEvent(event);
+    updateScrollRange();
+    invalidateLayout();
+}
+
+void TimeSlotView::layOut()
+{
+    m_tiles.clear();
+    const double width = columnWidth();
+    const double usable = std::max(1.0, width - columnRightMargin);
+    const QList<CalendarEntry> &rows = entries().rows();
+    for (int day = 0; day < m_days; ++day) {
+        const QDateTime dayStart(m_first.addDays(day), QTime(0, 0));
+        const QDateTime dayEnd = dayStart.addDays(1);
+        QList<Tile> tiles;
+        QList<TimeSpan> spans;
+        for (int row = 0; row < rows.size(); ++row) {
+            const CalendarEntry &entry = rows.at(row);
+            const QDateTime end = std::max(entry.end, entry.start);
+            const bool touches = entry.start < dayEnd && (end > dayStart || entry.start >= dayStart);
+            if (!touches || !shows(entry))
+                continue;
+            const qint64 from = std::max<qint64>(0, dayStart.secsTo(entry.start));
+            const qint64 to = std::min(secondsPerDay, dayStart.secsTo(end));
+            spans.append({from, to});
+            tiles.append(
+                {.row = row,
+                 .id = entry.id,
+                 .rect = QRectF(0, yOfSeconds(from), 0, std::max(shortestTile, yOfSeconds(to - from))),
+                 .startsHere = entry.start >= dayStart,
+                 .endsHere = end <= dayEnd});
+        }
+        const QList<LanePlace> places = layOutLanes(spans);
+        for (int i = 0; i < tiles.size(); ++i) {
+            const double laneWidth = usable / places[i].lanes;
+            tiles[i].rect.setLeft(gutterWidth + day * width + places[i].lane * laneWidth);
+            tiles[i].rect.setWidth(laneWidth - 1);
+        }
+        m_tiles.append(tiles);
+    }
+}
+
+QString TimeSlotView::entryAt(const QPoint &pos) const
+{
+    const std::optional<Grip> grip = gripAt(pos);
+    return grip ? grip->id : QString();
+}
+
+QDateTime TimeSlotView::timeAt(const QPoint &pos) const
+{
+    if (!gridRect().contains(pos))
+        return {};
+    const double y = pos.y() - headerHeight + verticalScrollBar()->value();
+    const qint64 seconds = std::clamp<qint64>(qint64(y * 3600 / hourHeight), 0, secondsPerDay - 1);
+    return QDateTime(m_first.addDays(columnAt(pos.x())), QTime(0, 0)).addSecs(seconds);
+}
+
+QRect TimeSlotView::entryRect(const QString &id) const
+{
+    ensureLaidOut();
+    for (const Tile &tile : m_tiles) {
+        if (tile.id == id)
+            return toViewport(tile.rect).toRect();
+    }
+    return {};
+}
+
+std::optional<CalendarPane::Grip> TimeSlotView::gripAt(const QPoint &pos) const
+{
+    ensureLaidOut();
+    if (!gridRect().contains(pos))
+        return std::nullopt;
+    for (auto tile = m_tiles.crbegin(); tile != m_tiles.crend(); ++tile) {
+        const QRectF rect = toViewport(tile->rect);
+        if (!rect.contains(pos))
+            continue;
+        Grip grip{.id = tile->id};
+        const bool roomForEdges = rect.height() >= 3 * edgeGrip;
+        if (roomForEdges && tile->startsHere && pos.y() - rect.top() < edgeGrip)
+            grip.mode = EntryDrag::Mode::ResizeStart;
+        else if (roomForEdges && tile->endsHere && rect.bottom() - pos.y() < edgeGrip)
+            grip.mode = EntryDrag::Mode::ResizeEnd;
+        return grip;
+    }
+    return std::nullopt;
+}
+
+double TimeSlotView::minutesBetween(const QPoint &from, const QPoint &to) const
+{
+    double minutes = double(to.y() - from.y()) * 60 / hourHeight;
+    if (drag().mode == EntryDrag::Mode::Move)
+        minutes += (columnAt(to.x()) - columnAt(from.x())) * 24 * 60;
+    return minutes;
+}
+
+void TimeSlotView::doubleClickedEmpty(const QPoint &pos)
+{
+    const QDateTime time = timeAt(pos);
+    if (!time.isValid())
+        return;
+    const QDateTime slot(time.date(), QTime(time.time().hour(), 0));
+    const QString owner = ownerFilter().value_or(QString());
+    emitAfterEvent([this, slot, owner] { Q_EMIT newEntryRequested(slot, owner); });
+}
+
+QList<QRectF> TimeSlotView::piecesOf(const QDateTime &start, const QDateTime &end) const
+{
+    QList<QRectF> pieces;
+    const double width = columnWidth();
+    for (int day = 0; day < m_days; ++day) {
+        const QDateTime dayStart(m_first.addDays(day), QTime(0, 0));
+        if (start >= dayStart.addDays(1) || end <= dayStart)
+            continue;
+        const qint64 from = std::max<qint64>(0, dayStart.secsTo(start));
+        const qint64 to = std::min(secondsPerDay, dayStart.secsTo(end));
+        pieces.append(QRectF(gutterWidth + day * width, yOfSeconds(from), width - columnRightMargin,
+                             std::max(shortestTile, yOfSeconds(to - from))));
+    }
+    return pieces;
+}
+
+void TimeSlotView::paintEvent(QPaintEvent *)
+{
+    ensureLaidOut();
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), theme::pageBackground);
+    paintGrid(painter);
+    painter.save();
+    painter.setClipRect(gridRect());
+    const EntryTilePainter tiles(font());
+    paintTiles(painter, tiles);
+    paintDragged(painter, tiles);
+    paintNowLine(painter);
+    painter.restore();
+    paintHeader(painter);
+    paintGutter(painter);
+}
+
+void TimeSlotView::paintGrid(QPainter &painter) const
+{
+    const QRect grid = gridRect();
+    const double width = columnWidth();
+    const int scroll = verticalScrollBar()->value();
+    for (int day = 0; day < m_days; ++day) {
+        const int weekday = m_first.addDays(day).dayOfWeek();
+        if (weekday == Qt::Saturday || weekday == Qt::Sunday)
+            painter.fillRect(QRectF(grid.left() + day * width, grid.top(), width, grid.height()),
+                             theme::nonWorkingDay);
+    }
+    painter.setPen(QPen(theme::lightGrey, 1));
+    for (int hour = 0; hour <= 24; ++hour) {
+        const int y = headerHeight + hour * hourHeight - scroll;
+        if (y >= grid.top() && y <= grid.bottom())
+            painter.drawLine(grid.left(), y, grid.right(), y);
+    }
+    for (int day = 0; day <= m_days; ++day) {
+        const int x = int(grid.left() + day * width);
+        painter.drawLine(x, 0, x, grid.bottom());
+    }
+}
+
+void TimeSlotView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
+{
+    const QList<CalendarEntry> &rows = entries().rows();
+    const QRect grid = gridRect();
+    for (const Tile &tile : m_tiles) {
+        const QRectF rect = toViewport(tile.rect);
+        if (!rect.intersects(grid))
+            continue;
+        const CalendarEntry &entry = rows.at(tile.row);
+        const bool dragged = drag().active && drag().id == tile.id;
+        if (dragged)
+            painter.setOpacity(0.35);
+        tiles.paint(painter, rect, entry, entry.start, entry.end);
+        painter.setOpacity(1);
+    }
+}
+
+void TimeSlotView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const
+{
+    if (!drag().active)
+        return;
+    const int row = entries().rowOfKey(drag().id);
+    if (row < 0)
+        return;
+    const CalendarEntry &entry = entries().rowAt(row);
+    const QList<QRectF> pieces = piecesOf(drag().start, std::max(drag().end, drag().start));
+    for (const QRectF &piece : pieces)
+        tiles.paint(painter, toViewport(piece), entry, drag().start, drag().end);
+}
+
+void TimeSlotView::paintNowLine(QPainter &painter) const
+{
+    const QDateTime current = now();
+    const qint64 day = m_first.daysTo(current.date());
+    if (day < 0 || day >= m_days)
+        return;
+    const double width = columnWidth();
+    const double y =
+        toViewport(QRectF(0, yOfSeconds(current.time().msecsSinceStartOfDay() / 1000), 0, 0)).top();
+    const double left = gutterWidth + day * width;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::currentTime, 2));
+    painter.drawLine(QPointF(left, y), QPointF(left + width, y));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::currentTime);
+    painter.drawEllipse(QPointF(left, y), 4, 4);
+    painter.restore();
+}
+
+void TimeSlotView::paintHeader(QPainter &painter) const
+{
+    const double width = columnWidth();
+    painter.fillRect(QRect(0, 0, viewport()->width(), headerHeight), theme::pageBackground);
+    painter.setPen(theme::lightGrey);
+    painter.drawLine(0, headerHeight - 1, viewport()->width(), headerHeight - 1);
+    const QDate today = now().date();
+    for (int day = 0; day < m_days; ++day) {
+        const QDate date = m_first.addDays(day);
+        const QDateTime at(date, QTime(0, 0));
+        const QRectF column(gutterWidth + day * width, 0, width, headerHeight);
+        const bool isToday = date == today;
+        painter.setPen(isToday ? theme::blue : theme::hint);
+        painter.setFont(sizedFont(font(), 12));
+        painter.drawText(column.adjusted(0, 6, 0, -headerHeight / 2), Qt::AlignCenter,
+                         formatDatePattern(at, u"EE"));
+        painter.setPen(isToday ? theme::blue : theme::text);
+        painter.setFont(sizedFont(font(), isToday ? 16 : 14, isToday));
+        painter.drawText(column.adjusted(0, headerHeight / 2, 0, -4), Qt::AlignCenter,
+                         formatDatePattern(at, u"d"));
+    }
+}
+
+void TimeSlotView::paintGutter(QPainter &painter) const
+{
+    const int scroll = verticalScrollBar()->value();
+    painter.fillRect(QRect(0, headerHeight, gutterWidth, viewport()->height() - headerHeight),
+                     theme::pageBackground);
+    painter.save();
+    painter.setClipRect(QRect(0, headerHeight, gutterWidth, viewport()->height() - headerHeight));
+    painter.setPen(theme::hint);
+    painter.setFont(sizedFont(font(), 11));
+    const QDate anyDay = m_first;
+    for (int hour = 1; hour < 24; ++hour) {
+        const int y = headerHeight + hour * hourHeight - scroll;
+        painter.drawText(QRect(0, y - hourHeight / 2, gutterWidth - 8, hourHeight),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         formatDatePattern(QDateTime(anyDay, QTime(hour, 0)), u"h a"));
+    }
+    if (drag().active) {
+        // The time the pointer would set, in the pattern the whole calendar uses.
+        const bool atEnd = drag().mode == EntryDrag::Mode::ResizeEnd;
+        const QDateTime time = atEnd ? drag().end : drag().start;
+        const double y =
+            toViewport(QRectF(0, yOfSeconds(time.time().msecsSinceStartOfDay() / 1000), 0, 0)).top();
+        const QRectF label(0, y - 9, gutterWidth - 2, 18);
+        painter.fillRect(label, theme::pageBackground);
+        painter.setPen(theme::blue);
+        painter.setFont(sizedFont(font(), 11, true));
+        painter.drawText(label.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         formatDatePattern(time, u"h:mm a"));
+    }
+    painter.restore();
+}
+
+} // namespace hl

@@ -1,0 +1,19 @@
+#include "features/settings/view_models/account_deletion.h"
+
+#include "base/state/provider_container.h"
+#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/auth_state.h"
+
+namespace hl {
+
+QCoro::Task<bool> deleteSignedInAccount(ProviderContainer &providers)
+{
+    const std::optional<backend::User> user = currentUser(providers);
+    if (!user)
+        co_return false;
+    co_await providers.read(userRepo)->deleteUser(user->id());
+    co_await signOutUser(providers);
+    co_return true;
+}
+
+} // namespace hl

@@ -1,0 +1,96 @@
+#include "features/settings/view_models/google_calendar_link.h"
+
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/calendar/services/google_calendar_service.h"
+
+#include <QPointer>
+
+namespace hl {
+
+namespace {
+
+SettingsNotice failureNotice(const std::exception_ptr &error)
+{
+    return {QStringLiteral("오류가 발생했습니다: ") + errorText(error), true};
+}
+
+// The runs take the container, not the link: the page, and the link with it, may close while the
+// browser sign-in waits.
+QCoro::Task<SettingsNotice> linkSignedInUser(ProviderContainer &providers)
+{
+    const std::optional<backend::User> user = currentUser(providers);
+    if (!user)
+        co_return {};
+    const std::shared_ptr<GoogleCalendarService> google = providers.read(googleCalendarServiceProvider);
+    const bool linked = co_await google->signInWithGoogle();
+    if (!linked)
+        co_return {QStringLiteral("Google Calendar 연동에 실패했습니다."), true};
+    const std::optional<QString> refreshToken = co_await google->getRefreshToken();
+    co_await providers.notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(true, refreshToken);
+    co_return {QStringLiteral("Google Calendar 연동이 완료되었습니다."), false};
+}
+
+QCoro::Task<SettingsNotice> unlinkSignedInUser(ProviderContainer &providers)
+{
+    const std::optional<backend::User> user = currentUser(providers);
+    if (!user)
+        co_return {};
+    co_await providers.notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(false, std::nullopt);
+    co_await providers.read(googleCalendarServiceProvider)->signOut();
+    co_return {QStringLiteral("Google Calendar 연동이 해제되었습니다."), false};
+}
+
+} // namespace
+
+GoogleCalendarLink::GoogleCalendarLink(ProviderContainer &providers, QObject *parent)
+    : QObject(parent), m_providers(providers)
+{
+}
+
+GoogleCalendarLink::~GoogleCalendarLink()
+{
+    // Nobody is left to hear how a sign-in still waiting for the browser ends: end it, freeing its port.
+    if (m_busy)
+        m_providers.read(googleCalendarServiceProvider)->cancelSignIn();
+}
+
+QCoro::Task<SettingsNotice> GoogleCalendarLink::link()
+{
+    co_return co_await run(linkSignedInUser);
+}
+
+QCoro::Task<SettingsNotice> GoogleCalendarLink::unlink()
+{
+    co_return co_await run(unlinkSignedInUser);
+}
+
+QCoro::Task<SettingsNotice>
+GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer &))
+{
+    if (m_busy)
+        co_return {};
+    setBusy(true);
+    const QPointer<GoogleCalendarLink> self(this);
+    SettingsNotice notice;
+    try {
+        notice = co_await change(m_providers);
+    } catch (...) {
+        notice = failureNotice(std::current_exception());
+    }
+    if (self)
+        self->setBusy(false);
+    co_return notice;
+}
+
+void GoogleCalendarLink::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged(busy);
+}
+
+} // namespace hl

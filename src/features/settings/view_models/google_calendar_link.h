@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+namespace hl {
+
+class ProviderContainer;
+
+// What a settings action ends with: the message bar's text, and whether it reports a failure.
+struct SettingsNotice
+{
+    QString text;
+    bool failed = false;
+};
+
+// The Google Calendar switch of the settings: links the signed-in user's Google account (the browser
+// sign-in, then the profile records the link and its refresh token) or unlinks it (the profile first,
+// then the stored tokens). One run at a time: the switch stays disabled while busy().
+class GoogleCalendarLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GoogleCalendarLink(ProviderContainer &providers, QObject *parent = nullptr);
+    ~GoogleCalendarLink() override;
+
+    bool isBusy() const { return m_busy; }
+
+    QCoro::Task<SettingsNotice> link();
+    QCoro::Task<SettingsNotice> unlink();
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
+private:
+    QCoro::Task<SettingsNotice> run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer &));
+    void setBusy(bool busy);
+
+    ProviderContainer &m_providers;
+    bool m_busy = false;
+};
+
+} // namespace hl

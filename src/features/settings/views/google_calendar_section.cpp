@@ -1,0 +1,160 @@
+#include "features/settings/views/google_calendar_section.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/settings/view_models/google_calendar_link.h"
+#include "ui/activity_spinner.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+enum SectionState { NoUser, ProfileLoading, ProfileFailed, ProfileShown };
+
+QLabel *googleMark(QWidget *parent)
+{
+    auto *mark = new QLabel(QStringLiteral("G"), parent);
+    QFont font = mark->font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    mark->setFont(font);
+    QPalette palette = mark->palette();
+    palette.setColor(QPalette::WindowText, theme::blue);
+    mark->setPalette(palette);
+    mark->setFixedWidth(28);
+    mark->setAlignment(Qt::AlignCenter);
+    return mark;
+}
+
+void colour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_link(new GoogleCalendarLink(providers, this))
+    , m_states(new QStackedWidget(this))
+    , m_error(new QLabel)
+    , m_status(new QLabel)
+    , m_switch(new QCheckBox)
+{
+    auto *spinnerPage = new QWidget;
+    auto *spinnerRow = new QHBoxLayout(spinnerPage);
+    spinnerRow->addStretch();
+    spinnerRow->addWidget(new ActivitySpinner(spinnerPage));
+    spinnerRow->addStretch();
+
+    m_error->setObjectName(QStringLiteral("googleCalendarError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(googleMark(row));
+    auto *title = new QLabel(QStringLiteral("Google Calendar"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(15);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(title);
+    text->addWidget(m_status);
+    rowLayout->addLayout(text, 1);
+    m_status->setObjectName(QStringLiteral("googleCalendarStatus"));
+    m_switch->setObjectName(QStringLiteral("googleCalendarSwitch"));
+    m_switch->setAccessibleName(QStringLiteral("Google Calendar"));
+    rowLayout->addWidget(m_switch);
+
+    m_states->addWidget(new QWidget);
+    m_states->addWidget(spinnerPage);
+    m_states->addWidget(m_error);
+    m_states->addWidget(row);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_states);
+
+    connect(m_switch, &QCheckBox::clicked, this, &GoogleCalendarSection::switchMoved);
+    connect(m_link, &GoogleCalendarLink::busyChanged, this, [this] { render(); });
+    m_auth = m_providers.watch(authStateProvider, [this] { followUser(); });
+    followUser();
+}
+
+GoogleCalendarSection::~GoogleCalendarSection() = default;
+
+void GoogleCalendarSection::followUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
+    const std::optional<backend::User> user =
+        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_userId || !m_profile.isActive()) {
+        m_userId = userId;
+        m_profile.reset();
+        if (!m_userId.isEmpty())
+            m_profile = m_providers.watch(usersProvider(m_userId), [this] { render(); });
+    }
+    render();
+}
+
+void GoogleCalendarSection::render()
+{
+    if (m_userId.isEmpty()) {
+        m_states->setCurrentIndex(NoUser);
+        return;
+    }
+    const AsyncValue<UserProfileModel> profile = m_providers.read(usersProvider(m_userId));
+    if (!profile.hasValue()) {
+        if (profile.hasError()) {
+            m_error->setText(QStringLiteral("Error: ") + errorText(profile.error()));
+            m_states->setCurrentIndex(ProfileFailed);
+        } else {
+            m_states->setCurrentIndex(ProfileLoading);
+        }
+        return;
+    }
+    const bool linked = profile.value().hasGoogleCalendarEnabled;
+    m_status->setText(linked ? QStringLiteral("연동됨") : QStringLiteral("연동되지 않음"));
+    colour(m_status, linked ? theme::messageGreen : theme::grey);
+    m_switch->setChecked(linked);
+    m_switch->setEnabled(!m_link->isBusy());
+    m_states->setCurrentIndex(ProfileShown);
+}
+
+void GoogleCalendarSection::switchMoved(bool on)
+{
+    // The switch shows what the profile says; it moves when the profile changes, not before.
+    render();
+    const QPointer<GoogleCalendarSection> self(this);
+    auto run = [](QPointer<GoogleCalendarSection> self, GoogleCalendarLink *link,
+                  bool on) -> QCoro::Task<void> {
+        // Named first: g++ 12 mishandles a co_await on a conditional expression.
+        QCoro::Task<SettingsNotice> change = on ? link->link() : link->unlink();
+        const SettingsNotice notice = co_await std::move(change);
+        if (!self || notice.text.isEmpty())
+            co_return;
+        showMessageBar(self, notice.text, {.colour = notice.failed ? theme::messageRed : theme::messageDark});
+    };
+    spawn(run(self, m_link, on), QStringLiteral("Google Calendar link: "));
+}
+
+} // namespace hl

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/state/subscription.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+
+namespace hl {
+
+class ActivitySpinner;
+class GoogleCalendarLink;
+class ProviderContainer;
+
+// The content of "내 연결": the Google Calendar switch and whether the account is linked, following
+// the signed-in user's profile. The switch moves only when the profile records the change, and is
+// disabled while a link or unlink runs.
+class GoogleCalendarSection : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GoogleCalendarSection(ProviderContainer &providers, QWidget *parent = nullptr);
+    ~GoogleCalendarSection() override;
+
+    QCheckBox *calendarSwitch() const { return m_switch; }
+    GoogleCalendarLink *link() const { return m_link; }
+
+private:
+    void followUser();
+    void render();
+    void switchMoved(bool on);
+
+    ProviderContainer &m_providers;
+    GoogleCalendarLink *m_link;
+    QStackedWidget *m_states;
+    QLabel *m_error;
+    QLabel *m_status;
+    QCheckBox *m_switch;
+    QString m_userId;
+    Subscription m_auth;
+    Subscription m_profile;
+};
+
+} // namespace hl

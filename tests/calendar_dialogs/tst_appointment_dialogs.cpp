@@ -1,0 +1,255 @@
+#include "base/error/app_exception.h"
+#include "features/calendar/view_models/appointment_form.h"
+#include "features/calendar/views/appointment_details_dialog.h"
+#include "features/calendar/views/appointment_form_panel.h"
+#include "features/calendar/views/date_time_picker_dialog.h"
+#include "features/calendar/views/new_appointment_dialog.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <memory>
+#include <optional>
+
+using hl::AppointmentItem;
+using hl::NewAppointmentDialog;
+
+namespace {
+
+const QList<QColor> palette{QColor(0xf4, 0x43, 0x36), QColor(0x4c, 0xaf, 0x50), QColor(0x21, 0x96, 0xf4)};
+const QDateTime twoPm(QDate(2026, 12, 18), QTime(14, 0));
+
+struct SavedAppointment
+{
+    std::optional<AppointmentItem> item;
+    int leadSeconds = 0;
+    int calls = 0;
+    std::optional<QString> failure;
+};
+
+hl::NewAppointmentViewModel::Save recording(std::shared_ptr<SavedAppointment> saved)
+{
+    return [saved](AppointmentItem item, int lead) -> QCoro::Task<void> {
+        ++saved->calls;
+        if (saved->failure)
+            throw hl::AppException(*saved->failure);
+        saved->item = item;
+        saved->leadSeconds = lead;
+        co_return;
+    };
+}
+
+hl::UserProfileModel person(const QString &id, const QString &name)
+{
+    hl::UserProfileModel user = hl::UserProfileModel::empty();
+    user.id = id;
+    user.userName = name;
+    user.email = name + QStringLiteral("@example.com");
+    return user;
+}
+
+// Opens the picker of `button` and picks `time` in it.
+void pick(QWidget &dialog, QToolButton *button, const QDateTime &time)
+{
+    button->click();
+    hl::DateTimePickerDialog *picker = nullptr;
+    QTRY_VERIFY((picker = dialog.findChild<hl::DateTimePickerDialog *>()));
+    picker->calendar()->setSelectedDate(time.date());
+    picker->timeEdit()->setTime(time.time());
+    picker->accept();
+    QTRY_VERIFY(!dialog.findChild<hl::DateTimePickerDialog *>());
+}
+
+void chooseData(QComboBox *box, const QVariant &data)
+{
+    const int index = box->findData(data);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+} // namespace
+
+// The new, edit and details dialogs of an appointment, driven as a user would.
+class AppointmentDialogsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newAppointmentHandsTheTimesAndChoices()
+    {
+        auto saved = std::make_shared<SavedAppointment>();
+        NewAppointmentDialog dialog(twoPm, palette, QStringLiteral("me"), recording(saved),
+                                    {person(QStringLiteral("u2"), QStringLiteral("bora"))});
+        dialog.show();
+        hl::AppointmentFormPanel *panel = dialog.panel();
+        QCOMPARE(panel->endText()->text(), QStringLiteral("2026-12-18 15:00"));
+
+        pick(dialog, panel->startButton(), QDateTime(twoPm.date(), QTime(16, 30)));
+        QCOMPARE(panel->endText()->text(), QStringLiteral("2026-12-18 17:30"));
+        pick(dialog, panel->endButton(), QDateTime(twoPm.date(), QTime(18, 0)));
+        QCOMPARE(panel->startText()->text(), QStringLiteral("2026-12-18 16:30"));
+        chooseData(panel->coWorkerBox(), QStringLiteral("u2"));
+        chooseData(dialog.reminderBox(), 300);
+
+        dialog.saveButton()->click();
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(saved->calls, 1);
+        QCOMPARE(saved->item->subject, QStringLiteral("New Appointment"));
+        QCOMPARE(saved->item->startTime, QDateTime(twoPm.date(), QTime(16, 30)));
+        QCOMPARE(saved->item->endTime, QDateTime(twoPm.date(), QTime(18, 0)));
+        QCOMPARE(saved->item->resourceIds, QStringList({QStringLiteral("me"), QStringLiteral("u2")}));
+        QCOMPARE(saved->item->color, palette.first());
+        QCOMPARE(saved->leadSeconds, 300);
+    }
+
+    void refusedOrFailedSaveKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<QString>("failure"); // empty: the write goes through
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("emptied subject")
+            << QString() << QTime(15, 0) << QString() << QStringLiteral("일정 제목을 입력해주세요.") << 0;
+        QTest::newRow("end before start")
+            << QStringLiteral("Lunch") << QTime(13, 0) << QString()
+            << QStringLiteral("종료 시간은 시작 시간보다 빠를 수 없습니다.") << 0;
+        QTest::newRow("failed write")
+            << QStringLiteral("Lunch") << QTime(15, 0) << QStringLiteral("network down")
+            << QStringLiteral("network down") << 1;
+    }
+
+    void refusedOrFailedSaveKeepsTheForm()
+    {
+        QFETCH(QString, title);
+        QFETCH(QTime, end);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        QFETCH(int, calls);
+        auto saved = std::make_shared<SavedAppointment>();
+        if (!failure.isEmpty())
+            saved->failure = failure;
+        NewAppointmentDialog dialog(twoPm, palette, QStringLiteral("me"), recording(saved), {},
+                                    QStringLiteral("Draft"));
+        dialog.show();
+        QLineEdit *titleField = dialog.panel()->titleField();
+        titleField->selectAll();
+        QTest::keyClick(titleField, Qt::Key_Delete);
+        QTest::keyClicks(titleField, title);
+        pick(dialog, dialog.panel()->endButton(), QDateTime(twoPm.date(), end));
+
+        dialog.saveButton()->click();
+        QTRY_COMPARE(dialog.panel()->errorLabel()->text(), message);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(saved->calls, calls);
+        QCOMPARE(titleField->text(), title);
+        QVERIFY(dialog.saveButton()->isEnabled());
+    }
+
+    void editKeepsColourAndEveryOtherParticipant_data()
+    {
+        QTest::addColumn<QStringList>("resources");
+        QTest::addColumn<QString>("chosen"); // empty: "선택하지 않음"
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("untouched") << QStringList{"a", "b", "c"} << QStringLiteral("b")
+                                   << QStringList{"a", "b", "c"};
+        QTest::newRow("co-worker cleared")
+            << QStringList{"a", "b", "c"} << QString() << QStringList{"a", "c"};
+        QTest::newRow("co-worker replaced")
+            << QStringList{"a", "b", "c"} << QStringLiteral("d") << QStringList{"a", "d", "c"};
+        QTest::newRow("third made co-worker")
+            << QStringList{"a", "b", "c"} << QStringLiteral("c") << QStringList{"a", "c"};
+        QTest::newRow("alone, co-worker added")
+            << QStringList{"a"} << QStringLiteral("b") << QStringList{"a", "b"};
+        QTest::newRow("nobody, co-worker added")
+            << QStringList{} << QStringLiteral("b") << QStringList{"me", "b"};
+    }
+
+    void editKeepsColourAndEveryOtherParticipant()
+    {
+        QFETCH(QStringList, resources);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, saved);
+        const QColor imported(0x21, 0x96, 0xf3); // not in the palette
+        const AppointmentItem item{.id = QStringLiteral("row"),
+                                   .subject = QStringLiteral("Sync"),
+                                   .startTime = twoPm,
+                                   .endTime = twoPm.addSecs(7200),
+                                   .color = imported,
+                                   .location = std::nullopt,
+                                   .notes = QStringLiteral("agenda"),
+                                   .resourceIds = resources};
+        std::optional<AppointmentItem> handed;
+        hl::EditAppointmentDialog dialog(item, palette, QStringLiteral("me"),
+                                         [&handed](AppointmentItem edited) -> QCoro::Task<void> {
+                                             handed = edited;
+                                             co_return;
+                                         },
+                                         {person(QStringLiteral("b"), QStringLiteral("bora")),
+                                          person(QStringLiteral("c"), QStringLiteral("chan")),
+                                          person(QStringLiteral("d"), QStringLiteral("dami"))});
+        dialog.show();
+        QCOMPARE(dialog.panel()->colorBox()->currentData().value<QColor>(), imported);
+        if (chosen != item.resourceIds.value(1))
+            chooseData(dialog.panel()->coWorkerBox(), chosen.isEmpty() ? QVariant() : QVariant(chosen));
+
+        dialog.saveButton()->click();
+        QTRY_VERIFY(handed);
+        QCOMPARE(handed->resourceIds, saved);
+        QCOMPARE(handed->color, imported);
+        QCOMPARE(handed->id, item.id);
+        QCOMPARE(handed->endTime, item.endTime);
+        QCOMPARE(handed->notes, item.notes);
+    }
+
+    void detailsOfferChangesToParticipantsOnly_data()
+    {
+        QTest::addColumn<QStringList>("resources");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("own") << QStringList{"me"} << true;
+        QTest::newRow("participant") << QStringList{"alice", "me"} << true;
+        QTest::newRow("followed user's") << QStringList{"alice"} << false;
+        QTest::newRow("nobody's") << QStringList{} << false;
+    }
+
+    void detailsOfferChangesToParticipantsOnly()
+    {
+        QFETCH(QStringList, resources);
+        QFETCH(bool, offered);
+        AppointmentItem item;
+        item.subject = QStringLiteral("Dinner");
+        item.resourceIds = resources;
+        hl::AppointmentDetailsDialog dialog(item, QStringLiteral("me"));
+        QCOMPARE(dialog.deleteButton() != nullptr, offered);
+        QCOMPARE(dialog.editButton() != nullptr, offered);
+        if (offered) {
+            dialog.show();
+            dialog.editButton()->click();
+            QCOMPARE(dialog.result(), int(hl::AppointmentDetailsDialog::Edit));
+        }
+    }
+
+    void newAppointmentScreenshot()
+    {
+        auto saved = std::make_shared<SavedAppointment>();
+        NewAppointmentDialog dialog(twoPm, palette, QStringLiteral("me"), recording(saved),
+                                    {person(QStringLiteral("u2"), QStringLiteral("bora"))},
+                                    QStringLiteral("회의"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString problem = hl::test::checkedScreenshot(
+            dialog, QStringLiteral("calendar_new_appointment.png"), QStringLiteral("알림 시간"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+};
+
+HL_REGISTER_TEST(AppointmentDialogsTest);
+#include "tst_appointment_dialogs.moc"

@@ -1,0 +1,308 @@
+#include "base/secrets/memory_secret_store.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/calendar/services/google_calendar_service.h"
+#include "features/settings/views/customer_support_dialog.h"
+#include "features/settings/views/donation_settings_widget.h"
+#include "features/settings/views/expandable_section.h"
+#include "features/settings/views/google_calendar_section.h"
+#include "features/settings/views/setting_screen.h"
+#include "features/settings/views/settings_profile_card.h"
+#include "features/settings/views/settings_row.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/backend/local_backend.h"
+#include "support/google/fake_google.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/light_theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTest>
+
+using hl::SettingScreen;
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+const QString email = QStringLiteral("settings@example.com");
+const QString clientId = QStringLiteral("client-1.apps.example");
+const QString clientSecret = QStringLiteral("client-secret");
+
+// The stored secrets (the refresh token) are kept apart from the profile, readable only by their owner.
+QString secret(const QString &userId, const QString &name)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select coalesce(%1::text, 'null') from private.user_secrets where id = $1").arg(name),
+        {userId});
+}
+
+QString column(const QString &userId, const QString &name)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select coalesce(%1::text, 'null') from public.users where id = $1").arg(name),
+        {userId});
+}
+
+// Updates of the profile that touch `columnName` fail while this lives.
+class RefusedColumn
+{
+public:
+    explicit RefusedColumn(const QString &columnName)
+    {
+        LocalBackend::instance().sql(QStringLiteral(
+            "create or replace function public.test_refuse_update() returns trigger language plpgsql as $$ "
+            "begin raise exception 'refused by the test'; end $$"));
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "create trigger test_refuse before update of %1 on private.user_profiles for each row "
+                "execute function public.test_refuse_update()")
+                .arg(columnName));
+    }
+    ~RefusedColumn()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("drop trigger if exists test_refuse on private.user_profiles"));
+        LocalBackend::instance().sql(QStringLiteral("drop function if exists public.test_refuse_update()"));
+    }
+};
+
+// The Google service of the app's container, talking to a loopback fake, with a browser that agrees.
+class LinkedGoogle
+{
+public:
+    LinkedGoogle() : google(clientId, clientSecret)
+    {
+        hl::test::setBackendKey(QStringLiteral("google-client-secret"), clientSecret);
+        hl::container().overrideWith(hl::googleCalendarServiceProvider, [this](hl::Ref &) {
+            return std::make_shared<hl::GoogleCalendarService>(
+                m_session->client().functions(), std::make_shared<hl::MemorySecretStore>(),
+                google.endpoints(), clientId,
+                hl::GoogleCalendarService::Options{.redirectPort = 0, .openBrowser = [this](const QUrl &url) {
+                                                       m_network.get(QNetworkRequest(google.consent(url)));
+                                                   }});
+        });
+    }
+    ~LinkedGoogle() { hl::test::clearBackendKeys(); }
+
+    void useSession(AppSession &session) { m_session = &session; }
+
+    hl::test::FakeGoogle google;
+
+private:
+    AppSession *m_session = nullptr;
+    QNetworkAccessManager m_network;
+};
+
+struct SignedInPage
+{
+    SignedInPage() : userId(hl::test::createAccount(email, QStringLiteral("minji")))
+    {
+        app.signIn(email);
+        host = std::make_unique<PageHost>(page = new SettingScreen(hl::container()));
+        QTRY_VERIFY(page->profileCard() && page->profileCard()->isVisible());
+    }
+
+    QString userId;
+    AppSession app;
+    SettingScreen *page = nullptr;
+    std::unique_ptr<PageHost> host;
+};
+
+} // namespace
+
+// The settings page over the local backend: the profile card, the Google Calendar link, donations and
+// account deletion.
+class SettingScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init() { LocalBackend::instance().reset(); }
+
+    void showsTheProfileAndEverySection()
+    {
+        SignedInPage signedIn;
+        SettingScreen &page = *signedIn.page;
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("settingsUserName"))->text(),
+                 QStringLiteral("minji"));
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("settingsEmail"))->text(), email);
+        for (const QString &title :
+             {QStringLiteral("내가 쓴 글 목록"), QStringLiteral("내 연결"), QStringLiteral("후원 설정"),
+              QStringLiteral("공지사항"), QStringLiteral("고객센터"), QStringLiteral("라이선스"),
+              QStringLiteral("계정 삭제하기")})
+            QVERIFY2(page.row(title), qPrintable(title));
+        page.connectionSection()->setExpanded(true);
+        QTRY_COMPARE(page.findChild<QLabel *>(QStringLiteral("googleCalendarStatus"))->text(),
+                     QStringLiteral("연동되지 않음"));
+        hl::SettingsRow *posts = page.row(QStringLiteral("내가 쓴 글 목록"));
+        const QRect title = posts->titleRect().translated(posts->mapTo(signedIn.host.get(), QPoint()));
+        const QString problem = hl::test::checkedScreenshot(
+            *signedIn.host, QStringLiteral("settings_page.png"),
+            hl::test::DrawnText{.text = posts->text(), .place = title, .font = posts->font()});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void theGoogleSwitchLinksTheAccountAndKeepsItsRefreshToken()
+    {
+        LinkedGoogle linked;
+        SignedInPage signedIn;
+        linked.useSession(signedIn.app);
+        SettingScreen &page = *signedIn.page;
+        page.connectionSection()->setExpanded(true);
+        QCheckBox *toggle = page.googleSection()->calendarSwitch();
+        QTRY_VERIFY(toggle->isVisible());
+        toggle->click();
+        // The switch follows the profile, not the click, and stays disabled while the link runs.
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!toggle->isEnabled());
+        QTRY_COMPARE(signedIn.host->messageBarText(),
+                     QStringLiteral("Google Calendar 연동이 완료되었습니다."));
+        QTRY_VERIFY(toggle->isChecked());
+        QVERIFY(toggle->isEnabled());
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("googleCalendarStatus"))->text(),
+                 QStringLiteral("연동됨"));
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_google_calendar_enabled")),
+                 QStringLiteral("true"));
+        QCOMPARE(secret(signedIn.userId, QStringLiteral("google_calendar_refresh_token")),
+                 QStringLiteral("refresh-1"));
+
+        toggle->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(),
+                     QStringLiteral("Google Calendar 연동이 해제되었습니다."));
+        QTRY_VERIFY(!toggle->isChecked());
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_google_calendar_enabled")),
+                 QStringLiteral("false"));
+        QCOMPARE(secret(signedIn.userId, QStringLiteral("google_calendar_refresh_token")),
+                 QStringLiteral("null"));
+    }
+
+    void aFailedGoogleLinkSaysSoAndTheSwitchStaysWithTheStoredValue_data()
+    {
+        QTest::addColumn<bool>("profileWriteRefused");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the sign-in fails") << false << QStringLiteral("Google Calendar 연동에 실패했습니다.");
+        QTest::newRow("the profile write fails") << true << QStringLiteral("오류가 발생했습니다: ");
+    }
+
+    void aFailedGoogleLinkSaysSoAndTheSwitchStaysWithTheStoredValue()
+    {
+        QFETCH(bool, profileWriteRefused);
+        QFETCH(QString, message);
+        LinkedGoogle linked;
+        SignedInPage signedIn;
+        linked.useSession(signedIn.app);
+        std::unique_ptr<RefusedColumn> refused;
+        if (profileWriteRefused)
+            refused = std::make_unique<RefusedColumn>(QStringLiteral("has_google_calendar_enabled"));
+        else
+            hl::test::clearBackendKeys();
+        SettingScreen &page = *signedIn.page;
+        page.connectionSection()->setExpanded(true);
+        QCheckBox *toggle = page.googleSection()->calendarSwitch();
+        QTRY_VERIFY(toggle->isVisible());
+        toggle->click();
+        QTRY_VERIFY(signedIn.host->messageBarText().startsWith(message));
+        QTRY_VERIFY(toggle->isEnabled());
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("googleCalendarStatus"))->text(),
+                 QStringLiteral("연동되지 않음"));
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_google_calendar_enabled")),
+                 QStringLiteral("false"));
+    }
+
+    void donationSettingsAreSavedTrimmedAndOnlyBySave()
+    {
+        SignedInPage signedIn;
+        hl::DonationSettingsWidget &donation = *signedIn.page->donationSettings();
+        donation.section()->setExpanded(true);
+        donation.donationSwitch()->click();
+        QVERIFY(donation.accountName()->isVisible());
+        donation.accountName()->setText(QStringLiteral("  minji_01  "));
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_buy_me_a_coffee")), QStringLiteral("false"));
+
+        donation.saveButton()->click();
+        QVERIFY(!donation.saveButton()->isEnabled());
+        QTRY_COMPARE(signedIn.host->messageBarText(), QStringLiteral("후원 설정이 저장되었습니다."));
+        QVERIFY(donation.saveButton()->isEnabled());
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_buy_me_a_coffee")), QStringLiteral("true"));
+        QCOMPARE(column(signedIn.userId, QStringLiteral("buy_me_a_coffee_name")), QStringLiteral("minji_01"));
+
+        // Off: the name is removed from the profile but stays in the field for the next time.
+        donation.donationSwitch()->click();
+        QVERIFY(!donation.accountName()->isVisible());
+        donation.saveButton()->click();
+        QTRY_COMPARE(column(signedIn.userId, QStringLiteral("has_buy_me_a_coffee")), QStringLiteral("false"));
+        QCOMPARE(column(signedIn.userId, QStringLiteral("buy_me_a_coffee_name")), QStringLiteral("null"));
+        QCOMPARE(donation.accountName()->text(), QStringLiteral("  minji_01  "));
+    }
+
+    void aRefusedDonationSaveSaysWhyAndKeepsWhatWasTyped()
+    {
+        SignedInPage signedIn;
+        hl::DonationSettingsWidget &donation = *signedIn.page->donationSettings();
+        donation.section()->setExpanded(true);
+        donation.donationSwitch()->click();
+        donation.accountName()->setText(QStringLiteral("someone/else"));
+        donation.saveButton()->click();
+        QCOMPARE(signedIn.host->messageBarText(),
+                 QStringLiteral("계정명은 영문, 숫자, 밑줄(_), 하이픈(-)으로만 입력해주세요."));
+
+        RefusedColumn refused(QStringLiteral("has_buy_me_a_coffee"));
+        donation.accountName()->setText(QStringLiteral("minji"));
+        donation.saveButton()->click();
+        QTRY_VERIFY(signedIn.host->messageBarText().startsWith(
+            QStringLiteral("후원 설정 저장 중 오류가 발생했습니다: ")));
+        QVERIFY(donation.donationSwitch()->isChecked());
+        QCOMPARE(donation.accountName()->text(), QStringLiteral("minji"));
+        QVERIFY(donation.saveButton()->isEnabled());
+        QCOMPARE(column(signedIn.userId, QStringLiteral("has_buy_me_a_coffee")), QStringLiteral("false"));
+    }
+
+    void customerSupportCopiesTheAddress()
+    {
+        qputenv("HL_SUPPORT_EMAIL", "help@example.com");
+        SignedInPage signedIn;
+        signedIn.page->row(QStringLiteral("고객센터"))->click();
+        hl::CustomerSupportDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = signedIn.host->findChild<hl::CustomerSupportDialog *>()));
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QPushButton *>(QStringLiteral("copySupportEmail"))->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("help@example.com"));
+        QCOMPARE(hl::test::messageBarText(dialog), QStringLiteral("이메일 주소가 복사되었습니다."));
+        qunsetenv("HL_SUPPORT_EMAIL");
+    }
+
+    void deletingTheAccountAsksFirst()
+    {
+        SignedInPage signedIn;
+        signedIn.page->row(QStringLiteral("계정 삭제하기"))->click();
+        hl::ConfirmDeleteDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = signedIn.host->findChild<hl::ConfirmDeleteDialog *>()));
+        confirm->reject();
+        // Saying no deletes nothing; asking again and saying yes deletes the account and signs out.
+        signedIn.page->row(QStringLiteral("계정 삭제하기"))->click();
+        QTRY_VERIFY((confirm = signedIn.host->findChild<hl::ConfirmDeleteDialog *>()) &&
+                    confirm->isVisible());
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from auth.users")),
+                 QStringLiteral("1"));
+        confirm->accept();
+        QTRY_COMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from auth.users")),
+                     QStringLiteral("0"));
+        QTRY_VERIFY(!hl::currentUser(hl::container()));
+    }
+};
+
+HL_REGISTER_TEST(SettingScreenTest);
+#include "tst_setting_screen.moc"
