@@ -1,5 +1,7 @@
 #include "ui/markdown_images.h"
 
+#include "ui/theme_colors.h"
+
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPainter>
@@ -110,13 +112,13 @@ QImage MarkdownImages::loadingBox(int width, qint64 received, qint64 total)
     QPainter painter(&box);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    painter.setBrush(theme::quietFill);
     painter.drawRoundedRect(QRectF(box.rect()), 8, 8);
     const QRectF ring(box.width() / 2.0 - 18, box.height() / 2.0 - 18, 36, 36);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 4));
+    painter.setPen(QPen(theme::divider, 4));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(theme::accent, 4, Qt::SolidLine, Qt::RoundCap));
     // Without a total size the ring shows a fixed quarter: it is loading, how far is not known.
     const double share = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0.25;
     const int startAngle = total > 0 ? 90 * 16 : 45 * 16;
@@ -129,11 +131,11 @@ QImage MarkdownImages::failedBox(int width)
     QImage box = blankBox(width);
     QPainter painter(&box);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1));
+    painter.setPen(QPen(theme::strongBorder, 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(box.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QPointF centre(box.width() / 2.0, box.height() / 2.0 - 14);
-    painter.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 2));
+    painter.setPen(QPen(theme::faintText, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, 14, 14);
     QFont mark = painter.font();
@@ -145,7 +147,7 @@ QImage MarkdownImages::failedBox(int width)
     text.setBold(false);
     text.setPixelSize(14);
     painter.setFont(text);
-    painter.setPen(QColor(0x75, 0x75, 0x75));
+    painter.setPen(theme::secondaryText);
     painter.drawText(QRectF(0, centre.y() + 20, box.width(), 24), Qt::AlignCenter,
                      QStringLiteral("이미지를 불러올 수 없습니다"));
     return box;

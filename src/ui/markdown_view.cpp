@@ -2,6 +2,7 @@
 
 #include "ui/code_highlighter.h"
 #include "ui/markdown_images.h"
+#include "ui/theme_colors.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -283,7 +284,7 @@ void MarkdownView::addCodeHeader(int position, const QString &language)
     copy.setAnchor(true);
     copy.setAnchorHref(copyScheme + u':' + QString::number(number));
     copy.setToolTip(QStringLiteral("복사하기"));
-    copy.setForeground(QColor(0x757575));
+    copy.setForeground(theme::secondaryText);
     cursor.insertText(QStringLiteral("복사"), copy);
     cursor.insertBlock(codeFormat, codeChars);
     QTextBlockFormat header;

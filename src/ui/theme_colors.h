@@ -2,7 +2,8 @@
 
 #include <QColor>
 
-// The few colours the light theme and the shared widgets are built from.
+// The colours of the light theme and of every page, by what they are for. Style sheets take them
+// through theme::styleSheet (ui/theme_style.h), painters take them as they are.
 namespace hl::theme {
 
 inline constexpr QColor pageBackground{0xFF, 0xFF, 0xFF};
@@ -75,5 +76,127 @@ inline constexpr QColor codeSymbol{0x61, 0xAE, 0xEE};
 inline constexpr QColor codeLineNumber{0x80, 0x80, 0x80};
 inline constexpr QColor sessionActive{0x4C, 0xAF, 0x50};
 inline constexpr QColor sessionInactive{0xF4, 0x43, 0x36};
+
+// Text on light pages, from the most to the least prominent: captions, subtitles and dates; quoted
+// excerpts, snippets and quiet icons; times, counts and empty notes.
+inline constexpr QColor secondaryText = hint;
+inline constexpr QColor excerptText{0x61, 0x61, 0x61};
+inline constexpr QColor faintText = grey;
+
+// Surfaces on light pages: side panels and quiet cards; caption bars, replies and hovered buttons;
+// chips, soft boxes and the faint outline of pending rows; a card under the pointer.
+inline constexpr QColor panelBackground{0xFA, 0xFA, 0xFA};
+inline constexpr QColor softBackground{0xF5, 0xF5, 0xF5};
+inline constexpr QColor quietFill = lightGrey;
+inline constexpr QColor cardHover{0xF5, 0xF9, 0xFF};
+// Grey buttons and badges that carry white text: a button that only closes, a numbered badge.
+inline constexpr QColor neutralButton = hint;
+inline constexpr QColor neutralBadge = grey;
+// Lines between parts and the borders of cards; filled the same, speech bubbles and the gap around
+// pages. Dashed outlines, field borders and a disabled round button are darker.
+inline constexpr QColor divider{0xE0, 0xE0, 0xE0};
+inline constexpr QColor neutralFill = divider;
+inline constexpr QColor strongBorder{0xBD, 0xBD, 0xBD};
+
+// The accent: what is chosen, primary buttons; links, authors and sends; the pressed accent and the
+// text of tags on their tint; chosen rows and entries; the solid buttons of a note's pane and its
+// pressed shade (also the text of counts on a chosen tint); progress that is under way.
+inline constexpr QColor accent = blue;
+inline constexpr QColor link = lightBlue;
+inline constexpr QColor accentStrong{0x02, 0x88, 0xD1};
+inline constexpr QColor accentTint{0xE1, 0xF5, 0xFE};
+inline constexpr QColor chosenBackground{0xE3, 0xF2, 0xFD};
+inline constexpr QColor actionButton{0x19, 0x76, 0xD2};
+inline constexpr QColor actionButtonPressed{0x15, 0x65, 0xC0};
+inline constexpr QColor countText = actionButtonPressed;
+inline constexpr QColor working{0x1E, 0x88, 0xE5};
+
+// Done, failed and needing care: a finished task; a failure's mark and a warning count; failed
+// actions (delete, errors); an error sentence on a light page; the panel that holds an error.
+inline constexpr QColor success{0x43, 0xA0, 0x47};
+inline constexpr QColor alert{0xE5, 0x39, 0x35};
+inline constexpr QColor danger = messageRed;
+inline constexpr QColor dangerText{0xD3, 0x2F, 0x2F};
+inline constexpr QColor errorPanel{0xFF, 0xEB, 0xEE};
+inline constexpr QColor errorPanelBorder{0xFF, 0xCD, 0xD2};
+inline constexpr QColor errorPanelText{0xB7, 0x1C, 0x1C};
+inline constexpr QColor errorPanelMark{0xC6, 0x28, 0x28};
+// A bar that offers to bring something back: its background, its border and button, its texts.
+inline constexpr QColor warningBackground{0xFF, 0xF8, 0xE1};
+inline constexpr QColor warning{0xFF, 0xB3, 0x00};
+inline constexpr QColor warningText{0x5D, 0x40, 0x37};
+inline constexpr QColor warningSoftText{0x6D, 0x4C, 0x41};
+
+// Likes (on light and on dark) and the mark of a video link.
+inline constexpr QColor likes{0xE9, 0x1E, 0x63};
+inline constexpr QColor likesOnDark{0xF0, 0x62, 0x92};
+inline constexpr QColor videoMark{0xFF, 0x00, 0x00};
+
+// More dark surfaces, from the darkest: the note graph and the note viewer; buttons and menus drawn
+// almost black; floating boxes; menus and dialogs (also the lines on dark); a hovered menu item.
+inline constexpr QColor canvasDark{0x1E, 0x1E, 0x1E};
+inline constexpr QColor nightSurface = text;
+inline constexpr QColor floatingDark{0x2B, 0x2B, 0x2B};
+inline constexpr QColor darkSurface = darkDialogRaised;
+inline constexpr QColor darkSurfaceHover{0x61, 0x61, 0x61};
+// Tabs on a dark panel, and the chosen one.
+inline constexpr QColor darkTab{0x38, 0x38, 0x38};
+inline constexpr QColor darkTabChosen{0x45, 0x45, 0x45};
+// Text on dark surfaces besides the above: the names in lists; soft and secondary text; the lighter
+// accent of icons and badges, links, and failures.
+inline constexpr QColor listTextOnDark = lightGrey;
+inline constexpr QColor softTextOnDark{0xE0, 0xE0, 0xE0};
+inline constexpr QColor secondaryTextOnDark{0xBD, 0xBD, 0xBD};
+inline constexpr QColor softAccentOnDark{0x90, 0xCA, 0xF9};
+inline constexpr QColor linkOnDark = accentOnDark;
+inline constexpr QColor dangerOnDark{0xEF, 0x53, 0x50};
+// The blue-grey of the graph's filter panel: the panel, its fields, its captions.
+inline constexpr QColor filterPanel{0x26, 0x32, 0x38};
+inline constexpr QColor filterField{0x37, 0x47, 0x4F};
+inline constexpr QColor filterText{0xB0, 0xBE, 0xC5};
+
+// Icons: the ink of a toolbar's drawn icons on white; the usual icon on a dark panel.
+inline constexpr QColor toolIcon = darkSurface;
+inline constexpr QColor iconOnDark{0xFF, 0xFF, 0xFF, 0xB3}; // white at 70 %
+// What dims a page under a dialog, and the shadow of a floating box.
+inline constexpr QColor scrim{0x00, 0x00, 0x00, 0x8A};
+inline constexpr QColor popupShadow{0x00, 0x00, 0x00, 140};
+// The kinds of a note's sources and of graph vertices: notes, drawings, PDFs (read, or still unread),
+// anything else.
+inline constexpr QColor noteKind = accent;
+inline constexpr QColor canvasKind{0x9C, 0x27, 0xB0};
+inline constexpr QColor pdfKind = danger;
+inline constexpr QColor pdfKindReady = messageGreen;
+inline constexpr QColor otherKind = grey;
+// The marks of rows in the note tree: folders, PDFs, drawings; and the badge that follows a drag.
+inline constexpr QColor folderMark = warning;
+inline constexpr QColor pdfMark = alert;
+inline constexpr QColor canvasMark = softAccentOnDark;
+inline constexpr QColor dragBadge{0x26, 0x32, 0x38, 230};
+// The note graph: its edges and the outline of its vertices.
+inline constexpr QColor graphEdge{0x90, 0xA4, 0xAE, 150};
+inline constexpr QColor graphNodeOutline = text;
+// A switch on a dark panel: its track when on and off, its thumb when off (on, it is the accent).
+inline constexpr QColor switchTrackOn{0x21, 0x96, 0xF3, 150};
+inline constexpr QColor switchTrackOff{0x54, 0x6E, 0x7A};
+inline constexpr QColor switchThumbOff{0xEC, 0xEF, 0xF1};
+// The actions of a note's pane that have their own colour: fork and history.
+inline constexpr QColor forkAction{0xE6, 0x4A, 0x19};
+inline constexpr QColor historyAction{0x3F, 0x51, 0xB5};
+// A saved conversation's star.
+inline constexpr QColor starred{0xFF, 0xC1, 0x07};
+// The initials of a person without a picture: the disc and the letters.
+inline constexpr QColor avatarFill{0xBB, 0xDE, 0xFB};
+inline constexpr QColor avatarInk{0x0D, 0x47, 0xA1};
+// Search hits on a PDF page: the current one, the others.
+inline constexpr QColor searchHitCurrent{0xFF, 0x98, 0x00, 140};
+inline constexpr QColor searchHit{0xFF, 0xEB, 0x3B, 110};
+// The steps of reading a PDF that have their own colour, and the light shades of progress bars
+// behind the failed, done and working colours.
+inline constexpr QColor pdfExtracting{0xFB, 0x8C, 0x00};
+inline constexpr QColor pdfEmbedding{0x8E, 0x24, 0xAA};
+inline constexpr QColor alertTint{0xEF, 0x9A, 0x9A};
+inline constexpr QColor successTint{0xA5, 0xD6, 0xA7};
+inline constexpr QColor workingTint = softAccentOnDark;
 
 } // namespace hl::theme

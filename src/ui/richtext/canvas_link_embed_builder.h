@@ -2,6 +2,7 @@
 
 #include "document/embed_keys.h"
 #include "ui/richtext/link_embed_builder.h"
+#include "ui/theme_colors.h"
 
 namespace hl::richtext {
 
@@ -10,7 +11,7 @@ class CanvasLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit CanvasLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kCanvasLinkKey, .color = QColor(0x9c, 0x27, 0xb0)},
+        : LinkEmbedBuilder({.key = document::kCanvasLinkKey, .color = theme::canvasKind},
                            std::move(onLinkTap))
     {
     }

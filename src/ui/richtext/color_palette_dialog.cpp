@@ -1,6 +1,7 @@
 #include "ui/richtext/color_palette_dialog.h"
 
 #include "ui/richtext/color_palette.h"
+#include "ui/theme_colors.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ QIcon swatchIcon(const QColor &color)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xbd, 0xbd, 0xbd), 1));
+    painter.setPen(QPen(theme::strongBorder, 1));
     painter.setBrush(color);
     painter.drawEllipse(QRectF(1, 1, kSwatchSize - 2, kSwatchSize - 2));
     return QIcon(pixmap);

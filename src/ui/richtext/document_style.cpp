@@ -2,6 +2,7 @@
 
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/line_attributes.h"
+#include "ui/theme_colors.h"
 
 #include <QFontDatabase>
 
@@ -92,7 +93,7 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, int line) con
     font.setStrikeOut(isSet(attributes, "strike"));
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
 
-    QColor foreground = (line & Quote) ? QColor(0x61, 0x61, 0x61) : textColor();
+    QColor foreground = (line & Quote) ? theme::excerptText : textColor();
     const QColor color = QColor::fromString(attributes.value(QStringLiteral("color")).toString());
     if (color.isValid())
         foreground = color;
@@ -111,7 +112,7 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, int line) con
     if (background.isValid())
         format.setBackground(background);
     else if (isSet(attributes, "code"))
-        format.setBackground(QColor(0xee, 0xee, 0xee));
+        format.setBackground(theme::quietFill);
     const QString script = attributes.value(QStringLiteral("script")).toString();
     if (script == QLatin1String("sub"))
         format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
@@ -196,7 +197,7 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
         left += kQuoteMargin;
     format.setLeftMargin(left);
     if (isSet(lineAttributes, "code-block")) {
-        format.setBackground(QColor(0xf5, 0xf5, 0xf5));
+        format.setBackground(theme::softBackground);
         format.setNonBreakableLines(true);
     }
     if (lineLook(lineAttributes) & HeaderMask)

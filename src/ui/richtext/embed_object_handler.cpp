@@ -1,6 +1,7 @@
 #include "ui/richtext/embed_object_handler.h"
 
 #include "ui/richtext/embed_rendering.h"
+#include "ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -52,7 +53,7 @@ void EmbedObjectHandler::drawObject(QPainter *painter, const QRectF &box, QTextD
     } else {
         painter->save();
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0xe0, 0xe0, 0xe0));
+        painter->setBrush(theme::neutralFill);
         painter->drawRect(box.adjusted(2, 2, -2, -2));
         painter->restore();
     }

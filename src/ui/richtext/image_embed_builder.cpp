@@ -4,6 +4,7 @@
 #include "document/image_size.h"
 #include "ui/richtext/embed_icons.h"
 #include "ui/richtext/image_store.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -108,7 +109,7 @@ void ImageEmbedBuilder::paintFailure(QPainter &painter, const QRectF &box) const
         painter.setBrush(kDarkGrey);
         painter.drawRoundedRect(box, 8, 8);
         paintBrokenImage(painter, QRectF(box.center() - QPointF(24, 24), QSizeF(48, 48)),
-                         QColor(0xbd, 0xbd, 0xbd));
+                         theme::strongBorder);
         break;
     case ImageLook::Failure::LightBox:
         painter.setBrush(kLightGrey);

@@ -3,6 +3,7 @@
 #include "ui/richtext/document_style.h"
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/line_attributes.h"
+#include "ui/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -119,8 +120,7 @@ void LineDecorations::paint(QPainter &painter, const QTextBlock &firstVisible, c
         const QJsonObject attributes = lineAttributes(block);
         if (attributes.value(QStringLiteral("blockquote")).toBool()) {
             const qreal x = where.rect.left() + indentLevel(attributes) * DocumentStyle::kIndentWidth;
-            painter.fillRect(QRectF(x + 2, where.rect.top(), 4, where.rect.height()),
-                             QColor(0xbd, 0xbd, 0xbd));
+            painter.fillRect(QRectF(x + 2, where.rect.top(), 4, where.rect.height()), theme::strongBorder);
         }
         const QString kind = listKind(block);
         if (kind.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "document/embed_keys.h"
 #include "ui/richtext/link_embed_builder.h"
+#include "ui/theme_colors.h"
 
 namespace hl::richtext {
 
@@ -10,8 +11,7 @@ class NoteLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit NoteLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kNoteLinkKey, .color = QColor(0x21, 0x96, 0xf3)},
-                           std::move(onLinkTap))
+        : LinkEmbedBuilder({.key = document::kNoteLinkKey, .color = theme::noteKind}, std::move(onLinkTap))
     {
     }
 };

@@ -2,6 +2,7 @@
 
 #include "document/embed_keys.h"
 #include "ui/richtext/link_embed_builder.h"
+#include "ui/theme_colors.h"
 
 namespace hl::richtext {
 
@@ -10,8 +11,7 @@ class PdfLinkEmbedBuilder : public LinkEmbedBuilder
 {
 public:
     explicit PdfLinkEmbedBuilder(LinkTap onLinkTap)
-        : LinkEmbedBuilder({.key = document::kPdfLinkKey, .color = QColor(0xf4, 0x43, 0x36)},
-                           std::move(onLinkTap))
+        : LinkEmbedBuilder({.key = document::kPdfLinkKey, .color = theme::pdfKind}, std::move(onLinkTap))
     {
     }
 };

@@ -2,6 +2,7 @@
 
 #include "ui/richtext/color_palette_dialog.h"
 #include "ui/richtext/rich_text_controller.h"
+#include "ui/theme_colors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ QIcon alignmentIcon(const QString &alignment)
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setPen(QPen(QColor(0x42, 0x42, 0x42), 2));
+    painter.setPen(QPen(theme::toolIcon, 2));
     const int widths[] = {16, 10, 16, 10};
     for (int i = 0; i < 4; ++i) {
         const int width = alignment == QLatin1String("justify") ? 16 : widths[i];
@@ -48,7 +49,7 @@ QIcon letterIcon(const QString &letter, const QString &key, const QColor &underl
     font.setItalic(key == QLatin1String("italic"));
     font.setUnderline(key == QLatin1String("underline"));
     painter.setFont(font);
-    painter.setPen(QColor(0x42, 0x42, 0x42));
+    painter.setPen(theme::toolIcon);
     painter.drawText(QRect(0, 0, 20, 17), Qt::AlignCenter, letter);
     if (underline.isValid())
         painter.fillRect(QRect(3, 16, 14, 3), underline);

@@ -16,7 +16,7 @@
 #include "ui/busy_button.h"
 #include "ui/glyph.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -81,8 +81,8 @@ PasswordScreen::PasswordScreen(ProviderContainer &providers, QWidget *parent)
 
     m_errorArea->setObjectName(QStringLiteral("errorArea"));
     m_errorArea->setAttribute(Qt::WA_StyledBackground);
-    m_errorArea->setStyleSheet(
-        QStringLiteral("QWidget#errorArea { background: #FFEBEE; border-radius: 8px; }"));
+    m_errorArea->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QWidget#errorArea { background: %1; border-radius: 8px; }"), {theme::errorPanel}));
     auto *errorLayout = new QHBoxLayout(m_errorArea);
     errorLayout->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel(m_errorArea);
@@ -90,7 +90,7 @@ PasswordScreen::PasswordScreen(ProviderContainer &providers, QWidget *parent)
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorLabel->setObjectName(QStringLiteral("errorText"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    m_errorLabel->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::dangerText}));
     errorLayout->addWidget(m_errorLabel, 1);
     m_errorArea->setMaximumHeight(0);
     m_errorAreaAnimation.setDuration(errorAreaAnimationMs);

@@ -59,13 +59,13 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *
     m_change->setObjectName(QStringLiteral("changePasswordButton"));
     m_change->setCursor(Qt::PointingHandCursor);
     m_change->setFixedSize(fieldWidth, 42);
-    m_change->setStyleSheet(
-        QStringLiteral("QPushButton { background: #03A9F4; color: white;"
+    m_change->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white;"
                        " border: 2px solid transparent; border-radius: 8px; font-weight: 600; }"
-                       "QPushButton:pressed { background: #0288D1; }"
-                       "QPushButton:focus { border-color: %1; }"
-                       "QPushButton:disabled { background: %2; }")
-            .arg(theme::focus.name(), theme::grey.name()));
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:focus { border-color: %3; }"
+                       "QPushButton:disabled { background: %4; }"),
+        {theme::link, theme::accentStrong, theme::focus, theme::grey}));
     enterActivates(m_change);
     form->addWidget(m_change, 0, Qt::AlignHCenter);
     form->addStretch();

@@ -9,6 +9,7 @@
 #include "features/accounts/views/user_name_screen.h"
 #include "router/navigator_provider.h"
 #include "ui/glyph.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ SignUpScreen::SignUpScreen(ProviderContainer &providers, QWidget *parent)
         auto *label = new QLabel(line, page->card());
         label->setObjectName(QStringLiteral("introLine"));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #757575;"));
+        label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
         content->addWidget(label);
     }
     content->addSpacing(16);

@@ -10,6 +10,7 @@
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/busy_button.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ UserNameScreen::UserNameScreen(ProviderContainer &providers, QWidget *parent)
     QVBoxLayout *content = page->content();
     content->addWidget(header);
     auto *hint = new QLabel(QStringLiteral("나중에 언제든지 변경할 수 있습니다."), page->card());
-    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    hint->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
     content->addWidget(hint);
     content->addSpacing(8);
     m_field->setFixedWidth(FormButton::buttonWidth);

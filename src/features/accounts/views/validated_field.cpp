@@ -1,6 +1,6 @@
 #include "features/accounts/views/validated_field.h"
 
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,8 @@ ValidatedField::ValidatedField(const QString &hint, QWidget *parent)
     layout->setSpacing(4);
 
     m_caption->setObjectName(QStringLiteral("fieldCaption"));
-    m_caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_caption->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
     m_caption->hide();
     layout->addWidget(m_caption);
 
@@ -26,7 +27,8 @@ ValidatedField::ValidatedField(const QString &hint, QWidget *parent)
     layout->addWidget(m_edit);
 
     m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    m_error->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::dangerText}));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);

@@ -1,6 +1,7 @@
 #include "features/ai/views/model_dropdown.h"
 
 #include "features/ai/services/llm_model_service.h"
+#include "ui/theme_colors.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -75,7 +76,7 @@ QColor ModelDropdown::arrowColor() const
     case ModelDropdownLook::CommandScreen:
         return grey;
     case ModelDropdownLook::DarkDrawer:
-        return QColor(0xFF, 0xFF, 0xFF, 0xB3); // white at 70 %, the usual icon on dark
+        return theme::iconOnDark; // white at 70 %, the usual icon on dark
     case ModelDropdownLook::NoteSidePanel:
         break;
     }

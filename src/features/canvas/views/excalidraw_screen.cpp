@@ -13,6 +13,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/file_picker_folder.h"
 #include "ui/page_script.h"
+#include "ui/theme_style.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,8 +103,8 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     statusLayout->setContentsMargins(20, 0, 20, 20);
     auto *statusFrame = new QFrame(statusBox);
     statusFrame->setObjectName(QStringLiteral("drawingStatusBox"));
-    statusFrame->setStyleSheet(
-        QStringLiteral("#drawingStatusBox { background: #323232; border-radius: 8px; }"));
+    statusFrame->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#drawingStatusBox { background: %1; border-radius: 8px; }"), {theme::messageDark}));
     auto *frameLayout = new QVBoxLayout(statusFrame);
     frameLayout->setContentsMargins(16, 12, 16, 12);
     m_status = new QLabel(statusFrame);

@@ -9,6 +9,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/markdown_view.h"
 #include "ui/message_bar.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -47,8 +48,9 @@ QLabel *avatar(QWidget *parent)
     label->setFixedSize(32, 32);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
-        QStringLiteral("background: #9E9E9E; color: white; font-weight: bold; font-size: 12px;"
-                       " border-radius: 16px;"));
+        theme::styleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 12px;"
+                                         " border-radius: 16px;"),
+                          {theme::neutralBadge}));
     return label;
 }
 
@@ -82,7 +84,8 @@ AnswerBlock::AnswerBlock(std::shared_ptr<CommandViewModel> page, QWidget *parent
     });
     m_notes->setFlat(true);
     m_notes->setCursor(Qt::PointingHandCursor);
-    m_notes->setStyleSheet(QStringLiteral("QPushButton { color: #2196F3; text-align: left; border: none; }"));
+    m_notes->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { color: %1; text-align: left; border: none; }"), {theme::accent}));
     connect(m_notes, &QPushButton::clicked, this,
             [this] { m_page->showNoteSources(m_entry.noteData.value_or(ChatResponseWithNotes())); });
 

@@ -2,6 +2,7 @@
 
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/model_dropdown.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace hl {
 
 namespace {
 
-const QColor amber(0xFF, 0xC1, 0x07);
+const QColor amber = theme::starred;
 
 // A label that cuts its one line with an ellipsis instead of growing.
 class ElidedLabel : public QLabel
@@ -53,7 +54,7 @@ ChatHeader::ChatHeader(std::function<void(const QString &)> onModelChosen, const
     setFixedHeight(60);
     m_model->setToolTip(QStringLiteral("모델 선택"));
     auto *icon = new QLabel(this);
-    icon->setPixmap(chatIcon(ChatIcon::Chat, QColor(0x61, 0x61, 0x61)).pixmap(18, 18));
+    icon->setPixmap(chatIcon(ChatIcon::Chat, theme::excerptText).pixmap(18, 18));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
@@ -67,7 +68,8 @@ ChatHeader::ChatHeader(std::function<void(const QString &)> onModelChosen, const
 
     auto *modelBox = new QFrame(this);
     modelBox->setObjectName(QStringLiteral("modelBox"));
-    modelBox->setStyleSheet(QStringLiteral("#modelBox { background: #424242; border-radius: 10px; }"));
+    modelBox->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#modelBox { background: %1; border-radius: 10px; }"), {theme::darkSurface}));
     auto *modelLayout = new QHBoxLayout(modelBox);
     modelLayout->setContentsMargins(6, 2, 6, 2);
     m_model->setParent(modelBox);
@@ -103,7 +105,7 @@ QString ChatHeader::title() const
 void ChatHeader::setSaved(bool saved)
 {
     m_star->setIcon(
-        chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline, saved ? amber : QColor(0x75, 0x75, 0x75)));
+        chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline, saved ? amber : theme::secondaryText));
     m_star->setProperty("saved", saved);
 }
 

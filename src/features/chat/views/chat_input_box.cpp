@@ -3,7 +3,7 @@
 #include "features/ai/views/chat_icon.h"
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/soft_shadow.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -43,9 +43,10 @@ ChatInputBox::ChatInputBox(QWidget *parent)
     , m_send(new QToolButton(this))
 {
     setObjectName(QStringLiteral("chatInputBox"));
-    setStyleSheet(
-        QStringLiteral("#chatInputBox { background: #F5F5F5; border-radius: 20px; }"
-                       "#chatInputBox QPlainTextEdit { background: transparent; font-size: 15px; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#chatInputBox { background: %1; border-radius: 20px; }"
+                       "#chatInputBox QPlainTextEdit { background: transparent; font-size: 15px; }"),
+        {theme::softBackground}));
     if (parent)
         new SoftShadow(this, 20, 12, QPoint(0, 2), QColor(0, 0, 0, 40));
 
@@ -54,8 +55,9 @@ ChatInputBox::ChatInputBox(QWidget *parent)
     m_send->setFixedSize(32, 32);
     m_send->setCursor(Qt::PointingHandCursor);
     m_send->setStyleSheet(
-        QStringLiteral("QToolButton { background: #212121; border-radius: 16px; border: none; }"
-                       "QToolButton:disabled { background: #BDBDBD; }"));
+        theme::styleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; border: none; }"
+                                         "QToolButton:disabled { background: %2; }"),
+                          {theme::nightSurface, theme::strongBorder}));
 
     auto *tools = new QHBoxLayout;
     tools->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +49,8 @@ QLabel *statusLine(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #BDBDBD; padding: 4px 12px;"));
+    label->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; padding: 4px 12px;"), {theme::secondaryTextOnDark}));
     return label;
 }
 
@@ -76,7 +77,7 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     , m_providers(providers)
     , m_page(std::move(page))
     , m_newChat(entryButton(chatIcon(ChatIcon::Chat, lightBlue), QStringLiteral("Start New Chat"),
-                            QStringLiteral("#81D4FA"), this))
+                            theme::css(theme::linkOnDark), this))
     , m_spaces(entryButton(chatIcon(ChatIcon::Spaces, Qt::white), QStringLiteral("Spaces"),
                            QStringLiteral("white"), this))
     , m_savedToggle(new QToolButton(this))
@@ -274,8 +275,10 @@ void ChatSidebar::renderMultiSelectButton()
             new QPushButton(chatIcon(ChatIcon::Bin, theme::messageRed),
                             QStringLiteral("삭제 (") + QString::number(ticked) + u')', m_multiSelect);
         remove->setObjectName(QStringLiteral("deleteSelected"));
-        remove->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: rgba(244,67,54,30);"
-                                             " border: none; border-radius: 6px; padding: 4px 8px; }"));
+        remove->setStyleSheet(
+            theme::styleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(244,67,54,30);"
+                                             " border: none; border-radius: 6px; padding: 4px 8px; }"),
+                              {theme::danger}));
         connect(remove, &QPushButton::clicked, this, [this] {
             spawn(_deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
         });
@@ -312,9 +315,11 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFixedWidth(150);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: #212121; border-radius: 8px; padding: 4px; }"
-                                       "QMenu::item { color: white; padding: 6px 12px; }"
-                                       "QMenu::item:selected { background: #424242; }"));
+    menu->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 4px; }"
+                                         "QMenu::item { color: white; padding: 6px 12px; }"
+                                         "QMenu::item:selected { background: %2; }"),
+                          {theme::nightSurface, theme::darkSurface}));
     QAction *rename = menu->addAction(chatIcon(ChatIcon::Chat, Qt::white), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this,

@@ -1,5 +1,7 @@
 #include "features/chat/views/clickable_card.h"
 
+#include "ui/theme_style.h"
+
 #include <QMouseEvent>
 
 namespace hl {
@@ -8,9 +10,10 @@ ClickableCard::ClickableCard(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("panelCard"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("#panelCard { background: #ffffff; border: 1px solid #e0e0e0; border-radius: 8px; }"
-                       "#panelCard:hover { background: #f5f9ff; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#panelCard { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "#panelCard:hover { background: %3; }"),
+        {theme::pageBackground, theme::divider, theme::cardHover}));
 }
 
 void ClickableCard::mouseReleaseEvent(QMouseEvent *event)

@@ -105,7 +105,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     columns->addWidget(m_sidebar);
     columns->addWidget(m_handle);
     columns->addWidget(m_main, 1);
-    m_handle->setLine(2, 2, QColor(0xE0, 0xE0, 0xE0));
+    m_handle->setLine(2, 2, theme::divider);
     m_handle->setRange(minSidebarWidth, maxSidebarWidth);
     setSidebarWidth(m_sidebarWidth);
     m_input->raise();

@@ -4,6 +4,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "ui/activity_spinner.h"
 #include "ui/richtext/image_store.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,9 +35,9 @@ QPixmap roundAvatar(const QImage &picture, int radius)
         return pixmap;
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.setBrush(theme::neutralFill);
     painter.drawPath(circle);
-    painter.setBrush(QColor(0x75, 0x75, 0x75));
+    painter.setBrush(theme::secondaryText);
     const qreal r = radius;
     painter.drawEllipse(QPointF(r, r * 0.75), r * 0.32, r * 0.32);
     painter.setClipPath(circle);
@@ -65,8 +66,8 @@ NoteAuthorRow::NoteAuthorRow(ProviderContainer &providers, const QString &userId
     QFont small = m_subline->font();
     small.setPixelSize(12);
     m_subline->setFont(small);
-    m_subline->setStyleSheet(QStringLiteral("color: #757575;"));
-    m_error->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_subline->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
+    m_error->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

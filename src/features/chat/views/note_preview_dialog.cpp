@@ -8,6 +8,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,8 @@ NotePreviewDialog::NotePreviewDialog(ProviderContainer &providers, NoteReference
     setObjectName(QStringLiteral("notePreviewDialog"));
     setModal(true);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#notePreviewDialog { background: #ffffff; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#notePreviewDialog { background: %1; }"), {theme::pageBackground}));
     if (parent) {
         const QSize window = parent->window()->size();
         resize(int(window.width() * 0.75), int(window.height() * 0.75));
@@ -73,7 +75,7 @@ NotePreviewDialog::NotePreviewDialog(ProviderContainer &providers, NoteReference
     QFont iconFont = errorIcon->font();
     iconFont.setPixelSize(40);
     errorIcon->setFont(iconFont);
-    errorIcon->setStyleSheet(QStringLiteral("color: #f44336;"));
+    errorIcon->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     errorIcon->setAlignment(Qt::AlignCenter);
     m_errorLabel->setObjectName(QStringLiteral("previewError"));
     m_errorLabel->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "features/chat/views/note_author_row.h"
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/reference_panel_frame.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -23,7 +24,7 @@ QLabel *heartCount(qint64 likes, QWidget *parent)
 {
     auto *label = new QLabel(QStringLiteral("♥ ") + QString::number(likes), parent);
     label->setObjectName(QStringLiteral("noteLikes"));
-    label->setStyleSheet(QStringLiteral("color: #e91e63;"));
+    label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::likes}));
     return label;
 }
 
@@ -85,7 +86,7 @@ QWidget *NoteReferencesPanel::_buildNoteCard(const NoteReference &note)
     QFont small = text->font();
     small.setPixelSize(13);
     text->setFont(small);
-    text->setStyleSheet(QStringLiteral("color: #616161;"));
+    text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::excerptText}));
     text->setText(elidedLines(preview, small, panelWidth - 2 * 12 - 2 * 12 - 4, previewLines));
     text->setToolTip(preview);
     text->setVisible(!preview.isEmpty());
@@ -98,7 +99,7 @@ QWidget *NoteReferencesPanel::_buildNoteCard(const NoteReference &note)
     bottom->addWidget(new NoteAuthorRow(m_providers, note.creatorId, look, card), 1);
     auto *date = new QLabel(note.createdAt.toString(QStringLiteral("yyyy-MM-dd")), card);
     date->setObjectName(QStringLiteral("noteDate"));
-    date->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    date->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::faintText}));
     bottom->addWidget(date);
     column->addLayout(bottom);
 

@@ -1,6 +1,7 @@
 #include "features/chat/views/question_card.h"
 
 #include "features/chat/views/wrapped_label.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +18,9 @@ QuestionCard::QuestionCard(const QString &text, QWidget *parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setStyleSheet(
-        QStringLiteral("#questionCard { background: #EEEEEE; color: black; font-size: 16px;"
-                       " border-radius: 20px; padding: 12px 16px; }"));
+        theme::styleSheet(QStringLiteral("#questionCard { background: %1; color: black; font-size: 16px;"
+                                         " border-radius: 20px; padding: 12px 16px; }"),
+                          {theme::quietFill}));
     m_label->setMinimumWidth(50);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 20, 0);

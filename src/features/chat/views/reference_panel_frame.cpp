@@ -1,5 +1,7 @@
 #include "features/chat/views/reference_panel_frame.h"
 
+#include "ui/theme_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -43,7 +45,9 @@ QVBoxLayout *buildReferencePanelFrame(QWidget *panel, const QString &panelName, 
     panel->setObjectName(panelName);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
-        QStringLiteral("#%1 { background: #fafafa; border-left: 1px solid #e0e0e0; }").arg(panelName));
+        theme::styleSheet(QStringLiteral("#%3 { background: %1; border-left: 1px solid %2; }"),
+                          {theme::panelBackground, theme::divider})
+            .arg(panelName));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "features/chat/views/rename_room_dialog.h"
 
 #include "base/async/spawn.h"
+#include "ui/theme_style.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,9 +21,11 @@ RenameRoomDialog::RenameRoomDialog(const QString &currentTitle, Save save, QWidg
 {
     setWindowTitle(QStringLiteral("대화창 이름 변경"));
     setObjectName(QStringLiteral("renameRoomDialog"));
-    setStyleSheet(QStringLiteral("#renameRoomDialog { background: #424242; } QLabel { color: white; }"
-                                 "QLineEdit { color: white; background: transparent; border: none;"
-                                 " border-bottom: 1px solid #9E9E9E; padding: 4px; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#renameRoomDialog { background: %1; } QLabel { color: white; }"
+                                         "QLineEdit { color: white; background: transparent; border: none;"
+                                         " border-bottom: 1px solid %2; padding: 4px; }"),
+                          {theme::darkSurface, theme::faintText}));
     auto *title = new QLabel(QStringLiteral("대화창 이름 변경"), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);

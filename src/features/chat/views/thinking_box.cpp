@@ -1,5 +1,7 @@
 #include "features/chat/views/thinking_box.h"
 
+#include "ui/theme_style.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -8,16 +10,19 @@ namespace hl {
 ThinkingBox::ThinkingBox(QWidget *parent) : QFrame(parent), m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("thinkingBox"));
-    setStyleSheet(
-        QStringLiteral("#thinkingBox { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"
-                       "#thinkingBox QLabel { border: none; background: transparent; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#thinkingBox { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "#thinkingBox QLabel { border: none; background: transparent; }"),
+        {theme::panelBackground, theme::divider}));
     auto *title = new QLabel(QStringLiteral("Thinking..."), this);
     title->setStyleSheet(
-        QStringLiteral("color: #9E9E9E; font-size: 12px; font-style: italic; font-weight: 600;"));
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px; font-style: italic; font-weight: 600;"),
+                          {theme::faintText}));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px; font-style: italic;"));
+    m_text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; font-size: 13px; font-style: italic;"),
+                                            {theme::secondaryText}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "features/chat/views/elided_lines.h"
 #include "features/chat/views/external_link.h"
 #include "features/chat/views/reference_panel_frame.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
     font.setPixelSize(13);
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #616161;"));
+    label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::excerptText}));
     return label;
 }
 
@@ -93,7 +94,7 @@ QWidget *UrlReferencesPanel::_buildUrlCard(const UrlInfo &source)
         QFont small = snippet->font();
         small.setPixelSize(12);
         snippet->setFont(small);
-        snippet->setStyleSheet(QStringLiteral("color: #616161;"));
+        snippet->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::excerptText}));
         snippet->setText(elidedLines(source.snippet, small,
                                      panelWidth - 2 * referenceCardsMargin - 2 * cardPadding - 4,
                                      snippetLines));

@@ -10,7 +10,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -66,7 +66,8 @@ WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
     setObjectName(QStringLiteral("webContentPanel"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
-        QStringLiteral("#webContentPanel { background: #fafafa; border-left: 1px solid #e0e0e0; }"));
+        theme::styleSheet(QStringLiteral("#webContentPanel { background: %1; border-left: 1px solid %2; }"),
+                          {theme::panelBackground, theme::divider}));
     const auto toggle = [this] {
         if (m_onToggle)
             m_onToggle();
@@ -108,7 +109,7 @@ WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
     sectionFont.setBold(true);
     sectionTitle->setFont(sectionFont);
     m_deleteButton->setObjectName(QStringLiteral("webResultsDeleteButton"));
-    m_deleteButton->setStyleSheet(QStringLiteral("color: #f44336;"));
+    m_deleteButton->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     connect(m_deleteButton, &QPushButton::clicked, this, &WebContentPanel::_deleteSelectedWebResults);
     auto *sectionRow = new QHBoxLayout;
     sectionRow->addWidget(sectionTitle, 1);
@@ -136,7 +137,7 @@ WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
     auto *emptyText = new QLabel(
         QStringLiteral("위의 \"웹 소스검색\" 버튼을 클릭하여\n웹 콘텐츠를 추가하세요"), m_emptyHint);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyText->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(emptyIcon);
     emptyColumn->addWidget(emptyTitle);
@@ -296,10 +297,13 @@ QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
     item->setObjectName(QStringLiteral("webResultItem"));
     item->setProperty("url", result.url);
     item->setStyleSheet(
-        ticked ? QStringLiteral("#webResultItem { background: #e3f2fd; border: 1px solid #2196f3;"
-                                " border-radius: 6px; }")
-               : QStringLiteral("#webResultItem { background: #ffffff; border: 1px solid transparent;"
-                                " border-radius: 6px; }"));
+        ticked ? theme::styleSheet(QStringLiteral("#webResultItem { background: %1; border: 1px solid %2;"
+                                                  " border-radius: 6px; }"),
+                                   {theme::chosenBackground, theme::accent})
+               : theme::styleSheet(
+                     QStringLiteral("#webResultItem { background: %1; border: 1px solid transparent;"
+                                    " border-radius: 6px; }"),
+                     {theme::pageBackground}));
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(6);
@@ -323,7 +327,7 @@ QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)
     QFont small = url->font();
     small.setPixelSize(11);
     url->setFont(small);
-    url->setStyleSheet(QStringLiteral("color: #757575;"));
+    url->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
     const QString urlText = result.url.isEmpty() ? QStringLiteral("No URL") : result.url;
     url->setText(url->fontMetrics().elidedText(urlText, Qt::ElideRight, 200));
     // The texts take what the row leaves, so the open button always stays in view.

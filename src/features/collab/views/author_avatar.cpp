@@ -5,6 +5,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/views/collab_icon.h"
 #include "ui/circle_picture.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -57,12 +58,12 @@ void AuthorAvatar::paint(QPainter &painter, const QRectF &box, const QImage &pic
         return;
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.setBrush(theme::neutralFill);
     painter.drawEllipse(box);
     paintCollabIcon(
         painter, CollabIcon::Person,
         box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.25),
-        QColor(0x9E, 0x9E, 0x9E));
+        theme::faintText);
     painter.restore();
 }
 

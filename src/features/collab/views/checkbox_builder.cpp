@@ -1,5 +1,7 @@
 #include "features/collab/views/checkbox_builder.h"
 
+#include "ui/theme_style.h"
+
 namespace hl {
 
 QCheckBox *CheckboxBuilder::build(std::optional<bool> value, OnChanged onChanged, QWidget *parent)
@@ -7,10 +9,12 @@ QCheckBox *CheckboxBuilder::build(std::optional<bool> value, OnChanged onChanged
     auto *box = new QCheckBox(parent);
     box->setTristate(false);
     box->setChecked(value.value_or(false));
-    box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: #03A9F4;"
-                                      " border: 1px solid #0288D1; border-radius: 3px; }"
-                                      "QCheckBox::indicator:unchecked { border: 1px solid #9E9E9E;"
-                                      " border-radius: 3px; background: white; }"));
+    box->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1;"
+                                         " border: 1px solid %2; border-radius: 3px; }"
+                                         "QCheckBox::indicator:unchecked { border: 1px solid %3;"
+                                         " border-radius: 3px; background: white; }"),
+                          {theme::link, theme::accentStrong, theme::faintText}));
     QObject::connect(box, &QCheckBox::stateChanged, box, [onChanged = std::move(onChanged)](int state) {
         if (!onChanged || state == Qt::PartiallyChecked)
             return;

@@ -1,5 +1,7 @@
 #include "features/collab/views/collab_icon.h"
 
+#include "ui/theme_colors.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -168,12 +170,12 @@ CollabIcon kindIcon(const QString &type)
 QColor kindColour(const QString &type, bool pdfGreen)
 {
     if (type == u"note")
-        return QColor(0x21, 0x96, 0xF3);
+        return theme::noteKind;
     if (type == u"canvas")
-        return QColor(0x9C, 0x27, 0xB0);
+        return theme::canvasKind;
     if (type == u"pdf")
-        return pdfGreen ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36);
-    return QColor(0x9E, 0x9E, 0x9E);
+        return pdfGreen ? theme::pdfKindReady : theme::pdfKind;
+    return theme::otherKind;
 }
 
 } // namespace hl

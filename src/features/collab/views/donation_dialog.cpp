@@ -7,6 +7,7 @@
 #include "features/collab/views/author_avatar.h"
 #include "features/collab/views/collab_icon.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/theme_style.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ QWidget *errorView(QLabel *&text, QDialog *dialog)
     auto *view = new QWidget(dialog);
     auto *column = new QVBoxLayout(view);
     auto *mark = new QLabel(view);
-    mark->setPixmap(collabIcon(CollabIcon::ErrorMark, QColor(0xF4, 0x43, 0x36)).pixmap(48, 48));
+    mark->setPixmap(collabIcon(CollabIcon::ErrorMark, theme::danger).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
     text = label(QString(), QStringLiteral("color: white;"), view);
     auto *close = new QPushButton(QStringLiteral("닫기"), view);
@@ -61,7 +62,8 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     , m_onManage(std::move(onManage))
 {
     setObjectName(QStringLiteral("donationDialog"));
-    setStyleSheet(QStringLiteral("#donationDialog, #donationCard { background: #212121; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#donationDialog, #donationCard { background: %1; }"),
+                                    {theme::nightSurface}));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -80,23 +82,25 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     auto *card = new QVBoxLayout(m_card);
     card->setContentsMargins(24, 24, 24, 24);
     card->setSpacing(12);
-    card->addWidget(
-        label(QStringLiteral("다음 작성자에게 후원합니다"), QStringLiteral("color: #9E9E9E;"), m_card));
+    card->addWidget(label(QStringLiteral("다음 작성자에게 후원합니다"),
+                          theme::styleSheet(QStringLiteral("color: %1;"), {theme::faintText}), m_card));
     m_avatar = new AuthorAvatar(m_providers, 96, m_card);
     card->addWidget(m_avatar, 0, Qt::AlignHCenter);
     m_name = label(QString(), QStringLiteral("color: white; font-weight: bold; font-size: 18px;"), m_card);
-    m_email = label(QString(), QStringLiteral("color: #BDBDBD;"), m_card);
+    m_email = label(QString(), theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryTextOnDark}),
+                    m_card);
     card->addWidget(m_name);
     card->addWidget(m_email);
 
     m_noDonation = new QWidget(m_card);
-    m_noDonation->setStyleSheet(QStringLiteral("background: #424242; border-radius: 8px;"));
+    m_noDonation->setStyleSheet(
+        theme::styleSheet(QStringLiteral("background: %1; border-radius: 8px;"), {theme::darkSurface}));
     auto *noDonationRow = new QHBoxLayout(m_noDonation);
     auto *info = new QLabel(m_noDonation);
-    info->setPixmap(collabIcon(CollabIcon::Info, QColor(0xBD, 0xBD, 0xBD)).pixmap(20, 20));
+    info->setPixmap(collabIcon(CollabIcon::Info, theme::secondaryTextOnDark).pixmap(20, 20));
     noDonationRow->addWidget(info);
     auto *noDonationLabel = new QLabel(noDonationText, m_noDonation);
-    noDonationLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    noDonationLabel->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::softTextOnDark}));
     noDonationLabel->setWordWrap(true);
     noDonationRow->addWidget(noDonationLabel, 1);
     card->addWidget(m_noDonation);
@@ -104,20 +108,23 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     m_donate = new QPushButton(collabIcon(CollabIcon::Coffee, Qt::white), buttonLabel, m_card);
     m_donate->setFixedSize(200, 50);
     m_donate->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2196F3; color: white; font-weight: bold;"
-                       " border-radius: 8px; }"));
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                         " border-radius: 8px; }"),
+                          {theme::accent}));
     connect(m_donate, &QPushButton::clicked, this, &DonationDialog::donate);
     card->addWidget(m_donate, 0, Qt::AlignHCenter);
 
     auto *notice =
         label(QStringLiteral("📌 후원은 외부 금융 플랫폼을 통한 송금으로 이루어지며, 본 플랫폼은 후원 과정에 "
                              "직접 관여하거나 대금을 수령하지 않습니다."),
-              QStringLiteral("color: #9E9E9E; font-size: 11px; font-style: italic;"), m_card);
+              theme::styleSheet(QStringLiteral("color: %1; font-size: 11px; font-style: italic;"),
+                                {theme::faintText}),
+              m_card);
     card->addWidget(notice);
 
     m_manage = new QPushButton(manageLabel, m_card);
     m_manage->setFlat(true);
-    m_manage->setStyleSheet(QStringLiteral("color: #81D4FA;"));
+    m_manage->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::linkOnDark}));
     connect(m_manage, &QPushButton::clicked, this, &DonationDialog::manage);
     card->addWidget(m_manage, 0, Qt::AlignHCenter);
     card->addStretch();

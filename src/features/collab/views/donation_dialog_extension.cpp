@@ -2,6 +2,7 @@
 
 #include "features/collab/views/donation_dialog.h"
 #include "ui/await_dialog.h"
+#include "ui/theme_colors.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -49,7 +50,7 @@ protected:
             m_dialog->reject();
     }
 
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 0x8A)); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme::scrim); }
 
 private:
     void place()

@@ -2,6 +2,7 @@
 
 #include "features/collab/view_models/force_layout.h"
 #include "features/collab/views/collab_icon.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -75,10 +76,10 @@ void GraphCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *o
     for (const auto &[a, b] : std::as_const(m_edges))
         lines.emplace_back(positions[size_t(a)], positions[size_t(b)]);
     painter->setRenderHint(QPainter::Antialiasing, scale >= labelScale);
-    painter->setPen(QPen(QColor(0x90, 0xA4, 0xAE, 150), 1.2 / qMax(scale, 0.2)));
+    painter->setPen(QPen(theme::graphEdge, 1.2 / qMax(scale, 0.2)));
     painter->drawLines(lines.data(), int(lines.size()));
 
-    painter->setPen(QPen(QColor(0x21, 0x21, 0x21), 1.5));
+    painter->setPen(QPen(theme::graphNodeOutline, 1.5));
     for (size_t i = 0; i < positions.size(); ++i) {
         if (!exposed.contains(positions[i]))
             continue;
@@ -88,7 +89,7 @@ void GraphCanvasItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *o
 
     if (scale < labelScale)
         return;
-    painter->setPen(QColor(0xEE, 0xEE, 0xEE));
+    painter->setPen(theme::listTextOnDark);
     QFont font = painter->font();
     font.setPixelSize(12);
     painter->setFont(font);

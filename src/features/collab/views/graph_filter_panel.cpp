@@ -2,6 +2,7 @@
 
 #include "features/collab/views/collab_icon.h"
 #include "features/collab/views/toggle_switch.h"
+#include "ui/theme_style.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -34,10 +35,11 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     , m_close(iconButton(CollabIcon::Close, QStringLiteral("Close"), this))
 {
     setObjectName(QStringLiteral("graphFilterPanel"));
-    setStyleSheet(
-        QStringLiteral("#graphFilterPanel { background: #263238; }"
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#graphFilterPanel { background: %1; }"
                        "QLabel { color: white; }"
-                       "QLineEdit { background: #37474F; color: white; border-radius: 6px; padding: 6px; }"));
+                       "QLineEdit { background: %2; color: white; border-radius: 6px; padding: 6px; }"),
+        {theme::filterPanel, theme::filterField}));
     setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(20);
@@ -56,12 +58,13 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     column->addLayout(header);
 
     m_search->setPlaceholderText(QStringLiteral("Search..."));
-    m_search->addAction(collabIcon(CollabIcon::Search, QColor(0xB0, 0xBE, 0xC5)), QLineEdit::LeadingPosition);
+    m_search->addAction(collabIcon(CollabIcon::Search, theme::filterText), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     column->addWidget(m_search);
 
     auto *sectionTitle = new QLabel(QStringLiteral("Node Types"), this);
-    sectionTitle->setStyleSheet(QStringLiteral("font-weight: bold; color: #B0BEC5;"));
+    sectionTitle->setStyleSheet(
+        theme::styleSheet(QStringLiteral("font-weight: bold; color: %1;"), {theme::filterText}));
     column->addWidget(sectionTitle);
     auto *section = new QVBoxLayout;
     section->setSpacing(8);
@@ -89,7 +92,7 @@ ToggleSwitch *GraphFilterPanel::addToggle(QVBoxLayout *section, const QString &t
     row->addWidget(icon);
     row->addWidget(new QLabel(label, this), 1);
     count = new QLabel(this);
-    count->setStyleSheet(QStringLiteral("color: #B0BEC5;"));
+    count->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::filterText}));
     row->addWidget(count);
     auto *toggle = new ToggleSwitch(this);
     toggle->setChecked(true);

@@ -1,6 +1,7 @@
 #include "features/collab/views/graph_hover_card.h"
 
 #include "features/collab/views/collab_icon.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ GraphHoverCard::GraphHoverCard(QWidget *parent)
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_created->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    m_created->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryTextOnDark}));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->addWidget(m_icon, 0, Qt::AlignTop);

@@ -9,6 +9,7 @@
 #include "features/collab/views/relation_graph_view.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/activity_spinner.h"
+#include "ui/theme_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ namespace hl {
 
 namespace {
 
-const QColor openBlue(0x21, 0x96, 0xF3);
+const QColor openBlue = theme::accent;
 
 } // namespace
 
@@ -44,7 +45,8 @@ GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> 
     , m_tune(new QToolButton(this))
 {
     setObjectName(QStringLiteral("graphViewScreen"));
-    setStyleSheet(QStringLiteral("#graphViewScreen, #graphTitleBar { background: #1E1E1E; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#graphViewScreen, #graphTitleBar { background: %1; }"),
+                                    {theme::canvasDark}));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "base/log/console.h"
 #include "features/collab/views/collab_icon.h"
 #include "features/collab/views/searchable_item_delegate.h"
+#include "ui/theme_colors.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +25,7 @@ ItemSearchDropdown::ItemSearchDropdown(const QList<NoteModel> &notes, const QLis
     , m_list(new QListWidget(this))
 {
     m_filter->setPlaceholderText(hint);
-    m_filter->addAction(collabIcon(CollabIcon::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    m_filter->addAction(collabIcon(CollabIcon::Search, theme::secondaryText), QLineEdit::LeadingPosition);
     m_list->setItemDelegate(new SearchableItemDelegate(m_list));
     m_list->setUniformItemSizes(true);
     auto *column = new QVBoxLayout(this);

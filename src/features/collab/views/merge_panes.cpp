@@ -9,6 +9,7 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/remove_later.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,7 +28,8 @@ QWidget *captionBar(const QString &icon, const QString &caption, QWidget *parent
     auto *bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("paneCaption"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#paneCaption { background:#F5F5F5; }"));
+    bar->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#paneCaption { background:%1; }"), {theme::softBackground}));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->addWidget(new QLabel(icon, bar));
@@ -75,7 +77,7 @@ MergePanes::MergePanes(ProviderContainer &providers, QString previousVersionId, 
     row->addWidget(left, 1);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
-    divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    divider->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::divider}));
     row->addWidget(divider);
     auto *right = new QWidget(this);
     m_right = new QVBoxLayout(right);

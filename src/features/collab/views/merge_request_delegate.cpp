@@ -26,10 +26,10 @@ const QColor requesterSpinnerColour(0x9E, 0x9E, 0x9E);
 QColor statusChipColour(const QString &status)
 {
     if (status == QLatin1String("open"))
-        return QColor(0x21, 0x96, 0xF3);
+        return theme::accent;
     if (status == QLatin1String("merged"))
-        return QColor(0x4C, 0xAF, 0x50);
-    return QColor(0xF4, 0x43, 0x36);
+        return theme::messageGreen;
+    return theme::danger;
 }
 
 QFont requestFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)

@@ -1,16 +1,18 @@
 #include "features/collab/views/merge_status_badge.h"
 
+#include "ui/theme_colors.h"
+
 namespace hl {
 
 QColor MergeStatusBadge::colourOf(const QString &status)
 {
     if (status == QLatin1String("open"))
-        return QColor(0x21, 0x96, 0xF3);
+        return theme::accent;
     if (status == QLatin1String("merged"))
-        return QColor(0x4C, 0xAF, 0x50);
+        return theme::messageGreen;
     if (status == QLatin1String("rejected"))
-        return QColor(0xF4, 0x43, 0x36);
-    return QColor(0x9E, 0x9E, 0x9E);
+        return theme::danger;
+    return theme::faintText;
 }
 
 MergeStatusBadge::MergeStatusBadge(const QString &status, QWidget *parent) : QLabel(status, parent)

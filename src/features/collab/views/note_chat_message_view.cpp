@@ -8,7 +8,7 @@
 #include "ui/flow_layout.h"
 #include "ui/markdown_view.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -118,7 +118,8 @@ QWidget *NoteChatMessageView::buildQuestion()
     bubble->setWordWrap(true);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setTextFormat(Qt::PlainText);
-    bubble->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 16px; padding: 10px 14px;"));
+    bubble->setStyleSheet(theme::styleSheet(
+        QStringLiteral("background: %1; border-radius: 16px; padding: 10px 14px;"), {theme::neutralFill}));
     // As wide as the text needs, between 50 pixels and the widest bubble the panel allows.
     constexpr int padding = 2 * 14 + 12;
     const QRect needed = bubble->fontMetrics().boundingRect(

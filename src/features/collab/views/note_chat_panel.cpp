@@ -13,7 +13,7 @@
 #include "features/spaces/views/space_screen_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -163,7 +163,8 @@ QWidget *NoteChatPanel::buildHeader()
 
     auto *box = new QWidget(header);
     box->setObjectName(QStringLiteral("modelBox"));
-    box->setStyleSheet(QStringLiteral("#modelBox { background: #EEEEEE; border-radius: 10px; }"));
+    box->setStyleSheet(theme::styleSheet(QStringLiteral("#modelBox { background: %1; border-radius: 10px; }"),
+                                         {theme::quietFill}));
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 2, 10, 2);
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;

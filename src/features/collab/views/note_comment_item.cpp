@@ -1,7 +1,7 @@
 #include "features/collab/views/note_comment_item.h"
 
 #include "ui/custom_loading_indicator.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +37,8 @@ QWidget *body(const QString &content, QWidget *parent)
     QLabel *chip = plainLabel(blank < 0 ? content : content.left(blank), row);
     chip->setObjectName(QStringLiteral("mentionChip"));
     chip->setStyleSheet(
-        QStringLiteral("background:#E1F5FE; color:#0288D1; border-radius:8px; padding:1px 6px;"));
+        theme::styleSheet(QStringLiteral("background:%1; color:%2; border-radius:8px; padding:1px 6px;"),
+                          {theme::accentTint, theme::accentStrong}));
     layout->addWidget(chip);
     if (blank >= 0) {
         QLabel *rest = plainLabel(content.mid(blank), row);
@@ -64,8 +65,12 @@ NoteCommentItem::NoteCommentItem(const NoteCommentModel &comment, const Look &lo
     setProperty("commentId", comment.id.value_or(QString()));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
-        look.isReply ? QStringLiteral("#noteComment { background:#F5F5F5; border-bottom:1px solid #E0E0E0; }")
-                     : QStringLiteral("#noteComment { background:white; border-bottom:1px solid #E0E0E0; }"));
+        look.isReply
+            ? theme::styleSheet(QStringLiteral("#noteComment { background:%1; border-bottom:1px solid %2; }"),
+                                {theme::softBackground, theme::divider})
+            : theme::styleSheet(
+                  QStringLiteral("#noteComment { background:white; border-bottom:1px solid %1; }"),
+                  {theme::divider}));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(look.isReply ? replyIndent : 0, 0, 0, 0);
     if (!look.authorName) {
@@ -83,18 +88,19 @@ NoteCommentItem::NoteCommentItem(const NoteCommentModel &comment, const Look &lo
     header->setSpacing(6);
     QLabel *author = plainLabel(*look.authorName, card);
     author->setObjectName(QStringLiteral("commentAuthor"));
-    author->setStyleSheet(QStringLiteral("color:#03A9F4; font-weight:600;"));
+    author->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1; font-weight:600;"), {theme::link}));
     header->addWidget(author);
     if (look.byNoteOwner) {
         auto *mark = new QLabel(card);
         mark->setObjectName(QStringLiteral("ownerMark"));
         mark->setFixedSize(8, 8);
-        mark->setStyleSheet(QStringLiteral("background:#F44336; border-radius:4px;"));
+        mark->setStyleSheet(
+            theme::styleSheet(QStringLiteral("background:%1; border-radius:4px;"), {theme::danger}));
         header->addWidget(mark);
     }
     QLabel *time = plainLabel(timeText(comment.createdAt), card);
     time->setObjectName(QStringLiteral("commentTime"));
-    time->setStyleSheet(QStringLiteral("color:#9E9E9E; font-size:11px;"));
+    time->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1; font-size:11px;"), {theme::faintText}));
     header->addWidget(time);
     if (look.byViewer) {
         auto *remove = new QToolButton(card);

@@ -13,7 +13,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +75,8 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
     m_replyChip->setObjectName(QStringLiteral("replyChip"));
     m_replyChip->setTextFormat(Qt::PlainText);
     m_replyChip->setStyleSheet(
-        QStringLiteral("background:#E1F5FE; color:#0288D1; border-radius:8px; padding:1px 6px;"));
+        theme::styleSheet(QStringLiteral("background:%1; color:%2; border-radius:8px; padding:1px 6px;"),
+                          {theme::accentTint, theme::accentStrong}));
     m_replyChip->hide();
     inputLayout->addWidget(m_replyChip, 0, Qt::AlignTop);
     m_input = new QPlainTextEdit(m_inputRow);
@@ -86,7 +87,7 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
     m_send = new QToolButton(m_inputRow);
     m_send->setObjectName(QStringLiteral("sendCommentButton"));
     m_send->setText(QStringLiteral("➤"));
-    m_send->setStyleSheet(QStringLiteral("color:#03A9F4;"));
+    m_send->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::link}));
     m_send->setAutoRaise(true);
     m_send->hide();
     inputLayout->addWidget(m_send, 0, Qt::AlignBottom);

@@ -1,6 +1,7 @@
 #include "features/collab/views/note_notifi.h"
 
 #include "features/collab/views/collab_icon.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,15 +34,16 @@ const QStringList NoteNotifi::lines = {
 NoteNotifi::NoteNotifi(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("noteNotifi"));
-    setStyleSheet(QStringLiteral("#noteNotifi { background: #2B2B2B; border-radius: 12px; }"
-                                 "QLabel { color: #E0E0E0; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#noteNotifi { background: %1; border-radius: 12px; }"
+                                                   "QLabel { color: %2; }"),
+                                    {theme::floatingDark, theme::softTextOnDark}));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 24, 28, 24);
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     auto *mark = new QLabel(this);
-    mark->setPixmap(collabIcon(CollabIcon::Terminal, QColor(0x90, 0xCA, 0xF9)).pixmap(28, 28));
+    mark->setPixmap(collabIcon(CollabIcon::Terminal, theme::softAccentOnDark).pixmap(28, 28));
     header->addWidget(mark);
     auto *heading = new QLabel(title, this);
     QFont bold = heading->font();

@@ -27,7 +27,7 @@ NoteReferencesDialog::NoteReferencesDialog(const ChatResponseWithNotes &noteData
 
 QWidget *NoteReferencesDialog::_buildNoteCard(const NoteReference &note)
 {
-    auto *card = new SourceCard(QColor(0xE0, 0xE0, 0xE0));
+    auto *card = new SourceCard(theme::divider);
     auto *icon = new QLabel(card);
     icon->setPixmap(chatIcon(ChatIcon::Note, theme::blue).pixmap(18, 18));
     auto *title = new QLabel(note.title, card);

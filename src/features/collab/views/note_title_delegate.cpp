@@ -24,7 +24,7 @@ void NoteTitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect row = option.rect.adjusted(noteTitleMargin, 0, -noteTitleMargin, 0);
     int left = row.left();
     if (index.data(NoteSearchListModel::SharedRole).toBool()) {
-        collabIcon(CollabIcon::People, QColor(0x90, 0xCA, 0xF9))
+        collabIcon(CollabIcon::People, theme::softAccentOnDark)
             .paint(painter,
                    QRect(left, row.center().y() - sharedMarkSize / 2 + 1, sharedMarkSize, sharedMarkSize));
         left += sharedMarkSize + 6;

@@ -2,7 +2,7 @@
 
 #include "features/collab/views/source_card.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,8 +94,10 @@ QWidget *PdfChunksDialog::_buildPdfChunkCard(const QJsonObject &chunk, int numbe
     body->setObjectName(QStringLiteral("chunkContent"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E0E0E0; border-radius: 8px; "
-                                       "padding: 10px;"));
+    body->setStyleSheet(
+        theme::styleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 8px; "
+                                         "padding: 10px;"),
+                          {theme::divider}));
     card->column()->addLayout(row);
     card->column()->addWidget(body);
     return card;

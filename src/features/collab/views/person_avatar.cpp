@@ -1,6 +1,7 @@
 #include "features/collab/views/person_avatar.h"
 
 #include "ui/richtext/image_store.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,9 +53,9 @@ void PersonAvatar::paint(QPainter &painter, const QRectF &box, const QImage &pic
         painter.restore();
         return;
     }
-    painter.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
+    painter.fillPath(circle, theme::neutralFill);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
+    painter.setBrush(theme::faintText);
     const qreal d = box.width();
     painter.drawEllipse(QRectF(box.left() + d * 0.33, box.top() + d * 0.18, d * 0.34, d * 0.34));
     painter.drawEllipse(QRectF(box.left() + d * 0.15, box.top() + d * 0.58, d * 0.70, d * 0.60));

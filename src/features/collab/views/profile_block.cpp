@@ -7,6 +7,7 @@
 #include "features/collab/views/person_avatar.h"
 #include "ui/activity_spinner.h"
 #include "ui/remove_later.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,8 @@ ProfileBlock::ProfileBlock(ProviderContainer &providers, const QString &userId, 
     if (!m_options.caption.isEmpty()) {
         auto *caption = new QLabel(m_options.caption, this);
         caption->setObjectName(QStringLiteral("profileCaption"));
-        caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+        caption->setStyleSheet(
+            theme::styleSheet(QStringLiteral("color:%1; font-size:11px;"), {theme::secondaryText}));
         m_layout->addWidget(caption);
     }
     m_profile = m_providers.watch(userProfileProvider(m_userId), [this] { render(); });
@@ -86,7 +88,8 @@ void ProfileBlock::render()
     name->setStyleSheet(QStringLiteral("font-weight:600;"));
     names->addWidget(name);
     QLabel *email = elidedLabel(user.email, QStringLiteral("profileEmail"), m_body);
-    email->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+    email->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color:%1; font-size:11px;"), {theme::secondaryText}));
     names->addWidget(email);
     row->addLayout(names, 1);
 }

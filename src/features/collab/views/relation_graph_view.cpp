@@ -2,6 +2,7 @@
 
 #include "features/collab/views/graph_canvas_item.h"
 #include "features/collab/views/graph_hover_card.h"
+#include "ui/theme_colors.h"
 
 #include <QGraphicsScene>
 #include <QHash>
@@ -31,7 +32,7 @@ RelationGraphView::RelationGraphView(QWidget *parent)
     scene->addItem(m_canvas);
     scene->setSceneRect(m_canvas->boundingRect());
     setScene(scene);
-    setBackgroundBrush(QColor(0x1E, 0x1E, 0x1E));
+    setBackgroundBrush(theme::canvasDark);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/theme_style.h"
 
 #include <QVBoxLayout>
 
@@ -15,7 +16,8 @@ ReviewDocumentPane::ReviewDocumentPane(const QList<document::DeltaOperation> &op
 {
     setObjectName(QStringLiteral("reviewDocumentPane"));
     setFrameShape(QFrame::Box);
-    setStyleSheet(QStringLiteral("#reviewDocumentPane { border:1px solid #E0E0E0; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#reviewDocumentPane { border:1px solid %1; }"), {theme::divider}));
     m_controller->setDocument(document::NoteDocument(operations));
     m_controller->setReadOnly(true);
     m_editor =

@@ -5,6 +5,7 @@
 #include "features/collab/views/note_title_delegate.h"
 #include "features/collab/views/shared_note_delegate.h"
 #include "ui/row_view.h"
+#include "ui/theme_style.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -25,7 +26,7 @@ QLabel *emptyText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::faintText}));
     return label;
 }
 
@@ -47,20 +48,23 @@ SearchNoteWidget::SearchNoteWidget(ProviderContainer &providers, QString current
     , m_sharedList(new RowView(m_sharedPage))
 {
     setObjectName(QStringLiteral("searchNoteWidget"));
-    setStyleSheet(QStringLiteral(
-        "#searchNoteWidget { background: #303030; border-radius: 12px; }"
-        "QLineEdit { background: #424242; color: white; border-radius: 8px; padding: 8px; }"
-        "QTabWidget::pane { border: none; background: #303030; }"
-        "QTabBar::tab { background: #383838; color: #BDBDBD; padding: 8px 18px; border: none; }"
-        "QTabBar::tab:selected { background: #454545; color: white; }"
-        "QStackedWidget { background: #303030; color: white; border: none; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#searchNoteWidget { background: %1; border-radius: 12px; }"
+                       "QLineEdit { background: %2; color: white; border-radius: 8px; padding: 8px; }"
+                       "QTabWidget::pane { border: none; background: %1; }"
+                       "QTabBar::tab { background: %3; color: %4; padding: 8px 18px; border: none; }"
+                       "QTabBar::tab:selected { background: %5; color: white; }"
+                       "QStackedWidget { background: %1; color: white; border: none; }"),
+        {theme::darkPanel, theme::darkSurface, theme::darkTab, theme::secondaryTextOnDark,
+         theme::darkTabChosen}));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
 
     m_field->setPlaceholderText(QStringLiteral("Search notes..."));
-    m_field->addAction(collabIcon(CollabIcon::Search, QColor(0xBD, 0xBD, 0xBD)), QLineEdit::LeadingPosition);
+    m_field->addAction(collabIcon(CollabIcon::Search, theme::secondaryTextOnDark),
+                       QLineEdit::LeadingPosition);
     m_field->setClearButtonEnabled(true);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_callbacks.onSearchChanged)

@@ -12,7 +12,7 @@
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +85,7 @@ void SimpleMergeScreen::render()
         description->setObjectName(QStringLiteral("mergeRequestDescription"));
         description->setTextFormat(Qt::PlainText);
         description->setWordWrap(true);
-        description->setStyleSheet(QStringLiteral("color:#757575;"));
+        description->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::secondaryText}));
         header->addWidget(description, 1);
         layout->addLayout(header);
         m_panes = new MergePanes(m_providers, request.previousVersionNoteId, request.forkedNoteId,

@@ -1,5 +1,7 @@
 #include "features/collab/views/source_card.h"
 
+#include "ui/theme_style.h"
+
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -9,9 +11,9 @@ SourceCard::SourceCard(const QColor &border, std::function<void()> onTap, QWidge
     : QFrame(parent), m_onTap(std::move(onTap)), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("sourceCard"));
-    setStyleSheet(
-        QStringLiteral("#sourceCard { background: #F5F5F5; border: 1px solid %1; border-radius: 12px; }")
-            .arg(border.name(QColor::HexArgb)));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#sourceCard { background: %1; border: 1px solid %2; border-radius: 12px; }"),
+        {theme::softBackground, border}));
     m_column->setContentsMargins(14, 12, 14, 12);
     m_column->setSpacing(6);
     if (m_onTap)

@@ -75,7 +75,7 @@ void UrlSourcesDialog::openLink(QWidget *context, const QString &url)
 QWidget *UrlSourcesDialog::_buildUrlCard(const UrlInfo &url)
 {
     const QString address = url.url;
-    auto *card = new SourceCard(QColor(0xE0, 0xE0, 0xE0), [this, address] { openLink(this, address); });
+    auto *card = new SourceCard(theme::divider, [this, address] { openLink(this, address); });
     card->setObjectName(QStringLiteral("sourceCard"));
     card->setProperty("url", address);
     constexpr int textWidth = 400;

@@ -1,5 +1,7 @@
 #include "features/notes/views/note_recovery_bar.h"
 
+#include "ui/theme_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,11 +15,13 @@ const QString NoteRecoveryBar::discardText = QStringLiteral("버리기");
 NoteRecoveryBar::NoteRecoveryBar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("noteRecoveryBar"));
-    setStyleSheet(QStringLiteral("#noteRecoveryBar { background: #FFF8E1; border: 1px solid #FFB300; border-radius: 8px; }"
-                                 "QLabel { color: #5D4037; font-size: 14px; }"
-                                 "QPushButton { border: none; border-radius: 6px; padding: 6px 12px; font-size: 13px; }"
-                                 "QPushButton#noteRecoveryRestore { background: #FFB300; color: white; }"
-                                 "QPushButton#noteRecoveryDiscard { background: transparent; color: #6D4C41; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#noteRecoveryBar { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "QLabel { color: %3; font-size: 14px; }"
+                       "QPushButton { border: none; border-radius: 6px; padding: 6px 12px; font-size: 13px; }"
+                       "QPushButton#noteRecoveryRestore { background: %2; color: white; }"
+                       "QPushButton#noteRecoveryDiscard { background: transparent; color: %4; }"),
+        {theme::warningBackground, theme::warning, theme::warningText, theme::warningSoftText}));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(8);

@@ -14,6 +14,7 @@
 #include "features/notes/views/note_sidebar.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
+#include "ui/theme_style.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ QWidget *missingPdfContent(QWidget *parent)
     layout->addStretch();
     auto *icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: #E53935; font-size: 48px;"));
+    icon->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; font-size: 48px;"), {theme::alert}));
     auto *text = new QLabel(NoteScreen::missingPdfText, box);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
@@ -85,7 +86,7 @@ NoteScreen::NoteScreen(ProviderContainer &providers, QWidget *parent)
     m_sidebar = new NoteSidebar(m_providers, this);
     m_divider = new DragHandle(DragHandle::Column::Left, this);
     m_divider->setObjectName(QStringLiteral("sidebarDivider"));
-    m_divider->setLine(2, 2, QColor(0x42, 0x42, 0x42));
+    m_divider->setLine(2, 2, theme::darkSurface);
     m_divider->setRange(NoteWorkspaceState::minSidebarWidth, NoteWorkspaceState::maxSidebarWidth);
     connect(m_divider, &DragHandle::resized, this,
             [this](double width) { m_providers.notifier(noteWorkspaceProvider)->setSidebarWidth(width); });
@@ -219,7 +220,7 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
     if (!m_chat) {
         m_chatDivider = new DragHandle(DragHandle::Column::Right, m_main);
         m_chatDivider->setObjectName(QStringLiteral("chatPanelDivider"));
-        m_chatDivider->setLine(6, 2, QColor(0xE0, 0xE0, 0xE0));
+        m_chatDivider->setLine(6, 2, theme::divider);
         m_chatDivider->setRange(minChatPanelWidth, maxChatPanelWidth);
         const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
         connect(m_chatDivider, &DragHandle::resized, this, [vm](double width) {

@@ -8,6 +8,7 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "ui/message_bar.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -26,7 +27,8 @@ QWidget *unavailableDrawing(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("drawingUnavailable"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+    label->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 16px;"), {theme::secondaryText}));
     return label;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
+#include "ui/theme_style.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,8 +53,9 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
 {
     setObjectName(QStringLiteral("noteSidebar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#noteSidebar { background: rgba(33, 33, 33, 235); }"
-                                 "QToolTip { color: #212121; background: #FFFFFF; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#noteSidebar { background: rgba(33, 33, 33, 235); }"
+                                                   "QToolTip { color: %1; background: %2; }"),
+                                    {theme::text, theme::pageBackground}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(4);
@@ -91,10 +93,12 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     m_graphEntry->setFixedHeight(graphEntryHeight);
     m_graphEntry->setIconSize(QSize(20, 20));
     m_graphEntry->setCursor(Qt::PointingHandCursor);
-    m_graphEntry->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; border: none; border-top: 1px solid #424242;"
-        " text-align: left; padding-left: 16px; font-size: 14px; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 20); }"));
+    m_graphEntry->setStyleSheet(theme::styleSheet(
+        QStringLiteral(
+            "QPushButton { color: white; background: transparent; border: none; border-top: 1px solid %1;"
+            " text-align: left; padding-left: 16px; font-size: 14px; }"
+            "QPushButton:hover { background: %2; }"),
+        {theme::darkSurface, theme::rowHoverOnDark}));
     layout->addWidget(m_graphEntry);
     connect(m_graphEntry, &QPushButton::clicked, this,
             [this, vm] { run(vm()->toggleGraphView(), QString()); });
@@ -248,10 +252,12 @@ QMenu *NoteSidebar::newMenu()
     menu->setObjectName(QStringLiteral("noteTreeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFixedWidth(menuWidth);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: #303030; color: white; border: 1px solid #424242;"
-                                       " padding: 4px 0; }"
-                                       "QMenu::item { padding: 8px 12px 8px 32px; }"
-                                       "QMenu::item:selected { background: #424242; }"));
+    menu->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QMenu { background: %1; color: white; border: 1px solid %2;"
+                                         " padding: 4px 0; }"
+                                         "QMenu::item { padding: 8px 12px 8px 32px; }"
+                                         "QMenu::item:selected { background: %2; }"),
+                          {theme::darkPanel, theme::darkSurface}));
     m_menu = menu;
     return menu;
 }

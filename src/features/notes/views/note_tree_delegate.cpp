@@ -32,11 +32,11 @@ QColor treeRowIconColour(NoteTreeModel::RowKind kind)
 {
     switch (kind) {
     case NoteTreeModel::RowKind::folder:
-        return QColor(0xFF, 0xB3, 0x00);
+        return theme::folderMark;
     case NoteTreeModel::RowKind::pdf:
-        return QColor(0xE5, 0x39, 0x35);
+        return theme::pdfMark;
     case NoteTreeModel::RowKind::canvas:
-        return QColor(0x90, 0xCA, 0xF9);
+        return theme::canvasMark;
     default:
         return treeTextColour;
     }
@@ -63,7 +63,7 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         QFont small = option.font;
         small.setPixelSize(11);
         painter->setFont(small);
-        painter->setPen(QColor(0x9E, 0x9E, 0x9E));
+        painter->setPen(theme::faintText);
         painter->drawText(row.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
         painter->restore();
         return;
@@ -98,8 +98,7 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->save();
         painter->setFont(small);
         // A failed PDF stands out: it cannot be opened, and its tooltip says why.
-        painter->setPen(status == NoteTreeModel::failedPdfStatus ? theme::messageRed
-                                                                 : QColor(0xB0, 0xBE, 0xC5));
+        painter->setPen(status == NoteTreeModel::failedPdfStatus ? theme::messageRed : theme::filterText);
         painter->drawText(QRect(menu.left() - statusWidth, row.top(), statusWidth, row.height()),
                           Qt::AlignVCenter | Qt::AlignRight, status);
         painter->restore();
@@ -107,7 +106,7 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
-    noteTreeIcon(NoteTreeIcon::More, QColor(0xBD, 0xBD, 0xBD)).paint(painter, menu.adjusted(6, 7, -6, -7));
+    noteTreeIcon(NoteTreeIcon::More, theme::secondaryTextOnDark).paint(painter, menu.adjusted(6, 7, -6, -7));
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "features/notes/views/note_tree_delegate.h"
 #include "features/notes/views/note_tree_icons.h"
 #include "features/notes/views/note_tree_model.h"
+#include "ui/theme_style.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -21,8 +22,8 @@ QPixmap treeDragCard(const QModelIndex &index, const QFont &font, qreal ratio)
                               : kind == NoteTreeModel::RowKind::canvas ? NoteTreeIcon::Canvas
                               : kind == NoteTreeModel::RowKind::pdf    ? NoteTreeIcon::Pdf
                                                                        : NoteTreeIcon::Note;
-    const QColor colour = kind == NoteTreeModel::RowKind::folder ? QColor(0xFF, 0xB3, 0x00)
-                          : kind == NoteTreeModel::RowKind::pdf  ? QColor(0xE5, 0x39, 0x35)
+    const QColor colour = kind == NoteTreeModel::RowKind::folder ? theme::folderMark
+                          : kind == NoteTreeModel::RowKind::pdf  ? theme::pdfMark
                                                                  : QColor(Qt::white);
     const QFontMetrics metrics(font);
     const QString name = metrics.elidedText(index.data().toString(), Qt::ElideRight, 200);
@@ -33,7 +34,7 @@ QPixmap treeDragCard(const QModelIndex &index, const QFont &font, qreal ratio)
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x26, 0x32, 0x38, 230));
+    painter.setBrush(theme::dragBadge);
     painter.drawRoundedRect(QRectF(QPointF(), size), 6, 6);
     noteTreeIcon(icon, colour).paint(&painter, QRect(12, 7, 18, 18));
     painter.setPen(Qt::white);
@@ -67,8 +68,10 @@ NoteTreeView::NoteTreeView(QWidget *parent) : QTreeView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     // Folders draw their own chevron; the style's branch marks would repeat it.
-    setStyleSheet(QStringLiteral("QTreeView { background: transparent; color: #EEEEEE; }"
-                                 "QTreeView::branch { image: none; border-image: none; background: transparent; }"));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("QTreeView { background: transparent; color: %1; }"
+                       "QTreeView::branch { image: none; border-image: none; background: transparent; }"),
+        {theme::listTextOnDark}));
 }
 
 NoteTreeModel *NoteTreeView::treeModel() const

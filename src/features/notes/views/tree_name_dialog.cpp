@@ -1,5 +1,7 @@
 #include "features/notes/views/tree_name_dialog.h"
 
+#include "ui/theme_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,8 @@ TreeNameDialog::TreeNameDialog(const Texts &texts, const QString &initial, QWidg
         m_field->setMaxLength(texts.maxLength);
     layout->addWidget(m_field);
     m_error = new QLabel(this);
-    m_error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    m_error->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::dangerText}));
     m_error->setVisible(false);
     layout->addWidget(m_error);
 

@@ -1,5 +1,7 @@
 #include "features/pdfviewer/views/pdf_mark.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,7 +25,7 @@ void PdfMark::paintEvent(QPaintEvent *)
     sheet.lineTo(page.bottomRight());
     sheet.lineTo(page.bottomLeft());
     sheet.closeSubpath();
-    painter.fillPath(sheet, QColor(0xE5, 0x39, 0x35));
+    painter.fillPath(sheet, theme::pdfMark);
 
     QFont font = painter.font();
     font.setBold(true);

@@ -1,5 +1,7 @@
 #include "features/pdfviewer/views/pdf_page_view.h"
 
+#include "ui/theme_colors.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
@@ -113,8 +115,7 @@ void PdfPageView::paintEvent(QPaintEvent *event)
         const QRectF box = matchRect(matches[i]).adjusted(-1, -1, 1, 1);
         if (!box.intersects(visible))
             continue;
-        painter.setBrush(i == m_search->currentIndex() ? QColor(255, 152, 0, 140)
-                                                       : QColor(255, 235, 59, 110));
+        painter.setBrush(i == m_search->currentIndex() ? theme::searchHitCurrent : theme::searchHit);
         painter.drawRect(box);
     }
 }

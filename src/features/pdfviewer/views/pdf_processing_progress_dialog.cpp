@@ -8,7 +8,7 @@
 #include "features/pdfviewer/views/pdf_status_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -36,7 +36,7 @@ QLabel *elidedLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, dialogWidth - 100));
     label->setToolTip(text);
-    label->setStyleSheet(QStringLiteral("color: #616161;"));
+    label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::excerptText}));
     return label;
 }
 
@@ -103,7 +103,7 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &prov
     m_stageText->setFont(stageFont);
     m_message = new QLabel(statusBox);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_message->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
     statusTexts->addWidget(m_stageText);
     statusTexts->addWidget(m_message);
     statusRow->addLayout(statusTexts, 1);
@@ -113,12 +113,13 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &prov
 
     m_errorPanel = new QFrame(this);
     m_errorPanel->setObjectName(QStringLiteral("errorPanel"));
-    m_errorPanel->setStyleSheet(QStringLiteral(
-        "#errorPanel { background: #FFEBEE; border: 1px solid #FFCDD2; border-radius: 8px; }"));
+    m_errorPanel->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#errorPanel { background: %1; border: 1px solid %2; border-radius: 8px; }"),
+        {theme::errorPanel, theme::errorPanelBorder}));
     auto *errorRow = new QHBoxLayout(m_errorPanel);
     errorRow->setContentsMargins(12, 10, 12, 10);
     auto *errorMark = new QLabel(m_errorPanel);
-    errorMark->setPixmap(glyphIcon(Glyph::Error, QColor(0xC6, 0x28, 0x28)).pixmap(20, 20));
+    errorMark->setPixmap(glyphIcon(Glyph::Error, theme::errorPanelMark).pixmap(20, 20));
     errorRow->addWidget(errorMark, 0, Qt::AlignTop);
     // The product's own words first; the failure's text, which may come from a service in English,
     // follows as the detail.
@@ -134,7 +135,7 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &prov
     m_errorText = new QLabel(m_errorPanel);
     m_errorText->setWordWrap(true);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorText->setStyleSheet(QStringLiteral("color: #B71C1C;"));
+    m_errorText->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::errorPanelText}));
     errorTexts->addWidget(m_errorText);
     errorRow->addLayout(errorTexts, 1);
     layout->addWidget(m_errorPanel);
@@ -145,8 +146,8 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &prov
     buttonRow->addStretch(1);
     m_retry = new QPushButton(QStringLiteral("다시 시도"), m_buttons);
     m_retry->setFlat(true);
-    m_retry->setStyleSheet(
-        QStringLiteral("QPushButton { color: #1E88E5; padding: 6px 12px; border: none; }"));
+    m_retry->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { color: %1; padding: 6px 12px; border: none; }"), {theme::working}));
     m_close = new QPushButton(m_buttons);
     buttonRow->addWidget(m_retry);
     buttonRow->addWidget(m_close);
@@ -168,11 +169,11 @@ void PdfProcessingProgressDialog::render()
     m_percent->setText(QString::number(int(std::floor(state.progress * 100.0 + 1e-9))) + u'%');
     m_bar->setProgress(state.progress);
     if (status == Status::error)
-        m_bar->setShades(QColor(0xEF, 0x9A, 0x9A), QColor(0xE5, 0x39, 0x35));
+        m_bar->setShades(theme::alertTint, theme::alert);
     else if (status == Status::completed)
-        m_bar->setShades(QColor(0xA5, 0xD6, 0xA7), QColor(0x43, 0xA0, 0x47));
+        m_bar->setShades(theme::successTint, theme::success);
     else
-        m_bar->setShades(QColor(0x90, 0xCA, 0xF9), QColor(0x1E, 0x88, 0xE5));
+        m_bar->setShades(theme::workingTint, theme::working);
 
     m_statusIcon->setStatus(status);
     m_stageText->setText(PdfStatusIcon::statusText(status));
@@ -190,12 +191,16 @@ void PdfProcessingProgressDialog::render()
     m_retry->setVisible(status == Status::error);
     if (status == Status::completed) {
         m_close->setText(QStringLiteral("완료"));
-        m_close->setStyleSheet(QStringLiteral("QPushButton { background: #43A047; color: white; border: "
-                                              "none; border-radius: 6px; padding: 6px 16px; }"));
+        m_close->setStyleSheet(
+            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                             "none; border-radius: 6px; padding: 6px 16px; }"),
+                              {theme::success}));
     } else {
         m_close->setText(QStringLiteral("닫기"));
-        m_close->setStyleSheet(QStringLiteral("QPushButton { background: #757575; color: white; border: "
-                                              "none; border-radius: 6px; padding: 6px 16px; }"));
+        m_close->setStyleSheet(
+            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+                                             "none; border-radius: 6px; padding: 6px 16px; }"),
+                              {theme::neutralButton}));
     }
     adjustSize();
     reportOutcome(status);

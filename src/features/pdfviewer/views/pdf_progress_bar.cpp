@@ -1,5 +1,7 @@
 #include "features/pdfviewer/views/pdf_progress_bar.h"
 
+#include "ui/theme_colors.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -46,7 +48,7 @@ void PdfProgressBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF track(rect());
     const qreal radius = track.height() / 2;
-    painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    painter.setBrush(theme::quietFill);
     painter.drawRoundedRect(track, radius, radius);
     if (m_shown <= 0.0)
         return;

@@ -1,5 +1,7 @@
 #include "features/pdfviewer/views/pdf_status_icon.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,18 +47,18 @@ QColor PdfStatusIcon::statusColour(PdfProcessingStatus status)
 {
     switch (status) {
     case Status::idle:
-        return QColor(0x75, 0x75, 0x75);
+        return theme::secondaryText;
     case Status::uploading:
-        return QColor(0x1E, 0x88, 0xE5);
+        return theme::working;
     case Status::extracting:
-        return QColor(0xFB, 0x8C, 0x00);
+        return theme::pdfExtracting;
     case Status::embedding:
-        return QColor(0x8E, 0x24, 0xAA);
+        return theme::pdfEmbedding;
     case Status::storing:
     case Status::completed:
-        return QColor(0x43, 0xA0, 0x47);
+        return theme::success;
     case Status::error:
-        return QColor(0xE5, 0x39, 0x35);
+        return theme::alert;
     }
     return Qt::gray;
 }

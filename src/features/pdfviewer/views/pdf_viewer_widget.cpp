@@ -8,6 +8,7 @@
 #include "features/pdfviewer/views/pdf_text_search.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ PdfViewerWidget::PdfViewerWidget(ProviderContainer &providers, QJsonObject row, 
     m_loadingPage = centred(this, {new ActivitySpinner, loadingText});
 
     auto *errorMark = new QLabel;
-    errorMark->setPixmap(glyphIcon(Glyph::Error, QColor(0xE5, 0x39, 0x35)).pixmap(64, 64));
+    errorMark->setPixmap(glyphIcon(Glyph::Error, theme::alert).pixmap(64, 64));
     m_errorText = new QLabel;
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
@@ -116,7 +117,8 @@ QWidget *PdfViewerWidget::buildViewerPage()
     auto *header = new QWidget(page);
     header->setObjectName(QStringLiteral("pdfHeader"));
     header->setStyleSheet(
-        QStringLiteral("#pdfHeader { background: #F5F5F5; border-bottom: 1px solid #E0E0E0; }"));
+        theme::styleSheet(QStringLiteral("#pdfHeader { background: %1; border-bottom: 1px solid %2; }"),
+                          {theme::softBackground, theme::divider}));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 6, 12, 6);
     headerRow->addWidget(new PdfMark(22, header));
@@ -141,7 +143,7 @@ QWidget *PdfViewerWidget::buildViewerPage()
     layout->addWidget(header);
 
     m_pageView = new PdfPageView(page);
-    m_pageView->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    m_pageView->setStyleSheet(theme::styleSheet(QStringLiteral("background: %1;"), {theme::neutralFill}));
     layout->addWidget(m_pageView, 1);
     m_searchBox = buildSearchBox(m_pageView);
     m_searchBox->hide();
@@ -153,8 +155,9 @@ QWidget *PdfViewerWidget::buildSearchBox(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("searchBox"));
-    box->setStyleSheet(
-        QStringLiteral("#searchBox { background: white; border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    box->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#searchBox { background: white; border: 1px solid %1; border-radius: 8px; }"),
+        {theme::strongBorder}));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 4, 4);
     m_searchField = new QLineEdit(box);

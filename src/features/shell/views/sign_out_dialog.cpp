@@ -1,5 +1,7 @@
 #include "features/shell/views/sign_out_dialog.h"
 
+#include "ui/theme_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,10 +17,12 @@ SignOutDialog::SignOutDialog(QWidget *parent)
     setObjectName(QStringLiteral("signOutDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("로그아웃 하시겠습니까?"));
-    setStyleSheet(QStringLiteral("QDialog#signOutDialog { background: #424242; }"
-                                 "QLabel { color: white; }"
-                                 "QPushButton { color: #03A9F4; background: transparent; border: none;"
-                                 " padding: 6px 12px; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("QDialog#signOutDialog { background: %1; }"
+                                         "QLabel { color: white; }"
+                                         "QPushButton { color: %2; background: transparent; border: none;"
+                                         " padding: 6px 12px; }"),
+                          {theme::darkSurface, theme::link}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 12);
     auto *title = new QLabel(QStringLiteral("로그아웃 하시겠습니까?"), this);

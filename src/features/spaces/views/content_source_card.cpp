@@ -1,5 +1,7 @@
 #include "features/spaces/views/content_source_card.h"
 
+#include "ui/theme_style.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -15,8 +17,10 @@ ContentSourceCard::ContentSourceCard(const QString &icon, const QString &title, 
     setFrameShape(QFrame::StyledPanel);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(110);
-    setStyleSheet(QStringLiteral("hl--ContentSourceCard { border: 1px solid #E0E0E0; border-radius: 12px; "
-                                 "background: #FAFAFA; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("hl--ContentSourceCard { border: 1px solid %1; border-radius: 12px; "
+                                         "background: %2; }"),
+                          {theme::divider, theme::panelBackground}));
     auto *iconLabel = new QLabel(icon, this);
     iconLabel->setAlignment(Qt::AlignCenter);
     iconLabel->setStyleSheet(QStringLiteral("font-size: 28px;"));
@@ -25,7 +29,8 @@ ContentSourceCard::ContentSourceCard(const QString &icon, const QString &title, 
     titleLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto *subtitleLabel = new QLabel(subtitle, this);
     subtitleLabel->setAlignment(Qt::AlignCenter);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    subtitleLabel->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
     auto *column = new QVBoxLayout(this);
     column->addWidget(iconLabel);
     column->addWidget(titleLabel);

@@ -1,5 +1,7 @@
 #include "features/spaces/views/create_space_card.h"
 
+#include "ui/theme_style.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -11,14 +13,18 @@ CreateSpaceCard::CreateSpaceCard(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("createSpaceCard"));
     setFixedSize(180, 160);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#createSpaceCard { background: #FAFAFA; border: 1px dashed #BDBDBD; "
-                                 "border-radius: 10px; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#createSpaceCard { background: %1; border: 1px dashed %2; "
+                                         "border-radius: 10px; }"),
+                          {theme::panelBackground, theme::strongBorder}));
     auto *plus = new QLabel(QStringLiteral("+"), this);
-    plus->setStyleSheet(QStringLiteral("font-size: 28px; color: #757575;"));
+    plus->setStyleSheet(
+        theme::styleSheet(QStringLiteral("font-size: 28px; color: %1;"), {theme::secondaryText}));
     auto *title = new QLabel(QStringLiteral("공간 만들기"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
     auto *hint = new QLabel(QStringLiteral("소소를 생성하고\n다른 사람을 초대하세요."), this);
-    hint->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    hint->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 11px;"), {theme::secondaryText}));
     hint->setAlignment(Qt::AlignCenter);
     auto *column = new QVBoxLayout(this);
     column->addStretch();

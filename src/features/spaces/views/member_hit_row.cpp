@@ -1,6 +1,7 @@
 #include "features/spaces/views/member_hit_row.h"
 
 #include "features/spaces/views/space_avatar.h"
+#include "ui/theme_style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,7 +24,8 @@ MemberHitRow::MemberHitRow(const UserProfileModel &profile, bool chosen,
                         SpaceAvatar::pictureUrlOf(profile));
     auto *name = new QLabel(profile.userName, this);
     auto *email = new QLabel(profile.email, this);
-    email->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    email->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 11px;"), {theme::secondaryText}));
     m_check->setChecked(chosen);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -56,14 +57,15 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
     , m_fileName(std::move(fileName))
     , m_providers(providers)
     , m_body(new QStackedLayout)
-    , m_errorLabel(noteViewerLabel({}, 14, QStringLiteral("#ef5350"), this))
+    , m_errorLabel(noteViewerLabel({}, 14, theme::css(theme::dangerOnDark), this))
     , m_contentHost(new QWidget(this))
     , m_footerHost(new QWidget(this))
 {
     setObjectName(QStringLiteral("noteContentDialog"));
     setModal(true);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#noteContentDialog { background: #1e1e1e; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#noteContentDialog { background: %1; }"), {theme::canvasDark}));
     if (parent) {
         const QSize window = parent->window()->size();
         resize(int(window.width() * 0.7), int(window.height() * 0.8));
@@ -71,26 +73,27 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(noteViewerLabel(QStringLiteral("📄"), 24, QStringLiteral("#90caf9"), this), 0,
+    header->addWidget(noteViewerLabel(QStringLiteral("📄"), 24, theme::css(theme::softAccentOnDark), this), 0,
                       Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = noteViewerLabel({}, 18, QStringLiteral("#ffffff"), this, true);
+    auto *title = noteViewerLabel({}, 18, theme::css(theme::textOnDark), this, true);
     title->setObjectName(QStringLiteral("noteFileName"));
     title->setText(title->fontMetrics().elidedText(m_fileName, Qt::ElideRight, width() - 120));
     title->setToolTip(m_fileName);
     titles->addWidget(title);
-    auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, QStringLiteral("#90caf9"), this);
+    auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, theme::css(theme::softAccentOnDark), this);
     badge->setStyleSheet(
-        QStringLiteral("color: #90caf9; background: rgba(33,150,243,0.2); border-radius: 4px;"
-                       "padding: 1px 6px;"));
+        theme::styleSheet(QStringLiteral("color: %1; background: rgba(33,150,243,0.2); border-radius: 4px;"
+                                         "padding: 1px 6px;"),
+                          {theme::softAccentOnDark}));
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("noteContentCloseButton"));
     close->setText(QStringLiteral("✕"));
     close->setAutoRaise(true);
-    close->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    close->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
 
@@ -101,13 +104,14 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
     spinner->setColour(Qt::white);
     m_body->addWidget(
         noteViewerCentred({spinner, noteViewerLabel(QStringLiteral("노트 내용을 불러오는 중..."), 14,
-                                                    QStringLiteral("#bdbdbd"), this)},
+                                                    theme::css(theme::secondaryTextOnDark), this)},
                           this));
-    m_body->addWidget(noteViewerCentred(
-        {noteViewerLabel(QStringLiteral("⚠"), 48, QStringLiteral("#ef5350"), this),
-         noteViewerLabel(QStringLiteral("오류가 발생했습니다"), 16, QStringLiteral("#ffffff"), this, true),
-         m_errorLabel},
-        this));
+    m_body->addWidget(
+        noteViewerCentred({noteViewerLabel(QStringLiteral("⚠"), 48, theme::css(theme::dangerOnDark), this),
+                           noteViewerLabel(QStringLiteral("오류가 발생했습니다"), 16,
+                                           theme::css(theme::textOnDark), this, true),
+                           m_errorLabel},
+                          this));
     auto *contentLayout = new QVBoxLayout(m_contentHost);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_body->addWidget(m_contentHost);
@@ -169,8 +173,10 @@ QWidget *NoteContentDialog::_buildNoteContent(const NoteModel &note)
 {
     auto *frame = new QFrame(m_contentHost);
     frame->setObjectName(QStringLiteral("noteContentFrame"));
-    frame->setStyleSheet(QStringLiteral("#noteContentFrame { background: #ffffff; border: 1px solid #424242;"
-                                        " border-radius: 8px; }"));
+    frame->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#noteContentFrame { background: %1; border: 1px solid %2;"
+                                         " border-radius: 8px; }"),
+                          {theme::pageBackground, theme::darkSurface}));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(12, 12, 12, 12);
     auto *editor =
@@ -187,11 +193,11 @@ QWidget *NoteContentDialog::buildFooter(const NoteModel &note)
     column->setContentsMargins(0, 0, 0, 0);
     auto *divider = new QFrame(footer);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #424242;"));
+    divider->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::darkSurface}));
     column->addWidget(divider);
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    const QString grey = QStringLiteral("#bdbdbd");
+    const QString grey = theme::css(theme::secondaryTextOnDark);
     row->addWidget(
         noteViewerLabel(note.isShared ? QStringLiteral("🌐") : QStringLiteral("🔒"), 13, grey, footer));
     auto *visibility =
@@ -208,7 +214,7 @@ QWidget *NoteContentDialog::buildFooter(const NoteModel &note)
     row->addStretch(1);
     if (note.likesCount > 0) {
         auto *likes = noteViewerLabel(QStringLiteral("♥ ") + QString::number(note.likesCount), 13,
-                                      QStringLiteral("#f06292"), footer);
+                                      theme::css(theme::likesOnDark), footer);
         likes->setObjectName(QStringLiteral("noteLikes"));
         row->addWidget(likes);
     }

@@ -2,6 +2,7 @@
 
 #include "features/spaces/views/elided_line.h"
 #include "ui/activity_spinner.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *title = new ElidedLine(note.title, this);
         auto *created = new QLabel(noteCreatedText(note), this);
-        created->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        created->setStyleSheet(
+            theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
         auto *texts = new QVBoxLayout;
         texts->addWidget(title);
         texts->addWidget(created);
@@ -44,7 +46,9 @@ public:
             return;
         setProperty("selected", selected);
         setStyleSheet(selected
-                          ? QStringLiteral("#noteSelectionRow { background: #E3F2FD; border-radius: 8px; }")
+                          ? theme::styleSheet(
+                                QStringLiteral("#noteSelectionRow { background: %1; border-radius: 8px; }"),
+                                {theme::chosenBackground})
                           : QStringLiteral("#noteSelectionRow { border-radius: 8px; }"));
         m_mark->setText(selected ? QStringLiteral("✅") : QStringLiteral("⚪"));
     }
@@ -86,8 +90,9 @@ NoteSelectionDialog::NoteSelectionDialog(const QList<NoteModel> &available, cons
     auto *title = new QLabel(QStringLiteral("노트 선택"), this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     m_badge->setObjectName(QStringLiteral("noteSelectionBadge"));
-    m_badge->setStyleSheet(
-        QStringLiteral("color: white; background: #2196F3; border-radius: 8px; padding: 2px 8px;"));
+    m_badge->setStyleSheet(theme::styleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"),
+        {theme::accent}));
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("✕"));
     close->setAutoRaise(true);

@@ -1,6 +1,7 @@
 #include "features/spaces/views/pending_content_row.h"
 
 #include "features/spaces/views/elided_line.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +15,17 @@ PendingContentRow::PendingContentRow(const QString &icon, const QString &title, 
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("pendingContentRow"));
-    setStyleSheet(QStringLiteral("#pendingContentRow { border: 1px solid #EEEEEE; border-radius: 8px; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#pendingContentRow { border: 1px solid %1; border-radius: 8px; }"),
+                          {theme::quietFill}));
     auto *iconLabel = new QLabel(icon, this);
     iconLabel->setStyleSheet(QStringLiteral("font-size: 20px;"));
     auto *titleLabel = new ElidedLine(title, this);
     titleLabel->setObjectName(QStringLiteral("pendingContentTitle"));
     auto *subtitleLabel = new QLabel(subtitle, this);
     subtitleLabel->setObjectName(QStringLiteral("pendingContentSubtitle"));
-    subtitleLabel->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    subtitleLabel->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(titleLabel);

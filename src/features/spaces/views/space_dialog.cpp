@@ -10,7 +10,7 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/views/space_member_picker.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -100,7 +100,7 @@ SpaceDialog::SpaceDialog(ProviderContainer &providers, QWidget *parent, SpaceCon
     auto *note = new QLabel(QStringLiteral("이 공간에 당신의 지식(Knowledge)를 업데이트하세요.\n"
                                            "docx, pdf, xlsx, hwp등의 확장자를 지원합니다"),
                             content);
-    note->setStyleSheet(QStringLiteral("color: #757575;"));
+    note->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
     form->addWidget(note);
     form->addStretch();
     auto *scroll = new QScrollArea(this);

@@ -18,7 +18,7 @@
 #include "ui/busy_button.h"
 #include "ui/file_picker_folder.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -113,8 +113,9 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     auto *listHeader = new QHBoxLayout;
     listHeader->addWidget(fileDialogHeading(QStringLiteral("선택된 콘텐츠"), body));
     m_countBadge->setObjectName(QStringLiteral("contentCountBadge"));
-    m_countBadge->setStyleSheet(
-        QStringLiteral("color: white; background: #2196F3; border-radius: 8px; padding: 2px 8px;"));
+    m_countBadge->setStyleSheet(theme::styleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"),
+        {theme::accent}));
     listHeader->addWidget(m_countBadge);
     listHeader->addStretch();
     bodyLayout->addLayout(listHeader);
@@ -131,7 +132,8 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     m_status->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_status->setWordWrap(true);
     m_detail->setObjectName(QStringLiteral("uploadDetail"));
-    m_detail->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_detail->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
     m_detail->setWordWrap(true);
     m_progress->setObjectName(QStringLiteral("uploadProgress"));
     m_progress->setRange(0, 1000);
@@ -143,15 +145,17 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     runLayout->addWidget(m_progress);
     m_failures->setObjectName(QStringLiteral("uploadFailures"));
     m_failures->setWordWrap(true);
-    m_failures->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    m_failures->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::dangerText}));
     m_failures->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_cancel->setObjectName(QStringLiteral("spaceFileCancel"));
     m_cancel->setAutoDefault(false);
     m_add->setObjectName(QStringLiteral("spaceFileAdd"));
     m_add->setAutoDefault(false);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; padding: 6px 18px; "
-                                        "border-radius: 6px; }"));
+    m_add->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+                                         "border-radius: 6px; }"),
+                          {theme::accent}));
     m_done->setObjectName(QStringLiteral("spaceFileDone"));
     m_done->setAutoDefault(false);
     auto *footer = new QHBoxLayout;
@@ -253,7 +257,8 @@ void SpaceFileDialog::renderList()
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setMinimumHeight(120);
         placeholder->setStyleSheet(
-            QStringLiteral("color: #757575; border: 1px dashed #BDBDBD; border-radius: 12px;"));
+            theme::styleSheet(QStringLiteral("color: %1; border: 1px dashed %2; border-radius: 12px;"),
+                              {theme::secondaryText, theme::strongBorder}));
         m_listLayout->addWidget(placeholder);
         return;
     }
@@ -479,7 +484,7 @@ QCoro::Task<void> SpaceFileDialog::_showConfirmExitDialog()
     stay->setObjectName(QStringLiteral("continueUpload"));
     QPushButton *leave = box->addButton(QStringLiteral("취소 및 나가기"), QMessageBox::AcceptRole);
     leave->setObjectName(QStringLiteral("cancelAndLeave"));
-    leave->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    leave->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::dangerText}));
     box->setDefaultButton(stay);
     co_await awaitDialog(box);
     if (!self)

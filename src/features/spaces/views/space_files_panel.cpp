@@ -16,7 +16,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -53,7 +53,7 @@ const QStringList documentExtensions{QStringLiteral("pdf"), QStringLiteral("doc"
 QLabel *redText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #F44336;"));
+    label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     label->setWordWrap(true);
     return label;
 }
@@ -218,7 +218,8 @@ QWidget *SpaceFilesPanel::buildWebSection()
         const QString key = QString::number(i) + QLatin1Char('|') + result.url;
         auto *entry = new QFrame(entries);
         if (_selectedWebResults.contains(key))
-            entry->setStyleSheet(QStringLiteral("QFrame { background: #E3F2FD; border-radius: 6px; }"));
+            entry->setStyleSheet(theme::styleSheet(
+                QStringLiteral("QFrame { background: %1; border-radius: 6px; }"), {theme::chosenBackground}));
         auto *line = new QHBoxLayout(entry);
         auto *tick = new QCheckBox(entry);
         tick->setChecked(_selectedWebResults.contains(key));
@@ -272,8 +273,9 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     }
     auto *band = new ElidedLine(space.value().title, section);
     band->setObjectName(QStringLiteral("spaceFilesTitle"));
-    band->setStyleSheet(
-        QStringLiteral("font-weight: bold; background: #F5F5F5; padding: 4px; border-radius: 4px;"));
+    band->setStyleSheet(theme::styleSheet(
+        QStringLiteral("font-weight: bold; background: %1; padding: 4px; border-radius: 4px;"),
+        {theme::softBackground}));
     column->addWidget(band);
     const AsyncValue<QList<SpaceFileInfo>> files = m_providers.read(spaceFileInfosProvider(space.value().id));
     if (files.hasError()) {
@@ -282,7 +284,7 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
         column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
     } else if (files.value().isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("파일이 없습니다"), section);
-        empty->setStyleSheet(QStringLiteral("color: #757575;"));
+        empty->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
         column->addWidget(empty);
     } else {
         for (const SpaceFileInfo &file : files.value())
@@ -302,14 +304,16 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
     open->setObjectName(QStringLiteral("openSpaceFile"));
     if (file.isYouTube()) {
         auto *mark = new QLabel(QStringLiteral("▶"), row);
-        mark->setStyleSheet(QStringLiteral("color: #FF0000; font-size: 18px;"));
+        mark->setStyleSheet(
+            theme::styleSheet(QStringLiteral("color: %1; font-size: 18px;"), {theme::videoMark}));
         auto *title = new QLabel(file.title.value_or(file.fileName), row);
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         if (file.author && !file.author->isEmpty()) {
             auto *author = new QLabel(QStringLiteral("by ") + *file.author, row);
-            author->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+            author->setStyleSheet(
+                theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
             texts->addWidget(author);
         }
         mark->setFixedWidth(fileMarkWidth);
@@ -324,7 +328,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         texts->addWidget(new ElidedLine(file.fileName, row));
         auto *kindText = new QLabel(kind.text + QStringLiteral(" 파일"), row);
         kindText->setObjectName(QStringLiteral("spaceFileKind"));
-        kindText->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        kindText->setStyleSheet(
+            theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
         texts->addWidget(kindText);
         icon->setFixedWidth(fileMarkWidth);
         icon->setAlignment(Qt::AlignCenter);

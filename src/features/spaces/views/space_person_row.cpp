@@ -97,7 +97,7 @@ void SpacePersonRow::render()
         return;
     }
     const UserProfileModel &user = profile.value();
-    m_avatar->setColours(QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1));
+    m_avatar->setColours(theme::avatarFill, theme::avatarInk);
     m_avatar->setPerson(user.userName.isEmpty() ? QStringLiteral("U") : user.userName.left(1).toUpper(),
                         SpaceAvatar::pictureUrlOf(user));
     const QFontMetrics metrics(m_name->font());

@@ -7,6 +7,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ void SpaceTabView::showLoading()
 
 void SpaceTabView::showError(const QString &text)
 {
-    m_message->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_message->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     m_message->setText(text);
     setCurrentWidget(m_message);
 }
@@ -74,7 +75,7 @@ void SpaceTabView::showSpaces(const QList<SpaceModel> &spaces, const QStringList
     m_userId = userId;
     showRows();
     if (spaces.isEmpty() && !m_withCreateCard) {
-        m_message->setStyleSheet(QStringLiteral("color: #757575;"));
+        m_message->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryText}));
         m_message->setText(m_emptyText);
         setCurrentWidget(m_message);
         return;

@@ -1,5 +1,7 @@
 #include "features/spaces/views/text_icon.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -13,7 +15,7 @@ QIcon textIcon(const QString &character)
     QFont font = painter.font();
     font.setPixelSize(22);
     painter.setFont(font);
-    painter.setPen(QColor(0x75, 0x75, 0x75));
+    painter.setPen(theme::secondaryText);
     painter.drawText(picture.rect(), Qt::AlignCenter, character);
     return QIcon(picture);
 }

@@ -4,6 +4,7 @@
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/services/note_link_targets.h"
 #include "ui/await_dialog.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -38,15 +39,17 @@ NoteLinkPickerDialog::NoteLinkPickerDialog(const QList<NoteModel> &notes, const 
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("noteLinkPickerBox"));
     // The field and the list keep light backgrounds on the dark box, so that typed text stays readable.
-    box->setStyleSheet(QStringLiteral("#noteLinkPickerBox { background: #2b2b2b; border-radius: 12px; }"
-                                      "#noteLinkPickerBox QLineEdit { background: white; color: #212121;"
-                                      " border: none; border-radius: 8px; padding: 6px 4px; }"
-                                      "#noteLinkPickerBox QListWidget { background: white; border: none;"
-                                      " border-radius: 8px; padding: 4px; }"));
+    box->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#noteLinkPickerBox { background: %1; border-radius: 12px; }"
+                                         "#noteLinkPickerBox QLineEdit { background: white; color: %2;"
+                                         " border: none; border-radius: 8px; padding: 6px 4px; }"
+                                         "#noteLinkPickerBox QListWidget { background: white; border: none;"
+                                         " border-radius: 8px; padding: 4px; }"),
+                          {theme::floatingDark, theme::text}));
     auto *shadow = new QGraphicsDropShadowEffect(box);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 140));
+    shadow->setColor(theme::popupShadow);
     box->setGraphicsEffect(shadow);
 
     m_picker = new ItemSearchDropdown(

@@ -3,6 +3,7 @@
 #include "features/collab/views/collab_icon.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "features/notes/views/pane/rotating_plus_button.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,22 +30,23 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
     m_actions->setSpacing(8);
     column->addWidget(actionsBox, 0, Qt::AlignRight);
 
-    addAction(QStringLiteral("Create Merge Request"), int(NotePaneGlyph::PullRequest),
-              QColor(0x43, 0xA0, 0x47), &NoteActionColumn::createMergeRequestRequested);
-    addAction(QStringLiteral("create Fork"), int(NotePaneGlyph::Fork), QColor(0xE6, 0x4A, 0x19),
+    addAction(QStringLiteral("Create Merge Request"), int(NotePaneGlyph::PullRequest), theme::success,
+              &NoteActionColumn::createMergeRequestRequested);
+    addAction(QStringLiteral("create Fork"), int(NotePaneGlyph::Fork), theme::forkAction,
               &NoteActionColumn::createForkRequested);
     QToolButton *merge = addAction(QStringLiteral("Merge Requests"), int(NotePaneGlyph::Merge),
-                                   QColor(0x43, 0xA0, 0x47), &NoteActionColumn::mergeRequestsRequested);
-    addAction(QStringLiteral("Comments"), int(NotePaneGlyph::SpeechBubble), QColor(0x03, 0xA9, 0xF4),
+                                   theme::success, &NoteActionColumn::mergeRequestsRequested);
+    addAction(QStringLiteral("Comments"), int(NotePaneGlyph::SpeechBubble), theme::link,
               &NoteActionColumn::commentsRequested);
-    addAction(QStringLiteral("History"), int(NotePaneGlyph::History), QColor(0x3F, 0x51, 0xB5),
+    addAction(QStringLiteral("History"), int(NotePaneGlyph::History), theme::historyAction,
               &NoteActionColumn::historyRequested);
 
     m_badge = new QLabel(merge);
     m_badge->setObjectName(QStringLiteral("mergeRequestBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(QStringLiteral("background:#E53935; color:white; border-radius:9px;"
-                                          "font-size:10px; font-weight:bold;"));
+    m_badge->setStyleSheet(theme::styleSheet(QStringLiteral("background:%1; color:white; border-radius:9px;"
+                                                            "font-size:10px; font-weight:bold;"),
+                                             {theme::alert}));
     m_badge->setGeometry(actionButtonSide - 16, -2, 18, 18);
 
     auto *bottom = new QHBoxLayout;
@@ -54,8 +56,10 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
     m_donation->setObjectName(QStringLiteral("donationButton"));
     m_donation->setCursor(Qt::PointingHandCursor);
     m_donation->setIconSize(QSize(18, 18));
-    m_donation->setStyleSheet(QStringLiteral("QPushButton { background:#1976D2; color:white; border:none;"
-                                             "border-radius:18px; padding:8px 16px; font-weight:bold; }"));
+    m_donation->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none;"
+                                         "border-radius:18px; padding:8px 16px; font-weight:bold; }"),
+                          {theme::actionButton}));
     connect(m_donation, &QPushButton::clicked, this, &NoteActionColumn::donationRequested);
     bottom->addWidget(m_donation, 0, Qt::AlignVCenter);
     m_main = new RotatingPlusButton(this);
@@ -76,9 +80,11 @@ QToolButton *NoteActionColumn::addAction(const QString &tooltip, int glyph, cons
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(actionButtonSide, actionButtonSide);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background:white; border:1px solid #E0E0E0;"
-                                         "border-radius:%1px; } QToolButton:hover { background:#F5F5F5; }")
-                              .arg(actionButtonSide / 2));
+    button->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QToolButton { background:white; border:1px solid %1;"
+                                         "border-radius:%3px; } QToolButton:hover { background:%2; }"),
+                          {theme::divider, theme::softBackground})
+            .arg(actionButtonSide / 2));
     connect(button, &QToolButton::clicked, this, signal);
     m_actions->addWidget(button, 0, Qt::AlignRight);
     m_buttons.append(button);

@@ -7,6 +7,7 @@
 #include "features/notes/views/pane/contributor_avatar.h"
 #include "ui/activity_spinner.h"
 #include "ui/remove_later.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,12 +26,15 @@ NoteContributorsBlock::NoteContributorsBlock(ProviderContainer &providers, QStri
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     auto *caption = new QLabel(QStringLiteral("Contributor"), this);
-    caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+    caption->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color:%1; font-size:11px;"), {theme::secondaryText}));
     header->addWidget(caption);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("contributorCount"));
-    m_count->setStyleSheet(QStringLiteral("background:#E3F2FD; color:#1565C0; border-radius:8px;"
-                                          "padding:0 6px; font-size:11px; font-weight:bold;"));
+    m_count->setStyleSheet(
+        theme::styleSheet(QStringLiteral("background:%1; color:%2; border-radius:8px;"
+                                         "padding:0 6px; font-size:11px; font-weight:bold;"),
+                          {theme::chosenBackground, theme::countText}));
     header->addWidget(m_count);
     header->addStretch();
     column->addLayout(header);
@@ -79,7 +83,8 @@ void NoteContributorsBlock::render()
     if (contributors.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No contributors yet"), m_avatars);
         none->setObjectName(QStringLiteral("noContributors"));
-        none->setStyleSheet(QStringLiteral("color:#9E9E9E; font-size:12px;"));
+        none->setStyleSheet(
+            theme::styleSheet(QStringLiteral("color:%1; font-size:12px;"), {theme::faintText}));
         row->addWidget(none);
         return;
     }

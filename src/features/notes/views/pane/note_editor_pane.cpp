@@ -23,6 +23,7 @@
 #include "ui/richtext/rich_text_editor.h"
 #include "ui/richtext/rich_text_editor_area.h"
 #include "ui/richtext/space_shortcuts.h"
+#include "ui/theme_colors.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -295,7 +296,7 @@ void NoteEditorPane::_showCommentDialog()
     auto *column = new QVBoxLayout(dialog);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
-    icon->setPixmap(notePaneGlyphIcon(NotePaneGlyph::SpeechBubble, QColor(0x03, 0xA9, 0xF4)).pixmap(22, 22));
+    icon->setPixmap(notePaneGlyphIcon(NotePaneGlyph::SpeechBubble, theme::link).pixmap(22, 22));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Comments"), dialog);
     title->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold;"));
@@ -303,7 +304,7 @@ void NoteEditorPane::_showCommentDialog()
     header->addStretch();
     auto *close = new QToolButton(dialog);
     close->setObjectName(QStringLiteral("commentDialogClose"));
-    close->setIcon(notePaneGlyphIcon(NotePaneGlyph::Close, QColor(0x61, 0x61, 0x61)));
+    close->setIcon(notePaneGlyphIcon(NotePaneGlyph::Close, theme::excerptText));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close);

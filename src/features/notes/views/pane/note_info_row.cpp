@@ -7,6 +7,7 @@
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/views/pane/note_contributors_block.h"
 #include "features/notes/views/pane/note_visibility_switch.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@ namespace {
 QLabel *infoRowCaption(const QString &text, QWidget *parent)
 {
     auto *caption = new QLabel(text, parent);
-    caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+    caption->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color:%1; font-size:11px;"), {theme::secondaryText}));
     return caption;
 }
 
@@ -52,8 +54,9 @@ NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewMo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background:white; border:none;"
-                                         " border-bottom:1px solid #E0E0E0; }"));
+    scroll->setStyleSheet(theme::styleSheet(QStringLiteral("QScrollArea { background:white; border:none;"
+                                                           " border-bottom:1px solid %1; }"),
+                                            {theme::divider}));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("noteInfoRowContent"));
     content->setStyleSheet(QStringLiteral("#noteInfoRowContent { background:white; }"));
@@ -70,7 +73,7 @@ void NoteInfoRow::addDivider(QHBoxLayout *row, QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    line->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::divider}));
     row->addWidget(line);
 }
 

@@ -1,6 +1,7 @@
 #include "features/notes/views/pane/note_visibility_switch.h"
 
 #include "features/notes/views/pane/note_pane_glyph.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 
@@ -30,8 +31,8 @@ void NoteVisibilitySwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor background = m_shared ? QColor(0xE1, 0xF5, 0xFE) : QColor(0xE0, 0xE0, 0xE0);
-    const QColor ink = m_shared ? QColor(0x02, 0x88, 0xD1) : QColor(0x61, 0x61, 0x61);
+    const QColor background = m_shared ? theme::accentTint : theme::neutralFill;
+    const QColor ink = m_shared ? theme::accentStrong : theme::excerptText;
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? background.darker(108) : background);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -1,5 +1,7 @@
 #include "features/notes/views/pane/rotating_plus_button.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 
 namespace hl {
@@ -36,7 +38,7 @@ void RotatingPlusButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isDown() ? QColor(0x15, 0x65, 0xC0) : QColor(0x19, 0x76, 0xD2));
+    painter.setBrush(isDown() ? theme::actionButtonPressed : theme::actionButton);
     const double side = std::min(width(), height()) - 4.0;
     painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     painter.translate(width() / 2.0, height() / 2.0);
