@@ -379,8 +379,8 @@ insert into project_todos (project_id, content, appointment_id) values
 :as_bob
 select checks.expect('collaborators see shared projects in the view',
     (select array_agg(title) from projects_with_user) = array['launch']);
-select checks.expect('and the appointments their to-dos link',
-    (select count(*) from appointments) = 1);
+select checks.expect('but a to-do''s link does not let them read the appointment',
+    (select count(*) from appointments) = 0);
 select checks.expect('collaborators complete a project',
     checks.affected('update projects set is_completed = true, title = ''launch!''') = 1);
 select checks.expect_error('collaborators cannot change who takes part',
