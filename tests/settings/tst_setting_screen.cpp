@@ -2,10 +2,12 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/calendar/services/google_calendar_service.h"
+#include "features/messages/view_models/message_lock_settings.h"
 #include "features/settings/views/customer_support_dialog.h"
 #include "features/settings/views/donation_settings_widget.h"
 #include "features/settings/views/expandable_section.h"
 #include "features/settings/views/google_calendar_section.h"
+#include "features/settings/views/message_lock_panel.h"
 #include "features/settings/views/setting_screen.h"
 #include "features/settings/views/settings_profile_card.h"
 #include "features/settings/views/settings_row.h"
@@ -269,6 +271,40 @@ private Q_SLOTS:
         QCOMPARE(donation.accountName()->text(), QStringLiteral("minji"));
         QVERIFY(donation.saveButton()->isEnabled());
         QCOMPARE(column(signedIn.userId, QStringLiteral("has_buy_me_a_coffee")), QStringLiteral("false"));
+    }
+
+    void theMessageLockKeepsItsPinAsTypedAndAsksForItBeforeAChange()
+    {
+        SignedInPage signedIn;
+        hl::MessageLockPanel *lock = signedIn.page->findChild<hl::MessageLockPanel *>();
+        QVERIFY(lock);
+        signedIn.page->row(QStringLiteral("메시지 보안설정"))->click();
+        // No lock stored: the new PIN may be set at once.
+        QVERIFY(lock->newPin()->isVisible());
+        QVERIFY(!lock->currentPin()->isVisible());
+        lock->lockSwitch()->click();
+        lock->newPin()->setText(QStringLiteral("12a4"));
+        lock->confirmation()->setText(QStringLiteral("12a4"));
+        lock->saveButton()->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(), hl::MessageLockSettings::notDigitsMessage);
+
+        lock->newPin()->setText(QStringLiteral(" 0123 "));
+        lock->confirmation()->setText(QStringLiteral("0123"));
+        lock->saveButton()->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(), hl::MessageLockSettings::savedMessage);
+        // Changing it now needs the PIN, leading zero and all.
+        QVERIFY(lock->currentPin()->isVisible());
+        QVERIFY(!lock->newPin()->isVisible());
+        lock->lockSwitch()->click();
+        QCOMPARE(signedIn.host->messageBarText(), hl::MessageLockSettings::verifyFirstMessage);
+        QVERIFY(lock->lockSwitch()->isChecked());
+        lock->currentPin()->setText(QStringLiteral("123"));
+        lock->verifyButton()->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(), hl::MessageLockSettings::wrongPinMessage);
+        lock->currentPin()->setText(QStringLiteral("0123"));
+        lock->verifyButton()->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(), hl::MessageLockSettings::verifiedMessage);
+        QVERIFY(lock->newPin()->isVisible());
     }
 
     void customerSupportCopiesTheAddress()

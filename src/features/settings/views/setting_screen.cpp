@@ -12,6 +12,7 @@
 #include "features/settings/views/expandable_section.h"
 #include "features/settings/views/google_calendar_section.h"
 #include "features/settings/views/license_dialog.h"
+#include "features/settings/views/message_lock_panel.h"
 #include "features/settings/views/settings_profile_card.h"
 #include "features/settings/views/settings_row.h"
 #include "router/navigator.h"
@@ -150,6 +151,8 @@ void SettingScreen::buildPage()
     m_column->addWidget(m_profileCard);
     m_column->addWidget(divider(m_page));
     m_column->addWidget(entry(QStringLiteral("📚"), QStringLiteral("내가 쓴 글 목록"), nullptr));
+    m_column->addWidget(new ExpandableSection(QStringLiteral("🔒"), QStringLiteral("메시지 보안설정"),
+                                              new MessageLockPanel(m_providers, m_userId), m_page));
     m_column->addWidget(m_connection);
     m_column->addWidget(m_donation);
     m_column->addWidget(entry(QStringLiteral("🔔"), QStringLiteral("공지사항"), nullptr));
