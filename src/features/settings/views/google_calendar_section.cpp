@@ -3,8 +3,6 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/settings/view_models/google_calendar_link.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
@@ -55,6 +53,7 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
     , m_error(new QLabel)
     , m_status(new QLabel)
     , m_switch(new QCheckBox)
+    , m_user(providers, [this] { render(); })
 {
     auto *spinnerPage = new QWidget;
     auto *spinnerRow = new QHBoxLayout(spinnerPage);
@@ -95,34 +94,18 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
 
     connect(m_switch, &QCheckBox::clicked, this, &GoogleCalendarSection::switchMoved);
     connect(m_link, &GoogleCalendarLink::busyChanged, this, [this] { render(); });
-    m_auth = m_providers.watch(authStateProvider, [this] { followUser(); });
-    followUser();
+    render();
 }
 
 GoogleCalendarSection::~GoogleCalendarSection() = default;
 
-void GoogleCalendarSection::followUser()
-{
-    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
-    const std::optional<backend::User> user =
-        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
-    const QString userId = user ? user->id() : QString();
-    if (userId != m_userId || !m_profile.isActive()) {
-        m_userId = userId;
-        m_profile.reset();
-        if (!m_userId.isEmpty())
-            m_profile = m_providers.watch(usersProvider(m_userId), [this] { render(); });
-    }
-    render();
-}
-
 void GoogleCalendarSection::render()
 {
-    if (m_userId.isEmpty()) {
+    if (m_user.userId().isEmpty()) {
         m_states->setCurrentIndex(NoUser);
         return;
     }
-    const AsyncValue<UserProfileModel> profile = m_providers.read(usersProvider(m_userId));
+    const AsyncValue<UserProfileModel> profile = m_user.profile();
     if (!profile.hasValue()) {
         if (profile.hasError()) {
             m_error->setText(QStringLiteral("Error: ") + errorText(profile.error()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state/subscription.h"
+#include "features/accounts/view_models/signed_in_profile_watch.h"
 
 #include <QWidget>
 
@@ -28,7 +28,6 @@ public:
     GoogleCalendarLink *link() const { return m_link; }
 
 private:
-    void followUser();
     void render();
     void switchMoved(bool on);
 
@@ -38,9 +37,7 @@ private:
     QLabel *m_error;
     QLabel *m_status;
     QCheckBox *m_switch;
-    QString m_userId;
-    Subscription m_auth;
-    Subscription m_profile;
+    SignedInProfileWatch m_user;
 };
 
 } // namespace hl

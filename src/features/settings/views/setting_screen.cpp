@@ -56,6 +56,7 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     , m_error(new QLabel)
     , m_page(new QWidget)
     , m_column(new QVBoxLayout(m_page))
+    , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("SettingScreen"));
     m_error->setObjectName(QStringLiteral("settingsError"));
@@ -76,8 +77,7 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_states);
 
-    m_auth = m_providers.watch(authStateProvider, [this] { followUser(); });
-    followUser();
+    render();
 }
 
 SettingsRow *SettingScreen::row(const QString &title) const
@@ -89,28 +89,13 @@ SettingsRow *SettingScreen::row(const QString &title) const
     return nullptr;
 }
 
-void SettingScreen::followUser()
-{
-    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
-    const std::optional<backend::User> user =
-        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
-    const QString userId = user ? user->id() : QString();
-    if (userId != m_userId || !m_profile.isActive()) {
-        m_userId = userId;
-        m_profile.reset();
-        if (!m_userId.isEmpty())
-            m_profile = m_providers.watch(usersProvider(m_userId), [this] { render(); });
-    }
-    render();
-}
-
 void SettingScreen::render()
 {
-    if (m_userId.isEmpty()) {
+    if (m_user.userId().isEmpty()) {
         m_states->setCurrentIndex(PageLoading);
         return;
     }
-    const AsyncValue<UserProfileModel> profile = m_providers.read(usersProvider(m_userId));
+    const AsyncValue<UserProfileModel> profile = m_user.profile();
     // A failed write leaves the profile's last value beside its error (the write's message said so):
     // the page goes on showing it. Only a load that never gave a value shows the error instead.
     if (!profile.hasValue()) {
@@ -122,7 +107,7 @@ void SettingScreen::render()
         }
         return;
     }
-    if (m_builtFor != m_userId)
+    if (m_builtFor != m_user.userId())
         buildPage();
     m_profileCard->setProfile(profile.value());
     m_states->setCurrentIndex(PageShown);
@@ -136,11 +121,11 @@ void SettingScreen::buildPage()
             widget->deleteLater();
         delete item;
     }
-    m_builtFor = m_userId;
+    m_builtFor = m_user.userId();
     m_profileCard = new SettingsProfileCard(m_providers, m_page);
     m_google = new GoogleCalendarSection(m_providers);
     m_connection = new ExpandableSection(QStringLiteral("🖥"), QStringLiteral("내 연결"), m_google, m_page);
-    m_donation = new DonationSettingsWidget(m_providers, m_userId, m_page);
+    m_donation = new DonationSettingsWidget(m_providers, m_user.userId(), m_page);
     const auto entry = [this](const QString &icon, const QString &title, void (SettingScreen::*action)()) {
         auto *row = new SettingsRow(icon, title, SettingsRow::Trailing::Forward, m_page);
         if (action)
@@ -152,7 +137,7 @@ void SettingScreen::buildPage()
     m_column->addWidget(divider(m_page));
     m_column->addWidget(entry(QStringLiteral("📚"), QStringLiteral("내가 쓴 글 목록"), nullptr));
     m_column->addWidget(new ExpandableSection(QStringLiteral("🔒"), QStringLiteral("메시지 보안설정"),
-                                              new MessageLockPanel(m_providers, m_userId), m_page));
+                                              new MessageLockPanel(m_providers, m_user.userId()), m_page));
     m_column->addWidget(m_connection);
     m_column->addWidget(m_donation);
     m_column->addWidget(entry(QStringLiteral("🔔"), QStringLiteral("공지사항"), nullptr));

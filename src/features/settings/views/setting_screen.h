@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state/subscription.h"
+#include "features/accounts/view_models/signed_in_profile_watch.h"
 
 #include <QWidget>
 
@@ -33,7 +33,6 @@ public:
     SettingsRow *row(const QString &title) const;
 
 private:
-    void followUser();
     void render();
     void buildPage();
     void editProfile();
@@ -50,10 +49,8 @@ private:
     ExpandableSection *m_connection = nullptr;
     GoogleCalendarSection *m_google = nullptr;
     DonationSettingsWidget *m_donation = nullptr;
-    QString m_userId;
     QString m_builtFor;
-    Subscription m_auth;
-    Subscription m_profile;
+    SignedInProfileWatch m_user;
 };
 
 } // namespace hl
