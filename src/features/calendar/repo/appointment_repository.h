@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
@@ -42,6 +43,13 @@ public:
     // Every row the signed-in user may read, again after every change. Ends when `until` is destroyed; a
     // row that cannot be read or a refused stream ends it with that error.
     QCoro::AsyncGenerator<QList<AppointmentModel>> getAppointments(QObject *until = nullptr) const;
+    // Stores several new rows in as few statements as it can; refused like an insert, before anything
+    // is sent, when one of them is.
+    QCoro::Task<void> insertAppointments(QList<AppointmentModel> appointments) const;
+    // Deletes those rows of that creator; the ids of rows not deleted are left out of the answer.
+    QCoro::Task<QStringList> deleteCreatorsAppointments(QString creatorId, QStringList ids) const;
+    // Every row of that creator that carries a Google event id, over as many pages as it takes.
+    QCoro::Task<QList<AppointmentModel>> getGoogleLinkedAppointments(QString creatorId) const;
     // Whether a readable row carries that Google event id; two such rows fail.
     QCoro::Task<bool> checkGoogleEventExists(QString eventId) const;
 

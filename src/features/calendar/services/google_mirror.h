@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace hl {
+
+class AppointmentRepository;
+class GoogleCalendarService;
+
+// What one mirror pass wrote.
+struct GoogleMirrorCounts
+{
+    int inserted = 0;
+    int updated = 0;
+    int deleted = 0;
+
+    friend bool operator==(const GoogleMirrorCounts &, const GoogleMirrorCounts &) = default;
+};
+
+// Copies the signed-in user's primary Google calendar into that user's appointments. Events become
+// rows marked as imported (the creator's followers never see them); a changed event rewrites its
+// row, an unchanged one is left alone; a row imported by this user whose event is gone is deleted,
+// but only when the row lies inside the listed window, so older and later rows stay. Rows of other
+// users are never touched. One pass runs at a time.
+class GoogleMirror
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments, Clock clock = {});
+
+    // One pass for that user. None when the service is not connected or a pass is already running
+    // (that one covers the request). A failure throws and leaves the rows written so far.
+    QCoro::Task<std::optional<GoogleMirrorCounts>> mirror(QString userId);
+    bool isRunning() const { return m_running; }
+
+private:
+    QCoro::Task<GoogleMirrorCounts> pass(QString userId);
+
+    GoogleCalendarService &m_google;
+    AppointmentRepository &m_appointments;
+    Clock m_clock;
+    bool m_running = false;
+};
+
+} // namespace hl
