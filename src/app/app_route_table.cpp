@@ -40,7 +40,11 @@ RouteTable makeAppRouteTable()
             {
                 Route{.path = QStringLiteral("/command"), .page = page<CommandScreen>()},
                 Route{.path = QStringLiteral("/automation"), .page = page<NewScenarioScreen>()},
-                Route{.path = QStringLiteral("/calendar"), .page = page<CalendarScreen>()},
+                Route{.path = QStringLiteral("/calendar"),
+                      .page =
+                          [](const RouteMatch &) {
+                              return new CalendarScreen(container());
+                          }},
                 Route{.path = QStringLiteral("/board"), .page = page<BoardingScreen>()},
                 // Declared so the location exists, but without a page: nothing navigates here, and
                 // the post it would show has no way to reach it.

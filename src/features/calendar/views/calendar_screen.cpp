@@ -1,12 +1,16 @@
 #include "features/calendar/views/calendar_screen.h"
 
+#include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +20,17 @@ namespace {
 
 // The page opens a little before now, so what is about to start is in view.
 constexpr qint64 openingLeadSeconds = 30 * 60;
+
+CalendarEntry entryOf(const AppointmentModel &appointment)
+{
+    return {.id = appointment.id.value_or(QString()),
+            .subject = appointment.title,
+            .start = appointment.startTime,
+            .end = appointment.endTime,
+            .colour = appointment.color,
+            .creatorId = appointment.creatorId,
+            .resourceIds = appointment.partnerId};
+}
 
 } // namespace
 
@@ -28,8 +43,12 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     , m_month(new MonthView(*m_entries, m_stack))
     , m_timeline(new TimelineView(*m_entries, m_stack))
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("CalendarScreen"));
+    m_status->setObjectName(QStringLiteral("CalendarStatus"));
+    m_status->setWordWrap(true);
+    m_status->hide();
     m_stack->addWidget(m_timeSlots);
     m_stack->addWidget(m_month);
     m_stack->addWidget(m_timeline);
@@ -37,6 +56,7 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
+    layout->addWidget(m_status);
     layout->addWidget(m_stack, 1);
 
     for (CalendarPane *pane : {static_cast<CalendarPane *>(m_timeSlots), static_cast<CalendarPane *>(m_month),
@@ -60,6 +80,46 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     showPeriod();
     m_timeSlots->scrollToTime(opening.time());
     m_timeline->scrollToTime(opening);
+}
+
+CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
+{
+    m_providers = &providers;
+    m_auth = providers.watch(authStateProvider, [this] { followUser(); });
+    m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
+    followUser();
+    showAppointments();
+}
+
+void CalendarScreen::followUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers->read(authStateProvider);
+    const std::optional<backend::User> user =
+        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
+    setSignedInUserId(user ? user->id() : QString());
+}
+
+void CalendarScreen::showAppointments()
+{
+    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
+    if (appointments.hasError()) {
+        m_status->setText(QStringLiteral("일정을 불러오지 못했습니다: ") + appointments.errorText());
+        m_status->show();
+        return;
+    }
+    m_status->clear();
+    m_status->hide();
+    if (!appointments.hasValue())
+        return;
+    QList<CalendarEntry> entries;
+    for (const AppointmentModel &appointment : appointments.value())
+        entries.append(entryOf(appointment));
+    m_entries->setRows(std::move(entries));
+}
+
+QString CalendarScreen::statusText() const
+{
+    return m_status->text();
 }
 
 void CalendarScreen::forward(CalendarPane &pane)
