@@ -11,6 +11,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +70,22 @@ QCoro::Task<void> AppointmentRepository::updateAppointment(QString id, Appointme
     printLine(QStringLiteral("Update Appointment Data: ") +
               QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
     // The changed rows come back, so an edit the backend's rules turned into no change is told apart.
+    const QJsonArray written = co_await client()
+                                   .from(appointmentsTable)
+                                   .update(values)
+                                   .eq(appointmentIdColumn, id)
+                                   .select(appointmentIdColumn);
+    if (written.isEmpty())
+        throw AppException(
+            QStringLiteral("일정이 수정되지 않았습니다: 삭제되었거나 수정할 권한이 없는 일정입니다."));
+}
+
+QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime start, QDateTime end) const
+{
+    if (end < start)
+        throw AppException(QStringLiteral("종료 시간은 시작 시간보다 빠를 수 없습니다."));
+    const QJsonObject values{{QStringLiteral("start_time"), toIsoLocal(start)},
+                             {QStringLiteral("end_time"), toIsoLocal(end)}};
     const QJsonArray written = co_await client()
                                    .from(appointmentsTable)
                                    .update(values)

@@ -36,6 +36,8 @@ public:
     // Writes the edited columns of that row. Refused like an insert; an edit that changes no row (gone,
     // or not the caller's to edit) throws AppException saying so.
     QCoro::Task<void> updateAppointment(QString id, AppointmentEdit edit) const;
+    // Writes only the start and end of that row (a drag or resize); refused and reported like an edit.
+    QCoro::Task<void> moveAppointment(QString id, QDateTime start, QDateTime end) const;
     // Deletes that row; one that is not deleted (gone, or not created by the caller) throws.
     QCoro::Task<void> deleteAppointment(QString id) const;
     // The row of that id, or none: a failure is printed, not raised.
