@@ -1,9 +1,11 @@
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_screen.h"
+#include "features/shell/services/notification_service.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -62,6 +64,34 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 10000);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(screen.entriesModel().rowCount(), 2);
+        QVERIFY(screen.statusText().isEmpty());
+    }
+
+    // A drag on the page writes the new times to that row, by id, and keeps one reminder for it.
+    void dragMovesTheStoredRow()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        alice.providers()
+            .read(hl::notificationServiceProvider)
+            ->setNotifier(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        hl::AppointmentRepository rows(alice.client());
+        CalendarScreen screen(alice.providers());
+        const QString id = hl::test::waitFor(
+            rows.insertAppointment(screenRowOf(alice.userId(), QStringLiteral("drag me"), 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 10000);
+
+        const QDateTime start(QDate::currentDate().addDays(3), QTime(14, 0));
+        Q_EMIT screen.moveRequested(id, start, start.addSecs(3600), alice.userId());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            screen.entriesModel()
+                .data(screen.entriesModel().index(0, 0), hl::CalendarEntriesModel::StartRole)
+                .toDateTime(),
+            start, 10000);
+        const std::optional<AppointmentModel> stored = hl::test::waitFor(rows.getAppointment(id));
+        QVERIFY(stored);
+        QCOMPARE(stored->startTime, start);
+        QCOMPARE(stored->title, QStringLiteral("drag me"));
+        QCOMPARE(alice.providers().read(hl::notificationServiceProvider)->pendingReminderCount(id), 1);
         QVERIFY(screen.statusText().isEmpty());
     }
 

@@ -114,4 +114,14 @@ bool AppointmentEditor::mirrors(const AppointmentModel &row) const
     return m_google && m_google->isConnected() && row.googleEventId && !row.googleEventId->isEmpty();
 }
 
+const Provider<std::shared_ptr<AppointmentEditor>> appointmentEditorProvider{[](Ref &ref) {
+    std::shared_ptr<AppointmentRepository> appointments = ref.watch(appointmentRepo);
+    std::shared_ptr<NotificationService> reminders = ref.watch(notificationServiceProvider);
+    std::shared_ptr<GoogleCalendarService> google = ref.watch(googleCalendarServiceProvider);
+    auto *editor = new AppointmentEditor(*appointments, *reminders, google.get());
+    // The editor holds on to what it writes through for as long as it lives.
+    return std::shared_ptr<AppointmentEditor>(
+        editor, [appointments, reminders, google](AppointmentEditor *gone) { delete gone; });
+}};
+
 } // namespace hl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/calendar/models/appointment_item.h"
 #include "features/calendar/models/appointment_model.h"
 
@@ -9,6 +10,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace hl {
@@ -46,5 +48,8 @@ private:
     NotificationService &m_reminders;
     GoogleCalendarService *m_google;
 };
+
+// The container's editor, over its appointment repository, reminders and Google link.
+extern const Provider<std::shared_ptr<AppointmentEditor>> appointmentEditorProvider;
 
 } // namespace hl

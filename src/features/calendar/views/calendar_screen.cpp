@@ -1,18 +1,25 @@
 #include "features/calendar/views/calendar_screen.h"
 
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
+#include "features/shell/services/notification_service.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hl {
 
@@ -89,6 +96,41 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
     m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
     followUser();
     showAppointments();
+    const auto moved = [this](const QString &id, const QDateTime &start, const QDateTime &end,
+                              const QString &) {
+        moveEntry(id, start, end);
+    };
+    connect(this, &CalendarScreen::moveRequested, this, moved);
+    connect(this, &CalendarScreen::resizeRequested, this, moved);
+}
+
+void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
+{
+    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
+    if (!appointments.hasValue())
+        return;
+    const QList<AppointmentModel> &rows = appointments.value();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const AppointmentModel &r) { return r.id == id; });
+    if (row == rows.end())
+        return;
+    auto run = [](QPointer<CalendarScreen> self, std::shared_ptr<AppointmentEditor> editor,
+                  AppointmentModel row, QDateTime start, QDateTime end) -> QCoro::Task<void> {
+        try {
+            co_await editor->move(std::move(row), start, end,
+                                  std::chrono::duration_cast<std::chrono::seconds>(
+                                      NotificationService::defaultPreNotificationTime));
+        } catch (...) {
+            // The stored row did not move; the views show it where it is and say why.
+            if (self) {
+                self->m_status->setText(QStringLiteral("일정을 옮기지 못했습니다: ") +
+                                        errorText(std::current_exception()));
+                self->m_status->show();
+            }
+        }
+    };
+    spawn(run(this, m_providers->read(appointmentEditorProvider), *row, start, end),
+          QStringLiteral("Error moving an appointment: "));
 }
 
 void CalendarScreen::followUser()

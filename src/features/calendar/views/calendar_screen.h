@@ -64,6 +64,7 @@ private:
     void showPeriod();
     void showAppointments();
     void followUser();
+    void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
 
     CalendarEntriesModel *m_entries;
     CalendarHeader *m_header;
