@@ -1,5 +1,6 @@
 #include "backend/rest/rest_query.h"
 #include "base/secrets/memory_secret_store.h"
+#include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/calendar/services/google_mirror.h"
@@ -216,6 +217,37 @@ private Q_SLOTS:
         QCOMPARE(titlesOf(f.rowsOf(f.bob)),
                  (QStringList{QStringLiteral("bob imported"), QStringLiteral("bob linked")}));
         Q_UNUSED(kept);
+    }
+
+    // Opening the page connects from the refresh token kept in the profile and mirrors; a profile with
+    // the calendar switched off gets nothing.
+    void startsFromTheProfilesToken()
+    {
+        MirrorFixture f;
+        f.addEvent(QStringLiteral("from google"), 2);
+        const std::optional<QString> token = hl::test::waitFor(f.service.getRefreshToken());
+        QVERIFY(token);
+        hl::UserRepository users(f.alice.client());
+        hl::GoogleCalendarService fresh(f.alice.client().functions(),
+                                        std::make_shared<hl::MemorySecretStore>(), f.google.endpoints(),
+                                        mirrorClientId, {.redirectPort = 0});
+        hl::GoogleMirror startUp(fresh, f.aliceRows, [&f] { return f.now; });
+        const auto setProfile = [&](bool enabled) {
+            hl::test::waitFor(f.alice.client()
+                                  .from(QStringLiteral("users"))
+                                  .update({{QStringLiteral("has_google_calendar_enabled"), enabled},
+                                           {QStringLiteral("google_calendar_refresh_token"), *token}})
+                                  .eq(QStringLiteral("id"), f.alice.userId())
+                                  .execute());
+        };
+        setProfile(false);
+        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId())), std::nullopt);
+        QVERIFY(!fresh.isConnected());
+        setProfile(true);
+        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId()), 30000),
+                 (GoogleMirrorCounts{.inserted = 1}));
+        QVERIFY(fresh.isConnected());
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)), QStringList{QStringLiteral("from google")});
     }
 
     // A start while a pass runs is turned away, so two passes never insert the same event twice.

@@ -1,6 +1,7 @@
 #include "features/calendar/services/google_mirror.h"
 
 #include "base/log/console.h"
+#include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/google_calendar_service.h"
 
@@ -111,6 +112,25 @@ QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::mirror(QString user
         m_running = false;
         throw;
     }
+}
+
+QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::start(UserRepository &users, QString userId)
+{
+    const std::optional<QJsonObject> profile = co_await users.findProfile(userId);
+    if (!profile)
+        co_return std::nullopt;
+    const bool enabled = profile->value(QStringLiteral("has_google_calendar_enabled")).toBool();
+    const QString token = profile->value(QStringLiteral("google_calendar_refresh_token")).toString();
+    printLine(QStringLiteral("Google Calendar enabled: ") +
+              (enabled ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!enabled || token.isEmpty())
+        co_return std::nullopt;
+    if (!m_google.isConnected()) {
+        const bool connected = co_await m_google.initializeFromStoredCredentials(token);
+        if (!connected)
+            co_return std::nullopt;
+    }
+    co_return co_await mirror(userId);
 }
 
 QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)

@@ -12,6 +12,7 @@ namespace hl {
 
 class AppointmentRepository;
 class GoogleCalendarService;
+class UserRepository;
 
 // What one mirror pass wrote.
 struct GoogleMirrorCounts
@@ -38,6 +39,10 @@ public:
     // One pass for that user. None when the service is not connected or a pass is already running
     // (that one covers the request). A failure throws and leaves the rows written so far.
     QCoro::Task<std::optional<GoogleMirrorCounts>> mirror(QString userId);
+    // What the calendar page does when it opens: when the user's profile has Google Calendar enabled
+    // and keeps a refresh token, connects the service from it (unless connected already), then runs a
+    // pass. None when the profile does not ask for it or the token no longer works.
+    QCoro::Task<std::optional<GoogleMirrorCounts>> start(UserRepository &users, QString userId);
     bool isRunning() const { return m_running; }
 
 private:
