@@ -1,6 +1,7 @@
 #include "features/calendar/services/google_mirror.h"
 
 #include "base/log/console.h"
+#include "base/state/provider_container.h"
 #include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/google_calendar_service.h"
@@ -181,6 +182,20 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
                   .arg(counts.updated)
                   .arg(counts.deleted));
     co_return counts;
+}
+
+const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider{[](Ref &ref) {
+    std::shared_ptr<GoogleCalendarService> google = ref.watch(googleCalendarServiceProvider);
+    std::shared_ptr<AppointmentRepository> appointments = ref.watch(appointmentRepo);
+    return std::shared_ptr<GoogleMirror>(new GoogleMirror(*google, *appointments),
+                                         [google, appointments](GoogleMirror *gone) { delete gone; });
+}};
+
+QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId)
+{
+    const std::shared_ptr<GoogleMirror> mirror = providers.read(googleMirrorProvider);
+    const std::shared_ptr<UserRepository> users = providers.read(userRepo);
+    co_await mirror->start(*users, userId);
 }
 
 } // namespace hl

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "base/state/provider.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace hl {
 
 class AppointmentRepository;
+class ProviderContainer;
 class GoogleCalendarService;
 class UserRepository;
 
@@ -53,5 +57,11 @@ private:
     Clock m_clock;
     bool m_running = false;
 };
+
+// The container's mirror, over its Google link and appointment repository: one, so passes never overlap.
+extern const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider;
+
+// The calendar page's start: GoogleMirror::start with the container's mirror and profiles.
+QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId);
 
 } // namespace hl

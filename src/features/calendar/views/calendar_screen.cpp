@@ -6,6 +6,7 @@
 #include "base/time/date_pattern.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/calendar/services/appointment_editor.h"
+#include "features/calendar/services/google_mirror.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
@@ -139,6 +140,16 @@ void CalendarScreen::followUser()
     const std::optional<backend::User> user =
         auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
     setSignedInUserId(user ? user->id() : QString());
+    startMirror();
+}
+
+void CalendarScreen::startMirror()
+{
+    // Once per user while the page is open.
+    if (m_userId.isEmpty() || m_userId == m_mirroredUserId)
+        return;
+    m_mirroredUserId = m_userId;
+    spawn(startGoogleMirror(*m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
 }
 
 void CalendarScreen::showAppointments()

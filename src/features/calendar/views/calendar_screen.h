@@ -65,6 +65,7 @@ private:
     void showAppointments();
     void followUser();
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
+    void startMirror();
 
     CalendarEntriesModel *m_entries;
     CalendarHeader *m_header;
@@ -80,6 +81,7 @@ private:
     QLabel *m_status;
     Subscription m_appointments;
     Subscription m_auth;
+    QString m_mirroredUserId;
 };
 
 } // namespace hl
