@@ -4,16 +4,19 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/condition.h"
 #include "backend/rest/maybe_single_query.h"
 #include "backend/rest/single_query.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <exception>
 
 namespace hl {
@@ -22,6 +25,10 @@ namespace {
 
 const QString appointmentsTable = QStringLiteral("appointments");
 const QString appointmentIdColumn = QStringLiteral("id");
+const QString creatorIdColumn = QStringLiteral("creator_id");
+const QString googleEventIdColumn = QStringLiteral("google_event_id");
+// Rows per request: under the backend's cap on the rows one answer carries.
+constexpr int rowsPerStatement = 500;
 
 void refuseProblem(const QString &subject, const QDateTime &start, const QDateTime &end)
 {
@@ -73,6 +80,22 @@ QCoro::Task<void> AppointmentRepository::updateAppointment(QString id, Appointme
             QStringLiteral("일정이 수정되지 않았습니다: 삭제되었거나 수정할 권한이 없는 일정입니다."));
 }
 
+QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime start, QDateTime end) const
+{
+    if (end < start)
+        throw AppException(QStringLiteral("종료 시간은 시작 시간보다 빠를 수 없습니다."));
+    const QJsonObject values{{QStringLiteral("start_time"), toIsoLocal(start)},
+                             {QStringLiteral("end_time"), toIsoLocal(end)}};
+    const QJsonArray written = co_await client()
+                                   .from(appointmentsTable)
+                                   .update(values)
+                                   .eq(appointmentIdColumn, id)
+                                   .select(appointmentIdColumn);
+    if (written.isEmpty())
+        throw AppException(
+            QStringLiteral("일정이 수정되지 않았습니다: 삭제되었거나 수정할 권한이 없는 일정입니다."));
+}
+
 QCoro::Task<void> AppointmentRepository::deleteAppointment(QString id) const
 {
     const QJsonArray deleted = co_await client()
@@ -109,12 +132,62 @@ QCoro::AsyncGenerator<QList<AppointmentModel>> AppointmentRepository::getAppoint
         backend::liveRows(std::move(rows), until, QStringLiteral("The appointment list was closed.")));
 }
 
+QCoro::Task<void> AppointmentRepository::insertAppointments(QList<AppointmentModel> appointments) const
+{
+    for (const AppointmentModel &appointment : std::as_const(appointments))
+        refuseProblem(appointment.title, appointment.startTime, appointment.endTime);
+    for (qsizetype first = 0; first < appointments.size(); first += rowsPerStatement) {
+        QJsonArray rows;
+        for (qsizetype i = first; i < std::min(appointments.size(), first + rowsPerStatement); ++i)
+            rows.append(appointments.at(i).toJson());
+        co_await client().from(appointmentsTable).insert(rows);
+    }
+}
+
+QCoro::Task<QStringList> AppointmentRepository::deleteCreatorsAppointments(QString creatorId,
+                                                                           QStringList ids) const
+{
+    QStringList deleted;
+    for (qsizetype first = 0; first < ids.size(); first += rowsPerStatement) {
+        QVariantList chunk;
+        for (qsizetype i = first; i < std::min(ids.size(), first + rowsPerStatement); ++i)
+            chunk.append(ids.at(i));
+        const QJsonArray rows = co_await client()
+                                    .from(appointmentsTable)
+                                    .deleteRows()
+                                    .eq(creatorIdColumn, creatorId)
+                                    .inFilter(appointmentIdColumn, chunk)
+                                    .select(appointmentIdColumn);
+        for (const QJsonValue &row : rows)
+            deleted.append(row.toObject().value(appointmentIdColumn).toString());
+    }
+    co_return deleted;
+}
+
+QCoro::Task<QList<AppointmentModel>>
+AppointmentRepository::getGoogleLinkedAppointments(QString creatorId) const
+{
+    QList<AppointmentModel> appointments;
+    for (int first = 0;; first += rowsPerStatement) {
+        backend::RestQuery query = client().from(appointmentsTable).select();
+        query.eq(creatorIdColumn, creatorId)
+            .notFilter(backend::Condition::is(googleEventIdColumn, QVariant()))
+            .order(appointmentIdColumn)
+            .range(first, first + rowsPerStatement - 1);
+        const QJsonArray rows = co_await query;
+        for (const QJsonValue &row : rows)
+            appointments.append(AppointmentModel::fromJson(row.toObject()));
+        if (rows.size() < rowsPerStatement)
+            co_return appointments;
+    }
+}
+
 QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString eventId) const
 {
     const std::optional<QJsonObject> row = co_await client()
                                                .from(appointmentsTable)
                                                .select(appointmentIdColumn)
-                                               .eq(QStringLiteral("google_event_id"), eventId)
+                                               .eq(googleEventIdColumn, eventId)
                                                .maybeSingle();
     co_return row.has_value();
 }

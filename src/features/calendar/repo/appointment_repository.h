@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
@@ -35,6 +36,8 @@ public:
     // Writes the edited columns of that row. Refused like an insert; an edit that changes no row (gone,
     // or not the caller's to edit) throws AppException saying so.
     QCoro::Task<void> updateAppointment(QString id, AppointmentEdit edit) const;
+    // Writes only the start and end of that row (a drag or resize); refused and reported like an edit.
+    QCoro::Task<void> moveAppointment(QString id, QDateTime start, QDateTime end) const;
     // Deletes that row; one that is not deleted (gone, or not created by the caller) throws.
     QCoro::Task<void> deleteAppointment(QString id) const;
     // The row of that id, or none: a failure is printed, not raised.
@@ -42,6 +45,13 @@ public:
     // Every row the signed-in user may read, again after every change. Ends when `until` is destroyed; a
     // row that cannot be read or a refused stream ends it with that error.
     QCoro::AsyncGenerator<QList<AppointmentModel>> getAppointments(QObject *until = nullptr) const;
+    // Stores several new rows in as few statements as it can; refused like an insert, before anything
+    // is sent, when one of them is.
+    QCoro::Task<void> insertAppointments(QList<AppointmentModel> appointments) const;
+    // Deletes those rows of that creator; the ids of rows not deleted are left out of the answer.
+    QCoro::Task<QStringList> deleteCreatorsAppointments(QString creatorId, QStringList ids) const;
+    // Every row of that creator that carries a Google event id, over as many pages as it takes.
+    QCoro::Task<QList<AppointmentModel>> getGoogleLinkedAppointments(QString creatorId) const;
     // Whether a readable row carries that Google event id; two such rows fail.
     QCoro::Task<bool> checkGoogleEventExists(QString eventId) const;
 

@@ -368,11 +368,16 @@ QCoro::Task<QJsonObject> GoogleCalendarService::calendarCall(QByteArray method, 
 
 QCoro::Task<QList<QJsonObject>> GoogleCalendarService::listEvents()
 {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    co_return co_await listEventsBetween(now.addSecs(-listedPastSeconds), now.addSecs(listedFutureSeconds));
+}
+
+QCoro::Task<QList<QJsonObject>> GoogleCalendarService::listEventsBetween(QDateTime from, QDateTime to)
+{
     connected();
     try {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString timeMin = now.addSecs(-listedPastSeconds).toString(Qt::ISODate);
-        const QString timeMax = now.addSecs(listedFutureSeconds).toString(Qt::ISODate);
+        const QString timeMin = from.toUTC().toString(Qt::ISODate);
+        const QString timeMax = to.toUTC().toString(Qt::ISODate);
         QList<QJsonObject> events;
         QString pageToken;
         do {

@@ -72,6 +72,8 @@ public:
 
     // Every event from 60 days ago to 180 days ahead, all pages, by start time.
     QCoro::Task<QList<QJsonObject>> listEvents();
+    // Every event that overlaps [from, to), all pages, by start time.
+    QCoro::Task<QList<QJsonObject>> listEventsBetween(QDateTime from, QDateTime to);
     // The new event's id.
     QCoro::Task<QString> insertEvent(GoogleEventFields fields);
     // Changes only the five fields; the event's other properties stay.

@@ -1,14 +1,26 @@
 #include "features/calendar/views/calendar_screen.h"
 
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/calendar/services/appointment_editor.h"
+#include "features/calendar/services/google_mirror.h"
+#include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
+#include "features/shell/services/notification_service.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hl {
 
@@ -16,6 +28,17 @@ namespace {
 
 // The page opens a little before now, so what is about to start is in view.
 constexpr qint64 openingLeadSeconds = 30 * 60;
+
+CalendarEntry entryOf(const AppointmentModel &appointment)
+{
+    return {.id = appointment.id.value_or(QString()),
+            .subject = appointment.title,
+            .start = appointment.startTime,
+            .end = appointment.endTime,
+            .colour = appointment.color,
+            .creatorId = appointment.creatorId,
+            .resourceIds = appointment.partnerId};
+}
 
 } // namespace
 
@@ -28,8 +51,12 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     , m_month(new MonthView(*m_entries, m_stack))
     , m_timeline(new TimelineView(*m_entries, m_stack))
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("CalendarScreen"));
+    m_status->setObjectName(QStringLiteral("CalendarStatus"));
+    m_status->setWordWrap(true);
+    m_status->hide();
     m_stack->addWidget(m_timeSlots);
     m_stack->addWidget(m_month);
     m_stack->addWidget(m_timeline);
@@ -37,6 +64,7 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
+    layout->addWidget(m_status);
     layout->addWidget(m_stack, 1);
 
     for (CalendarPane *pane : {static_cast<CalendarPane *>(m_timeSlots), static_cast<CalendarPane *>(m_month),
@@ -60,6 +88,91 @@ CalendarScreen::CalendarScreen(QWidget *parent)
     showPeriod();
     m_timeSlots->scrollToTime(opening.time());
     m_timeline->scrollToTime(opening);
+}
+
+CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
+{
+    m_providers = &providers;
+    m_auth = providers.watch(authStateProvider, [this] { followUser(); });
+    m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
+    followUser();
+    showAppointments();
+    const auto moved = [this](const QString &id, const QDateTime &start, const QDateTime &end,
+                              const QString &) {
+        moveEntry(id, start, end);
+    };
+    connect(this, &CalendarScreen::moveRequested, this, moved);
+    connect(this, &CalendarScreen::resizeRequested, this, moved);
+}
+
+void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
+{
+    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
+    if (!appointments.hasValue())
+        return;
+    const QList<AppointmentModel> &rows = appointments.value();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const AppointmentModel &r) { return r.id == id; });
+    if (row == rows.end())
+        return;
+    auto run = [](QPointer<CalendarScreen> self, std::shared_ptr<AppointmentEditor> editor,
+                  AppointmentModel row, QDateTime start, QDateTime end) -> QCoro::Task<void> {
+        try {
+            co_await editor->move(std::move(row), start, end,
+                                  std::chrono::duration_cast<std::chrono::seconds>(
+                                      NotificationService::defaultPreNotificationTime));
+        } catch (...) {
+            // The stored row did not move; the views show it where it is and say why.
+            if (self) {
+                self->m_status->setText(QStringLiteral("일정을 옮기지 못했습니다: ") +
+                                        errorText(std::current_exception()));
+                self->m_status->show();
+            }
+        }
+    };
+    spawn(run(this, m_providers->read(appointmentEditorProvider), *row, start, end),
+          QStringLiteral("Error moving an appointment: "));
+}
+
+void CalendarScreen::followUser()
+{
+    const AsyncValue<std::optional<backend::User>> auth = m_providers->read(authStateProvider);
+    const std::optional<backend::User> user =
+        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
+    setSignedInUserId(user ? user->id() : QString());
+    startMirror();
+}
+
+void CalendarScreen::startMirror()
+{
+    // Once per user while the page is open.
+    if (m_userId.isEmpty() || m_userId == m_mirroredUserId)
+        return;
+    m_mirroredUserId = m_userId;
+    spawn(startGoogleMirror(*m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
+}
+
+void CalendarScreen::showAppointments()
+{
+    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
+    if (appointments.hasError()) {
+        m_status->setText(QStringLiteral("일정을 불러오지 못했습니다: ") + appointments.errorText());
+        m_status->show();
+        return;
+    }
+    m_status->clear();
+    m_status->hide();
+    if (!appointments.hasValue())
+        return;
+    QList<CalendarEntry> entries;
+    for (const AppointmentModel &appointment : appointments.value())
+        entries.append(entryOf(appointment));
+    m_entries->setRows(std::move(entries));
+}
+
+QString CalendarScreen::statusText() const
+{
+    return m_status->text();
 }
 
 void CalendarScreen::forward(CalendarPane &pane)

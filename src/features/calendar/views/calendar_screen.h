@@ -1,15 +1,18 @@
 #pragma once
 
+#include "base/state/subscription.h"
 #include "features/calendar/views/calendar_pane.h"
 #include "features/calendar/views/calendar_resource.h"
 #include "features/calendar/views/calendar_view_kind.h"
 
 #include <QWidget>
 
+class QLabel;
 class QStackedWidget;
 
 namespace hl {
 
+class ProviderContainer;
 class CalendarEntriesModel;
 class CalendarHeader;
 class MonthView;
@@ -19,11 +22,14 @@ class TimeSlotView;
 // The calendar page: the header with its navigation and view switch over one of the views, all
 // painted from one model of appointments. It starts on the timeline week, half an hour before now.
 // Clicks, drags and resizes come out as requests; what is written comes back through the model.
+// Built over a provider container, it shows the signed-in user's appointments as the backend streams
+// them, row by row, and says why when the stream fails instead of waiting on.
 class CalendarScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit CalendarScreen(QWidget *parent = nullptr);
+    explicit CalendarScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     CalendarEntriesModel &entriesModel() const { return *m_entries; }
     void setResources(const QList<CalendarResource> &resources);
@@ -41,6 +47,8 @@ public:
     MonthView &monthView() const { return *m_month; }
     TimelineView &timelineView() const { return *m_timeline; }
     CalendarPane &currentPane() const;
+    // The line above the views: "" while the appointments load or once they are shown, else why not.
+    QString statusText() const;
 
 Q_SIGNALS:
     void entryClicked(const QString &id);
@@ -54,6 +62,10 @@ Q_SIGNALS:
 private:
     void forward(CalendarPane &pane);
     void showPeriod();
+    void showAppointments();
+    void followUser();
+    void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
+    void startMirror();
 
     CalendarEntriesModel *m_entries;
     CalendarHeader *m_header;
@@ -65,6 +77,11 @@ private:
     CalendarViewKind m_view = CalendarViewKind::TimelineWeek;
     QDate m_date;
     QString m_userId;
+    ProviderContainer *m_providers = nullptr;
+    QLabel *m_status;
+    Subscription m_appointments;
+    Subscription m_auth;
+    QString m_mirroredUserId;
 };
 
 } // namespace hl

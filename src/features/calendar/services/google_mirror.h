@@ -1,0 +1,67 @@
+#pragma once
+
+#include "base/state/provider.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+class AppointmentRepository;
+class ProviderContainer;
+class GoogleCalendarService;
+class UserRepository;
+
+// What one mirror pass wrote.
+struct GoogleMirrorCounts
+{
+    int inserted = 0;
+    int updated = 0;
+    int deleted = 0;
+
+    friend bool operator==(const GoogleMirrorCounts &, const GoogleMirrorCounts &) = default;
+};
+
+// Copies the signed-in user's primary Google calendar into that user's appointments. Events become
+// rows marked as imported (the creator's followers never see them); a changed event rewrites its
+// row, an unchanged one is left alone; a row imported by this user whose event is gone is deleted,
+// but only when the row lies inside the listed window, so older and later rows stay. Rows of other
+// users are never touched. One pass runs at a time.
+class GoogleMirror
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments, Clock clock = {});
+
+    // One pass for that user. None when the service is not connected or a pass is already running
+    // (that one covers the request). A failure throws and leaves the rows written so far.
+    QCoro::Task<std::optional<GoogleMirrorCounts>> mirror(QString userId);
+    // What the calendar page does when it opens: when the user's profile has Google Calendar enabled
+    // and keeps a refresh token, connects the service from it (unless connected already), then runs a
+    // pass. None when the profile does not ask for it or the token no longer works.
+    QCoro::Task<std::optional<GoogleMirrorCounts>> start(UserRepository &users, QString userId);
+    bool isRunning() const { return m_running; }
+
+private:
+    QCoro::Task<GoogleMirrorCounts> pass(QString userId);
+
+    GoogleCalendarService &m_google;
+    AppointmentRepository &m_appointments;
+    Clock m_clock;
+    bool m_running = false;
+};
+
+// The container's mirror, over its Google link and appointment repository: one, so passes never overlap.
+extern const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider;
+
+// The calendar page's start: GoogleMirror::start with the container's mirror and profiles.
+QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId);
+
+} // namespace hl

@@ -1,0 +1,270 @@
+#include "backend/rest/rest_query.h"
+#include "base/secrets/memory_secret_store.h"
+#include "features/accounts/repo/user_repository.h"
+#include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/google_calendar_service.h"
+#include "features/calendar/services/google_mirror.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/ai_session/signed_in_user.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/google/fake_google.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using hl::AppointmentModel;
+using hl::GoogleMirrorCounts;
+using hl::test::SignedInUser;
+
+namespace {
+
+const QString mirrorClientId = QStringLiteral("client-1.apps.example");
+const QString mirrorClientSecret = QStringLiteral("client-secret-from-the-backend");
+
+// Alice with her Google calendar linked (through the consent page, as a user would), and bob.
+class MirrorFixture
+{
+public:
+    MirrorFixture()
+        : alice(QStringLiteral("alice@example.com"))
+        , bob(QStringLiteral("bob@example.com"))
+        , google(mirrorClientId, mirrorClientSecret)
+        , service(alice.client().functions(), std::make_shared<hl::MemorySecretStore>(), google.endpoints(),
+                  mirrorClientId,
+                  {.redirectPort = 0,
+                   .signInLimit = std::chrono::seconds(20),
+                   .openBrowser =
+                       [this](const QUrl &url) {
+                           visit(url);
+                       }})
+        , aliceRows(alice.client())
+        , bobRows(bob.client())
+        , mirror(service, aliceRows, [this] { return now; })
+    {
+        hl::test::setBackendKey(QStringLiteral("google-client-secret"), mirrorClientSecret);
+        if (!hl::test::waitFor(service.signInWithGoogle(), 30000))
+            qFatal("The Google sign-in of the fixture failed");
+    }
+
+    ~MirrorFixture() { hl::test::clearBackendKeys(); }
+
+    void visit(const QUrl &url)
+    {
+        QNetworkReply *reply = network.get(QNetworkRequest(google.consent(url)));
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
+
+    GoogleMirrorCounts pass()
+    {
+        const std::optional<GoogleMirrorCounts> counts =
+            hl::test::waitFor(mirror.mirror(alice.userId()), 60000);
+        if (!counts)
+            qFatal("The mirror pass did not run");
+        return *counts;
+    }
+
+    QList<AppointmentModel> rowsOf(SignedInUser &user)
+    {
+        const QJsonArray rows = hl::test::waitFor(user.client()
+                                                      .from(QStringLiteral("appointments"))
+                                                      .select()
+                                                      .eq(QStringLiteral("creator_id"), user.userId())
+                                                      .order(QStringLiteral("id"))
+                                                      .execute());
+        QList<AppointmentModel> models;
+        for (const QJsonValue &row : rows)
+            models.append(AppointmentModel::fromJson(row.toObject()));
+        return models;
+    }
+
+    QString addEvent(const QString &summary, qint64 hoursFromNow)
+    {
+        const QDateTime start = now.addSecs(hoursFromNow * 3600);
+        return google.addEvent(summary, start, start.addSecs(3600));
+    }
+
+    AppointmentModel rowOf(const QString &creator, const QString &title, const QDateTime &start,
+                           const std::optional<QString> &eventId, bool imported)
+    {
+        AppointmentModel row;
+        row.creatorId = creator;
+        row.partnerId = {creator};
+        row.title = title;
+        row.color = QColor(0x11, 0x22, 0x33);
+        row.createdAt = now;
+        row.startTime = start;
+        row.endTime = start.addSecs(3600);
+        row.googleEventId = eventId;
+        row.importedFromGoogle = imported;
+        return row;
+    }
+
+    QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
+    SignedInUser alice;
+    SignedInUser bob;
+    hl::test::FakeGoogle google;
+    QNetworkAccessManager network;
+    hl::GoogleCalendarService service;
+    hl::AppointmentRepository aliceRows;
+    hl::AppointmentRepository bobRows;
+    hl::GoogleMirror mirror;
+};
+
+QStringList titlesOf(const QList<AppointmentModel> &rows)
+{
+    QStringList titles;
+    for (const AppointmentModel &row : rows)
+        titles.append(row.title);
+    titles.sort();
+    return titles;
+}
+
+} // namespace
+
+class TestGoogleMirror : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { hl::test::LocalBackend::instance().reset(); }
+
+    // Three pages of events all arrive as imported rows of alice; a second pass writes nothing.
+    void mirrorsEveryPageOnceAndThenLeavesRowsAlone()
+    {
+        MirrorFixture f;
+        f.google.setPageSize(1000);
+        constexpr int eventCount = 2500;
+        for (int i = 0; i < eventCount; ++i)
+            f.addEvent(QStringLiteral("event %1").arg(i), -24 * 50 + i);
+
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.inserted = eventCount}));
+        const QList<AppointmentModel> first = f.rowsOf(f.alice);
+        QCOMPARE(first.size(), eventCount);
+        QVERIFY(std::all_of(first.begin(), first.end(), [&](const AppointmentModel &row) {
+            return row.importedFromGoogle && row.creatorId == f.alice.userId() && row.googleEventId;
+        }));
+
+        QCOMPARE(f.pass(), GoogleMirrorCounts{});
+        QCOMPARE(f.rowsOf(f.alice), first);
+    }
+
+    // A changed event rewrites its row and keeps its colour; an event without a summary is stored as
+    // "No Title" and then counts as unchanged; an all-day event is never imported.
+    void updatesChangedEventsOnly()
+    {
+        MirrorFixture f;
+        const QString moved = f.addEvent(QStringLiteral("moved"), 5);
+        const QString untitled = f.addEvent(QString(), 6);
+        f.google.setEventProperty(untitled, QStringLiteral("summary"), QJsonValue());
+        const QString allDay = f.addEvent(QStringLiteral("all day"), 7);
+        f.google.setEventProperty(allDay, QStringLiteral("start"),
+                                  QJsonObject{{QStringLiteral("date"), QStringLiteral("2026-12-17")}});
+        f.google.setEventProperty(allDay, QStringLiteral("end"),
+                                  QJsonObject{{QStringLiteral("date"), QStringLiteral("2026-12-18")}});
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.inserted = 2}));
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)),
+                 (QStringList{QStringLiteral("No Title"), QStringLiteral("moved")}));
+
+        const QDateTime later = f.now.addDays(2);
+        f.google.setEventProperty(
+            moved, QStringLiteral("start"),
+            QJsonObject{{QStringLiteral("dateTime"), later.toString(Qt::ISODateWithMs)}});
+        f.google.setEventProperty(
+            moved, QStringLiteral("end"),
+            QJsonObject{{QStringLiteral("dateTime"), later.addSecs(1800).toString(Qt::ISODateWithMs)}});
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.updated = 1}));
+        const QList<AppointmentModel> rows = f.rowsOf(f.alice);
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const AppointmentModel &r) { return r.googleEventId == moved; });
+        QVERIFY(row != rows.end());
+        QCOMPARE(row->startTime, later);
+        QCOMPARE(row->endTime, later.addSecs(1800));
+        QCOMPARE(row->color, QColor(0x21, 0x96, 0xf3));
+    }
+
+    // A deleted event removes alice's imported row and nothing else: not bob's rows, not alice's own
+    // rows that carry an event id, not her imported rows outside the listed window.
+    void removesOnlyOwnImportedRowsInsideTheWindow()
+    {
+        MirrorFixture f;
+        const QString kept = f.addEvent(QStringLiteral("kept"), 3);
+        const QString deleted = f.addEvent(QStringLiteral("deleted"), 4);
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.inserted = 2}));
+
+        const QString alice = f.alice.userId();
+        const QString bob = f.bob.userId();
+        hl::test::waitFor(f.aliceRows.insertAppointments({
+            f.rowOf(alice, QStringLiteral("made here"), f.now.addDays(1), QStringLiteral("gone-1"), false),
+            f.rowOf(alice, QStringLiteral("long ago"), f.now.addDays(-200), QStringLiteral("gone-2"), true),
+            f.rowOf(alice, QStringLiteral("far ahead"), f.now.addDays(300), QStringLiteral("gone-3"), true),
+        }));
+        hl::test::waitFor(f.bobRows.insertAppointments({
+            f.rowOf(bob, QStringLiteral("bob imported"), f.now.addDays(1), QStringLiteral("bob-1"), true),
+            f.rowOf(bob, QStringLiteral("bob linked"), f.now.addDays(1), deleted, false),
+        }));
+
+        hl::test::waitFor(f.service.deleteEvent(deleted));
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.deleted = 1}));
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)),
+                 (QStringList{QStringLiteral("far ahead"), QStringLiteral("kept"), QStringLiteral("long ago"),
+                              QStringLiteral("made here")}));
+        QCOMPARE(titlesOf(f.rowsOf(f.bob)),
+                 (QStringList{QStringLiteral("bob imported"), QStringLiteral("bob linked")}));
+        Q_UNUSED(kept);
+    }
+
+    // Opening the page connects from the refresh token kept in the profile and mirrors; a profile with
+    // the calendar switched off gets nothing.
+    void startsFromTheProfilesToken()
+    {
+        MirrorFixture f;
+        f.addEvent(QStringLiteral("from google"), 2);
+        const std::optional<QString> token = hl::test::waitFor(f.service.getRefreshToken());
+        QVERIFY(token);
+        hl::UserRepository users(f.alice.client());
+        hl::GoogleCalendarService fresh(f.alice.client().functions(),
+                                        std::make_shared<hl::MemorySecretStore>(), f.google.endpoints(),
+                                        mirrorClientId, {.redirectPort = 0});
+        hl::GoogleMirror startUp(fresh, f.aliceRows, [&f] { return f.now; });
+        const auto setProfile = [&](bool enabled) {
+            hl::test::waitFor(f.alice.client()
+                                  .from(QStringLiteral("users"))
+                                  .update({{QStringLiteral("has_google_calendar_enabled"), enabled},
+                                           {QStringLiteral("google_calendar_refresh_token"), *token}})
+                                  .eq(QStringLiteral("id"), f.alice.userId())
+                                  .execute());
+        };
+        setProfile(false);
+        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId())), std::nullopt);
+        QVERIFY(!fresh.isConnected());
+        setProfile(true);
+        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId()), 30000),
+                 (GoogleMirrorCounts{.inserted = 1}));
+        QVERIFY(fresh.isConnected());
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)), QStringList{QStringLiteral("from google")});
+    }
+
+    // A start while a pass runs is turned away, so two passes never insert the same event twice.
+    void runsOnePassAtATime()
+    {
+        MirrorFixture f;
+        for (int i = 0; i < 20; ++i)
+            f.addEvent(QStringLiteral("event %1").arg(i), i);
+        QCoro::Task<std::optional<GoogleMirrorCounts>> first = f.mirror.mirror(f.alice.userId());
+        QVERIFY(f.mirror.isRunning());
+        QCOMPARE(hl::test::waitFor(f.mirror.mirror(f.alice.userId())), std::nullopt);
+        const std::optional<GoogleMirrorCounts> counts = hl::test::waitFor(std::move(first), 60000);
+        QCOMPARE(counts, (GoogleMirrorCounts{.inserted = 20}));
+        QVERIFY(!f.mirror.isRunning());
+        QCOMPARE(f.rowsOf(f.alice).size(), 20);
+    }
+};
+
+HL_REGISTER_TEST(TestGoogleMirror);
+#include "tst_google_mirror.moc"
