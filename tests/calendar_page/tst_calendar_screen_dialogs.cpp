@@ -13,6 +13,7 @@
 #include "support/test_registry.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -119,6 +120,40 @@ private Q_SLOTS:
                      .data(screen.entriesModel().index(0, 0), hl::CalendarEntriesModel::IdRole)
                      .toString(),
                  kept);
+    }
+
+    // An edit that cannot be written keeps the dialog open with the user's text and the reason, and no
+    // success is announced.
+    void aFailedEditKeepsTheTextAndSaysWhy()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        recordReminders(alice);
+        hl::AppointmentRepository rows(alice.client());
+        CalendarScreen screen(alice.providers());
+        const QString id = hl::test::waitFor(
+            rows.insertAppointment(dialogRowOf(alice.userId(), QStringLiteral("standup"), 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 10000);
+
+        Q_EMIT screen.currentPane().entryClicked(id);
+        hl::AppointmentDetailsDialog *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = screen.findChild<hl::AppointmentDetailsDialog *>()), 10000);
+        QVERIFY(details->editButton());
+        details->editButton()->click();
+        hl::EditAppointmentDialog *edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = screen.findChild<hl::EditAppointmentDialog *>()), 10000);
+        QCOMPARE(edit->panel()->titleField()->text(), QStringLiteral("standup"));
+
+        // Gone elsewhere while the user edits.
+        hl::test::waitFor(rows.deleteAppointment(id));
+        QTest::keyClicks(edit->panel()->titleField(), QStringLiteral(" moved"));
+        edit->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!edit->viewModel().errorText().isEmpty(), 10000);
+
+        QCOMPARE(screen.findChild<hl::EditAppointmentDialog *>(), edit);
+        QCOMPARE(edit->panel()->titleField()->text(), QStringLiteral("standup moved"));
+        QCOMPARE(edit->panel()->errorLabel()->text(), edit->viewModel().errorText());
+        const QWidget *bar = screen.window()->findChild<QWidget *>(QStringLiteral("messageBar"));
+        QVERIFY(!bar || !bar->isVisible());
     }
 
     // The page going away while its dialog is open closes the dialog and leaves nothing behind.
