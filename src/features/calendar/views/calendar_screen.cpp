@@ -5,15 +5,21 @@
 #include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/view_models/appointment_providers.h"
+#include "features/calendar/views/appointment_details_dialog.h"
+#include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/month_view.h"
+#include "features/calendar/views/new_appointment_dialog.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "features/shell/services/notification_service.h"
+#include "ui/await_dialog.h"
+#include "ui/message_bar.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -38,6 +44,91 @@ CalendarEntry entryOf(const AppointmentModel &appointment)
             .colour = appointment.color,
             .creatorId = appointment.creatorId,
             .resourceIds = appointment.partnerId};
+}
+
+std::chrono::seconds defaultLead()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(NotificationService::defaultPreNotificationTime);
+}
+
+// What a new appointment stores: the signed-in user creates it, absent place and notes as empty text.
+AppointmentModel newRowOf(const AppointmentItem &item, const QString &userId)
+{
+    AppointmentModel row;
+    row.creatorId = userId;
+    row.partnerId = item.resourceIds;
+    row.title = item.subject;
+    row.location = item.location.value_or(QString());
+    row.detailContent = item.notes.value_or(QString());
+    row.color = item.color;
+    row.createdAt = QDateTime::currentDateTime();
+    row.startTime = item.startTime;
+    row.endTime = item.endTime;
+    return row;
+}
+
+QCoro::Task<void> createRow(std::shared_ptr<AppointmentEditor> editor, AppointmentModel row,
+                            std::chrono::seconds lead)
+{
+    co_await editor->create(std::move(row), lead);
+}
+
+// The dialogs' saves throw on failure: the dialog then stays open with the user's text and says why.
+QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                                    QDateTime start, QString userId, QList<UserProfileModel> followed)
+{
+    auto *dialog = new NewAppointmentDialog(
+        start, appointmentPalette(), userId,
+        [editor, userId](AppointmentItem item, int leadSeconds) {
+            return createRow(editor, newRowOf(item, userId), std::chrono::seconds(leadSeconds));
+        },
+        followed, std::nullopt, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(dialog);
+}
+
+QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                          AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+{
+    auto *dialog = new EditAppointmentDialog(
+        AppointmentItem::fromModel(row), appointmentPalette(), userId,
+        [editor, row](AppointmentItem item) {
+            return editor->edit(row, AppointmentEdit::fromItem(item), defaultLead());
+        },
+        followed, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await awaitDialog(dialog);
+    if (page && result == QDialog::Accepted)
+        showMessageBar(page, QStringLiteral("일정이 수정되었습니다."));
+}
+
+QCoro::Task<void> runDelete(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                            AppointmentModel row)
+{
+    QString failure;
+    try {
+        co_await editor->remove(std::move(row));
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!page)
+        co_return;
+    showMessageBar(page, failure.isEmpty() ? QStringLiteral("일정이 삭제되었습니다.")
+                                           : QStringLiteral("일정 삭제에 실패했습니다: ") + failure);
+}
+
+QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                             AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+{
+    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), userId, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int choice = co_await awaitDialog(dialog);
+    if (!page)
+        co_return;
+    if (choice == AppointmentDetailsDialog::Delete)
+        co_await runDelete(page, std::move(editor), std::move(row));
+    else if (choice == AppointmentDetailsDialog::Edit)
+        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed));
 }
 
 } // namespace
@@ -103,24 +194,59 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
     };
     connect(this, &CalendarScreen::moveRequested, this, moved);
     connect(this, &CalendarScreen::resizeRequested, this, moved);
+    connect(this, &CalendarScreen::entryClicked, this, &CalendarScreen::openDetails);
+    connect(this, &CalendarScreen::newEntryRequested, this, &CalendarScreen::openNewAppointment);
 }
 
-void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
+std::optional<AppointmentModel> CalendarScreen::storedRow(const QString &id) const
 {
     const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
     if (!appointments.hasValue())
-        return;
+        return std::nullopt;
     const QList<AppointmentModel> &rows = appointments.value();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const AppointmentModel &r) { return r.id == id; });
     if (row == rows.end())
+        return std::nullopt;
+    return *row;
+}
+
+QList<UserProfileModel> CalendarScreen::followedUsers() const
+{
+    if (m_userId.isEmpty())
+        return {};
+    const AsyncValue<QList<UserProfileModel>> users = m_providers->read(followUserStreamProvider(m_userId));
+    return users.hasValue() && !users.hasError() ? users.value() : QList<UserProfileModel>();
+}
+
+void CalendarScreen::openDetails(const QString &id)
+{
+    const std::optional<AppointmentModel> row = storedRow(id);
+    if (!row)
+        return;
+    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers()),
+          QStringLiteral("Error showing an appointment: "));
+}
+
+void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &resourceId)
+{
+    // New appointments go only into the user's own row.
+    if (m_userId.isEmpty() || (!resourceId.isEmpty() && resourceId != m_userId))
+        return;
+    spawn(runNewAppointment(this, m_providers->read(appointmentEditorProvider), start, m_userId,
+                            followedUsers()),
+          QStringLiteral("Error saving appointment: "));
+}
+
+void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
+{
+    const std::optional<AppointmentModel> row = storedRow(id);
+    if (!row)
         return;
     auto run = [](QPointer<CalendarScreen> self, std::shared_ptr<AppointmentEditor> editor,
                   AppointmentModel row, QDateTime start, QDateTime end) -> QCoro::Task<void> {
         try {
-            co_await editor->move(std::move(row), start, end,
-                                  std::chrono::duration_cast<std::chrono::seconds>(
-                                      NotificationService::defaultPreNotificationTime));
+            co_await editor->move(std::move(row), start, end, defaultLead());
         } catch (...) {
             // The stored row did not move; the views show it where it is and say why.
             if (self) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/state/subscription.h"
+#include "features/accounts/models/user_profile_model.h"
+#include "features/calendar/models/appointment_model.h"
 #include "features/calendar/views/calendar_pane.h"
 #include "features/calendar/views/calendar_resource.h"
 #include "features/calendar/views/calendar_view_kind.h"
@@ -23,7 +25,9 @@ class TimeSlotView;
 // painted from one model of appointments. It starts on the timeline week, half an hour before now.
 // Clicks, drags and resizes come out as requests; what is written comes back through the model.
 // Built over a provider container, it shows the signed-in user's appointments as the backend streams
-// them, row by row, and says why when the stream fails instead of waiting on.
+// them, row by row, and says why when the stream fails instead of waiting on; it also acts on the
+// requests: a click opens an appointment's details (and from there its edit or delete), a double click
+// on the user's own empty time opens a new appointment there, and a drag or resize moves it.
 class CalendarScreen : public QWidget
 {
     Q_OBJECT
@@ -65,6 +69,10 @@ private:
     void showAppointments();
     void followUser();
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
+    void openDetails(const QString &id);
+    void openNewAppointment(const QDateTime &start, const QString &resourceId);
+    std::optional<AppointmentModel> storedRow(const QString &id) const;
+    QList<UserProfileModel> followedUsers() const;
     void startMirror();
 
     CalendarEntriesModel *m_entries;
