@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QString post = seedPost(alice.id(), QStringLiteral("스레드 글"));
 
         Detail bobs(bob, post);
-        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsEmpty"))->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
                                  liveTimeoutMs);
         bobs.send(QStringLiteral("좋은 글이네요"));
         QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
         Detail bobs(bob, post);
-        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsEmpty"))->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
                                  liveTimeoutMs);
         // The post goes while bob writes.
         LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {post});

@@ -22,7 +22,9 @@ namespace hl {
 
 namespace {
 
-enum ListPage { LoadingPage, EmptyPage, ThreadPage };
+enum ListPage { LoadingPage, MessagePage, ThreadPage };
+
+const QString noComments = QStringLiteral("댓글이 없습니다.\n첫 번째 댓글을 작성해보세요!");
 
 } // namespace
 
@@ -34,7 +36,7 @@ CommentListOnly::CommentListOnly(ProviderContainer &providers, std::optional<QSt
     , m_postId(std::move(postId))
     , m_viewerId(std::move(viewerId))
     , m_pages(new QStackedWidget)
-    , m_message(new QLabel(QStringLiteral("댓글이 없습니다.\n첫 번째 댓글을 작성해보세요!")))
+    , m_message(new QLabel(noComments))
     , m_model(new CommentThreadModel(providers, this))
     , m_list(new RowView)
 {
@@ -42,7 +44,8 @@ CommentListOnly::CommentListOnly(ProviderContainer &providers, std::optional<QSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
-    m_message->setObjectName(QStringLiteral("commentsEmpty"));
+    m_message->setObjectName(QStringLiteral("commentsMessage"));
+    m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     QFont font = m_message->font();
     font.setPixelSize(16);
@@ -73,16 +76,21 @@ CommentListOnly::CommentListOnly(ProviderContainer &providers, std::optional<QSt
 void CommentListOnly::render()
 {
     const AsyncValue<QList<CommentModel>> comments = m_providers.read(commentStreamProvider(m_postId));
-    if (comments.hasError())
+    if (comments.hasError()) {
         printLine(QStringLiteral("Error in Comment Section ") + comments.errorText());
-    if (!comments.hasValue() || comments.hasError()) {
+        m_message->setText(QStringLiteral("댓글을 불러오지 못했습니다.\n") + comments.errorText());
+        m_pages->setCurrentIndex(MessagePage);
+        return;
+    }
+    if (!comments.hasValue()) {
         m_pages->setCurrentIndex(LoadingPage);
         return;
     }
     const QList<ThreadLine> lines = threadLines(comments.value());
     if (lines.isEmpty()) {
         m_model->setRows({});
-        m_pages->setCurrentIndex(EmptyPage);
+        m_message->setText(noComments);
+        m_pages->setCurrentIndex(MessagePage);
         return;
     }
     const QSet<QString> liked = m_likedNow.value_or(

@@ -22,7 +22,7 @@ class RowView;
 // A post's comments as a thread: each comment followed by its replies, to any depth, with a like
 // heart, "답글" and, on the viewer's own comments, a cross that deletes the comment with its whole
 // thread after asking. The loading indicator while the comments load, the two-line empty text when
-// there are none.
+// there are none, and why when they cannot be read.
 class CommentListOnly : public QWidget
 {
     Q_OBJECT
