@@ -3,6 +3,7 @@
 #include "features/board/models/board_post_images.h"
 #include "features/board/repo/board_repository.h"
 #include "features/board/view_models/board_view_model.h"
+#include "features/board/views/board_detail_screen.h"
 #include "features/board/views/board_post_dialog.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -229,6 +231,53 @@ private Q_SLOTS:
         const hl::test::HttpReply picture = LocalBackend::instance().request(
             "GET", after.first().mid(LocalBackend::instance().url().toString().size()));
         QCOMPARE(picture.body, bytesOf(replacement));
+    }
+
+    void anEditSavedFromThePostClosesBoth_data()
+    {
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void anEditSavedFromThePostClosesBoth()
+    {
+        QFETCH(bool, saves);
+        BoardUser alice(QStringLiteral("alice"));
+        waitForSignIn(alice);
+        const QString id = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.boards (title, board_name, content, creator_id, is_anonymous, "
+                           "anonymous_name) values ('처음 제목', $1, '[{\"insert\":\"본문\\n\"}]', $2, true, "
+                           "'ghost') returning id"),
+            {hl::tabs.at(2), alice.id()});
+        const std::optional<BoardModel> post =
+            hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
+        QVERIFY(post);
+        OpenDialog<hl::BoardDetailScreen> detail(alice.providers(), *post, false, std::nullopt);
+        detail.dialog->findChild<QToolButton *>(QStringLiteral("postEdit"))->click();
+        hl::BoardEditDialog *edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = detail.dialog->findChild<hl::BoardEditDialog *>()) != nullptr,
+                                 saveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->isVisible(), saveTimeoutMs);
+        auto *title = edit->findChild<QLineEdit *>(QStringLiteral("postTitle"));
+        QCOMPARE(title->text(), QStringLiteral("처음 제목"));
+        title->setText(QStringLiteral("고친 제목"));
+        if (!saves) {
+            edit->findChild<QPushButton *>(QStringLiteral("postCancel"))->click();
+            QTRY_VERIFY_WITH_TIMEOUT(detail.dialog->findChild<hl::BoardEditDialog *>() == nullptr, saveTimeoutMs);
+            QVERIFY(detail.dialog->isVisible());
+            QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select title from public.boards")),
+                     QStringLiteral("처음 제목"));
+            return;
+        }
+        edit->findChild<QPushButton *>(QStringLiteral("postSave"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(detail.dialog.isNull() || !detail.dialog->isVisible(), saveTimeoutMs);
+        // The post keeps its anonymity and alias, whatever mode its author is in now.
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select title || '/' || is_anonymous::text || '/' || anonymous_name || '/' || "
+                                    "(creator_id = $1)::text from public.boards"),
+                     {alice.id()}),
+                 QStringLiteral("고친 제목/true/ghost/true"));
     }
 
     void aFailedSaveKeepsThePostAndSaysWhy_data()
