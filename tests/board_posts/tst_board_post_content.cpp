@@ -1,5 +1,6 @@
 #include "features/board/models/board_post_images.h"
 #include "features/board/models/comment_thread.h"
+#include "features/board/views/comment_thread_model.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -103,6 +104,44 @@ private Q_SLOTS:
                                      QStringLiteral(">a2"), QStringLiteral("b"), QStringLiteral(">b1")}));
         QVERIFY(hl::hasReplies(comments, QStringLiteral("a1")));
         QVERIFY(!hl::hasReplies(comments, QStringLiteral("a2")));
+    }
+
+    void commentLinesNameOnlyWhatTheViewerMayKnow_data()
+    {
+        QTest::addColumn<bool>("anonymous");
+        QTest::addColumn<std::optional<QString>>("creator");
+        QTest::addColumn<std::optional<QString>>("postAuthor");
+        QTest::addColumn<std::optional<QString>>("profileShown");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<bool>("markedAsPostAuthor");
+        const std::optional<QString> none;
+        const std::optional<QString> bob = QStringLiteral("bob-id");
+        QTest::newRow("named comment by the post's author") << false << bob << bob << bob << QString() << true;
+        QTest::newRow("someone's anonymous comment") << true << none << bob << none << QStringLiteral("ghost") << false;
+        // The viewer's own anonymous comment still loads no profile and shows the alias.
+        QTest::newRow("own anonymous comment") << true << bob << bob << none << QStringLiteral("ghost") << true;
+        QTest::newRow("anonymous post's author unknown") << false << bob << none << bob << QString() << false;
+    }
+
+    void commentLinesNameOnlyWhatTheViewerMayKnow()
+    {
+        QFETCH(bool, anonymous);
+        QFETCH(std::optional<QString>, creator);
+        QFETCH(std::optional<QString>, postAuthor);
+        QFETCH(std::optional<QString>, profileShown);
+        QFETCH(QString, alias);
+        QFETCH(bool, markedAsPostAuthor);
+        CommentModel written = comment(QStringLiteral("c"));
+        written.isAnonymous = anonymous;
+        written.creatorId = creator;
+        written.anonymousName = anonymous ? std::optional<QString>(QStringLiteral("ghost")) : std::nullopt;
+        const hl::CommentRow row = hl::CommentRow::of(written, 0, postAuthor, {QStringLiteral("c")});
+        QCOMPARE(row.authorId, profileShown);
+        if (anonymous)
+            QCOMPARE(row.alias, alias);
+        QCOMPARE(row.byPostAuthor, markedAsPostAuthor);
+        QVERIFY(row.liked);
+        QVERIFY(!row.isReply);
     }
 
     void replyTextsSplitTheirChip_data()
