@@ -162,12 +162,14 @@ private Q_SLOTS:
         BoardPage page(alice);
         QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), 1, pageTimeoutMs);
         auto *grid = page.screen->findChild<hl::RowView *>(QStringLiteral("boardCards"));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(page.cards->index(0, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(page.cards->index(0, 0)).center());
         hl::BoardDetailScreen *detail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((detail = page.screen->findChild<hl::BoardDetailScreen *>()) != nullptr,
                                  pageTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible(), pageTimeoutMs);
-        QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("postTitleText"))->text(), QStringLiteral("열어볼 글"));
+        QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("postTitleText"))->text(),
+                 QStringLiteral("열어볼 글"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("postAuthor"))->text(), QStringLiteral("ghost"));
         // Someone else's post offers no edit.
         QVERIFY(!detail->findChild<QToolButton *>(QStringLiteral("postEdit")));

@@ -12,7 +12,8 @@ using hl::CommentModel;
 
 namespace {
 
-const QString storedImage = QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/board_images/a.png");
+const QString storedImage =
+    QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/board_images/a.png");
 const QString outside = QStringLiteral("https://example.org/b.png");
 
 QJsonObject image(const QString &source)
@@ -45,8 +46,8 @@ private Q_SLOTS:
         QTest::newRow("an uploaded picture takes its address, keeping its size")
             << QJsonArray{text(QStringLiteral("hi\n")), image(QStringLiteral("/home/me/a.png"))}
             << QJsonArray{text(QStringLiteral("hi\n")), image(storedImage)};
-        QTest::newRow("stored and https pictures stay")
-            << QJsonArray{image(storedImage), image(outside)} << QJsonArray{image(storedImage), image(outside)};
+        QTest::newRow("stored and https pictures stay") << QJsonArray{image(storedImage), image(outside)}
+                                                        << QJsonArray{image(storedImage), image(outside)};
         QTest::newRow("a path nobody uploaded is left out")
             << QJsonArray{image(QStringLiteral("C:/secret/b.png")), text(QStringLiteral("x\n"))}
             << QJsonArray{text(QStringLiteral("x\n"))};
@@ -116,10 +117,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("markedAsPostAuthor");
         const std::optional<QString> none;
         const std::optional<QString> bob = QStringLiteral("bob-id");
-        QTest::newRow("named comment by the post's author") << false << bob << bob << bob << QString() << true;
-        QTest::newRow("someone's anonymous comment") << true << none << bob << none << QStringLiteral("ghost") << false;
+        QTest::newRow("named comment by the post's author")
+            << false << bob << bob << bob << QString() << true;
+        QTest::newRow("someone's anonymous comment")
+            << true << none << bob << none << QStringLiteral("ghost") << false;
         // The viewer's own anonymous comment still loads no profile and shows the alias.
-        QTest::newRow("own anonymous comment") << true << bob << bob << none << QStringLiteral("ghost") << true;
+        QTest::newRow("own anonymous comment")
+            << true << bob << bob << none << QStringLiteral("ghost") << true;
         QTest::newRow("anonymous post's author unknown") << false << bob << none << bob << QString() << false;
     }
 
@@ -149,7 +153,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("rest");
-        QTest::newRow("reply") << QStringLiteral("@bob thanks") << QStringLiteral("@bob") << QStringLiteral(" thanks");
+        QTest::newRow("reply") << QStringLiteral("@bob thanks") << QStringLiteral("@bob")
+                               << QStringLiteral(" thanks");
         QTest::newRow("name with a blank") << QStringLiteral("@Kim Minsu 네 맞아요") << QStringLiteral("@Kim")
                                            << QStringLiteral(" Minsu 네 맞아요");
         QTest::newRow("no blank") << QStringLiteral("@bob") << QString() << QStringLiteral("@bob");

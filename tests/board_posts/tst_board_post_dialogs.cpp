@@ -57,8 +57,8 @@ QByteArray bytesOf(const QString &path)
 void waitForSignIn(BoardUser &user)
 {
     const hl::Subscription watch = user.providers().watch(hl::authStateProvider, [] {});
-    QTRY_VERIFY_WITH_TIMEOUT(user.providers().read(hl::authStateProvider).valueOrNull().value_or(std::nullopt),
-                             saveTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        user.providers().read(hl::authStateProvider).valueOrNull().value_or(std::nullopt), saveTimeoutMs);
 }
 
 // The dialog over a window of the size the app opens with.
@@ -94,15 +94,15 @@ struct OpenDialog
 
 QJsonArray storedContent(const QString &title)
 {
-    const QString text =
-        LocalBackend::instance().sqlValue(QStringLiteral("select content::text from public.boards where title = $1"),
-                                          {title});
+    const QString text = LocalBackend::instance().sqlValue(
+        QStringLiteral("select content::text from public.boards where title = $1"), {title});
     return QJsonDocument::fromJson(text.toUtf8()).array();
 }
 
 QString boardImagesAddress()
 {
-    return LocalBackend::instance().url().toString() + QStringLiteral("/storage/v1/object/public/board_images/");
+    return LocalBackend::instance().url().toString() +
+           QStringLiteral("/storage/v1/object/public/board_images/");
 }
 
 } // namespace
@@ -127,7 +127,8 @@ private Q_SLOTS:
         OpenDialog<hl::BoardAddDialog> add(alice.providers(), true, QStringLiteral("ghost"));
         add.title->setText(QStringLiteral("사진 두 장"));
         add.gallery->setCurrentIndex(1);
-        add.dialog->dropFiles({QUrl::fromLocalFile(red), QUrl::fromLocalFile(dir.filePath(QStringLiteral("ignored.png")))});
+        add.dialog->dropFiles(
+            {QUrl::fromLocalFile(red), QUrl::fromLocalFile(dir.filePath(QStringLiteral("ignored.png")))});
         add.dialog->dropFiles({QUrl::fromLocalFile(blue)});
         QCOMPARE(hl::imageSources(add.editor->controller()->document().toJson()), (QStringList{red, blue}));
         const QString problem = hl::test::checkedScreenshot(*add.dialog, QStringLiteral("board_new_post.png"),
@@ -143,9 +144,9 @@ private Q_SLOTS:
         const QStringList images = hl::imageSources(storedContent(QStringLiteral("사진 두 장")));
         QCOMPARE(images.size(), 2);
         QVERIFY(images.first() != images.last());
-        const QString objects = backend.sqlValue(
-            QStringLiteral("select string_agg(name, ',' order by name) from storage.objects "
-                           "where bucket_id = 'board_images'"));
+        const QString objects =
+            backend.sqlValue(QStringLiteral("select string_agg(name, ',' order by name) from storage.objects "
+                                            "where bucket_id = 'board_images'"));
         for (const QString &image : images) {
             QVERIFY2(image.startsWith(boardImagesAddress()), qPrintable(image));
             const QString name = image.mid(boardImagesAddress().size());
@@ -165,22 +166,22 @@ private Q_SLOTS:
         }
         // ...but nothing names alice: not the post, not a listing of the pictures, not the live list.
         const hl::test::HttpReply post = backend.request(
-            "GET", QStringLiteral("/rest/v1/board_posts?select=creator_id,is_mine,anonymous_name"), {}, bob.token());
+            "GET", QStringLiteral("/rest/v1/board_posts?select=creator_id,is_mine,anonymous_name"), {},
+            bob.token());
         QCOMPARE(QJsonDocument::fromJson(post.body).array(),
                  (QJsonArray{QJsonObject{{QStringLiteral("creator_id"), QJsonValue::Null},
                                          {QStringLiteral("is_mine"), false},
                                          {QStringLiteral("anonymous_name"), QStringLiteral("ghost")}}}));
-        const hl::test::HttpReply listing =
-            backend.request("POST", QStringLiteral("/storage/v1/object/list/board_images"),
-                            QByteArray(R"({"prefix":"","limit":100})"), bob.token(),
-                            {{"Content-Type", "application/json"}});
+        const hl::test::HttpReply listing = backend.request(
+            "POST", QStringLiteral("/storage/v1/object/list/board_images"),
+            QByteArray(R"({"prefix":"","limit":100})"), bob.token(), {{"Content-Type", "application/json"}});
         QCOMPARE(listing.status, 200);
         QCOMPARE(QJsonDocument::fromJson(listing.body).array(), QJsonArray());
         QVERIFY(!listing.body.contains(alice.id().toUtf8()));
         const hl::Subscription live = bob.providers().watch(hl::boardStreamProvider, [] {});
         QTRY_COMPARE_WITH_TIMEOUT(
-            bob.providers().read(hl::boardStreamProvider).valueOrNull().value_or(QList<BoardModel>()).size(), 1,
-            saveTimeoutMs);
+            bob.providers().read(hl::boardStreamProvider).valueOrNull().value_or(QList<BoardModel>()).size(),
+            1, saveTimeoutMs);
         const BoardModel seen = bob.providers().read(hl::boardStreamProvider).value().first();
         QCOMPARE(seen.creatorId, std::nullopt);
         QCOMPARE(hl::imageSources(seen.content), images);
@@ -195,23 +196,28 @@ private Q_SLOTS:
         const QString second = pictureFile(dir, QStringLiteral("second.jpg"), Qt::green);
         const QString replacement = pictureFile(dir, QStringLiteral("third.jpeg"), Qt::yellow);
         const QDateTime now = QDateTime::currentDateTime();
-        const QJsonObject firstImage{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), first}}}};
-        const QJsonObject secondImage{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), second}}}};
+        const QJsonObject firstImage{
+            {QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), first}}}};
+        const QJsonObject secondImage{
+            {QStringLiteral("insert"), QJsonObject{{QStringLiteral("image"), second}}}};
         const BoardModel draft{
             .title = QStringLiteral("고칠 글"),
             .boardName = hl::tabs.at(2),
-            .content = QJsonArray{firstImage, QJsonObject{{QStringLiteral("insert"), QStringLiteral("사이\n")}},
-                                  secondImage},
+            .content =
+                QJsonArray{firstImage, QJsonObject{{QStringLiteral("insert"), QStringLiteral("사이\n")}},
+                           secondImage},
             .creatorId = alice.id(),
             .createdAt = now,
             .updatedAt = now,
         };
-        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->insertBoardData(draft, {first, second}));
+        hl::test::waitFor(
+            alice.providers().notifier(hl::boardProvider)->insertBoardData(draft, {first, second}));
         const QStringList before = hl::imageSources(storedContent(QStringLiteral("고칠 글")));
         QCOMPARE(before.size(), 2);
-        const QString id =
-            LocalBackend::instance().sqlValue(QStringLiteral("select id from public.boards where title = '고칠 글'"));
-        const std::optional<BoardModel> post = hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
+        const QString id = LocalBackend::instance().sqlValue(
+            QStringLiteral("select id from public.boards where title = '고칠 글'"));
+        const std::optional<BoardModel> post =
+            hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
         QVERIFY(post);
 
         OpenDialog<hl::BoardEditDialog> edit(alice.providers(), *post);
@@ -264,7 +270,8 @@ private Q_SLOTS:
         title->setText(QStringLiteral("고친 제목"));
         if (!saves) {
             edit->findChild<QPushButton *>(QStringLiteral("postCancel"))->click();
-            QTRY_VERIFY_WITH_TIMEOUT(detail.dialog->findChild<hl::BoardEditDialog *>() == nullptr, saveTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(detail.dialog->findChild<hl::BoardEditDialog *>() == nullptr,
+                                     saveTimeoutMs);
             QVERIFY(detail.dialog->isVisible());
             QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select title from public.boards")),
                      QStringLiteral("처음 제목"));
@@ -273,11 +280,12 @@ private Q_SLOTS:
         edit->findChild<QPushButton *>(QStringLiteral("postSave"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(detail.dialog.isNull() || !detail.dialog->isVisible(), saveTimeoutMs);
         // The post keeps its anonymity and alias, whatever mode its author is in now.
-        QCOMPARE(LocalBackend::instance().sqlValue(
-                     QStringLiteral("select title || '/' || is_anonymous::text || '/' || anonymous_name || '/' || "
-                                    "(creator_id = $1)::text from public.boards"),
-                     {alice.id()}),
-                 QStringLiteral("고친 제목/true/ghost/true"));
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(
+                QStringLiteral("select title || '/' || is_anonymous::text || '/' || anonymous_name || '/' || "
+                               "(creator_id = $1)::text from public.boards"),
+                {alice.id()}),
+            QStringLiteral("고친 제목/true/ghost/true"));
     }
 
     void aFailedSaveKeepsThePostAndSaysWhy_data()

@@ -33,9 +33,10 @@ constexpr int liveTimeoutMs = 20000;
 QString seedPost(const QString &authorId, const QString &title)
 {
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("insert into public.boards (title, board_name, content, creator_id) "
-                       "values ($1, $2, jsonb_build_array(jsonb_build_object('insert', '본문입니다\n'::text)), $3) "
-                       "returning id"),
+        QStringLiteral(
+            "insert into public.boards (title, board_name, content, creator_id) "
+            "values ($1, $2, jsonb_build_array(jsonb_build_object('insert', '본문입니다\n'::text)), $3) "
+            "returning id"),
         {title, hl::tabs.at(2), authorId});
 }
 
@@ -46,7 +47,8 @@ struct Detail
     {
         const hl::Subscription signedIn = viewer.providers().watch(hl::authStateProvider, [] {});
         QTRY_VERIFY_WITH_TIMEOUT(
-            viewer.providers().read(hl::authStateProvider).valueOrNull().value_or(std::nullopt), liveTimeoutMs);
+            viewer.providers().read(hl::authStateProvider).valueOrNull().value_or(std::nullopt),
+            liveTimeoutMs);
         const std::optional<BoardModel> post =
             hl::test::waitFor(viewer.providers().read(hl::boardRepo)->getBoardById(postId));
         QVERIFY(post);
@@ -105,13 +107,14 @@ private Q_SLOTS:
         const QString post = seedPost(alice.id(), QStringLiteral("스레드 글"));
 
         Detail bobs(bob, post);
-        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
-                                 liveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
         bobs.send(QStringLiteral("좋은 글이네요"));
         QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
         QCOMPARE(bobs.field->text(), QString());
-        const QString bobsComment = sqlAnswer(QStringLiteral("select id from public.comments where content = $1"),
-                                           {QStringLiteral("좋은 글이네요")});
+        const QString bobsComment =
+            sqlAnswer(QStringLiteral("select id from public.comments where content = $1"),
+                      {QStringLiteral("좋은 글이네요")});
 
         Detail alices(alice, post);
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 1, liveTimeoutMs);
@@ -123,19 +126,22 @@ private Q_SLOTS:
         QCOMPARE(chip->text(), QStringLiteral("@bob"));
         alices.send(QStringLiteral("감사합니다"));
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 2, liveTimeoutMs);
-        QCOMPARE(sqlAnswer(QStringLiteral("select content || '|' || parent_id from public.comments where parent_id "
-                                       "is not null")),
+        QCOMPARE(sqlAnswer(
+                     QStringLiteral("select content || '|' || parent_id from public.comments where parent_id "
+                                    "is not null")),
                  QStringLiteral("@bob 감사합니다|") + bobsComment);
         QVERIFY(!chip->isVisible());
         // bob learns of the reply.
-        QTRY_COMPARE_WITH_TIMEOUT(sqlAnswer(QStringLiteral("select count(*) from public.mentions where to_user_id = $1"),
-                                         {bob.id()}),
-                                  QStringLiteral("1"), liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sqlAnswer(QStringLiteral("select count(*) from public.mentions where to_user_id = $1"),
+                      {bob.id()}),
+            QStringLiteral("1"), liveTimeoutMs);
         QVERIFY(alices.row(1).data(CommentThreadModel::ReplyRole).toBool());
         QCOMPARE(alices.row(1).data(CommentThreadModel::ChipRole).toString(), QStringLiteral("@bob"));
-        QTRY_VERIFY_WITH_TIMEOUT(alices.row(1).data(CommentThreadModel::ByPostAuthorRole).toBool(), liveTimeoutMs);
-        const QString problem = hl::test::checkedScreenshot(*alices.dialog, QStringLiteral("board_post_comments.png"),
-                                                            QStringLiteral("스레드 글"));
+        QTRY_VERIFY_WITH_TIMEOUT(alices.row(1).data(CommentThreadModel::ByPostAuthorRole).toBool(),
+                                 liveTimeoutMs);
+        const QString problem = hl::test::checkedScreenshot(
+            *alices.dialog, QStringLiteral("board_post_comments.png"), QStringLiteral("스레드 글"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // bob deletes his comment after confirming; the reply goes with it, for both of them.
@@ -154,8 +160,8 @@ private Q_SLOTS:
             if (button->text() == QStringLiteral("삭제"))
                 button->click();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"),
-                                  liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sqlAnswer(QStringLiteral("select count(*) from public.comments")),
+                                  QStringLiteral("0"), liveTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 0, liveTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 0, liveTimeoutMs);
     }
@@ -166,8 +172,8 @@ private Q_SLOTS:
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
         Detail bobs(bob, post);
-        QTRY_VERIFY_WITH_TIMEOUT(bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
-                                 liveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
         // The post goes while bob writes.
         LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {post});
 

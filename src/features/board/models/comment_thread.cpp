@@ -8,7 +8,8 @@ namespace {
 
 using Replies = QHash<QString, QList<const CommentModel *>>;
 
-void appendWithReplies(QList<ThreadLine> &lines, const Replies &replies, const CommentModel *comment, int depth)
+void appendWithReplies(QList<ThreadLine> &lines, const Replies &replies, const CommentModel *comment,
+                       int depth)
 {
     lines.append({comment, depth});
     if (!comment->id)

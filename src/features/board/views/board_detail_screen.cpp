@@ -100,8 +100,9 @@ BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel po
     m_input = new CommentInputOnly(providers, postId, m_viewerId, isAnonymous, std::move(alias));
     column->addWidget(m_comments, 1);
     column->addWidget(m_input);
-    connect(m_comments, &CommentListOnly::replyRequested, m_input,
-            [this](const QString &commentId, const QString &name) { m_input->setReplyTarget(commentId, name); });
+    connect(
+        m_comments, &CommentListOnly::replyRequested, m_input,
+        [this](const QString &commentId, const QString &name) { m_input->setReplyTarget(commentId, name); });
     connect(m_input, &CommentInputOnly::replyComplete, m_input,
             [this] { m_input->setReplyTarget(std::nullopt, QString()); });
 
@@ -158,8 +159,8 @@ QWidget *BoardDetailScreen::buildPostBlock()
     column->addWidget(title);
 
     // Only pictures that may be drawn reach the viewer: a path stored in a row is never read.
-    richtext::RichTextEditor *body = richtext::readOnlyNoteEditor(m_providers, drawableContent(m_post.content),
-                                                                  richtext::mergeViewBuilders(), block);
+    richtext::RichTextEditor *body = richtext::readOnlyNoteEditor(
+        m_providers, drawableContent(m_post.content), richtext::mergeViewBuilders(), block);
     body->setObjectName(QStringLiteral("postBodyView"));
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setFrameShape(QFrame::NoFrame);
@@ -195,7 +196,8 @@ void BoardDetailScreen::showAuthor()
 void BoardDetailScreen::showLike()
 {
     const std::optional<QSet<QString>> liked =
-        m_viewerId.isEmpty() ? std::nullopt : m_providers.read(boardLikeStreamProvider(m_viewerId)).valueOrNull();
+        m_viewerId.isEmpty() ? std::nullopt
+                             : m_providers.read(boardLikeStreamProvider(m_viewerId)).valueOrNull();
     m_like->setEnabled(liked.has_value());
     m_like->setIcon(heartIcon(liked && liked->contains(m_post.id.value_or(QString())), devicePixelRatioF()));
 }

@@ -86,8 +86,8 @@ bool BoardPostDialog::isAcceptedImageFile(const QString &name)
                        [&lower](const QString &extension) { return lower.endsWith(extension); });
 }
 
-BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<BoardModel> post, bool isAnonymous,
-                                 std::optional<QString> alias, QWidget *parent)
+BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<BoardModel> post,
+                                 bool isAnonymous, std::optional<QString> alias, QWidget *parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_post(std::move(post))
@@ -228,7 +228,8 @@ void BoardPostDialog::dropFiles(const QList<QUrl> &urls)
     const QString name = QFileInfo(path).fileName();
     if (!isAcceptedImageFile(name)) {
         const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
-        showMessageBar(this, QStringLiteral("지원되는 이미지 형식이 아닙니다: ") + mime + QStringLiteral(", ") + name);
+        showMessageBar(this, QStringLiteral("지원되는 이미지 형식이 아닙니다: ") + mime +
+                                 QStringLiteral(", ") + name);
         return;
     }
     insertImage(path);
@@ -264,7 +265,8 @@ std::optional<BoardModel> BoardPostDialog::draft() const
         edited.updatedAt = now;
         return edited;
     }
-    const std::optional<std::optional<backend::User>> auth = m_providers.read(authStateProvider).valueOrNull();
+    const std::optional<std::optional<backend::User>> auth =
+        m_providers.read(authStateProvider).valueOrNull();
     return BoardModel{
         .id = std::nullopt,
         .title = m_title->text(),

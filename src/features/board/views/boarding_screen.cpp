@@ -147,7 +147,8 @@ QWidget *BoardingScreen::buildTopBar()
     row->addSpacing(20);
     m_add->setObjectName(QStringLiteral("boardAddPost"));
     m_add->setToolTip(QStringLiteral("새 게시물"));
-    connect(m_add, &QPushButton::clicked, this, [this] { spawn(addPost(), QStringLiteral("Error adding board: ")); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { spawn(addPost(), QStringLiteral("Error adding board: ")); });
     row->addWidget(m_add);
     row->addSpacing(10);
     return bar;

@@ -59,8 +59,9 @@ QRect CommentDelegate::partRect(Part part, const QRect &row, bool isReply)
     case LikeButton:
         return heart;
     case DeleteButton:
-        return QRect(heart.left() - 8 - crossSize - 6, content.top() + lineTop + (nameHeight - crossSize) / 2 - 3,
-                     crossSize + 6, crossSize + 6);
+        return QRect(heart.left() - 8 - crossSize - 6,
+                     content.top() + lineTop + (nameHeight - crossSize) / 2 - 3, crossSize + 6,
+                     crossSize + 6);
     }
     return {};
 }
@@ -70,7 +71,8 @@ QSize CommentDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QSize(option.rect.width(), rowHeight);
 }
 
-int CommentDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const
+int CommentDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
+                            const QPoint &point) const
 {
     const bool isReply = index.data(CommentThreadModel::ReplyRole).toBool();
     if (index.data(CommentThreadModel::MineRole).toBool() &&
@@ -83,7 +85,8 @@ int CommentDelegate::partAt(const QStyleOptionViewItem &option, const QModelInde
     return wholeRow;
 }
 
-void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     const bool isReply = index.data(CommentThreadModel::ReplyRole).toBool();
     const QRect content = contentRect(option.rect, isReply);
@@ -132,7 +135,8 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString chip = index.data(CommentThreadModel::ChipRole).toString();
     if (!chip.isEmpty()) {
         const QString shownChip = textMetrics.elidedText(chip, Qt::ElideRight, textBox.width() / 2);
-        const QRect chipBox(textX, textBox.top(), textMetrics.horizontalAdvance(shownChip) + 10, textBox.height());
+        const QRect chipBox(textX, textBox.top(), textMetrics.horizontalAdvance(shownChip) + 10,
+                            textBox.height());
         painter->setPen(Qt::NoPen);
         painter->setBrush(theme::accentTint);
         painter->drawRoundedRect(chipBox, 6, 6);
@@ -143,11 +147,12 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(theme::text);
     const QRect restBox(textX, textBox.top(), qMax(0, textBox.right() - textX), textBox.height());
     painter->drawText(restBox, Qt::AlignLeft | Qt::AlignVCenter,
-                      textMetrics.elidedText(index.data(CommentThreadModel::TextRole).toString(), Qt::ElideRight,
-                                             restBox.width()));
+                      textMetrics.elidedText(index.data(CommentThreadModel::TextRole).toString(),
+                                             Qt::ElideRight, restBox.width()));
 
     // The heart and "답글".
-    paintHeart(*painter, QRectF(heart).adjusted(4, 4, -4, -4), index.data(CommentThreadModel::LikedRole).toBool());
+    paintHeart(*painter, QRectF(heart).adjusted(4, 4, -4, -4),
+               index.data(CommentThreadModel::LikedRole).toBool());
     const QRect reply = partRect(ReplyButton, option.rect, isReply);
     painter->setFont(sized(option.font, 13));
     painter->setPen(theme::accent);

@@ -71,7 +71,9 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
 
     connect(m_field, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_send->setVisible(!text.isEmpty()); });
-    const auto send = [this] { spawn(_addComment(), QStringLiteral("Error adding comment: ")); };
+    const auto send = [this] {
+        spawn(_addComment(), QStringLiteral("Error adding comment: "));
+    };
     connect(m_field, &QLineEdit::returnPressed, this, send);
     connect(m_send, &QToolButton::clicked, this, send);
 }
@@ -146,10 +148,10 @@ QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
                                       [&](const CommentModel &comment) { return comment.id == repliedId; });
     if (replied == comments->cend() || !replied->creatorId)
         co_return;
-    const QString content = u'\'' + viewer->userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
+    const QString content =
+        u'\'' + viewer->userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
     co_await m_providers.notifier(mentionProvider)
-        ->createMention(m_postId, repliedId, content, m_viewerId, *replied->creatorId, false,
-                        m_alias);
+        ->createMention(m_postId, repliedId, content, m_viewerId, *replied->creatorId, false, m_alias);
 }
 
 } // namespace hl

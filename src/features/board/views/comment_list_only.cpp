@@ -93,8 +93,10 @@ void CommentListOnly::render()
         m_pages->setCurrentIndex(MessagePage);
         return;
     }
-    const QSet<QString> liked = m_likedNow.value_or(
-        m_providers.read(commentLikeStreamProvider({m_viewerId, m_postId})).valueOrNull().value_or(QSet<QString>()));
+    const QSet<QString> liked =
+        m_likedNow.value_or(m_providers.read(commentLikeStreamProvider({m_viewerId, m_postId}))
+                                .valueOrNull()
+                                .value_or(QSet<QString>()));
     QList<CommentRow> rows;
     rows.reserve(lines.size());
     for (const ThreadLine &line : lines)
@@ -124,8 +126,10 @@ void CommentListOnly::onPartClicked(const QModelIndex &index, int part)
 QCoro::Task<void> CommentListOnly::_toggleLike(QString commentId)
 {
     QPointer<CommentListOnly> self(this);
-    QSet<QString> liked = m_likedNow.value_or(
-        m_providers.read(commentLikeStreamProvider({m_viewerId, m_postId})).valueOrNull().value_or(QSet<QString>()));
+    QSet<QString> liked =
+        m_likedNow.value_or(m_providers.read(commentLikeStreamProvider({m_viewerId, m_postId}))
+                                .valueOrNull()
+                                .value_or(QSet<QString>()));
     if (!liked.remove(commentId))
         liked.insert(commentId);
     m_likedNow = liked;
