@@ -138,20 +138,25 @@ QCoro::Task<void> CommentInputOnly::_addComment()
 // the notice names its sender; nor does a reply to an anonymous comment, whose author nobody knows.
 QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
 {
+    // Nothing of this line is touched after the wait: the dialog may close meanwhile.
+    ProviderContainer &providers = m_providers;
+    const QString postId = m_postId;
+    const QString viewerId = m_viewerId;
+    const std::optional<QString> alias = m_alias;
     const std::optional<QList<CommentModel>> comments =
-        m_providers.read(commentStreamProvider(m_postId)).valueOrNull();
-    const std::optional<UserProfileModel> viewer =
-        m_providers.read(userProfileProvider(m_viewerId)).valueOrNull();
-    if (!comments || !viewer)
+        providers.read(commentStreamProvider(postId)).valueOrNull();
+    if (!comments)
         co_return;
     const auto replied = std::find_if(comments->cbegin(), comments->cend(),
                                       [&](const CommentModel &comment) { return comment.id == repliedId; });
     if (replied == comments->cend() || !replied->creatorId)
         co_return;
+    const QString receiverId = *replied->creatorId;
+    const UserProfileModel viewer = co_await providers.future(usersProvider(viewerId));
     const QString content =
-        u'\'' + viewer->userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
-    co_await m_providers.notifier(mentionProvider)
-        ->createMention(m_postId, repliedId, content, m_viewerId, *replied->creatorId, false, m_alias);
+        u'\'' + viewer.userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
+    co_await providers.notifier(mentionProvider)
+        ->createMention(postId, repliedId, content, viewerId, receiverId, false, alias);
 }
 
 } // namespace hl
