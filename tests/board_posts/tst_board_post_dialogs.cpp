@@ -10,7 +10,6 @@
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
-#include "ui/busy_button.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -136,11 +135,15 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         add.save->click();
-        // A second press meanwhile starts nothing.
-        QVERIFY(add.save->findChild<hl::BusyButton *>()->isBusy());
+        // The button takes no second press meanwhile: one post, two pictures.
+        QVERIFY(!add.save->isEnabled());
+        add.save->click();
         QTRY_VERIFY_WITH_TIMEOUT(add.dialog.isNull() || !add.dialog->isVisible(), saveTimeoutMs);
 
         auto &backend = LocalBackend::instance();
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.boards")), QStringLiteral("1"));
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from storage.objects")),
+                 QStringLiteral("2"));
         const QStringList images = hl::imageSources(storedContent(QStringLiteral("사진 두 장")));
         QCOMPARE(images.size(), 2);
         QVERIFY(images.first() != images.last());
@@ -319,7 +322,7 @@ private Q_SLOTS:
         add.save->click();
 
         QTRY_COMPARE_WITH_TIMEOUT(add.message(), message, saveTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!add.save->findChild<hl::BusyButton *>()->isBusy(), saveTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(add.save->isEnabled(), saveTimeoutMs);
         QVERIFY(add.dialog->isVisible());
         QCOMPARE(add.title->text(), QStringLiteral("남아야 할 제목"));
         QCOMPARE(add.editor->controller()->document().toJson(), body);

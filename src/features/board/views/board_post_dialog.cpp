@@ -283,8 +283,6 @@ std::optional<BoardModel> BoardPostDialog::draft() const
 
 QCoro::Task<void> BoardPostDialog::_saveItem()
 {
-    if (m_saving->isBusy())
-        co_return;
     const std::optional<BoardModel> post = draft();
     if (!post) {
         showMessageBar(this, QStringLiteral("모든 필드를 채워주세요."));
