@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace hl {
@@ -147,9 +148,19 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
 {
     const QPointer<ScenarioRunViewModel> self(this);
     ProviderContainer &providers = m_providers;
-    const std::optional<QString> userId = signedInUserId();
+    // Cells of a node without an owner were written here, in the editor.
+    const auto ownedByAnother = [](const std::shared_ptr<ScriptNode> &node) {
+        return node->userId && !node->hiddenCodeAccepted;
+    };
+    if (std::none_of(nodes.begin(), nodes.end(), ownedByAnother))
+        co_return true;
+    // Right after start-up the session may still be on its way.
+    const std::optional<backend::User> user = co_await providers.future(authStateProvider);
+    if (!self)
+        co_return false;
+    const std::optional<QString> userId = user ? std::optional<QString>(user->id()) : std::nullopt;
     for (const std::shared_ptr<ScriptNode> &node : std::as_const(nodes)) {
-        if (node->hiddenCodeAccepted || !node->access().runsHiddenCode(userId))
+        if (!ownedByAnother(node) || !node->access().runsHiddenCode(userId))
             continue;
         const QString ownerId = node->userId.value_or(QString());
         QString author = ownerId;
@@ -213,10 +224,13 @@ QCoro::Task<ScenarioRunViewModel::ScriptRun> ScenarioRunViewModel::_executeCusto
             printLine(QStringLiteral("Cell %1 Error: %2")
                           .arg(k)
                           .arg(result.error.isEmpty() ? QStringLiteral("(no error)") : result.error));
+            // "No output" would read as a clean finish; a cell that raised did not finish.
+            const bool failed = !result.error.isEmpty();
             run.cells.append({{},
-                              result.output.isEmpty() ? QStringLiteral("(실행 완료 - 출력 없음)") : result.output,
+                              result.output.isEmpty() && !failed ? QStringLiteral("(실행 완료 - 출력 없음)")
+                                                                  : result.output,
                               result.error});
-            if (!result.error.isEmpty())
+            if (failed)
                 ++run.failedCells;
         } catch (...) {
             if (!self)
@@ -258,14 +272,6 @@ void ScenarioRunViewModel::setRunning(bool running)
         return;
     m_isRunning = running;
     Q_EMIT runningChanged(running);
-}
-
-std::optional<QString> ScenarioRunViewModel::signedInUserId() const
-{
-    const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
-    if (!auth.hasValue() || !auth.value())
-        return std::nullopt;
-    return auth.value()->id();
 }
 
 } // namespace hl

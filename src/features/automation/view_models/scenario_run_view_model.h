@@ -87,7 +87,6 @@ private:
     QCoro::Task<ScriptRun> _executeCustomScript(std::shared_ptr<ScriptNode> node);
     void appendResult(ScriptResult result);
     void setRunning(bool running);
-    std::optional<QString> signedInUserId() const;
 
     ProviderContainer &m_providers;
     PythonSession &m_session;
