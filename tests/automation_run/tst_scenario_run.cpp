@@ -9,10 +9,12 @@
 #include "features/automation/views/scenario_run_results_dialog.h"
 #include "features/automation/views/scenario_run_view.h"
 #include "features/automation/views/script_result_cards_model.h"
+#include "ui/theme_colors.h"
 #include "run_user.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 
 #include <QListView>
@@ -297,6 +299,49 @@ private Q_SLOTS:
         page.execute({hidden});
         QVERIFY(!page.page.findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion")));
         QCOMPARE(names(page.run.scriptResults()), (QStringList{"Secret - Cell 1", "Secret - Summary"}));
+    }
+
+    // Pictures for a person to look at: the overlay on the canvas, the results with an error unfolded,
+    // and the progress box.
+    void picturesTheResultsAndTheOverlay()
+    {
+        RunPage page;
+        QPalette dark = page.page.palette();
+        dark.setColor(QPalette::Window, hl::theme::canvasDark);
+        page.page.setPalette(dark);
+        page.page.setAutoFillBackground(true);
+        page.execute({script(QStringLiteral("Report"),
+                             {QStringLiteral("greeting = '안녕하세요, 세상'\nitems = list(range(40))"),
+                              QStringLiteral("total = sum(items)\nprint('total:', total)"),
+                              QStringLiteral("1/0")})});
+        QVERIFY(hl::test::waitUntil([&] { return page.overlay->isVisible(); }, runWaitMs));
+        QString problem = hl::test::checkedScreenshot(page.page, QStringLiteral("scenario_variables_overlay.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        hl::spawn(page.view->_showScriptResults(), QStringLiteral("results: "));
+        hl::ScenarioRunResultsDialog *dialog = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            dialog = page.page.findChild<hl::ScenarioRunResultsDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        QCOMPARE(dialog->size(), QSize(800, 560));
+        for (const int row : {1, 2, 3}) {
+            QListView *list = dialog->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        }
+        QVERIFY(dialog->model()->index(3, 0).data(hl::ScriptResultCardsModel::ExpandedRole).toBool());
+        problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("scenario_results_dialog.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        dialog->reject();
+        // Closed without its close button, the results stay.
+        QVERIFY(page.run.showResults());
+
+        hl::PackageInstallProgress progress(QStringLiteral("Executing Cell 2/4..."), 0.5,
+                                            QStringLiteral("Executing..."), &page.page);
+        progress.show();
+        QCOMPARE(progress.barValue(), 500);
+        problem = hl::test::checkedScreenshot(progress, QStringLiteral("scenario_run_progress.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -16,15 +16,15 @@ namespace {
 constexpr int gap = 4;
 constexpr int padding = 8;
 
-// Before the list is laid out its width is not known yet; the overlay's own width stands in.
-constexpr int fallbackWidth = 280;
+// Entries are as wide as the list less room for its scroll bar, shown or not, so that a row's height
+// does not change when the bar comes or goes.
+constexpr int scrollBarRoom = 10;
 
 int entryWidth(const QStyleOptionViewItem &option)
 {
-    int width = option.rect.width();
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-        width = view->viewport()->width();
-    return width < 2 * fallbackWidth / 3 ? fallbackWidth : width;
+        return view->width() - scrollBarRoom;
+    return option.rect.width();
 }
 
 QFont nameFont(QFont font)
@@ -77,15 +77,16 @@ void PythonVariablesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(option.rect).adjusted(0.5, 2.5, -0.5, -2.5);
+    const QRect entry(option.rect.topLeft(), QSize(entryWidth(option), option.rect.height()));
+    const QRectF box = QRectF(entry).adjusted(0.5, 2.5, -0.5, -2.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 4, 4);
     painter->fillPath(shape, theme::variablesEntry);
     painter->setPen(QPen(theme::variablesBorder, 1));
     painter->drawPath(shape);
 
-    const int left = option.rect.left() + padding;
-    const int width = option.rect.width() - 2 * padding;
+    const int left = entry.left() + padding;
+    const int width = entry.width() - 2 * padding;
     int y = option.rect.top() + 2 + padding / 2;
     const QString name = index.data(PythonVariablesModel::NameRole).toString();
     const QFont nameFace = nameFont(option.font);

@@ -18,6 +18,12 @@
 
 namespace hl {
 
+namespace {
+
+constexpr int listMargin = 8;
+
+} // namespace
+
 PythonVariablesOverlay::PythonVariablesOverlay(PythonVariablesController &controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
@@ -60,6 +66,8 @@ PythonVariablesOverlay::PythonVariablesOverlay(PythonVariablesController &contro
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
+    // The overlay's width is fixed; so is the list's, and with it the height of every entry.
+    m_list->setFixedWidth(maxWidth - 2 - 2 * listMargin);
 
     setStyleSheet(theme::styleSheet(
         QStringLiteral("#variablesHeader { background: %1; border-top-left-radius: 8px;"
@@ -67,15 +75,19 @@ PythonVariablesOverlay::PythonVariablesOverlay(PythonVariablesController &contro
                        "#variablesIcon { color: %2; font-weight: bold; }"
                        "#variablesTitle { color: %3; font-weight: bold; font-size: 12px; }"
                        "#foldVariables { color: %3; border: none; }"
-                       "QListView { background: transparent; }"),
-        {theme::variablesHeader, theme::accent, theme::textOnDark}));
+                       "QListView { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %4; border-radius: 3px; min-height: 20px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"),
+        {theme::variablesHeader, theme::accent, theme::textOnDark, theme::variablesBorder}));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     layout->addWidget(header);
     auto *listBox = new QVBoxLayout;
-    listBox->setContentsMargins(8, 4, 8, 8);
+    listBox->setContentsMargins(listMargin, 4, listMargin, listMargin);
     listBox->addWidget(m_list);
     layout->addLayout(listBox);
 
@@ -113,7 +125,7 @@ void PythonVariablesOverlay::showState()
         int height = 0;
         for (int row = 0; row < m_model->rowCount(); ++row)
             height += m_list->sizeHintForRow(row);
-        m_list->setFixedHeight(std::min(height + 2, maxListHeight));
+        m_list->setFixedHeight(std::min(height + 2 * m_list->frameWidth(), maxListHeight));
     }
     show();
     adjustSize();
