@@ -19,7 +19,7 @@ RunUser::RunUser(const QString &name)
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());
     hl::test::waitFor(m_client->auth().signInWithPassword(name + QStringLiteral("@example.com"),
-                                                QStringLiteral("password123")));
+                                                          QStringLiteral("password123")));
     m_providers = std::make_unique<ProviderContainer>();
     useBackendClient(*m_providers, *m_client);
     m_providers->overrideWith(virtualEnvironmentManagerProvider, [](Ref &) {

@@ -77,7 +77,8 @@ private Q_SLOTS:
         QFETCH(bool, lowerPart);
         QFETCH(QStringList, saved);
         auto providers = editorProviders();
-        CustomScriptEditPanel panel(*providers, hl::EditedScript{QStringLiteral("Steps"), {"a = 1", "b = 2", "c = 3"}});
+        CustomScriptEditPanel panel(*providers,
+                                    hl::EditedScript{QStringLiteral("Steps"), {"a = 1", "b = 2", "c = 3"}});
         panel.resize(900, 1400);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -73,8 +73,10 @@ private Q_SLOTS:
             << QList<PythonVariable>{{"mine", "module", "<module 'mine'>"}};
         // The listing keeps its own working names out of the user's globals.
         QTest::newRow("names the listing itself uses")
-            << "name = 'mine'\nvalue = 3" << QList<PythonVariable>{{"name", "str", "mine"}, {"value", "int", "3"}};
-        QTest::newRow("korean text") << "greeting = '안녕'" << QList<PythonVariable>{{"greeting", "str", "안녕"}};
+            << "name = 'mine'\nvalue = 3"
+            << QList<PythonVariable>{{"name", "str", "mine"}, {"value", "int", "3"}};
+        QTest::newRow("korean text") << "greeting = '안녕'"
+                                     << QList<PythonVariable>{{"greeting", "str", "안녕"}};
         QTest::newRow("nothing") << "pass" << QList<PythonVariable>{};
     }
 
@@ -101,7 +103,8 @@ private Q_SLOTS:
         overlay.run(QStringLiteral("x = 1"));
         overlay.refresh();
         QVERIFY(overlay.overlay->isVisible());
-        QTest::mouseClick(overlay.overlay->findChild<QToolButton *>(QStringLiteral("foldVariables")), Qt::LeftButton);
+        QTest::mouseClick(overlay.overlay->findChild<QToolButton *>(QStringLiteral("foldVariables")),
+                          Qt::LeftButton);
         QVERIFY(!overlay.overlay->list()->isVisible());
         QVERIFY(overlay.overlay->isVisible());
 

@@ -9,13 +9,13 @@
 #include "features/automation/views/scenario_run_results_dialog.h"
 #include "features/automation/views/scenario_run_view.h"
 #include "features/automation/views/script_result_cards_model.h"
-#include "ui/theme_colors.h"
 #include "run_user.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/theme_colors.h"
 
 #include <QListView>
 #include <QMessageBox>
@@ -102,7 +102,8 @@ namespace QTest {
 template<>
 char *toString(const ScriptResult &result)
 {
-    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | %3}").arg(result.scriptName, result.output, result.error)));
+    return qstrdup(
+        qPrintable(QStringLiteral("{%1 | %2 | %3}").arg(result.scriptName, result.output, result.error)));
 }
 } // namespace QTest
 
@@ -150,7 +151,8 @@ private Q_SLOTS:
         // The overlay is refreshed after the run.
         QVERIFY(hl::test::waitUntil([&] { return page.overlay->isVisible(); }, runWaitMs));
         const QList<hl::PythonVariable> listed = page.overlay->state().variables();
-        QVERIFY(listed.contains(hl::PythonVariable{QStringLiteral("x"), QStringLiteral("int"), QStringLiteral("42")}));
+        QVERIFY(listed.contains(
+            hl::PythonVariable{QStringLiteral("x"), QStringLiteral("int"), QStringLiteral("42")}));
         QCOMPARE(page.overlay->list()->model()->rowCount(), listed.size());
 
         hl::spawn(page.view->_showScriptResults(), QStringLiteral("results: "));
@@ -172,11 +174,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failed");
 
         QTest::newRow("all succeed") << QStringList{"a = 1", "", "print(a)"}
-                                     << QList<ScriptResult>{
-                                            {"S - Cell 1", "(실행 완료 - 출력 없음)", ""},
-                                            {"S - Cell 2", "(빈 셀 - 건너뜀)", ""},
-                                            {"S - Cell 3", "1\n", ""},
-                                            {"S - Summary", "Executed 3 cells successfully", ""}}
+                                     << QList<ScriptResult>{{"S - Cell 1", "(실행 완료 - 출력 없음)", ""},
+                                                            {"S - Cell 2", "(빈 셀 - 건너뜀)", ""},
+                                                            {"S - Cell 3", "1\n", ""},
+                                                            {"S - Summary", "Executed 3 cells successfully",
+                                                             ""}}
                                      << false;
         QTest::newRow("the second raises, the third still runs")
             << QStringList{"a = 1", "1/0", "print(a)"}
@@ -217,13 +219,14 @@ private Q_SLOTS:
     void aKilledChildStopsTheRunAndTheNextRunStartsAFreshOne()
     {
         RunPage page;
-        const Nodes ordered{
-            script(QStringLiteral("Slow"), {QStringLiteral("marker = 1"), QStringLiteral("import time\ntime.sleep(600)"),
-                                            QStringLiteral("print('after')")}),
-            script(QStringLiteral("Later"), {QStringLiteral("print('later')")})};
+        const Nodes ordered{script(QStringLiteral("Slow"), {QStringLiteral("marker = 1"),
+                                                            QStringLiteral("import time\ntime.sleep(600)"),
+                                                            QStringLiteral("print('after')")}),
+                            script(QStringLiteral("Later"), {QStringLiteral("print('later')")})};
         auto task = page.run.executeScripts(ordered);
         QVERIFY(hl::test::waitUntil([&] { return page.progress.size() == 2; }, runWaitMs));
-        QVERIFY(hl::test::waitUntil([&] { return page.view->progress() && page.view->progress()->isVisible(); }));
+        QVERIFY(
+            hl::test::waitUntil([&] { return page.view->progress() && page.view->progress()->isVisible(); }));
         QCOMPARE(page.view->progress()->barValue(), 666);
         const qint64 killed = page.session.processId();
         QVERIFY(killed > 0);
@@ -232,8 +235,10 @@ private Q_SLOTS:
 
         const QList<ScriptResult> results = page.run.scriptResults();
         QCOMPARE(names(results), (QStringList{"Slow - Cell 1", "Slow - Cell 2", "Slow - Summary"}));
-        QVERIFY2(results.at(1).error.startsWith(QStringLiteral("Error executing Cell 2: ")), qPrintable(results.at(1).error));
-        QVERIFY2(results.at(1).error.contains(QStringLiteral("the next run starts a new one")), qPrintable(results.at(1).error));
+        QVERIFY2(results.at(1).error.startsWith(QStringLiteral("Error executing Cell 2: ")),
+                 qPrintable(results.at(1).error));
+        QVERIFY2(results.at(1).error.contains(QStringLiteral("the next run starts a new one")),
+                 qPrintable(results.at(1).error));
         QCOMPARE(results.at(2).output, QStringLiteral("Stopped after cell 2 of 3: the Python session ended"));
         QCOMPARE(results.at(2).error, results.at(1).error);
         QVERIFY(page.lastMessageFailed());
@@ -261,7 +266,8 @@ private Q_SLOTS:
         QFETCH(bool, accept);
         RunUser bob(QStringLiteral("bob"));
         RunPage page;
-        auto hidden = script(QStringLiteral("Secret"), {QStringLiteral("secret_ran = True\nprint('secret')")});
+        auto hidden =
+            script(QStringLiteral("Secret"), {QStringLiteral("secret_ran = True\nprint('secret')")});
         hidden->userId = bob.id();
         hidden->isPublic = true;
         hidden->shareLevel = QStringLiteral("view_only");
@@ -270,11 +276,14 @@ private Q_SLOTS:
 
         auto task = page.run.executeScripts({own, hidden});
         QMessageBox *question = nullptr;
-        QVERIFY(hl::test::waitUntil([&] {
-            question = page.page.findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion"));
-            return question && question->isVisible();
-        }, runWaitMs));
-        QVERIFY2(question->text().contains(QStringLiteral("\"Secret\" by bob")), qPrintable(question->text()));
+        QVERIFY(hl::test::waitUntil(
+            [&] {
+                question = page.page.findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion"));
+                return question && question->isVisible();
+            },
+            runWaitMs));
+        QVERIFY2(question->text().contains(QStringLiteral("\"Secret\" by bob")),
+                 qPrintable(question->text()));
         QVERIFY(question->text().contains(QStringLiteral("run on this computer")));
         if (accept)
             question->accept();
@@ -285,10 +294,12 @@ private Q_SLOTS:
         if (!accept) {
             QVERIFY(page.run.scriptResults().isEmpty());
             QVERIFY(page.lastMessageFailed());
-            QVERIFY2(page.lastMessage().contains(QStringLiteral("Nothing was run")), qPrintable(page.lastMessage()));
+            QVERIFY2(page.lastMessage().contains(QStringLiteral("Nothing was run")),
+                     qPrintable(page.lastMessage()));
             QVERIFY(!hidden->hiddenCodeAccepted);
-            QCOMPARE(page.evaluate(QStringLiteral("print('mine_ran' in globals(), 'secret_ran' in globals())")),
-                     QStringLiteral("False False"));
+            QCOMPARE(
+                page.evaluate(QStringLiteral("print('mine_ran' in globals(), 'secret_ran' in globals())")),
+                QStringLiteral("False False"));
             return;
         }
         QCOMPARE(names(page.run.scriptResults()),
@@ -310,12 +321,13 @@ private Q_SLOTS:
         dark.setColor(QPalette::Window, hl::theme::canvasDark);
         page.page.setPalette(dark);
         page.page.setAutoFillBackground(true);
-        page.execute({script(QStringLiteral("Report"),
-                             {QStringLiteral("greeting = '안녕하세요, 세상'\nitems = list(range(40))"),
-                              QStringLiteral("total = sum(items)\nprint('total:', total)"),
-                              QStringLiteral("1/0")})});
+        page.execute(
+            {script(QStringLiteral("Report"),
+                    {QStringLiteral("greeting = '안녕하세요, 세상'\nitems = list(range(40))"),
+                     QStringLiteral("total = sum(items)\nprint('total:', total)"), QStringLiteral("1/0")})});
         QVERIFY(hl::test::waitUntil([&] { return page.overlay->isVisible(); }, runWaitMs));
-        QString problem = hl::test::checkedScreenshot(page.page, QStringLiteral("scenario_variables_overlay.png"));
+        QString problem =
+            hl::test::checkedScreenshot(page.page, QStringLiteral("scenario_variables_overlay.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         hl::spawn(page.view->_showScriptResults(), QStringLiteral("results: "));
@@ -327,7 +339,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->size(), QSize(800, 560));
         for (const int row : {1, 2, 3}) {
             QListView *list = dialog->list();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
         }
         QVERIFY(dialog->model()->index(3, 0).data(hl::ScriptResultCardsModel::ExpandedRole).toBool());
         problem = hl::test::checkedScreenshot(*dialog, QStringLiteral("scenario_results_dialog.png"));

@@ -9,9 +9,10 @@ HiddenCodeQuestion HiddenCodeQuestion::about(const QString &scriptName, const QS
     const QString advice = step == Step::Adding ? QStringLiteral("Add it") : QStringLiteral("Run it");
     return HiddenCodeQuestion{
         .title = QStringLiteral("Run code you cannot see?"),
-        .text = QStringLiteral("\"%1\" by %2 keeps its code hidden. %3 lets its code run on this computer, "
-                               "with your permissions, although you cannot read it.\n%4 only if you trust %2.")
-                    .arg(scriptName, author, what, advice)};
+        .text =
+            QStringLiteral("\"%1\" by %2 keeps its code hidden. %3 lets its code run on this computer, "
+                           "with your permissions, although you cannot read it.\n%4 only if you trust %2.")
+                .arg(scriptName, author, what, advice)};
 }
 
 } // namespace hl

@@ -30,7 +30,8 @@ QCoro::Task<void> PythonVariablesController::refreshVariables()
 
 void PythonVariablesController::clearVariables()
 {
-    printLine(QStringLiteral("🧹 Controller: clearVariables called, state attached: ") + attachedText(m_state));
+    printLine(QStringLiteral("🧹 Controller: clearVariables called, state attached: ") +
+              attachedText(m_state));
     if (m_state)
         m_state->clearVariables();
 }

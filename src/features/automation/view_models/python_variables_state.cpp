@@ -44,7 +44,8 @@ void PythonVariablesState::toggleExpanded()
 
 QCoro::Task<void> PythonVariablesState::refreshVariables()
 {
-    printLine(QStringLiteral("🔄 State: refreshVariables called, session active: ") + stateFlagText(isSessionActive()));
+    printLine(QStringLiteral("🔄 State: refreshVariables called, session active: ") +
+              stateFlagText(isSessionActive()));
     co_await _refreshVariables();
 }
 

@@ -130,7 +130,8 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
         }
     }
 
-    printLine(QStringLiteral("🚀 Execute completed: Python session active: ") + activeText(m_session.isActive()));
+    printLine(QStringLiteral("🚀 Execute completed: Python session active: ") +
+              activeText(m_session.isActive()));
     PythonVariablesController *variables = &m_variables;
     QTimer::singleShot(cellPause, variables, [variables] {
         spawn(variables->refreshVariables(), QStringLiteral("Error refreshing variables: "));
@@ -138,10 +139,10 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
     if (failedScripts == 0)
         Q_EMIT messageRequested(QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다."), false);
     else
-        Q_EMIT messageRequested(
-            runFailurePrefix +
-                QStringLiteral("%1 of %2 scripts had errors - see Results").arg(failedScripts).arg(scripts.size()),
-            true);
+        Q_EMIT messageRequested(runFailurePrefix + QStringLiteral("%1 of %2 scripts had errors - see Results")
+                                                       .arg(failedScripts)
+                                                       .arg(scripts.size()),
+                                true);
 }
 
 QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<ScriptNode>> nodes)
@@ -176,15 +177,17 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
         bool agreed = false;
         if (m_ask) {
             const HiddenCodeAsk ask = m_ask;
-            agreed = co_await ask(HiddenCodeQuestion::about(node->name, author, HiddenCodeQuestion::Step::Running));
+            agreed = co_await ask(
+                HiddenCodeQuestion::about(node->name, author, HiddenCodeQuestion::Step::Running));
         }
         if (!self)
             co_return false;
         if (!agreed) {
-            Q_EMIT messageRequested(QStringLiteral("The run was stopped: \"%1\" keeps its code hidden and was not "
-                                                   "allowed to run. Nothing was run.")
-                                        .arg(node->name),
-                                    true);
+            Q_EMIT messageRequested(
+                QStringLiteral("The run was stopped: \"%1\" keeps its code hidden and was not "
+                               "allowed to run. Nothing was run.")
+                    .arg(node->name),
+                true);
             co_return false;
         }
         node->hiddenCodeAccepted = true;
@@ -192,8 +195,8 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
     co_return true;
 }
 
-QCoro::Task<ScenarioRunViewModel::ScriptRun> ScenarioRunViewModel::_executeCustomScript(
-    std::shared_ptr<ScriptNode> node)
+QCoro::Task<ScenarioRunViewModel::ScriptRun>
+ScenarioRunViewModel::_executeCustomScript(std::shared_ptr<ScriptNode> node)
 {
     const QPointer<ScenarioRunViewModel> self(this);
     PythonSession &session = m_session;
@@ -228,7 +231,7 @@ QCoro::Task<ScenarioRunViewModel::ScriptRun> ScenarioRunViewModel::_executeCusto
             const bool failed = !result.error.isEmpty();
             run.cells.append({{},
                               result.output.isEmpty() && !failed ? QStringLiteral("(실행 완료 - 출력 없음)")
-                                                                  : result.output,
+                                                                 : result.output,
                               result.error});
             if (failed)
                 ++run.failedCells;

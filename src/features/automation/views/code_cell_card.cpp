@@ -6,8 +6,8 @@
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -66,12 +66,13 @@ void CodeCellOutput::setResult(const QString &output, const QString &error, int 
                          .arg(isError ? QStringLiteral("Error") : QStringLiteral("Output")));
     // Red for an error, green for an output: the border, the header's tint, the title, the text.
     setStyleSheet(theme::styleSheet(
-        QStringLiteral("#cellOutput { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "#cellOutputHeader { background: %3; border-top-left-radius: 8px;"
-                       " border-top-right-radius: 8px; }"
-                       "#cellOutputHeader QLabel, #cellOutputHeader QToolButton { color: %4; font-weight: bold;"
-                       " border: none; }"
-                       "QPlainTextEdit { background: transparent; color: %5; padding: 4px; }"),
+        QStringLiteral(
+            "#cellOutput { background: %1; border: 1px solid %2; border-radius: 8px; }"
+            "#cellOutputHeader { background: %3; border-top-left-radius: 8px;"
+            " border-top-right-radius: 8px; }"
+            "#cellOutputHeader QLabel, #cellOutputHeader QToolButton { color: %4; font-weight: bold;"
+            " border: none; }"
+            "QPlainTextEdit { background: transparent; color: %5; padding: 4px; }"),
         {theme::cellOutputBox, isError ? theme::cellErrorBorder : theme::cellOutputBorder,
          isError ? theme::cellErrorHeader : theme::cellOutputHeader,
          isError ? theme::cellErrorTitle : theme::cellOutputTitle,

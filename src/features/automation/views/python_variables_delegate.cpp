@@ -63,7 +63,8 @@ QStringList PythonVariablesDelegate::valueLines(const QString &value, const QFon
         line.setLineWidth(width);
         if (lines.size() == maxValueLines) {
             const QFontMetrics metrics(font);
-            lines.last() = metrics.elidedText(lines.last() + value.mid(line.textStart()), Qt::ElideRight, width);
+            lines.last() =
+                metrics.elidedText(lines.last() + value.mid(line.textStart()), Qt::ElideRight, width);
             break;
         }
         lines.append(value.mid(line.textStart(), line.textLength()));
@@ -99,16 +100,18 @@ void PythonVariablesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setPen(theme::grey);
     const QString type = QStringLiteral("(") + index.data(PythonVariablesModel::TypeRole).toString() + u')';
     const int typeLeft = left + nameMetrics.horizontalAdvance(shownName) + 6;
-    painter->drawText(QRect(typeLeft, y, std::max(0, left + width - typeLeft), nameMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(painter->font()).elidedText(type, Qt::ElideRight, left + width - typeLeft));
+    painter->drawText(
+        QRect(typeLeft, y, std::max(0, left + width - typeLeft), nameMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(painter->font()).elidedText(type, Qt::ElideRight, left + width - typeLeft));
     y += nameMetrics.height() + gap;
 
     const QFont valueFace = valueFont(option.font);
     const QFontMetrics valueMetrics(valueFace);
     painter->setFont(valueFace);
     painter->setPen(theme::textOnDark);
-    for (const QString &line : valueLines(index.data(PythonVariablesModel::ValueRole).toString(), valueFace, width)) {
+    for (const QString &line :
+         valueLines(index.data(PythonVariablesModel::ValueRole).toString(), valueFace, width)) {
         painter->drawText(QPoint(left, y + valueMetrics.ascent()), line);
         y += valueMetrics.lineSpacing();
     }
@@ -119,10 +122,9 @@ QSize PythonVariablesDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 {
     const int width = entryWidth(option);
     const QFont valueFace = valueFont(option.font);
-    const qsizetype lines =
-        std::max<qsizetype>(1, valueLines(index.data(PythonVariablesModel::ValueRole).toString(), valueFace,
-                                          width - 2 * padding)
-                                   .size());
+    const qsizetype lines = std::max<qsizetype>(
+        1, valueLines(index.data(PythonVariablesModel::ValueRole).toString(), valueFace, width - 2 * padding)
+               .size());
     const int height = 4 + padding + QFontMetrics(nameFont(option.font)).height() + gap +
                        int(lines) * QFontMetrics(valueFace).lineSpacing();
     return {width, height};

@@ -24,12 +24,12 @@ ScenarioRunResultsDialog::ScenarioRunResultsDialog(ScenarioRunViewModel &viewMod
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("resultsBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(theme::styleSheet(
-        QStringLiteral("#resultsBox { background: %1; border-radius: 20px; }"
-                       "#resultsTitle { color: %2; font-size: 20px; font-weight: bold; }"
-                       "#closeResults { color: %2; border: none; font-size: 18px; }"
-                       "QListView { background: transparent; border: none; }"),
-        {theme::runPanel, theme::textOnDark}));
+    box->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#resultsBox { background: %1; border-radius: 20px; }"
+                                         "#resultsTitle { color: %2; font-size: 20px; font-weight: bold; }"
+                                         "#closeResults { color: %2; border: none; font-size: 18px; }"
+                                         "QListView { background: transparent; border: none; }"),
+                          {theme::runPanel, theme::textOnDark}));
 
     auto *title = new QLabel(QStringLiteral("Script Execution Results"));
     title->setObjectName(QStringLiteral("resultsTitle"));
@@ -84,7 +84,8 @@ void ScenarioRunResultsDialog::fitToWindow()
         return;
     const QSize size = window->size() * 0.8;
     resize(size);
-    move(window->mapToGlobal(QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2)));
+    move(window->mapToGlobal(
+        QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2)));
 }
 
 } // namespace hl

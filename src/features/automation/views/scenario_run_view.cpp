@@ -37,13 +37,14 @@ ScenarioRunView::ScenarioRunView(ScenarioRunViewModel &viewModel, QWidget *page)
 {
     connect(&viewModel, &ScenarioRunViewModel::progressShown, this, &ScenarioRunView::showProgress);
     connect(&viewModel, &ScenarioRunViewModel::progressClosed, this, &ScenarioRunView::closeProgress);
-    connect(&viewModel, &ScenarioRunViewModel::messageRequested, this, [this](const QString &text, bool failed) {
-        MessageBarOptions options;
-        options.duration = std::chrono::seconds(failed ? 5 : 3);
-        if (failed)
-            options.colour = theme::messageRed;
-        showMessageBar(m_page, text, options);
-    });
+    connect(&viewModel, &ScenarioRunViewModel::messageRequested, this,
+            [this](const QString &text, bool failed) {
+                MessageBarOptions options;
+                options.duration = std::chrono::seconds(failed ? 5 : 3);
+                if (failed)
+                    options.colour = theme::messageRed;
+                showMessageBar(m_page, text, options);
+            });
     viewModel.setHiddenCodeAsk([host = QPointer<QWidget>(page)](HiddenCodeQuestion question) {
         return askAboutHiddenCode(host, std::move(question));
     });

@@ -74,10 +74,10 @@ void ScriptResultCard::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect title(card.left() + padding, card.top(), card.width() - 2 * padding - 24, titleHeight);
     painter->setFont(boldOf(option.font));
     painter->setPen(theme::textOnDark);
-    painter->drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
-                      painter->fontMetrics().elidedText(
-                          index.data(ScriptResultCardsModel::ScriptNameRole).toString(), Qt::ElideRight,
-                          title.width()));
+    painter->drawText(
+        title, Qt::AlignVCenter | Qt::AlignLeft,
+        painter->fontMetrics().elidedText(index.data(ScriptResultCardsModel::ScriptNameRole).toString(),
+                                          Qt::ElideRight, title.width()));
     painter->setPen(theme::iconOnDark);
     painter->drawText(QRect(card.right() - padding - 24, card.top(), 24, titleHeight), Qt::AlignCenter,
                       expanded ? QStringLiteral("▾") : QStringLiteral("▸"));
@@ -92,8 +92,8 @@ void ScriptResultCard::paint(QPainter *painter, const QStyleOptionViewItem &opti
         y += headHeight + 4;
         painter->setFont(option.font);
         painter->setPen(theme::secondaryTextOnDark);
-        const QRect text = painter->fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), textFlags,
-                                                               section.text);
+        const QRect text =
+            painter->fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), textFlags, section.text);
         painter->drawText(QRect(card.left() + padding, y, width, text.height()), textFlags, section.text);
         y += text.height() + sectionGap;
     }
