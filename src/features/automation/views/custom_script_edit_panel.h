@@ -49,6 +49,11 @@ private:
     void showSessionState(bool active);
     void save();
     int indexOfCard(const CodeCellCard *card) const;
+    // Where a card dragged by its grip to `globalPosition` goes: the number of the other cards whose
+    // middle lies above it.
+    int dropIndex(const CodeCellCard *dragged, const QPoint &globalPosition) const;
+    void showDropTarget(const CodeCellCard *dragged, const QPoint &globalPosition);
+    void dropCard(CodeCellCard *dragged, const QPoint &globalPosition);
 
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
@@ -57,6 +62,7 @@ private:
     QLineEdit *m_name;
     QVBoxLayout *m_cellsLayout;
     QList<CodeCellCard *> m_cards;
+    QWidget *m_dropLine;
 };
 
 } // namespace hl
