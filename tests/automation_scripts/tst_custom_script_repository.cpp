@@ -2,7 +2,7 @@
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/custom_script_view_model.h"
-#include "scripts_user.h"
+#include "support/automation/scripts_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"

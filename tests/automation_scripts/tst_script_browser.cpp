@@ -4,7 +4,7 @@
 #include "features/automation/views/script_cards_model.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "features/automation/views/server_script_browser_panel.h"
-#include "scripts_user.h"
+#include "support/automation/scripts_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
