@@ -6,8 +6,8 @@
 #include "support/automation/scripts_user.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
-#include "ui/message_bar.h"
 #include "ui/markdown_view.h"
+#include "ui/message_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -66,14 +66,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("caret");
-        QTest::newRow("bold after five") << "Hello world" << 5 << "Bold" << "Hello**bold text** world" << 18;
-        QTest::newRow("code block at start")
-            << "x" << 0 << "Code Block" << "\n```python\ncode here\n```x" << 24;
+        QTest::newRow("bold after five") << "Hello world" << 5 << "Bold"
+                                         << "Hello**bold text** world" << 18;
+        QTest::newRow("code block at start") << "x" << 0 << "Code Block"
+                                             << "\n```python\ncode here\n```x" << 24;
         QTest::newRow("table unchanged")
             << "" << 0 << "Table"
-            << "\n| Header 1 | Header 2 |\n|----------|----------|\n| Cell 1   | Cell 2   |\n" << 73;
-        QTest::newRow("divider keeps its blank") << "ab" << 2 << "Divider" << "ab\n--- " << 7;
-        QTest::newRow("link") << "see " << 4 << "Link" << "see [link text](url)" << 20;
+            << "\n| Header 1 | Header 2 |\n|----------|----------|\n| Cell 1   | Cell 2   |\n"
+            << 73;
+        QTest::newRow("divider keeps its blank") << "ab" << 2 << "Divider"
+                                                 << "ab\n--- " << 7;
+        QTest::newRow("link") << "see " << 4 << "Link"
+                              << "see [link text](url)" << 20;
     }
 
     void insertsSnippetsAtTheCaret()
@@ -129,8 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blank name, untouched")
-            << "  " << false << QStringList() << "" << "Custom Script | none | private | fork_edit | new";
+        QTest::newRow("blank name, untouched") << "  " << false << QStringList() << ""
+                                               << "Custom Script | none | private | fork_edit | new";
         QTest::newRow("trimmed, public, use only")
             << "  Prices  " << false << QStringList{"makePublic", "view_only"} << "  **Reads** prices "
             << "Prices | **Reads** prices | public | view_only | new";
@@ -159,7 +163,8 @@ private Q_SLOTS:
         const hl::ScriptSaveChoice &choice = *dialog.choice();
         QCOMPARE(QStringList({choice.name, choice.description.value_or(QStringLiteral("none")),
                               choice.isPublic ? QStringLiteral("public") : QStringLiteral("private"),
-                              choice.shareLevel, choice.isUpdate ? QStringLiteral("update") : QStringLiteral("new")})
+                              choice.shareLevel,
+                              choice.isUpdate ? QStringLiteral("update") : QStringLiteral("new")})
                      .join(QStringLiteral(" | ")),
                  expected);
     }
@@ -184,8 +189,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("untouched") << "  Flow  " << QStringList() << ""
                                    << "Flow / <null> / false / view_only / <null>";
-        QTest::newRow("blank description")
-            << "Flow" << QStringList() << "   " << "Flow / <null> / false / view_only / <null>";
+        QTest::newRow("blank description") << "Flow" << QStringList() << "   "
+                                           << "Flow / <null> / false / view_only / <null>";
         QTest::newRow("fork and edit, then private")
             << "Flow" << QStringList{"makePublic", "fork_edit", "makePublic"} << "# Hi"
             << "Flow / # Hi / false / fork_edit / # Hi";
@@ -213,7 +218,8 @@ private Q_SLOTS:
         auto *dialog = new hl::TemplateSaveDialog(alice.providers(), nodes, &host);
         dialog->show();
         QCOMPARE(child<QLabel>(*dialog, QStringLiteral("nodeCount"))->text(), QStringLiteral("• 3 nodes"));
-        QCOMPARE(child<QLabel>(*dialog, QStringLiteral("connectionCount"))->text(), QStringLiteral("• 3 connections"));
+        QCOMPARE(child<QLabel>(*dialog, QStringLiteral("connectionCount"))->text(),
+                 QStringLiteral("• 3 connections"));
         child<QLineEdit>(*dialog, QStringLiteral("templateTitle"))->setText(title);
         for (const QString &name : clicks)
             QTest::mouseClick(child<QAbstractButton>(*dialog, name), Qt::LeftButton, {}, QPoint(5, 5));
@@ -223,9 +229,10 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitUntil([&] { return dialog->savedTemplate().has_value(); }));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(LocalBackend::instance()
-                     .sql(QStringLiteral("select name, coalesce(description, '<null>'), is_public::text, share_level, "
-                                         "coalesce(template_data->>'description', '<null>') "
-                                         "from public.automation_templates"))
+                     .sql(QStringLiteral(
+                         "select name, coalesce(description, '<null>'), is_public::text, share_level, "
+                         "coalesce(template_data->>'description', '<null>') "
+                         "from public.automation_templates"))
                      .value(0)
                      .join(QStringLiteral(" / ")),
                  expected);
@@ -246,7 +253,8 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(child<QPlainTextEdit>(dialog, QStringLiteral("descriptionText"))->toPlainText(),
                  QStringLiteral("kept"));
-        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.automation_templates")),
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from public.automation_templates")),
                  QStringLiteral("0"));
     }
 };

@@ -40,15 +40,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alices");
         QTest::addColumn<QString>("bobs");
         QTest::addColumn<QString>("message");
-        QTest::newRow("new script") << false << false << false << "New:view_only,Old:fork_edit" << ""
+        QTest::newRow("new script") << false << false << false << "New:view_only,Old:fork_edit"
+                                    << ""
                                     << "New이(가) 성공적으로 저장되었습니다!";
-        QTest::newRow("owner updates") << true << false << true << "New:view_only" << ""
+        QTest::newRow("owner updates") << true << false << true << "New:view_only"
+                                       << ""
                                        << "New이(가) 성공적으로 업데이트되었습니다!";
-        QTest::newRow("owner saves a copy") << true << false << false << "New:view_only,Old:fork_edit" << ""
+        QTest::newRow("owner saves a copy") << true << false << false << "New:view_only,Old:fork_edit"
+                                            << ""
                                             << "New이(가) 성공적으로 저장되었습니다!";
-        QTest::newRow("another user's update becomes a copy")
-            << true << true << true << "Old:fork_edit" << "New:view_only"
-            << "New이(가) 성공적으로 저장되었습니다!";
+        QTest::newRow("another user's update becomes a copy") << true << true << true << "Old:fork_edit"
+                                                              << "New:view_only"
+                                                              << "New이(가) 성공적으로 저장되었습니다!";
     }
 
     void savesOrUpdatesAsChosen()
@@ -68,10 +71,13 @@ private Q_SLOTS:
         ScriptsUser &editor = bobEdits ? bob : alice;
         ScriptCloudSaveViewModel viewModel(editor.providers(), origin);
         QCOMPARE(viewModel.isOwner(), fromStoredScript && !bobEdits);
-        const hl::ScriptCloudSaveOutcome outcome = hl::test::waitFor(viewModel.save(
-            {.name = QStringLiteral("New"), .description = std::nullopt, .isPublic = false,
-             .shareLevel = QStringLiteral("view_only"), .isUpdate = isUpdate},
-            {QStringLiteral("print(2)")}));
+        const hl::ScriptCloudSaveOutcome outcome =
+            hl::test::waitFor(viewModel.save({.name = QStringLiteral("New"),
+                                              .description = std::nullopt,
+                                              .isPublic = false,
+                                              .shareLevel = QStringLiteral("view_only"),
+                                              .isUpdate = isUpdate},
+                                             {QStringLiteral("print(2)")}));
         QCOMPARE(outcome.message, message);
         QCOMPARE(scriptsOf(alice.id()), alices);
         QCOMPARE(scriptsOf(bob.id()), bobs);

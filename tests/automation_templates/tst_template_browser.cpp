@@ -46,7 +46,7 @@ QList<std::shared_ptr<hl::ScriptNode>> chainNodes()
 }
 
 QString saveChain(ScriptsUser &user, const QString &name, bool isPublic = true,
-                     const QString &description = QStringLiteral("Fetches, cleans and **reports**."))
+                  const QString &description = QStringLiteral("Fetches, cleans and **reports**."))
 {
     hl::TemplateSaveViewModel viewModel(user.providers());
     const hl::TemplateSaveOutcome outcome = hl::test::waitFor(
@@ -161,9 +161,10 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         clickCard(publicTab, QStringLiteral("Morning chain"), TemplateCardDelegate::LikeCounter);
-        QVERIFY(hl::test::waitUntil([&] { return barTextOn(*browser) == QStringLiteral("Added to favorites"); }));
+        QVERIFY(
+            hl::test::waitUntil([&] { return barTextOn(*browser) == QStringLiteral("Added to favorites"); }));
         QCOMPARE(countOf(QStringLiteral("select likes_count from public.automation_templates "
-                                         "where name = 'Morning chain'")),
+                                        "where name = 'Morning chain'")),
                  1);
 
         clickCard(publicTab, QStringLiteral("Morning chain"), TemplateCardDelegate::LoadButton);
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(browser->loadResult()->nodes.size(), 3);
         QCOMPARE(barTextOn(window), QStringLiteral("Template \"Morning chain\" loaded successfully"));
         QCOMPARE(countOf(QStringLiteral("select usage_count from public.automation_templates "
-                                         "where name = 'Morning chain'")),
+                                        "where name = 'Morning chain'")),
                  1);
         delete browser;
     }
@@ -194,7 +195,8 @@ private Q_SLOTS:
 
         // Another user's card has no delete button: a click there is a tap on the card.
         clickCard(publicTab, QStringLiteral("Shared by alice"), TemplateCardDelegate::DeleteButton);
-        QVERIFY(hl::test::waitUntil([&] { return browser.findChild<hl::TemplatePreviewDialog *>() != nullptr; }));
+        QVERIFY(
+            hl::test::waitUntil([&] { return browser.findChild<hl::TemplatePreviewDialog *>() != nullptr; }));
         auto *preview = browser.findChild<hl::TemplatePreviewDialog *>();
         QVERIFY(preview->findChild<QPushButton *>(QStringLiteral("Load Template")));
         preview->reject();
@@ -206,13 +208,15 @@ private Q_SLOTS:
             return confirm != nullptr;
         }));
         QCOMPARE(confirm->text(),
-                 QStringLiteral("Are you sure you want to delete \"Bob's draft\"?\nThis action cannot be undone."));
+                 QStringLiteral(
+                     "Are you sure you want to delete \"Bob's draft\"?\nThis action cannot be undone."));
         for (QAbstractButton *button : confirm->buttons()) {
             if (button->text() == QStringLiteral("Delete"))
                 button->click();
         }
-        QVERIFY(hl::test::waitUntil(
-            [&] { return barTextOn(browser) == QStringLiteral("Template \"Bob's draft\" deleted successfully"); }));
+        QVERIFY(hl::test::waitUntil([&] {
+            return barTextOn(browser) == QStringLiteral("Template \"Bob's draft\" deleted successfully");
+        }));
         QCOMPARE(countOf(QStringLiteral("select count(*) from public.automation_templates")), 1);
         QVERIFY(hl::test::waitUntil([&] { return cardsIn(publicTab) == 1; }));
     }
@@ -224,11 +228,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("support");
-        QTest::newRow("other's private") << false << false << "⚠ Template is private" << "Cannot Load" << "";
-        QTest::newRow("other's public") << false << true << "✔ You can load this template" << "Load Template"
+        QTest::newRow("other's private") << false << false << "⚠ Template is private"
+                                         << "Cannot Load"
+                                         << "";
+        QTest::newRow("other's public") << false << true << "✔ You can load this template"
+                                        << "Load Template"
                                         << "buy me a coffee";
-        QTest::newRow("own private") << true << false << "✔ You can load this template" << "Load Template" << "";
-        QTest::newRow("own public") << true << true << "✔ You can load this template" << "Load Template"
+        QTest::newRow("own private") << true << false << "✔ You can load this template"
+                                     << "Load Template"
+                                     << "";
+        QTest::newRow("own public") << true << true << "✔ You can load this template"
+                                    << "Load Template"
                                     << "후원기능이 설정되지 않았습니다";
     }
 
@@ -249,7 +259,8 @@ private Q_SLOTS:
         window.resize(1000, 600);
         window.show();
         bool loaded = false;
-        hl::TemplatePreviewDialog preview(bob.providers(), model, bob.id(), [&loaded] { loaded = true; }, &window);
+        hl::TemplatePreviewDialog preview(
+            bob.providers(), model, bob.id(), [&loaded] { loaded = true; }, &window);
         preview.show();
         QCOMPARE(preview.size(), QSize(700, 500));
         QCOMPARE(preview.findChild<QLabel *>(QStringLiteral("loadStatus"))->text(), status);
@@ -267,8 +278,9 @@ private Q_SLOTS:
             QVERIFY(!preview.findChild<QWidget *>(QStringLiteral("supportNotice")));
         }
         if (bobsOwn && isPublic) {
-            const QString problem = hl::test::checkedScreenshot(preview, QStringLiteral("template_preview.png"),
-                                                                QStringLiteral("후원기능이 설정되지 않았습니다"));
+            const QString problem =
+                hl::test::checkedScreenshot(preview, QStringLiteral("template_preview.png"),
+                                            QStringLiteral("후원기능이 설정되지 않았습니다"));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         action->click();
@@ -283,11 +295,11 @@ private Q_SLOTS:
         window.show();
         hl::TemplateSaveDialog dialog(alice.providers(), chainNodes(), &window);
         dialog.show();
-        QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("makePublic")), Qt::LeftButton, {},
-                          QPoint(5, 5));
+        QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("makePublic")), Qt::LeftButton,
+                          {}, QPoint(5, 5));
         dialog.findChild<QPushButton *>(QStringLiteral("Save Template"))->click();
-        const QString problem = hl::test::checkedScreenshot(dialog, QStringLiteral("template_save_dialog.png"),
-                                                            QStringLiteral("템플릿 이름을 입력해주세요"));
+        const QString problem = hl::test::checkedScreenshot(
+            dialog, QStringLiteral("template_save_dialog.png"), QStringLiteral("템플릿 이름을 입력해주세요"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

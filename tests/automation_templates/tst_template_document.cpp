@@ -60,7 +60,8 @@ AutomationTemplateModel templateOf(const QJsonArray &nodes)
 
 QJsonObject item(const QString &id, const QJsonArray &next, const QJsonObject &extra = {})
 {
-    QJsonObject object{{QStringLiteral("id"), id}, {QStringLiteral("name"), id}, {QStringLiteral("next_nodes"), next}};
+    QJsonObject object{
+        {QStringLiteral("id"), id}, {QStringLiteral("name"), id}, {QStringLiteral("next_nodes"), next}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         object.insert(it.key(), it.value());
     return object;
@@ -127,9 +128,11 @@ private Q_SLOTS:
         QTest::newRow("duplicate id: first place, second data, both links")
             << QJsonArray{item("a", {"b"}, {{"script_cells", QJsonArray{"old"}}}), item("b", {}),
                           item("a", {"c", "b"}, {{"script_cells", QJsonArray{"new"}}}), item("c", {})}
-            << "a a @0,0 cells[new] -> [b,c] <- []\nb b @0,0 cells[] -> [] <- [a]\nc c @0,0 cells[] -> [] <- [a]";
+            << "a a @0,0 cells[new] -> [b,c] <- []\nb b @0,0 cells[] -> [] <- [a]\nc c @0,0 cells[] -> [] <- "
+               "[a]";
         QTest::newRow("numbers in cells read as text")
-            << QJsonArray{item("a", {}, {{"script_cells", QJsonArray{3, "x"}}})} << "a a @0,0 cells[3|x] -> [] <- []";
+            << QJsonArray{item("a", {}, {{"script_cells", QJsonArray{3, "x"}}})}
+            << "a a @0,0 cells[3|x] -> [] <- []";
     }
 
     void readsDocumentsOfAnyShape()

@@ -166,11 +166,13 @@ private Q_SLOTS:
         QCOMPARE(likesOf(id), 2);
 
         // The list marks bob's like and shows the count the backend keeps.
-        const QList<AutomationTemplateModel> listed = hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {}));
+        const QList<AutomationTemplateModel> listed =
+            hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {}));
         QCOMPARE(listed.size(), 1);
         QVERIFY(listed.first().isLikedByCurrentUser);
         QCOMPARE(listed.first().likesCount, 2);
-        const QList<AutomationTemplateModel> alices = hl::test::waitFor(repositoryOf(alice).getMyTemplates({}));
+        const QList<AutomationTemplateModel> alices =
+            hl::test::waitFor(repositoryOf(alice).getMyTemplates({}));
         QVERIFY(!alices.first().isLikedByCurrentUser);
     }
 
@@ -179,15 +181,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/automation_templates?id=eq.%1" << QByteArray();
+        QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/automation_templates?id=eq.%1"
+                                << QByteArray();
         QTest::newRow("rename") << QByteArray("PATCH") << "/rest/v1/automation_templates?id=eq.%1"
                                 << QByteArray(R"({"name":"mine now","is_public":false})");
         QTest::newRow("bump likes") << QByteArray("PATCH") << "/rest/v1/automation_templates?id=eq.%1"
                                     << QByteArray(R"({"likes_count":99,"usage_count":99})");
         QTest::newRow("like as alice") << QByteArray("POST") << "/rest/v1/automation_template_likes"
                                        << QByteArray(R"({"template_id":"%1","user_id":"%2"})");
-        QTest::newRow("use as alice") << QByteArray("POST") << "/rest/v1/automation_template_usage"
-                                      << QByteArray(R"({"template_id":"%1","user_id":"%2","action_type":"use_template"})");
+        QTest::newRow("use as alice")
+            << QByteArray("POST") << "/rest/v1/automation_template_usage"
+            << QByteArray(R"({"template_id":"%1","user_id":"%2","action_type":"use_template"})");
     }
 
     void othersCannotChangeATemplate()
@@ -204,8 +208,8 @@ private Q_SLOTS:
                                     .replace(QStringLiteral("%1"), id)
                                     .replace(QStringLiteral("%2"), alice.id())
                                     .toUtf8();
-        LocalBackend::instance().request(method, QString(path).replace(QStringLiteral("%1"), id), sent, bob.token(),
-                                         {{"Content-Type", "application/json"}});
+        LocalBackend::instance().request(method, QString(path).replace(QStringLiteral("%1"), id), sent,
+                                         bob.token(), {{"Content-Type", "application/json"}});
         QCOMPARE(storedTemplate(id), before);
         QCOMPARE(likeRowsOf(id), QStringLiteral("0"));
 

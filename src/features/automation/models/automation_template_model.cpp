@@ -23,8 +23,8 @@ QJsonObject templateNodeOf(const ScriptNode &node, const QString &creatorId)
     QJsonObject object{
         {QStringLiteral("id"), node.id},
         {QStringLiteral("name"), node.name},
-        {QStringLiteral("position"), QJsonObject{{QStringLiteral("x"), position.x()},
-                                                 {QStringLiteral("y"), position.y()}}},
+        {QStringLiteral("position"),
+         QJsonObject{{QStringLiteral("x"), position.x()}, {QStringLiteral("y"), position.y()}}},
         {QStringLiteral("script_type"),
          node.originalScriptId ? QStringLiteral("server_script") : QStringLiteral("inline_script")},
         {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("user_id"), nullableJson(node.userId)},
@@ -64,7 +64,8 @@ std::shared_ptr<ScriptNode> nodeOf(const QJsonObject &object)
     auto node = std::make_shared<ScriptNode>(reader.text(u"id"), reader.text(u"name"));
     node->description = reader.optionalText(u"description");
     const QJsonObject position = reader.optionalObject(u"position").value_or(QJsonObject());
-    node->position = QPointF(coordinate(position, QStringLiteral("x")), coordinate(position, QStringLiteral("y")));
+    node->position =
+        QPointF(coordinate(position, QStringLiteral("x")), coordinate(position, QStringLiteral("y")));
     for (const QJsonValue &cell : reader.optionalList(u"script_cells").value_or(QJsonArray()))
         node->customScriptCells.append(textForm(cell));
     const JsonRow permissions(reader.optionalObject(u"permissions").value_or(QJsonObject()),

@@ -124,7 +124,8 @@ QCoro::Task<std::optional<AutomationTemplateModel>> AutomationTemplateRepo::getT
     }
 }
 
-QCoro::Task<AutomationTemplateModel> AutomationTemplateRepo::createTemplate(AutomationTemplateModel model) const
+QCoro::Task<AutomationTemplateModel>
+AutomationTemplateRepo::createTemplate(AutomationTemplateModel model) const
 {
     try {
         QJsonObject row = model.toJson();

@@ -75,7 +75,8 @@ QCoro::Task<void> PublicTemplatesNotifier::loadTemplates(bool refresh, std::opti
     });
     try {
         const std::shared_ptr<AutomationTemplateRepo> repository = this->repository();
-        const QList<AutomationTemplateModel> page = co_await repository->getPublicTemplates(m_offset, m_searchQuery);
+        const QList<AutomationTemplateModel> page =
+            co_await repository->getPublicTemplates(m_offset, m_searchQuery);
         if (generation != m_generation)
             co_return;
         m_offset += int(page.size());
@@ -105,7 +106,8 @@ QCoro::Task<void> MyTemplatesNotifier::loadMyTemplates(std::optional<QString> se
     });
     try {
         const std::shared_ptr<AutomationTemplateRepo> repository = this->repository();
-        const QList<AutomationTemplateModel> templates = co_await repository->getMyTemplates(searchText(searchQuery));
+        const QList<AutomationTemplateModel> templates =
+            co_await repository->getMyTemplates(searchText(searchQuery));
         if (generation != m_generation)
             co_return;
         update([&](TemplateListState &next) {

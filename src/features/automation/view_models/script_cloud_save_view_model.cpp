@@ -41,8 +41,8 @@ std::optional<QString> ScriptCloudSaveViewModel::refusalToSave(const QStringList
 {
     if (!signedInId(m_providers))
         return QStringLiteral("로그인이 필요합니다.");
-    const bool hasCode =
-        std::any_of(cells.begin(), cells.end(), [](const QString &code) { return !code.trimmed().isEmpty(); });
+    const bool hasCode = std::any_of(cells.begin(), cells.end(),
+                                     [](const QString &code) { return !code.trimmed().isEmpty(); });
     if (!hasCode)
         return QStringLiteral("실행할 코드를 입력해주세요.");
     return std::nullopt;
@@ -71,12 +71,13 @@ QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::save(ScriptSaveCho
         // The library lists it from now on.
         spawn(providers.notifier(customScriptViewModelProvider)->loadAllAccessibleScripts(*userId),
               QStringLiteral("Error reloading scripts: "));
-        co_return ScriptCloudSaveOutcome{
-            saved, saved.name + QStringLiteral("이(가) 성공적으로 ") +
-                       (update ? QStringLiteral("업데이트") : QStringLiteral("저장")) + QStringLiteral("되었습니다!")};
+        co_return ScriptCloudSaveOutcome{saved,
+                                         saved.name + QStringLiteral("이(가) 성공적으로 ") +
+                                             (update ? QStringLiteral("업데이트") : QStringLiteral("저장")) +
+                                             QStringLiteral("되었습니다!")};
     } catch (const std::exception &) {
-        co_return ScriptCloudSaveOutcome{
-            std::nullopt, QStringLiteral("저장 중 오류가 발생했습니다: ") + errorText(std::current_exception())};
+        co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("저장 중 오류가 발생했습니다: ") +
+                                                           errorText(std::current_exception())};
     }
 }
 

@@ -1,7 +1,7 @@
 #include "features/automation/view_models/template_browser_view_model.h"
 
-#include "base/error/app_exception.h"
 #include "base/async/spawn.h"
+#include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -85,7 +85,8 @@ void TemplateBrowserViewModel::open()
 void TemplateBrowserViewModel::performSearch(TemplateTab tab, const QString &text)
 {
     if (tab == TemplateTab::Public)
-        spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(true, searchOf(text)), loadFailure);
+        spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(true, searchOf(text)),
+              loadFailure);
     else if (tab == TemplateTab::Mine)
         spawn(m_providers.notifier(myTemplatesProvider)->loadMyTemplates(searchOf(text)), loadFailure);
 }
@@ -113,10 +114,11 @@ TemplateBrowserViewModel::questionBeforeLoading(const AutomationTemplateModel &m
         return std::nullopt;
     return HiddenCodeQuestion{
         .title = QStringLiteral("Run code you cannot see?"),
-        .text = QStringLiteral("\"%1\" holds scripts whose code is hidden from you: %2. Loading it lets their "
-                               "code run on this computer, with your permissions, although you cannot read "
-                               "it.\nLoad it only if you trust their authors.")
-                    .arg(model.name, hidden.join(QStringLiteral(", ")))};
+        .text =
+            QStringLiteral("\"%1\" holds scripts whose code is hidden from you: %2. Loading it lets their "
+                           "code run on this computer, with your permissions, although you cannot read "
+                           "it.\nLoad it only if you trust their authors.")
+                .arg(model.name, hidden.join(QStringLiteral(", ")))};
 }
 
 QCoro::Task<std::optional<TemplateLoadResult>>
@@ -175,12 +177,12 @@ QCoro::Task<std::optional<TemplateNotice>> TemplateBrowserViewModel::toggleLike(
         printLine(QStringLiteral("Template like toggle failed: ") + model.id);
         co_return TemplateNotice{QStringLiteral("Failed to update like status"), true};
     }
-    co_return TemplateNotice{wasLiked ? QStringLiteral("Removed from favorites")
-                                      : QStringLiteral("Added to favorites"),
-                             false};
+    co_return TemplateNotice{
+        wasLiked ? QStringLiteral("Removed from favorites") : QStringLiteral("Added to favorites"), false};
 }
 
-std::optional<TemplateNotice> TemplateBrowserViewModel::refusalToDelete(const AutomationTemplateModel &model) const
+std::optional<TemplateNotice>
+TemplateBrowserViewModel::refusalToDelete(const AutomationTemplateModel &model) const
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId)
@@ -190,14 +192,16 @@ std::optional<TemplateNotice> TemplateBrowserViewModel::refusalToDelete(const Au
     return std::nullopt;
 }
 
-QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab tab, AutomationTemplateModel model)
+QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab tab,
+                                                                     AutomationTemplateModel model)
 {
     ProviderContainer &providers = m_providers;
     bool ok = false;
     if (tab == TemplateTab::Mine) {
         ok = co_await providers.notifier(myTemplatesProvider)->deleteTemplate(model.id);
     } else {
-        const std::shared_ptr<AutomationTemplateRepo> repository = providers.read(automationTemplateRepoProvider);
+        const std::shared_ptr<AutomationTemplateRepo> repository =
+            providers.read(automationTemplateRepoProvider);
         try {
             co_await repository->deleteTemplate(model.id);
             ok = true;

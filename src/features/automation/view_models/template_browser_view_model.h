@@ -60,8 +60,8 @@ public:
 
     // The nodes of the template, its use recorded; none with the notice that says why. A template
     // whose code is partly hidden from the user is loaded only when `hiddenCodeAccepted`.
-    QCoro::Task<std::optional<TemplateLoadResult>> loadTemplate(AutomationTemplateModel model,
-                                                                bool hiddenCodeAccepted, TemplateNotice *notice);
+    QCoro::Task<std::optional<TemplateLoadResult>>
+    loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted, TemplateNotice *notice);
     // The question to ask before loading, or none when the user may read all its code.
     std::optional<HiddenCodeQuestion> questionBeforeLoading(const AutomationTemplateModel &model) const;
     // Signed out: none.

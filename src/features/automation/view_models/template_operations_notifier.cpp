@@ -23,7 +23,8 @@ std::optional<QString> TemplateOperationsNotifier::lastError() const
     return state().errorText();
 }
 
-QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>> TemplateOperationsNotifier::loadTemplate(QString id)
+QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>>
+TemplateOperationsNotifier::loadTemplate(QString id)
 {
     const auto guard = keepAlive();
     setLoading();

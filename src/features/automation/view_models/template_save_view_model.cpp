@@ -33,7 +33,8 @@ QCoro::Task<TemplateSaveOutcome> TemplateSaveViewModel::saveTemplate(QString nam
 {
     const std::optional<backend::User> user = currentUser(m_providers);
     if (!user)
-        co_return TemplateSaveOutcome{.saved = std::nullopt, .message = QStringLiteral("로그인이 필요합니다")};
+        co_return TemplateSaveOutcome{.saved = std::nullopt,
+                                      .message = QStringLiteral("로그인이 필요합니다")};
     if (description && description->trimmed().isEmpty())
         description.reset();
     else if (description)
@@ -47,8 +48,8 @@ QCoro::Task<TemplateSaveOutcome> TemplateSaveViewModel::saveTemplate(QString nam
             .saved = std::nullopt,
             .message = operations->lastError().value_or(QStringLiteral("템플릿 저장에 실패했습니다"))};
     }
-    co_return TemplateSaveOutcome{.saved = saved,
-                                  .message = QStringLiteral("Template \"%1\" saved successfully!").arg(saved->name)};
+    co_return TemplateSaveOutcome{
+        .saved = saved, .message = QStringLiteral("Template \"%1\" saved successfully!").arg(saved->name)};
 }
 
 } // namespace hl

@@ -45,38 +45,38 @@ const QString emptyPreview = QStringLiteral("> Start writing to see preview...")
 
 } // namespace
 
-const QString MarkdownDescriptionEditor::exampleText = QStringLiteral(
-    "# 💡 Description Example\n"
-    "\n"
-    "## What does this script do?\n"
-    "Describe the main purpose of your script here.\n"
-    "\n"
-    "## Usage\n"
-    "- Step 1: ...\n"
-    "- Step 2: ...\n"
-    "\n"
-    "## Requirements\n"
-    "- Python packages: `pandas`, `numpy`\n"
-    "- Files: Specify any required input files\n"
-    "\n"
-    "## Examples\n"
-    "```python\n"
-    "# Example code snippet\n"
-    "import pandas as pd\n"
-    "import numpy as np\n"
-    "\n"
-    "def main():\n"
-    "    print(\"Hello, World!\")\n"
-    "    \n"
-    "if __name__ == \"__main__\":\n"
-    "    main()\n"
-    "```\n"
-    "\n"
-    "## Notes\n"
-    "Any additional notes or warnings.\n"
-    "\n"
-    "## Version History\n"
-    "- v1.0: Initial version\n");
+const QString MarkdownDescriptionEditor::exampleText =
+    QStringLiteral("# 💡 Description Example\n"
+                   "\n"
+                   "## What does this script do?\n"
+                   "Describe the main purpose of your script here.\n"
+                   "\n"
+                   "## Usage\n"
+                   "- Step 1: ...\n"
+                   "- Step 2: ...\n"
+                   "\n"
+                   "## Requirements\n"
+                   "- Python packages: `pandas`, `numpy`\n"
+                   "- Files: Specify any required input files\n"
+                   "\n"
+                   "## Examples\n"
+                   "```python\n"
+                   "# Example code snippet\n"
+                   "import pandas as pd\n"
+                   "import numpy as np\n"
+                   "\n"
+                   "def main():\n"
+                   "    print(\"Hello, World!\")\n"
+                   "    \n"
+                   "if __name__ == \"__main__\":\n"
+                   "    main()\n"
+                   "```\n"
+                   "\n"
+                   "## Notes\n"
+                   "Any additional notes or warnings.\n"
+                   "\n"
+                   "## Version History\n"
+                   "- v1.0: Initial version\n");
 
 MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     : QWidget(parent)
@@ -168,8 +168,8 @@ QWidget *MarkdownDescriptionEditor::buildToolbar()
     return bar;
 }
 
-MarkdownInsertion MarkdownDescriptionEditor::insertedAt(const QString &text, int offset, const QString &syntax,
-                                                        const QString &placeholder)
+MarkdownInsertion MarkdownDescriptionEditor::insertedAt(const QString &text, int offset,
+                                                        const QString &syntax, const QString &placeholder)
 {
     const int at = std::clamp(offset, 0, int(text.size()));
     QString inserted = syntax;

@@ -37,8 +37,10 @@ ScriptSaveDialog::ScriptSaveDialog(const QString &initialName, bool isExistingSe
     , m_title(new QLineEdit(initialTitle(initialName)))
     , m_sharing(new SharingSettingsBox(
           QStringLiteral("Make this script public"), QStringLiteral("Others can find and use this script"),
-          {{QStringLiteral("View & Edit"), QStringLiteral("Can view and copy code"), ScriptAccess::forkEditLevel},
-           {QStringLiteral("Use Only"), QStringLiteral("Can use but not view code"), ScriptAccess::viewOnlyLevel}},
+          {{QStringLiteral("View & Edit"), QStringLiteral("Can view and copy code"),
+            ScriptAccess::forkEditLevel},
+           {QStringLiteral("Use Only"), QStringLiteral("Can use but not view code"),
+            ScriptAccess::viewOnlyLevel}},
           ScriptAccess::forkEditLevel))
     , m_description(new MarkdownDescriptionEditor)
 {

@@ -24,7 +24,8 @@ namespace hl {
 
 namespace {
 
-QList<TemplateCardRow> rowsOf(const QList<AutomationTemplateModel> &templates, const std::optional<QString> &viewer)
+QList<TemplateCardRow> rowsOf(const QList<AutomationTemplateModel> &templates,
+                              const std::optional<QString> &viewer)
 {
     QList<TemplateCardRow> rows;
     rows.reserve(templates.size());
@@ -92,7 +93,8 @@ TemplateBrowserDialog::TemplateBrowserDialog(ProviderContainer &providers, QWidg
     connect(m_public, &TemplateTabView::loadMoreRequested, this, [this] { m_viewModel->loadMore(); });
     connect(m_viewModel, &TemplateBrowserViewModel::publicChanged, this, &TemplateBrowserDialog::showPublic);
     connect(m_viewModel, &TemplateBrowserViewModel::myChanged, this, &TemplateBrowserDialog::showMine);
-    connect(m_viewModel, &TemplateBrowserViewModel::popularChanged, this, &TemplateBrowserDialog::showPopular);
+    connect(m_viewModel, &TemplateBrowserViewModel::popularChanged, this,
+            &TemplateBrowserDialog::showPopular);
     showPublic();
     showMine();
     showPopular();
@@ -103,7 +105,8 @@ TemplateBrowserDialog::~TemplateBrowserDialog() = default;
 
 QSize TemplateBrowserDialog::sizeFor(const QSize &window)
 {
-    return {std::clamp(int(window.width() * 0.85), 800, 1200), std::clamp(int(window.height() * 0.85), 600, 1000)};
+    return {std::clamp(int(window.width() * 0.85), 800, 1200),
+            std::clamp(int(window.height() * 0.85), 600, 1000)};
 }
 
 TemplateTab TemplateBrowserDialog::currentTab() const
@@ -136,11 +139,12 @@ void TemplateBrowserDialog::showPublic()
 void TemplateBrowserDialog::showMine()
 {
     const TemplateListState &state = m_viewModel->myState();
-    m_mine->showContent({.rows = rowsOf(state.templates, m_viewModel->signedInUserId()),
-                         .spinner = state.isLoading,
-                         .error = state.error,
-                         .emptyTitle = QStringLiteral("No saved templates"),
-                         .emptyText = QStringLiteral("Create an automation scenario and save it as a template")});
+    m_mine->showContent(
+        {.rows = rowsOf(state.templates, m_viewModel->signedInUserId()),
+         .spinner = state.isLoading,
+         .error = state.error,
+         .emptyTitle = QStringLiteral("No saved templates"),
+         .emptyText = QStringLiteral("Create an automation scenario and save it as a template")});
 }
 
 void TemplateBrowserDialog::showPopular()
@@ -155,7 +159,8 @@ void TemplateBrowserDialog::showPopular()
     m_popular->showContent(content);
 }
 
-std::optional<AutomationTemplateModel> TemplateBrowserDialog::templateOf(TemplateTab tab, const QString &templateId) const
+std::optional<AutomationTemplateModel> TemplateBrowserDialog::templateOf(TemplateTab tab,
+                                                                         const QString &templateId) const
 {
     QList<AutomationTemplateModel> listed;
     if (tab == TemplateTab::Public)
@@ -164,8 +169,9 @@ std::optional<AutomationTemplateModel> TemplateBrowserDialog::templateOf(Templat
         listed = m_viewModel->myState().templates;
     else if (m_viewModel->popularState().hasValue())
         listed = m_viewModel->popularState().value();
-    const auto found = std::find_if(listed.begin(), listed.end(),
-                                    [&](const AutomationTemplateModel &model) { return model.id == templateId; });
+    const auto found = std::find_if(listed.begin(), listed.end(), [&](const AutomationTemplateModel &model) {
+        return model.id == templateId;
+    });
     if (found == listed.end())
         return std::nullopt;
     return *found;
@@ -214,8 +220,8 @@ QCoro::Task<void> TemplateBrowserDialog::_loadTemplate(AutomationTemplateModel m
     QPointer<TemplateBrowserDialog> self(this);
     bool accepted = false;
     if (const std::optional<HiddenCodeQuestion> question = m_viewModel->questionBeforeLoading(model)) {
-        auto *ask = new QMessageBox(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton,
-                                    this);
+        auto *ask = new QMessageBox(QMessageBox::Warning, question->title, question->text,
+                                    QMessageBox::NoButton, this);
         ask->setObjectName(QStringLiteral("hiddenCodeQuestion"));
         ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         ask->addButton(QStringLiteral("Load and run it here"), QMessageBox::AcceptRole);
@@ -258,7 +264,8 @@ QCoro::Task<void> TemplateBrowserDialog::_deleteTemplate(TemplateTab tab, Automa
     }
     auto *confirm = new QMessageBox(
         QMessageBox::Question, QStringLiteral("Delete Template"),
-        QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.").arg(model.name),
+        QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.")
+            .arg(model.name),
         QMessageBox::NoButton, this);
     confirm->setObjectName(QStringLiteral("confirmTemplateDelete"));
     confirm->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

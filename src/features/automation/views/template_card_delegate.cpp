@@ -76,7 +76,8 @@ void TemplateCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush((option.state & QStyle::State_MouseOver) ? theme::darkCard.lighter(115) : theme::darkCard);
+    painter->setBrush((option.state & QStyle::State_MouseOver) ? theme::darkCard.lighter(115)
+                                                               : theme::darkCard);
     painter->drawRoundedRect(card, 12, 12);
 
     const QRect tile(card.left() + templateMargin, card.top() + templateMargin, templateTile, templateTile);
@@ -114,12 +115,14 @@ void TemplateCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     const QString description = index.data(TemplateCardsModel::DescriptionRole).toString();
     const QFont small = pixelFont(option.font, 12);
-    const QRect line(name.left(), badgesTop + badgeHeight + 6, name.width(), QFontMetrics(small).lineSpacing());
+    const QRect line(name.left(), badgesTop + badgeHeight + 6, name.width(),
+                     QFontMetrics(small).lineSpacing());
     if (!description.isEmpty() && line.bottom() < footerRow(card).top()) {
         painter->setFont(small);
         painter->setPen(theme::hintOnDark);
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(small).elidedText(description.simplified(), Qt::ElideRight, line.width()));
+        painter->drawText(
+            line, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(small).elidedText(description.simplified(), Qt::ElideRight, line.width()));
     }
     paintFooter(*painter, card, option.font, index);
     painter->restore();
@@ -140,7 +143,8 @@ void TemplateCardDelegate::paintFooter(QPainter &painter, const QRect &card, con
                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Created: ") + created);
     } else {
         const int state = index.data(TemplateCardsModel::OwnerStateRole).toInt();
-        const QRectF avatar(footer.left(), footer.center().y() - footerAvatar / 2.0, footerAvatar, footerAvatar);
+        const QRectF avatar(footer.left(), footer.center().y() - footerAvatar / 2.0, footerAvatar,
+                            footerAvatar);
         const int textLeft = int(avatar.right()) + 6;
         const QRect text(textLeft, footer.top(), like.left() - 4 - textLeft, footer.height());
         QString first;
@@ -155,7 +159,8 @@ void TemplateCardDelegate::paintFooter(QPainter &painter, const QRect &card, con
             painter.setBrush(theme::avatarOnDark);
             painter.drawEllipse(avatar);
             painter.setPen(theme::textOnDark);
-            painter.drawText(avatar, Qt::AlignCenter, index.data(TemplateCardsModel::OwnerLetterRole).toString());
+            painter.drawText(avatar, Qt::AlignCenter,
+                             index.data(TemplateCardsModel::OwnerLetterRole).toString());
             first = state == 1 ? index.data(TemplateCardsModel::OwnerNameRole).toString()
                                : QStringLiteral("Unknown user");
             second = state == 1 ? index.data(TemplateCardsModel::OwnerEmailRole).toString() : created;
@@ -184,7 +189,8 @@ void TemplateCardDelegate::paintFooter(QPainter &painter, const QRect &card, con
                          QString::number(index.data(TemplateCardsModel::LikesRole).toLongLong()));
     painter.setPen(theme::hintOnDark);
     painter.drawText(usageBox(card), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("▶ ") + QString::number(index.data(TemplateCardsModel::UsageRole).toLongLong()));
+                     QStringLiteral("▶ ") +
+                         QString::number(index.data(TemplateCardsModel::UsageRole).toLongLong()));
 }
 
 QSize TemplateCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

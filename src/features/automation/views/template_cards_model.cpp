@@ -17,7 +17,8 @@ QString templateInitial(const QString &text)
 
 } // namespace
 
-TemplateCardRow TemplateCardRow::of(const AutomationTemplateModel &model, const std::optional<QString> &viewer)
+TemplateCardRow TemplateCardRow::of(const AutomationTemplateModel &model,
+                                    const std::optional<QString> &viewer)
 {
     return {.id = model.id,
             .name = model.name,

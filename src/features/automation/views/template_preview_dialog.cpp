@@ -178,7 +178,8 @@ QWidget *TemplatePreviewDialog::_buildActions()
     close->setObjectName(QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
-    auto *load = new QPushButton(canLoad ? QStringLiteral("⬇ Load Template") : QStringLiteral("⊘ Cannot Load"));
+    auto *load =
+        new QPushButton(canLoad ? QStringLiteral("⬇ Load Template") : QStringLiteral("⊘ Cannot Load"));
     load->setObjectName(canLoad ? QStringLiteral("Load Template") : QStringLiteral("Cannot Load"));
     load->setEnabled(canLoad);
     if (canLoad) {

@@ -41,7 +41,8 @@ TemplateSaveDialog::TemplateSaveDialog(ProviderContainer &providers, QList<std::
     , m_titleError(new QLabel)
     , m_description(new MarkdownDescriptionEditor)
     , m_sharing(new SharingSettingsBox(
-          QStringLiteral("Make this template public"), QStringLiteral("Others can find and use this template"),
+          QStringLiteral("Make this template public"),
+          QStringLiteral("Others can find and use this template"),
           {{QStringLiteral("View Only"), QStringLiteral("Can use template"), ScriptAccess::viewOnlyLevel},
            {QStringLiteral("Fork & Edit"), QStringLiteral("Can copy & modify"), ScriptAccess::forkEditLevel}},
           ScriptAccess::viewOnlyLevel))
