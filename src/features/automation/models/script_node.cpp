@@ -28,4 +28,9 @@ ScriptAccess ScriptNode::access() const
     return {.ownerId = userId, .isPublic = isPublic, .shareLevel = shareLevel};
 }
 
+bool ScriptNode::hidesCodeFrom(const std::optional<QString> &viewer) const
+{
+    return userId.has_value() && access().runsHiddenCode(viewer);
+}
+
 } // namespace hl

@@ -46,6 +46,9 @@ struct ScriptNode
     static std::shared_ptr<ScriptNode> fromCustomScriptModel(const CustomScriptModel &model);
 
     ScriptAccess access() const;
+    // The node runs code of another user that `userId` may not read. A node without an owner is the
+    // user's own new script.
+    bool hidesCodeFrom(const std::optional<QString> &userId) const;
 };
 
 } // namespace hl

@@ -4,13 +4,17 @@
 #include "base/state/provider_container.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/views/code_cell_card.h"
+#include "features/automation/views/script_save_dialog.h"
+#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -21,6 +25,13 @@ namespace hl {
 namespace {
 
 const QString defaultScriptName = QStringLiteral("Custom Script");
+
+MessageBarOptions failureOptions()
+{
+    MessageBarOptions options;
+    options.colour = theme::messageRed;
+    return options;
+}
 
 QPushButton *panelButton(const QString &text, QWidget *parent)
 {
@@ -37,6 +48,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_manager(providers.read(virtualEnvironmentManagerProvider))
     , m_viewModel(
           std::make_unique<CustomScriptEditViewModel>(*m_manager, edited ? edited->cellCodes : QStringList()))
+    , m_cloudSave(new ScriptCloudSaveViewModel(
+          providers, edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId} : ScriptOrigin{}, this))
     , m_isEditing(edited.has_value())
     , m_sessionChip(new QLabel(this))
     , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
@@ -87,6 +100,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     auto *addCell = panelButton(QStringLiteral("Add Cell"), this);
     auto *runAll = panelButton(QStringLiteral("Run All"), this);
     auto *restart = panelButton(QStringLiteral("Restart"), this);
+    auto *cloud = panelButton(QStringLiteral("Save to Cloud"), this);
     auto *cancel = panelButton(QStringLiteral("Cancel"), this);
     auto *save = panelButton(m_isEditing ? QStringLiteral("Update") : QStringLiteral("Save"), this);
     connect(addCell, &QPushButton::clicked, this, [this] { m_viewModel->onCreateNewCell(); });
@@ -95,6 +109,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     connect(restart, &QPushButton::clicked, this, [this] {
         spawn(m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "));
     });
+    connect(cloud, &QPushButton::clicked, this,
+            [this] { spawn(_saveToSupabase(), QStringLiteral("Error saving to the cloud: ")); });
     connect(cancel, &QPushButton::clicked, this, &CustomScriptEditPanel::closeRequested);
     connect(save, &QPushButton::clicked, this, &CustomScriptEditPanel::save);
     auto *runRow = new QHBoxLayout;
@@ -104,6 +120,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     runRow->addWidget(restart);
     runRow->addStretch(1);
     auto *saveRow = new QHBoxLayout;
+    saveRow->addWidget(cloud);
     saveRow->addStretch(1);
     saveRow->addWidget(cancel);
     saveRow->addWidget(save);
@@ -247,6 +264,27 @@ void CustomScriptEditPanel::save()
     }
     const QString name = m_name->text().trimmed().isEmpty() ? defaultScriptName : m_name->text();
     Q_EMIT saveRequested(name, codes);
+}
+
+QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
+{
+    QPointer<CustomScriptEditPanel> self(this);
+    const QStringList cells = m_viewModel->getCurrentCells();
+    if (const std::optional<QString> refusal = m_cloudSave->refusalToSave(cells)) {
+        showMessageBar(this, *refusal, failureOptions());
+        co_return;
+    }
+    auto *dialog = new ScriptSaveDialog(m_name->text(), m_cloudSave->isExistingServerScript(),
+                                        m_cloudSave->isOwner(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int answer = co_await awaitDialog(dialog);
+    if (!self || answer != QDialog::Accepted || !dialog->choice())
+        co_return;
+    const ScriptSaveChoice choice = *dialog->choice();
+    const ScriptCloudSaveOutcome outcome = co_await m_cloudSave->save(choice, cells);
+    if (!self)
+        co_return;
+    showMessageBar(this, outcome.message, outcome.saved ? MessageBarOptions{} : failureOptions());
 }
 
 } // namespace hl

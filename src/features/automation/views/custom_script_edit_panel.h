@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -16,13 +17,17 @@ namespace hl {
 class CodeCellCard;
 class CustomScriptEditViewModel;
 class ProviderContainer;
+class ScriptCloudSaveViewModel;
 class VirtualEnvironmentManager;
 
-// What the editor opens on: the edited script's name and the code of its cells.
+// What the editor opens on: the edited script's name and the code of its cells, and the stored
+// script it came from with that script's owner, when it has them.
 struct EditedScript
 {
     QString name;
     QStringList cellCodes;
+    std::optional<QString> originalScriptId;
+    std::optional<QString> ownerId;
 };
 
 // The notebook-style editor of one script: a name, cells that run one by one or all in order in the
@@ -48,6 +53,8 @@ private:
     void showAllCards();
     void showSessionState(bool active);
     void save();
+    // Stores the cells in the shared script library, as the user chooses in the save dialog.
+    QCoro::Task<void> _saveToSupabase();
     int indexOfCard(const CodeCellCard *card) const;
     // Where a card dragged by its grip to `globalPosition` goes: the number of the other cards whose
     // middle lies above it.
@@ -57,6 +64,7 @@ private:
 
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
+    ScriptCloudSaveViewModel *m_cloudSave;
     bool m_isEditing;
     QLabel *m_sessionChip;
     QLineEdit *m_name;

@@ -24,6 +24,9 @@ public:
     explicit ScriptsUser(const QString &name);
     ~ScriptsUser();
 
+    // The same user signed in once more, on a client and container of its own: a second window.
+    std::unique_ptr<ScriptsUser> anotherWindow() const;
+
     ScriptsUser(const ScriptsUser &) = delete;
     ScriptsUser &operator=(const ScriptsUser &) = delete;
 
@@ -39,6 +42,10 @@ public:
                        const QString &shareLevel = QStringLiteral("fork_edit"));
 
 private:
+    ScriptsUser(const QString &name, const QString &id);
+    void signIn();
+
+    QString m_name;
     QString m_id;
     std::unique_ptr<backend::SupabaseClient> m_client;
     std::unique_ptr<ProviderContainer> m_providers;

@@ -1,4 +1,4 @@
-#include "scripts_user.h"
+#include "support/automation/scripts_user.h"
 
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
@@ -11,14 +11,27 @@
 
 namespace hl::test {
 
-ScriptsUser::ScriptsUser(const QString &name)
+ScriptsUser::ScriptsUser(const QString &name) : ScriptsUser(name, createMember(name))
+{
+}
+
+ScriptsUser::ScriptsUser(const QString &name, const QString &id) : m_name(name), m_id(id)
+{
+    signIn();
+}
+
+std::unique_ptr<ScriptsUser> ScriptsUser::anotherWindow() const
+{
+    return std::unique_ptr<ScriptsUser>(new ScriptsUser(m_name, m_id));
+}
+
+void ScriptsUser::signIn()
 {
     auto &backend = LocalBackend::instance();
-    m_id = createMember(name);
     m_client = std::make_unique<backend::SupabaseClient>(backend.url(), backend.anonKey(),
                                                          std::make_unique<MemorySecretStore>());
     hl::test::waitFor(m_client->auth().initialize());
-    hl::test::waitFor(m_client->auth().signInWithPassword(name + QStringLiteral("@example.com"),
+    hl::test::waitFor(m_client->auth().signInWithPassword(m_name + QStringLiteral("@example.com"),
                                                           QStringLiteral("password123")));
     m_providers = std::make_unique<ProviderContainer>();
     useBackendClient(*m_providers, *m_client);

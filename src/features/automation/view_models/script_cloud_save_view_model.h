@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/automation/models/custom_script_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace hl {
+
+class ProviderContainer;
+
+// How the user wants a script stored in the shared library.
+struct ScriptSaveChoice
+{
+    QString name;
+    // None when it was left blank.
+    std::optional<QString> description;
+    bool isPublic = false;
+    QString shareLevel;
+    // Update the stored script instead of saving a new one.
+    bool isUpdate = false;
+};
+
+// What the editor's script came from: the stored script and its owner, when it has them.
+struct ScriptOrigin
+{
+    std::optional<QString> originalScriptId;
+    std::optional<QString> ownerId;
+};
+
+// What a save ended with, and the message that says so.
+struct ScriptCloudSaveOutcome
+{
+    std::optional<CustomScriptModel> saved;
+    QString message;
+};
+
+// "Save to Cloud" of the cell editor: stores the editor's cells as a new script of the signed-in user,
+// or updates the stored script they came from when the user owns it and asked for an update.
+class ScriptCloudSaveViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    ScriptCloudSaveViewModel(ProviderContainer &providers, ScriptOrigin origin, QObject *parent = nullptr);
+
+    // Why the dialog may not open (signed out, no code), or none.
+    std::optional<QString> refusalToSave(const QStringList &cells) const;
+    bool isExistingServerScript() const { return m_origin.originalScriptId.has_value(); }
+    bool isOwner() const;
+    QCoro::Task<ScriptCloudSaveOutcome> save(ScriptSaveChoice choice, QStringList cells);
+
+private:
+    ProviderContainer &m_providers;
+    ScriptOrigin m_origin;
+};
+
+} // namespace hl

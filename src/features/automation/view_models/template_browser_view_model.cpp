@@ -1,0 +1,221 @@
+#include "features/automation/view_models/template_browser_view_model.h"
+
+#include "base/async/spawn.h"
+#include "base/error/app_exception.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/automation/models/script_node.h"
+#include "features/automation/repo/automation_template_repo.h"
+#include "features/automation/view_models/template_operations_notifier.h"
+
+#include <utility>
+
+namespace hl {
+
+namespace {
+
+// The lists keep their failures in their state; this line is for what escapes them.
+const QString loadFailure = QStringLiteral("Template list load failed: ");
+
+std::optional<QString> searchOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+// The nodes of the template's document that would run code the user may not read. A document that
+// cannot be read hides nothing here; loading it fails on its own.
+QStringList hiddenNodeNames(const AutomationTemplateModel &model, const std::optional<QString> &userId)
+{
+    QStringList names;
+    try {
+        for (const std::shared_ptr<ScriptNode> &node : model.toScriptNodes()) {
+            if (!node->customScriptCells.isEmpty() && node->hidesCodeFrom(userId))
+                names.append(node->name);
+        }
+    } catch (const std::exception &) {
+    }
+    return names;
+}
+
+} // namespace
+
+TemplateBrowserViewModel::TemplateBrowserViewModel(ProviderContainer &providers, QObject *parent)
+    : QObject(parent), m_providers(providers)
+{
+    m_auth = providers.watch(authStateProvider, [] {});
+    m_public = providers.watch(publicTemplatesProvider, [this] { Q_EMIT publicChanged(); });
+    m_mine = providers.watch(myTemplatesProvider, [this] { Q_EMIT myChanged(); });
+    m_popular = providers.watch(popularTemplatesProvider, [this] { Q_EMIT popularChanged(); });
+}
+
+std::optional<QString> TemplateBrowserViewModel::signedInUserId() const
+{
+    const std::optional<backend::User> user = currentUser(m_providers);
+    if (!user)
+        return std::nullopt;
+    return user->id();
+}
+
+const TemplateListState &TemplateBrowserViewModel::publicState() const
+{
+    return m_providers.notifier(publicTemplatesProvider)->state();
+}
+
+const TemplateListState &TemplateBrowserViewModel::myState() const
+{
+    return m_providers.notifier(myTemplatesProvider)->state();
+}
+
+AsyncValue<QList<AutomationTemplateModel>> TemplateBrowserViewModel::popularState() const
+{
+    return m_providers.read(popularTemplatesProvider);
+}
+
+void TemplateBrowserViewModel::open()
+{
+    spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(true), loadFailure);
+    spawn(m_providers.notifier(myTemplatesProvider)->loadMyTemplates(), loadFailure);
+}
+
+void TemplateBrowserViewModel::performSearch(TemplateTab tab, const QString &text)
+{
+    if (tab == TemplateTab::Public)
+        spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(true, searchOf(text)),
+              loadFailure);
+    else if (tab == TemplateTab::Mine)
+        spawn(m_providers.notifier(myTemplatesProvider)->loadMyTemplates(searchOf(text)), loadFailure);
+}
+
+void TemplateBrowserViewModel::loadMore()
+{
+    spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(), loadFailure);
+}
+
+void TemplateBrowserViewModel::retry(TemplateTab tab)
+{
+    if (tab == TemplateTab::Public)
+        spawn(m_providers.notifier(publicTemplatesProvider)->loadTemplates(true), loadFailure);
+    else if (tab == TemplateTab::Mine)
+        spawn(m_providers.notifier(myTemplatesProvider)->loadMyTemplates(), loadFailure);
+    else
+        m_providers.refresh(popularTemplatesProvider);
+}
+
+std::optional<HiddenCodeQuestion>
+TemplateBrowserViewModel::questionBeforeLoading(const AutomationTemplateModel &model) const
+{
+    const QStringList hidden = hiddenNodeNames(model, signedInUserId());
+    if (hidden.isEmpty())
+        return std::nullopt;
+    return HiddenCodeQuestion{
+        .title = QStringLiteral("Run code you cannot see?"),
+        .text =
+            QStringLiteral("\"%1\" holds scripts whose code is hidden from you: %2. Loading it lets their "
+                           "code run on this computer, with your permissions, although you cannot read "
+                           "it.\nLoad it only if you trust their authors.")
+                .arg(model.name, hidden.join(QStringLiteral(", ")))};
+}
+
+QCoro::Task<std::optional<TemplateLoadResult>>
+TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted,
+                                       TemplateNotice *notice)
+{
+    const std::optional<QString> userId = signedInUserId();
+    const bool hidden = !hiddenNodeNames(model, userId).isEmpty();
+    if (hidden && !hiddenCodeAccepted) {
+        *notice = {QStringLiteral("Failed to load template: the template's code is hidden; it is loaded only "
+                                  "when you agree to run it."),
+                   true};
+        co_return std::nullopt;
+    }
+    TemplateOperationsNotifier *operations = m_providers.notifier(templateOperationsProvider);
+    const auto guard = operations->shared_from_this();
+    std::optional<QList<std::shared_ptr<ScriptNode>>> nodes = co_await operations->loadTemplate(model.id);
+    if (!nodes) {
+        *notice = {QStringLiteral("Failed to load template: ") +
+                       operations->lastError().value_or(QStringLiteral("Unknown error")),
+                   true};
+        co_return std::nullopt;
+    }
+    // What the user agreed to is what runs: the nodes as they are now, not as listed before.
+    for (const std::shared_ptr<ScriptNode> &node : *nodes) {
+        if (!node->customScriptCells.isEmpty() && node->hidesCodeFrom(userId)) {
+            if (!hiddenCodeAccepted) {
+                *notice = {QStringLiteral("Failed to load template: the template's code is hidden; it is "
+                                          "loaded only when you agree to run it."),
+                           true};
+                co_return std::nullopt;
+            }
+            node->hiddenCodeAccepted = true;
+        }
+    }
+    *notice = {QStringLiteral("Template \"%1\" loaded successfully").arg(model.name), false};
+    co_return TemplateLoadResult{.templateModel = std::move(model), .nodes = std::move(*nodes)};
+}
+
+QCoro::Task<std::optional<TemplateNotice>> TemplateBrowserViewModel::toggleLike(TemplateTab tab,
+                                                                                AutomationTemplateModel model)
+{
+    if (!signedInUserId())
+        co_return std::nullopt;
+    ProviderContainer &providers = m_providers;
+    const bool wasLiked = model.isLikedByCurrentUser;
+    bool ok = false;
+    if (tab == TemplateTab::Mine) {
+        ok = co_await providers.notifier(myTemplatesProvider)->toggleLike(model.id);
+    } else {
+        ok = co_await providers.notifier(publicTemplatesProvider)->toggleLike(model.id);
+        if (tab == TemplateTab::Popular)
+            providers.refresh(popularTemplatesProvider);
+    }
+    if (!ok) {
+        printLine(QStringLiteral("Template like toggle failed: ") + model.id);
+        co_return TemplateNotice{QStringLiteral("Failed to update like status"), true};
+    }
+    co_return TemplateNotice{
+        wasLiked ? QStringLiteral("Removed from favorites") : QStringLiteral("Added to favorites"), false};
+}
+
+std::optional<TemplateNotice>
+TemplateBrowserViewModel::refusalToDelete(const AutomationTemplateModel &model) const
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId)
+        return TemplateNotice{QString(), true};
+    if (model.createdBy != *userId)
+        return TemplateNotice{QStringLiteral("You can only delete your own templates"), true};
+    return std::nullopt;
+}
+
+QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab tab,
+                                                                     AutomationTemplateModel model)
+{
+    ProviderContainer &providers = m_providers;
+    bool ok = false;
+    if (tab == TemplateTab::Mine) {
+        ok = co_await providers.notifier(myTemplatesProvider)->deleteTemplate(model.id);
+    } else {
+        const std::shared_ptr<AutomationTemplateRepo> repository =
+            providers.read(automationTemplateRepoProvider);
+        try {
+            co_await repository->deleteTemplate(model.id);
+            ok = true;
+        } catch (const std::exception &) {
+            printLine(QStringLiteral("Error deleting template: ") + errorText(std::current_exception()));
+        }
+        if (ok && tab == TemplateTab::Public)
+            spawn(providers.notifier(publicTemplatesProvider)->loadTemplates(true), loadFailure);
+        else if (ok)
+            providers.refresh(popularTemplatesProvider);
+    }
+    if (!ok)
+        co_return TemplateNotice{QStringLiteral("Failed to delete template"), true};
+    co_return TemplateNotice{QStringLiteral("Template \"%1\" deleted successfully").arg(model.name), false};
+}
+
+} // namespace hl

@@ -1,0 +1,263 @@
+#include "features/automation/models/script_node.h"
+#include "features/automation/views/markdown_description_editor.h"
+#include "features/automation/views/script_save_dialog.h"
+#include "features/automation/views/template_save_dialog.h"
+#include "support/async_wait.h"
+#include "support/automation/scripts_user.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+#include "ui/markdown_view.h"
+#include "ui/message_bar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using hl::MarkdownDescriptionEditor;
+using hl::ScriptSaveDialog;
+using hl::test::LocalBackend;
+
+namespace {
+
+template<typename W>
+W *child(QWidget &parent, const QString &name)
+{
+    W *found = parent.findChild<W *>(name);
+    if (!found)
+        qFatal("no %s", qPrintable(name));
+    return found;
+}
+
+QString messageOn(QWidget &widget)
+{
+    auto *bar = widget.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+    return bar ? bar->text() : QString();
+}
+
+void typeDescription(QWidget &dialog, const QString &text)
+{
+    auto *field = child<QPlainTextEdit>(dialog, QStringLiteral("descriptionText"));
+    field->setFocus();
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+// The description editor and the two dialogs that store a script or a scenario.
+class SaveDialogsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void insertsSnippetsAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("bold after five") << "Hello world" << 5 << "Bold"
+                                         << "Hello**bold text** world" << 18;
+        QTest::newRow("code block at start") << "x" << 0 << "Code Block"
+                                             << "\n```python\ncode here\n```x" << 24;
+        QTest::newRow("table unchanged")
+            << "" << 0 << "Table"
+            << "\n| Header 1 | Header 2 |\n|----------|----------|\n| Cell 1   | Cell 2   |\n"
+            << 73;
+        QTest::newRow("divider keeps its blank") << "ab" << 2 << "Divider"
+                                                 << "ab\n--- " << 7;
+        QTest::newRow("link") << "see " << 4 << "Link"
+                              << "see [link text](url)" << 20;
+    }
+
+    void insertsSnippetsAtTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        MarkdownDescriptionEditor editor;
+        editor.show();
+        auto *field = child<QPlainTextEdit>(editor, QStringLiteral("descriptionText"));
+        field->setPlainText(text);
+        field->setFocus();
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(offset);
+        field->setTextCursor(cursor);
+        QSignalSpy changes(&editor, &MarkdownDescriptionEditor::changed);
+        child<QToolButton>(editor, button)->click();
+        QCOMPARE(editor.text(), expected);
+        QCOMPARE(field->textCursor().position(), caret);
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(changes.last().first().toString(), expected);
+        QVERIFY(!editor.text().contains(QStringLiteral("{}")));
+    }
+
+    void neverReportsItsExampleText()
+    {
+        MarkdownDescriptionEditor editor;
+        QSignalSpy changes(&editor, &MarkdownDescriptionEditor::changed);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *field = child<QPlainTextEdit>(editor, QStringLiteral("descriptionText"));
+        QCOMPARE(field->placeholderText(), MarkdownDescriptionEditor::exampleText);
+        QCOMPARE(MarkdownDescriptionEditor::exampleText.toUcs4().size(), 495);
+        QCOMPARE(editor.text(), QString());
+        // Only a caret move: the owner hears the text, which is still empty.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        for (const QList<QVariant> &change : std::as_const(changes))
+            QCOMPARE(change.first().toString(), QString());
+        child<QTabWidget>(editor, QStringLiteral("descriptionTabs"))->setCurrentIndex(1);
+        QVERIFY(child<hl::MarkdownView>(editor, QStringLiteral("descriptionPreview"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Start writing to see preview...")));
+        QVERIFY(!child<QWidget>(editor, QStringLiteral("markdownToolbar"))->isVisible());
+    }
+
+    void scriptSaveDialogReturnsTheChoice_data()
+    {
+        QTest::addColumn<QString>("initialName");
+        QTest::addColumn<bool>("existingOwned");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank name, untouched") << "  " << false << QStringList() << ""
+                                               << "Custom Script | none | private | fork_edit | new";
+        QTest::newRow("trimmed, public, use only")
+            << "  Prices  " << false << QStringList{"makePublic", "view_only"} << "  **Reads** prices "
+            << "Prices | **Reads** prices | public | view_only | new";
+        QTest::newRow("level kept after unticking")
+            << "P" << false << QStringList{"makePublic", "view_only", "makePublic"} << "   "
+            << "P | none | private | view_only | new";
+        QTest::newRow("owner updates") << "Mine" << true << QStringList{"updateExisting"} << ""
+                                       << "Mine | none | private | fork_edit | update";
+    }
+
+    void scriptSaveDialogReturnsTheChoice()
+    {
+        QFETCH(QString, initialName);
+        QFETCH(bool, existingOwned);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        ScriptSaveDialog dialog(initialName, existingOwned, existingOwned);
+        dialog.show();
+        for (const QString &name : clicks)
+            QTest::mouseClick(child<QAbstractButton>(dialog, name), Qt::LeftButton, {}, QPoint(5, 5));
+        if (!description.isEmpty())
+            typeDescription(dialog, description);
+        child<QPushButton>(dialog, QStringLiteral("Save to Cloud"))->click();
+        QVERIFY(dialog.choice());
+        const hl::ScriptSaveChoice &choice = *dialog.choice();
+        QCOMPARE(QStringList({choice.name, choice.description.value_or(QStringLiteral("none")),
+                              choice.isPublic ? QStringLiteral("public") : QStringLiteral("private"),
+                              choice.shareLevel,
+                              choice.isUpdate ? QStringLiteral("update") : QStringLiteral("new")})
+                     .join(QStringLiteral(" | ")),
+                 expected);
+    }
+
+    void scriptSaveDialogRefusesABlankTitle()
+    {
+        ScriptSaveDialog dialog(QStringLiteral("Name"), true, false);
+        dialog.show();
+        QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("updateBox")));
+        child<QLineEdit>(dialog, QStringLiteral("scriptTitle"))->setText(QStringLiteral("   "));
+        child<QPushButton>(dialog, QStringLiteral("Save to Cloud"))->click();
+        QVERIFY(!dialog.choice());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(messageOn(dialog), QStringLiteral("제목을 입력해주세요."));
+    }
+
+    void templateSaveDialogStoresWhatWasChosen_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("untouched") << "  Flow  " << QStringList() << ""
+                                   << "Flow / <null> / false / view_only / <null>";
+        QTest::newRow("blank description") << "Flow" << QStringList() << "   "
+                                           << "Flow / <null> / false / view_only / <null>";
+        QTest::newRow("fork and edit, then private")
+            << "Flow" << QStringList{"makePublic", "fork_edit", "makePublic"} << "# Hi"
+            << "Flow / # Hi / false / fork_edit / # Hi";
+        QTest::newRow("public") << "Flow" << QStringList{"makePublic"} << ""
+                                << "Flow / <null> / true / view_only / <null>";
+    }
+
+    void templateSaveDialogStoresWhatWasChosen()
+    {
+        QFETCH(QString, title);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        QList<std::shared_ptr<hl::ScriptNode>> nodes;
+        for (const int links : {2, 0, 1}) {
+            auto node = std::make_shared<hl::ScriptNode>(QString::number(nodes.size()), QStringLiteral("N"));
+            for (int i = 0; i < links; ++i)
+                node->connections.append(QStringLiteral("x%1").arg(i));
+            nodes.append(node);
+        }
+        QWidget host;
+        host.resize(1000, 800);
+        host.show();
+        auto *dialog = new hl::TemplateSaveDialog(alice.providers(), nodes, &host);
+        dialog->show();
+        QCOMPARE(child<QLabel>(*dialog, QStringLiteral("nodeCount"))->text(), QStringLiteral("• 3 nodes"));
+        QCOMPARE(child<QLabel>(*dialog, QStringLiteral("connectionCount"))->text(),
+                 QStringLiteral("• 3 connections"));
+        child<QLineEdit>(*dialog, QStringLiteral("templateTitle"))->setText(title);
+        for (const QString &name : clicks)
+            QTest::mouseClick(child<QAbstractButton>(*dialog, name), Qt::LeftButton, {}, QPoint(5, 5));
+        if (!description.isEmpty())
+            typeDescription(*dialog, description);
+        child<QPushButton>(*dialog, QStringLiteral("Save Template"))->click();
+        QVERIFY(hl::test::waitUntil([&] { return dialog->savedTemplate().has_value(); }));
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(LocalBackend::instance()
+                     .sql(QStringLiteral(
+                         "select name, coalesce(description, '<null>'), is_public::text, share_level, "
+                         "coalesce(template_data->>'description', '<null>') "
+                         "from public.automation_templates"))
+                     .value(0)
+                     .join(QStringLiteral(" / ")),
+                 expected);
+        QCOMPARE(messageOn(host), QStringLiteral("Template \"Flow\" saved successfully!"));
+    }
+
+    void templateSaveDialogRefusesABlankTitle()
+    {
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        hl::TemplateSaveDialog dialog(alice.providers(), {std::make_shared<hl::ScriptNode>("a", "A")});
+        dialog.show();
+        child<QLineEdit>(dialog, QStringLiteral("templateTitle"))->setText(QStringLiteral("  "));
+        typeDescription(dialog, QStringLiteral("kept"));
+        child<QPushButton>(dialog, QStringLiteral("Save Template"))->click();
+        auto *error = child<QLabel>(dialog, QStringLiteral("titleError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("템플릿 이름을 입력해주세요"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(child<QPlainTextEdit>(dialog, QStringLiteral("descriptionText"))->toPlainText(),
+                 QStringLiteral("kept"));
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from public.automation_templates")),
+                 QStringLiteral("0"));
+    }
+};
+
+HL_REGISTER_TEST(SaveDialogsTest);
+#include "tst_save_dialogs.moc"

@@ -1,0 +1,97 @@
+#include "features/automation/view_models/script_cloud_save_view_model.h"
+#include "support/async_wait.h"
+#include "support/automation/scripts_user.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using hl::ScriptCloudSaveViewModel;
+using hl::test::LocalBackend;
+using hl::test::ScriptsUser;
+
+namespace {
+
+QString scriptsOf(const QString &userId)
+{
+    QStringList names;
+    for (const QStringList &row : LocalBackend::instance().sql(
+             QStringLiteral("select name || ':' || share_level from public.custom_scripts where user_id = $1 "
+                            "order by name"),
+             {userId}))
+        names.append(row.first());
+    return names.join(u',');
+}
+
+} // namespace
+
+// The cell editor's "Save to Cloud": a new script, or an update of the user's own stored script.
+class ScriptCloudSaveTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void savesOrUpdatesAsChosen_data()
+    {
+        QTest::addColumn<bool>("fromStoredScript");
+        QTest::addColumn<bool>("bobEdits");
+        QTest::addColumn<bool>("isUpdate");
+        QTest::addColumn<QString>("alices");
+        QTest::addColumn<QString>("bobs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new script") << false << false << false << "New:view_only,Old:fork_edit"
+                                    << ""
+                                    << "New이(가) 성공적으로 저장되었습니다!";
+        QTest::newRow("owner updates") << true << false << true << "New:view_only"
+                                       << ""
+                                       << "New이(가) 성공적으로 업데이트되었습니다!";
+        QTest::newRow("owner saves a copy") << true << false << false << "New:view_only,Old:fork_edit"
+                                            << ""
+                                            << "New이(가) 성공적으로 저장되었습니다!";
+        QTest::newRow("another user's update becomes a copy") << true << true << true << "Old:fork_edit"
+                                                              << "New:view_only"
+                                                              << "New이(가) 성공적으로 저장되었습니다!";
+    }
+
+    void savesOrUpdatesAsChosen()
+    {
+        QFETCH(bool, fromStoredScript);
+        QFETCH(bool, bobEdits);
+        QFETCH(bool, isUpdate);
+        QFETCH(QString, alices);
+        QFETCH(QString, bobs);
+        QFETCH(QString, message);
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        const QString old = alice.saveScript(QStringLiteral("Old"), {QStringLiteral("print(1)")}, true);
+        hl::ScriptOrigin origin;
+        if (fromStoredScript)
+            origin = {old, alice.id()};
+        ScriptsUser &editor = bobEdits ? bob : alice;
+        ScriptCloudSaveViewModel viewModel(editor.providers(), origin);
+        QCOMPARE(viewModel.isOwner(), fromStoredScript && !bobEdits);
+        const hl::ScriptCloudSaveOutcome outcome =
+            hl::test::waitFor(viewModel.save({.name = QStringLiteral("New"),
+                                              .description = std::nullopt,
+                                              .isPublic = false,
+                                              .shareLevel = QStringLiteral("view_only"),
+                                              .isUpdate = isUpdate},
+                                             {QStringLiteral("print(2)")}));
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(scriptsOf(alice.id()), alices);
+        QCOMPARE(scriptsOf(bob.id()), bobs);
+    }
+
+    void refusesWithoutCodeOrUser()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptCloudSaveViewModel viewModel(alice.providers(), {});
+        QCOMPARE(viewModel.refusalToSave({QStringLiteral("  "), QString()}),
+                 std::optional<QString>(QStringLiteral("실행할 코드를 입력해주세요.")));
+        QCOMPARE(viewModel.refusalToSave({QStringLiteral("x = 1")}), std::nullopt);
+    }
+};
+
+HL_REGISTER_TEST(ScriptCloudSaveTest);
+#include "tst_script_cloud_save.moc"

@@ -1,0 +1,319 @@
+#include "base/state/provider_container.h"
+#include "features/automation/models/automation_template_model.h"
+#include "features/automation/models/script_node.h"
+#include "features/automation/repo/automation_template_repo.h"
+#include "features/automation/view_models/automation_template_view_model.h"
+#include "features/automation/view_models/template_browser_view_model.h"
+#include "features/automation/view_models/template_operations_notifier.h"
+#include "features/automation/view_models/template_save_view_model.h"
+#include "support/async_wait.h"
+#include "support/automation/scripts_user.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+using hl::AutomationTemplateModel;
+using hl::ScriptNode;
+using hl::TemplateBrowserViewModel;
+using hl::test::LocalBackend;
+using hl::test::ScriptsUser;
+
+namespace {
+
+hl::AutomationTemplateRepo &repositoryOf(ScriptsUser &user)
+{
+    return *user.providers().read(hl::automationTemplateRepoProvider);
+}
+
+// A three-node chain a -> b -> c, as the scenario page hands it to the save dialog.
+QList<std::shared_ptr<ScriptNode>> threeNodes()
+{
+    QList<std::shared_ptr<ScriptNode>> nodes;
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        auto node = std::make_shared<ScriptNode>(id, id.toUpper());
+        node->customScriptCells = {QStringLiteral("print('%1')").arg(id)};
+        node->position = QPointF(nodes.size() * 100.0, 50.0);
+        nodes.append(node);
+    }
+    nodes[0]->connections = {QStringLiteral("b")};
+    nodes[1]->connections = {QStringLiteral("c")};
+    return nodes;
+}
+
+// Saved the way the save dialog saves; returns the stored id.
+QString saveTemplate(ScriptsUser &user, const QString &name, bool isPublic = true)
+{
+    hl::TemplateSaveViewModel viewModel(user.providers());
+    const hl::TemplateSaveOutcome outcome = hl::test::waitFor(viewModel.saveTemplate(
+        name, QStringLiteral("  About it  "), isPublic, QStringLiteral("view_only"), threeNodes()));
+    if (!outcome.saved)
+        qFatal("saving %s failed: %s", qPrintable(name), qPrintable(outcome.message));
+    return outcome.saved->id;
+}
+
+QStringList namesOf(const QList<AutomationTemplateModel> &templates)
+{
+    QStringList names;
+    for (const AutomationTemplateModel &model : templates)
+        names.append(model.name);
+    names.sort();
+    return names;
+}
+
+// What the backend holds of a template, read as the superuser, as one text.
+QString storedTemplate(const QString &id)
+{
+    const QList<QStringList> rows = LocalBackend::instance().sql(
+        QStringLiteral("select name, is_public::text, likes_count::text, usage_count::text, created_by::text "
+                       "from public.automation_templates where id = $1"),
+        {id});
+    return rows.isEmpty() ? QStringLiteral("<gone>") : rows.first().join(QStringLiteral(" / "));
+}
+
+qint64 likesOf(const QString &id)
+{
+    return LocalBackend::instance()
+        .sqlValue(QStringLiteral("select likes_count from public.automation_templates where id = $1"), {id})
+        .toLongLong();
+}
+
+QString likeRowsOf(const QString &id)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("select count(*) from public.automation_template_likes where template_id = $1"), {id});
+}
+
+} // namespace
+
+// The template library against the local backend, with the backend's row rules in force: alice
+// shares, bob browses.
+class TemplateLibraryTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void savesAScenarioAsATemplate()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = saveTemplate(alice, QStringLiteral("  Morning report  "));
+        QCOMPARE(storedTemplate(id), QStringLiteral("Morning report / true / 0 / 0 / ") + alice.id());
+        const std::optional<AutomationTemplateModel> stored =
+            hl::test::waitFor(repositoryOf(alice).getTemplate(id));
+        QVERIFY(stored);
+        QCOMPARE(stored->description, std::optional<QString>(QStringLiteral("About it")));
+        QCOMPARE(stored->shareLevel, QStringLiteral("view_only"));
+        QCOMPARE(stored->nodeCount(), 3);
+    }
+
+    void findsTemplatesByLiteralText_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain, letter case aside")
+            << "REPORT" << QStringList{"100% report", "daily report", "daily_report"};
+        QTest::newRow("percent is a percent") << "100%" << QStringList{"100% report"};
+        QTest::newRow("underscore is an underscore") << "y_r" << QStringList{"daily_report"};
+        QTest::newRow("lone percent") << "%" << QStringList{"100% report"};
+        QTest::newRow("blanks around") << "  daily" << QStringList{"daily report", "daily_report"};
+        QTest::newRow("blank lists all")
+            << "   " << QStringList{"100 percent", "100% report", "daily report", "daily_report"};
+    }
+
+    void findsTemplatesByLiteralText()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        ScriptsUser alice(QStringLiteral("alice"));
+        for (const char *name : {"100% report", "100 percent", "daily_report", "daily report"})
+            saveTemplate(alice, QString::fromUtf8(name));
+        saveTemplate(alice, QStringLiteral("daily private"), false);
+
+        ScriptsUser bob(QStringLiteral("bob"));
+        TemplateBrowserViewModel browser(bob.providers());
+        browser.performSearch(hl::TemplateTab::Public, search);
+        QVERIFY(hl::test::waitUntil([&] { return !browser.publicState().isLoading; }));
+        QCOMPARE(browser.publicState().error, std::nullopt);
+        QCOMPARE(namesOf(browser.publicState().templates), expected);
+    }
+
+    void likesFromTwoWindowsEndAtTheRightCount()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = saveTemplate(alice, QStringLiteral("Shared"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        const std::unique_ptr<ScriptsUser> bobAgain = bob.anotherWindow();
+
+        // Both windows toggle at once: one like and one unlike, in some order.
+        auto first = repositoryOf(bob).toggleTemplateLike(id);
+        auto second = repositoryOf(*bobAgain).toggleTemplateLike(id);
+        const bool firstLiked = hl::test::waitFor(std::move(first));
+        const bool secondLiked = hl::test::waitFor(std::move(second));
+        QCOMPARE(firstLiked != secondLiked, true);
+        QCOMPARE(likesOf(id), 0);
+        QCOMPARE(likeRowsOf(id), QStringLiteral("0"));
+
+        ScriptsUser carol(QStringLiteral("carol"));
+        auto bobs = repositoryOf(bob).toggleTemplateLike(id);
+        auto carols = repositoryOf(carol).toggleTemplateLike(id);
+        QVERIFY(hl::test::waitFor(std::move(bobs)));
+        QVERIFY(hl::test::waitFor(std::move(carols)));
+        QCOMPARE(likesOf(id), 2);
+
+        // The list marks bob's like and shows the count the backend keeps.
+        const QList<AutomationTemplateModel> listed =
+            hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {}));
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(listed.first().isLikedByCurrentUser);
+        QCOMPARE(listed.first().likesCount, 2);
+        const QList<AutomationTemplateModel> alices =
+            hl::test::waitFor(repositoryOf(alice).getMyTemplates({}));
+        QVERIFY(!alices.first().isLikedByCurrentUser);
+    }
+
+    void othersCannotChangeATemplate_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/automation_templates?id=eq.%1"
+                                << QByteArray();
+        QTest::newRow("rename") << QByteArray("PATCH") << "/rest/v1/automation_templates?id=eq.%1"
+                                << QByteArray(R"({"name":"mine now","is_public":false})");
+        QTest::newRow("bump likes") << QByteArray("PATCH") << "/rest/v1/automation_templates?id=eq.%1"
+                                    << QByteArray(R"({"likes_count":99,"usage_count":99})");
+        QTest::newRow("like as alice") << QByteArray("POST") << "/rest/v1/automation_template_likes"
+                                       << QByteArray(R"({"template_id":"%1","user_id":"%2"})");
+        QTest::newRow("use as alice")
+            << QByteArray("POST") << "/rest/v1/automation_template_usage"
+            << QByteArray(R"({"template_id":"%1","user_id":"%2","action_type":"use_template"})");
+    }
+
+    void othersCannotChangeATemplate()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = saveTemplate(alice, QStringLiteral("Alice's flow"));
+        const QString before = storedTemplate(id);
+        ScriptsUser bob(QStringLiteral("bob"));
+
+        const QByteArray sent = QString::fromUtf8(body)
+                                    .replace(QStringLiteral("%1"), id)
+                                    .replace(QStringLiteral("%2"), alice.id())
+                                    .toUtf8();
+        LocalBackend::instance().request(method, QString(path).replace(QStringLiteral("%1"), id), sent,
+                                         bob.token(), {{"Content-Type", "application/json"}});
+        QCOMPARE(storedTemplate(id), before);
+        QCOMPARE(likeRowsOf(id), QStringLiteral("0"));
+
+        // Through the app the refusal is said, not passed off as done.
+        QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(repositoryOf(bob).deleteTemplate(id)));
+        QCOMPARE(storedTemplate(id), before);
+    }
+
+    void aPrivateTemplateIsInvisibleToOthers()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = saveTemplate(alice, QStringLiteral("Secret flow"), false);
+        ScriptsUser bob(QStringLiteral("bob"));
+        QVERIFY(hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {})).isEmpty());
+        QVERIFY(hl::test::waitFor(repositoryOf(bob).getPopularTemplates()).isEmpty());
+        QCOMPARE(hl::test::waitFor(repositoryOf(bob).getTemplate(id)), std::nullopt);
+        hl::TemplateOperationsNotifier *operations = bob.providers().notifier(hl::templateOperationsProvider);
+        QCOMPARE(hl::test::waitFor(operations->loadTemplate(id)), std::nullopt);
+        QCOMPARE(operations->lastError(), std::optional<QString>(QStringLiteral("Template not found")));
+        QCOMPARE(storedTemplate(id), QStringLiteral("Secret flow / false / 0 / 0 / ") + alice.id());
+    }
+
+    void loadingATemplateGivesItsNodesAndCountsTheUse()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = saveTemplate(alice, QStringLiteral("Chain"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        TemplateBrowserViewModel browser(bob.providers());
+        const AutomationTemplateModel listed =
+            hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {})).first();
+        hl::TemplateNotice notice;
+        const std::optional<hl::TemplateLoadResult> loaded =
+            hl::test::waitFor(browser.loadTemplate(listed, false, &notice));
+        QVERIFY2(loaded, qPrintable(notice.text));
+        QCOMPARE(notice.text, QStringLiteral("Template \"Chain\" loaded successfully"));
+        QCOMPARE(loaded->nodes.size(), 3);
+        QCOMPARE(loaded->nodes[2]->previousConnections, QStringList{QStringLiteral("b")});
+        QCOMPARE(loaded->nodes[1]->customScriptCells, QStringList{QStringLiteral("print('b')")});
+        QCOMPARE(storedTemplate(id), QStringLiteral("Chain / true / 0 / 1 / ") + alice.id());
+    }
+
+    void aTemplateWithHiddenCodeLoadsOnlyWhenAccepted()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        QList<std::shared_ptr<ScriptNode>> nodes = threeNodes();
+        // Alice's own stored script, shared for use only: its code is hidden from others.
+        nodes[1]->userId = alice.id();
+        nodes[1]->isPublic = true;
+        nodes[1]->shareLevel = QStringLiteral("view_only");
+        hl::TemplateSaveViewModel saver(alice.providers());
+        const hl::TemplateSaveOutcome outcome = hl::test::waitFor(
+            saver.saveTemplate(QStringLiteral("Hidden"), {}, true, QStringLiteral("fork_edit"), nodes));
+        QVERIFY(outcome.saved);
+
+        ScriptsUser bob(QStringLiteral("bob"));
+        TemplateBrowserViewModel browser(bob.providers());
+        QVERIFY(browser.questionBeforeLoading(*outcome.saved));
+        hl::TemplateNotice notice;
+        QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, false, &notice)).has_value(), false);
+        QVERIFY(notice.failed);
+        const std::optional<hl::TemplateLoadResult> loaded =
+            hl::test::waitFor(browser.loadTemplate(*outcome.saved, true, &notice));
+        QVERIFY(loaded);
+        QVERIFY(loaded->nodes[1]->hiddenCodeAccepted);
+        QVERIFY(!loaded->nodes[0]->hiddenCodeAccepted);
+
+        TemplateBrowserViewModel own(alice.providers());
+        QCOMPARE(own.questionBeforeLoading(*outcome.saved).has_value(), false);
+    }
+
+    void aLaterRefreshWinsOverAPageInFlight()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        saveTemplate(alice, QStringLiteral("apple"));
+        saveTemplate(alice, QStringLiteral("banana"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        hl::PublicTemplatesNotifier *list = bob.providers().notifier(hl::publicTemplatesProvider);
+        auto old = list->loadTemplates(true, QStringLiteral("apple"));
+        auto latest = list->loadTemplates(true, QStringLiteral("banana"));
+        hl::test::waitFor(std::move(old));
+        hl::test::waitFor(std::move(latest));
+        QCOMPARE(namesOf(list->state().templates), QStringList{QStringLiteral("banana")});
+        QVERIFY(!list->state().isLoading);
+    }
+
+    void loadMoreKeepsTheSearch()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        for (int i = 0; i < 23; ++i)
+            saveTemplate(alice, QStringLiteral("match %1").arg(i));
+        for (int i = 0; i < 5; ++i)
+            saveTemplate(alice, QStringLiteral("other %1").arg(i));
+        ScriptsUser bob(QStringLiteral("bob"));
+        hl::PublicTemplatesNotifier *list = bob.providers().notifier(hl::publicTemplatesProvider);
+        hl::test::waitFor(list->loadTemplates(true, QStringLiteral("match")));
+        QCOMPARE(list->state().templates.size(), 20);
+        QVERIFY(list->state().hasMore);
+        hl::test::waitFor(list->loadTemplates());
+        QCOMPARE(list->state().templates.size(), 23);
+        QVERIFY(!list->state().hasMore);
+        for (const AutomationTemplateModel &model : list->state().templates)
+            QVERIFY2(model.name.startsWith(QStringLiteral("match")), qPrintable(model.name));
+    }
+};
+
+HL_REGISTER_TEST(TemplateLibraryTest);
+#include "tst_template_library.moc"
