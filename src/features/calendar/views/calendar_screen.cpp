@@ -8,6 +8,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_mirror.h"
+#include "features/calendar/services/sync_throttle.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/appointment_palette.h"
@@ -21,6 +22,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -184,6 +186,12 @@ CalendarScreen::CalendarScreen(QWidget *parent)
 CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
 {
     m_providers = &providers;
+    m_mirrorTrigger = new SyncThrottle(SyncThrottle::defaultWindow, this);
+    connect(m_mirrorTrigger, &SyncThrottle::fired, this, &CalendarScreen::mirrorAgain);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !m_mirroredUserId.isEmpty())
+            m_mirrorTrigger->request();
+    });
     m_auth = providers.watch(authStateProvider, [this] { followUser(); });
     m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
     followUser();
@@ -271,11 +279,35 @@ void CalendarScreen::followUser()
 
 void CalendarScreen::startMirror()
 {
-    // Once per user while the page is open.
+    // Once per user; later passes come with the page or the application coming back.
     if (m_userId.isEmpty() || m_userId == m_mirroredUserId)
         return;
     m_mirroredUserId = m_userId;
+    m_mirrorTrigger->request();
+}
+
+void CalendarScreen::mirrorAgain()
+{
+    // The profile is read each time, so switching the link off in the settings stops the passes.
+    if (m_userId.isEmpty())
+        return;
     spawn(startGoogleMirror(*m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
+}
+
+void CalendarScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    if (m_mirrorTrigger && !m_mirroredUserId.isEmpty())
+        m_mirrorTrigger->request();
+}
+
+void CalendarScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_hidden = true;
 }
 
 void CalendarScreen::showAppointments()

@@ -16,6 +16,7 @@ namespace hl {
 
 class ProviderContainer;
 class CalendarEntriesModel;
+class SyncThrottle;
 class CalendarHeader;
 class MonthView;
 class TimelineView;
@@ -27,7 +28,9 @@ class TimeSlotView;
 // Built over a provider container, it shows the signed-in user's appointments as the backend streams
 // them, row by row, and says why when the stream fails instead of waiting on; it also acts on the
 // requests: a click opens an appointment's details (and from there its edit or delete), a double click
-// on the user's own empty time opens a new appointment there, and a drag or resize moves it.
+// on the user's own empty time opens a new appointment there, and a drag or resize moves it. The
+// linked Google calendar is mirrored when the page opens, and again each time the page is shown after
+// being hidden or the application becomes active again, at most twice in two seconds.
 class CalendarScreen : public QWidget
 {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
     MonthView &monthView() const { return *m_month; }
     TimelineView &timelineView() const { return *m_timeline; }
     CalendarPane &currentPane() const;
+    // What starts the Google mirror's passes; none without a provider container.
+    const SyncThrottle *mirrorTrigger() const { return m_mirrorTrigger; }
     // The line above the views: "" while the appointments load or once they are shown, else why not.
     QString statusText() const;
 
@@ -63,6 +68,10 @@ Q_SIGNALS:
                          const QString &resourceId);
     void viewChanged(CalendarViewKind kind);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void forward(CalendarPane &pane);
     void showPeriod();
@@ -74,6 +83,7 @@ private:
     std::optional<AppointmentModel> storedRow(const QString &id) const;
     QList<UserProfileModel> followedUsers() const;
     void startMirror();
+    void mirrorAgain();
 
     CalendarEntriesModel *m_entries;
     CalendarHeader *m_header;
@@ -90,6 +100,9 @@ private:
     Subscription m_appointments;
     Subscription m_auth;
     QString m_mirroredUserId;
+    // Passes of the Google mirror: at start, and whenever the page or the application comes back.
+    SyncThrottle *m_mirrorTrigger = nullptr;
+    bool m_hidden = false;
 };
 
 } // namespace hl
