@@ -7,10 +7,13 @@
 #include "features/calendar/views/calendar_resource.h"
 #include "features/calendar/views/calendar_view_kind.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
+class QToolButton;
 
 namespace hl {
 
@@ -18,6 +21,7 @@ class ProviderContainer;
 class CalendarEntriesModel;
 class SyncThrottle;
 class CalendarHeader;
+class FollowOverlay;
 class MonthView;
 class TimelineView;
 class TimeSlotView;
@@ -50,6 +54,12 @@ public:
     QDate displayDate() const { return m_date; }
 
     CalendarHeader &header() const { return *m_header; }
+    // The top bar's user search: a press on it opens or closes the overlay of users to follow.
+    QLineEdit &searchField() const { return *m_search; }
+    QToolButton &projectsButton() const { return *m_projectsButton; }
+    // The open user search, or none.
+    FollowOverlay *followOverlay() const;
+    void toggleSearch();
     TimeSlotView &timeSlotView() const { return *m_timeSlots; }
     MonthView &monthView() const { return *m_month; }
     TimelineView &timelineView() const { return *m_timeline; }
@@ -71,12 +81,16 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void forward(CalendarPane &pane);
     void showPeriod();
     void showAppointments();
     void followUser();
+    void showResources();
+    void placeOverlay();
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
     void openDetails(const QString &id);
     void openNewAppointment(const QDateTime &start, const QString &resourceId);
@@ -86,6 +100,10 @@ private:
     void mirrorAgain();
 
     CalendarEntriesModel *m_entries;
+    QWidget *m_topBar;
+    QLineEdit *m_search;
+    QToolButton *m_projectsButton;
+    QWidget *m_body;
     CalendarHeader *m_header;
     QStackedWidget *m_stack;
     TimeSlotView *m_timeSlots;
@@ -99,6 +117,9 @@ private:
     QLabel *m_status;
     Subscription m_appointments;
     Subscription m_auth;
+    Subscription m_followed;
+    QString m_followsOf;
+    QPointer<FollowOverlay> m_overlay;
     QString m_mirroredUserId;
     // Passes of the Google mirror: at start, and whenever the page or the application comes back.
     SyncThrottle *m_mirrorTrigger = nullptr;
