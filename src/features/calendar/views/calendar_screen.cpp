@@ -10,6 +10,7 @@
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
 #include "features/calendar/view_models/appointment_providers.h"
+#include "features/calendar/view_models/project_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
@@ -17,6 +18,7 @@
 #include "features/calendar/views/follow_overlay.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/new_appointment_dialog.h"
+#include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "features/shell/services/notification_service.h"
@@ -44,6 +46,8 @@ namespace {
 constexpr qint64 openingLeadSeconds = 30 * 60;
 constexpr int topBarHeight = 70;
 constexpr int searchFieldHeight = 40;
+// Of the page's width.
+constexpr int drawerShare = 35;
 const QString ownResourceName = QStringLiteral("나");
 
 // A user's row colour: the same every time the page opens.
@@ -224,6 +228,9 @@ CalendarScreen::CalendarScreen(QWidget *parent)
 CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
 {
     m_providers = &providers;
+    m_drawer = new ProjectsDrawer(providers, this);
+    m_drawer->hide();
+    connect(m_projectsButton, &QToolButton::clicked, this, &CalendarScreen::toggleDrawer);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &query) {
         if (m_overlay)
             m_overlay->setQuery(query);
@@ -324,9 +331,14 @@ void CalendarScreen::followUser()
         if (m_overlay && m_overlay->userId() != userId)
             delete m_overlay;
     }
+    const bool newUser = userId != m_userId;
     setSignedInUserId(userId);
+    m_drawer->setSignedInUserId(userId);
     showResources();
     startMirror();
+    if (newUser && !userId.isEmpty())
+        spawn(m_providers->read(projectProvider)->ensureDefaultProject(),
+              QStringLiteral("Error creating project: "));
 }
 
 void CalendarScreen::showResources()
@@ -374,6 +386,20 @@ void CalendarScreen::placeOverlay()
 {
     if (m_overlay)
         m_overlay->setGeometry(m_body->geometry());
+    if (m_drawer) {
+        const QRect body = m_body->geometry();
+        const int drawerWidth = width() * drawerShare / 100;
+        m_drawer->setGeometry(body.right() - drawerWidth + 1, body.top(), drawerWidth, body.height());
+    }
+}
+
+void CalendarScreen::toggleDrawer()
+{
+    if (!m_drawer)
+        return;
+    placeOverlay();
+    m_drawer->setVisible(!m_drawer->isVisible());
+    m_drawer->raise();
 }
 
 void CalendarScreen::resizeEvent(QResizeEvent *event)

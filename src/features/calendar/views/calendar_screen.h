@@ -22,6 +22,7 @@ class CalendarEntriesModel;
 class SyncThrottle;
 class CalendarHeader;
 class FollowOverlay;
+class ProjectsDrawer;
 class MonthView;
 class TimelineView;
 class TimeSlotView;
@@ -57,6 +58,8 @@ public:
     // The top bar's user search: a press on it opens or closes the overlay of users to follow.
     QLineEdit &searchField() const { return *m_search; }
     QToolButton &projectsButton() const { return *m_projectsButton; }
+    // The side panel of projects, opened and closed with the projects button.
+    ProjectsDrawer &projectsDrawer() const { return *m_drawer; }
     // The open user search, or none.
     FollowOverlay *followOverlay() const;
     void toggleSearch();
@@ -91,6 +94,7 @@ private:
     void followUser();
     void showResources();
     void placeOverlay();
+    void toggleDrawer();
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
     void openDetails(const QString &id);
     void openNewAppointment(const QDateTime &start, const QString &resourceId);
@@ -120,6 +124,7 @@ private:
     Subscription m_followed;
     QString m_followsOf;
     QPointer<FollowOverlay> m_overlay;
+    ProjectsDrawer *m_drawer = nullptr;
     QString m_mirroredUserId;
     // Passes of the Google mirror: at start, and whenever the page or the application comes back.
     SyncThrottle *m_mirrorTrigger = nullptr;
