@@ -328,8 +328,10 @@ void CalendarScreen::followUser()
         m_followed = userId.isEmpty()
                          ? Subscription()
                          : m_providers->watch(followUserStreamProvider(userId), [this] { showResources(); });
-        if (m_overlay && m_overlay->userId() != userId)
+        if (m_overlay && m_overlay->userId() != userId) {
+            m_body->setGraphicsEffect(nullptr);
             delete m_overlay;
+        }
     }
     const bool newUser = userId != m_userId;
     setSignedInUserId(userId);

@@ -108,9 +108,9 @@ ProjectsDrawer::ProjectsDrawer(ProviderContainer &providers, QWidget *parent)
 
     connect(m_tabs, &QTabBar::currentChanged, m_lists, &QStackedWidget::setCurrentIndex);
     connect(m_inProgressView, &RowView::partClicked, this,
-            [this](const QModelIndex &index, int part) { clicked(false, index, part); });
+            [this](const QModelIndex &index, int part) { clicked(index, part); });
     connect(m_completedView, &RowView::partClicked, this,
-            [this](const QModelIndex &index, int part) { clicked(true, index, part); });
+            [this](const QModelIndex &index, int part) { clicked(index, part); });
 }
 
 void ProjectsDrawer::setSignedInUserId(const QString &userId)
@@ -167,13 +167,12 @@ void ProjectsDrawer::render()
     m_states->setCurrentWidget(m_lists);
 }
 
-void ProjectsDrawer::clicked(bool completedTab, const QModelIndex &index, int part)
+void ProjectsDrawer::clicked(const QModelIndex &index, int part)
 {
     const auto kind = Kind(index.data(ProjectsDrawerModel::KindRole).toInt());
     const QString projectId = index.data(ProjectsDrawerModel::ProjectIdRole).toString();
     const QString todoId = index.data(ProjectsDrawerModel::TodoIdRole).toString();
-    const QString title =
-        completedTab || kind == Kind::Project ? index.data(Qt::DisplayRole).toString() : QString();
+    const QString title = index.data(Qt::DisplayRole).toString();
     const std::shared_ptr<ProjectActions> actions = m_providers.read(projectProvider);
     const QPointer<ProjectsDrawer> self(this);
 

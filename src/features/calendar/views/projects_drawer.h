@@ -48,7 +48,7 @@ protected:
 
 private:
     void render();
-    void clicked(bool completedTab, const QModelIndex &index, int part);
+    void clicked(const QModelIndex &index, int part);
     void openCreation();
     void openAddTodo(const QString &projectId);
 
