@@ -48,6 +48,9 @@ inline constexpr QColor onTile{0xFF, 0xFF, 0xFF};
 inline constexpr QColor nonWorkingDay{0xF5, 0xF5, 0xF5};
 inline constexpr QColor currentTime{0xE5, 0x39, 0x35};
 inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
+// The layer the calendar's user search dims the page with, and the face of a user found there.
+inline constexpr QColor dimLayer{0x00, 0x00, 0x00, 0x80};
+inline constexpr QColor followFace{0xBB, 0xDE, 0xFB};
 
 // Dark panels with cards on them (the saved-scripts panel), their text, and what marks a user's own
 // script and a user's letter avatar there.

@@ -142,6 +142,32 @@ private Q_SLOTS:
                                   liveTimeoutMs);
     }
 
+    // Whether an event was imported asks only about the asker's own rows: an event bob linked and shared
+    // with alice, or two users linking the same event, neither hides nor breaks alice's import.
+    void importCheckLooksAtOwnRowsOnly()
+    {
+        CalendarPeople people;
+        const QString alice = people.alice.userId();
+        const QString bob = people.bob.userId();
+        AppointmentModel shared = hl::test::appointmentOf(bob, {bob, alice}, QStringLiteral("Review"));
+        shared.googleEventId = QStringLiteral("evt-shared");
+        insert(people.bob, shared);
+        AppointmentModel bobsCopy = importedFromGoogle(bob, QStringLiteral("Copy"));
+        bobsCopy.googleEventId = QStringLiteral("evt-both");
+        insert(people.bob, bobsCopy);
+        AppointmentModel alicesCopy = importedFromGoogle(alice, QStringLiteral("Copy"));
+        alicesCopy.googleEventId = QStringLiteral("evt-both");
+        alicesCopy.partnerId = {alice, bob};
+        insert(people.alice, alicesCopy);
+
+        hl::AppointmentRepository alices(people.alice.client());
+        QCOMPARE(hl::test::waitFor(alices.checkGoogleEventExists(alice, QStringLiteral("evt-shared"))),
+                 false);
+        QCOMPARE(hl::test::waitFor(alices.checkGoogleEventExists(alice, QStringLiteral("evt-both"))), true);
+        hl::AppointmentRepository bobs(people.bob.client());
+        QCOMPARE(hl::test::waitFor(bobs.checkGoogleEventExists(bob, QStringLiteral("evt-shared"))), true);
+    }
+
     void followerCannotChangeOrDelete()
     {
         CalendarPeople people;

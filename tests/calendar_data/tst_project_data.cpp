@@ -5,6 +5,11 @@
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
+#include "backend/supabase_client.h"
+#include "support/async_wait.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using hl::ProjectModel;
@@ -69,6 +74,82 @@ private Q_SLOTS:
         QCOMPARE(LocalBackend::instance().sqlValue(
                      QStringLiteral("select count(*) from public.projects where id = $1"), {trip.id}),
                  QStringLiteral("1"));
+    }
+
+    // Someone who neither created a project nor collaborates on it can change nothing of it or its
+    // to-dos through the REST API: every write is refused or matches no row, and the rows stay.
+    void strangersCannotWriteAProject_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char *write :
+             {"rename", "complete", "delete", "add to-do", "toggle to-do", "delete to-do"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+
+    void strangersCannotWriteAProject()
+    {
+        QFETCH(QString, write);
+        CalendarPeople people;
+        const auto alices = people.alice.providers().read(hl::projectRepository);
+        const ProjectModel project = hl::test::waitFor(
+            alices->createProject(QStringLiteral("Trip"), people.alice.userId(), {people.bob.userId()}));
+        const hl::TodoModel todo = hl::test::waitFor(
+            alices->addTodo(project.id, QStringLiteral("Tickets"), std::nullopt, std::nullopt));
+        const QString before = LocalBackend::instance().sqlValue(
+            QStringLiteral("select p.title || p.is_completed || count(t.id) || bool_or(t.is_completed) "
+                           "from public.projects p join public.project_todos t on t.project_id = p.id "
+                           "where p.id = $1 group by p.id"),
+            {project.id});
+
+        hl::backend::SupabaseClient &carol = people.carol.client();
+        const QString projects = QStringLiteral("projects");
+        const QString todos = QStringLiteral("project_todos");
+        const QString id = QStringLiteral("id");
+        QString failure;
+        QJsonArray written;
+        try {
+            if (write == u"rename")
+                written = hl::test::waitFor(carol.from(projects)
+                                                .update({{QStringLiteral("title"), QStringLiteral("Mine")}})
+                                                .eq(id, project.id)
+                                                .select()
+                                                .execute());
+            else if (write == u"complete")
+                written = hl::test::waitFor(carol.from(projects)
+                                                .update({{QStringLiteral("is_completed"), true}})
+                                                .eq(id, project.id)
+                                                .select()
+                                                .execute());
+            else if (write == u"delete")
+                written = hl::test::waitFor(
+                    carol.from(projects).deleteRows().eq(id, project.id).select().execute());
+            else if (write == u"add to-do")
+                written = hl::test::waitFor(
+                    carol.from(todos)
+                        .insert(QJsonObject{{QStringLiteral("project_id"), project.id},
+                                            {QStringLiteral("content"), QStringLiteral("Sneaky")}})
+                        .select()
+                        .execute());
+            else if (write == u"toggle to-do")
+                written = hl::test::waitFor(carol.from(todos)
+                                                .update({{QStringLiteral("is_completed"), true}})
+                                                .eq(id, todo.id)
+                                                .select()
+                                                .execute());
+            else
+                written =
+                    hl::test::waitFor(carol.from(todos).deleteRows().eq(id, todo.id).select().execute());
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(!failure.isEmpty() || written.isEmpty(), "a stranger's write reached a row");
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(
+                QStringLiteral("select p.title || p.is_completed || count(t.id) || bool_or(t.is_completed) "
+                               "from public.projects p join public.project_todos t on t.project_id = p.id "
+                               "where p.id = $1 group by p.id"),
+                {project.id}),
+            before);
     }
 
     void userListLeavesOutTheKey()

@@ -4,6 +4,9 @@
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/calendar/services/google_mirror.h"
+#include "features/calendar/services/sync_throttle.h"
+#include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_screen.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
@@ -14,6 +17,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -106,6 +110,29 @@ public:
         return row;
     }
 
+    // The event listings Google answered: one per page of a pass.
+    int listings() const
+    {
+        const QList<hl::test::RecordedRequest> requests = google.server().requests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const hl::test::RecordedRequest &r) {
+            return r.method == "GET" && r.path.endsWith(QStringLiteral("/events"));
+        }));
+    }
+
+    // Alice's profile asks for the mirror with the refresh token of the fixture's sign-in.
+    void enableInProfile()
+    {
+        const std::optional<QString> token = hl::test::waitFor(service.getRefreshToken());
+        if (!token)
+            qFatal("The fixture's sign-in kept no refresh token");
+        hl::test::waitFor(alice.client()
+                              .from(QStringLiteral("users"))
+                              .update({{QStringLiteral("has_google_calendar_enabled"), true},
+                                       {QStringLiteral("google_calendar_refresh_token"), *token}})
+                              .eq(QStringLiteral("id"), alice.userId())
+                              .execute());
+    }
+
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
     SignedInUser alice;
     SignedInUser bob;
@@ -133,6 +160,62 @@ class TestGoogleMirror : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { hl::test::LocalBackend::instance().reset(); }
+
+    // However many requests come in one window, one goes through at once and at most one more when
+    // the window closes, which opens no window of its own.
+    void throttleLetsABurstThroughAsTwoAtMost_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("passes");
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("five") << 5 << 2;
+    }
+
+    void throttleLetsABurstThroughAsTwoAtMost()
+    {
+        QFETCH(int, requests);
+        QFETCH(int, passes);
+        hl::SyncThrottle throttle(std::chrono::milliseconds(50));
+        QSignalSpy fired(&throttle, &hl::SyncThrottle::fired);
+        for (int i = 0; i < requests; ++i)
+            throttle.request();
+        QCOMPARE(fired.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!throttle.isWindowOpen(), 10000);
+        QCOMPARE(fired.count(), passes);
+        QVERIFY(!throttle.hasPending());
+        QVERIFY(!throttle.isWindowOpen());
+    }
+
+    // The page mirrors when it opens and once more when it is shown again after being hidden, so an
+    // event added meanwhile arrives, once.
+    void thePageMirrorsAgainWhenShownAgain()
+    {
+        MirrorFixture f;
+        f.enableInProfile();
+        f.addEvent(QStringLiteral("before"), 2);
+        hl::GoogleCalendarService *service = &f.service;
+        f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
+            return std::shared_ptr<hl::GoogleCalendarService>(service, [](hl::GoogleCalendarService *) {});
+        });
+        hl::CalendarScreen screen(f.alice.providers());
+        // Not on screen: the application's own activation would otherwise ask for passes too.
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.mirrorTrigger()->isWindowOpen(), 10000);
+        QCOMPARE(f.listings(), 1);
+
+        f.addEvent(QStringLiteral("after"), 3);
+        screen.hide();
+        screen.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.mirrorTrigger()->isWindowOpen(), 10000);
+        QVERIFY(!screen.mirrorTrigger()->hasPending());
+        QCOMPARE(f.listings(), 2);
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)),
+                 (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+    }
 
     // Three pages of events all arrive as imported rows of alice; a second pass writes nothing.
     void mirrorsEveryPageOnceAndThenLeavesRowsAlone()

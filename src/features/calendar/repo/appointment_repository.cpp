@@ -182,14 +182,16 @@ AppointmentRepository::getGoogleLinkedAppointments(QString creatorId) const
     }
 }
 
-QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString eventId) const
+QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString creatorId, QString eventId) const
 {
-    const std::optional<QJsonObject> row = co_await client()
-                                               .from(appointmentsTable)
-                                               .select(appointmentIdColumn)
-                                               .eq(googleEventIdColumn, eventId)
-                                               .maybeSingle();
-    co_return row.has_value();
+    const QJsonArray rows = co_await client()
+                                .from(appointmentsTable)
+                                .select(appointmentIdColumn)
+                                .eq(creatorIdColumn, creatorId)
+                                .eq(googleEventIdColumn, eventId)
+                                .limit(1)
+                                .execute();
+    co_return !rows.isEmpty();
 }
 
 backend::SupabaseClient &AppointmentRepository::client() const

@@ -52,8 +52,9 @@ public:
     QCoro::Task<QStringList> deleteCreatorsAppointments(QString creatorId, QStringList ids) const;
     // Every row of that creator that carries a Google event id, over as many pages as it takes.
     QCoro::Task<QList<AppointmentModel>> getGoogleLinkedAppointments(QString creatorId) const;
-    // Whether a readable row carries that Google event id; two such rows fail.
-    QCoro::Task<bool> checkGoogleEventExists(QString eventId) const;
+    // Whether a row of that creator carries that Google event id. Rows others share with the creator
+    // do not count: their events are not the creator's to import.
+    QCoro::Task<bool> checkGoogleEventExists(QString creatorId, QString eventId) const;
 
 private:
     backend::SupabaseClient &client() const;

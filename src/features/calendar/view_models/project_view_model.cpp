@@ -9,6 +9,7 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/calendar/repo/project_repository.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace hl {
@@ -109,6 +110,21 @@ QCoro::Task<void> ProjectActions::toggleTodo(QString projectId, QString todoId)
     }
     // The repository prints its own failure line.
     co_await m_container.read(projectRepository)->toggleTodo(todoId, !todo->isCompleted);
+    m_container.invalidate(projectsStreamProvider);
+}
+
+QCoro::Task<void> ProjectActions::ensureDefaultProject()
+{
+    const std::optional<QString> userId = userIdOf(m_container.read(authStateProvider));
+    if (!userId)
+        co_return;
+    const QList<ProjectModel> projects = co_await m_container.future(projectsStreamProvider);
+    if (std::any_of(projects.begin(), projects.end(),
+                    [](const ProjectModel &project) { return project.title == defaultProjectTitle; }))
+        co_return;
+    co_await reported(QStringLiteral("Error creating project: "), [&]() -> QCoro::Task<void> {
+        co_await m_container.read(projectRepository)->createProject(defaultProjectTitle, *userId, {});
+    });
     m_container.invalidate(projectsStreamProvider);
 }
 

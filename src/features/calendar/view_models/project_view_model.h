@@ -33,6 +33,8 @@ public:
                               std::optional<QString> appointmentId = std::nullopt);
     QCoro::Task<void> deleteTodo(QString todoId);
     QCoro::Task<void> toggleTodo(QString projectId, QString todoId);
+    // Creates the signed-in user's default project when no project of the list has its title.
+    QCoro::Task<void> ensureDefaultProject();
 
 private:
     QCoro::Task<void> setCompleted(QString projectId, bool completed);

@@ -1,10 +1,12 @@
 #include "features/calendar/views/calendar_pane.h"
 
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/entry_tile_painter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -226,6 +228,47 @@ void CalendarPane::updateCursor(const QPoint &pos)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->setCursor(timeAxis() == Qt::Vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+}
+
+const CalendarPane::PlacedTile *CalendarPane::tileAt(const QList<PlacedTile> &tiles, const QPointF &shift,
+                                                     const QPoint &pos, EntryDrag::Mode &mode) const
+{
+    // The width of a tile's edge that resizes it, when the tile is long enough to keep a middle.
+    constexpr double edgeGrip = 5;
+    const bool vertical = timeAxis() == Qt::Vertical;
+    for (auto tile = tiles.crbegin(); tile != tiles.crend(); ++tile) {
+        const QRectF rect = tile->rect.translated(shift);
+        if (!rect.contains(pos))
+            continue;
+        const double length = vertical ? rect.height() : rect.width();
+        const double fromStart = vertical ? pos.y() - rect.top() : pos.x() - rect.left();
+        const double toEnd = vertical ? rect.bottom() - pos.y() : rect.right() - pos.x();
+        const bool roomForEdges = length >= 3 * edgeGrip;
+        mode = EntryDrag::Mode::Move;
+        if (roomForEdges && tile->startsHere && fromStart < edgeGrip)
+            mode = EntryDrag::Mode::ResizeStart;
+        else if (roomForEdges && tile->endsHere && toEnd < edgeGrip)
+            mode = EntryDrag::Mode::ResizeEnd;
+        return &*tile;
+    }
+    return nullptr;
+}
+
+void CalendarPane::paintPlacedTiles(QPainter &painter, const EntryTilePainter &tilePainter,
+                                    const QList<PlacedTile> &tiles, const QPointF &shift,
+                                    const QRect &visible) const
+{
+    const QList<CalendarEntry> &rows = entries().rows();
+    for (const PlacedTile &tile : tiles) {
+        const QRectF rect = tile.rect.translated(shift);
+        if (!rect.intersects(visible))
+            continue;
+        const CalendarEntry &entry = rows.at(tile.row);
+        if (drag().active && drag().id == tile.id)
+            painter.setOpacity(0.35);
+        tilePainter.paint(painter, rect, entry, entry.start, entry.end);
+        painter.setOpacity(1);
+    }
 }
 
 } // namespace hl

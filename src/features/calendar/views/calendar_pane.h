@@ -4,12 +4,15 @@
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
+#include <QRectF>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
 namespace hl {
+
+class EntryTilePainter;
 
 class CalendarEntriesModel;
 struct CalendarEntry;
@@ -57,6 +60,27 @@ protected:
         QString resourceId;
         EntryDrag::Mode mode = EntryDrag::Mode::Move;
     };
+
+    // One piece of an appointment as a view places it, in content coordinates: its row in the model,
+    // the resource row it is drawn in (timelines), and whether the appointment starts and ends in this
+    // piece (only there an edge resizes it).
+    struct PlacedTile
+    {
+        int row = 0;
+        int resource = 0;
+        QString id;
+        QRectF rect;
+        bool startsHere = true;
+        bool endsHere = true;
+    };
+
+    // The topmost of `tiles` (shifted by `shift` into the viewport) under `pos`, with `mode` set to a
+    // resize when the press is on one of its edges along the time axis; none when no tile is there.
+    const PlacedTile *tileAt(const QList<PlacedTile> &tiles, const QPointF &shift, const QPoint &pos,
+                             EntryDrag::Mode &mode) const;
+    // Paints the tiles (shifted by `shift`) that meet `visible`; the one being dragged fades where it was.
+    void paintPlacedTiles(QPainter &painter, const EntryTilePainter &tilePainter,
+                          const QList<PlacedTile> &tiles, const QPointF &shift, const QRect &visible) const;
 
     CalendarEntriesModel &entries() const { return m_entries; }
     bool shows(const CalendarEntry &entry) const;

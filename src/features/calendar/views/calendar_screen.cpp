@@ -8,22 +8,32 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_mirror.h"
+#include "features/calendar/services/sync_throttle.h"
 #include "features/calendar/view_models/appointment_providers.h"
+#include "features/calendar/view_models/project_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
+#include "features/calendar/views/follow_overlay.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/new_appointment_dialog.h"
+#include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "features/shell/services/notification_service.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 
+#include <QGraphicsBlurEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +44,18 @@ namespace {
 
 // The page opens a little before now, so what is about to start is in view.
 constexpr qint64 openingLeadSeconds = 30 * 60;
+constexpr int topBarHeight = 70;
+constexpr int searchFieldHeight = 40;
+// Of the page's width.
+constexpr int drawerShare = 35;
+const QString ownResourceName = QStringLiteral("나");
+
+// A user's row colour: the same every time the page opens.
+QColor resourceColourOf(const QString &userId)
+{
+    const QList<QColor> palette = appointmentPalette();
+    return palette.at(int(qHash(userId) % size_t(palette.size())));
+}
 
 CalendarEntry entryOf(const AppointmentModel &appointment)
 {
@@ -136,27 +158,49 @@ QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<Appo
 CalendarScreen::CalendarScreen(QWidget *parent)
     : QWidget(parent)
     , m_entries(new CalendarEntriesModel(this))
-    , m_header(new CalendarHeader(this))
-    , m_stack(new QStackedWidget(this))
+    , m_topBar(new QWidget(this))
+    , m_search(new QLineEdit(m_topBar))
+    , m_projectsButton(new QToolButton(m_topBar))
+    , m_body(new QWidget(this))
+    , m_header(new CalendarHeader(m_body))
+    , m_stack(new QStackedWidget(m_body))
     , m_timeSlots(new TimeSlotView(*m_entries, m_stack))
     , m_month(new MonthView(*m_entries, m_stack))
     , m_timeline(new TimelineView(*m_entries, m_stack))
     , m_clock([] { return QDateTime::currentDateTime(); })
-    , m_status(new QLabel(this))
+    , m_status(new QLabel(m_body))
 {
     setObjectName(QStringLiteral("CalendarScreen"));
+    m_topBar->setFixedHeight(topBarHeight);
+    m_search->setObjectName(QStringLiteral("CalendarUserSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search User"));
+    m_search->setFixedHeight(searchFieldHeight);
+    m_search->installEventFilter(this);
+    m_projectsButton->setObjectName(QStringLiteral("CalendarProjectsButton"));
+    m_projectsButton->setText(QStringLiteral("☰"));
+    m_projectsButton->setToolTip(QStringLiteral("프로젝트 관리"));
+    m_projectsButton->setAutoRaise(true);
+    auto *topLayout = new QHBoxLayout(m_topBar);
+    topLayout->setContentsMargins(16, 0, 16, 0);
+    topLayout->addWidget(m_search, 1);
+    topLayout->addWidget(m_projectsButton);
     m_status->setObjectName(QStringLiteral("CalendarStatus"));
     m_status->setWordWrap(true);
     m_status->hide();
     m_stack->addWidget(m_timeSlots);
     m_stack->addWidget(m_month);
     m_stack->addWidget(m_timeline);
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(m_header);
+    bodyLayout->addWidget(m_status);
+    bodyLayout->addWidget(m_stack, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(m_status);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_topBar);
+    layout->addWidget(m_body, 1);
 
     for (CalendarPane *pane : {static_cast<CalendarPane *>(m_timeSlots), static_cast<CalendarPane *>(m_month),
                                static_cast<CalendarPane *>(m_timeline)})
@@ -184,6 +228,19 @@ CalendarScreen::CalendarScreen(QWidget *parent)
 CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
 {
     m_providers = &providers;
+    m_drawer = new ProjectsDrawer(providers, this);
+    m_drawer->hide();
+    connect(m_projectsButton, &QToolButton::clicked, this, &CalendarScreen::toggleDrawer);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &query) {
+        if (m_overlay)
+            m_overlay->setQuery(query);
+    });
+    m_mirrorTrigger = new SyncThrottle(SyncThrottle::defaultWindow, this);
+    connect(m_mirrorTrigger, &SyncThrottle::fired, this, &CalendarScreen::mirrorAgain);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !m_mirroredUserId.isEmpty())
+            m_mirrorTrigger->request();
+    });
     m_auth = providers.watch(authStateProvider, [this] { followUser(); });
     m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
     followUser();
@@ -265,17 +322,134 @@ void CalendarScreen::followUser()
     const AsyncValue<std::optional<backend::User>> auth = m_providers->read(authStateProvider);
     const std::optional<backend::User> user =
         auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
-    setSignedInUserId(user ? user->id() : QString());
+    const QString userId = user ? user->id() : QString();
+    if (userId != m_followsOf) {
+        m_followsOf = userId;
+        m_followed = userId.isEmpty()
+                         ? Subscription()
+                         : m_providers->watch(followUserStreamProvider(userId), [this] { showResources(); });
+        if (m_overlay && m_overlay->userId() != userId) {
+            m_body->setGraphicsEffect(nullptr);
+            delete m_overlay;
+        }
+    }
+    const bool newUser = userId != m_userId;
+    setSignedInUserId(userId);
+    m_drawer->setSignedInUserId(userId);
+    showResources();
     startMirror();
+    if (newUser && !userId.isEmpty())
+        spawn(m_providers->read(projectProvider)->ensureDefaultProject(),
+              QStringLiteral("Error creating project: "));
+}
+
+void CalendarScreen::showResources()
+{
+    if (m_userId.isEmpty()) {
+        m_timeline->setResources({});
+        return;
+    }
+    QList<CalendarResource> resources{
+        {.id = m_userId, .displayName = ownResourceName, .colour = resourceColourOf(m_userId)}};
+    for (const UserProfileModel &user : followedUsers())
+        resources.append({.id = user.id, .displayName = user.userName, .colour = resourceColourOf(user.id)});
+    m_timeline->setResources(resources);
+}
+
+FollowOverlay *CalendarScreen::followOverlay() const
+{
+    return m_overlay && m_overlay->isVisible() ? m_overlay.data() : nullptr;
+}
+
+void CalendarScreen::toggleSearch()
+{
+    if (!m_providers || m_userId.isEmpty())
+        return;
+    if (!m_overlay) {
+        m_overlay = new FollowOverlay(*m_providers, m_userId, this);
+        m_overlay->hide();
+        connect(m_overlay, &FollowOverlay::closeRequested, this, &CalendarScreen::toggleSearch);
+    }
+    const bool open = !m_overlay->isVisible();
+    if (open) {
+        m_overlay->setQuery(m_search->text());
+        placeOverlay();
+        m_overlay->raise();
+        auto *blur = new QGraphicsBlurEffect(m_body);
+        blur->setBlurRadius(8);
+        m_body->setGraphicsEffect(blur);
+    } else {
+        m_body->setGraphicsEffect(nullptr);
+    }
+    m_overlay->setVisible(open);
+}
+
+void CalendarScreen::placeOverlay()
+{
+    if (m_overlay)
+        m_overlay->setGeometry(m_body->geometry());
+    if (m_drawer) {
+        const QRect body = m_body->geometry();
+        const int drawerWidth = width() * drawerShare / 100;
+        m_drawer->setGeometry(body.right() - drawerWidth + 1, body.top(), drawerWidth, body.height());
+    }
+}
+
+void CalendarScreen::toggleDrawer()
+{
+    if (!m_drawer)
+        return;
+    placeOverlay();
+    m_drawer->setVisible(!m_drawer->isVisible());
+    m_drawer->raise();
+}
+
+void CalendarScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every press into the search field opens or closes the users; typing only changes the query.
+    if (watched == m_search && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        toggleSearch();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CalendarScreen::startMirror()
 {
-    // Once per user while the page is open.
+    // Once per user; later passes come with the page or the application coming back.
     if (m_userId.isEmpty() || m_userId == m_mirroredUserId)
         return;
     m_mirroredUserId = m_userId;
+    m_mirrorTrigger->request();
+}
+
+void CalendarScreen::mirrorAgain()
+{
+    // The profile is read each time, so switching the link off in the settings stops the passes.
+    if (m_userId.isEmpty())
+        return;
     spawn(startGoogleMirror(*m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
+}
+
+void CalendarScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    if (m_mirrorTrigger && !m_mirroredUserId.isEmpty())
+        m_mirrorTrigger->request();
+}
+
+void CalendarScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_hidden = true;
 }
 
 void CalendarScreen::showAppointments()

@@ -7,16 +7,22 @@
 #include "features/calendar/views/calendar_resource.h"
 #include "features/calendar/views/calendar_view_kind.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
+class QToolButton;
 
 namespace hl {
 
 class ProviderContainer;
 class CalendarEntriesModel;
+class SyncThrottle;
 class CalendarHeader;
+class FollowOverlay;
+class ProjectsDrawer;
 class MonthView;
 class TimelineView;
 class TimeSlotView;
@@ -27,7 +33,9 @@ class TimeSlotView;
 // Built over a provider container, it shows the signed-in user's appointments as the backend streams
 // them, row by row, and says why when the stream fails instead of waiting on; it also acts on the
 // requests: a click opens an appointment's details (and from there its edit or delete), a double click
-// on the user's own empty time opens a new appointment there, and a drag or resize moves it.
+// on the user's own empty time opens a new appointment there, and a drag or resize moves it. The
+// linked Google calendar is mirrored when the page opens, and again each time the page is shown after
+// being hidden or the application becomes active again, at most twice in two seconds.
 class CalendarScreen : public QWidget
 {
     Q_OBJECT
@@ -47,10 +55,20 @@ public:
     QDate displayDate() const { return m_date; }
 
     CalendarHeader &header() const { return *m_header; }
+    // The top bar's user search: a press on it opens or closes the overlay of users to follow.
+    QLineEdit &searchField() const { return *m_search; }
+    QToolButton &projectsButton() const { return *m_projectsButton; }
+    // The side panel of projects, opened and closed with the projects button.
+    ProjectsDrawer &projectsDrawer() const { return *m_drawer; }
+    // The open user search, or none.
+    FollowOverlay *followOverlay() const;
+    void toggleSearch();
     TimeSlotView &timeSlotView() const { return *m_timeSlots; }
     MonthView &monthView() const { return *m_month; }
     TimelineView &timelineView() const { return *m_timeline; }
     CalendarPane &currentPane() const;
+    // What starts the Google mirror's passes; none without a provider container.
+    const SyncThrottle *mirrorTrigger() const { return m_mirrorTrigger; }
     // The line above the views: "" while the appointments load or once they are shown, else why not.
     QString statusText() const;
 
@@ -63,19 +81,33 @@ Q_SIGNALS:
                          const QString &resourceId);
     void viewChanged(CalendarViewKind kind);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void forward(CalendarPane &pane);
     void showPeriod();
     void showAppointments();
     void followUser();
+    void showResources();
+    void placeOverlay();
+    void toggleDrawer();
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
     void openDetails(const QString &id);
     void openNewAppointment(const QDateTime &start, const QString &resourceId);
     std::optional<AppointmentModel> storedRow(const QString &id) const;
     QList<UserProfileModel> followedUsers() const;
     void startMirror();
+    void mirrorAgain();
 
     CalendarEntriesModel *m_entries;
+    QWidget *m_topBar;
+    QLineEdit *m_search;
+    QToolButton *m_projectsButton;
+    QWidget *m_body;
     CalendarHeader *m_header;
     QStackedWidget *m_stack;
     TimeSlotView *m_timeSlots;
@@ -89,7 +121,14 @@ private:
     QLabel *m_status;
     Subscription m_appointments;
     Subscription m_auth;
+    Subscription m_followed;
+    QString m_followsOf;
+    QPointer<FollowOverlay> m_overlay;
+    ProjectsDrawer *m_drawer = nullptr;
     QString m_mirroredUserId;
+    // Passes of the Google mirror: at start, and whenever the page or the application comes back.
+    SyncThrottle *m_mirrorTrigger = nullptr;
+    bool m_hidden = false;
 };
 
 } // namespace hl

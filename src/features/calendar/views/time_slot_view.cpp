@@ -18,7 +18,6 @@ constexpr qint64 secondsPerDay = 24 * 3600;
 constexpr double columnRightMargin = 8;
 constexpr double shortestTile = 10;
 // How close to a tile's top or bottom the pointer grips that edge.
-constexpr double edgeGrip = 5;
 
 QFont sizedFont(const QFont &base, int pixelSize, bool bold = false)
 {
@@ -104,7 +103,7 @@ void TimeSlotView::layOut()
     for (int day = 0; day < m_days; ++day) {
         const QDateTime dayStart(m_first.addDays(day), QTime(0, 0));
         const QDateTime dayEnd = dayStart.addDays(1);
-        QList<Tile> tiles;
+        QList<PlacedTile> tiles;
         QList<TimeSpan> spans;
         for (int row = 0; row < rows.size(); ++row) {
             const CalendarEntry &entry = rows.at(row);
@@ -150,7 +149,7 @@ QDateTime TimeSlotView::timeAt(const QPoint &pos) const
 QRect TimeSlotView::entryRect(const QString &id) const
 {
     ensureLaidOut();
-    for (const Tile &tile : m_tiles) {
+    for (const PlacedTile &tile : m_tiles) {
         if (tile.id == id)
             return toViewport(tile.rect).toRect();
     }
@@ -162,19 +161,11 @@ std::optional<CalendarPane::Grip> TimeSlotView::gripAt(const QPoint &pos) const
     ensureLaidOut();
     if (!gridRect().contains(pos))
         return std::nullopt;
-    for (auto tile = m_tiles.crbegin(); tile != m_tiles.crend(); ++tile) {
-        const QRectF rect = toViewport(tile->rect);
-        if (!rect.contains(pos))
-            continue;
-        Grip grip{.id = tile->id};
-        const bool roomForEdges = rect.height() >= 3 * edgeGrip;
-        if (roomForEdges && tile->startsHere && pos.y() - rect.top() < edgeGrip)
-            grip.mode = EntryDrag::Mode::ResizeStart;
-        else if (roomForEdges && tile->endsHere && rect.bottom() - pos.y() < edgeGrip)
-            grip.mode = EntryDrag::Mode::ResizeEnd;
-        return grip;
-    }
-    return std::nullopt;
+    EntryDrag::Mode mode = EntryDrag::Mode::Move;
+    const PlacedTile *tile = tileAt(m_tiles, toViewport(QRectF()).topLeft(), pos, mode);
+    if (!tile)
+        return std::nullopt;
+    return Grip{.id = tile->id, .mode = mode};
 }
 
 double TimeSlotView::minutesBetween(const QPoint &from, const QPoint &to) const
@@ -253,19 +244,7 @@ void TimeSlotView::paintGrid(QPainter &painter) const
 
 void TimeSlotView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
 {
-    const QList<CalendarEntry> &rows = entries().rows();
-    const QRect grid = gridRect();
-    for (const Tile &tile : m_tiles) {
-        const QRectF rect = toViewport(tile.rect);
-        if (!rect.intersects(grid))
-            continue;
-        const CalendarEntry &entry = rows.at(tile.row);
-        const bool dragged = drag().active && drag().id == tile.id;
-        if (dragged)
-            painter.setOpacity(0.35);
-        tiles.paint(painter, rect, entry, entry.start, entry.end);
-        painter.setOpacity(1);
-    }
+    paintPlacedTiles(painter, tiles, m_tiles, toViewport(QRectF()).topLeft(), gridRect());
 }
 
 void TimeSlotView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const

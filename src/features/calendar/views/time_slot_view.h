@@ -47,17 +47,6 @@ protected:
     QRect timeArea() const override { return gridRect(); }
 
 private:
-    // One piece of an appointment: the part of it that falls on one day.
-    struct Tile
-    {
-        int row = 0;
-        QString id;
-        // In content coordinates: x as in the viewport, y from midnight at the top.
-        QRectF rect;
-        bool startsHere = true;
-        bool endsHere = true;
-    };
-
     QRect gridRect() const;
     double columnWidth() const;
     int columnAt(int x) const;
@@ -76,7 +65,8 @@ private:
 
     QDate m_first = QDate::currentDate();
     int m_days = 1;
-    QList<Tile> m_tiles;
+    // One piece per appointment and day it falls on.
+    QList<PlacedTile> m_tiles;
 };
 
 } // namespace hl

@@ -19,7 +19,6 @@ namespace {
 
 constexpr double rowPadding = 4;
 constexpr double shortestTimelineTile = 8;
-constexpr double sideGrip = 5;
 constexpr int avatarDiameter = 32;
 
 QFont timelineFont(const QFont &base, int pixelSize, bool bold = false)
@@ -112,7 +111,7 @@ void TimelineView::layOut()
     const QList<CalendarEntry> &rows = entries().rows();
     for (int resource = 0; resource < m_resources.size(); ++resource) {
         const QString &resourceId = m_resources.at(resource).id;
-        QList<Tile> tiles;
+        QList<PlacedTile> tiles;
         QList<TimeSpan> spans;
         for (int row = 0; row < rows.size(); ++row) {
             const CalendarEntry &entry = rows.at(row);
@@ -171,7 +170,7 @@ QString TimelineView::resourceAt(const QPoint &pos) const
 QRect TimelineView::entryRect(const QString &id, const QString &resourceId) const
 {
     ensureLaidOut();
-    for (const Tile &tile : m_tiles) {
+    for (const PlacedTile &tile : m_tiles) {
         if (tile.id == id && m_resources.at(tile.resource).id == resourceId)
             return tile.rect.translated(offset()).toRect();
     }
@@ -183,19 +182,11 @@ std::optional<CalendarPane::Grip> TimelineView::gripAt(const QPoint &pos) const
     ensureLaidOut();
     if (!rowsRect().contains(pos))
         return std::nullopt;
-    for (auto tile = m_tiles.crbegin(); tile != m_tiles.crend(); ++tile) {
-        const QRectF rect = tile->rect.translated(offset());
-        if (!rect.contains(pos))
-            continue;
-        Grip grip{.id = tile->id, .resourceId = m_resources.at(tile->resource).id};
-        const bool roomForSides = rect.width() >= 3 * sideGrip;
-        if (roomForSides && tile->startsHere && pos.x() - rect.left() < sideGrip)
-            grip.mode = EntryDrag::Mode::ResizeStart;
-        else if (roomForSides && tile->endsHere && rect.right() - pos.x() < sideGrip)
-            grip.mode = EntryDrag::Mode::ResizeEnd;
-        return grip;
-    }
-    return std::nullopt;
+    EntryDrag::Mode mode = EntryDrag::Mode::Move;
+    const PlacedTile *tile = tileAt(m_tiles, offset(), pos, mode);
+    if (!tile)
+        return std::nullopt;
+    return Grip{.id = tile->id, .resourceId = m_resources.at(tile->resource).id, .mode = mode};
 }
 
 double TimelineView::minutesBetween(const QPoint &from, const QPoint &to) const
@@ -257,19 +248,7 @@ void TimelineView::paintGrid(QPainter &painter) const
 
 void TimelineView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
 {
-    const QList<CalendarEntry> &rows = entries().rows();
-    const QRect visible = rowsRect();
-    const QPointF shift = offset();
-    for (const Tile &tile : m_tiles) {
-        const QRectF rect = tile.rect.translated(shift);
-        if (!rect.intersects(visible))
-            continue;
-        const CalendarEntry &entry = rows.at(tile.row);
-        if (drag().active && drag().id == tile.id)
-            painter.setOpacity(0.35);
-        tiles.paint(painter, rect, entry, entry.start, entry.end);
-        painter.setOpacity(1);
-    }
+    paintPlacedTiles(painter, tiles, m_tiles, offset(), rowsRect());
 }
 
 void TimelineView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const

@@ -56,17 +56,6 @@ protected:
     Qt::Orientation timeAxis() const override { return Qt::Horizontal; }
 
 private:
-    struct Tile
-    {
-        int row = 0;
-        int resource = 0;
-        QString id;
-        // In content coordinates: x from the first day's midnight, y from the first row's top.
-        QRectF rect;
-        bool startsHere = true;
-        bool endsHere = true;
-    };
-
     QRect rowsRect() const;
     QPointF offset() const;
     double xOfSeconds(qint64 seconds) const;
@@ -83,7 +72,8 @@ private:
     QDate m_first = QDate::currentDate();
     int m_days = 7;
     QList<CalendarResource> m_resources;
-    QList<Tile> m_tiles;
+    // One piece per appointment and resource row it is drawn in.
+    QList<PlacedTile> m_tiles;
 };
 
 } // namespace hl
