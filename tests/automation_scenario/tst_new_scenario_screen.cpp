@@ -9,6 +9,7 @@
 #include "features/automation/views/script_tree_view.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -46,6 +47,13 @@ struct Page
         screen = std::make_unique<NewScenarioScreen>(providers);
         screen->resize(1400, 900);
         screen->show();
+    }
+
+    // Leaving the page removes the environment in the background; the folder goes only after that.
+    ~Page()
+    {
+        screen.reset();
+        hl::test::waitFor(manager->cleanup(), hl::test::environmentWaitMs);
     }
 
     hl::NewScenarioViewModel &viewModel() const { return screen->viewModel(); }
@@ -151,6 +159,33 @@ private Q_SLOTS:
         QVERIFY(report->connections.isEmpty());
         QVERIFY(load->previousConnections.isEmpty());
         QVERIFY(!page.viewModel().connectionSource());
+    }
+
+    void picturesAScenarioWithItsEdges()
+    {
+        Page page;
+        hl::ScriptNodes nodes;
+        const QList<QPointF> places{{1900, 1300}, {2150, 1200}, {2150, 1420}, {2420, 1300}};
+        const QStringList names{"Fetch prices", "Clean rows", "Chart", "주간 보고서"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto node = std::make_shared<ScriptNode>(QStringLiteral("n%1").arg(i), names[i]);
+            node->isCustomScript = i != 1;
+            node->position = places[i];
+            nodes.append(node);
+        }
+        for (const auto &[from, to] : QList<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}) {
+            nodes[from]->addConnection(nodes[to]->id);
+            nodes[to]->addPreviousConnection(nodes[from]->id);
+        }
+        page.viewModel().loadTemplateNodes(nodes);
+        page.canvas()->setTransform(1, QPointF(-1750, -1100));
+        page.viewModel().toggleConnectionMode();
+        page.viewModel().onNodeTap(nodes[0]);
+
+        const QString problem =
+            hl::test::checkedScreenshot(*page.screen, QStringLiteral("scenario_page.png"),
+                                        QStringLiteral("템플릿이 로드되었습니다. 4개 노드"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void leavingThePageEndsItsSessionThenRemovesTheEnvironment()
