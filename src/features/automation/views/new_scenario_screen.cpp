@@ -118,7 +118,7 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
     connect(viewModel, &NewScenarioViewModel::templateStateChanged, this,
             &NewScenarioScreen::showAppBarState);
     connect(viewModel, &NewScenarioViewModel::messageRequested, this,
-            [this](const QString &text, ScenarioMessageKind kind) { showMessage(text, int(kind)); });
+            &NewScenarioScreen::showMessage);
     connect(m_treeView, &ScriptTreeView::nodeOptionsRequested, this,
             [this](const std::shared_ptr<ScriptNode> &node) {
                 spawn(_showAddOptions(node), QStringLiteral("Error showing node options: "));
@@ -181,7 +181,7 @@ QWidget *NewScenarioScreen::buildAppBar()
             return;
         }
         showMessage(QStringLiteral("저장할 노드가 없습니다. 먼저 스크립트를 추가해주세요."),
-                    int(ScenarioMessageKind::Warning));
+                    ScenarioMessageKind::Warning);
     });
     connect(m_clearScenario, &QPushButton::clicked, this,
             [this] { spawn(_clearScenario(), QStringLiteral("Error clearing the scenario: ")); });
@@ -233,10 +233,10 @@ void NewScenarioScreen::showAppBarState()
         theme::darkSurface.name(), (connecting ? theme::messageOrange : theme::darkSurface).name()));
 }
 
-void NewScenarioScreen::showMessage(const QString &text, int kind)
+void NewScenarioScreen::showMessage(const QString &text, ScenarioMessageKind kind)
 {
     MessageBarOptions options;
-    switch (ScenarioMessageKind(kind)) {
+    switch (kind) {
     case ScenarioMessageKind::Plain:
         options.duration = std::chrono::seconds(2);
         break;

@@ -19,6 +19,7 @@ class ProviderContainer;
 class ScriptTreeView;
 class ServerScriptBrowserPanel;
 struct ScriptNode;
+enum class ScenarioMessageKind;
 
 // The automation page: a canvas of Python scripts wired into a directed graph, the cell editor that
 // slides in on the right to write or edit one, the stored-script browser, and the app bar's actions.
@@ -50,7 +51,7 @@ private:
     QPushButton *appBarButton(const QString &text, const QColor &colour);
     void layoutBody();
     void showAppBarState();
-    void showMessage(const QString &text, int kind);
+    void showMessage(const QString &text, ScenarioMessageKind kind);
 
     QCoro::Task<void> _initializePythonAndEnv();
     QCoro::Task<void> _showPythonPathSettingDialog();
