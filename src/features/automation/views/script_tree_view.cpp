@@ -37,12 +37,13 @@ ScriptTreeView::ScriptTreeView(NewScenarioViewModel &viewModel, QWidget *parent)
     setObjectName(QStringLiteral("scriptTreeView"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const auto repaint = [this] {
+    const auto redrawEdges = [this] {
+        m_edgeLayerArea = QRectF();
         update();
     };
-    connect(&m_viewModel, &NewScenarioViewModel::nodesChanged, this, repaint);
-    connect(&m_viewModel, &NewScenarioViewModel::positionsChanged, this, repaint);
-    connect(&m_viewModel, &NewScenarioViewModel::connectionModeChanged, this, repaint);
+    connect(&m_viewModel, &NewScenarioViewModel::nodesChanged, this, redrawEdges);
+    connect(&m_viewModel, &NewScenarioViewModel::positionsChanged, this, redrawEdges);
+    connect(&m_viewModel, &NewScenarioViewModel::connectionModeChanged, this, [this] { update(); });
 }
 
 void ScriptTreeView::setAreaSize(QSizeF area)
@@ -102,9 +103,8 @@ void ScriptTreeView::paintEvent(QPaintEvent *event)
         paintAddButton(painter);
         return;
     }
-    const QHash<QString, std::shared_ptr<ScriptNode>> nodes = m_viewModel.nodesAsMap();
+    paintEdges(painter, visible);
     const QHash<QString, QPointF> &positions = m_viewModel.nodePositions();
-    ConnectionPainter(positions, nodes).paint(painter, visible);
 
     const bool connecting = m_viewModel.isConnectionMode();
     const std::shared_ptr<ScriptNode> &source = m_viewModel.connectionSource();
@@ -120,6 +120,31 @@ void ScriptTreeView::paintEvent(QPaintEvent *event)
     }
     if (connecting)
         paintEdgeDeleteButtons(painter, visible);
+}
+
+void ScriptTreeView::paintEdges(QPainter &painter, const QRectF &visible)
+{
+    if (m_edgeLayerScale != m_scale || !m_edgeLayerArea.contains(visible)) {
+        // Half a view more on every side.
+        m_edgeLayerArea = visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2,
+                                           visible.height() / 2);
+        m_edgeLayerScale = m_scale;
+        const qreal ratio = devicePixelRatioF();
+        m_edgeLayer = QPixmap((m_edgeLayerArea.size() * m_scale * ratio).toSize());
+        m_edgeLayer.setDevicePixelRatio(ratio);
+        m_edgeLayer.fill(Qt::transparent);
+        QPainter layer(&m_edgeLayer);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.scale(m_scale, m_scale);
+        layer.translate(-m_edgeLayerArea.topLeft());
+        ConnectionPainter(m_viewModel.nodePositions(), m_viewModel.nodesAsMap())
+            .paint(layer, m_edgeLayerArea);
+    }
+    // Drawn untransformed, pixel for pixel.
+    painter.save();
+    painter.resetTransform();
+    painter.drawPixmap(mapFromCanvas(m_edgeLayerArea.topLeft()).toPoint(), m_edgeLayer);
+    painter.restore();
 }
 
 void ScriptTreeView::paintAddButton(QPainter &painter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <QStringList>
@@ -73,6 +74,9 @@ private:
     const QStringList &labelLinesOf(const QString &name);
     void paintAddButton(QPainter &painter);
     void paintEdgeDeleteButtons(QPainter &painter, const QRectF &visible);
+    // The edges drawn once for an area around the view: a pan only moves the picture, and it is drawn
+    // again when the view leaves that area, the zoom changes or the scenario does.
+    void paintEdges(QPainter &painter, const QRectF &visible);
 
     NewScenarioViewModel &m_viewModel;
     QSizeF m_area;
@@ -85,6 +89,9 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     QHash<QString, QStringList> m_labelLines;
+    QPixmap m_edgeLayer;
+    QRectF m_edgeLayerArea;
+    qreal m_edgeLayerScale = 0;
 };
 
 } // namespace hl
