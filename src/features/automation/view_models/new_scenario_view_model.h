@@ -88,6 +88,8 @@ public:
     QCoro::Task<void> prepareEnvironment();
     QCoro::Task<bool> isPythonInstalled();
 
+    // The page's one session, shared with the run and the variables overlay.
+    PythonSession &globalSession() const { return *m_session; }
     bool isGlobalSessionActive() const { return m_session->isActive(); }
     qint64 globalSessionProcessId() const { return m_session->processId(); }
     QCoro::Task<PythonResult> executePythonCodeInGlobalSession(QString code);
