@@ -220,4 +220,15 @@ inline constexpr QColor cellOutputTitle{0x81, 0xC7, 0x84};
 inline constexpr QColor cellErrorText{0xEF, 0x9A, 0x9A};
 inline constexpr QColor cellOutputBox{0x00, 0x00, 0x00, 222};
 
+// The scenario canvas: script nodes written here and taken from storage, the chosen connection
+// source, the edges and their heads, an edge's delete button, the add button of an empty canvas.
+inline constexpr QColor scriptNodeCustom{0x9C, 0x27, 0xB0};
+inline constexpr QColor scriptNodeStored{0x21, 0x96, 0xF3};
+inline constexpr QColor scriptNodeSelected{0xFF, 0x98, 0x00};
+inline constexpr QColor scenarioEdge{0x21, 0x96, 0xF3, 179}; // blue at 70 %
+inline constexpr QColor scenarioEdgeHead{0x21, 0x96, 0xF3};
+inline constexpr QColor scenarioEdgeDelete{0xF4, 0x43, 0x36, 204}; // red at 80 %
+inline constexpr QColor scenarioAddButton{0x00, 0x00, 0x00};
+inline constexpr QColor onScenarioMark{0xFF, 0xFF, 0xFF};
+
 } // namespace hl::theme

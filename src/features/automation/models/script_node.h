@@ -41,6 +41,9 @@ struct ScriptNode
     // ScriptAccess::runsHiddenCode); whoever runs the node asks again without it.
     bool hiddenCodeAccepted = false;
 
+    // A new script written in the editor: id "custom_" + the time in milliseconds, named "Custom Script",
+    // private to `userId`, without cells.
+    static std::shared_ptr<ScriptNode> customScript(const std::optional<QString> &userId);
     // A node for a stored script: id "server_script_" + the script's id, its name, description,
     // owner, sharing and the code of its cells, in order.
     static std::shared_ptr<ScriptNode> fromCustomScriptModel(const CustomScriptModel &model);
@@ -49,6 +52,16 @@ struct ScriptNode
     // The node runs code of another user that `userId` may not read. A node without an owner is the
     // user's own new script.
     bool hidesCodeFrom(const std::optional<QString> &userId) const;
+
+    // Each list holds an id at most once: adding one that is there changes nothing, removing takes the
+    // one entry away.
+    void addConnection(const QString &targetId);
+    void addPreviousConnection(const QString &sourceId);
+    void removeConnection(const QString &targetId);
+    void removePreviousConnection(const QString &sourceId);
+    // Whether `userId` may change the node's code: its owner, or anyone for a public "fork_edit" node
+    // that has an owner. Nobody while signed out.
+    bool canEdit(const std::optional<QString> &userId) const;
 };
 
 } // namespace hl

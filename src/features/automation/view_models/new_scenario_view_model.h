@@ -1,0 +1,126 @@
+#pragma once
+
+#include "features/automation/models/execution_order.h"
+#include "features/automation/services/python_session.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace hl {
+
+class ProviderContainer;
+class VirtualEnvironmentManager;
+struct ScriptNode;
+
+// How a note of the scenario page is shown: plainly, as a success, a warning or a failure.
+enum class ScenarioMessageKind { Plain, Success, Warning, Failure };
+
+// The scenario the user builds on the automation page: a hidden root whose children are the scripts,
+// their edges (never closing a cycle), their places on the canvas, the connection mode, and the page's
+// global Python session. The run and the templates work on it through `orderedNodes()`,
+// `nodesAsMap()`, `nodesForTemplate()`, `loadTemplateNodes()` and the global session.
+class NewScenarioViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NewScenarioViewModel(ProviderContainer &providers, QObject *parent = nullptr);
+    // Ends the global session and then, once its child has exited, removes the shared environment.
+    ~NewScenarioViewModel() override;
+
+    const ScriptNode &rootNode() const { return *m_rootNode; }
+    // The root and every node under it, depth first, each node before its children.
+    ScriptNodes allNodes() const;
+    QHash<QString, std::shared_ptr<ScriptNode>> nodesAsMap() const;
+    // The scripts, in the order a run takes them.
+    ScriptNodes orderedNodes() const;
+    std::optional<QString> signedInUserId() const;
+
+    // Top-left corners of the nodes' icons on the canvas.
+    const QHash<QString, QPointF> &nodePositions() const { return m_nodePositions; }
+    // The canvas area new nodes are placed in; nodes without a place get one now and whenever they come.
+    void setCanvasArea(QSizeF area);
+    // Moves a node by `delta`, in canvas units.
+    void moveNode(const QString &id, QPointF delta);
+
+    // A script saved in the editor: a new node under the root, or `editingNode` taking its name and
+    // cells.
+    void saveCustomScript(const std::shared_ptr<ScriptNode> &editingNode, const QString &name,
+                          const QStringList &cellCodes);
+    // A stored script the user picked; `selectedNode` is where the user asked for it (only logged).
+    void addServerScript(const std::shared_ptr<ScriptNode> &node);
+    void setSelectedNode(const std::shared_ptr<ScriptNode> &node) { m_selectedNode = node; }
+    // Takes the node out of the scenario with its place and every edge to or from it.
+    void removeNode(const std::shared_ptr<ScriptNode> &node);
+
+    bool isConnectionMode() const { return m_isConnectionMode; }
+    const std::shared_ptr<ScriptNode> &connectionSource() const { return m_connectionSource; }
+    void toggleConnectionMode();
+    // In connection mode: the first tap picks the source, a tap on another node tries the edge.
+    void onNodeTap(const std::shared_ptr<ScriptNode> &node);
+    bool wouldCreateCycle(const ScriptNode &source, const ScriptNode &target) const;
+    // Refuses (with a message) an edge that would close a cycle.
+    bool createConnection(const std::shared_ptr<ScriptNode> &source,
+                          const std::shared_ptr<ScriptNode> &target);
+    // Only while both nodes are in the scenario.
+    void removeConnection(const QString &sourceId, const QString &targetId);
+
+    // Templates: a scenario loaded from a "view_only" template may not be saved as one.
+    bool canSaveTemplate() const;
+    const std::optional<QString> &loadedTemplateShareLevel() const { return m_loadedTemplateShareLevel; }
+    // Every script, each carrying its place on the canvas.
+    ScriptNodes nodesForTemplate() const;
+    // Replaces the scenario by `nodes`; `shareLevel` is the loaded template's, when it came with one.
+    void loadTemplateNodes(const ScriptNodes &nodes, std::optional<QString> shareLevel = std::nullopt);
+    void performClearScenario();
+
+    // The interpreter found on PATH, or the one the user set; none when there is neither.
+    std::optional<QString> autoDetectPythonPath() const;
+    void setPythonPath(const QString &path);
+    // Prepares the shared environment (failures are logged; the page stays usable).
+    QCoro::Task<void> prepareEnvironment();
+    QCoro::Task<bool> isPythonInstalled();
+
+    // The page's one session, shared with the run and the variables overlay.
+    PythonSession &globalSession() const { return *m_session; }
+    bool isGlobalSessionActive() const { return m_session->isActive(); }
+    qint64 globalSessionProcessId() const { return m_session->processId(); }
+    QCoro::Task<PythonResult> executePythonCodeInGlobalSession(QString code);
+    QCoro::Task<void> restartGlobalPythonSession();
+
+Q_SIGNALS:
+    // Nodes came or went, or an edge or a name changed.
+    void nodesChanged();
+    void positionsChanged();
+    void connectionModeChanged();
+    void templateStateChanged();
+    void scenarioCleared();
+    void globalSessionActiveChanged(bool active);
+    void globalSessionRestarted();
+    void messageRequested(const QString &text, hl::ScenarioMessageKind kind);
+
+private:
+    void addUnderRoot(const std::shared_ptr<ScriptNode> &node);
+    QString freeId(const QString &id) const;
+    void placeNodesWithoutPosition();
+
+    ProviderContainer &m_providers;
+    std::shared_ptr<VirtualEnvironmentManager> m_manager;
+    std::shared_ptr<PythonSession> m_session;
+    std::shared_ptr<ScriptNode> m_rootNode;
+    QHash<QString, QPointF> m_nodePositions;
+    QSizeF m_canvasArea;
+    std::shared_ptr<ScriptNode> m_selectedNode;
+    bool m_isConnectionMode = false;
+    std::shared_ptr<ScriptNode> m_connectionSource;
+    std::optional<QString> m_loadedTemplateShareLevel;
+};
+
+} // namespace hl

@@ -1,0 +1,212 @@
+#include "base/state/provider_container.h"
+#include "features/automation/models/script_node.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/view_models/new_scenario_view_model.h"
+#include "features/automation/views/custom_script_edit_panel.h"
+#include "features/automation/views/new_scenario_screen.h"
+#include "features/automation/views/script_node_menu.h"
+#include "features/automation/views/script_tree_view.h"
+#include "support/async_wait.h"
+#include "support/automation/shared_environment.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using hl::NewScenarioScreen;
+using hl::ScriptNode;
+using hl::ScriptTreeView;
+
+namespace {
+
+constexpr int pythonWaitMs = 60000;
+
+// The page over a container whose environment manager works in a folder of its own.
+struct Page
+{
+    QTemporaryDir folder;
+    std::shared_ptr<hl::VirtualEnvironmentManager> manager =
+        std::make_shared<hl::VirtualEnvironmentManager>(folder.path());
+    hl::ProviderContainer providers;
+    std::unique_ptr<NewScenarioScreen> screen;
+
+    Page()
+    {
+        providers.overrideWith(hl::virtualEnvironmentManagerProvider, [this](hl::Ref &) { return manager; });
+        screen = std::make_unique<NewScenarioScreen>(providers);
+        screen->resize(1400, 900);
+        screen->show();
+    }
+
+    // Leaving the page removes the environment in the background; the folder goes only after that.
+    ~Page()
+    {
+        screen.reset();
+        hl::test::waitFor(manager->cleanup(), hl::test::environmentWaitMs);
+    }
+
+    hl::NewScenarioViewModel &viewModel() const { return screen->viewModel(); }
+    ScriptTreeView *canvas() const { return screen->treeView(); }
+
+    QPoint onCanvas(QPointF canvasPoint) const { return canvas()->mapFromCanvas(canvasPoint).toPoint(); }
+    QPoint centreOf(const std::shared_ptr<ScriptNode> &node) const
+    {
+        return onCanvas(viewModel().nodePositions().value(node->id) + QPointF(50, 40));
+    }
+
+    void click(QPoint at) const
+    {
+        QTest::mouseMove(canvas(), at);
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
+    }
+
+    // Clicks a node (or the add button) and picks an entry of the menu that opens.
+    bool choose(QPoint at, const QString &entry) const
+    {
+        click(at);
+        hl::ScriptNodeMenu *menu = nullptr;
+        if (!hl::test::waitUntil([&] {
+                menu = screen->findChild<hl::ScriptNodeMenu *>();
+                return menu && menu->isVisible();
+            }))
+            return false;
+        auto *button = menu->findChild<QPushButton *>(entry);
+        if (!button)
+            return false;
+        button->click();
+        return true;
+    }
+
+    // Writes a script in the editor panel and saves it.
+    bool writeScript(const QString &name, const QString &code) const
+    {
+        hl::CustomScriptEditPanel *panel = nullptr;
+        if (!hl::test::waitUntil([&] { return (panel = screen->findChild<hl::CustomScriptEditPanel *>()); }))
+            return false;
+        panel->findChild<QLineEdit *>(QStringLiteral("scriptName"))->setText(name);
+        panel->viewModel().setCellCode(0, code);
+        panel->findChild<QPushButton *>(QStringLiteral("Save"))->click();
+        return hl::test::waitUntil([&] { return !screen->findChild<hl::CustomScriptEditPanel *>(); });
+    }
+
+    QWidget *messageBar() const
+    {
+        return screen->window()->findChild<QWidget *>(QStringLiteral("messageBar"));
+    }
+};
+
+} // namespace
+
+class NewScenarioScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void addsScriptsThroughTheEditorAndConnectsThem()
+    {
+        Page page;
+        ScriptTreeView *canvas = page.canvas();
+        QVERIFY(page.viewModel().rootNode().children.isEmpty());
+        // The empty canvas offers one add button in its middle, in view at first.
+        const QPoint add = page.onCanvas(canvas->addButtonRect().center());
+        QVERIFY(canvas->rect().contains(add));
+
+        QVERIFY(page.choose(add, QStringLiteral("makeCustomScript")));
+        QVERIFY(page.writeScript(QStringLiteral("Load"), QStringLiteral("x = 6*7")));
+        QCOMPARE(page.viewModel().rootNode().children.size(), 1);
+        const auto load = page.viewModel().rootNode().children.at(0);
+        QCOMPARE(load->name, QStringLiteral("Load"));
+        QCOMPARE(load->customScriptCells, QStringList{QStringLiteral("x = 6*7")});
+        QVERIFY(load->isCustomScript);
+
+        // A node's own menu makes the next script.
+        QVERIFY(page.choose(page.centreOf(load), QStringLiteral("makeCustomScript")));
+        QVERIFY(page.writeScript(QStringLiteral("Report"), QStringLiteral("print(x)")));
+        QCOMPARE(page.viewModel().rootNode().children.size(), 2);
+        const auto report = page.viewModel().rootNode().children.at(1);
+        QVERIFY(report->id != load->id);
+
+        auto *connect = page.screen->findChild<QPushButton *>(QStringLiteral("connectNodes"));
+        QCOMPARE(connect->text(), QStringLiteral("Connect Nodes"));
+        connect->click();
+        QCOMPARE(connect->text(), QStringLiteral("Exit Connect"));
+        page.click(page.centreOf(load));
+        QVERIFY(hl::test::waitUntil([&] { return page.viewModel().connectionSource() == load; }));
+        page.click(page.centreOf(report));
+        QVERIFY(hl::test::waitUntil([&] { return load->connections == QStringList{report->id}; }));
+        QCOMPARE(report->previousConnections, QStringList{load->id});
+        QVERIFY(!page.viewModel().connectionSource());
+
+        // The edge back would close a cycle: refused with the red bar, nothing changes.
+        page.click(page.centreOf(report));
+        QVERIFY(hl::test::waitUntil([&] { return page.viewModel().connectionSource() == report; }));
+        page.click(page.centreOf(load));
+        QVERIFY(hl::test::waitUntil([&] { return page.messageBar(); }));
+        QWidget *bar = page.messageBar();
+        QCOMPARE(static_cast<hl::MessageBar *>(bar)->text(),
+                 QStringLiteral("Cannot create connection: would create a cycle"));
+        QCOMPARE(static_cast<hl::MessageBar *>(bar)->colour(), hl::theme::messageRed);
+        QVERIFY(report->connections.isEmpty());
+        QVERIFY(load->previousConnections.isEmpty());
+        QVERIFY(!page.viewModel().connectionSource());
+    }
+
+    void picturesAScenarioWithItsEdges()
+    {
+        Page page;
+        hl::ScriptNodes nodes;
+        const QList<QPointF> places{{1900, 1300}, {2150, 1200}, {2150, 1420}, {2420, 1300}};
+        const QStringList names{"Fetch prices", "Clean rows", "Chart", "주간 보고서"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto node = std::make_shared<ScriptNode>(QStringLiteral("n%1").arg(i), names[i]);
+            node->isCustomScript = i != 1;
+            node->position = places[i];
+            nodes.append(node);
+        }
+        for (const auto &[from, to] : QList<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}) {
+            nodes[from]->addConnection(nodes[to]->id);
+            nodes[to]->addPreviousConnection(nodes[from]->id);
+        }
+        page.viewModel().loadTemplateNodes(nodes);
+        page.canvas()->setTransform(1, QPointF(-1750, -1100));
+        page.viewModel().toggleConnectionMode();
+        page.viewModel().onNodeTap(nodes[0]);
+
+        const QString problem =
+            hl::test::checkedScreenshot(*page.screen, QStringLiteral("scenario_page.png"),
+                                        QStringLiteral("템플릿이 로드되었습니다. 4개 노드"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void leavingThePageEndsItsSessionThenRemovesTheEnvironment()
+    {
+        Page page;
+        const hl::PythonResult result =
+            hl::test::waitFor(page.viewModel().executePythonCodeInGlobalSession(QStringLiteral("print(6*7)")),
+                              hl::test::environmentWaitMs);
+        QCOMPARE(result.output.trimmed(), QStringLiteral("42"));
+        const qint64 child = page.viewModel().globalSessionProcessId();
+        QVERIFY(child > 0);
+        const QString environment = hl::test::waitFor(page.manager->getPythonPath());
+        QVERIFY(QFileInfo::exists(environment));
+
+        page.screen.reset();
+
+        QVERIFY(hl::test::waitUntil([&] { return !QFileInfo::exists(environment); }, pythonWaitMs));
+        // The child had ended before its environment went.
+        QVERIFY(::kill(pid_t(child), 0) != 0);
+    }
+};
+
+HL_REGISTER_TEST(NewScenarioScreenTest);
+#include "tst_new_scenario_screen.moc"
