@@ -18,7 +18,7 @@ public:
     enum class Kind { Post, Comment, Request };
     enum Part { OpenButton = 1 };
 
-    MyPostsCardDelegate(Kind kind, QObject *parent = nullptr);
+    explicit MyPostsCardDelegate(Kind kind, QObject *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     // How many times wider than tall a card is.
