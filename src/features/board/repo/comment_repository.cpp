@@ -1,5 +1,6 @@
 #include "features/board/repo/comment_repository.h"
 
+#include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
@@ -19,6 +20,7 @@ namespace {
 const QString commentsTable = QStringLiteral("comments");
 const QString commentIdColumn = QStringLiteral("id");
 const QString commentPostColumn = QStringLiteral("board_id");
+const QString commentsView = QStringLiteral("board_comments");
 
 QCoro::AsyncGenerator<QList<CommentModel>> commentLists(QCoro::AsyncGenerator<QJsonArray> lists)
 {
@@ -31,6 +33,11 @@ QCoro::AsyncGenerator<QList<CommentModel>> commentLists(QCoro::AsyncGenerator<QJ
         co_yield comments;
         co_await ++it;
     }
+}
+
+QCoro::AsyncGenerator<QList<CommentModel>> noComments()
+{
+    co_yield QList<CommentModel>{};
 }
 
 QCoro::AsyncGenerator<QSet<QString>> likedCommentIds(QCoro::AsyncGenerator<QJsonArray> lists, QString postId)
@@ -65,9 +72,24 @@ QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchComments(QStr
                                                                             QObject *until) const
 {
     auto rows = client()
-                    .from(QStringLiteral("board_comments"))
+                    .from(commentsView)
                     .stream({commentIdColumn})
                     .eq(commentPostColumn, postId)
+                    .order(QStringLiteral("created_at"), true)
+                    .listen();
+    return commentLists(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The comment list was closed.")));
+}
+
+QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchCommentsCurrentUser(QObject *until) const
+{
+    const std::optional<backend::User> user = client().auth().currentUser();
+    if (!user)
+        return noComments();
+    auto rows = client()
+                    .from(commentsView)
+                    .stream({commentIdColumn})
+                    .eq(QStringLiteral("creator_id"), user->id())
                     .order(QStringLiteral("created_at"), true)
                     .listen();
     return commentLists(

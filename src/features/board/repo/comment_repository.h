@@ -30,6 +30,8 @@ public:
 
     // The post's comments and replies, oldest first.
     QCoro::AsyncGenerator<QList<CommentModel>> fetchComments(QString postId, QObject *until = nullptr) const;
+    // The signed-in user's comments on every post, oldest first; one empty list when nobody is signed in.
+    QCoro::AsyncGenerator<QList<CommentModel>> fetchCommentsCurrentUser(QObject *until = nullptr) const;
     QCoro::Task<void> addComment(CommentModel comment) const;
     // Deletes the comment with its whole thread; throws when the signed-in user has no such comment
     // on that post.

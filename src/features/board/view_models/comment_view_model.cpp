@@ -57,6 +57,10 @@ const StreamProviderFamily<QList<CommentModel>, QString> commentStreamProvider{[
     return ref.read(commentRepo)->fetchComments(postId, ref.lifetime());
 }};
 
+const StreamProvider<QList<CommentModel>> commentCurrentUserDataStreamProvider{
+    [](Ref &ref) { return ref.read(commentRepo)->fetchCommentsCurrentUser(ref.lifetime()); },
+    Disposal::AutoDispose};
+
 const StreamProviderFamily<QSet<QString>, QPair<QString, QString>> commentLikeStreamProvider{
     [](Ref &ref, QPair<QString, QString> key) {
         return ref.read(commentRepo)->fetchLikedData(key.second, key.first, ref.lifetime());

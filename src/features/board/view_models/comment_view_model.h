@@ -38,6 +38,8 @@ private:
 extern const NotifierProviderFamily<CommentViewModel, QString> commentProvider;
 // A post's comments and replies, oldest first.
 extern const StreamProviderFamily<QList<CommentModel>, QString> commentStreamProvider;
+// The signed-in user's comments, oldest first.
+extern const StreamProvider<QList<CommentModel>> commentCurrentUserDataStreamProvider;
 // The ids of a post's comments a user likes, keyed by (user id, post id).
 extern const StreamProviderFamily<QSet<QString>, QPair<QString, QString>> commentLikeStreamProvider;
 

@@ -8,6 +8,7 @@
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_view_model.h"
+#include "features/settings/view_models/user_stats_provider.h"
 
 #include <QPointer>
 
@@ -133,8 +134,10 @@ QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
     QCoro::Task<void> deleting = work(repository, mergeRequestId);
     co_await run(std::move(deleting));
     ref().container().invalidate(selectedMergeRequestProvider(mergeRequestId));
-    if (const std::optional<backend::User> user = ref().read(autRepo)->user())
+    if (const std::optional<backend::User> user = ref().read(autRepo)->user()) {
         ref().container().invalidate(userMergeRequestsProvider(user->id()));
+        ref().container().invalidate(userStatsProvider(user->id()));
+    }
 }
 
 const NotifierProvider<MergeReviewViewModel> mergeReviewProvider;

@@ -13,6 +13,7 @@
 #include "features/settings/views/google_calendar_section.h"
 #include "features/settings/views/license_dialog.h"
 #include "features/settings/views/message_lock_panel.h"
+#include "features/settings/views/my_posts_screen.h"
 #include "features/settings/views/settings_profile_card.h"
 #include "features/settings/views/settings_row.h"
 #include "router/navigator.h"
@@ -135,7 +136,8 @@ void SettingScreen::buildPage()
 
     m_column->addWidget(m_profileCard);
     m_column->addWidget(divider(m_page));
-    m_column->addWidget(entry(QStringLiteral("📚"), QStringLiteral("내가 쓴 글 목록"), nullptr));
+    m_column->addWidget(
+        entry(QStringLiteral("📚"), QStringLiteral("내가 쓴 글 목록"), &SettingScreen::showMyPosts));
     m_column->addWidget(new ExpandableSection(QStringLiteral("🔒"), QStringLiteral("메시지 보안설정"),
                                               new MessageLockPanel(m_providers, m_user.userId()), m_page));
     m_column->addWidget(m_connection);
@@ -154,6 +156,16 @@ void SettingScreen::buildPage()
 void SettingScreen::editProfile()
 {
     UserProfileScreen::showFor(m_providers, this);
+}
+
+void SettingScreen::showMyPosts()
+{
+    auto *screen = new MyPostsScreen(m_providers, this);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    // A page of its own: as large as the window it covers.
+    if (const QWidget *top = window())
+        screen->resize(top->size());
+    spawn(awaitDialog(screen), QStringLiteral("My posts: "));
 }
 
 void SettingScreen::showCustomerSupport()

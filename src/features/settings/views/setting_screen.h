@@ -36,6 +36,7 @@ private:
     void render();
     void buildPage();
     void editProfile();
+    void showMyPosts();
     void showCustomerSupport();
     void showLicences();
     void deleteAccount();

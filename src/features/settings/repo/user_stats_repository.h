@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/state/provider.h"
+
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace hl::backend {
+class SupabaseClient;
+}
+
+namespace hl {
+
+// How much a user has written: board posts, board comments and merge requests.
+struct UserStats
+{
+    qint64 postCount = 0;
+    qint64 commentCount = 0;
+    qint64 mergeRequestCount = 0;
+
+    bool operator==(const UserStats &) const = default;
+};
+
+// Counts a user's rows on the server; only the numbers travel. Failures are thrown.
+class UserStatsRepository
+{
+public:
+    explicit UserStatsRepository(backend::SupabaseClient &client);
+
+    QCoro::Task<UserStats> countsOf(QString userId) const;
+
+private:
+    backend::SupabaseClient &client() const;
+
+    QPointer<backend::SupabaseClient> m_client;
+};
+
+extern const Provider<std::shared_ptr<UserStatsRepository>> userStatsRepo;
+
+} // namespace hl

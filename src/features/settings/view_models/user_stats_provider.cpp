@@ -1,0 +1,11 @@
+#include "features/settings/view_models/user_stats_provider.h"
+
+namespace hl {
+
+const FutureProviderFamily<UserStats, QString> userStatsProvider{
+    [](Ref &ref, QString userId) -> QCoro::Task<UserStats> {
+        const std::shared_ptr<UserStatsRepository> repository = ref.read(userStatsRepo);
+        co_return co_await repository->countsOf(userId);
+    }};
+
+} // namespace hl

@@ -1,0 +1,359 @@
+#include "features/settings/views/my_posts_screen.h"
+
+#include "base/async/spawn.h"
+#include "base/log/console.h"
+#include "base/state/provider_container.h"
+#include "features/board/view_models/board_view_model.h"
+#include "features/board/view_models/comment_view_model.h"
+#include "features/collab/views/author_avatar.h"
+#include "features/collab/views/simple_merge_screen.h"
+#include "features/notes/view_models/note_view_model.h"
+#include "features/settings/view_models/user_stats_provider.h"
+#include "features/settings/views/my_posts_cards_model.h"
+#include "features/settings/views/my_posts_grid.h"
+#include "ui/await_dialog.h"
+#include "ui/custom_loading_indicator.h"
+#include "ui/theme_colors.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace hl {
+
+namespace {
+
+constexpr int profileAvatarDiameter = 160;
+constexpr int postsTabStripHeight = 47;
+
+// The pages of a tab: the loading indicator, the cards, or what stands in for them.
+enum ListPage { ListLoading, ListCards, ListMessage };
+// The pages of the screen.
+enum ScreenPage { ScreenLoading, ScreenShown };
+
+QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QFrame *counterDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedSize(32, 32);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, theme::grey);
+    line->setPalette(palette);
+    return line;
+}
+
+template<typename T>
+QString countText(const AsyncValue<T> &value, qint64 T::*field)
+{
+    if (value.hasError())
+        return QStringLiteral("?");
+    if (!value.hasValue() || value.isLoading())
+        return QStringLiteral("-");
+    return QString::number(value.value().*field);
+}
+
+} // namespace
+
+MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_states(new QStackedWidget(this))
+    , m_avatar(new AuthorAvatar(providers, profileAvatarDiameter))
+    , m_name(new QLabel)
+    , m_email(new QLabel)
+    , m_tabs(new QTabBar)
+    , m_tabPages(new QStackedWidget)
+    , m_requestsMessage(new QLabel)
+    , m_user(providers, [this] { render(); })
+{
+    setObjectName(QStringLiteral("myPostsScreen"));
+    setWindowTitle(QStringLiteral("내가 쓴 글 목록"));
+    resize(1000, 760);
+    setStyleSheet(QStringLiteral("#myPostsScreen { background: %1; }").arg(theme::pageBackground.name()));
+
+    const QList<QString> tabNames{QStringLiteral("Board"), QStringLiteral("Comment"),
+                                  QStringLiteral("Merge Request")};
+    const MyPostsCardDelegate::Kind kinds[] = {MyPostsCardDelegate::Kind::Post,
+                                               MyPostsCardDelegate::Kind::Comment,
+                                               MyPostsCardDelegate::Kind::Request};
+    for (int tab = 0; tab < 3; ++tab) {
+        m_tabs->addTab(tabNames.at(tab));
+        m_grids[tab] = new MyPostsGrid(kinds[tab]);
+        m_lists[tab] = new QStackedWidget;
+        m_lists[tab]->addWidget(new CustomLoadingIndicator);
+        m_lists[tab]->addWidget(m_grids[tab]);
+        m_tabPages->addWidget(m_lists[tab]);
+        connect(m_grids[tab], &RowView::partClicked, this,
+                [this, tab](const QModelIndex &index, int part) { onCardClicked(Tab(tab), index, part); });
+    }
+    m_requestsMessage->setObjectName(QStringLiteral("myRequestsMessage"));
+    m_requestsMessage->setAlignment(Qt::AlignCenter);
+    m_lists[MergeRequestsTab]->addWidget(m_requestsMessage);
+    m_tabs->setObjectName(QStringLiteral("myPostsTabs"));
+    m_tabs->setExpanding(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setFixedHeight(postsTabStripHeight);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; border: none; padding: 0 16px; }"
+                                         "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+                              .arg(theme::grey.name(), theme::lightBlue.name()));
+    connect(m_tabs, &QTabBar::currentChanged, m_tabPages, &QStackedWidget::setCurrentIndex);
+
+    auto *strip = new QFrame;
+    strip->setObjectName(QStringLiteral("myPostsTabStrip"));
+    strip->setFixedHeight(postsTabStripHeight);
+    strip->setStyleSheet(
+        QStringLiteral("#myPostsTabStrip { border-bottom: 1px solid %1; }").arg(theme::divider.name()));
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->addWidget(m_tabs);
+
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(strip);
+    column->addWidget(m_tabPages, 1);
+
+    m_states->addWidget(new CustomLoadingIndicator);
+    m_states->addWidget(page);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_states);
+
+    m_posts = m_providers.watch(boardCurrentUserDataStreamProvider, [this] { renderPosts(); });
+    m_comments = m_providers.watch(commentCurrentUserDataStreamProvider, [this] { renderComments(); });
+    renderPosts();
+    renderComments();
+    render();
+}
+
+QWidget *MyPostsScreen::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *titleBar = new QHBoxLayout;
+    titleBar->setContentsMargins(8, 8, 8, 8);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("myPostsBack"));
+    back->setText(QStringLiteral("←"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &QDialog::reject);
+    auto *title = new QLabel(QStringLiteral("내가 쓴 글 목록"));
+    title->setFont(pixelFont(title->font(), 20, QFont::DemiBold));
+    titleBar->addWidget(back);
+    titleBar->addWidget(title);
+    titleBar->addStretch();
+    column->addLayout(titleBar);
+
+    m_name->setObjectName(QStringLiteral("myPostsName"));
+    m_email->setObjectName(QStringLiteral("myPostsEmail"));
+    m_name->setFont(pixelFont(m_name->font(), 16, QFont::DemiBold));
+    m_email->setFont(pixelFont(m_email->font(), 16, QFont::DemiBold));
+    column->addSpacing(30);
+    column->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+    column->addWidget(m_email, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+
+    const QString names[] = {QStringLiteral("postCount"), QStringLiteral("commentCount"),
+                             QStringLiteral("mergeRequestCount")};
+    const QString captions[] = {QStringLiteral("Posts"), QStringLiteral("Comments"),
+                                QStringLiteral("Merge\nRequests")};
+    auto *counters = new QHBoxLayout;
+    counters->addStretch();
+    for (int tab = 0; tab < 3; ++tab) {
+        if (tab > 0)
+            counters->addWidget(counterDivider(header));
+        m_counts[tab] = new QLabel(QStringLiteral("-"));
+        m_counts[tab]->setObjectName(names[tab]);
+        counters->addWidget(buildCounter(m_counts[tab], captions[tab]));
+    }
+    counters->addStretch();
+    column->addLayout(counters);
+    column->addSpacing(16);
+    return header;
+}
+
+QWidget *MyPostsScreen::buildCounter(QLabel *number, const QString &caption)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(3);
+    number->setFont(pixelFont(number->font(), 18, QFont::Bold));
+    number->setAlignment(Qt::AlignCenter);
+    auto *label = new QLabel(caption);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(number);
+    column->addWidget(label);
+    return box;
+}
+
+MyPostsGrid *MyPostsScreen::grid(Tab tab) const
+{
+    return m_grids[tab];
+}
+
+QString MyPostsScreen::counterText(Tab tab) const
+{
+    return m_counts[tab]->text();
+}
+
+bool MyPostsScreen::showsPage() const
+{
+    return m_states->currentIndex() == ScreenShown;
+}
+
+QString MyPostsScreen::requestsMessage() const
+{
+    return m_lists[MergeRequestsTab]->currentIndex() == ListMessage ? m_requestsMessage->text() : QString();
+}
+
+void MyPostsScreen::render()
+{
+    followUser();
+    const AsyncValue<UserProfileModel> profile = m_user.profile();
+    if (!profile.hasValue()) {
+        if (profile.hasError())
+            printLine(QStringLiteral("Error in Profile : ") + profile.errorText());
+        m_states->setCurrentIndex(ScreenLoading);
+        return;
+    }
+    m_avatar->setProfile(profile.value());
+    m_name->setText(profile.value().userName);
+    m_email->setText(profile.value().email);
+    m_states->setCurrentIndex(ScreenShown);
+}
+
+void MyPostsScreen::followUser()
+{
+    if (m_user.userId() == m_userId)
+        return;
+    m_userId = m_user.userId();
+    m_stats.reset();
+    m_requests.reset();
+    if (!m_userId.isEmpty()) {
+        m_stats = m_providers.watch(userStatsProvider(m_userId), [this] { renderCounters(); });
+        m_requests = m_providers.watch(userMergeRequestsProvider(m_userId), [this] { renderRequests(); });
+    }
+    renderCounters();
+    renderRequests();
+}
+
+void MyPostsScreen::renderCounters()
+{
+    const AsyncValue<UserStats> stats =
+        m_userId.isEmpty() ? AsyncValue<UserStats>::loading() : m_providers.read(userStatsProvider(m_userId));
+    m_counts[PostsTab]->setText(countText(stats, &UserStats::postCount));
+    m_counts[CommentsTab]->setText(countText(stats, &UserStats::commentCount));
+    m_counts[MergeRequestsTab]->setText(countText(stats, &UserStats::mergeRequestCount));
+}
+
+void MyPostsScreen::renderPosts()
+{
+    const AsyncValue<QList<BoardModel>> posts = m_providers.read(boardCurrentUserDataStreamProvider);
+    if (!posts.hasValue() || posts.hasError()) {
+        m_lists[PostsTab]->setCurrentIndex(ListLoading);
+        return;
+    }
+    QList<MyPostsCardRow> rows;
+    rows.reserve(posts.value().size());
+    for (const BoardModel &post : posts.value())
+        rows.append(MyPostsCardRow::ofPost(post));
+    m_grids[PostsTab]->cards()->setRows(std::move(rows));
+    m_lists[PostsTab]->setCurrentIndex(ListCards);
+}
+
+void MyPostsScreen::renderComments()
+{
+    const AsyncValue<QList<CommentModel>> comments = m_providers.read(commentCurrentUserDataStreamProvider);
+    if (!comments.hasValue() || comments.hasError()) {
+        m_lists[CommentsTab]->setCurrentIndex(ListLoading);
+        return;
+    }
+    QList<MyPostsCardRow> rows;
+    rows.reserve(comments.value().size());
+    for (const CommentModel &comment : comments.value())
+        rows.append(MyPostsCardRow::ofComment(comment));
+    m_grids[CommentsTab]->cards()->setRows(std::move(rows));
+    m_lists[CommentsTab]->setCurrentIndex(ListCards);
+}
+
+void MyPostsScreen::renderRequests()
+{
+    QStackedWidget *list = m_lists[MergeRequestsTab];
+    if (m_userId.isEmpty()) {
+        m_requestsMessage->setText(QStringLiteral("User not found"));
+        list->setCurrentIndex(ListMessage);
+        return;
+    }
+    const AsyncValue<QList<MergeRequestModel>> requests =
+        m_providers.read(userMergeRequestsProvider(m_userId));
+    if (requests.hasError())
+        printLine(QStringLiteral("Error loading merge requests: ") + requests.errorText());
+    if (!requests.hasValue() || requests.hasError()) {
+        list->setCurrentIndex(ListLoading);
+        return;
+    }
+    QList<MyPostsCardRow> rows;
+    rows.reserve(requests.value().size());
+    for (const MergeRequestModel &request : requests.value())
+        rows.append(MyPostsCardRow::ofRequest(request));
+    m_grids[MergeRequestsTab]->cards()->setRows(std::move(rows));
+    if (requests.value().isEmpty()) {
+        m_requestsMessage->setText(QStringLiteral("No merge requests found"));
+        list->setCurrentIndex(ListMessage);
+    } else {
+        list->setCurrentIndex(ListCards);
+    }
+}
+
+void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
+{
+    if (part != MyPostsCardDelegate::OpenButton)
+        return;
+    const QString target = index.data(MyPostsCardsModel::TargetRole).toString();
+    if (tab == MergeRequestsTab)
+        spawn(openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
+              QStringLiteral("Error opening merge request: "));
+    else
+        spawn(openPost(target), QStringLiteral("Error opening post: "));
+}
+
+QCoro::Task<void> MyPostsScreen::openPost(QString postId)
+{
+    const QPointer<MyPostsScreen> self(this);
+    const std::optional<BoardModel> post = co_await m_providers.notifier(boardProvider)->getBoardById(postId);
+    // A post deleted meanwhile opens nothing.
+    if (self && post)
+        Q_EMIT self->postOpened(*post);
+}
+
+QCoro::Task<void> MyPostsScreen::openRequest(QString mergeRequestId, QString status)
+{
+    auto *screen = new SimpleMergeScreen(m_providers, mergeRequestId, status, this);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(screen);
+}
+
+} // namespace hl

@@ -1,0 +1,271 @@
+#include "base/state/provider_container.h"
+#include "features/board/models/board_model.h"
+#include "features/collab/views/simple_merge_screen.h"
+#include "features/settings/views/my_posts_card_delegate.h"
+#include "features/settings/views/my_posts_cards_model.h"
+#include "features/settings/views/my_posts_grid.h"
+#include "features/settings/views/my_posts_screen.h"
+#include "features/settings/views/setting_screen.h"
+#include "features/settings/views/settings_row.h"
+#include "support/app_session/app_session.h"
+#include "support/app_session/page_host.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/screenshot.h"
+#include "support/test_providers.h"
+#include "support/test_registry.h"
+#include "ui/light_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using hl::MyPostsCardsModel;
+using hl::MyPostsScreen;
+using hl::test::AppSession;
+using hl::test::LocalBackend;
+using hl::test::PageHost;
+
+namespace {
+
+const QString aliceEmail = QStringLiteral("alice.posts@example.com");
+const QString bobEmail = QStringLiteral("bob.posts@example.com");
+
+QString insertPost(const QString &userId, const QString &title, bool anonymous, int minutesAgo)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral("insert into public.boards (title, board_name, content, creator_id, is_anonymous, "
+                       "created_at) values ($1, '자유', $2::jsonb, $3, $4::boolean, "
+                       "now() - make_interval(mins => $5::int)) returning id"),
+        {title,
+         QStringLiteral(
+             R"([{"insert":{"image":"https://example.com/a.png"}},{"insert":"\n"},{"insert":"%1 본문\n"}])")
+             .arg(title),
+         userId, anonymous ? QStringLiteral("true") : QStringLiteral("false"), minutesAgo});
+}
+
+QString insertComment(const QString &userId, const QString &postId, const QString &content, bool anonymous,
+                      int minutesAgo)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral(
+            "insert into public.comments (board_id, creator_id, content, is_anonymous, created_at) "
+            "values ($1, $2, $3, $4::boolean, now() - make_interval(mins => $5::int)) returning id"),
+        {postId, userId, content, anonymous ? QStringLiteral("true") : QStringLiteral("false"), minutesAgo});
+}
+
+QString insertRequest(const QString &userId, const QString &title, const QString &status, int minutesAgo)
+{
+    const QString fork = QStringLiteral("insert into public.note_forks (title, content, creator_id) values "
+                                        "($1, '[{\"insert\":\"%1\\n\"}]', $2) "
+                                        "returning id");
+    auto &backend = LocalBackend::instance();
+    const QString previous = backend.sqlValue(fork.arg(QStringLiteral("before")), {title, userId});
+    const QString proposed = backend.sqlValue(fork.arg(QStringLiteral("after")), {title, userId});
+    return backend.sqlValue(
+        QStringLiteral("insert into public.merge_requests (previous_version_note_id, forked_note_id, title, "
+                       "description, creator_id, status, created_at) values ($1, $2, $3, $4, $5, $6, "
+                       "now() - make_interval(mins => $7::int)) returning id"),
+        {previous, proposed, title, QString(title + QStringLiteral(" 설명")), userId, status, minutesAgo});
+}
+
+QStringList cardValues(const MyPostsCardsModel &model, int role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values.append(model.index(row).data(role).toString());
+    return values;
+}
+
+// Clicks the button of the card in `row` of `grid`.
+void clickCardButton(hl::MyPostsGrid &grid, int row)
+{
+    const QModelIndex index = grid.model()->index(row, 0);
+    grid.scrollTo(index);
+    const QRect button = grid.cardDelegate()->buttonRect(grid.visualRect(index));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button.center());
+}
+
+// alice signed in on the app's session, with her writing and bob's beside it.
+struct Writers
+{
+    Writers()
+        : aliceId(hl::test::createAccount(aliceEmail, QStringLiteral("alice")))
+        , bobId(hl::test::createAccount(bobEmail, QStringLiteral("bob")))
+    {
+        alicePosts = {insertPost(aliceId, QStringLiteral("앨리스 공개 글"), false, 30),
+                      insertPost(aliceId, QStringLiteral("앨리스 익명 글"), true, 10)};
+        bobPost = insertPost(bobId, QStringLiteral("밥의 글"), false, 20);
+        insertPost(bobId, QStringLiteral("밥의 익명 글"), true, 5);
+        insertComment(aliceId, bobPost, QStringLiteral("첫 댓글"), false, 15);
+        insertComment(aliceId, alicePosts.at(0), QStringLiteral("익명 댓글"), true, 12);
+        insertComment(bobId, alicePosts.at(0), QStringLiteral("밥의 댓글"), false, 8);
+        aliceRequests = {insertRequest(aliceId, QStringLiteral("거절된 요청"), QStringLiteral("rejected"), 3),
+                         insertRequest(aliceId, QStringLiteral("열린 요청"), QStringLiteral("open"), 40)};
+        insertRequest(bobId, QStringLiteral("밥의 요청"), QStringLiteral("open"), 1);
+        app.signIn(aliceEmail);
+    }
+
+    QString aliceId;
+    QString bobId;
+    QStringList alicePosts;
+    QString bobPost;
+    QStringList aliceRequests;
+    AppSession app;
+};
+
+MyPostsScreen *openedScreen(QWidget &parent)
+{
+    MyPostsScreen *screen = nullptr;
+    hl::test::waitUntil([&] {
+        screen = parent.findChild<MyPostsScreen *>();
+        return screen && screen->isVisible() && screen->showsPage();
+    });
+    return screen;
+}
+
+} // namespace
+
+// The page of the signed-in user's own posts, comments and merge requests over the local backend.
+class MyPostsScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { hl::applyLightTheme(*qApp); }
+    void init() { LocalBackend::instance().reset(); }
+
+    void theSettingsRowOpensThePageOfOnlyTheUsersOwnWriting()
+    {
+        Writers writers;
+        auto *settings = new hl::SettingScreen(hl::test::providers());
+        PageHost host(settings);
+        QTRY_VERIFY(settings->row(QStringLiteral("내가 쓴 글 목록")));
+        QTest::mouseClick(settings->row(QStringLiteral("내가 쓴 글 목록")), Qt::LeftButton);
+        MyPostsScreen *screen = openedScreen(*settings);
+        QVERIFY(screen);
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("myPostsName"))->text(), QStringLiteral("alice"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("myPostsEmail"))->text(), aliceEmail);
+
+        // Her anonymous post and comment are hers too: listed, marked and counted.
+        const MyPostsCardsModel &posts = *screen->grid(MyPostsScreen::PostsTab)->cards();
+        QTRY_COMPARE(cardValues(posts, MyPostsCardsModel::TitleRole),
+                     QStringList({QStringLiteral("앨리스 익명 글"), QStringLiteral("앨리스 공개 글")}));
+        QCOMPARE(cardValues(posts, MyPostsCardsModel::AnonymousRole),
+                 QStringList({QStringLiteral("true"), QStringLiteral("false")}));
+        QCOMPARE(
+            cardValues(posts, MyPostsCardsModel::TextRole),
+            QStringList({QStringLiteral("앨리스 익명 글 본문\n"), QStringLiteral("앨리스 공개 글 본문\n")}));
+        const MyPostsCardsModel &comments = *screen->grid(MyPostsScreen::CommentsTab)->cards();
+        QTRY_COMPARE(cardValues(comments, MyPostsCardsModel::TextRole),
+                     QStringList({QStringLiteral("첫 댓글"), QStringLiteral("익명 댓글")}));
+        QCOMPARE(cardValues(comments, MyPostsCardsModel::TargetRole),
+                 QStringList({writers.bobPost, writers.alicePosts.at(0)}));
+        const MyPostsCardsModel &requests = *screen->grid(MyPostsScreen::MergeRequestsTab)->cards();
+        QTRY_COMPARE(cardValues(requests, MyPostsCardsModel::TitleRole),
+                     QStringList({QStringLiteral("거절된 요청"), QStringLiteral("열린 요청")}));
+        QCOMPARE(cardValues(requests, MyPostsCardsModel::StatusRole),
+                 QStringList({QStringLiteral("rejected"), QStringLiteral("open")}));
+        QCOMPARE(hl::MyPostsCardDelegate::statusColour(QStringLiteral("rejected")).rgb(),
+                 hl::MyPostsCardDelegate::statusColour(QStringLiteral("withdrawn")).rgb());
+
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("2"));
+        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
+
+        const QRect cardPlace = screen->grid(MyPostsScreen::PostsTab)->visualRect(posts.index(0));
+        QTRY_VERIFY(cardPlace.isValid());
+        hl::test::checkedScreenshot(*screen, QStringLiteral("my_posts_posts.png"),
+                                    QStringLiteral("내가 쓴 글 목록"));
+        screen->tabs()->setCurrentIndex(MyPostsScreen::MergeRequestsTab);
+        const QString problem = hl::test::checkedScreenshot(*screen, QStringLiteral("my_posts_requests.png"),
+                                                            QStringLiteral("내가 쓴 글 목록"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void aUserWhoWroteNothingSeesEmptyTabsAndZeroes()
+    {
+        hl::test::createAccount(aliceEmail, QStringLiteral("alice"));
+        AppSession app;
+        app.signIn(aliceEmail);
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        QTRY_COMPARE(screen->requestsMessage(), QStringLiteral("No merge requests found"));
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("0"));
+        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("0"));
+        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("0"));
+        QCOMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 0);
+        QCOMPARE(screen->grid(MyPostsScreen::CommentsTab)->cards()->rowCount(), 0);
+    }
+
+    void aMergeRequestCardOpensTheRequestersViewAndAWithdrawalRecounts()
+    {
+        Writers writers;
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        screen->tabs()->setCurrentIndex(MyPostsScreen::MergeRequestsTab);
+        hl::MyPostsGrid &grid = *screen->grid(MyPostsScreen::MergeRequestsTab);
+        QTRY_COMPARE(grid.cards()->rowCount(), 2);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
+
+        clickCardButton(grid, 1);
+        hl::SimpleMergeScreen *merge = nullptr;
+        QTRY_VERIFY((merge = screen->findChild<hl::SimpleMergeScreen *>()) && merge->isVisible());
+        QCOMPARE(merge->findChild<QLabel *>(QStringLiteral("screenTitle"))->text(),
+                 QStringLiteral("머지 요청 상세"));
+
+        QTest::mouseClick(merge->deleteButton(), Qt::LeftButton);
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = merge->findChild<QDialog *>(QStringLiteral("confirmDeleteDialog"))) &&
+                    confirm->isVisible());
+        QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        // The counters are computed again once the request is gone, and the list follows.
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("1"));
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from public.merge_requests where id = $1"),
+                     {writers.aliceRequests.at(1)}),
+                 QStringLiteral("0"));
+        QTRY_COMPARE(cardValues(*grid.cards(), MyPostsCardsModel::TitleRole),
+                     QStringList({QStringLiteral("거절된 요청")}));
+    }
+
+    void aCardOfAPostOrCommentHandsOnThePostStillThere_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a post") << int(MyPostsScreen::PostsTab) << 1 << QStringLiteral("앨리스 공개 글");
+        QTest::newRow("a comment on someone else's post")
+            << int(MyPostsScreen::CommentsTab) << 0 << QStringLiteral("밥의 글");
+        QTest::newRow("a comment on a post deleted meanwhile")
+            << int(MyPostsScreen::CommentsTab) << 1 << QString();
+    }
+
+    void aCardOfAPostOrCommentHandsOnThePostStillThere()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, row);
+        QFETCH(QString, title);
+        Writers writers;
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        QTRY_COMPARE(screen->grid(MyPostsScreen::CommentsTab)->cards()->rowCount(), 2);
+        QTRY_COMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 2);
+        const QString target = screen->grid(MyPostsScreen::Tab(tab))
+                                   ->cards()
+                                   ->index(row)
+                                   .data(MyPostsCardsModel::TargetRole)
+                                   .toString();
+        if (title.isEmpty())
+            LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {target});
+        QStringList opened;
+        connect(screen, &MyPostsScreen::postOpened, this,
+                [&opened](const hl::BoardModel &post) { opened.append(post.title); });
+        hl::test::waitFor(screen->openPost(target));
+        QCOMPARE(opened, title.isEmpty() ? QStringList() : QStringList({title}));
+    }
+};
+
+HL_REGISTER_TEST(MyPostsScreenTest);
+#include "tst_my_posts_screen.moc"
