@@ -3,8 +3,12 @@
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/view_models/new_scenario_view_model.h"
+#include "features/automation/view_models/python_variables_state.h"
+#include "features/automation/view_models/scenario_run_view_model.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/automation/views/new_scenario_screen.h"
+#include "features/automation/views/python_variables_overlay.h"
+#include "features/automation/views/scenario_page_tools.h"
 #include "features/automation/views/script_node_menu.h"
 #include "features/automation/views/script_tree_view.h"
 #include "support/async_wait.h"
@@ -205,6 +209,55 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitUntil([&] { return !QFileInfo::exists(environment); }, pythonWaitMs));
         // The child had ended before its environment went.
         QVERIFY(::kill(pid_t(child), 0) != 0);
+    }
+
+    // The app bar's "Run" takes the scripts in the order of their edges, not the order they were added
+    // in: C, added first, reads what A set. "Results" then appears and the overlay lists A's variable.
+    void runsTheScenarioInTheOrderOfItsEdges()
+    {
+        Page page;
+        hl::NewScenarioViewModel &scenario = page.viewModel();
+        scenario.saveCustomScript(nullptr, QStringLiteral("C"), {QStringLiteral("print(x, y)")});
+        scenario.saveCustomScript(nullptr, QStringLiteral("A"), {QStringLiteral("x = 6*7")});
+        scenario.saveCustomScript(nullptr, QStringLiteral("B"), {QStringLiteral("y = x + 1")});
+        const auto byName = [&](const QString &name) {
+            for (const std::shared_ptr<ScriptNode> &node : scenario.allNodes())
+                if (node->name == name)
+                    return node;
+            return std::shared_ptr<ScriptNode>();
+        };
+        scenario.toggleConnectionMode();
+        for (const auto &[from, to] : QList<std::pair<QString, QString>>{{"A", "B"}, {"B", "C"}}) {
+            scenario.onNodeTap(byName(from));
+            scenario.onNodeTap(byName(to));
+        }
+        scenario.toggleConnectionMode();
+        auto *results = page.screen->findChild<QPushButton *>(QStringLiteral("Results"));
+        QVERIFY(results && !results->isVisible());
+
+        page.screen->findChild<QPushButton *>(QStringLiteral("Run"))->click();
+
+        hl::ScenarioRunViewModel &run = page.screen->tools().run();
+        QVERIFY(hl::test::waitUntil([&] { return results->isVisible(); }, pythonWaitMs));
+        QVERIFY(hl::test::waitUntil([&] { return !run.isRunning(); }, pythonWaitMs));
+        QStringList summaries;
+        QString lastOutput;
+        for (const hl::ScriptResult &result : run.scriptResults()) {
+            if (result.scriptName.endsWith(QLatin1String(" - Summary")))
+                summaries << result.scriptName;
+            else
+                lastOutput = result.output;
+        }
+        QCOMPARE(summaries, QStringList({"A - Summary", "B - Summary", "C - Summary"}));
+        QCOMPARE(lastOutput, QStringLiteral("42 43\n"));
+        hl::PythonVariablesOverlay *overlay = page.screen->tools().overlay();
+        QVERIFY(hl::test::waitUntil([&] { return overlay->isVisible(); }, pythonWaitMs));
+        QVERIFY(overlay->state().variables().contains(
+            hl::PythonVariable{QStringLiteral("x"), QStringLiteral("int"), QStringLiteral("42")}));
+
+        // Clearing the scenario drops its results.
+        scenario.performClearScenario();
+        QVERIFY(!results->isVisible());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/automation/views/python_path_dialog.h"
+#include "features/automation/views/scenario_page_tools.h"
 #include "features/automation/views/script_node_menu.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "features/automation/views/script_tree_view.h"
@@ -117,14 +118,16 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
             &NewScenarioScreen::showAppBarState);
     connect(viewModel, &NewScenarioViewModel::templateStateChanged, this,
             &NewScenarioScreen::showAppBarState);
-    connect(viewModel, &NewScenarioViewModel::messageRequested, this,
-            &NewScenarioScreen::showMessage);
+    connect(viewModel, &NewScenarioViewModel::messageRequested, this, &NewScenarioScreen::showMessage);
     connect(m_treeView, &ScriptTreeView::nodeOptionsRequested, this,
             [this](const std::shared_ptr<ScriptNode> &node) {
                 spawn(_showAddOptions(node), QStringLiteral("Error showing node options: "));
             });
     connect(m_treeView, &ScriptTreeView::removeNodeRequested, viewModel, &NewScenarioViewModel::removeNode);
-    showAppBarState();
+    m_tools = std::make_unique<ScenarioPageTools>(providers, *viewModel, this, m_body);
+    connect(m_tools.get(), &ScenarioPageTools::resultsAvailableChanged, this,
+            &NewScenarioScreen::setResultsAvailable);
+    setActions(m_tools->actions());
 
     spawn(_initializePythonAndEnv(), QStringLiteral("Error preparing Python: "));
 }
@@ -135,6 +138,7 @@ NewScenarioScreen::~NewScenarioScreen()
     // ends the global session and removes the environment.
     m_browserSlide->disconnect(this);
     m_body->removeEventFilter(this);
+    m_tools.reset();
     delete m_body;
 }
 

@@ -16,6 +16,7 @@ namespace hl {
 class CustomScriptEditPanel;
 class NewScenarioViewModel;
 class ProviderContainer;
+class ScenarioPageTools;
 class ScriptTreeView;
 class ServerScriptBrowserPanel;
 struct ScriptNode;
@@ -33,6 +34,7 @@ public:
 
     NewScenarioViewModel &viewModel() const { return *m_viewModel; }
     ScriptTreeView *treeView() const { return m_treeView; }
+    ScenarioPageTools &tools() const { return *m_tools; }
     void setActions(ScenarioPageActions actions);
     // Whether the last run left results to show ("Results").
     void setResultsAvailable(bool available);
@@ -65,6 +67,8 @@ private:
 
     ProviderContainer &m_providers;
     std::unique_ptr<NewScenarioViewModel> m_viewModel;
+    // After the view model: goes before it, with the run that uses its session.
+    std::unique_ptr<ScenarioPageTools> m_tools;
     ScenarioPageActions m_actions;
     QPushButton *m_results;
     QPushButton *m_loadTemplate;
