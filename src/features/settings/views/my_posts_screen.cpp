@@ -5,10 +5,12 @@
 #include "base/state/provider_container.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
+#include "features/board/views/board_detail_screen.h"
 #include "features/collab/views/author_avatar.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/settings/view_models/user_stats_provider.h"
+#include "features/shell/view_models/anonymous_notifier.h"
 #include "features/settings/views/my_posts_cards_model.h"
 #include "features/settings/views/my_posts_grid.h"
 #include "ui/await_dialog.h"
@@ -345,8 +347,14 @@ QCoro::Task<void> MyPostsScreen::openPost(QString postId)
     const QPointer<MyPostsScreen> self(this);
     const std::optional<BoardModel> post = co_await m_providers.notifier(boardProvider)->getBoardById(postId);
     // A post deleted meanwhile opens nothing.
-    if (self && post)
-        Q_EMIT self->postOpened(*post);
+    if (!self || !post)
+        co_return;
+    Q_EMIT postOpened(*post);
+    const AnonymousState mode = m_providers.notifier(anonymousProvider)->state();
+    auto *detail = new BoardDetailScreen(m_providers, *post, mode.isAnonymous,
+                                         mode.isAnonymous ? mode.name : std::nullopt, this);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(detail);
 }
 
 QCoro::Task<void> MyPostsScreen::openRequest(QString mergeRequestId, QString status)
