@@ -89,7 +89,8 @@ QCoro::Task<void> AssistantDrawerViewModel::_initializeChat()
     const QString apiKey = co_await apiKeyFor(*userId);
     m_chat = LLMModelService::createChatModel(apiKey, m_selectedModel);
     m_memory = std::make_shared<llm::ConversationBufferMemory>(ChatInitializationService::initializeMemory());
-    co_await m_providers.notifier(llmChatRoomProvider)->loadChatRooms(*userId);
+    const auto rooms = m_providers.notifier(llmChatRoomProvider);
+    co_await rooms->loadChatRooms(*userId);
     m_isInitialized = true;
     Q_EMIT changed();
 }
@@ -172,33 +173,76 @@ QCoro::Task<bool> AssistantDrawerViewModel::confirm(AssistantConfirmation confir
     co_return accepted;
 }
 
+std::optional<AssistantConfirmation>
+AssistantDrawerViewModel::confirmationFor(const AssistantAction &action) const
+{
+    const int cellCount = m_editor ? m_editor->cellCount() : 0;
+    const bool cellExists = action.cellIndex >= 0 && action.cellIndex < cellCount;
+    const QString cellNumber = QString::number(qint64(action.cellIndex) + 1);
+    switch (action.kind) {
+    case AssistantAction::Kind::CreateCell: {
+        const QStringList cells = m_editor ? m_editor->getCurrentCells() : QStringList();
+        const auto blank = std::find_if(cells.cbegin(), cells.cend(),
+                                        [](const QString &code) { return code.trimmed().isEmpty(); });
+        const QString title = blank == cells.cend() ? QStringLiteral("Add this code as a new cell?")
+                                                    : u"Add this code to the empty cell " +
+                                                          QString::number(blank - cells.cbegin() + 1) + u"?";
+        return AssistantConfirmation{title, action.code, QStringLiteral("Add Code")};
+    }
+    case AssistantAction::Kind::ExecuteCell:
+        // A cell that is not there runs nothing, so there is nothing to agree to.
+        if (!cellExists)
+            return std::nullopt;
+        return AssistantConfirmation{u"Run cell " + cellNumber + u" on this computer?",
+                                     m_editor->cell(action.cellIndex).code, QStringLiteral("Run Cell")};
+    case AssistantAction::Kind::FixCell:
+        if (!cellExists)
+            return std::nullopt;
+        return AssistantConfirmation{u"Replace the code of cell " + cellNumber + u" with this?", action.code,
+                                     QStringLiteral("Replace Code")};
+    case AssistantAction::Kind::ExecuteCode:
+        return AssistantConfirmation{QStringLiteral("Run this code on this computer?"), action.code,
+                                     QStringLiteral("Run Code")};
+    case AssistantAction::Kind::ReadCell:
+        break;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<void> AssistantDrawerViewModel::carryOut(AssistantAction action)
 {
     const auto guard = shared_from_this();
     if (!m_editor)
         throw AppException(QStringLiteral("The script editor is closed"));
-    const QString declined = QStringLiteral("🚫 Declined: nothing was changed or run.");
+    const std::optional<AssistantConfirmation> asked = confirmationFor(action);
+    if (asked) {
+        const bool accepted = co_await confirm(*asked);
+        if (!accepted || !m_editor) {
+            _addSystemMessage(QStringLiteral("🚫 Declined: nothing was changed or run."));
+            co_return;
+        }
+    }
+    if (action.kind != AssistantAction::Kind::ExecuteCode) {
+        apply(action);
+        co_return;
+    }
+    _addSystemMessage(QStringLiteral("⚡ Executing code..."));
+    const QString result = co_await m_editor->onExecuteCode(action.code);
+    _addSystemMessage(u"📤 Execution result: " + result);
+}
+
+void AssistantDrawerViewModel::apply(const AssistantAction &action)
+{
+    const bool cellExists = action.cellIndex >= 0 && action.cellIndex < m_editor->cellCount();
     const QString cellNumber = QString::number(qint64(action.cellIndex) + 1);
     switch (action.kind) {
     case AssistantAction::Kind::CreateCell: {
+        // Looked for again: the user may have typed into the blank cell while reading the code.
         const QStringList cells = m_editor->getCurrentCells();
         const auto blank = std::find_if(cells.cbegin(), cells.cend(),
                                         [](const QString &code) { return code.trimmed().isEmpty(); });
-        const int target = blank == cells.cend() ? -1 : int(blank - cells.cbegin());
-        const QString title = target < 0
-                                  ? QStringLiteral("Add this code as a new cell?")
-                                  : u"Add this code to the empty cell " + QString::number(target + 1) + u"?";
-        const bool accepted = co_await confirm({title, action.code, QStringLiteral("Add Code")});
-        if (!accepted || !m_editor) {
-            _addSystemMessage(declined);
-            co_return;
-        }
-        // The editor may have changed while the user was reading: the blank cell is looked for again.
-        const QStringList now = m_editor->getCurrentCells();
-        const auto stillBlank = std::find_if(now.cbegin(), now.cend(),
-                                             [](const QString &code) { return code.trimmed().isEmpty(); });
-        if (stillBlank != now.cend()) {
-            const int index = int(stillBlank - now.cbegin());
+        if (blank != cells.cend()) {
+            const int index = int(blank - cells.cbegin());
             m_editor->onUpdateCell(index, action.code);
             _addSystemMessage(u"✅ Added code to existing empty cell " + QString::number(index + 1) +
                               describedBy(action.description));
@@ -206,58 +250,27 @@ QCoro::Task<void> AssistantDrawerViewModel::carryOut(AssistantAction action)
             m_editor->onCreateNewCell(action.code);
             _addSystemMessage(u"✅ Created new code cell" + describedBy(action.description));
         }
-        co_return;
+        return;
     }
-    case AssistantAction::Kind::ExecuteCell: {
-        const bool exists = action.cellIndex >= 0 && action.cellIndex < m_editor->cellCount();
-        if (exists) {
-            const QString code = m_editor->cell(action.cellIndex).code;
-            const bool accepted = co_await confirm(
-                {u"Run cell " + cellNumber + u" on this computer?", code, QStringLiteral("Run Cell")});
-            if (!accepted || !m_editor) {
-                _addSystemMessage(declined);
-                co_return;
-            }
-        }
+    case AssistantAction::Kind::ExecuteCell:
         _addSystemMessage(u"▶️ Executing cell " + cellNumber + u"...");
-        if (exists && action.cellIndex < m_editor->cellCount())
+        if (cellExists)
             spawn(m_editor->executeCell(action.cellIndex), QStringLiteral("Error running a cell: "));
-        co_return;
-    }
-    case AssistantAction::Kind::FixCell: {
-        if (action.cellIndex >= 0 && action.cellIndex < m_editor->cellCount()) {
-            const bool accepted =
-                co_await confirm({u"Replace the code of cell " + cellNumber + u" with this?", action.code,
-                                  QStringLiteral("Replace Code")});
-            if (!accepted || !m_editor) {
-                _addSystemMessage(declined);
-                co_return;
-            }
+        return;
+    case AssistantAction::Kind::FixCell:
+        if (cellExists)
             m_editor->onUpdateCell(action.cellIndex, action.code);
-        }
         _addSystemMessage(u"🔧 Fixed cell " + cellNumber + describedBy(action.description));
-        co_return;
-    }
-    case AssistantAction::Kind::ExecuteCode: {
-        const bool accepted = co_await confirm(
-            {QStringLiteral("Run this code on this computer?"), action.code, QStringLiteral("Run Code")});
-        if (!accepted || !m_editor) {
-            _addSystemMessage(declined);
-            co_return;
-        }
-        _addSystemMessage(QStringLiteral("⚡ Executing code..."));
-        const QString result = co_await m_editor->onExecuteCode(action.code);
-        _addSystemMessage(u"📤 Execution result: " + result);
-        co_return;
-    }
-    case AssistantAction::Kind::ReadCell: {
-        if (action.cellIndex >= 0 && action.cellIndex < m_editor->cellCount())
+        return;
+    case AssistantAction::Kind::ReadCell:
+        if (cellExists)
             _addSystemMessage(u"📖 Cell " + cellNumber + u" content:\n```python\n" +
                               m_editor->cell(action.cellIndex).code + u"\n```");
         else
             _addSystemMessage(u"❌ Cell " + cellNumber + u" not found or is empty");
-        co_return;
-    }
+        return;
+    case AssistantAction::Kind::ExecuteCode:
+        return;
     }
 }
 
@@ -266,8 +279,9 @@ QCoro::Task<void> AssistantDrawerViewModel::_createChatRoomIfNeeded(QString user
     if (m_isChatRoomCreated)
         co_return;
     try {
-        const QString roomId = co_await m_providers.notifier(llmChatRoomProvider)
-                                   ->createChatRoom(userId, QStringLiteral("Python Code Assistant"));
+        const auto rooms = m_providers.notifier(llmChatRoomProvider);
+        const QString title = QStringLiteral("Python Code Assistant");
+        const QString roomId = co_await rooms->createChatRoom(userId, title);
         m_currentChatRoomId = roomId;
         m_isChatRoomCreated = true;
         Q_EMIT changed();
@@ -292,8 +306,8 @@ QCoro::Task<void> AssistantDrawerViewModel::_preserveMemoryOnModeSwitch()
 QCoro::Task<QList<LlmChatMessageModel>> AssistantDrawerViewModel::storedMessages(QString roomId,
                                                                                  QString userId)
 {
-    QList<LlmChatMessageModel> stored =
-        co_await m_providers.notifier(llmChatMessagesProvider)->loadMessages(roomId, userId);
+    const auto messages = m_providers.notifier(llmChatMessagesProvider);
+    QList<LlmChatMessageModel> stored = co_await messages->loadMessages(roomId, userId);
     std::stable_sort(stored.begin(), stored.end(),
                      [](const LlmChatMessageModel &a, const LlmChatMessageModel &b) {
                          return a.createdAt.value_or(QDateTime()) < b.createdAt.value_or(QDateTime());

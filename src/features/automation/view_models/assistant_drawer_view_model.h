@@ -92,7 +92,11 @@ private:
     enum class Way { Web, Note, Space, Coding };
 
     void onExecutionReported(const ExecutionResult &result);
+    // What the user is asked before the action, or none when it writes and runs nothing.
+    std::optional<AssistantConfirmation> confirmationFor(const AssistantAction &action) const;
     QCoro::Task<void> carryOut(AssistantAction action);
+    // Every action but running code directly, once agreed to.
+    void apply(const AssistantAction &action);
     QCoro::Task<bool> confirm(AssistantConfirmation confirmation);
     QCoro::Task<void> _createChatRoomIfNeeded(QString userId);
     QCoro::Task<void> _preserveMemoryOnModeSwitch();

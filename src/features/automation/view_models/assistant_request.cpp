@@ -110,9 +110,10 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
             co_return;
         // The web-search service keeps the messages of its own exchanges.
         if (request->way != Way::Web) {
-            auto messages = m_providers.notifier(llmChatMessagesProvider);
-            co_await messages->addMessage(
-                record(*request->roomId, request->userId, QStringLiteral("Human"), text));
+            const auto messages = m_providers.notifier(llmChatMessagesProvider);
+            const LlmChatMessageModel question =
+                record(*request->roomId, request->userId, QStringLiteral("Human"), text);
+            co_await messages->addMessage(question);
             // Apart in time, so that the stored question sorts before its answer.
             co_await QCoro::sleepFor(10ms);
             LlmChatMessageModel answer =
@@ -129,8 +130,9 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
             });
         if (exchanged == 2 && m_currentChatRoomId) {
             const QString title = chatRoomTitleFrom(request->answer);
-            co_await m_providers.notifier(llmChatRoomProvider)
-                ->updateChatRoomTitle(*m_currentChatRoomId, title);
+            const auto rooms = m_providers.notifier(llmChatRoomProvider);
+            const QString roomId = *m_currentChatRoomId;
+            co_await rooms->updateChatRoomTitle(roomId, title);
         }
     } catch (...) {
         printLine(u"Error: " + errorText(std::current_exception()));

@@ -7,13 +7,17 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 namespace hl {
 
 class CodeCellCard;
+class DragHandle;
+class EnhancedChatDrawer;
 class CustomScriptEditViewModel;
 class ProviderContainer;
 class VirtualEnvironmentManager;
@@ -36,6 +40,15 @@ public:
     ~CustomScriptEditPanel() override;
 
     CustomScriptEditViewModel &viewModel() const { return *m_viewModel; }
+    // The AI assistant's drawer while it is open, else null.
+    EnhancedChatDrawer *chatDrawer() const { return m_drawer; }
+    int chatDrawerWidth() const { return m_drawerWidth; }
+
+    // Opens the AI assistant's drawer beside the cells, or closes it; a closed drawer forgets its
+    // conversation, the width stays.
+    void _toggleChatDrawer();
+    // A drag of the handle by dx: leftwards widens the drawer, within its range for this window.
+    void _resizeChatDrawer(int dx);
 
 Q_SIGNALS:
     // The name to store (the field's text, or "Custom Script" when it is blank) and every cell's code.
@@ -50,6 +63,7 @@ private:
     void save();
     int indexOfCard(const CodeCellCard *card) const;
 
+    ProviderContainer &m_providers;
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
     bool m_isEditing;
@@ -57,6 +71,11 @@ private:
     QLineEdit *m_name;
     QVBoxLayout *m_cellsLayout;
     QList<CodeCellCard *> m_cards;
+    QHBoxLayout *m_row;
+    QToolButton *m_assistantButton;
+    DragHandle *m_drawerHandle;
+    EnhancedChatDrawer *m_drawer = nullptr;
+    int m_drawerWidth;
 };
 
 } // namespace hl
