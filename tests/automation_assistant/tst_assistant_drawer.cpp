@@ -15,6 +15,7 @@
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
 #include "support/llm_fakes/fake_openai_server.h"
+#include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 
@@ -149,6 +150,11 @@ private Q_SLOTS:
         QVERIFY(sent.startsWith(hl::AssistantPrompts::codingIntro() + u"Yes\n- Current Code Cells: 1\n"));
         QVERIFY(sent.contains(u"Total Cells: 1\nCell 0: x = 6\n\n## Important Notes:"));
 
+        if (accept) {
+            const QString problem =
+                hl::test::checkedScreenshot(*asked, QStringLiteral("assistant_confirm.png"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         answer(asked, accept);
         if (accept) {
             AssistantConfirmDialog *run = waitForConfirmation(drawer, asked);
@@ -202,6 +208,38 @@ private Q_SLOTS:
         m_panel->_toggleChatDrawer();
         QVERIFY(m_panel->chatDrawer()->viewModel().messages().isEmpty());
         QVERIFY(m_panel->chatDrawer()->viewModel().recentExecutionResults().isEmpty());
+    }
+
+    // The drawer as a person sees it: the welcome view, then a short conversation with notices.
+    void screens()
+    {
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("import math")}, 1300);
+        QVERIFY(drawer);
+        m_panel->resize(1300, 760);
+        m_panel->_resizeChatDrawer(-100);
+        QVERIFY(hl::test::waitUntil([&] { return drawer->geometry().right() < m_panel->width(); }));
+        QString problem =
+            hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_welcome.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        m_model->queueScript(ChatScript().text(
+            "Here is a function that returns the area of a circle:\n\n```python\ndef area(r):\n    return "
+            "math.pi * r ** 2\n```\n\n- It uses `math.pi`\n- Call it as `area(2)`\n" +
+            block(R"j({"action": "read_cell", "cell_index": 0})j")));
+        drawer->input()->field()->setPlainText(QStringLiteral("원의 넓이를 구하는 함수를 만들어 줘"));
+        QTest::mouseClick(drawer->input()->sendButton(), Qt::LeftButton);
+        QVERIFY(hl::test::waitUntil([&] { return roomTitle().startsWith(u"Here is a function"); }, 30000));
+        Q_EMIT m_panel->viewModel().executionReported(hl::ExecutionResult{
+            0, QStringLiteral("12.566370614359172"), std::nullopt, QStringLiteral("area(2)")});
+        drawer->input()->field()->setPlainText(QStringLiteral("Now plot it"));
+        // The list follows its newest entry: the run's notice comes into view at the bottom.
+        QVERIFY(hl::test::waitUntil([&] {
+            const QList<QLabel *> shown = drawer->findChildren<QLabel *>(QStringLiteral("assistantNotice"));
+            return shown.size() == 2 && shown.last()->text().startsWith(u"✅ Cell 1") &&
+                   shown.last()->visibleRegion().boundingRect().height() == shown.last()->height();
+        }));
+        problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_conversation.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void drawerWidth_data()

@@ -29,7 +29,7 @@ AssistantConfirmDialog::AssistantConfirmDialog(const AssistantConfirmation &conf
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
     auto *note =
         new QLabel(QStringLiteral("The code below was written by the AI model. Read it before you go on: "
-                                  "it runs on this computer with your permissions."),
+                                  "code in your cells runs on this computer with your permissions."),
                    this);
     note->setWordWrap(true);
 

@@ -90,8 +90,13 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
 {
     setObjectName(QStringLiteral("assistantDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        theme::styleSheet(QStringLiteral("#assistantDrawer { background: %1; }"), {theme::darkPanel}));
+    // The shared message views are drawn for light panels; here questions keep dark text on their light
+    // bubble and answers sit in a dark box in white.
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#assistantDrawer { background: %1; } #assistantDrawer #questionBubble { color: %2; }"
+                       " #assistantDrawer #answer { background: %3; border-radius: 12px; }"
+                       " #assistantDrawer #answerText { color: %4; }"),
+        {theme::darkPanel, theme::text, theme::darkCard, theme::textOnDark}));
     setMinimumWidth(minimumWidth);
 
     auto *loading = new QWidget(m_body);

@@ -53,7 +53,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral(
-            "#customScriptEditPanel { background: %1; } #customScriptEditPanel QLabel { color: %2; }")
+            // The labels of the editor column only: the assistant's drawer beside it has its own look.
+            "#customScriptEditPanel { background: %1; } #scriptEditor QLabel { color: %2; }")
             .arg(theme::editorPanel.name(), theme::editorText.name()));
 
     auto *title = new QLabel(
@@ -115,6 +116,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     saveRow->addWidget(save);
 
     auto *editor = new QWidget(this);
+    editor->setObjectName(QStringLiteral("scriptEditor"));
     auto *layout = new QVBoxLayout(editor);
     layout->addLayout(header);
     layout->addWidget(m_name);
