@@ -94,8 +94,10 @@ void BM_IngestLongDocument(benchmark::State &state)
     hl::test::clearBackendKeys();
     hl::test::setBackendKey(QStringLiteral("openai"), QStringLiteral("sk-bench"));
     SlowEmbeddingsServer embeddings;
-    hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, embeddings.baseUrl());
     hl::test::SpacesUser owner(QStringLiteral("bench"));
+    owner.providers()
+        .read(hl::llm::llmEndpointsProvider)
+        ->setBaseUrl(hl::llm::LlmService::OpenAI, embeddings.baseUrl());
     const QString spaceId = owner.createSpace({.title = QStringLiteral("bench")});
     const auto processor = owner.providers().read(hl::spaceContentProcessorProvider);
     const QString text = document();
@@ -129,7 +131,6 @@ void BM_IngestLongDocument(benchmark::State &state)
     state.counters["run_ms"] = runMs / iterations;
     state.counters["server_ms"] = answered * answerDelayMs / iterations;
     state.counters["ratio"] = answered > 0 ? double(runMs) / (answered * answerDelayMs) : 0.0;
-    hl::llm::LlmEndpoints::resetBaseUrls();
 }
 BENCHMARK(BM_IngestLongDocument)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

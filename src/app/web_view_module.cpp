@@ -48,8 +48,8 @@ WebViewWindowFactory &WebViewModule::factory()
 
 void useWebViewModule(ProviderContainer &providers)
 {
-    providers.overrideWith(markmapServiceProvider, [](Ref &) {
-        auto service = std::make_shared<MarkmapService>();
+    providers.overrideWith(markmapServiceProvider, [](Ref &ref) {
+        auto service = std::make_shared<MarkmapService>(ref.watch(llm::llmEndpointsProvider));
         service->setWebViewFactory(std::make_unique<WebViewModule>());
         return service;
     });

@@ -199,4 +199,22 @@ inline constexpr QColor alertTint{0xEF, 0x9A, 0x9A};
 inline constexpr QColor successTint{0xA5, 0xD6, 0xA7};
 inline constexpr QColor workingTint = softAccentOnDark;
 
+// The scenario run's views: the progress and results boxes, a result card, the variables overlay
+// (black at 80 %, its header, its entries), a cell's output (error and output borders, header tints,
+// the light shades of their titles) and the light red of an error's text.
+inline constexpr QColor runPanel{0x21, 0x21, 0x21};
+inline constexpr QColor resultCard{0x42, 0x42, 0x42};
+inline constexpr QColor variablesOverlay{0x00, 0x00, 0x00, 204};
+inline constexpr QColor variablesHeader{0x42, 0x42, 0x42, 230};
+inline constexpr QColor variablesEntry{0x42, 0x42, 0x42, 128};
+inline constexpr QColor variablesBorder{0x9E, 0x9E, 0x9E, 110};
+inline constexpr QColor cellErrorBorder{0xC6, 0x28, 0x28};
+inline constexpr QColor cellOutputBorder{0x2E, 0x7D, 0x32};
+inline constexpr QColor cellErrorHeader{0xB7, 0x1C, 0x1C, 77};
+inline constexpr QColor cellOutputHeader{0x1B, 0x5E, 0x20, 77};
+inline constexpr QColor cellErrorTitle{0xE5, 0x73, 0x73};
+inline constexpr QColor cellOutputTitle{0x81, 0xC7, 0x84};
+inline constexpr QColor cellErrorText{0xEF, 0x9A, 0x9A};
+inline constexpr QColor cellOutputBox{0x00, 0x00, 0x00, 222};
+
 } // namespace hl::theme

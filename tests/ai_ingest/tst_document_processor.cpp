@@ -97,8 +97,9 @@ private Q_SLOTS:
         m_parser->setExpectedKey(upstageKey);
         m_excel = std::make_unique<hl::test::FakeExcelParserServer>();
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
-        hl::DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        m_documentServices->setUpstageBaseUrl(m_parser->baseUrl());
+        m_documentServices->setExcelParserBaseUrl(m_excel->baseUrl());
+        m_llmEndpoints->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_user = std::make_unique<SignedInUser>(QStringLiteral("alice@example.com"));
         m_space = m_user->createSpace(QStringLiteral("Library"));
         m_statuses.clear();
@@ -109,12 +110,6 @@ private Q_SLOTS:
     {
         m_processor.reset();
         m_user.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        hl::DocumentServiceEndpoints::resetBaseUrls();
-        hl::llm::LlmEndpoints::resetBaseUrls();
     }
 
     void aPdfBecomesChunkRows()
@@ -319,7 +314,7 @@ private Q_SLOTS:
     {
         m_parser->setAnswer(hl::test::FakeDocumentParseServer::pages({QStringLiteral("text")}));
         hl::SupabaseDocumentProcessor uploadOnly(m_user->client(), QStringLiteral("space_files"),
-                                                 m_user->storageIdOf(m_space), nullptr, m_excel->baseUrl());
+                                                 m_user->storageIdOf(m_space), nullptr, m_documentServices);
 
         const QString fileId = hl::test::waitFor(uploadOnly.processDocumentWithUpstage(
             PickedFile{QStringLiteral("a.pdf"), pdfBytes, std::nullopt}, {}, m_space));
@@ -332,7 +327,7 @@ private Q_SLOTS:
     {
         SignedInUser bob(QStringLiteral("bob@example.com"));
         hl::SupabaseDocumentProcessor intruder(bob.client(), QStringLiteral("space_files"),
-                                               m_user->storageIdOf(m_space), nullptr, m_excel->baseUrl());
+                                               m_user->storageIdOf(m_space), nullptr, m_documentServices);
         QVERIFY_THROWS_EXCEPTION(hl::AppException, hl::test::waitFor(intruder.uploadFileToStorage(
                                                        PickedFile{"x.pdf", pdfBytes, std::nullopt})));
         QCOMPARE(storedObjects(), QStringList());
@@ -342,10 +337,11 @@ private:
     hl::SupabaseDocumentProcessor &processor()
     {
         if (!m_processor) {
-            auto store = std::make_shared<hl::SpaceVectorStoreService>(m_user->client(), m_embeddingService);
+            auto store = std::make_shared<hl::SpaceVectorStoreService>(m_user->client(), m_embeddingService,
+                                                                       m_llmEndpoints);
             m_processor = std::make_unique<hl::SupabaseDocumentProcessor>(
                 m_user->client(), QStringLiteral("space_files"), m_user->storageIdOf(m_space), store,
-                m_excel->baseUrl());
+                m_documentServices);
         }
         return *m_processor;
     }
@@ -360,7 +356,11 @@ private:
     std::unique_ptr<hl::test::FakeEmbeddingsServer> m_embeddings;
     std::unique_ptr<hl::test::FakeDocumentParseServer> m_parser;
     std::unique_ptr<hl::test::FakeExcelParserServer> m_excel;
-    std::shared_ptr<hl::EmbeddingService> m_embeddingService = std::make_shared<hl::EmbeddingService>();
+    std::shared_ptr<hl::DocumentServiceEndpoints> m_documentServices =
+        std::make_shared<hl::DocumentServiceEndpoints>();
+    std::shared_ptr<hl::llm::LlmEndpoints> m_llmEndpoints = std::make_shared<hl::llm::LlmEndpoints>();
+    std::shared_ptr<hl::EmbeddingService> m_embeddingService =
+        std::make_shared<hl::EmbeddingService>(m_llmEndpoints);
     std::unique_ptr<SignedInUser> m_user;
     std::unique_ptr<hl::SupabaseDocumentProcessor> m_processor;
     QString m_space;

@@ -55,7 +55,9 @@ private Q_SLOTS:
         qputenv("TEMP", QFile::encodeName(m_temp->path()));
         m_server = std::make_unique<hl::test::FakeOpenAIServer>();
         m_server->setExpectedKey(QStringLiteral("sk-test"));
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_server->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_server->baseUrl());
         auto factory = std::make_unique<FakeWebViewWindowFactory>();
         m_factory = factory.get();
         service().setWebViewFactory(std::move(factory));
@@ -66,7 +68,7 @@ private Q_SLOTS:
         // Let every timer of the last test run out before its temporary folder goes.
         QTRY_VERIFY(!service().isWebviewOpen());
         QTRY_VERIFY(service().tempFiles().isEmpty());
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         qunsetenv("TEMP");
     }
 

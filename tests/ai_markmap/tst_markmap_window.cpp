@@ -49,7 +49,9 @@ private Q_SLOTS:
         qputenv("TEMP", QFile::encodeName(temp.path()));
         hl::test::FakeOpenAIServer server;
         server.setExpectedKey(QStringLiteral("sk-test"));
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, server.baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, server.baseUrl());
         server.setScript(hl::test::ChatScript().text(
             QStringLiteral("# 제목\n## </script><script>window.hacked = 1</script>\n- <img src=x "
                            "onerror=\"window.hacked = 2\">"
@@ -96,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(service.tempFiles().isEmpty());
         QTRY_VERIFY(!shownMarkmapWindow());
 
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         qunsetenv("TEMP");
     }
 };

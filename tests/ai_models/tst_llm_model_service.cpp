@@ -67,8 +67,10 @@ Q_DECLARE_METATYPE(ProfileEdit)
 class LlmModelServiceTest : public QObject
 {
     Q_OBJECT
+    LlmEndpoints m_endpoints;
+
 private Q_SLOTS:
-    void cleanup() { LlmEndpoints::resetBaseUrls(); }
+    void init() { m_endpoints.resetBaseUrls(); }
 
     void catalogueMapsEveryDisplayName_data()
     {
@@ -135,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { LLMModelService::getActualModelName(name); }),
                  u"Unknown or unsupported model: " + name);
         // The model id is looked up first, so the factory names the model unknown.
-        QCOMPARE(failureOf([&] { LLMModelService::createChatModel(QStringLiteral("k"), name); }),
+        QCOMPARE(failureOf([&] { LLMModelService::createChatModel(m_endpoints, QStringLiteral("k"), name); }),
                  u"Unknown or unsupported model: " + name);
         QCOMPARE(failureOf([&] {
                      hl::test::waitFor(
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QString, displayName);
         QFETCH(QString, adapter);
         QFETCH(QUrl, baseUrl);
-        const auto model = LLMModelService::createChatModel(QStringLiteral("k"), displayName);
+        const auto model = LLMModelService::createChatModel(m_endpoints, QStringLiteral("k"), displayName);
         QCOMPARE(model->model(), LLMModelService::getActualModelName(displayName));
         QCOMPARE(model->temperature(), std::optional<double>(0.1));
         QUrl built;
@@ -259,10 +261,10 @@ private Q_SLOTS:
         hl::test::FakeOpenAIServer server(QStringLiteral("/v1"));
         server.setExpectedKey(QStringLiteral("xai-test"));
         server.setScript(hl::test::ChatScript().text(QStringLiteral("hi")));
-        LlmEndpoints::setBaseUrl(LlmService::XAI, server.baseUrl());
+        m_endpoints.setBaseUrl(LlmService::XAI, server.baseUrl());
 
-        const auto model =
-            LLMModelService::createChatModel(QStringLiteral("xai-test"), QStringLiteral("Grok-3-mini"));
+        const auto model = LLMModelService::createChatModel(m_endpoints, QStringLiteral("xai-test"),
+                                                            QStringLiteral("Grok-3-mini"));
         const hl::llm::ChatMessage answer = hl::test::waitFor(
             model->invoke(hl::llm::PromptValue({hl::llm::ChatMessage::human(QStringLiteral("hello"))})));
 
@@ -278,9 +280,9 @@ private Q_SLOTS:
     {
         hl::test::FakeOpenAIServer server(QStringLiteral("/api/v1"));
         server.setScript(hl::test::ChatScript().text(QStringLiteral("ok")));
-        LlmEndpoints::setBaseUrl(LlmService::OpenRouter, server.baseUrl());
-        const auto model =
-            LLMModelService::createChatModel(QStringLiteral("or"), QStringLiteral("OpenAI-oss-120B"), 0.3);
+        m_endpoints.setBaseUrl(LlmService::OpenRouter, server.baseUrl());
+        const auto model = LLMModelService::createChatModel(m_endpoints, QStringLiteral("or"),
+                                                            QStringLiteral("OpenAI-oss-120B"), 0.3);
         hl::test::waitFor(
             model->invoke(hl::llm::PromptValue({hl::llm::ChatMessage::human(QStringLiteral("q"))})));
         QCOMPARE(server.lastRequest().path, QStringLiteral("/api/v1/chat/completions"));

@@ -45,14 +45,12 @@ private Q_SLOTS:
         m_server.refuse(0, {});
         m_server.leaveUnanswered(0);
         m_requestsBefore = m_server.requests().size();
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_server.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, m_server.baseUrl());
     }
-
-    void cleanupTestCase() { hl::llm::LlmEndpoints::resetBaseUrls(); }
 
     void oneTextGivesItsVector()
     {
-        const hl::EmbeddingService service;
+        const hl::EmbeddingService service(m_endpoints);
         const QList<double> vector = hl::test::waitFor(
             service.generateEmbedding(QStringLiteral("sk-right"), QStringLiteral("hello world")));
 
@@ -68,7 +66,7 @@ private Q_SLOTS:
     // The fake lists the vectors in reverse: their order must come from their indexes.
     void aBatchKeepsTheOrderOfItsTexts()
     {
-        const hl::EmbeddingService service;
+        const hl::EmbeddingService service(m_endpoints);
         const QStringList texts{QStringLiteral("alpha"), QStringLiteral("베타 문서"),
                                 QStringLiteral("gamma ray")};
 
@@ -98,7 +96,7 @@ private Q_SLOTS:
         QFETCH(int, unanswered);
         QFETCH(bool, succeeds);
         m_server.leaveUnanswered(unanswered);
-        const hl::EmbeddingService service(200ms);
+        const hl::EmbeddingService service(m_endpoints, 200ms);
         hl::test::ConsoleCapture console;
 
         const QString failure =
@@ -136,7 +134,7 @@ private Q_SLOTS:
         hl::test::ConsoleCapture console;
 
         const QString message =
-            failureOf(hl::EmbeddingService().generateEmbedding(key, QStringLiteral("text")));
+            failureOf(hl::EmbeddingService(m_endpoints).generateEmbedding(key, QStringLiteral("text")));
 
         const QString expectedStart =
             QStringLiteral("Embedding generation failed: Failed to generate embedding: ") + status + u' ';
@@ -164,6 +162,7 @@ private Q_SLOTS:
 private:
     FakeEmbeddingsServer m_server;
     qsizetype m_requestsBefore = 0;
+    std::shared_ptr<hl::llm::LlmEndpoints> m_endpoints = std::make_shared<hl::llm::LlmEndpoints>();
 };
 
 HL_REGISTER_TEST(EmbeddingServiceTest);

@@ -117,8 +117,8 @@ private Q_SLOTS:
         hl::test::setBackendKey(QStringLiteral("openai"), embeddingKey);
         m_embeddings = std::make_unique<FakeEmbeddingsServer>();
         m_embeddings->setExpectedKey(embeddingKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::XAI, m_model.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::XAI, m_model.baseUrl());
         m_model.setExpectedKey(modelKey);
     }
 
@@ -128,8 +128,6 @@ private Q_SLOTS:
         m_services.clear();
         m_batchedServices.clear();
     }
-
-    void cleanupTestCase() { hl::llm::LlmEndpoints::resetBaseUrls(); }
 
     void aTextBecomesChunkRowsWithTheirMetadata()
     {
@@ -227,7 +225,7 @@ private Q_SLOTS:
         const QString space = alice.createSpace(QStringLiteral("Talks"));
         FailingEmbeddingsServer held({});
         held.holdAnswers();
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, held.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, held.baseUrl());
 
         // One chunk per batch: three requests.
         QCoro::Task<int> processing = storeWith(alice, 1).processSpaceDocument(
@@ -254,7 +252,7 @@ private Q_SLOTS:
         // Chunks 1 and 2 go in the first batch, chunk 3 in the failing second one.
         FailingEmbeddingsServer failing({});
         failing.refuseTextsStartingWith(QStringLiteral("[1:02:03 - 1:05:00] closing"));
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         hl::test::ConsoleCapture console;
 
         QString message;
@@ -311,7 +309,7 @@ private Q_SLOTS:
         // The 193rd chunk, the first of the fourth batch, holds the 193rd paragraph.
         FailingEmbeddingsServer failing({});
         failing.refuseTextsStartingWith(QStringLiteral("192문단 "));
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         const QString lastId =
             QStringLiteral("select coalesce(pg_sequence_last_value('public.space_documents_id_seq'), 0)");
         const qint64 idsBefore = LocalBackend::instance().sqlValue(lastId).toLongLong();
@@ -417,7 +415,7 @@ private Q_SLOTS:
         for (const QString &text : {QStringLiteral("apple banana"), QStringLiteral("cherry date")})
             hl::test::waitFor(store(alice).processSpaceDocument(text, text, text, space));
         FailingEmbeddingsServer failing(failingSearches);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
         m_model.setScript(
             modelFails ? hl::test::ChatScript().refuse(500, "overloaded")
                        : hl::test::ChatScript().text(decompositionAnswer({"apple banana", "cherry date"})));
@@ -465,7 +463,8 @@ private:
     {
         auto &service = m_services[&user];
         if (!service)
-            service = std::make_unique<hl::SpaceVectorStoreService>(user.client(), m_embeddingService);
+            service =
+                std::make_unique<hl::SpaceVectorStoreService>(user.client(), m_embeddingService, m_endpoints);
         return *service;
     }
 
@@ -474,7 +473,9 @@ private:
     {
         m_batchedServices.push_back(std::make_unique<hl::SpaceVectorStoreService>(
             user.client(),
-            std::make_shared<hl::EmbeddingService>(hl::EmbeddingService::defaultTimeLimit, batchSize)));
+            std::make_shared<hl::EmbeddingService>(m_endpoints, hl::EmbeddingService::defaultTimeLimit,
+                                                   batchSize),
+            m_endpoints));
         return *m_batchedServices.back();
     }
 
@@ -492,7 +493,9 @@ private:
 
     std::unique_ptr<FakeEmbeddingsServer> m_embeddings;
     hl::test::FakeOpenAIServer m_model;
-    std::shared_ptr<hl::EmbeddingService> m_embeddingService = std::make_shared<hl::EmbeddingService>();
+    std::shared_ptr<hl::llm::LlmEndpoints> m_endpoints = std::make_shared<hl::llm::LlmEndpoints>();
+    std::shared_ptr<hl::EmbeddingService> m_embeddingService =
+        std::make_shared<hl::EmbeddingService>(m_endpoints);
     std::map<SignedInUser *, std::unique_ptr<hl::SpaceVectorStoreService>> m_services;
     std::vector<std::unique_ptr<hl::SpaceVectorStoreService>> m_batchedServices;
 };

@@ -59,7 +59,7 @@ private Q_SLOTS:
         m_engine = std::make_unique<hl::test::FakeDuckDuckGoServer>();
         m_site = std::make_unique<hl::test::FakeWebSite>();
         m_site->setPage(QStringLiteral("/article"), hl::test::web_page_fixtures::articlePage());
-        hl::web::DuckDuckGoEndpoint::setUrl(m_engine->url());
+        hl::test::providers().read(hl::web::duckDuckGoEndpointProvider)->setUrl(m_engine->url());
         m_engine->setHits(QStringLiteral("bread"),
                           {{QStringLiteral("Slow bread"), m_site->url(QStringLiteral("/article")).toString(),
                             QStringLiteral("Rises overnight")},
@@ -68,8 +68,6 @@ private Q_SLOTS:
                            {QStringLiteral("Third"), QStringLiteral("https://third.example/"), QString()},
                            {QStringLiteral("Odd link"), QStringLiteral("ftp://files.example/x"), QString()}});
     }
-
-    void cleanupTestCase() { hl::web::DuckDuckGoEndpoint::resetUrl(); }
 
     void blankQueryDoesNothing()
     {

@@ -74,7 +74,9 @@ private Q_SLOTS:
         hl::test::setBackendKey(QStringLiteral("openrouter"), routerKey);
         m_model = std::make_unique<hl::test::FakeOpenAIServer>(QStringLiteral("/api/v1"));
         m_model->setExpectedKey(routerKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
         m_session = std::make_unique<hl::test::AppSession>();
         hl::ProviderContainer &providers = hl::test::providers();
         providers.overrideWith(hl::virtualEnvironmentManagerProvider, [](hl::Ref &) {
@@ -92,7 +94,7 @@ private Q_SLOTS:
     {
         m_panel.reset();
         m_session.reset();
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         hl::test::clearBackendKeys();
         m_model.reset();
     }

@@ -1,10 +1,13 @@
 #include "features/board/models/board_model.h"
 #include "features/board/views/board_cards_model.h"
+#include "features/board/views/board_detail_screen.h"
+#include "features/board/views/board_post_dialog.h"
 #include "features/board/views/boarding_screen.h"
 #include "support/backend/local_backend.h"
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/row_view.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -148,6 +152,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), BoardingScreen::pageSize, pageTimeoutMs);
         page.more->click();
         QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), BoardingScreen::pageSize + 11, pageTimeoutMs);
+    }
+
+    void aCardOpensItsPostAndThePlusButtonANewOne()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        seedPost(bob.id(), 3, QStringLiteral("열어볼 글"), 5, true);
+        BoardPage page(alice);
+        QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), 1, pageTimeoutMs);
+        auto *grid = page.screen->findChild<hl::RowView *>(QStringLiteral("boardCards"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(page.cards->index(0, 0)).center());
+        hl::BoardDetailScreen *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = page.screen->findChild<hl::BoardDetailScreen *>()) != nullptr,
+                                 pageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible(), pageTimeoutMs);
+        QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("postTitleText"))->text(),
+                 QStringLiteral("열어볼 글"));
+        QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("postAuthor"))->text(), QStringLiteral("ghost"));
+        // Someone else's post offers no edit.
+        QVERIFY(!detail->findChild<QToolButton *>(QStringLiteral("postEdit")));
+        detail->reject();
+
+        page.screen->findChild<QPushButton *>(QStringLiteral("boardAddPost"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page.screen->findChild<hl::BoardAddDialog *>() != nullptr, pageTimeoutMs);
     }
 };
 

@@ -153,7 +153,9 @@ private Q_SLOTS:
         hl::test::setBackendKey(QStringLiteral("openrouter"), modelKey);
         m_server = std::make_unique<hl::test::FakeOpenAIServer>(QStringLiteral("/api/v1"));
         m_server->setExpectedKey(modelKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session = std::make_unique<hl::test::AppSession>();
         m_session->signIn(QStringLiteral("asker@example.com"));
@@ -165,7 +167,7 @@ private Q_SLOTS:
         m_host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_session.reset();
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
     }
 
     void aFreshPageShowsAnEmptyConversation()

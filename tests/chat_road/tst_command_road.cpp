@@ -106,8 +106,12 @@ private Q_SLOTS:
         m_server->setExpectedKey(modelKey);
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
         m_embeddings->setExpectedKey(embeddingKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_web = std::make_unique<hl::test::FakeWebChatServer>();
         // The shared model's key comes through the app's own backend client.
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
@@ -133,7 +137,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_session.reset();
 
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         m_web.reset();
     }
 
@@ -421,10 +425,10 @@ private Q_SLOTS:
     void aWebAnswerShowsItsStepsSplitsItsThinkingAndSavesNothing()
     {
         m_web->setScript(WebChatScript()
-                          .progress({{"action", "web_search"}, {"description", "검색 중"}})
-                          .hold()
-                          .text("<think>plan</think>Answer")
-                          .done());
+                             .progress({{"action", "web_search"}, {"description", "검색 중"}})
+                             .hold()
+                             .text("<think>plan</think>Answer")
+                             .done());
         hl::test::waitFor(m_page->toggleWebSearch());
         bool done = false;
         auto ask = [](std::shared_ptr<CommandViewModel> page, bool &finished) -> QCoro::Task<void> {

@@ -69,8 +69,12 @@ private Q_SLOTS:
         m_model->setExpectedKey(routerKey);
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
         m_web = std::make_unique<hl::test::FakeWebChatServer>();
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_session = std::make_unique<hl::test::AppSession>();
         hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
                                            [url = m_web->baseUrl()](hl::Ref &) { return url; });
@@ -83,7 +87,7 @@ private Q_SLOTS:
         m_panel.reset();
         m_session.reset();
 
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         hl::test::clearBackendKeys();
         m_web.reset();
         m_embeddings.reset();

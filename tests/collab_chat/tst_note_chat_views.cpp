@@ -220,10 +220,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
         QTest::newRow("web page") << "https://www.garden.example/a" << QString()
                                   << "https://www.garden.example/a";
-        QTest::newRow("script") << "javascript:alert(1)" << "Could not launch javascript:alert(1)" << QString();
-        QTest::newRow("local file") << "file:///etc/passwd" << "Could not launch file:///etc/passwd" << QString();
-        QTest::newRow("unparsable once decoded")
-            << "https://x.example/%25zz" << "Invalid URL: https://x.example/%25zz" << QString();
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "Could not launch javascript:alert(1)" << QString();
+        QTest::newRow("local file") << "file:///etc/passwd"
+                                    << "Could not launch file:///etc/passwd" << QString();
+        QTest::newRow("unparsable once decoded") << "https://x.example/%25zz"
+                                                 << "Invalid URL: https://x.example/%25zz" << QString();
     }
 
     void answerLinksOpenOnlyWebAndMail()
@@ -235,7 +237,9 @@ private Q_SLOTS:
                                              .showUrls = [](const auto &) {},
                                              .showChunks = [](const auto &) {},
                                              .copyAnswer = [](const auto &) {},
-                                             .openMindMap = [](const auto &) {}};
+                                             .openMindMap =
+                                                 [](const auto &) {
+                                                 }};
         QWidget host;
         host.resize(500, 400);
         auto *view = new NoteChatMessageView(actions, &host);
@@ -267,7 +271,9 @@ private Q_SLOTS:
                                              .showUrls = [](const auto &) {},
                                              .showChunks = [](const auto &) {},
                                              .copyAnswer = [](const auto &) {},
-                                             .openMindMap = [](const auto &) {}};
+                                             .openMindMap =
+                                                 [](const auto &) {
+                                                 }};
         QWidget host;
         host.resize(420, 420);
         auto *layout = new QVBoxLayout(&host);
@@ -405,7 +411,9 @@ private Q_SLOTS:
         hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-router"));
         hl::test::FakeOpenAIServer model(QStringLiteral("/api/v1"));
         hl::test::FakeWebChatServer web;
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
         {
             hl::test::AppSession session;
             hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
@@ -449,7 +457,7 @@ private Q_SLOTS:
             QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
             QCOMPARE(host.messageBarText(), QStringLiteral("새로운 채팅이 시작되었습니다."));
         }
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         hl::test::clearBackendKeys();
     }
 };

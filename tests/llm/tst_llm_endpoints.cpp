@@ -17,7 +17,6 @@ class LlmEndpointsTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        LlmEndpoints::resetBaseUrls();
         for (const LlmService service : {LlmService::OpenAI, LlmService::XAI, LlmService::OpenRouter,
                                          LlmService::Anthropic, LlmService::Gemini}) {
             qunsetenv(qPrintable(LlmEndpoints::environmentVariable(service)));
@@ -43,7 +42,7 @@ private Q_SLOTS:
     {
         QFETCH(LlmService, service);
         QFETCH(QString, url);
-        QCOMPARE(LlmEndpoints::baseUrl(service), QUrl(url));
+        QCOMPARE(LlmEndpoints().baseUrl(service), QUrl(url));
     }
 
     // The first usable source wins: process override, environment, .env, settings, default.
@@ -76,8 +75,9 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QString, expected);
         const LlmService service = LlmService::XAI;
+        LlmEndpoints endpoints;
         if (!override.isEmpty())
-            LlmEndpoints::setBaseUrl(service, QUrl(override));
+            endpoints.setBaseUrl(service, QUrl(override));
         if (!environment.isEmpty())
             qputenv(qPrintable(LlmEndpoints::environmentVariable(service)), environment.toUtf8());
         if (!dotEnv.isEmpty()) {
@@ -87,7 +87,21 @@ private Q_SLOTS:
         }
         if (!setting.isEmpty())
             QSettings().setValue(LlmEndpoints::settingsKey(service), setting);
-        QCOMPARE(LlmEndpoints::baseUrl(service), QUrl(expected));
+        QCOMPARE(endpoints.baseUrl(service), QUrl(expected));
+    }
+
+    // Each app or test has its own addresses: pointing one at a fake leaves the others alone, and a
+    // reset goes back to the configuration.
+    void anOverrideStaysInItsOwnObject()
+    {
+        LlmEndpoints pointed;
+        const LlmEndpoints other;
+        pointed.setBaseUrl(LlmService::OpenAI, QUrl(QStringLiteral("http://127.0.0.1:9001/v1")));
+        QCOMPARE(pointed.baseUrl(LlmService::OpenAI), QUrl(QStringLiteral("http://127.0.0.1:9001/v1")));
+        QCOMPARE(pointed.baseUrl(LlmService::Gemini), LlmEndpoints::defaultBaseUrl(LlmService::Gemini));
+        QCOMPARE(other.baseUrl(LlmService::OpenAI), LlmEndpoints::defaultBaseUrl(LlmService::OpenAI));
+        pointed.resetBaseUrls();
+        QCOMPARE(pointed.baseUrl(LlmService::OpenAI), LlmEndpoints::defaultBaseUrl(LlmService::OpenAI));
     }
 
     void namesOfTheSettings()

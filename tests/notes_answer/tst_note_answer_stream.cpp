@@ -107,7 +107,9 @@ private Q_SLOTS:
         m_user = std::make_unique<hl::test::NotesUser>(QStringLiteral("asker"));
         m_server = std::make_unique<hl::test::FakeOpenAIServer>();
         m_server->setExpectedKey(apiKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_server->baseUrl());
+        m_user->providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_server->baseUrl());
         m_memory = std::make_shared<ConversationBufferMemory>(
             ConversationBufferMemory::Options{.returnMessages = true});
         m_ids.clear();
@@ -115,7 +117,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        hl::llm::LlmEndpoints::resetBaseUrls();
+        m_user->providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         m_user.reset();
         m_server.reset();
     }

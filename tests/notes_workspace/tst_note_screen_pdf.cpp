@@ -83,8 +83,12 @@ private Q_SLOTS:
         m_parser->setExpectedKey(QStringLiteral("up-secret"));
         m_parser->setAnswer(hl::test::FakeDocumentParseServer::pages(hl::test::samplePageTexts(3)));
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
-        hl::DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+        hl::test::providers()
+            .read(hl::documentServiceEndpointsProvider)
+            ->setUpstageBaseUrl(m_parser->baseUrl());
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_session = std::make_unique<AppSession>();
         m_userId = hl::test::createAccount(QStringLiteral("alice@example.com"), QStringLiteral("alice"));
         m_session->signIn(QStringLiteral("alice@example.com"));
@@ -101,12 +105,6 @@ private Q_SLOTS:
         m_session.reset();
         m_embeddings.reset();
         m_parser.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        hl::DocumentServiceEndpoints::resetBaseUrls();
-        hl::llm::LlmEndpoints::resetBaseUrls();
     }
 
     // From the header button to the stored PDF on display: the dialog follows the upload and goes

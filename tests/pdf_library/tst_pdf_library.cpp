@@ -80,21 +80,14 @@ private Q_SLOTS:
         m_parser->setExpectedKey(upstageKey);
         m_parser->setAnswer(hl::test::FakeDocumentParseServer::pages(hl::test::samplePageTexts(20)));
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
-        hl::DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_alice = std::make_unique<SignedInUser>(QStringLiteral("alice@example.com"));
+        pointAtFakes(*m_alice);
     }
 
     void cleanup()
     {
         m_bob.reset();
         m_alice.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        hl::DocumentServiceEndpoints::resetBaseUrls();
-        hl::llm::LlmEndpoints::resetBaseUrls();
     }
 
     // The whole way of a 20-page PDF into the library, its search, and its removal.
@@ -126,6 +119,8 @@ private Q_SLOTS:
         QVERIFY(hits.first().contains(u"chunk_index"));
 
         m_bob = std::make_unique<SignedInUser>(QStringLiteral("bob@example.com"));
+
+        pointAtFakes(*m_bob);
         const auto bobs = m_bob->providers().read(hl::pdfVectorRepositoryProvider);
         QCOMPARE(hl::test::waitFor(bobs->searchSimilarContent(*pdfId, hl::test::samplePageText(15))).size(),
                  0);
@@ -325,6 +320,7 @@ private Q_SLOTS:
                 "insert into public.folders (folder_name, creator_id) values ('보관함', $1) returning id"),
             {m_alice->userId()});
         m_bob = std::make_unique<SignedInUser>(QStringLiteral("bob@example.com"));
+        pointAtFakes(*m_bob);
         hl::PdfViewModel *bobs = m_bob->providers().notifier(hl::pdfViewModelProvider(QStringLiteral("bob")));
         QVERIFY(hl::test::waitFor(bobs->movePdfToFolder(folderId, *pdfId)));
         const QString folderOf = QStringLiteral(
@@ -337,6 +333,15 @@ private Q_SLOTS:
     }
 
 private:
+    // The user's document parse and embeddings go to this test's fakes.
+    void pointAtFakes(SignedInUser &user)
+    {
+        hl::ProviderContainer &providers = user.providers();
+        providers.read(hl::documentServiceEndpointsProvider)->setUpstageBaseUrl(m_parser->baseUrl());
+        providers.read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+    }
+
     hl::PdfViewModel *alicesUpload(const QString &uploadId)
     {
         return m_alice->providers().notifier(hl::pdfViewModelProvider(uploadId));

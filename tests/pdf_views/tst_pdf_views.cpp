@@ -96,9 +96,8 @@ private Q_SLOTS:
         m_parser->setExpectedKey(QStringLiteral("up-secret"));
         m_parser->setAnswer(hl::test::FakeDocumentParseServer::pages(hl::test::samplePageTexts(20)));
         m_embeddings = std::make_unique<hl::test::FakeEmbeddingsServer>();
-        hl::DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
         m_user = std::make_unique<SignedInUser>(QStringLiteral("alice@example.com"));
+        pointAtFakes(*m_user);
         m_host = std::make_unique<QWidget>();
         m_host->resize(900, 700);
     }
@@ -108,12 +107,6 @@ private Q_SLOTS:
         m_host.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_user.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        hl::DocumentServiceEndpoints::resetBaseUrls();
-        hl::llm::LlmEndpoints::resetBaseUrls();
     }
 
     // The acceptance path: upload, parse, store, then open, search and walk the hits.
@@ -457,6 +450,15 @@ private Q_SLOTS:
     }
 
 private:
+    // The user's document parse and embeddings go to this test's fakes.
+    void pointAtFakes(SignedInUser &user)
+    {
+        hl::ProviderContainer &providers = user.providers();
+        providers.read(hl::documentServiceEndpointsProvider)->setUpstageBaseUrl(m_parser->baseUrl());
+        providers.read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+    }
+
     QJsonObject storedRow(const QString &id, const QString &fileName)
     {
         const auto repository = m_user->providers().read(hl::pdfVectorRepositoryProvider);

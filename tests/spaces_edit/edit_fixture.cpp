@@ -1,8 +1,9 @@
 #include "edit_fixture.h"
 
+#include "base/state/provider_container.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/spaces/repo/spaces_repository.h"
-#include "features/spaces/services/space_transcript_request.h"
+#include "features/spaces/services/transcript_service_endpoint.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/async_wait.h"
@@ -28,17 +29,18 @@ EditFixture::EditFixture()
     setBackendKey(QStringLiteral("upstage"), upstageKey);
     m_embeddings = std::make_unique<FakeEmbeddingsServer>();
     m_embeddings->setExpectedKey(embeddingKey);
-    llm::LlmEndpoints::setBaseUrl(llm::LlmService::OpenAI, m_embeddings->baseUrl());
     m_parser = std::make_unique<FakeDocumentParseServer>();
     m_parser->setExpectedKey(upstageKey);
-    DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
     m_transcripts = std::make_unique<FakeHttpServer>([this](const RecordedRequest &, QTcpSocket *socket) {
         FakeHttpServer::respond(socket, transcriptStatus, "application/json",
                                 QJsonDocument(transcript).toJson(QJsonDocument::Compact));
     });
-    SpaceTranscriptRequest::setBaseUrl(m_transcripts->url());
 
     m_owner = std::make_unique<SpacesUser>(QStringLiteral("minji"));
+    ProviderContainer &providers = m_owner->providers();
+    providers.read(llm::llmEndpointsProvider)->setBaseUrl(llm::LlmService::OpenAI, m_embeddings->baseUrl());
+    providers.read(documentServiceEndpointsProvider)->setUpstageBaseUrl(m_parser->baseUrl());
+    providers.read(transcriptServiceEndpointProvider)->setUrl(m_transcripts->url());
     const QString id = m_owner->createSpace({.title = QStringLiteral("법률 자료"),
                                              .visibility = QStringLiteral("members_only"),
                                              .category = QStringLiteral("법률"),
@@ -47,12 +49,7 @@ EditFixture::EditFixture()
     Q_ASSERT(m_space.id == id);
 }
 
-EditFixture::~EditFixture()
-{
-    llm::LlmEndpoints::resetBaseUrls();
-    DocumentServiceEndpoints::resetBaseUrls();
-    SpaceTranscriptRequest::setBaseUrl({});
-}
+EditFixture::~EditFixture() = default;
 
 SpacesUser &EditFixture::user(const QString &name)
 {

@@ -80,16 +80,14 @@ private Q_SLOTS:
         hl::test::setBackendKey(QStringLiteral("openai"), processorEmbeddingKey);
         m_embeddings = std::make_unique<FakeEmbeddingsServer>();
         m_embeddings->setExpectedKey(processorEmbeddingKey);
-        hl::llm::LlmEndpoints::setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
     }
-
-    void cleanupTestCase() { hl::llm::LlmEndpoints::resetBaseUrls(); }
 
     // The row ends "processed" with the number of chunks actually stored, its columns as written, and
     // the chunks in order with the item's metadata.
     void anItemBecomesItsRowAndChunks()
     {
         SpacesUser alice(QStringLiteral("alice"));
+        pointAtFakes(alice);
         const QString space = alice.createSpace({.title = QStringLiteral("Talks")});
         const auto processor = alice.providers().read(hl::spaceContentProcessorProvider);
         QStringList progress;
@@ -141,6 +139,7 @@ private Q_SLOTS:
         if (keyMissing)
             hl::test::clearBackendKeys();
         SpacesUser alice(QStringLiteral("alice"));
+        pointAtFakes(alice);
         const QString space = alice.createSpace({.title = QStringLiteral("Talks")});
         const auto processor = alice.providers().read(hl::spaceContentProcessorProvider);
 
@@ -158,6 +157,7 @@ private Q_SLOTS:
     void aPendingRowIsFinishedLater()
     {
         SpacesUser alice(QStringLiteral("alice"));
+        pointAtFakes(alice);
         const QString space = alice.createSpace({.title = QStringLiteral("Talks")});
         const auto processor = alice.providers().read(hl::spaceContentProcessorProvider);
         const SpaceContentProcessor::Item item = transcriptItem(space, longText(2));
@@ -173,6 +173,13 @@ private Q_SLOTS:
     }
 
 private:
+    void pointAtFakes(SpacesUser &user)
+    {
+        user.providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenAI, m_embeddings->baseUrl());
+    }
+
     std::unique_ptr<FakeEmbeddingsServer> m_embeddings;
 };
 

@@ -1,6 +1,7 @@
 #include "ingest_fixture.h"
 
 #include "backend/rest/rpc_call.h"
+#include "base/state/provider_container.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
@@ -35,13 +36,15 @@ IngestFixture::IngestFixture()
     m_parser->setExpectedKey(QStringLiteral("up-secret"));
     m_parser->setAnswer(FakeDocumentParseServer::pages({documentText}));
     m_embeddings = std::make_unique<FakeEmbeddingsServer>();
-    DocumentServiceEndpoints::setUpstageBaseUrl(m_parser->baseUrl());
-    DocumentServiceEndpoints::setExcelParserBaseUrl(
-        QUrl(backend.url().toString() + QStringLiteral("/spreadsheet")));
-    TranscriptServiceEndpoint::setBaseUrl(
-        QUrl(backend.url().toString() + QStringLiteral("/transcript-service")));
-    llm::LlmEndpoints::setBaseUrl(llm::LlmService::OpenAI, m_embeddings->baseUrl());
     m_me = std::make_unique<SpacesUser>(QStringLiteral("minji"));
+    ProviderContainer &providers = m_me->providers();
+    const std::shared_ptr<DocumentServiceEndpoints> documents =
+        providers.read(documentServiceEndpointsProvider);
+    documents->setUpstageBaseUrl(m_parser->baseUrl());
+    documents->setExcelParserBaseUrl(QUrl(backend.url().toString() + QStringLiteral("/spreadsheet")));
+    providers.read(transcriptServiceEndpointProvider)
+        ->setUrl(QUrl(backend.url().toString() + QStringLiteral("/transcript-service")));
+    providers.read(llm::llmEndpointsProvider)->setBaseUrl(llm::LlmService::OpenAI, m_embeddings->baseUrl());
     m_window = std::make_unique<QWidget>();
     m_window->resize(1400, 1000);
 
@@ -53,9 +56,6 @@ IngestFixture::~IngestFixture()
     // Dialogs read the user's providers: they go before the user does.
     m_window.reset();
     m_me.reset();
-    DocumentServiceEndpoints::resetBaseUrls();
-    TranscriptServiceEndpoint::resetBaseUrl();
-    llm::LlmEndpoints::resetBaseUrls();
 }
 
 SpaceInfo IngestFixture::spaceInfo(const QString &title, const QStringList &memberIds) const

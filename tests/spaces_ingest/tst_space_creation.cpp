@@ -1,6 +1,7 @@
 // Creating a space from the content dialog against the local backend: its spreadsheet parser and
 // transcript service (captions from a loopback fake of the video site), the fake document-parse and
 // embeddings APIs. What the run stores, what it reports when items fail, and leaving mid-run.
+#include "base/state/provider_container.h"
 #include "features/ai/models/picked_file.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/view_models/space_creation_run.h"
@@ -290,7 +291,7 @@ void SpaceCreationTest::leavingMidRunLeavesNothing()
     QTcpSocket *held = nullptr;
     hl::test::FakeHttpServer transcripts(
         [&held](const hl::test::RecordedRequest &, QTcpSocket *socket) { held = socket; });
-    hl::TranscriptServiceEndpoint::setBaseUrl(transcripts.url());
+    fixture.me().providers().read(hl::transcriptServiceEndpointProvider)->setUrl(transcripts.url());
     const hl::SpaceInfo info = fixture.spaceInfo(QStringLiteral("떠날 공간"));
     SpaceFileDialog *dialog = fixture.openDialog(info);
     dialog->addFiles({PickedFile{

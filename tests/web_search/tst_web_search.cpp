@@ -52,14 +52,14 @@ private Q_SLOTS:
         // client made by the first search keeps it for the rest of the run.
         m_engine = std::make_unique<hl::test::FakeDuckDuckGoServer>();
         m_proxy = std::make_unique<hl::test::FakeHttpProxy>(proxyUser, proxyPassword);
-        hl::web::DuckDuckGoEndpoint::setUrl(m_engine->url());
+        hl::test::providers().read(hl::web::duckDuckGoEndpointProvider)->setUrl(m_engine->url());
         qputenv("PROXY_AUTH", (proxyUser + u':' + proxyPassword).toUtf8());
         qputenv("PROXY_ENDPOINT", m_proxy->endpoint().toUtf8());
     }
 
     void cleanupTestCase()
     {
-        hl::web::DuckDuckGoEndpoint::resetUrl();
+        hl::test::providers().read(hl::web::duckDuckGoEndpointProvider)->resetUrl();
         m_engine->setStatus(200);
     }
 

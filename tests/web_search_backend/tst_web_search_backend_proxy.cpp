@@ -70,7 +70,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("PROXY_AUTH"),
                            environmentProxyUser + u':' + environmentProxyPassword);
         environment.insert(QStringLiteral("PROXY_ENDPOINT"), environmentProxy.endpoint());
-        environment.insert(hl::web::DuckDuckGoEndpoint::environmentVariable(), m_engine->url().toString());
+        environment.insert(hl::web::DuckDuckGoEndpoint().environmentVariable(), m_engine->url().toString());
 
         const qsizetype before = m_engine->requests().size();
         const hl::test::ChildSearch search = hl::test::searchInFreshProcess(login, query, environment);

@@ -5,6 +5,7 @@
 #include "features/ai/services/web_content_filter_service.h"
 #include "features/ai/services/web_search_service.h"
 #include "llm/messages/prompt_value.h"
+#include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_model_factory.h"
 
 #include <QJsonObject>
@@ -55,8 +56,10 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
                                                                    WebChatEvents &events)
 {
     const llm::ChatModelOptions options{request.modelName, 0.3};
+    // The model services' addresses as this process is configured (its environment and `.env`).
+    const llm::LlmEndpoints endpoints;
     const std::unique_ptr<llm::ChatModel> model =
-        llm::chatModelForProvider(request.provider, request.apiKey, options);
+        llm::chatModelForProvider(endpoints, request.provider, request.apiKey, options);
     if (!model) {
         events.error(u"Unsupported provider: " + request.provider);
         co_return std::nullopt;

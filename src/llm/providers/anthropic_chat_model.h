@@ -1,7 +1,7 @@
 #pragma once
 
-#include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_chat_model.h"
+#include <QUrl>
 
 #include <QString>
 #include <QUrl>
@@ -25,8 +25,7 @@ class AnthropicChatModel : public ProviderChatModel
 public:
     static constexpr const char *apiVersion = "2023-06-01";
 
-    AnthropicChatModel(QString apiKey, ChatModelOptions options,
-                       QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::Anthropic));
+    AnthropicChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl);
 
 private:
     HttpRequest request(const PromptValue &prompt, bool streamed) const override;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_chat_model.h"
+#include <QUrl>
 
 #include <QString>
 #include <QUrl>
@@ -22,8 +22,7 @@ namespace hl::llm {
 class GeminiChatModel : public ProviderChatModel
 {
 public:
-    GeminiChatModel(QString apiKey, ChatModelOptions options,
-                    QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::Gemini));
+    GeminiChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl);
 
 private:
     HttpRequest request(const PromptValue &prompt, bool streamed) const override;

@@ -1,18 +1,13 @@
 #include "llm/providers/llm_endpoints.h"
 
-#include "base/config/configured_web_address.h"
-
-#include <QHash>
+#include <algorithm>
 
 namespace hl::llm {
 
 namespace {
 
-QHash<LlmService, QUrl> &overrides()
-{
-    static QHash<LlmService, QUrl> urls;
-    return urls;
-}
+constexpr std::array services{LlmService::OpenAI, LlmService::XAI, LlmService::OpenRouter,
+                              LlmService::Anthropic, LlmService::Gemini};
 
 QString serviceKey(LlmService service)
 {
@@ -31,7 +26,24 @@ QString serviceKey(LlmService service)
     return {};
 }
 
+ConfiguredEndpoint endpointOf(LlmService service)
+{
+    return ConfiguredEndpoint(LlmEndpoints::environmentVariable(service), LlmEndpoints::settingsKey(service),
+                              LlmEndpoints::defaultBaseUrl(service));
+}
+
+std::size_t indexOf(LlmService service)
+{
+    return static_cast<std::size_t>(std::find(services.begin(), services.end(), service) - services.begin());
+}
+
 } // namespace
+
+LlmEndpoints::LlmEndpoints()
+    : m_endpoints{endpointOf(services[0]), endpointOf(services[1]), endpointOf(services[2]),
+                  endpointOf(services[3]), endpointOf(services[4])}
+{
+}
 
 QUrl LlmEndpoints::defaultBaseUrl(LlmService service)
 {
@@ -60,23 +72,24 @@ QString LlmEndpoints::settingsKey(LlmService service)
     return QStringLiteral("llm/%1BaseUrl").arg(serviceKey(service));
 }
 
-QUrl LlmEndpoints::baseUrl(LlmService service)
+QUrl LlmEndpoints::baseUrl(LlmService service) const
 {
-    if (const auto it = overrides().constFind(service); it != overrides().constEnd())
-        return *it;
-    if (const auto url = configuredWebAddress(environmentVariable(service), settingsKey(service)))
-        return *url;
-    return defaultBaseUrl(service);
+    return m_endpoints.at(indexOf(service)).url();
 }
 
 void LlmEndpoints::setBaseUrl(LlmService service, const QUrl &url)
 {
-    overrides().insert(service, url);
+    m_endpoints.at(indexOf(service)).setUrl(url);
 }
 
 void LlmEndpoints::resetBaseUrls()
 {
-    overrides().clear();
+    for (ConfiguredEndpoint &endpoint : m_endpoints)
+        endpoint.resetUrl();
 }
+
+const Provider<std::shared_ptr<LlmEndpoints>> llmEndpointsProvider{[](Ref &) {
+    return std::make_shared<LlmEndpoints>();
+}};
 
 } // namespace hl::llm

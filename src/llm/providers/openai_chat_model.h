@@ -1,7 +1,7 @@
 #pragma once
 
-#include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_chat_model.h"
+#include <QUrl>
 
 #include <QString>
 #include <QUrl>
@@ -21,8 +21,7 @@ namespace hl::llm {
 class OpenAIChatModel : public ProviderChatModel
 {
 public:
-    OpenAIChatModel(QString apiKey, ChatModelOptions options,
-                    QUrl baseUrl = LlmEndpoints::baseUrl(LlmService::OpenAI),
+    OpenAIChatModel(QString apiKey, ChatModelOptions options, QUrl baseUrl,
                     QString providerName = QStringLiteral("OpenAI"));
 
 private:

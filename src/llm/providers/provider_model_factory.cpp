@@ -7,21 +7,22 @@
 
 namespace hl::llm {
 
-std::unique_ptr<ChatModel> chatModelForProvider(const QString &provider, const QString &apiKey,
-                                                const ChatModelOptions &options)
+std::unique_ptr<ChatModel> chatModelForProvider(const LlmEndpoints &endpoints, const QString &provider,
+                                                const QString &apiKey, const ChatModelOptions &options)
 {
     if (provider == u"openai")
-        return std::make_unique<OpenAIChatModel>(apiKey, options);
+        return std::make_unique<OpenAIChatModel>(apiKey, options, endpoints.baseUrl(LlmService::OpenAI));
     if (provider == u"anthropic")
-        return std::make_unique<AnthropicChatModel>(apiKey, options);
+        return std::make_unique<AnthropicChatModel>(apiKey, options,
+                                                    endpoints.baseUrl(LlmService::Anthropic));
     if (provider == u"gemini")
-        return std::make_unique<GeminiChatModel>(apiKey, options);
+        return std::make_unique<GeminiChatModel>(apiKey, options, endpoints.baseUrl(LlmService::Gemini));
     if (provider == u"grok")
-        return std::make_unique<OpenAIChatModel>(apiKey, options, LlmEndpoints::baseUrl(LlmService::XAI),
+        return std::make_unique<OpenAIChatModel>(apiKey, options, endpoints.baseUrl(LlmService::XAI),
                                                  QStringLiteral("xAI"));
     if (provider == u"openRouter")
-        return std::make_unique<OpenAIChatModel>(
-            apiKey, options, LlmEndpoints::baseUrl(LlmService::OpenRouter), QStringLiteral("OpenRouter"));
+        return std::make_unique<OpenAIChatModel>(apiKey, options, endpoints.baseUrl(LlmService::OpenRouter),
+                                                 QStringLiteral("OpenRouter"));
     return nullptr;
 }
 

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <QUrl>
+#include "base/config/configured_endpoint.h"
+#include "base/state/provider.h"
+
+#include <memory>
 
 namespace hl::web {
 
-// Where DuckDuckGo's HTML results are asked for. The first of these that is set and is an http(s)
-// URL wins: setUrl() in this process (tests point it at a loopback fake); the environment variable
-// HL_DUCKDUCKGO_URL, in the process environment or the app's `.env`; the QSettings key
-// "web/duckduckgoUrl"; the public endpoint (defaultUrl()).
-class DuckDuckGoEndpoint
+// Where DuckDuckGo's HTML results are asked for: setUrl() on this object (tests point it at a loopback
+// fake), the variable HL_DUCKDUCKGO_URL (process environment or the app's `.env`), the QSettings key
+// "web/duckduckgoUrl", the public endpoint.
+class DuckDuckGoEndpoint : public ConfiguredEndpoint
 {
 public:
-    static QUrl url();
-    static QUrl defaultUrl();
-    static void setUrl(const QUrl &url);
-    static void resetUrl();
-
-    static QString environmentVariable();
-    static QString settingsKey();
+    DuckDuckGoEndpoint();
 };
+
+// The search engine's address of one app (or test).
+extern const Provider<std::shared_ptr<DuckDuckGoEndpoint>> duckDuckGoEndpointProvider;
 
 } // namespace hl::web

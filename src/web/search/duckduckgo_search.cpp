@@ -2,7 +2,6 @@
 
 #include "base/error/app_exception.h"
 #include "web/net/html_body_decoding.h"
-#include "web/search/duckduckgo_endpoint.h"
 #include "web/search/duckduckgo_results_page.h"
 #include "web/search/proxy_address.h"
 
@@ -39,8 +38,8 @@ QByteArray formBody(const QList<std::pair<QString, QString>> &fields)
 
 } // namespace
 
-DuckDuckGoSearch::DuckDuckGoSearch(Headers headers, const std::optional<QString> &proxyAddress)
-    : m_headers(std::move(headers)), m_fetcher(proxyFrom(proxyAddress))
+DuckDuckGoSearch::DuckDuckGoSearch(QUrl endpoint, Headers headers, const std::optional<QString> &proxyAddress)
+    : m_endpoint(std::move(endpoint)), m_headers(std::move(headers)), m_fetcher(proxyFrom(proxyAddress))
 {
 }
 
@@ -54,7 +53,7 @@ QCoro::Task<QList<DuckDuckGoHit>> DuckDuckGoSearch::text(QString query, int maxR
     for (int page = 0; page < maxPages && hits.size() < maxResults; ++page) {
         WebRequest request;
         request.method = "POST";
-        request.url = DuckDuckGoEndpoint::url();
+        request.url = m_endpoint;
         request.headers = m_headers;
         request.headers.append(
             std::pair<QByteArray, QByteArray>("Content-Type", "application/x-www-form-urlencoded"));

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
@@ -14,7 +15,7 @@
 
 namespace hl::web {
 
-// DuckDuckGo's text search over its HTML results (DuckDuckGoEndpoint), following the "Next" form
+// DuckDuckGo's text search over its HTML results at `endpoint`, following the "Next" form
 // until enough hits came. Every request carries the given headers and goes through the proxy when
 // one is given. Failures throw AppException.
 class DuckDuckGoSearch
@@ -23,12 +24,13 @@ public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
     // `proxyAddress` as parseProxyAddress() reads it; one that does not parse is an error.
-    DuckDuckGoSearch(Headers headers, const std::optional<QString> &proxyAddress);
+    DuckDuckGoSearch(QUrl endpoint, Headers headers, const std::optional<QString> &proxyAddress);
 
     // At most `maxResults` hits, in the engine's order, each address once.
     QCoro::Task<QList<DuckDuckGoHit>> text(QString query, int maxResults);
 
 private:
+    QUrl m_endpoint;
     Headers m_headers;
     WebFetcher m_fetcher;
 };

@@ -14,8 +14,8 @@ namespace hl::test {
 //
 //     FakeDocumentParseServer parser;
 //     parser.setExpectedKey(QStringLiteral("up-test"));
-//     parser.setAnswer(FakeDocumentParseServer::pages({QStringLiteral("first page"),
-//     QStringLiteral("second")})); DocumentServiceEndpoints::setUpstageBaseUrl(parser.baseUrl());
+//     parser.setAnswer(FakeDocumentParseServer::pages({QStringLiteral("first page"), QStringLiteral("second")}));
+//     providers.read(documentServiceEndpointsProvider)->setUpstageBaseUrl(parser.baseUrl());
 //
 // POST /v1/document-ai/document-parse with "Authorization: Bearer <key>" and a multipart form; any
 // other request gets 404, a wrong key 401 with the API's error body. The answer is the set JSON object.

@@ -14,7 +14,7 @@ namespace hl::test {
 // The OpenAI embeddings API on loopback, answering every text with fakeEmbedding(text):
 //
 //     FakeEmbeddingsServer server;
-//     LlmEndpoints::setBaseUrl(LlmService::OpenAI, server.baseUrl());
+//     providers.read(llm::llmEndpointsProvider)->setBaseUrl(llm::LlmService::OpenAI, server.baseUrl());
 //
 // POST /v1/embeddings with "Authorization: Bearer <key>" and {"model", "input"}, the input a text or a
 // list of texts; the answer lists the vectors with their input indexes, in reverse order so that a

@@ -26,12 +26,12 @@ AppException statusFailure(int status, const QByteArray &body)
         QStringLiteral("Failed to generate embedding: %1 %2").arg(status).arg(QString::fromUtf8(body)));
 }
 
-HttpRequest embeddingsRequest(const QString &apiKey, const QJsonValue &input, std::chrono::milliseconds limit)
+HttpRequest embeddingsRequest(const llm::LlmEndpoints &endpoints, const QString &apiKey,
+                              const QJsonValue &input, std::chrono::milliseconds limit)
 {
     HttpRequest request;
     request.method = "POST";
-    request.url =
-        llm::endpointUrl(llm::LlmEndpoints::baseUrl(llm::LlmService::OpenAI), QStringLiteral("/embeddings"));
+    request.url = llm::endpointUrl(endpoints.baseUrl(llm::LlmService::OpenAI), QStringLiteral("/embeddings"));
     request.headers = {{"Content-Type", "application/json"},
                        {"Authorization", QByteArray("Bearer ").append(apiKey.toUtf8())}};
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("model"), EmbeddingService::model},
@@ -88,8 +88,12 @@ QCoro::Task<QList<double>> firstOf(QCoro::Task<QList<QList<double>>> vectors)
 const QString EmbeddingService::provider = QStringLiteral("openai");
 const QString EmbeddingService::model = QStringLiteral("text-embedding-3-small");
 
-EmbeddingService::EmbeddingService(std::chrono::milliseconds timeLimit, qsizetype batchSize)
-    : m_http(std::make_shared<HttpClient>()), m_timeLimit(timeLimit), m_batchSize(batchSize)
+EmbeddingService::EmbeddingService(std::shared_ptr<const llm::LlmEndpoints> endpoints,
+                                   std::chrono::milliseconds timeLimit, qsizetype batchSize)
+    : m_endpoints(std::move(endpoints))
+    , m_http(std::make_shared<HttpClient>())
+    , m_timeLimit(timeLimit)
+    , m_batchSize(batchSize)
 {
 }
 
@@ -97,7 +101,8 @@ EmbeddingService::~EmbeddingService() = default;
 
 QCoro::Task<QList<double>> EmbeddingService::generateEmbedding(QString apiKey, QString text) const
 {
-    return firstOf(_generateOpenAIEmbedding(m_http, embeddingsRequest(apiKey, text, m_timeLimit), 1));
+    return firstOf(
+        _generateOpenAIEmbedding(m_http, embeddingsRequest(*m_endpoints, apiKey, text, m_timeLimit), 1));
 }
 
 QCoro::Task<QList<QList<double>>> EmbeddingService::generateEmbeddings(QString apiKey,
@@ -107,11 +112,12 @@ QCoro::Task<QList<QList<double>>> EmbeddingService::generateEmbeddings(QString a
         throw AppException(QStringLiteral("Too many texts for one embeddings request."));
     const qsizetype count = texts.size();
     return _generateOpenAIEmbedding(
-        m_http, embeddingsRequest(apiKey, QJsonArray::fromStringList(texts), m_timeLimit), count);
+        m_http, embeddingsRequest(*m_endpoints, apiKey, QJsonArray::fromStringList(texts), m_timeLimit),
+        count);
 }
 
-const Provider<std::shared_ptr<EmbeddingService>> embeddingServiceProvider{[](Ref &) {
-    return std::make_shared<EmbeddingService>();
+const Provider<std::shared_ptr<EmbeddingService>> embeddingServiceProvider{[](Ref &ref) {
+    return std::make_shared<EmbeddingService>(ref.watch(llm::llmEndpointsProvider));
 }};
 
 } // namespace hl

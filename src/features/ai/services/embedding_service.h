@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,9 @@ public:
     // request, even for Korean text.
     static constexpr qsizetype defaultBatchSize = 64;
 
-    explicit EmbeddingService(std::chrono::milliseconds timeLimit = defaultTimeLimit,
+    // Asks the OpenAI address of `endpoints` at each request.
+    explicit EmbeddingService(std::shared_ptr<const llm::LlmEndpoints> endpoints,
+                              std::chrono::milliseconds timeLimit = defaultTimeLimit,
                               qsizetype batchSize = defaultBatchSize);
     ~EmbeddingService();
 
@@ -45,6 +48,7 @@ public:
     qsizetype batchSize() const { return m_batchSize; }
 
 private:
+    std::shared_ptr<const llm::LlmEndpoints> m_endpoints;
     std::shared_ptr<HttpClient> m_http;
     std::chrono::milliseconds m_timeLimit;
     qsizetype m_batchSize;

@@ -6,6 +6,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
+#include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_model_factory.h"
 
 #include <QHash>
@@ -112,13 +113,15 @@ QCoro::Task<std::optional<QString>> LLMModelService::_getDefaultOpenRouterKey(Pr
     co_return std::nullopt;
 }
 
-std::unique_ptr<llm::ChatModel>
-LLMModelService::createChatModel(const QString &apiKey, const QString &displayName, double temperature)
+std::unique_ptr<llm::ChatModel> LLMModelService::createChatModel(const llm::LlmEndpoints &endpoints,
+                                                                 const QString &apiKey,
+                                                                 const QString &displayName,
+                                                                 double temperature)
 {
     // The model id first: a provider's own id passed by mistake is reported as an unknown model.
     const llm::ChatModelOptions options{getActualModelName(displayName), temperature};
     std::unique_ptr<llm::ChatModel> model =
-        llm::chatModelForProvider(getProvider(displayName), apiKey, options);
+        llm::chatModelForProvider(endpoints, getProvider(displayName), apiKey, options);
     if (model)
         return model;
     throw AppException(u"Unsupported provider for model: " + displayName);

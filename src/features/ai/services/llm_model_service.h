@@ -14,6 +14,9 @@
 namespace hl {
 
 class ProviderContainer;
+namespace llm {
+class LlmEndpoints;
+}
 
 // The chat models a user can pick, known by their display names: which provider serves each, the id
 // the provider expects, where its key comes from, and the factory of its chat model. Every failure
@@ -33,7 +36,9 @@ public:
     static QCoro::Task<QString> getApiKey(ProviderContainer &providers, QString displayName,
                                           UserProfileModel profile);
 
-    static std::unique_ptr<llm::ChatModel> createChatModel(const QString &apiKey, const QString &displayName,
+    // The model at its service's address in `endpoints` (llm::llmEndpointsProvider's).
+    static std::unique_ptr<llm::ChatModel> createChatModel(const llm::LlmEndpoints &endpoints,
+                                                           const QString &apiKey, const QString &displayName,
                                                            double temperature = 0.1);
 
 private:

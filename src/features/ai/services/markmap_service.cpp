@@ -60,12 +60,15 @@ QString temporaryRoot()
 
 } // namespace
 
-const Provider<std::shared_ptr<MarkmapService>> markmapServiceProvider{[](Ref &) {
-    return std::make_shared<MarkmapService>();
+const Provider<std::shared_ptr<MarkmapService>> markmapServiceProvider{[](Ref &ref) {
+    return std::make_shared<MarkmapService>(ref.watch(llm::llmEndpointsProvider));
 }};
 
-MarkmapService::MarkmapService(QObject *parent)
-    : QObject(parent), m_settings(MarkmapSettings::fromSettings()), m_autoCleanupTimer(new QTimer(this))
+MarkmapService::MarkmapService(std::shared_ptr<const llm::LlmEndpoints> llmEndpoints, QObject *parent)
+    : QObject(parent)
+    , m_settings(MarkmapSettings::fromSettings())
+    , m_llmEndpoints(std::move(llmEndpoints))
+    , m_autoCleanupTimer(new QTimer(this))
 {
     m_autoCleanupTimer->setSingleShot(true);
     connect(m_autoCleanupTimer, &QTimer::timeout, this, [this] {
@@ -125,7 +128,7 @@ QCoro::Task<QString> MarkmapService::_processTextForMarkmapWithLLM(QString text,
 {
     try {
         const std::unique_ptr<llm::ChatModel> model =
-            LLMModelService::createChatModel(apiKey, modelName, 0.3);
+            LLMModelService::createChatModel(*m_llmEndpoints, apiKey, modelName, 0.3);
         const QList<llm::ChatMessage> messages{llm::ChatMessage::system(MarkmapPrompts::systemMessage()),
                                                llm::ChatMessage::human(MarkmapPrompts::userMessage(text))};
         const llm::ChatMessage reply = co_await model->invoke(messages);

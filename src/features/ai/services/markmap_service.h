@@ -4,6 +4,7 @@
 #include "features/ai/services/markmap_settings.h"
 #include "features/ai/services/web_view_window.h"
 #include "features/ai/services/web_view_window_factory.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,8 @@ class MarkmapService : public QObject
 {
     Q_OBJECT
 public:
-    explicit MarkmapService(QObject *parent = nullptr);
+    // The restructuring model is asked at its address in `llmEndpoints`.
+    explicit MarkmapService(std::shared_ptr<const llm::LlmEndpoints> llmEndpoints, QObject *parent = nullptr);
 
     // The widget layer installs the real windows at start-up; without a factory no web view is
     // available.
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<WebViewWindowFactory> m_factory;
     MarkmapSettings m_settings;
 
+    std::shared_ptr<const llm::LlmEndpoints> m_llmEndpoints;
     QPointer<WebViewWindow> m_webview;
     bool m_isWebviewOpen = false;
     QStringList m_tempFiles;

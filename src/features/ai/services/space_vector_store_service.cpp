@@ -92,8 +92,11 @@ void printDecomposition(const MultiQueryResult &decomposition)
 } // namespace
 
 SpaceVectorStoreService::SpaceVectorStoreService(backend::SupabaseClient &client,
-                                                 std::shared_ptr<EmbeddingService> embeddingService)
-    : m_client(&client), m_embeddingService(std::move(embeddingService))
+                                                 std::shared_ptr<EmbeddingService> embeddingService,
+                                                 std::shared_ptr<const llm::LlmEndpoints> llmEndpoints)
+    : m_client(&client)
+    , m_embeddingService(std::move(embeddingService))
+    , m_llmEndpoints(std::move(llmEndpoints))
 {
 }
 
@@ -250,7 +253,7 @@ SpaceVectorStoreService::decomposeComplexQuery(QString question, QString display
     MultiQueryResult decomposition;
     try {
         const std::unique_ptr<llm::ChatModel> model =
-            LLMModelService::createChatModel(apiKey, displayName, 0.1);
+            LLMModelService::createChatModel(*m_llmEndpoints, apiKey, displayName, 0.1);
         const QList<llm::ChatMessage> messages =
             ChatInitializationService::getMultiQueryDecompositionMessages(question, displayName);
         const llm::ChatMessage answer = co_await model->invoke(messages);
@@ -350,7 +353,8 @@ SpaceVectorStoreService::_combineAndDeduplicateResults(const QList<QuerySearchRe
 
 const Provider<std::shared_ptr<SpaceVectorStoreService>> spaceVectorStoreServiceProvider{[](Ref &ref) {
     return std::make_shared<SpaceVectorStoreService>(*ref.watch(backendClientProvider),
-                                                     ref.watch(embeddingServiceProvider));
+                                                     ref.watch(embeddingServiceProvider),
+                                                     ref.watch(llm::llmEndpointsProvider));
 }};
 
 } // namespace hl

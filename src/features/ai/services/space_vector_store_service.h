@@ -4,6 +4,7 @@
 #include "features/ai/services/multi_query_result.h"
 #include "features/ai/services/query_search_result.h"
 #include "features/ai/services/vector_processing_progress.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +34,8 @@ public:
     using ProgressCallback = std::function<void(const VectorProcessingProgress &)>;
 
     SpaceVectorStoreService(backend::SupabaseClient &client,
-                            std::shared_ptr<EmbeddingService> embeddingService);
+                            std::shared_ptr<EmbeddingService> embeddingService,
+                            std::shared_ptr<const llm::LlmEndpoints> llmEndpoints);
 
     // Splits the text into chunks, embeds them in batches in chunk order, the next batch going out while
     // the answer to the one before is awaited and its rows are made (each chunk's progress text is
@@ -67,6 +69,7 @@ private:
 
     backend::SupabaseClient *m_client;
     std::shared_ptr<EmbeddingService> m_embeddingService;
+    std::shared_ptr<const llm::LlmEndpoints> m_llmEndpoints;
 };
 
 // The one SpaceVectorStoreService, over the container's backend client.

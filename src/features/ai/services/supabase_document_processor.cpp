@@ -48,15 +48,15 @@ QString pageText(const QJsonValue &page)
 
 } // namespace
 
-SupabaseDocumentProcessor::SupabaseDocumentProcessor(backend::SupabaseClient &client, QString bucketName,
-                                                     QString storageId,
-                                                     std::shared_ptr<SpaceVectorStoreService> vectorStore,
-                                                     QUrl excelParserBaseUrl)
+SupabaseDocumentProcessor::SupabaseDocumentProcessor(
+    backend::SupabaseClient &client, QString bucketName, QString storageId,
+    std::shared_ptr<SpaceVectorStoreService> vectorStore,
+    std::shared_ptr<const DocumentServiceEndpoints> endpoints)
     : m_client(&client)
     , m_bucketName(std::move(bucketName))
     , m_storageId(std::move(storageId))
     , m_vectorStore(std::move(vectorStore))
-    , m_excelParserBaseUrl(std::move(excelParserBaseUrl))
+    , m_endpoints(std::move(endpoints))
 {
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseDocumentProcessor::_callUpstageD
         const std::optional<QString> apiKey = co_await _getUpstageApiKey();
         if (!apiKey)
             throw AppException(QStringLiteral("Upstage API key not available"));
-        const UpstageDocumentParseClient client(DocumentServiceEndpoints::upstageBaseUrl());
+        const UpstageDocumentParseClient client(m_endpoints->upstageBaseUrl());
         co_return co_await client.parse(std::move(file), *apiKey);
     } catch (...) {
         printLine(QStringLiteral("Upstage API 호출 중 오류: ") + errorText(std::current_exception()));
@@ -188,7 +188,7 @@ std::optional<QString> SupabaseDocumentProcessor::_extractTextFromAnalysisResult
 QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::_callExcelParserService(PickedFile file)
 {
     try {
-        const ExcelParserClient client(m_excelParserBaseUrl);
+        const ExcelParserClient client(m_endpoints->excelParserBaseUrl());
         co_return co_await client.extractText(std::move(file), m_client->auth().accessToken());
     } catch (...) {
         printLine(QStringLiteral("Excel Parser API 호출 중 오류: ") + errorText(std::current_exception()));

@@ -18,6 +18,7 @@ class SupabaseClient;
 
 namespace hl {
 
+class DocumentServiceEndpoints;
 class SpaceVectorStoreService;
 
 // Turns a file picked for a knowledge space into stored, searchable material: extracts its text
@@ -31,7 +32,8 @@ public:
     // Without a vector store the processor only uploads; every processed document then gets an
     // "error" row.
     SupabaseDocumentProcessor(backend::SupabaseClient &client, QString bucketName, QString storageId,
-                              std::shared_ptr<SpaceVectorStoreService> vectorStore, QUrl excelParserBaseUrl);
+                              std::shared_ptr<SpaceVectorStoreService> vectorStore,
+                              std::shared_ptr<const DocumentServiceEndpoints> endpoints);
 
     // Gives the id the file is stored under. A failure after the first upload stores the file once
     // more under a new id with an "error" row and gives that id; only a failure of that recovery throws.
@@ -65,7 +67,7 @@ private:
     QString m_bucketName;
     QString m_storageId;
     std::shared_ptr<SpaceVectorStoreService> m_vectorStore;
-    QUrl m_excelParserBaseUrl;
+    std::shared_ptr<const DocumentServiceEndpoints> m_endpoints;
 };
 
 } // namespace hl

@@ -10,6 +10,7 @@
 #include "web/html/html_document.h"
 #include "web/net/html_body_decoding.h"
 #include "web/net/web_fetcher.h"
+#include "web/search/duckduckgo_endpoint.h"
 #include "web/search/duckduckgo_search.h"
 
 #include <QJsonObject>
@@ -22,12 +23,16 @@ namespace {
 constexpr int fetchedHits = 60;
 constexpr int keptHits = 30;
 
-// The process-wide search client: filled by the first search, never replaced.
-std::shared_ptr<web::DuckDuckGoSearch> &searchClientSlot()
+// The container's search client: made by the first search, with the proxy then configured, and
+// kept. A slot rather than the client itself, because making it awaits the backend.
+struct SearchClientSlot
 {
-    static std::shared_ptr<web::DuckDuckGoSearch> client;
-    return client;
-}
+    std::shared_ptr<web::DuckDuckGoSearch> client;
+};
+
+const Provider<std::shared_ptr<SearchClientSlot>> searchClientSlotProvider{[](Ref &) {
+    return std::make_shared<SearchClientSlot>();
+}};
 
 // A large web portal and the video-sharing site: their pages are no text to read.
 QStringList defaultBlacklistDomains()
@@ -109,7 +114,8 @@ WebSearchService::_createSearchInstance(ProviderContainer &providers)
         {"Accept-Language", "en-US,en;q=0.5"},
         {"Cache-Control", "no-cache"},
         {"Pragma", "no-cache"}};
-    co_return std::make_shared<web::DuckDuckGoSearch>(headers, proxyAddress);
+    co_return std::make_shared<web::DuckDuckGoSearch>(providers.read(web::duckDuckGoEndpointProvider)->url(),
+                                                      headers, proxyAddress);
 }
 
 bool WebSearchService::_isBlacklisted(const QString &url, const QStringList &domains,
@@ -134,10 +140,11 @@ bool WebSearchService::_isBlacklisted(const QString &url, const QStringList &dom
 QCoro::Task<QList<WebSearchResult>> WebSearchService::performWebSearch(QString query)
 {
     try {
-        if (!searchClientSlot())
-            searchClientSlot() = co_await _createSearchInstance(m_providers);
+        const std::shared_ptr<SearchClientSlot> slot = m_providers.read(searchClientSlotProvider);
+        if (!slot->client)
+            slot->client = co_await _createSearchInstance(m_providers);
         // Held here too, so the client lives for this search whatever happens to the slot.
-        const std::shared_ptr<web::DuckDuckGoSearch> client = searchClientSlot();
+        const std::shared_ptr<web::DuckDuckGoSearch> client = slot->client;
         const QList<web::DuckDuckGoHit> hits = co_await client->text(query, fetchedHits);
 
         QList<WebSearchResult> results;

@@ -27,8 +27,8 @@ WebViewWindow *MarkmapWindowFactory::createWindow(const WebViewWindowConfig &con
 
 void useMarkmapWindows(ProviderContainer &providers)
 {
-    providers.overrideWith(markmapServiceProvider, [](Ref &) {
-        auto service = std::make_shared<MarkmapService>();
+    providers.overrideWith(markmapServiceProvider, [](Ref &ref) {
+        auto service = std::make_shared<MarkmapService>(ref.watch(llm::llmEndpointsProvider));
         service->setWebViewFactory(std::make_unique<MarkmapWindowFactory>());
         return service;
     });

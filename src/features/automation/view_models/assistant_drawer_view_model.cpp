@@ -13,6 +13,7 @@
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/automation/models/assistant_prompts.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QCoroTimer>
 
@@ -87,7 +88,8 @@ QCoro::Task<void> AssistantDrawerViewModel::_initializeChat()
         co_return;
     }
     const QString apiKey = co_await apiKeyFor(*userId);
-    m_chat = LLMModelService::createChatModel(apiKey, m_selectedModel);
+    m_chat = LLMModelService::createChatModel(*m_providers.read(llm::llmEndpointsProvider), apiKey,
+                                              m_selectedModel);
     m_memory = std::make_shared<llm::ConversationBufferMemory>(ChatInitializationService::initializeMemory());
     const auto rooms = m_providers.notifier(llmChatRoomProvider);
     co_await rooms->loadChatRooms(*userId);

@@ -87,12 +87,8 @@ ScriptBrowserViewModel::questionBeforeAdding(const CustomScriptModel &script, co
 {
     if (!script.access().runsHiddenCode(signedInUserId()))
         return std::nullopt;
-    return HiddenCodeQuestion{
-        .title = QStringLiteral("Run code you cannot see?"),
-        .text = QStringLiteral("\"%1\" by %2 keeps its code hidden. Adding it to your scenario lets its code "
-                               "run on this computer, with your permissions, although you cannot read it.\n"
-                               "Add it only if you trust %2.")
-                    .arg(script.name, authorName.isEmpty() ? script.userId : authorName)};
+    return HiddenCodeQuestion::about(script.name, authorName.isEmpty() ? script.userId : authorName,
+                                     HiddenCodeQuestion::Step::Adding);
 }
 
 QCoro::Task<std::shared_ptr<ScriptNode>> ScriptBrowserViewModel::addScriptToScenario(CustomScriptModel script,

@@ -3,6 +3,7 @@
 #include "base/state/async_value.h"
 #include "base/state/subscription.h"
 #include "features/automation/models/custom_script_model.h"
+#include "features/automation/view_models/hidden_code_question.h"
 
 #include <QList>
 #include <QObject>
@@ -17,13 +18,6 @@ namespace hl {
 
 class ProviderContainer;
 struct ScriptNode;
-
-// What the user is asked before another user's script whose code is hidden from them is added.
-struct HiddenCodeQuestion
-{
-    QString title;
-    QString text;
-};
 
 // The state of the saved-scripts panel: the list the view model delivers (the full list), the scripts
 // shown for the search, and the card actions. The shown list follows deliveries only while it is empty

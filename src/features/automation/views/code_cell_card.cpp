@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@ namespace hl {
 
 CodeCellCard::CodeCellCard(QWidget *parent)
     : QWidget(parent)
+    , m_grip(new QLabel(this))
     , m_title(new QLabel(this))
     , m_lastRun(new QLabel(this))
     , m_run(new QToolButton(this))
@@ -26,6 +28,11 @@ CodeCellCard::CodeCellCard(QWidget *parent)
         QStringLiteral("hl--CodeCellCard { background: %1; border: 1px solid %2; border-radius: 8px; }"
                        "QLabel, QToolButton { color: %3; }")
             .arg(theme::editorCard.name(), theme::editorBorder.name(), theme::editorText.name()));
+    m_grip->setObjectName(QStringLiteral("cellGrip"));
+    m_grip->setText(QStringLiteral("⠿"));
+    m_grip->setToolTip(QStringLiteral("Drag to move this cell"));
+    m_grip->setCursor(Qt::OpenHandCursor);
+    m_grip->installEventFilter(this);
     m_run->setObjectName(QStringLiteral("runCell"));
     m_run->setText(QStringLiteral("▶"));
     m_run->setToolTip(QStringLiteral("Run Cell"));
@@ -38,6 +45,7 @@ CodeCellCard::CodeCellCard(QWidget *parent)
     connect(m_editor, &PythonCodeEditor::edited, this, &CodeCellCard::codeEdited);
 
     auto *header = new QHBoxLayout;
+    header->addWidget(m_grip);
     header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_lastRun);
@@ -63,6 +71,37 @@ void CodeCellCard::showCell(const CodeCell &cell, int number, bool canDelete)
     if (m_editor->text() != cell.code)
         m_editor->setText(cell.code);
     m_output->setResult(cell.output.value_or(QString()), cell.error.value_or(QString()), number);
+}
+
+bool CodeCellCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grip)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
+        m_dragging = true;
+        m_grip->setCursor(Qt::ClosedHandCursor);
+        return true;
+    case QEvent::MouseMove:
+        if (!m_dragging)
+            break;
+        Q_EMIT gripMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragging || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
+        m_dragging = false;
+        m_grip->setCursor(Qt::OpenHandCursor);
+        // Last: the receiver may move this card.
+        Q_EMIT gripReleased(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace hl

@@ -1,7 +1,7 @@
 #include "features/automation/views/code_cell_output.h"
 
 #include "ui/message_bar.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -31,19 +31,24 @@ CodeCellOutput::CodeCellOutput(QWidget *parent)
     copyButton->setObjectName(QStringLiteral("copyOutput"));
     connect(copyButton, &QToolButton::clicked, this, &CodeCellOutput::copy);
 
-    auto *titleRow = new QHBoxLayout;
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("cellOutputHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    auto *titleRow = new QHBoxLayout(header);
+    titleRow->setContentsMargins(8, 2, 4, 2);
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(copyButton);
     m_text->setReadOnly(true);
-    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setFrameShape(QFrame::NoFrame);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    m_text->setFont(mono);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->addLayout(titleRow);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(header);
     layout->addWidget(m_text);
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::editorText.name()));
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; }")
-                              .arg(theme::codeBackground.name(), theme::codeText.name()));
+    setAttribute(Qt::WA_StyledBackground);
     hide();
 }
 
@@ -59,8 +64,19 @@ void CodeCellOutput::setResult(const QString &output, const QString &error, int 
     m_title->setText(QStringLiteral("Cell %1 %2")
                          .arg(cellNumber)
                          .arg(isError ? QStringLiteral("Error") : QStringLiteral("Output")));
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                               .arg((isError ? theme::sessionInactive : theme::sessionActive).name()));
+    // Red for an error, green for an output: the border, the header's tint, the title, the text.
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral(
+            "#cellOutput { background: %1; border: 1px solid %2; border-radius: 8px; }"
+            "#cellOutputHeader { background: %3; border-top-left-radius: 8px;"
+            " border-top-right-radius: 8px; }"
+            "#cellOutputHeader QLabel, #cellOutputHeader QToolButton { color: %4; font-weight: bold;"
+            " border: none; }"
+            "QPlainTextEdit { background: transparent; color: %5; padding: 4px; }"),
+        {theme::cellOutputBox, isError ? theme::cellErrorBorder : theme::cellOutputBorder,
+         isError ? theme::cellErrorHeader : theme::cellOutputHeader,
+         isError ? theme::cellErrorTitle : theme::cellOutputTitle,
+         isError ? theme::cellErrorText : theme::textOnDark}));
     m_text->setPlainText(shown);
     show();
 }

@@ -44,6 +44,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_sessionChip(new QLabel(this))
     , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
     , m_cellsLayout(new QVBoxLayout)
+    , m_dropLine(nullptr)
     , m_row(new QHBoxLayout(this))
     , m_assistantButton(new QToolButton(this))
     , m_drawerHandle(new DragHandle(DragHandle::Column::Right, this))
@@ -90,6 +91,11 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(cells);
     cells->setStyleSheet(QStringLiteral("background: %1;").arg(theme::editorPanel.name()));
+    m_dropLine = new QWidget(cells);
+    m_dropLine->setObjectName(QStringLiteral("cellDropLine"));
+    m_dropLine->setAttribute(Qt::WA_StyledBackground);
+    m_dropLine->setStyleSheet(QStringLiteral("background: %1;").arg(theme::accent.name()));
+    m_dropLine->hide();
 
     auto *addCell = panelButton(QStringLiteral("Add Cell"), this);
     auto *runAll = panelButton(QStringLiteral("Run All"), this);
@@ -180,6 +186,45 @@ int CustomScriptEditPanel::indexOfCard(const CodeCellCard *card) const
     return int(m_cards.indexOf(card));
 }
 
+int CustomScriptEditPanel::dropIndex(const CodeCellCard *dragged, const QPoint &globalPosition) const
+{
+    int index = 0;
+    for (const CodeCellCard *card : m_cards) {
+        if (card == dragged)
+            continue;
+        const int middle = card->mapToGlobal(QPoint(0, card->height() / 2)).y();
+        if (middle < globalPosition.y())
+            ++index;
+    }
+    return index;
+}
+
+void CustomScriptEditPanel::showDropTarget(const CodeCellCard *dragged, const QPoint &globalPosition)
+{
+    QWidget *cells = m_dropLine->parentWidget();
+    const int index = dropIndex(dragged, globalPosition);
+    QList<const CodeCellCard *> others;
+    for (const CodeCellCard *card : std::as_const(m_cards)) {
+        if (card != dragged)
+            others.append(card);
+    }
+    // The line sits in the gap above the card it would land before, or below the last one.
+    const int y = index < others.size() ? others.at(index)->geometry().top() - m_cellsLayout->spacing() / 2
+                                        : (others.isEmpty() ? 0 : others.last()->geometry().bottom() + 4);
+    m_dropLine->setGeometry(0, std::max(0, y - 1), cells->width(), 3);
+    m_dropLine->raise();
+    m_dropLine->show();
+}
+
+void CustomScriptEditPanel::dropCard(CodeCellCard *dragged, const QPoint &globalPosition)
+{
+    m_dropLine->hide();
+    const int from = indexOfCard(dragged);
+    const int to = dropIndex(dragged, globalPosition);
+    if (from >= 0 && to != from)
+        m_viewModel->moveCell(from, to);
+}
+
 void CustomScriptEditPanel::insertCard(int index)
 {
     auto *card = new CodeCellCard;
@@ -190,6 +235,10 @@ void CustomScriptEditPanel::insertCard(int index)
     });
     connect(card, &CodeCellCard::deleteRequested, this,
             [this, card] { m_viewModel->removeCell(indexOfCard(card)); });
+    connect(card, &CodeCellCard::gripMoved, this,
+            [this, card](const QPoint &globalPosition) { showDropTarget(card, globalPosition); });
+    connect(card, &CodeCellCard::gripReleased, this,
+            [this, card](const QPoint &globalPosition) { dropCard(card, globalPosition); });
     connect(card, &CodeCellCard::codeEdited, this,
             [this, card](const QString &code) { m_viewModel->setCellCode(indexOfCard(card), code); });
 }

@@ -62,6 +62,11 @@ private:
     void showSessionState(bool active);
     void save();
     int indexOfCard(const CodeCellCard *card) const;
+    // Where a card dragged by its grip to `globalPosition` goes: the number of the other cards whose
+    // middle lies above it.
+    int dropIndex(const CodeCellCard *dragged, const QPoint &globalPosition) const;
+    void showDropTarget(const CodeCellCard *dragged, const QPoint &globalPosition);
+    void dropCard(CodeCellCard *dragged, const QPoint &globalPosition);
 
     ProviderContainer &m_providers;
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
@@ -71,6 +76,7 @@ private:
     QLineEdit *m_name;
     QVBoxLayout *m_cellsLayout;
     QList<CodeCellCard *> m_cards;
+    QWidget *m_dropLine;
     QHBoxLayout *m_row;
     QToolButton *m_assistantButton;
     DragHandle *m_drawerHandle;

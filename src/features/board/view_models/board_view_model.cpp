@@ -1,7 +1,11 @@
 #include "features/board/view_models/board_view_model.h"
 
 #include "base/state/ref.h"
+#include "features/board/models/board_post_images.h"
+#include "features/board/repo/board_image_repository.h"
 #include "features/board/repo/board_repository.h"
+
+#include <QHash>
 
 #include <exception>
 #include <memory>
@@ -39,16 +43,32 @@ QCoro::Task<void> BoardViewModel::track(QCoro::Task<void> work)
     setData(EmptyValue{});
 }
 
-QCoro::Task<void> BoardViewModel::insertBoardData(BoardModel post)
+QCoro::Task<void> BoardViewModel::write(BoardModel post, QSet<QString> localFiles, bool update)
 {
+    const std::shared_ptr<BoardImageRepository> images = ref().read(boardImageRepo);
     const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
-    co_await track(posts->insertBoardData(std::move(post)));
+    QHash<QString, QString> uploaded;
+    for (const QString &source : imageSources(post.content)) {
+        if (!localFiles.contains(source) || uploaded.contains(source))
+            continue;
+        const QString url = co_await images->upload(source);
+        uploaded.insert(source, url);
+    }
+    post.content = withImageSources(post.content, uploaded);
+    if (update)
+        co_await posts->updateBoard(std::move(post));
+    else
+        co_await posts->insertBoardData(std::move(post));
 }
 
-QCoro::Task<void> BoardViewModel::updateBoard(BoardModel post)
+QCoro::Task<void> BoardViewModel::insertBoardData(BoardModel post, QSet<QString> localFiles)
 {
-    const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
-    co_await track(posts->updateBoard(std::move(post)));
+    co_await track(write(std::move(post), std::move(localFiles), false));
+}
+
+QCoro::Task<void> BoardViewModel::updateBoard(BoardModel post, QSet<QString> localFiles)
+{
+    co_await track(write(std::move(post), std::move(localFiles), true));
 }
 
 QCoro::Task<void> BoardViewModel::toggleLike(QString postId)

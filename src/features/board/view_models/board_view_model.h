@@ -20,8 +20,11 @@ class BoardViewModel : public AsyncNotifier<EmptyValue>
 {
     Q_OBJECT
 public:
-    QCoro::Task<void> insertBoardData(BoardModel post);
-    QCoro::Task<void> updateBoard(BoardModel post);
+    // Writes the post. Each image of its body whose source is one of `localFiles` (pictures the user
+    // picked or dropped) is uploaded first and takes its own address; an image that is neither uploaded
+    // nor drawable is left out. Nothing is written when an upload fails.
+    QCoro::Task<void> insertBoardData(BoardModel post, QSet<QString> localFiles = {});
+    QCoro::Task<void> updateBoard(BoardModel post, QSet<QString> localFiles = {});
     // Likes the post as the signed-in user, or takes the like back.
     QCoro::Task<void> toggleLike(QString postId);
     // Leaves the state alone; the live lists drop the post. Failures are thrown.
@@ -34,6 +37,7 @@ protected:
 private:
     // Runs a write with the state loading, then done or failed.
     QCoro::Task<void> track(QCoro::Task<void> work);
+    QCoro::Task<void> write(BoardModel post, QSet<QString> localFiles, bool update);
 };
 
 extern const NotifierProvider<BoardViewModel> boardProvider;

@@ -1,6 +1,7 @@
 #include "features/board/views/board_card_delegate.h"
 
 #include "features/board/views/board_cards_model.h"
+#include "features/board/views/board_glyphs.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
@@ -49,21 +50,6 @@ QRect bottomRow(const QRect &tile)
     const QRectF content = contentRect(tile);
     return QRect(qRound(content.left()), qRound(content.bottom()) - bottomRowHeight, qRound(content.width()),
                  bottomRowHeight);
-}
-
-void drawHeart(QPainter &painter, const QRectF &box, bool filled)
-{
-    const qreal w = box.width();
-    const qreal h = box.height();
-    QPainterPath heart;
-    heart.moveTo(box.left() + w / 2, box.top() + h * 0.95);
-    heart.cubicTo(box.left() - w * 0.1, box.top() + h * 0.5, box.left() + w * 0.1, box.top() - h * 0.05,
-                  box.left() + w / 2, box.top() + h * 0.3);
-    heart.cubicTo(box.right() - w * 0.1, box.top() - h * 0.05, box.right() + w * 0.1, box.top() + h * 0.5,
-                  box.left() + w / 2, box.top() + h * 0.95);
-    painter.setPen(QPen(filled ? theme::messageRed : theme::text, 1.3));
-    painter.setBrush(filled ? QBrush(theme::messageRed) : Qt::NoBrush);
-    painter.drawPath(heart);
 }
 
 void drawBubble(QPainter &painter, const QRectF &box)
@@ -323,7 +309,7 @@ void BoardCardDelegate::paintBottomRow(QPainter &painter, const QRect &row, cons
     QFont font = base;
     font.setPixelSize(12);
 
-    drawHeart(painter, iconBox(like), index.data(BoardCardsModel::LikedRole).toBool());
+    paintHeart(painter, iconBox(like), index.data(BoardCardsModel::LikedRole).toBool());
     const qint64 likes = index.data(BoardCardsModel::LikeCountRole).toLongLong();
     drawLabelled(painter, like, font, likeLabel, likes >= 1 ? QString::number(likes) : QString());
 

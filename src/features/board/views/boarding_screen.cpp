@@ -10,8 +10,11 @@
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_card_delegate.h"
 #include "features/board/views/board_cards_model.h"
+#include "features/board/views/board_detail_screen.h"
+#include "features/board/views/board_post_dialog.h"
 #include "features/shell/view_models/anonymous_notifier.h"
 #include "features/shell/views/anonymous_name_dialog.h"
+#include "ui/await_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
@@ -31,6 +34,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hl {
@@ -74,6 +78,7 @@ BoardingScreen::BoardingScreen(ProviderContainer &providers, QWidget *parent)
     , m_delegate(new BoardCardDelegate(providers.read(richtext::imageStoreProvider), this))
     , m_cards(new RowView)
     , m_more(new QPushButton(QStringLiteral("더 보기")))
+    , m_add(new QPushButton(QStringLiteral("+")))
     , m_searchTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("BoardingScreen"));
@@ -139,7 +144,13 @@ QWidget *BoardingScreen::buildTopBar()
     m_anonymous->setLayoutDirection(Qt::RightToLeft);
     row->addWidget(m_alias);
     row->addWidget(m_anonymous);
-    row->addSpacing(30);
+    row->addSpacing(20);
+    m_add->setObjectName(QStringLiteral("boardAddPost"));
+    m_add->setToolTip(QStringLiteral("새 게시물"));
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { spawn(addPost(), QStringLiteral("Error adding board: ")); });
+    row->addWidget(m_add);
+    row->addSpacing(10);
     return bar;
 }
 
@@ -308,6 +319,8 @@ void BoardingScreen::onCardClicked(const QModelIndex &index, int part)
         spawn(_toggleLike(postId), QStringLiteral("Error toggling like: "));
     else if (part == BoardCardDelegate::DeleteButton)
         spawn(_deleteBoard(postId), QStringLiteral("Error deleting board: "));
+    else if (part == BoardCardDelegate::wholeRow)
+        spawn(openPost(postId), QStringLiteral("Error opening board: "));
 }
 
 QCoro::Task<void> BoardingScreen::_toggleLike(QString postId)
@@ -330,6 +343,34 @@ QCoro::Task<void> BoardingScreen::_deleteBoard(QString postId)
                                      errorText(std::current_exception()));
         throw;
     }
+}
+
+} // namespace hl
+
+namespace hl {
+
+QCoro::Task<void> BoardingScreen::openPost(QString postId)
+{
+    const std::optional<QList<BoardModel>> posts = m_providers.read(boardStreamProvider).valueOrNull();
+    if (!posts)
+        co_return;
+    const auto post = std::find_if(posts->cbegin(), posts->cend(),
+                                   [&postId](const BoardModel &candidate) { return candidate.id == postId; });
+    if (post == posts->cend())
+        co_return;
+    const AnonymousState mode = m_providers.notifier(anonymousProvider)->state();
+    auto *detail = new BoardDetailScreen(m_providers, *post, mode.isAnonymous,
+                                         mode.isAnonymous ? mode.name : std::nullopt, this);
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(detail);
+}
+
+QCoro::Task<void> BoardingScreen::addPost()
+{
+    const AnonymousState mode = m_providers.notifier(anonymousProvider)->state();
+    auto *dialog = new BoardAddDialog(m_providers, mode.isAnonymous, mode.name, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await awaitDialog(dialog);
 }
 
 } // namespace hl

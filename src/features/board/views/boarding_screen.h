@@ -27,7 +27,7 @@ class RowView;
 // The community board: six tabs of post cards (home, popular and the four galleries), a search over
 // the home and gallery tabs that runs 300 ms after the last keystroke, and the switch of the
 // anonymous posting mode. A tab shows one page of cards at a time; "더 보기" adds the next page,
-// keeping the search.
+// keeping the search. A card opens its post; the plus button writes a new one.
 class BoardingScreen : public QWidget
 {
     Q_OBJECT
@@ -56,6 +56,8 @@ private:
     void onCardClicked(const QModelIndex &index, int part);
     QCoro::Task<void> _toggleLike(QString postId);
     QCoro::Task<void> _deleteBoard(QString postId);
+    QCoro::Task<void> openPost(QString postId);
+    QCoro::Task<void> addPost();
 
     ProviderContainer &m_providers;
     QString m_userId;
@@ -69,6 +71,7 @@ private:
     BoardCardDelegate *m_delegate;
     RowView *m_cards;
     QPushButton *m_more;
+    QPushButton *m_add;
     QTimer *m_searchTimer;
     QString m_query;
     int m_shown = pageSize;

@@ -15,6 +15,7 @@
 #include "features/ai/view_models/web_content_notifier.h"
 #include "features/notes/models/note_reference.h"
 #include "features/notes/repo/note_repository.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -316,7 +317,8 @@ QCoro::Task<void> CommandViewModel::_initializeChat()
     const QString model = m_selectedModel;
     co_await m_providers.notifier(llmChatRoomProvider)->loadChatRooms(user->id());
     const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, *profile);
-    std::shared_ptr<llm::ChatModel> chat = LLMModelService::createChatModel(apiKey, model);
+    std::shared_ptr<llm::ChatModel> chat =
+        LLMModelService::createChatModel(*m_providers.read(llm::llmEndpointsProvider), apiKey, model);
     if (generation != m_chatGeneration)
         co_return; // a later choice is being built
     m_chat = std::move(chat);

@@ -17,6 +17,7 @@
 #include "features/notes/repo/note_repository.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 #include "features/pdfviewer/services/exception_text.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <algorithm>
 
@@ -185,7 +186,8 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     const QString model = m_selectedModel;
     try {
         const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, *profile);
-        m_chat = LLMModelService::createChatModel(apiKey, model);
+        m_chat =
+            LLMModelService::createChatModel(*m_providers.read(llm::llmEndpointsProvider), apiKey, model);
     } catch (...) {
         printLine(u"Error initializing chat: " + errorText(std::current_exception()));
         co_return;

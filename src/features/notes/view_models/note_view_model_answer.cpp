@@ -15,6 +15,7 @@
 #include "features/notes/view_models/note_answer_ratings.h"
 #include "llm/incomplete_answer_exception.h"
 #include "llm/messages/chat_message.h"
+#include "llm/providers/llm_endpoints.h"
 
 #include <QList>
 #include <QMetaType>
@@ -81,7 +82,7 @@ QCoro::Task<void> NoteViewModel::initializeChat(QString model, UserProfileModel 
 {
     const auto guard = keepAlive();
     const QString apiKey = co_await LLMModelService::getApiKey(ref().container(), model, profile);
-    _chat = LLMModelService::createChatModel(apiKey, model);
+    _chat = LLMModelService::createChatModel(*ref().read(llm::llmEndpointsProvider), apiKey, model);
     _memory = ChatInitializationService::initializeMemory();
 }
 

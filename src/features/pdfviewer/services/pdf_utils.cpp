@@ -4,7 +4,6 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/ai/services/document_service_endpoints.h"
 #include "features/ai/services/function_api_key.h"
 #include "features/ai/services/supabase_document_processor.h"
 #include "features/ai/services/upstage_document_parse_client.h"
@@ -20,8 +19,8 @@ const QString PdfUtils::missingKeyMessage =
     QStringLiteral("문서 분석 서비스(Upstage)의 API 키가 설정되어 있지 않아 PDF를 분석할 수 없습니다. "
                    "관리자에게 키 설정을 요청하세요. 이미 추가된 PDF는 계속 볼 수 있습니다.");
 
-QCoro::Task<std::optional<QJsonObject>> PdfUtils::callUpstageDocumentParse(backend::SupabaseClient &client,
-                                                                           PickedFile file)
+QCoro::Task<std::optional<QJsonObject>>
+PdfUtils::callUpstageDocumentParse(backend::SupabaseClient &client, QUrl parseServiceUrl, PickedFile file)
 {
     try {
         printLine(QStringLiteral("📤 Upstage API 요청 준비..."));
@@ -30,7 +29,7 @@ QCoro::Task<std::optional<QJsonObject>> PdfUtils::callUpstageDocumentParse(backe
             throw AppException(missingKeyMessage);
         if (!file.bytes && !file.path)
             throw AppException(QStringLiteral("파일 데이터를 읽을 수 없습니다"));
-        const UpstageDocumentParseClient parser(DocumentServiceEndpoints::upstageBaseUrl());
+        const UpstageDocumentParseClient parser(parseServiceUrl);
         printLine(QStringLiteral("🚀 API 요청 전송 중..."));
         const QJsonObject answer = co_await parser.parse(std::move(file), *apiKey);
         printLine(QStringLiteral("✅ Upstage API 호출 성공!"));

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -22,11 +23,11 @@ public:
     // What a parse without the service's key fails with, in words the user can act on.
     static const QString missingKeyMessage;
 
-    // The decoded answer of the document-parse service for the file (its bytes, else the file at its
-    // path). Throws on every failure: no key (missingKeyMessage), no file data, a time-out, a status
-    // other than 200, an answer that is not a JSON object.
-    static QCoro::Task<std::optional<QJsonObject>> callUpstageDocumentParse(backend::SupabaseClient &client,
-                                                                            PickedFile file);
+    // The decoded answer of the document-parse service at `parseServiceUrl` for the file (its bytes, else
+    // the file at its path). Throws on every failure: no key (missingKeyMessage), no file data, a time-out, a
+    // status other than 200, an answer that is not a JSON object.
+    static QCoro::Task<std::optional<QJsonObject>>
+    callUpstageDocumentParse(backend::SupabaseClient &client, QUrl parseServiceUrl, PickedFile file);
 
     // The answer's elements as one text, each "(page: <page>) <markdown or text>", charts, figures and
     // footers left out; none when nothing usable is in it.

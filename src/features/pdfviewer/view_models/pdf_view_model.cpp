@@ -8,6 +8,7 @@
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/ai/services/document_service_endpoints.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 #include "features/pdfviewer/services/exception_text.h"
 #include "features/pdfviewer/services/pdf_utils.h"
@@ -95,7 +96,8 @@ QCoro::Task<std::optional<QString>> PdfViewModel::run(PickedFile file)
         backend::SupabaseClient *client = ref().read(backendClientProvider);
         if (!client)
             throw AppException(QStringLiteral("The backend client is gone."));
-        const std::optional<QJsonObject> answer = co_await PdfUtils::callUpstageDocumentParse(*client, file);
+        const std::optional<QJsonObject> answer = co_await PdfUtils::callUpstageDocumentParse(
+            *client, ref().read(documentServiceEndpointsProvider)->upstageBaseUrl(), file);
         if (!answer) {
             fail(QStringLiteral("PDF 분석에 실패했습니다."));
         } else if (const std::optional<QString> text = PdfUtils::extractTextFromAnalysisResult(*answer);

@@ -3,7 +3,6 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/services/youtube_transcript_client.h"
 
 #include <QJsonArray>
@@ -52,26 +51,12 @@ EditTranscript parse(const QByteArray &body)
 
 } // namespace
 
-QUrl SpaceTranscriptRequest::baseUrl()
-{
-    return TranscriptServiceEndpoint::baseUrl();
-}
-
-void SpaceTranscriptRequest::setBaseUrl(const QUrl &url)
-{
-    if (url.isEmpty())
-        TranscriptServiceEndpoint::resetBaseUrl();
-    else
-        TranscriptServiceEndpoint::setBaseUrl(url);
-}
-
-QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QString url)
+QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QUrl serviceUrl, QString url)
 {
     try {
-        const QUrl base = baseUrl();
-        if (base.isEmpty())
+        if (serviceUrl.isEmpty())
             throw AppException(QStringLiteral("자막 서비스 주소가 설정되지 않았습니다"));
-        const YouTubeTranscriptClient client(base, timeLimit);
+        const YouTubeTranscriptClient client(serviceUrl, timeLimit);
         const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
         const HttpResponse response = co_await client.post(body);

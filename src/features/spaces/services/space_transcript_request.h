@@ -23,20 +23,15 @@ struct EditTranscript
 };
 
 // The short request of the transcript service: POST "<base>/transcript/chunked" with {"url"} alone,
-// the service choosing the languages and the cutting. It goes through YouTubeTranscriptClient to the
-// address TranscriptServiceEndpoint gives.
+// the service choosing the languages and the cutting. It goes through YouTubeTranscriptClient to
+// `serviceUrl`, the address TranscriptServiceEndpoint gives.
 class SpaceTranscriptRequest
 {
 public:
     static constexpr std::chrono::seconds timeLimit{60};
 
-    static QUrl baseUrl();
-    // Tests point it at a loopback fake; an empty URL goes back to the configuration. The address is
-    // TranscriptServiceEndpoint's, shared with the creation road.
-    static void setBaseUrl(const QUrl &url);
-
     // None for an answer other than 200 and for any failure (printed); never throws.
-    static QCoro::Task<std::optional<EditTranscript>> fetch(QString url);
+    static QCoro::Task<std::optional<EditTranscript>> fetch(QUrl serviceUrl, QString url);
 };
 
 } // namespace hl

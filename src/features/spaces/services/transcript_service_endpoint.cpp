@@ -1,38 +1,14 @@
 #include "features/spaces/services/transcript_service_endpoint.h"
 
-#include "base/config/configured_web_address.h"
-
-#include <optional>
-
 namespace hl {
 
-namespace {
-
-std::optional<QUrl> &overriddenUrl()
+TranscriptServiceEndpoint::TranscriptServiceEndpoint()
+    : ConfiguredEndpoint(QStringLiteral("HL_TRANSCRIPT_BASE_URL"), QStringLiteral("spaces/transcriptBaseUrl"))
 {
-    static std::optional<QUrl> url;
-    return url;
 }
 
-} // namespace
-
-QUrl TranscriptServiceEndpoint::baseUrl()
-{
-    if (overriddenUrl())
-        return *overriddenUrl();
-    return configuredWebAddress(QStringLiteral("HL_TRANSCRIPT_BASE_URL"),
-                                QStringLiteral("spaces/transcriptBaseUrl"))
-        .value_or(QUrl());
-}
-
-void TranscriptServiceEndpoint::setBaseUrl(const QUrl &url)
-{
-    overriddenUrl() = url;
-}
-
-void TranscriptServiceEndpoint::resetBaseUrl()
-{
-    overriddenUrl().reset();
-}
+const Provider<std::shared_ptr<TranscriptServiceEndpoint>> transcriptServiceEndpointProvider{[](Ref &) {
+    return std::make_shared<TranscriptServiceEndpoint>();
+}};
 
 } // namespace hl

@@ -83,8 +83,9 @@ SpaceCreationRun::SpaceCreationRun(ProviderContainer &providers, SpaceInfo space
     , m_contentProcessor(providers.read(spaceContentProcessorProvider))
     , _documentProcessor(std::make_unique<SupabaseDocumentProcessor>(
           *m_client, QStringLiteral("space_files"), _storageId,
-          providers.read(spaceVectorStoreServiceProvider), DocumentServiceEndpoints::excelParserBaseUrl()))
-    , m_transcripts(std::make_shared<YouTubeTranscriptClient>(TranscriptServiceEndpoint::baseUrl()))
+          providers.read(spaceVectorStoreServiceProvider), providers.read(documentServiceEndpointsProvider)))
+    , m_transcripts(
+          std::make_shared<YouTubeTranscriptClient>(providers.read(transcriptServiceEndpointProvider)->url()))
 {
 }
 

@@ -11,6 +11,7 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/repo/spaces_repository.h"
 #include "features/spaces/services/space_transcript_request.h"
+#include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ SpaceEditSession::SpaceEditSession(ProviderContainer &providers, SpaceModel spac
     , m_processor(providers.read(spaceContentProcessorProvider))
     , m_documents(std::make_unique<SupabaseDocumentProcessor>(
           *providers.read(backendClientProvider), SpacesRepository::bucket, m_space.storageId, nullptr,
-          DocumentServiceEndpoints::excelParserBaseUrl()))
+          providers.read(documentServiceEndpointsProvider)))
 {
 }
 
@@ -203,9 +204,11 @@ QCoro::Task<void> SpaceEditSession::uploadQueued()
     }
 
     const QStringList urls = m_pendingUrls;
+    const QUrl transcriptServiceUrl = m_providers.read(transcriptServiceEndpointProvider)->url();
     for (const QString &url : urls) {
         setStatus(QStringLiteral("YouTube 처리 중 (%1/%2): ").arg(++n).arg(total) + url);
-        const std::optional<EditTranscript> transcript = co_await SpaceTranscriptRequest::fetch(url);
+        const std::optional<EditTranscript> transcript =
+            co_await SpaceTranscriptRequest::fetch(transcriptServiceUrl, url);
         if (!self)
             co_return;
         if (transcript) {

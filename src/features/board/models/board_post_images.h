@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+namespace hl {
+
+// The sources of the image embeds of a post's body, in order, repeats kept.
+QStringList imageSources(const QJsonArray &content);
+
+// The body to store: each image whose source is a key of `replacements` takes its value; an image
+// whose source is neither replaced nor drawable (see drawableImageAddress) is left out, since no
+// reader could ever see it. Every other operation stays as it is.
+QJsonArray withImageSources(const QJsonArray &content, const QHash<QString, QString> &replacements);
+
+// The body as a reader's view gets it: an image whose source may not be drawn gets an empty source,
+// so that a path stored in a row is never read.
+QJsonArray drawableContent(const QJsonArray &content);
+
+} // namespace hl

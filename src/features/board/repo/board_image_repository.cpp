@@ -1,0 +1,60 @@
+#include "features/board/repo/board_image_repository.h"
+
+#include "backend/backend_client_provider.h"
+#include "backend/storage/storage_bucket.h"
+#include "backend/storage/storage_client.h"
+#include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
+#include "base/log/console.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace hl {
+
+namespace {
+
+const QString boardImagesBucket = QStringLiteral("board_images");
+
+// A random name with the file's extension (lower-cased), which tells the picture's type.
+QString randomObjectName(const QString &localPath)
+{
+    const QString suffix = QFileInfo(localPath).suffix().toLower();
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return suffix.isEmpty() ? name : name + u'.' + suffix;
+}
+
+} // namespace
+
+BoardImageRepository::BoardImageRepository(backend::SupabaseClient &client) : m_client(&client)
+{
+}
+
+backend::SupabaseClient &BoardImageRepository::client() const
+{
+    if (!m_client)
+        throw AppException(QStringLiteral("The backend client is gone."));
+    return *m_client;
+}
+
+QCoro::Task<QString> BoardImageRepository::upload(QString localPath) const
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("The image cannot be read: ") + QFileInfo(localPath).fileName());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString objectName = randomObjectName(localPath);
+    const backend::StorageBucket bucket = client().storage().from(boardImagesBucket);
+    co_await bucket.upload(objectName, bytes, backend::FileOptions{.upsert = false});
+    const QString url = bucket.getPublicUrl(objectName);
+    printLine(QStringLiteral("This is imageUrl _uploadImage 메서드: ") + url);
+    co_return url;
+}
+
+const Provider<std::shared_ptr<BoardImageRepository>> boardImageRepo{[](Ref &ref) {
+    return std::make_shared<BoardImageRepository>(*ref.watch(backendClientProvider));
+}};
+
+} // namespace hl

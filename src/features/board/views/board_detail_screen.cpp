@@ -1,0 +1,222 @@
+#include "features/board/views/board_detail_screen.h"
+
+#include "backend/auth/user.h"
+#include "base/async/spawn.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/board/models/board_post_images.h"
+#include "features/board/models/time_utils.h"
+#include "features/board/view_models/board_view_model.h"
+#include "features/board/views/board_glyphs.h"
+#include "features/board/views/board_post_dialog.h"
+#include "features/board/views/comment_input_only.h"
+#include "features/board/views/comment_list_only.h"
+#include "ui/await_dialog.h"
+#include "ui/richtext/embed_builder_sets.h"
+#include "ui/richtext/read_only_note_editor.h"
+#include "ui/richtext/rich_text_editor.h"
+#include "ui/theme_colors.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+constexpr int bodyMaxHeight = 200;
+constexpr int avatarSize = 36;
+
+// The grey round avatar with a white person, the same for every author.
+QPixmap personAvatar(qreal ratio)
+{
+    QPixmap pixmap(QSize(avatarSize, avatarSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::grey);
+    painter.drawEllipse(QRectF(0, 0, avatarSize, avatarSize));
+    painter.setBrush(theme::onTile);
+    painter.drawEllipse(QRectF(avatarSize * 0.36, avatarSize * 0.2, avatarSize * 0.28, avatarSize * 0.28));
+    painter.drawChord(QRectF(avatarSize * 0.22, avatarSize * 0.52, avatarSize * 0.56, avatarSize * 0.5), 0,
+                      180 * 16);
+    return pixmap;
+}
+
+QIcon heartIcon(bool filled, qreal ratio)
+{
+    QPixmap pixmap(QSize(18, 18) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintHeart(painter, QRectF(1, 1, 16, 16), filled);
+    return QIcon(pixmap);
+}
+
+QLabel *sizedLabel(const QString &text, int pixels, bool bold = false)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,
+                                     std::optional<QString> alias, QWidget *parent)
+    : QDialog(parent), m_providers(providers), m_post(std::move(post))
+{
+    setObjectName(QStringLiteral("BoardDetailScreen"));
+    const std::optional<std::optional<backend::User>> auth = providers.read(authStateProvider).valueOrNull();
+    m_viewerId = auth && *auth ? (*auth)->id() : QString();
+    if (const QWidget *top = parent ? parent->window() : nullptr)
+        resize(top->width() * 6 / 10, top->height() * 8 / 10);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(buildPostBlock());
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::WindowText, theme::divider);
+    divider->setPalette(line);
+    column->addWidget(divider);
+
+    const QString postId = m_post.id.value_or(QString());
+    m_comments = new CommentListOnly(providers, m_post.creatorId, postId, m_viewerId);
+    m_input = new CommentInputOnly(providers, postId, m_viewerId, isAnonymous, std::move(alias));
+    column->addWidget(m_comments, 1);
+    column->addWidget(m_input);
+    connect(
+        m_comments, &CommentListOnly::replyRequested, m_input,
+        [this](const QString &commentId, const QString &name) { m_input->setReplyTarget(commentId, name); });
+    connect(m_input, &CommentInputOnly::replyComplete, m_input,
+            [this] { m_input->setReplyTarget(std::nullopt, QString()); });
+
+    if (!m_post.isAnonymous && m_post.creatorId)
+        m_authorWatch = providers.watch(userProfileProvider(*m_post.creatorId), [this] { showAuthor(); });
+    showAuthor();
+    if (!m_viewerId.isEmpty())
+        m_likesWatch = providers.watch(boardLikeStreamProvider(m_viewerId), [this] { showLike(); });
+    showLike();
+}
+
+QWidget *BoardDetailScreen::buildPostBlock()
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("postBlock"));
+    QPalette white = block->palette();
+    white.setColor(QPalette::Window, theme::pageBackground);
+    block->setPalette(white);
+    block->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(block);
+
+    auto *header = new QHBoxLayout;
+    auto *avatar = new QLabel;
+    avatar->setPixmap(personAvatar(devicePixelRatioF()));
+    header->addWidget(avatar);
+    auto *facts = new QVBoxLayout;
+    auto *firstLine = new QHBoxLayout;
+    firstLine->addWidget(sizedLabel(m_post.boardName, 14, true));
+    firstLine->addSpacing(20);
+    auto *time = sizedLabel(TimeUtils::getDisplayTime(m_post.createdAt, m_post.updatedAt), 11);
+    time->setObjectName(QStringLiteral("postTime"));
+    firstLine->addWidget(time);
+    firstLine->addStretch(1);
+    facts->addLayout(firstLine);
+    m_author = sizedLabel(QString(), 13);
+    m_author->setObjectName(QStringLiteral("postAuthor"));
+    facts->addWidget(m_author);
+    header->addLayout(facts, 1);
+    if (m_post.isMine) {
+        auto *edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("postEdit"));
+        edit->setText(QStringLiteral("✎"));
+        edit->setToolTip(QStringLiteral("게시물 편집"));
+        edit->setAutoRaise(true);
+        connect(edit, &QToolButton::clicked, this,
+                [this] { spawn(_editBoard(), QStringLiteral("Error editing board: ")); });
+        header->addWidget(edit, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    auto *title = sizedLabel(m_post.title, 24, true);
+    title->setObjectName(QStringLiteral("postTitleText"));
+    title->setWordWrap(true);
+    column->addWidget(title);
+
+    // Only pictures that may be drawn reach the viewer: a path stored in a row is never read.
+    richtext::RichTextEditor *body = richtext::readOnlyNoteEditor(
+        m_providers, drawableContent(m_post.content), richtext::mergeViewBuilders(), block);
+    body->setObjectName(QStringLiteral("postBodyView"));
+    body->setTextInteractionFlags(Qt::NoTextInteraction);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setMaximumHeight(bodyMaxHeight);
+    column->addWidget(body);
+
+    auto *actions = new QHBoxLayout;
+    m_like = new QToolButton;
+    m_like->setObjectName(QStringLiteral("postLike"));
+    m_like->setText(QStringLiteral("좋아요"));
+    m_like->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_like->setAutoRaise(true);
+    connect(m_like, &QToolButton::clicked, this,
+            [this] { spawn(_toggleLike(), QStringLiteral("Error toggling like: ")); });
+    actions->addWidget(m_like);
+    actions->addWidget(sizedLabel(QStringLiteral("↗ 공유하기"), 13));
+    actions->addStretch(1);
+    column->addLayout(actions);
+    return block;
+}
+
+void BoardDetailScreen::showAuthor()
+{
+    if (m_post.isAnonymous || !m_post.creatorId) {
+        m_author->setText(m_post.authorLabel(QString()));
+        return;
+    }
+    const std::optional<UserProfileModel> author =
+        m_providers.read(userProfileProvider(*m_post.creatorId)).valueOrNull();
+    m_author->setText(author ? author->userName : QString());
+}
+
+void BoardDetailScreen::showLike()
+{
+    const std::optional<QSet<QString>> liked =
+        m_viewerId.isEmpty() ? std::nullopt
+                             : m_providers.read(boardLikeStreamProvider(m_viewerId)).valueOrNull();
+    m_like->setEnabled(liked.has_value());
+    m_like->setIcon(heartIcon(liked && liked->contains(m_post.id.value_or(QString())), devicePixelRatioF()));
+}
+
+QCoro::Task<void> BoardDetailScreen::_toggleLike()
+{
+    if (!m_post.id || m_viewerId.isEmpty())
+        co_return;
+    co_await m_providers.notifier(boardProvider)->toggleLike(*m_post.id);
+}
+
+QCoro::Task<void> BoardDetailScreen::_editBoard()
+{
+    QPointer<BoardDetailScreen> self(this);
+    auto *editor = new BoardEditDialog(m_providers, m_post, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    const int answer = co_await awaitDialog(editor);
+    if (self && answer == QDialog::Accepted)
+        accept();
+}
+
+} // namespace hl

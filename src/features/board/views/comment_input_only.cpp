@@ -1,0 +1,162 @@
+#include "features/board/views/comment_input_only.h"
+
+#include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/user_view_model.h"
+#include "features/board/view_models/comment_view_model.h"
+#include "features/collab/view_models/mention_view_model.h"
+#include "ui/theme_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hl {
+
+CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId, QString viewerId,
+                                   bool isAnonymous, std::optional<QString> alias, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_postId(std::move(postId))
+    , m_viewerId(std::move(viewerId))
+    , m_isAnonymous(isAnonymous)
+    , m_alias(std::move(alias))
+    , m_chip(new QLabel)
+    , m_field(new QLineEdit)
+    , m_send(new QToolButton)
+    , m_failure(new QLabel)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 6, 12, 6);
+    column->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    column->addLayout(row);
+    column->addWidget(m_failure);
+
+    m_chip->setObjectName(QStringLiteral("commentReplyChip"));
+    QPalette chip = m_chip->palette();
+    chip.setColor(QPalette::WindowText, theme::link);
+    chip.setColor(QPalette::Window, theme::accentTint);
+    m_chip->setPalette(chip);
+    m_chip->setAutoFillBackground(true);
+    m_chip->setContentsMargins(6, 2, 6, 2);
+    m_chip->hide();
+    row->addWidget(m_chip);
+
+    m_field->setObjectName(QStringLiteral("commentField"));
+    m_field->setPlaceholderText(QStringLiteral("메시지를 입력하세요"));
+    row->addWidget(m_field, 1);
+
+    m_send->setObjectName(QStringLiteral("commentSend"));
+    m_send->setText(QStringLiteral("➤"));
+    m_send->setToolTip(QStringLiteral("보내기"));
+    m_send->setAutoRaise(true);
+    m_send->hide();
+    row->addWidget(m_send);
+
+    m_failure->setObjectName(QStringLiteral("commentFailure"));
+    m_failure->setWordWrap(true);
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, theme::dangerText);
+    m_failure->setPalette(red);
+    m_failure->hide();
+
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_send->setVisible(!text.isEmpty()); });
+    const auto send = [this] {
+        spawn(_addComment(), QStringLiteral("Error adding comment: "));
+    };
+    connect(m_field, &QLineEdit::returnPressed, this, send);
+    connect(m_send, &QToolButton::clicked, this, send);
+}
+
+void CommentInputOnly::setReplyTarget(const std::optional<QString> &commentId, const QString &displayName)
+{
+    const bool changed = commentId != m_replyId;
+    m_replyId = commentId;
+    m_replyName = commentId ? displayName : QString();
+    m_chip->setText(u'@' + m_replyName);
+    m_chip->setVisible(commentId.has_value());
+    if (commentId && changed) {
+        // After the dialog has drawn the chip.
+        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
+    }
+}
+
+void CommentInputOnly::showSending(bool sending)
+{
+    m_field->setReadOnly(sending);
+    m_send->setEnabled(!sending);
+}
+
+void CommentInputOnly::showFailure(const QString &text)
+{
+    m_failure->setText(text);
+    m_failure->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<void> CommentInputOnly::_addComment()
+{
+    QPointer<CommentInputOnly> self(this);
+    const QString text = m_field->text();
+    if (text.isEmpty() || m_field->isReadOnly())
+        co_return;
+    const std::optional<QString> replyId = m_replyId;
+    const QString content = replyId ? u'@' + m_replyName + u' ' + text : text;
+    showSending(true);
+    showFailure(QString());
+    try {
+        co_await m_providers.notifier(commentProvider(m_postId))
+            ->addComment(content, m_viewerId, m_isAnonymous, m_alias, replyId);
+    } catch (...) {
+        if (self) {
+            showSending(false);
+            showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    showSending(false);
+    m_field->clear();
+    if (!replyId)
+        co_return;
+    if (!m_isAnonymous)
+        spawn(notifyRepliedAuthor(*replyId), QStringLiteral("Error creating mention: "));
+    Q_EMIT replyComplete();
+}
+
+// The author of the answered comment learns of the reply. An anonymous reply sends no notice, since
+// the notice names its sender; nor does a reply to an anonymous comment, whose author nobody knows.
+QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
+{
+    // Nothing of this line is touched after the wait: the dialog may close meanwhile.
+    ProviderContainer &providers = m_providers;
+    const QString postId = m_postId;
+    const QString viewerId = m_viewerId;
+    const std::optional<QString> alias = m_alias;
+    const std::optional<QList<CommentModel>> comments =
+        providers.read(commentStreamProvider(postId)).valueOrNull();
+    if (!comments)
+        co_return;
+    const auto replied = std::find_if(comments->cbegin(), comments->cend(),
+                                      [&](const CommentModel &comment) { return comment.id == repliedId; });
+    if (replied == comments->cend() || !replied->creatorId)
+        co_return;
+    const QString receiverId = *replied->creatorId;
+    const UserProfileModel viewer = co_await providers.future(usersProvider(viewerId));
+    const QString content =
+        u'\'' + viewer.userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
+    co_await providers.notifier(mentionProvider)
+        ->createMention(postId, repliedId, content, viewerId, receiverId, false, alias);
+}
+
+} // namespace hl

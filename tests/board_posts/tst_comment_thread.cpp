@@ -1,0 +1,192 @@
+#include "features/accounts/view_models/auth_state.h"
+#include "features/board/models/board_model.h"
+#include "features/board/repo/board_repository.h"
+#include "features/board/views/board_detail_screen.h"
+#include "features/board/views/comment_delegate.h"
+#include "features/board/views/comment_thread_model.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/board/board_user.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
+#include "ui/row_view.h"
+#include "ui/theme_colors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using hl::BoardModel;
+using hl::CommentDelegate;
+using hl::CommentThreadModel;
+using hl::test::BoardUser;
+using hl::test::LocalBackend;
+
+namespace {
+
+constexpr int liveTimeoutMs = 20000;
+
+QString seedPost(const QString &authorId, const QString &title)
+{
+    return LocalBackend::instance().sqlValue(
+        QStringLiteral(
+            "insert into public.boards (title, board_name, content, creator_id) "
+            "values ($1, $2, jsonb_build_array(jsonb_build_object('insert', '본문입니다\n'::text)), $3) "
+            "returning id"),
+        {title, hl::tabs.at(2), authorId});
+}
+
+// The post's detail dialog as `viewer` opens it from the board, over a window of its own.
+struct Detail
+{
+    Detail(BoardUser &viewer, const QString &postId)
+    {
+        const hl::Subscription signedIn = viewer.providers().watch(hl::authStateProvider, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            viewer.providers().read(hl::authStateProvider).valueOrNull().value_or(std::nullopt),
+            liveTimeoutMs);
+        const std::optional<BoardModel> post =
+            hl::test::waitFor(viewer.providers().read(hl::boardRepo)->getBoardById(postId));
+        QVERIFY(post);
+        host.resize(1280, 900);
+        host.show();
+        dialog = new hl::BoardDetailScreen(viewer.providers(), *post, false, std::nullopt, &host);
+        dialog->show();
+        thread = dialog->findChild<hl::RowView *>(QStringLiteral("commentThread"));
+        field = dialog->findChild<QLineEdit *>(QStringLiteral("commentField"));
+        failure = dialog->findChild<QLabel *>(QStringLiteral("commentFailure"));
+    }
+
+    int rows() const { return thread->model()->rowCount(); }
+    QModelIndex row(int at) const { return thread->model()->index(at, 0); }
+
+    void send(const QString &text)
+    {
+        // Typed as an input method would put Hangul in; Enter sends.
+        field->insert(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    void press(int at, CommentDelegate::Part part)
+    {
+        const QModelIndex index = row(at);
+        const QRect rect = CommentDelegate::partRect(part, thread->visualRect(index),
+                                                     index.data(CommentThreadModel::ReplyRole).toBool());
+        QTest::mouseClick(thread->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QWidget host;
+    QPointer<hl::BoardDetailScreen> dialog;
+    hl::RowView *thread = nullptr;
+    QLineEdit *field = nullptr;
+    QLabel *failure = nullptr;
+};
+
+QString sqlAnswer(const QString &query, const QVariantList &params = {})
+{
+    return LocalBackend::instance().sqlValue(query, params);
+}
+
+} // namespace
+
+// The comment thread of a post between two users on clients of their own.
+class CommentThreadTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { LocalBackend::instance().reset(); }
+
+    void aReplyGoesWithTheCommentItAnswers()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("스레드 글"));
+
+        Detail bobs(bob, post);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
+        bobs.send(QStringLiteral("좋은 글이네요"));
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
+        QCOMPARE(bobs.field->text(), QString());
+        const QString bobsComment =
+            sqlAnswer(QStringLiteral("select id from public.comments where content = $1"),
+                      {QStringLiteral("좋은 글이네요")});
+
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 1, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.row(0).data(CommentThreadModel::AuthorRole).toString(),
+                                  QStringLiteral("bob"), liveTimeoutMs);
+        alices.press(0, CommentDelegate::ReplyButton);
+        const auto *chip = alices.dialog->findChild<QLabel *>(QStringLiteral("commentReplyChip"));
+        QVERIFY(chip->isVisible());
+        QCOMPARE(chip->text(), QStringLiteral("@bob"));
+        alices.send(QStringLiteral("감사합니다"));
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 2, liveTimeoutMs);
+        QCOMPARE(sqlAnswer(
+                     QStringLiteral("select content || '|' || parent_id from public.comments where parent_id "
+                                    "is not null")),
+                 QStringLiteral("@bob 감사합니다|") + bobsComment);
+        QVERIFY(!chip->isVisible());
+        // bob learns of the reply.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sqlAnswer(QStringLiteral("select count(*) from public.mentions where to_user_id = $1"),
+                      {bob.id()}),
+            QStringLiteral("1"), liveTimeoutMs);
+        QVERIFY(alices.row(1).data(CommentThreadModel::ReplyRole).toBool());
+        QCOMPARE(alices.row(1).data(CommentThreadModel::ChipRole).toString(), QStringLiteral("@bob"));
+        QTRY_VERIFY_WITH_TIMEOUT(alices.row(1).data(CommentThreadModel::ByPostAuthorRole).toBool(),
+                                 liveTimeoutMs);
+        const QString problem = hl::test::checkedScreenshot(
+            *alices.dialog, QStringLiteral("board_post_comments.png"), QStringLiteral("스레드 글"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // bob deletes his comment after confirming; the reply goes with it, for both of them.
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 2, liveTimeoutMs);
+        QVERIFY(bobs.row(0).data(CommentThreadModel::MineRole).toBool());
+        bobs.press(0, CommentDelegate::DeleteButton);
+        hl::ConfirmDeleteDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = bobs.dialog->findChild<hl::ConfirmDeleteDialog *>()) != nullptr,
+                                 liveTimeoutMs);
+        QVERIFY(confirm->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively) != nullptr);
+        bool warnsOfReplies = false;
+        for (const QLabel *label : confirm->findChildren<QLabel *>())
+            warnsOfReplies |= label->text() == QStringLiteral("내 댓글 및 답글도 삭제됩니다.");
+        QVERIFY(warnsOfReplies);
+        for (QPushButton *button : confirm->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("삭제"))
+                button->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sqlAnswer(QStringLiteral("select count(*) from public.comments")),
+                                  QStringLiteral("0"), liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 0, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 0, liveTimeoutMs);
+    }
+
+    void aCommentThatFailsToSendStaysWithARedMessage()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
+        Detail bobs(bob, post);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
+        // The post goes while bob writes.
+        LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {post});
+
+        bobs.send(QStringLiteral("사라진 글에 댓글"));
+        QTRY_VERIFY_WITH_TIMEOUT(bobs.failure->isVisible(), liveTimeoutMs);
+        QVERIFY2(bobs.failure->text().startsWith(QStringLiteral("댓글을 보내지 못했습니다: ")),
+                 qPrintable(bobs.failure->text()));
+        QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
+        QCOMPARE(bobs.field->text(), QStringLiteral("사라진 글에 댓글"));
+        QVERIFY(!bobs.field->isReadOnly());
+        QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+    }
+};
+
+HL_REGISTER_TEST(CommentThreadTest);
+#include "tst_comment_thread.moc"
