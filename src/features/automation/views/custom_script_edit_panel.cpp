@@ -5,9 +5,11 @@
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/view_models/script_cloud_save_view_model.h"
+#include "features/automation/views/assistant_drawer.h"
 #include "features/automation/views/code_cell_card.h"
 #include "features/automation/views/script_save_dialog.h"
 #include "ui/await_dialog.h"
+#include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
@@ -45,6 +47,7 @@ QPushButton *panelButton(const QString &text, QWidget *parent)
 CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::optional<EditedScript> edited,
                                              QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_manager(providers.read(virtualEnvironmentManagerProvider))
     , m_viewModel(
           std::make_unique<CustomScriptEditViewModel>(*m_manager, edited ? edited->cellCodes : QStringList()))
@@ -55,12 +58,17 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
     , m_cellsLayout(new QVBoxLayout)
     , m_dropLine(nullptr)
+    , m_row(new QHBoxLayout(this))
+    , m_assistantButton(new QToolButton(this))
+    , m_drawerHandle(new DragHandle(DragHandle::Column::Right, this))
+    , m_drawerWidth(EnhancedChatDrawer::minimumWidth)
 {
     setObjectName(QStringLiteral("customScriptEditPanel"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral(
-            "#customScriptEditPanel { background: %1; } #customScriptEditPanel QLabel { color: %2; }")
+            // The labels of the editor column only: the assistant's drawer beside it has its own look.
+            "#customScriptEditPanel { background: %1; } #scriptEditor QLabel { color: %2; }")
             .arg(theme::editorPanel.name(), theme::editorText.name()));
 
     auto *title = new QLabel(
@@ -72,10 +80,15 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Close Panel"));
     connect(close, &QToolButton::clicked, this, &CustomScriptEditPanel::closeRequested);
+    m_assistantButton->setObjectName(QStringLiteral("openAssistant"));
+    m_assistantButton->setText(QStringLiteral("✨"));
+    m_assistantButton->setToolTip(QStringLiteral("AI Assistant"));
+    connect(m_assistantButton, &QToolButton::clicked, this, &CustomScriptEditPanel::_toggleChatDrawer);
     auto *header = new QHBoxLayout;
     header->addWidget(title);
     header->addWidget(m_sessionChip);
     header->addStretch(1);
+    header->addWidget(m_assistantButton);
     header->addWidget(close);
 
     m_name->setObjectName(QStringLiteral("scriptName"));
@@ -125,12 +138,26 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     saveRow->addWidget(cancel);
     saveRow->addWidget(save);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *editor = new QWidget(this);
+    editor->setObjectName(QStringLiteral("scriptEditor"));
+    auto *layout = new QVBoxLayout(editor);
     layout->addLayout(header);
     layout->addWidget(m_name);
     layout->addWidget(scroll, 1);
     layout->addLayout(runRow);
     layout->addLayout(saveRow);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_row->addWidget(editor, 1);
+    m_row->addWidget(m_drawerHandle);
+    m_drawerHandle->setLine(4, 2, theme::editorBorder);
+    m_drawerHandle->setCursor(Qt::SizeHorCursor);
+    m_drawerHandle->hide();
+    connect(m_drawerHandle, &DragHandle::resized, this, [this](double size) {
+        m_drawerWidth = int(size);
+        if (m_drawer)
+            m_drawer->setFixedWidth(m_drawerWidth);
+    });
 
     CustomScriptEditViewModel *viewModel = m_viewModel.get();
     connect(viewModel, &CustomScriptEditViewModel::cellInserted, this, [this](int index) {
@@ -251,6 +278,35 @@ void CustomScriptEditPanel::showSessionState(bool active)
     m_sessionChip->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
             .arg((active ? theme::sessionActive : theme::sessionInactive).name()));
+}
+
+void CustomScriptEditPanel::_toggleChatDrawer()
+{
+    if (m_drawer) {
+        m_drawer->hide();
+        m_drawer->deleteLater();
+        m_drawer = nullptr;
+        m_drawerHandle->hide();
+        m_assistantButton->show();
+        return;
+    }
+    m_drawer = new EnhancedChatDrawer(
+        m_providers, [this] { _toggleChatDrawer(); }, *m_viewModel, this);
+    m_drawer->setFixedWidth(m_drawerWidth);
+    m_row->addWidget(m_drawer);
+    m_drawerHandle->setRange(EnhancedChatDrawer::minimumWidth,
+                             EnhancedChatDrawer::maximumWidthFor(window()->width()));
+    m_drawerHandle->setSize(m_drawerWidth);
+    m_drawerHandle->show();
+    m_assistantButton->hide();
+}
+
+void CustomScriptEditPanel::_resizeChatDrawer(int dx)
+{
+    m_drawerHandle->setRange(EnhancedChatDrawer::minimumWidth,
+                             EnhancedChatDrawer::maximumWidthFor(window()->width()));
+    m_drawerHandle->setSize(m_drawerWidth);
+    m_drawerHandle->dragBy(dx);
 }
 
 void CustomScriptEditPanel::save()

@@ -8,13 +8,17 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 namespace hl {
 
 class CodeCellCard;
+class DragHandle;
+class EnhancedChatDrawer;
 class CustomScriptEditViewModel;
 class ProviderContainer;
 class ScriptCloudSaveViewModel;
@@ -41,6 +45,15 @@ public:
     ~CustomScriptEditPanel() override;
 
     CustomScriptEditViewModel &viewModel() const { return *m_viewModel; }
+    // The AI assistant's drawer while it is open, else null.
+    EnhancedChatDrawer *chatDrawer() const { return m_drawer; }
+    int chatDrawerWidth() const { return m_drawerWidth; }
+
+    // Opens the AI assistant's drawer beside the cells, or closes it; a closed drawer forgets its
+    // conversation, the width stays.
+    void _toggleChatDrawer();
+    // A drag of the handle by dx: leftwards widens the drawer, within its range for this window.
+    void _resizeChatDrawer(int dx);
 
 Q_SIGNALS:
     // The name to store (the field's text, or "Custom Script" when it is blank) and every cell's code.
@@ -62,6 +75,7 @@ private:
     void showDropTarget(const CodeCellCard *dragged, const QPoint &globalPosition);
     void dropCard(CodeCellCard *dragged, const QPoint &globalPosition);
 
+    ProviderContainer &m_providers;
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
     ScriptCloudSaveViewModel *m_cloudSave;
@@ -71,6 +85,11 @@ private:
     QVBoxLayout *m_cellsLayout;
     QList<CodeCellCard *> m_cards;
     QWidget *m_dropLine;
+    QHBoxLayout *m_row;
+    QToolButton *m_assistantButton;
+    DragHandle *m_drawerHandle;
+    EnhancedChatDrawer *m_drawer = nullptr;
+    int m_drawerWidth;
 };
 
 } // namespace hl

@@ -13,7 +13,7 @@ namespace hl {
 
 namespace {
 
-constexpr int gap = 4;
+constexpr int nameValueGap = 4;
 constexpr int padding = 8;
 
 // Entries are as wide as the list less room for its scroll bar, shown or not, so that a row's height
@@ -104,7 +104,7 @@ void PythonVariablesDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QRect(typeLeft, y, std::max(0, left + width - typeLeft), nameMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(painter->font()).elidedText(type, Qt::ElideRight, left + width - typeLeft));
-    y += nameMetrics.height() + gap;
+    y += nameMetrics.height() + nameValueGap;
 
     const QFont valueFace = valueFont(option.font);
     const QFontMetrics valueMetrics(valueFace);
@@ -125,7 +125,7 @@ QSize PythonVariablesDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     const qsizetype lines = std::max<qsizetype>(
         1, valueLines(index.data(PythonVariablesModel::ValueRole).toString(), valueFace, width - 2 * padding)
                .size());
-    const int height = 4 + padding + QFontMetrics(nameFont(option.font)).height() + gap +
+    const int height = 4 + padding + QFontMetrics(nameFont(option.font)).height() + nameValueGap +
                        int(lines) * QFontMetrics(valueFace).lineSpacing();
     return {width, height};
 }

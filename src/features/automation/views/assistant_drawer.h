@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/automation/view_models/assistant_drawer_view_model.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace hl {
+
+class ActivitySpinner;
+class ChatInputWidget;
+class CustomScriptEditViewModel;
+class ModelDropdown;
+class ProviderContainer;
+
+// The coding assistant's dark drawer beside the cell editor: the model choice and room buttons, the
+// conversation with the drawer's notices, and the input box with its search modes. Code the model
+// proposes for the cells is shown in a confirmation first, and changes or runs nothing until accepted.
+class EnhancedChatDrawer : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int minimumWidth = 300;
+
+    EnhancedChatDrawer(ProviderContainer &providers, std::function<void()> onClose,
+                       CustomScriptEditViewModel &editPanel, QWidget *parent = nullptr);
+
+    AssistantDrawerViewModel &viewModel() const { return *m_viewModel; }
+    ChatInputWidget *input() const { return m_input; }
+
+    // The widest the drawer may be beside a window this wide: 35 % of it, or 450 once that passes 350;
+    // never below the drawer's minimum.
+    static int maximumWidthFor(int windowWidth);
+
+    void _showChatRoomListDialog();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    void render();
+    void showBar(const QString &text, int milliseconds, bool failed);
+    void copyAnswer(const QString &text);
+    static QCoro::Task<bool> askToConfirm(QPointer<EnhancedChatDrawer> drawer,
+                                          AssistantConfirmation confirmation);
+    static QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<EnhancedChatDrawer> drawer);
+
+    ProviderContainer &m_providers;
+    std::function<void()> m_onClose;
+    std::shared_ptr<AssistantDrawerViewModel> m_viewModel;
+    bool m_started = false;
+    ModelDropdown *m_dropdown = nullptr;
+    ActivitySpinner *m_actionSpinner = nullptr;
+    QStackedWidget *m_body;
+    QWidget *m_welcome;
+    QScrollArea *m_scroll;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    ChatInputWidget *m_input;
+    QHash<quint64, QWidget *> m_views;
+};
+
+} // namespace hl

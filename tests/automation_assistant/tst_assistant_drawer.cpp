@@ -1,0 +1,325 @@
+#include "base/state/provider_container.h"
+#include "features/ai/services/chat_service.h"
+#include "features/ai/views/chat_input_widget.h"
+#include "features/automation/models/assistant_prompts.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/assistant_drawer_view_model.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/views/assistant_confirm_dialog.h"
+#include "features/automation/views/assistant_drawer.h"
+#include "features/automation/views/custom_script_edit_panel.h"
+#include "llm/providers/llm_endpoints.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/app_session/app_session.h"
+#include "support/async_wait.h"
+#include "support/automation/shared_environment.h"
+#include "support/backend/local_backend.h"
+#include "support/llm_fakes/fake_openai_server.h"
+#include "support/screenshot.h"
+#include "support/test_providers.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using hl::AssistantConfirmDialog;
+using hl::AssistantDrawerViewModel;
+using hl::AssistantEntry;
+using hl::CustomScriptEditPanel;
+using hl::EnhancedChatDrawer;
+using hl::test::ChatScript;
+using hl::test::LocalBackend;
+
+namespace {
+
+const QString routerKey = QStringLiteral("sk-router");
+
+QStringList notices(const AssistantDrawerViewModel &model)
+{
+    QStringList texts;
+    for (const AssistantEntry &entry : model.messages())
+        if (entry.role == AssistantEntry::Role::System)
+            texts.append(entry.text);
+    return texts;
+}
+
+QString block(const QString &json)
+{
+    return u"```json\n" + json + u"\n```";
+}
+
+} // namespace
+
+class AssistantDrawerTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        hl::test::waitFor(hl::test::sharedEnvironmentManager().getVirtualEnvironment(),
+                          hl::test::environmentWaitMs);
+    }
+
+    void init()
+    {
+        LocalBackend::instance().reset();
+        hl::test::clearBackendKeys();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), routerKey);
+        m_model = std::make_unique<hl::test::FakeOpenAIServer>(QStringLiteral("/api/v1"));
+        m_model->setExpectedKey(routerKey);
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_model->baseUrl());
+        m_session = std::make_unique<hl::test::AppSession>();
+        hl::ProviderContainer &providers = hl::test::providers();
+        providers.overrideWith(hl::virtualEnvironmentManagerProvider, [](hl::Ref &) {
+            return std::shared_ptr<hl::VirtualEnvironmentManager>(&hl::test::sharedEnvironmentManager(),
+                                                                  [](hl::VirtualEnvironmentManager *) {});
+        });
+        // The web-search service is not asked in these tests; nothing may reach beyond loopback.
+        providers.overrideWith(hl::webChatBaseUrlProvider,
+                               [](hl::Ref &) { return QUrl(QStringLiteral("http://127.0.0.1:9")); });
+        hl::test::createAccount(QStringLiteral("coder@example.com"), QStringLiteral("coder"));
+        m_session->signIn(QStringLiteral("coder@example.com"));
+    }
+
+    void cleanup()
+    {
+        m_panel.reset();
+        m_session.reset();
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
+        hl::test::clearBackendKeys();
+        m_model.reset();
+    }
+
+    // The model proposes a new cell and asks to run it. Until the user agrees, no cell changes and
+    // nothing runs; declined, nothing ever does; accepted, the cell is added and runs in python3.
+    void proposedCodeWaitsForConsent_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QStringList>("cellsAfter");
+        QTest::addColumn<QString>("runNotice");
+        QTest::newRow("declined") << false << QStringList{"x = 6"} << QString();
+        QTest::newRow("accepted") << true << QStringList{"x = 6", "print(x * 7)"}
+                                  << QStringLiteral("✅ Cell 2 executed successfully\n📤 Output: 42\n\n💻 Code: "
+                                                    "print(x * 7)");
+    }
+
+    void proposedCodeWaitsForConsent()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QStringList, cellsAfter);
+        QFETCH(QString, runNotice);
+
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("x = 6")});
+        hl::CustomScriptEditViewModel &editor = m_panel->viewModel();
+        QVERIFY(hl::test::waitUntil([&] { return editor.isSessionActive(); }, 60000));
+        hl::test::waitFor(editor.executeCell(0), 60000);
+        QSignalSpy runs(&editor, &hl::CustomScriptEditViewModel::executionReported);
+
+        m_model->queueScript(
+            ChatScript()
+                .text("I'll add a cell that prints the answer.\n\n```python\nprint(x * 7)\n```\n\n")
+                .text(block(R"j({"action": "create_cell", "code": "print(x * 7)", )j"
+                            R"("description": "the answer"})"))
+                .text("\n" + block(R"({"action": "execute_cell", "cell_index": 1})")));
+        drawer->input()->field()->setPlainText(QStringLiteral("Print the answer"));
+        QTest::mouseClick(drawer->input()->sendButton(), Qt::LeftButton);
+
+        AssistantConfirmDialog *asked = waitForConfirmation(drawer);
+        QVERIFY(asked);
+        QCOMPARE(asked->findChild<QPlainTextEdit *>(QStringLiteral("confirmCode"))->toPlainText(),
+                 QStringLiteral("print(x * 7)"));
+        // Shown, not yet agreed to: the editor is as it was and the input is closed meanwhile.
+        QCOMPARE(editor.getCurrentCells(), QStringList{"x = 6"});
+        QCOMPARE(runs.count(), 0);
+        QVERIFY(!drawer->input()->isEnabled());
+        const QString sent = m_model->lastRequest()
+                                 .json()
+                                 .value(u"messages")
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(u"content")
+                                 .toString();
+        QVERIFY(sent.startsWith(hl::AssistantPrompts::codingIntro() + u"Yes\n- Current Code Cells: 1\n"));
+        QVERIFY(sent.contains(u"Total Cells: 1\nCell 0: x = 6\n\n## Important Notes:"));
+
+        if (accept) {
+            const QString problem =
+                hl::test::checkedScreenshot(*asked, QStringLiteral("assistant_confirm.png"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        answer(asked, accept);
+        if (accept) {
+            AssistantConfirmDialog *run = waitForConfirmation(drawer, asked);
+            QVERIFY(run);
+            QCOMPARE(run->findChild<QPlainTextEdit *>(QStringLiteral("confirmCode"))->toPlainText(),
+                     QStringLiteral("print(x * 7)"));
+            QCOMPARE(runs.count(), 0);
+            answer(run, true);
+            QVERIFY(
+                hl::test::waitUntil([&] { return notices(drawer->viewModel()).contains(runNotice); }, 60000));
+            QCOMPARE(runs.count(), 1);
+        }
+        AssistantDrawerViewModel &model = drawer->viewModel();
+        QVERIFY(hl::test::waitUntil([&] { return model.isAnswerComplete(); }, 30000));
+        QCOMPARE(editor.getCurrentCells(), cellsAfter);
+        if (!accept) {
+            // After the notice of the run made before the question.
+            QCOMPARE(notices(model).mid(1),
+                     QStringList({"🚫 Declined: nothing was changed or run.", "▶️ Executing cell 2..."}));
+            QCOMPARE(runs.count(), 0);
+        }
+        // What the drawer shows, stores and names the room after is the explanation, never the blocks.
+        const QString explanation =
+            QStringLiteral("I'll add a cell that prints the answer.\n\n```python\nprint(x * 7)\n```");
+        QCOMPARE(model.messages().at(2).text, explanation);
+        QVERIFY(hl::test::waitUntil([&] { return storedAnswer() == explanation; }, 30000));
+        QVERIFY(hl::test::waitUntil(
+            [&] { return roomTitle() == QStringLiteral("I'll add a cell that prints the answer. ..."); },
+            30000));
+    }
+
+    // Every run the editor reports becomes a notice; the ten latest are kept for the assistant.
+    void executionFeedKeepsTheTenLatest()
+    {
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("")});
+        hl::CustomScriptEditViewModel &editor = m_panel->viewModel();
+        for (int i = 0; i < 11; ++i)
+            Q_EMIT editor.executionReported(hl::ExecutionResult{i, QStringLiteral("out"), std::nullopt,
+                                                                QStringLiteral("step(%1)").arg(i)});
+        const AssistantDrawerViewModel &model = drawer->viewModel();
+        QCOMPARE(model.recentExecutionResults().size(), 10);
+        QCOMPARE(model.recentExecutionResults().first().code, QStringLiteral("step(1)"));
+        QCOMPARE(model.recentExecutionResults().last().code, QStringLiteral("step(10)"));
+        QCOMPARE(notices(model).size(), 11);
+        QCOMPARE(notices(model).first(),
+                 QStringLiteral("✅ Cell 1 executed successfully\n📤 Output: out\n💻 Code: step(0)"));
+        // Closing forgets the conversation; the next drawer starts empty.
+        QTest::mouseClick(drawer->findChild<QToolButton *>(QStringLiteral("Close AI Assistant")),
+                          Qt::LeftButton);
+        QVERIFY(!m_panel->chatDrawer());
+        m_panel->_toggleChatDrawer();
+        QVERIFY(m_panel->chatDrawer()->viewModel().messages().isEmpty());
+        QVERIFY(m_panel->chatDrawer()->viewModel().recentExecutionResults().isEmpty());
+    }
+
+    // The drawer as a person sees it: the welcome view, then a short conversation with notices.
+    void screens()
+    {
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("import math")}, 1300);
+        QVERIFY(drawer);
+        m_panel->resize(1300, 760);
+        m_panel->_resizeChatDrawer(-100);
+        QVERIFY(hl::test::waitUntil([&] { return drawer->geometry().right() < m_panel->width(); }));
+        QString problem =
+            hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_welcome.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        m_model->queueScript(ChatScript().text(
+            "Here is a function that returns the area of a circle:\n\n```python\ndef area(r):\n    return "
+            "math.pi * r ** 2\n```\n\n- It uses `math.pi`\n- Call it as `area(2)`\n" +
+            block(R"j({"action": "read_cell", "cell_index": 0})j")));
+        drawer->input()->field()->setPlainText(QStringLiteral("원의 넓이를 구하는 함수를 만들어 줘"));
+        QTest::mouseClick(drawer->input()->sendButton(), Qt::LeftButton);
+        QVERIFY(hl::test::waitUntil([&] { return roomTitle().startsWith(u"Here is a function"); }, 30000));
+        Q_EMIT m_panel->viewModel().executionReported(hl::ExecutionResult{
+            0, QStringLiteral("12.566370614359172"), std::nullopt, QStringLiteral("area(2)")});
+        drawer->input()->field()->setPlainText(QStringLiteral("Now plot it"));
+        // The list follows its newest entry: the run's notice comes into view at the bottom.
+        QVERIFY(hl::test::waitUntil([&] {
+            const QList<QLabel *> shown = drawer->findChildren<QLabel *>(QStringLiteral("assistantNotice"));
+            return shown.size() == 2 && shown.last()->text().startsWith(u"✅ Cell 1") &&
+                   shown.last()->visibleRegion().boundingRect().height() == shown.last()->height();
+        }));
+        problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_conversation.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void drawerWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("drag");
+        QTest::addColumn<int>("width");
+        QTest::newRow("far right stays at the minimum") << 1200 << 500 << 300;
+        QTest::newRow("far left stops at 450") << 1200 << -800 << 450;
+        QTest::newRow("a little left") << 1200 << -60 << 360;
+        QTest::newRow("35 % of a 1000-wide window") << 1000 << -800 << 350;
+        QTest::newRow("narrow window keeps the minimum") << 800 << -800 << 300;
+    }
+
+    void drawerWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, drag);
+        QFETCH(int, width);
+        openDrawer({QStringLiteral("")}, windowWidth);
+        m_panel->_resizeChatDrawer(drag);
+        QCOMPARE(m_panel->chatDrawerWidth(), width);
+        QCOMPARE(m_panel->chatDrawer()->width(), width);
+    }
+
+private:
+    EnhancedChatDrawer *openDrawer(const QStringList &cells, int windowWidth = 1200)
+    {
+        m_panel = std::make_unique<CustomScriptEditPanel>(hl::test::providers(),
+                                                          hl::EditedScript{QStringLiteral("Answer"), cells});
+        m_panel->resize(windowWidth, 800);
+        m_panel->show();
+        auto *open = m_panel->findChild<QToolButton *>(QStringLiteral("openAssistant"));
+        QTest::mouseClick(open, Qt::LeftButton);
+        EnhancedChatDrawer *drawer = m_panel->chatDrawer();
+        if (!drawer || open->isVisible())
+            return nullptr;
+        const bool ready = hl::test::waitUntil([&] { return drawer->viewModel().isInitialized(); }, 30000);
+        return ready ? drawer : nullptr;
+    }
+
+    static AssistantConfirmDialog *waitForConfirmation(EnhancedChatDrawer *drawer,
+                                                       AssistantConfirmDialog *answered = nullptr)
+    {
+        AssistantConfirmDialog *found = nullptr;
+        hl::test::waitUntil(
+            [&] {
+                for (AssistantConfirmDialog *dialog : drawer->findChildren<AssistantConfirmDialog *>())
+                    if (dialog != answered && dialog->isVisible())
+                        found = dialog;
+                return found != nullptr;
+            },
+            30000);
+        return found;
+    }
+
+    static QString storedAnswer()
+    {
+        return LocalBackend::instance().sqlValue(QStringLiteral(
+            "select coalesce(max(content), '') from public.llm_chat_messages where role = 'AI'"));
+    }
+
+    static QString roomTitle()
+    {
+        return LocalBackend::instance().sqlValue(
+            QStringLiteral("select coalesce(max(title), '') from public.llm_chats"));
+    }
+
+    static void answer(AssistantConfirmDialog *dialog, bool accept)
+    {
+        const QString name = accept ? QStringLiteral("acceptAction") : QStringLiteral("declineAction");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(name), Qt::LeftButton);
+    }
+
+    std::unique_ptr<hl::test::FakeOpenAIServer> m_model;
+    std::unique_ptr<hl::test::AppSession> m_session;
+    std::unique_ptr<CustomScriptEditPanel> m_panel;
+};
+
+HL_REGISTER_TEST(AssistantDrawerTest);
+#include "tst_assistant_drawer.moc"
