@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/automation/view_models/python_variables_state.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,6 @@
 namespace hl {
 
 class PythonSession;
-class PythonVariablesState;
 
 // How the scenario page drives its variables overlay: the overlay attaches its state while it is
 // there, and the page asks for a refresh after a run and a clear after a restart. Without an attached
