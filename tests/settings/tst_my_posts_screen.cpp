@@ -1,5 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/board/models/board_model.h"
+#include "features/board/views/board_detail_screen.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/settings/views/my_posts_card_delegate.h"
 #include "features/settings/views/my_posts_cards_model.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+
+#include <algorithm>
 
 using hl::MyPostsCardsModel;
 using hl::MyPostsScreen;
@@ -262,8 +265,25 @@ private Q_SLOTS:
         QStringList opened;
         connect(screen, &MyPostsScreen::postOpened, this,
                 [&opened](const hl::BoardModel &post) { opened.append(post.title); });
-        hl::test::waitFor(screen->openPost(target));
-        QCOMPARE(opened, title.isEmpty() ? QStringList() : QStringList({title}));
+        QCoro::Task<void> opening = screen->openPost(target);
+        if (title.isEmpty()) {
+            hl::test::waitFor(std::move(opening));
+            QVERIFY(opened.isEmpty());
+            QVERIFY(!screen->findChild<hl::BoardDetailScreen *>());
+            return;
+        }
+        // The post opens in its detail dialog, which the task waits for.
+        hl::BoardDetailScreen *detail = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            detail = screen->findChild<hl::BoardDetailScreen *>();
+            return detail && detail->isVisible();
+        }));
+        QCOMPARE(opened, QStringList({title}));
+        const QList<QLabel *> labels = detail->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                            [&title](const QLabel *label) { return label->text() == title; }));
+        detail->reject();
+        hl::test::waitFor(std::move(opening));
     }
 };
 
