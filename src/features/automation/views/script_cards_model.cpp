@@ -2,18 +2,12 @@
 
 #include "base/state/provider_container.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/accounts/view_models/user_view_model.h"
+#include "features/accounts/views/profile_watches.h"
 #include "features/automation/models/custom_script_model.h"
-#include "ui/row_watches.h"
 
 namespace hl {
 
 namespace {
-
-QString initialOf(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("U") : text.left(1).toUpper();
-}
 
 ScriptCardRow::Sharing sharingOf(const CustomScriptModel &script, bool own)
 {
@@ -44,15 +38,9 @@ ScriptCardRow ScriptCardRow::of(const CustomScriptModel &script, const std::opti
 }
 
 ScriptCardsModel::ScriptCardsModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent)
-    , m_providers(providers)
-    , m_owners(new RowWatches(
-          [&providers](const QString &ownerId, std::function<void()> changed) {
-              return providers.watch(userProfileProvider(ownerId), std::move(changed));
-          },
-          this))
+    : RowListModel(parent), m_owners(new ProfileWatches(providers, this))
 {
-    connect(m_owners, &RowWatches::changed, this, &ScriptCardsModel::ownerChanged);
+    connect(m_owners, &ProfileWatches::changed, this, &ScriptCardsModel::ownerChanged);
 }
 
 QVariant ScriptCardsModel::data(const QModelIndex &index, int role) const
@@ -92,15 +80,11 @@ QVariant ScriptCardsModel::data(const QModelIndex &index, int role) const
     case OwnerLetterRole: {
         if (row.own)
             return {};
-        const AsyncValue<UserProfileModel> owner = ownerOf(row);
-        const int state = owner.hasError() ? 2 : (owner.hasValue() && !owner.isLoading() ? 1 : 0);
-        if (role == OwnerStateRole)
-            return state;
-        if (role == OwnerLetterRole)
-            return state == 1 ? initialOf(owner.value().userName) : initialOf(row.ownerId);
-        if (state != 1)
-            return {};
-        return role == OwnerNameRole ? owner.value().userName : owner.value().email;
+        const OwnerField field = role == OwnerStateRole   ? OwnerField::State
+                                 : role == OwnerNameRole  ? OwnerField::Name
+                                 : role == OwnerEmailRole ? OwnerField::Email
+                                                          : OwnerField::Letter;
+        return ownerFieldOf(m_owners->profileOf(row.ownerId), field, row.ownerId);
     }
     default:
         return {};
@@ -110,12 +94,6 @@ QVariant ScriptCardsModel::data(const QModelIndex &index, int role) const
 QString ScriptCardsModel::keyOf(const ScriptCardRow &row) const
 {
     return row.id;
-}
-
-AsyncValue<UserProfileModel> ScriptCardsModel::ownerOf(const ScriptCardRow &row) const
-{
-    m_owners->watch(row.ownerId);
-    return m_providers.read(userProfileProvider(row.ownerId));
 }
 
 void ScriptCardsModel::ownerChanged(const QString &ownerId)

@@ -9,7 +9,7 @@
 namespace hl {
 
 class ProviderContainer;
-class RowWatches;
+class ProfileWatches;
 struct CustomScriptModel;
 
 // One card of the saved-scripts panel as drawn.
@@ -71,11 +71,9 @@ public:
 
 private:
     QString keyOf(const ScriptCardRow &row) const override;
-    AsyncValue<UserProfileModel> ownerOf(const ScriptCardRow &row) const;
     void ownerChanged(const QString &ownerId);
 
-    ProviderContainer &m_providers;
-    RowWatches *m_owners;
+    ProfileWatches *m_owners;
 };
 
 } // namespace hl

@@ -2,20 +2,10 @@
 
 #include "base/state/provider_container.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/accounts/view_models/user_view_model.h"
+#include "features/accounts/views/profile_watches.h"
 #include "features/automation/models/automation_template_model.h"
-#include "ui/row_watches.h"
 
 namespace hl {
-
-namespace {
-
-QString templateInitial(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("U") : text.left(1).toUpper();
-}
-
-} // namespace
 
 TemplateCardRow TemplateCardRow::of(const AutomationTemplateModel &model,
                                     const std::optional<QString> &viewer)
@@ -34,15 +24,9 @@ TemplateCardRow TemplateCardRow::of(const AutomationTemplateModel &model,
 }
 
 TemplateCardsModel::TemplateCardsModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent)
-    , m_providers(providers)
-    , m_owners(new RowWatches(
-          [&providers](const QString &ownerId, std::function<void()> changed) {
-              return providers.watch(userProfileProvider(ownerId), std::move(changed));
-          },
-          this))
+    : RowListModel(parent), m_owners(new ProfileWatches(providers, this))
 {
-    connect(m_owners, &RowWatches::changed, this, &TemplateCardsModel::ownerChanged);
+    connect(m_owners, &ProfileWatches::changed, this, &TemplateCardsModel::ownerChanged);
 }
 
 QVariant TemplateCardsModel::data(const QModelIndex &index, int role) const
@@ -78,15 +62,11 @@ QVariant TemplateCardsModel::data(const QModelIndex &index, int role) const
     case OwnerLetterRole: {
         if (row.own)
             return {};
-        const AsyncValue<UserProfileModel> owner = ownerOf(row);
-        const int state = owner.hasError() ? 2 : (owner.hasValue() && !owner.isLoading() ? 1 : 0);
-        if (role == OwnerStateRole)
-            return state;
-        if (role == OwnerLetterRole)
-            return state == 1 ? templateInitial(owner.value().userName) : templateInitial(row.ownerId);
-        if (state != 1)
-            return {};
-        return role == OwnerNameRole ? owner.value().userName : owner.value().email;
+        const OwnerField field = role == OwnerStateRole   ? OwnerField::State
+                                 : role == OwnerNameRole  ? OwnerField::Name
+                                 : role == OwnerEmailRole ? OwnerField::Email
+                                                          : OwnerField::Letter;
+        return ownerFieldOf(m_owners->profileOf(row.ownerId), field, row.ownerId);
     }
     default:
         return {};
@@ -96,12 +76,6 @@ QVariant TemplateCardsModel::data(const QModelIndex &index, int role) const
 QString TemplateCardsModel::keyOf(const TemplateCardRow &row) const
 {
     return row.id;
-}
-
-AsyncValue<UserProfileModel> TemplateCardsModel::ownerOf(const TemplateCardRow &row) const
-{
-    m_owners->watch(row.ownerId);
-    return m_providers.read(userProfileProvider(row.ownerId));
 }
 
 void TemplateCardsModel::ownerChanged(const QString &ownerId)

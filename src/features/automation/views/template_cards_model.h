@@ -9,7 +9,7 @@
 namespace hl {
 
 class ProviderContainer;
-class RowWatches;
+class ProfileWatches;
 struct AutomationTemplateModel;
 
 // One card of the template browser as drawn.
@@ -63,11 +63,9 @@ public:
 
 private:
     QString keyOf(const TemplateCardRow &row) const override;
-    AsyncValue<UserProfileModel> ownerOf(const TemplateCardRow &row) const;
     void ownerChanged(const QString &ownerId);
 
-    ProviderContainer &m_providers;
-    RowWatches *m_owners;
+    ProfileWatches *m_owners;
 };
 
 } // namespace hl

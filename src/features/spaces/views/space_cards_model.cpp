@@ -1,11 +1,10 @@
 #include "features/spaces/views/space_cards_model.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_view_model.h"
+#include "features/accounts/views/profile_watches.h"
 #include "features/spaces/models/space_file_info.h"
 #include "features/spaces/models/space_model.h"
 #include "features/spaces/views/space_avatar.h"
-#include "ui/row_watches.h"
 
 namespace hl {
 
@@ -40,15 +39,9 @@ SpaceCardRow SpaceCardRow::creation()
 }
 
 SpaceCardsModel::SpaceCardsModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent)
-    , m_providers(providers)
-    , m_owners(new RowWatches(
-          [&providers](const QString &ownerId, std::function<void()> changed) {
-              return providers.watch(userProfileProvider(ownerId), std::move(changed));
-          },
-          this))
+    : RowListModel(parent), m_owners(new ProfileWatches(providers, this))
 {
-    connect(m_owners, &RowWatches::changed, this, &SpaceCardsModel::ownerChanged);
+    connect(m_owners, &ProfileWatches::changed, this, &SpaceCardsModel::ownerChanged);
 }
 
 QVariant SpaceCardsModel::data(const QModelIndex &index, int role) const
@@ -79,7 +72,7 @@ QVariant SpaceCardsModel::data(const QModelIndex &index, int role) const
     case OwnerPictureRole: {
         if (row.creates)
             return {};
-        const AsyncValue<UserProfileModel> owner = ownerOf(row);
+        const AsyncValue<UserProfileModel> owner = m_owners->profileOf(row.ownerId);
         if (!owner.hasValue() || owner.hasError() || owner.isLoading())
             return {};
         if (role == OwnerNameRole)
@@ -96,12 +89,6 @@ QVariant SpaceCardsModel::data(const QModelIndex &index, int role) const
 QString SpaceCardsModel::keyOf(const SpaceCardRow &row) const
 {
     return row.creates ? creationCardKey : row.id;
-}
-
-AsyncValue<UserProfileModel> SpaceCardsModel::ownerOf(const SpaceCardRow &row) const
-{
-    m_owners->watch(row.ownerId);
-    return m_providers.read(userProfileProvider(row.ownerId));
 }
 
 void SpaceCardsModel::ownerChanged(const QString &ownerId)

@@ -7,7 +7,7 @@
 namespace hl {
 
 class ProviderContainer;
-class RowWatches;
+class ProfileWatches;
 struct SpaceModel;
 
 // One card of a picker tab as drawn: a space, or the card that asks for a new one.
@@ -61,11 +61,9 @@ public:
 
 private:
     QString keyOf(const SpaceCardRow &row) const override;
-    AsyncValue<UserProfileModel> ownerOf(const SpaceCardRow &row) const;
     void ownerChanged(const QString &ownerId);
 
-    ProviderContainer &m_providers;
-    RowWatches *m_owners;
+    ProfileWatches *m_owners;
 };
 
 } // namespace hl
