@@ -57,11 +57,12 @@ QString ConversationWindow::typedText() const
 void ConversationWindow::pressDeleteOf(const QString &text)
 {
     RowView &list = *pane()->list();
-    const MessageListModel &model = *pane()->model();
+    // The rows the list holds, which may be the newest part of the model.
+    const QAbstractItemModel &model = *list.model();
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.rowAt(row).content != text)
+        const QModelIndex index = model.index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() != text)
             continue;
-        const QModelIndex index = model.index(row);
         list.scrollTo(index);
         const QStyleOptionViewItem option = list.optionFor(index);
         auto *delegate = static_cast<MessageDelegate *>(list.itemDelegateForIndex(index));

@@ -10,6 +10,7 @@
 #include "features/messages/views/message_delegate.h"
 #include "features/messages/views/message_input_bar.h"
 #include "features/messages/views/message_list_model.h"
+#include "features/messages/views/message_tail_window.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
@@ -37,6 +38,7 @@ ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoo
     , m_chatRoomId(std::move(chatRoomId))
     , m_viewerId(std::move(viewerId))
     , m_model(new MessageListModel(this))
+    , m_window(new MessageTailWindow(this))
     , m_delegate(new MessageDelegate(this))
     , m_list(new RowView(this))
     , m_loading(new CustomLoadingIndicator(this))
@@ -50,7 +52,8 @@ ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoo
     layout->setSpacing(0);
     m_list->setObjectName(QStringLiteral("messageList"));
     m_list->setItemDelegate(m_delegate);
-    m_list->setModel(m_model);
+    m_window->setSourceModel(m_model);
+    m_list->setModel(m_window);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_error->setObjectName(QStringLiteral("messageStreamError"));
     m_error->setAlignment(Qt::AlignCenter);
@@ -68,6 +71,7 @@ ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoo
         if (part == MessageDelegate::deletePart)
             spawn(onDelete(index), QStringLiteral("Error deleting a message: "));
     });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConversationPane::showOlderAtTop);
     m_messages = m_providers.watch(messageStreamProvider(m_chatRoomId), [this] { showMessages(); });
     showMessages();
 }
@@ -103,6 +107,18 @@ void ConversationPane::showMessages()
     }
 }
 
+void ConversationPane::showOlderAtTop(int scrolled)
+{
+    QScrollBar *scroll = m_list->verticalScrollBar();
+    if (scrolled != scroll->minimum() || scroll->maximum() == scroll->minimum() || !m_window->hasOlder())
+        return;
+    // The rows on show stay where they were; the older ones come in above them.
+    const int fromBottom = scroll->maximum() - scrolled;
+    m_window->showOlder();
+    m_list->doItemsLayout();
+    scroll->setValue(scroll->maximum() - fromBottom);
+}
+
 QCoro::Task<void> ConversationPane::onSubmitted(QString text)
 {
     const QPointer<ConversationPane> self(this);
@@ -126,8 +142,9 @@ QCoro::Task<void> ConversationPane::onSubmitted(QString text)
         m_input->clear();
 }
 
-QCoro::Task<void> ConversationPane::onDelete(QModelIndex index)
+QCoro::Task<void> ConversationPane::onDelete(QModelIndex shown)
 {
+    const QModelIndex index = m_window->mapToSource(shown);
     if (!index.isValid() || !m_model->rowAt(index.row()).own)
         co_return;
     const QPointer<ConversationPane> self(this);

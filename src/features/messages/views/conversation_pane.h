@@ -19,6 +19,7 @@ class CustomLoadingIndicator;
 class MessageDelegate;
 class MessageInputBar;
 class MessageListModel;
+class MessageTailWindow;
 class ProviderContainer;
 class RowView;
 
@@ -40,7 +41,9 @@ public:
                      QWidget *parent = nullptr);
     ~ConversationPane() override;
 
+    // Every message of the room; the list shows its newest ones through tailWindow().
     MessageListModel *model() const { return m_model; }
+    MessageTailWindow *tailWindow() const { return m_window; }
     RowView *list() const { return m_list; }
     MessageInputBar *inputBar() const { return m_input; }
 
@@ -51,13 +54,16 @@ Q_SIGNALS:
 
 private:
     void showMessages();
+    // At the top of the list, brings older messages into it.
+    void showOlderAtTop(int scrolled);
     QCoro::Task<void> onSubmitted(QString text);
-    QCoro::Task<void> onDelete(QModelIndex index);
+    QCoro::Task<void> onDelete(QModelIndex shown);
 
     ProviderContainer &m_providers;
     QString m_chatRoomId;
     QString m_viewerId;
     MessageListModel *m_model;
+    MessageTailWindow *m_window;
     MessageDelegate *m_delegate;
     RowView *m_list;
     CustomLoadingIndicator *m_loading;
