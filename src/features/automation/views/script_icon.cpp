@@ -58,7 +58,7 @@ QRectF ScriptIcon::deleteButton(QPointF topLeft)
 }
 
 void ScriptIcon::paint(QPainter &painter, QPointF topLeft, const ScriptIconLook &look,
-                       const QStringList &lines, bool showDelete)
+                       const QStringList &lines)
 {
     const QRectF disc(topLeft + QPointF((width - circle) / 2, 0), QSizeF(circle, circle));
     if (look.framed) {
@@ -88,17 +88,18 @@ void ScriptIcon::paint(QPainter &painter, QPointF topLeft, const ScriptIconLook 
                          line);
         y += lineHeight;
     }
+}
 
-    if (showDelete) {
-        const QRectF button = deleteButton(topLeft);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::danger);
-        painter.drawEllipse(button);
-        painter.setPen(QPen(theme::onScenarioMark, 2));
-        const QRectF cross = button.adjusted(7, 7, -7, -7);
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
-    }
+void ScriptIcon::paintDeleteButton(QPainter &painter, QPointF topLeft)
+{
+    const QRectF button = deleteButton(topLeft);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::danger);
+    painter.drawEllipse(button);
+    painter.setPen(QPen(theme::onScenarioMark, 2));
+    const QRectF cross = button.adjusted(7, 7, -7, -7);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
 }
 
 } // namespace hl

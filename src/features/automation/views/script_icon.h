@@ -21,8 +21,8 @@ struct ScriptIconLook
 };
 
 // A node of the scenario canvas drawn at its top-left corner: an 80 x 80 circle centred in a box 100
-// wide, the label under it in at most two lines, and while hovered a small delete button at the box's
-// top-right corner.
+// wide, the label under it in at most two lines, and while hovered a small delete button drawn over the
+// box's top-right corner.
 class ScriptIcon
 {
 public:
@@ -35,7 +35,8 @@ public:
     // The label broken into at most two lines of the box's width, a longer one ending in an ellipsis.
     static QStringList labelLines(const QString &label);
     static void paint(QPainter &painter, QPointF topLeft, const ScriptIconLook &look,
-                      const QStringList &lines, bool showDelete);
+                      const QStringList &lines);
+    static void paintDeleteButton(QPainter &painter, QPointF topLeft);
 };
 
 } // namespace hl

@@ -108,6 +108,8 @@ void ScriptTreeView::paintEvent(QPaintEvent *event)
 
     const bool connecting = m_viewModel.isConnectionMode();
     const std::shared_ptr<ScriptNode> &source = m_viewModel.connectionSource();
+    const QTransform canvasTransform = painter.transform();
+    painter.resetTransform();
     for (const auto &node : m_viewModel.allNodes()) {
         if (node->id == root.id)
             continue;
@@ -115,9 +117,15 @@ void ScriptTreeView::paintEvent(QPaintEvent *event)
         if (!ScriptIcon::bounds(at).adjusted(-8, -8, 8, 8).intersects(visible))
             continue;
         const bool selected = source && source->id == node->id;
-        ScriptIcon::paint(painter, at, DraggableScriptIcon::look(*node, connecting, selected),
-                          labelLinesOf(node->name), !connecting && node->id == m_hoveredId);
+        m_icons.paint(painter, mapFromCanvas(at), DraggableScriptIcon::look(*node, connecting, selected),
+                      labelLinesOf(node->name), m_scale, devicePixelRatioF());
+        if (!connecting && node->id == m_hoveredId) {
+            painter.setTransform(canvasTransform);
+            ScriptIcon::paintDeleteButton(painter, at);
+            painter.resetTransform();
+        }
     }
+    painter.setTransform(canvasTransform);
     if (connecting)
         paintEdgeDeleteButtons(painter, visible);
 }

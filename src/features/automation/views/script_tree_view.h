@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/automation/views/script_icon_cache.h"
+
 #include <QHash>
 #include <QPixmap>
 #include <QPointF>
@@ -89,6 +91,7 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     QHash<QString, QStringList> m_labelLines;
+    ScriptIconCache m_icons;
     QPixmap m_edgeLayer;
     QRectF m_edgeLayerArea;
     qreal m_edgeLayerScale = 0;
