@@ -290,8 +290,10 @@ void EnhancedChatDrawer::render()
                 view = new NoteChatMessageView(actions, m_list);
             m_views.insert(entry.id, view);
         }
-        // Index 0 is the top stretch; the views follow in the entries' order.
-        if (m_listLayout->indexOf(view) != i + 1) {
+        // Index 0 is the top stretch; the views follow in the entries' order. Looking at the one slot
+        // keeps a render of a long feed linear where searching the layout for each view would not.
+        const QLayoutItem *slot = m_listLayout->itemAt(int(i + 1));
+        if (!slot || slot->widget() != view) {
             m_listLayout->removeWidget(view);
             m_listLayout->insertWidget(int(i + 1), view);
         }

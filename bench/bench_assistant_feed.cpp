@@ -1,0 +1,130 @@
+// The coding assistant's feed of the editor's runs: 1,000 reports, each timed from the editor's report
+// until the drawer took it (goal 1 ms each, the same at the end as at the start; the drawer keeps the
+// 10 latest runs). Once for the view model alone and once with the drawer open beside it, until
+// it painted the report.
+// The counters give the mean of the first and the last hundred reports, to show whether it grows, in
+// full and until the report's signal returned (the view model's and the drawer's own work, no paint).
+#include "backend/auth/user.h"
+#include "base/state/provider.h"
+#include "base/state/provider_container.h"
+#include "features/accounts/view_models/auth_state.h"
+#include "features/ai/services/chat_service.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/assistant_drawer_view_model.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/views/assistant_drawer.h"
+#include "paint_wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <QCoroAsyncGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kReports = 1000;
+constexpr int kEdge = 100;
+
+QCoro::AsyncGenerator<std::optional<hl::backend::User>> nobodySignedIn()
+{
+    std::optional<hl::backend::User> nobody;
+    co_yield nobody;
+}
+
+hl::ExecutionResult reportOf(int i)
+{
+    return {i % 4, QStringLiteral("row %1: 42\n").arg(i), std::nullopt, QStringLiteral("print(%1)").arg(i)};
+}
+
+struct World
+{
+    World()
+        : environments(folder.path())
+        , editor(environments, {QStringLiteral("x = 1"), QStringLiteral("print(x)")})
+    {
+        // Nothing here reaches beyond loopback, and nobody is signed in.
+        providers.overrideWith(hl::webChatBaseUrlProvider,
+                               [](hl::Ref &) { return QUrl(QStringLiteral("http://127.0.0.1:9")); });
+        providers.overrideWith(hl::authStateProvider, [](hl::Ref &) { return nobodySignedIn(); });
+        auth = providers.watch(hl::authStateProvider, [] {});
+        while (!providers.read(hl::authStateProvider).hasValue())
+            QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    hl::VirtualEnvironmentManager environments;
+    hl::CustomScriptEditViewModel editor;
+    hl::ProviderContainer providers;
+    hl::Subscription auth;
+};
+
+// Times each report of the editor; `settle` runs after the report, inside the timing.
+template<typename Settle>
+void feed(benchmark::State &state, hl::CustomScriptEditViewModel &editor,
+          const hl::AssistantDrawerViewModel &drawer, Settle settle)
+{
+    double first = 0;
+    double last = 0;
+    double firstTaken = 0;
+    double lastTaken = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const hl::ExecutionResult report = reportOf(i);
+        QElapsedTimer timer;
+        timer.start();
+        Q_EMIT editor.executionReported(report);
+        const double taken = double(timer.nsecsElapsed()) / 1e9;
+        settle();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (i < kEdge) {
+            first += seconds;
+            firstTaken += taken;
+        } else if (i >= kReports - kEdge) {
+            last += seconds;
+            lastTaken += taken;
+        }
+        ++i;
+        if (drawer.recentExecutionResults().constLast().code != report.code ||
+            drawer.recentExecutionResults().size() > hl::AssistantDrawerViewModel::recentResultLimit)
+            state.SkipWithError("the report was not kept as the latest");
+    }
+    state.counters["first100_us"] = first / kEdge * 1e6;
+    state.counters["last100_us"] = last / kEdge * 1e6;
+    state.counters["taken_first100_us"] = firstTaken / kEdge * 1e6;
+    state.counters["taken_last100_us"] = lastTaken / kEdge * 1e6;
+}
+
+void BM_FeedViewModel(benchmark::State &state)
+{
+    World world;
+    const auto drawer = std::make_shared<hl::AssistantDrawerViewModel>(world.providers, world.editor);
+    feed(state, world.editor, *drawer, [] {});
+}
+BENCHMARK(BM_FeedViewModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kReports);
+
+void BM_FeedDrawer(benchmark::State &state)
+{
+    World world;
+    QWidget window;
+    window.resize(1200, 900);
+    auto *drawer = new hl::EnhancedChatDrawer(
+        world.providers, [] {}, world.editor, &window);
+    drawer->setGeometry(750, 0, 450, 900);
+    window.show();
+    QApplication::processEvents();
+    hl::bench::PaintWait paint;
+    feed(state, world.editor, drawer->viewModel(), [&state, &paint] {
+        if (!paint.untilPainted())
+            state.SkipWithError("the drawer did not paint the report");
+    });
+}
+BENCHMARK(BM_FeedDrawer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kReports);
+
+} // namespace
