@@ -1,0 +1,304 @@
+#include "base/state/provider_container.h"
+#include "features/automation/models/script_node.h"
+#include "features/automation/services/virtual_environment_manager.h"
+#include "features/automation/view_models/custom_script_edit_view_model.h"
+#include "features/automation/view_models/new_scenario_view_model.h"
+#include "features/automation/view_models/template_save_view_model.h"
+#include "features/automation/views/custom_script_edit_panel.h"
+#include "features/automation/views/new_scenario_screen.h"
+#include "features/automation/views/scenario_run_results_dialog.h"
+#include "features/automation/views/script_node_menu.h"
+#include "features/automation/views/script_result_cards_model.h"
+#include "features/automation/views/script_tree_view.h"
+#include "features/automation/views/template_browser_dialog.h"
+#include "features/automation/views/template_cards_model.h"
+#include "features/automation/views/template_preview_dialog.h"
+#include "features/automation/views/template_save_dialog.h"
+#include "features/automation/views/template_tab_view.h"
+#include "support/async_wait.h"
+#include "support/automation/scripts_user.h"
+#include "support/automation/shared_environment.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+#include "ui/message_bar.h"
+#include "ui/row_view.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+using hl::NewScenarioScreen;
+using hl::ScriptNode;
+using hl::test::ScriptsUser;
+
+namespace {
+
+constexpr int roadPythonWaitMs = 60000;
+
+// A user's scenario page over their own container, with an environment manager in a folder of its own.
+struct UserScenarioPage
+{
+    QTemporaryDir folder;
+    std::shared_ptr<hl::VirtualEnvironmentManager> manager =
+        std::make_shared<hl::VirtualEnvironmentManager>(folder.path());
+    std::unique_ptr<NewScenarioScreen> screen;
+
+    explicit UserScenarioPage(ScriptsUser &user)
+    {
+        user.providers().overrideWith(hl::virtualEnvironmentManagerProvider,
+                                      [this](hl::Ref &) { return manager; });
+        screen = std::make_unique<NewScenarioScreen>(user.providers());
+        screen->resize(1400, 900);
+        screen->show();
+    }
+
+    // Leaving the page removes the environment in the background; the folder goes only after that.
+    ~UserScenarioPage()
+    {
+        screen.reset();
+        hl::test::waitFor(manager->cleanup(), hl::test::environmentWaitMs);
+    }
+
+    hl::NewScenarioViewModel &viewModel() const { return screen->viewModel(); }
+    hl::ScriptTreeView *canvas() const { return screen->treeView(); }
+
+    std::shared_ptr<ScriptNode> node(const QString &name) const
+    {
+        for (const std::shared_ptr<ScriptNode> &node : viewModel().rootNode().children)
+            if (node->name == name)
+                return node;
+        return nullptr;
+    }
+
+    QPoint onCanvas(QPointF canvasPoint) const { return canvas()->mapFromCanvas(canvasPoint).toPoint(); }
+    QPoint centreOf(const QString &name) const
+    {
+        return onCanvas(viewModel().nodePositions().value(node(name)->id) + QPointF(50, 40));
+    }
+
+    void click(QPoint at) const
+    {
+        QTest::mouseMove(canvas(), at);
+        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
+    }
+
+    QPushButton *appBarButton(const QString &text) const { return screen->findChild<QPushButton *>(text); }
+
+    // Clicks a node (or the add button), makes a script from its menu, writes it in the editor panel and
+    // saves it.
+    bool addScript(QPoint at, const QString &name, const QString &code) const
+    {
+        click(at);
+        hl::ScriptNodeMenu *menu = nullptr;
+        if (!hl::test::waitUntil([&] {
+                menu = screen->findChild<hl::ScriptNodeMenu *>();
+                return menu && menu->isVisible();
+            }))
+            return false;
+        auto *make = menu->findChild<QPushButton *>(QStringLiteral("makeCustomScript"));
+        if (!make)
+            return false;
+        make->click();
+        hl::CustomScriptEditPanel *panel = nullptr;
+        if (!hl::test::waitUntil([&] { return (panel = screen->findChild<hl::CustomScriptEditPanel *>()); }))
+            return false;
+        panel->findChild<QLineEdit *>(QStringLiteral("scriptName"))->setText(name);
+        panel->viewModel().setCellCode(0, code);
+        panel->findChild<QPushButton *>(QStringLiteral("Save"))->click();
+        return hl::test::waitUntil([&] { return !screen->findChild<hl::CustomScriptEditPanel *>(); }) &&
+               node(name);
+    }
+
+    // Draws the edge from one node to another in connect mode.
+    bool connectNodes(const QString &from, const QString &to) const
+    {
+        const QString target = node(to)->id;
+        click(centreOf(from));
+        if (!hl::test::waitUntil([&] { return viewModel().connectionSource() == node(from); }))
+            return false;
+        click(centreOf(to));
+        return hl::test::waitUntil([&] { return node(from)->connections.contains(target); });
+    }
+
+    bool showsMessage(const QString &text) const
+    {
+        for (const hl::MessageBar *bar : screen->window()->findChildren<hl::MessageBar *>())
+            if (bar->text() == text)
+                return true;
+        return false;
+    }
+
+    // The edges of the scenario as "from>to", by name.
+    QStringList edges() const
+    {
+        QStringList found;
+        for (const std::shared_ptr<ScriptNode> &from : viewModel().rootNode().children)
+            for (const std::shared_ptr<ScriptNode> &to : viewModel().rootNode().children)
+                if (from->connections.contains(to->id))
+                    found << from->name + QLatin1Char('>') + to->name;
+        found.sort();
+        return found;
+    }
+
+    // Each node's name with where it stands on the canvas.
+    QMap<QString, QPointF> places() const
+    {
+        QMap<QString, QPointF> found;
+        for (const std::shared_ptr<ScriptNode> &node : viewModel().rootNode().children)
+            found.insert(node->name, viewModel().nodePositions().value(node->id));
+        return found;
+    }
+};
+
+// The dialog of the given type and object name among the children of `parent` once it shows, or none.
+template<typename Dialog>
+Dialog *awaitOpened(QObject *parent, const QString &name)
+{
+    Dialog *found = nullptr;
+    const bool opened = hl::test::waitUntil([&] {
+        found = parent->findChild<Dialog *>(name);
+        return found && found->isVisible();
+    });
+    return opened ? found : nullptr;
+}
+
+} // namespace
+
+// A scenario travels from one user to another as a template, through the pages both of them see.
+class TemplateRoadTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { hl::test::LocalBackend::instance().reset(); }
+
+    // alice builds A -> B -> C (added as C, A, B) and shares it publicly; bob finds it by a name with a
+    // literal "%", loads it through its preview and runs it: the scripts run in the order of the edges,
+    // in one session, and every one of them succeeds.
+    void aScenarioSharedAsATemplateRunsForAnotherUser()
+    {
+        const QString name = QStringLiteral("Sales 100% check");
+        ScriptsUser alice(QStringLiteral("alice"));
+        // A public template that a "%" read as a wildcard would also find.
+        {
+            hl::TemplateSaveViewModel decoy(alice.providers());
+            auto node = std::make_shared<ScriptNode>(QStringLiteral("decoy"), QStringLiteral("Decoy"));
+            node->customScriptCells = {QStringLiteral("print('decoy')")};
+            QVERIFY(hl::test::waitFor(decoy.saveTemplate(QStringLiteral("Sales 1000 checks"), QString(), true,
+                                                         QStringLiteral("fork_edit"), {node}))
+                        .saved);
+        }
+
+        QMap<QString, QPointF> alicePlaces;
+        {
+            UserScenarioPage page(alice);
+            const QPoint add = page.onCanvas(page.canvas()->addButtonRect().center());
+            QVERIFY(page.addScript(add, QStringLiteral("C"), QStringLiteral("print(x, y)")));
+            QVERIFY(page.addScript(page.centreOf(QStringLiteral("C")), QStringLiteral("A"),
+                                   QStringLiteral("x = 6*7")));
+            QVERIFY(page.addScript(page.centreOf(QStringLiteral("A")), QStringLiteral("B"),
+                                   QStringLiteral("y = x + 1")));
+            page.appBarButton(QStringLiteral("connectNodes"))->click();
+            QVERIFY(page.connectNodes(QStringLiteral("A"), QStringLiteral("B")));
+            QVERIFY(page.connectNodes(QStringLiteral("B"), QStringLiteral("C")));
+            page.appBarButton(QStringLiteral("connectNodes"))->click();
+            alicePlaces = page.places();
+
+            page.appBarButton(QStringLiteral("Save Template"))->click();
+            auto *save =
+                awaitOpened<hl::TemplateSaveDialog>(page.screen.get(), QStringLiteral("templateSaveDialog"));
+            QVERIFY(save);
+            QCOMPARE(save->findChild<QLabel *>(QStringLiteral("nodeCount"))->text(),
+                     QStringLiteral("• 3 nodes"));
+            QCOMPARE(save->findChild<QLabel *>(QStringLiteral("connectionCount"))->text(),
+                     QStringLiteral("• 2 connections"));
+            QTest::keyClicks(save->findChild<QLineEdit *>(QStringLiteral("templateTitle")), name);
+            QTest::keyClicks(save->findChild<QPlainTextEdit *>(QStringLiteral("descriptionText")),
+                             QStringLiteral("Counts the **sales** of a day."));
+            QTest::mouseClick(save->findChild<QAbstractButton *>(QStringLiteral("makePublic")),
+                              Qt::LeftButton, {}, QPoint(5, 5));
+            save->findChild<QPushButton *>(QStringLiteral("Save Template"))->click();
+            QVERIFY(hl::test::waitUntil([&] {
+                return page.showsMessage(QStringLiteral("Template \"%1\" saved successfully!").arg(name));
+            }));
+        }
+
+        ScriptsUser bob(QStringLiteral("bob"));
+        UserScenarioPage page(bob);
+        page.appBarButton(QStringLiteral("Load Template"))->click();
+        auto *browser =
+            awaitOpened<hl::TemplateBrowserDialog>(page.screen.get(), QStringLiteral("templateBrowser"));
+        QVERIFY(browser);
+        hl::TemplateTabView *publicTab = browser->tabView(hl::TemplateTab::Public);
+        QVERIFY(hl::test::waitUntil([&] { return publicTab->cards()->rowCount() == 2; }));
+        auto *search = browser->findChild<QLineEdit *>(QStringLiteral("templateSearch"));
+        QTest::keyClicks(search, QStringLiteral("0% ch"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(hl::test::waitUntil([&] {
+            return publicTab->cards()->rowCount() == 1 &&
+                   publicTab->cards()->index(0).data().toString() == name;
+        }));
+
+        // A tap on the card opens its preview; its "Load Template" loads it.
+        const QRect card = publicTab->grid()->visualRect(publicTab->cards()->index(0));
+        QTest::mouseClick(publicTab->grid()->viewport(), Qt::LeftButton, {}, card.center());
+        auto *preview = awaitOpened<hl::TemplatePreviewDialog>(browser, QStringLiteral("templatePreview"));
+        QVERIFY(preview);
+        QCOMPARE(preview->findChild<QLabel *>(QStringLiteral("loadStatus"))->text(),
+                 QStringLiteral("✔ You can load this template"));
+        QCOMPARE(preview->findChild<QTextBrowser *>(QStringLiteral("templateDescription"))
+                     ->toPlainText()
+                     .trimmed(),
+                 QStringLiteral("Counts the sales of a day."));
+        preview->findChild<QPushButton *>(QStringLiteral("Load Template"))->click();
+        // alice's scripts are private to her: bob is asked before her code may run here.
+        auto *ask = awaitOpened<QMessageBox>(browser, QStringLiteral("hiddenCodeQuestion"));
+        QVERIFY(ask);
+        for (QAbstractButton *button : ask->buttons())
+            if (button->text() == QStringLiteral("Load and run it here"))
+                button->click();
+        QVERIFY(hl::test::waitUntil([&] { return page.viewModel().rootNode().children.size() == 3; }));
+        QVERIFY(page.showsMessage(QStringLiteral("템플릿이 로드되었습니다. 3개 노드")));
+        QCOMPARE(page.edges(), QStringList({"A>B", "B>C"}));
+        QCOMPARE(page.places(), alicePlaces);
+        QCOMPARE(page.node(QStringLiteral("C"))->customScriptCells,
+                 QStringList{QStringLiteral("print(x, y)")});
+        // A view-only template cannot be saved again from here.
+        QVERIFY(!page.appBarButton(QStringLiteral("Save Template"))->isEnabled());
+
+        auto *results = page.appBarButton(QStringLiteral("Results"));
+        QVERIFY(!results->isVisible());
+        page.appBarButton(QStringLiteral("Run"))->click();
+        QVERIFY(hl::test::waitUntil(
+            [&] { return page.showsMessage(QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다.")); },
+            roadPythonWaitMs));
+        QVERIFY(results->isVisible());
+
+        results->click();
+        auto *shown = awaitOpened<hl::ScenarioRunResultsDialog>(page.screen.get(),
+                                                                QStringLiteral("scriptResultsDialog"));
+        QVERIFY(shown);
+        QStringList cards;
+        for (int row = 0; row < shown->model()->rowCount(); ++row) {
+            const QModelIndex index = shown->model()->index(row);
+            const QString error = index.data(hl::ScriptResultCardsModel::ErrorRole).toString();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            cards << index.data(hl::ScriptResultCardsModel::ScriptNameRole).toString() +
+                         QStringLiteral(": ") + index.data(hl::ScriptResultCardsModel::OutputRole).toString();
+        }
+        const QString silent = QStringLiteral("(실행 완료 - 출력 없음)");
+        QCOMPARE(cards, QStringList({"A - Cell 1: " + silent, "A - Summary: Executed 1 cells successfully",
+                                     "B - Cell 1: " + silent, "B - Summary: Executed 1 cells successfully",
+                                     "C - Cell 1: 42 43\n", "C - Summary: Executed 1 cells successfully"}));
+    }
+};
+
+HL_REGISTER_TEST(TemplateRoadTest);
+#include "tst_template_road.moc"
