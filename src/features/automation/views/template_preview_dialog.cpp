@@ -1,11 +1,6 @@
 #include "features/automation/views/template_preview_dialog.h"
 
-#include "base/async/spawn.h"
-#include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/donation_dialog.h"
-#include "ui/await_dialog.h"
-#include "ui/custom_loading_indicator.h"
+#include "features/collab/views/donation_area.h"
 #include "ui/markdown_view.h"
 #include "ui/theme_colors.h"
 
@@ -13,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,54 +81,13 @@ QWidget *TemplatePreviewDialog::_buildHeader()
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 8);
     row->addWidget(name, 1);
     if (m_template.isPublic)
-        row->addWidget(buildSupportArea());
+        row->addWidget(new DonationArea(m_providers, m_template.createdBy, m_userId));
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("closePreview"));
     close->setText(QStringLiteral("✕"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return header;
-}
-
-QWidget *TemplatePreviewDialog::buildSupportArea()
-{
-    if (isOwnTemplate()) {
-        auto *area = new QWidget;
-        auto *row = new QHBoxLayout(area);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new QLabel(QStringLiteral("ⓘ")));
-        auto *notice = new QLabel(QStringLiteral("후원기능이 설정되지 않았습니다"));
-        notice->setObjectName(QStringLiteral("supportNotice"));
-        row->addWidget(notice);
-        return area;
-    }
-    m_support = new QStackedWidget;
-    m_support->setObjectName(QStringLiteral("supportArea"));
-    auto *spinner = new CustomLoadingIndicator;
-    spinner->setFixedSize(70, 30);
-    auto *donate = new QPushButton(QStringLiteral("☕ buy me a coffee"));
-    donate->setObjectName(QStringLiteral("buy me a coffee"));
-    donate->setFixedSize(185, 35);
-    donate->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-weight: bold;")
-                              .arg(theme::accent.name(), theme::textOnDark.name()));
-    connect(donate, &QPushButton::clicked, this, [this] {
-        auto *dialog = new DonationDialog(m_providers, m_template.createdBy, {}, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        spawn(awaitDialog(dialog), QStringLiteral("Donation dialog failed: "));
-    });
-    m_support->addWidget(spinner);
-    m_support->addWidget(donate);
-    m_creator = m_providers.watch(userProfileProvider(m_template.createdBy), [this] { showSupport(); });
-    showSupport();
-    return m_support;
-}
-
-void TemplatePreviewDialog::showSupport()
-{
-    const AsyncValue<UserProfileModel> creator = m_providers.read(userProfileProvider(m_template.createdBy));
-    const bool loaded = creator.hasValue() && !creator.isLoading() && !creator.hasError();
-    m_support->setCurrentIndex(loaded ? 1 : 0);
-    m_support->setFixedSize(loaded ? QSize(185, 35) : QSize(70, 30));
 }
 
 QWidget *TemplatePreviewDialog::_buildContent()

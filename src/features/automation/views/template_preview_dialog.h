@@ -1,14 +1,11 @@
 #pragma once
 
-#include "base/state/subscription.h"
 #include "features/automation/models/automation_template_model.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <optional>
-
-class QStackedWidget;
 
 namespace hl {
 
@@ -31,15 +28,11 @@ private:
     QWidget *_buildHeader();
     QWidget *_buildContent();
     QWidget *_buildActions();
-    QWidget *buildSupportArea();
-    void showSupport();
 
     ProviderContainer &m_providers;
     AutomationTemplateModel m_template;
     std::optional<QString> m_userId;
     std::function<void()> m_onLoad;
-    Subscription m_creator;
-    QStackedWidget *m_support = nullptr;
 };
 
 } // namespace hl
