@@ -357,7 +357,7 @@ QCoro::Task<void> NewScenarioScreen::_showCustomScriptCodePreview(std::shared_pt
     QPointer<UnifiedScriptPreviewDialog> dialog;
     const QPointer<NewScenarioScreen> self(this);
     dialog = UnifiedScriptPreviewDialog::fromScriptNode(
-        m_viewModel->signedInUserId(),
+        m_providers, m_viewModel->signedInUserId(),
         [this, self, node, &dialog] {
             if (dialog)
                 dialog->close();

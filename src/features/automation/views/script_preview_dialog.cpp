@@ -2,8 +2,11 @@
 
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
+#include "features/collab/views/collab_icon.h"
+#include "features/collab/views/donation_area.h"
+#include "ui/glyph.h"
 #include "ui/markdown_view.h"
-#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -19,68 +22,101 @@ namespace hl {
 
 namespace {
 
-QLabel *notice(const QString &title, const QString &text, const QString &objectName, const QColor &colour)
+// A centred notice in place of a tab's content: a large icon, a bold title (the label named
+// `objectName`) and a line or two under it, all in one colour.
+QWidget *notice(const QIcon &icon, const QString &title, const QString &text, const QString &objectName,
+                const QColor &colour)
 {
-    auto *label = new QLabel(
-        QStringLiteral("<b>%1</b><br>%2")
-            .arg(title.toHtmlEscaped(), text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    auto *box = new QWidget();
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto *mark = new QLabel(box);
+    mark->setPixmap(icon.pixmap(64, 64));
+    mark->setAlignment(Qt::AlignCenter);
+    column->addWidget(mark);
+    auto *heading = new QLabel(title, box);
+    heading->setObjectName(objectName);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;"), {colour}));
+    column->addWidget(heading);
+    auto *line = new QLabel(text, box);
+    line->setObjectName(objectName + QStringLiteral("Text"));
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {colour}));
+    column->addWidget(line);
+    column->addStretch(1);
+    return box;
 }
 
-QString previewColourName(const QColor &colour)
+// An action of the bottom bar: blue while it may be used, grey and disabled otherwise.
+QPushButton *actionButton(const QIcon &icon, const QString &text, const QString &objectName, bool enabled,
+                          QWidget *parent)
 {
-    return colour.name(QColor::HexArgb);
+    auto *button = new QPushButton(icon, text, parent);
+    button->setObjectName(objectName);
+    button->setEnabled(enabled);
+    button->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }"),
+        {enabled ? theme::accent : theme::neutralButton, enabled ? theme::textOnDark : theme::hintOnDark}));
+    return button;
 }
 
 } // namespace
 
-UnifiedScriptPreviewDialog::UnifiedScriptPreviewDialog(UnifiedScriptData scriptData,
+UnifiedScriptPreviewDialog::UnifiedScriptPreviewDialog(ProviderContainer &providers,
+                                                       UnifiedScriptData scriptData,
                                                        std::optional<QString> currentUserId,
                                                        std::function<void()> onAddToScenario,
                                                        std::function<void()> onEdit, bool showAddButton,
                                                        bool showEditButton, QWidget *parent)
-    : QDialog(parent), m_data(std::move(scriptData)), m_viewer(std::move(currentUserId))
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_data(std::move(scriptData))
+    , m_viewer(std::move(currentUserId))
 {
     setObjectName(QStringLiteral("scriptPreview"));
     setWindowTitle(m_data.name);
     if (parent && parent->window())
         resize(parent->window()->size() * 0.8);
-    setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }")
-                      .arg(previewColourName(theme::darkPanel), previewColourName(theme::textOnDark)));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }"
+                       " QTabWidget::pane { border: none; }"
+                       " QTabBar::tab { height: 48px; padding: 0 16px; color: %3; background: transparent;"
+                       " border: none; border-bottom: 2px solid transparent; }"
+                       " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %4; }"),
+        {theme::darkPanel, theme::textOnDark, theme::hintOnDark, theme::accent}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(buildHeader());
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("previewTabs"));
-    tabs->addTab(buildDescription(), QStringLiteral("Description"));
-    tabs->addTab(buildCode(), QStringLiteral("Code"));
+    tabs->addTab(buildDescription(), collabIcon(CollabIcon::Note, theme::textOnDark),
+                 QStringLiteral("Description"));
+    tabs->addTab(buildCode(), collabIcon(CollabIcon::Terminal, theme::textOnDark), QStringLiteral("Code"));
     layout->addWidget(tabs, 1);
     layout->addWidget(buildBottomBar(onAddToScenario, onEdit, showAddButton, showEditButton));
 }
 
-UnifiedScriptPreviewDialog *
-UnifiedScriptPreviewDialog::fromCustomScriptModel(std::optional<QString> currentUserId,
-                                                  std::function<void()> onAddToScenario,
-                                                  const CustomScriptModel &script, QWidget *parent)
+UnifiedScriptPreviewDialog *UnifiedScriptPreviewDialog::fromCustomScriptModel(
+    ProviderContainer &providers, std::optional<QString> currentUserId, std::function<void()> onAddToScenario,
+    const CustomScriptModel &script, QWidget *parent)
 {
-    return new UnifiedScriptPreviewDialog(UnifiedScriptData::fromCustomScriptModel(script),
+    return new UnifiedScriptPreviewDialog(providers, UnifiedScriptData::fromCustomScriptModel(script),
                                           std::move(currentUserId), std::move(onAddToScenario), {}, true,
                                           false, parent);
 }
 
-UnifiedScriptPreviewDialog *UnifiedScriptPreviewDialog::fromScriptNode(std::optional<QString> currentUserId,
+UnifiedScriptPreviewDialog *UnifiedScriptPreviewDialog::fromScriptNode(ProviderContainer &providers,
+                                                                       std::optional<QString> currentUserId,
                                                                        std::function<void()> onEdit,
                                                                        const ScriptNode &node,
                                                                        QWidget *parent)
 {
-    return new UnifiedScriptPreviewDialog(UnifiedScriptData::fromScriptNode(node), std::move(currentUserId),
-                                          {}, std::move(onEdit), false, true, parent);
+    return new UnifiedScriptPreviewDialog(providers, UnifiedScriptData::fromScriptNode(node),
+                                          std::move(currentUserId), {}, std::move(onEdit), false, true,
+                                          parent);
 }
 
 QWidget *UnifiedScriptPreviewDialog::buildHeader()
@@ -89,8 +125,10 @@ QWidget *UnifiedScriptPreviewDialog::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 8);
     auto *icon = new QLabel(isOwnScript() ? QStringLiteral("</>") : QStringLiteral("◎"), header);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;")
-                            .arg(previewColourName(isOwnScript() ? theme::ownScript : theme::messageGreen)));
+    icon->setFixedSize(24, 24);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;"),
+                                          {isOwnScript() ? theme::ownScript : theme::messageGreen}));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout();
     auto *name = new QLabel(m_data.name, header);
@@ -105,6 +143,8 @@ QWidget *UnifiedScriptPreviewDialog::buildHeader()
     titles->addWidget(name);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
+    if (m_data.isPublic)
+        row->addWidget(new DonationArea(m_providers, m_data.userId, m_viewer, header));
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("previewClose"));
     close->setText(QStringLiteral("✕"));
@@ -118,24 +158,29 @@ QWidget *UnifiedScriptPreviewDialog::buildDescription()
 {
     const QString description = m_data.description.value_or(QString());
     if (description.trimmed().isEmpty())
-        return notice(QStringLiteral("No Description Available"),
+        return notice(collabIcon(CollabIcon::Note, theme::hintOnDark),
+                      QStringLiteral("No Description Available"),
                       QStringLiteral("This script does not have a description."),
                       QStringLiteral("noDescription"), theme::hintOnDark);
     auto *view = new MarkdownView();
     view->setObjectName(QStringLiteral("previewDescription"));
     view->setMarkdownText(description);
+    view->setStyleSheet(theme::styleSheet(
+        QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 8px;"),
+        {theme::darkCard, theme::textOnDark, theme::editorBorder}));
     return view;
 }
 
 QWidget *UnifiedScriptPreviewDialog::buildCode()
 {
     if (!canViewCode())
-        return notice(QStringLiteral("Code Hidden by Author"),
+        return notice(glyphIcon(Glyph::EyeOff, theme::messageOrange), QStringLiteral("Code Hidden by Author"),
                       QStringLiteral("The author has chosen to keep the source code private.\n"
                                      "You can still use this script in your scenario."),
                       QStringLiteral("codeHidden"), theme::messageOrange);
     if (m_data.cells.isEmpty())
-        return notice(QStringLiteral("No Code Available"),
+        return notice(collabIcon(CollabIcon::Terminal, theme::hintOnDark),
+                      QStringLiteral("No Code Available"),
                       QStringLiteral("This script does not contain any code cells."),
                       QStringLiteral("noCode"), theme::hintOnDark);
     auto *scroll = new QScrollArea();
@@ -144,10 +189,18 @@ QWidget *UnifiedScriptPreviewDialog::buildCode()
     auto *cells = new QWidget(scroll);
     auto *column = new QVBoxLayout(cells);
     column->setSpacing(16);
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    const QPixmap codeMark = collabIcon(CollabIcon::Terminal, theme::hintOnDark).pixmap(16, 16);
     for (qsizetype i = 0; i < m_data.cells.size(); ++i) {
         auto *title = new QHBoxLayout();
-        title->addWidget(new QLabel(QStringLiteral("<b>Cell %1</b>").arg(i + 1), cells), 1);
+        auto *mark = new QLabel(cells);
+        mark->setPixmap(codeMark);
+        title->addWidget(mark);
+        auto *number = new QLabel(QStringLiteral("Cell %1").arg(i + 1), cells);
+        number->setObjectName(QStringLiteral("cellTitle"));
+        number->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        title->addWidget(number, 1);
         title->addWidget(new QLabel(QStringLiteral("PYTHON"), cells));
         column->addLayout(title);
         const QString code = m_data.cells.at(i);
@@ -156,9 +209,8 @@ QWidget *UnifiedScriptPreviewDialog::buildCode()
         text->setReadOnly(true);
         text->setFont(mono);
         text->setMinimumHeight(50);
-        text->setStyleSheet(
-            QStringLiteral("color: %1; background: %2;")
-                .arg(previewColourName(theme::messageGreen), previewColourName(theme::darkCard)));
+        text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2;"),
+                                              {theme::messageGreen, theme::darkCard}));
         column->addWidget(text);
     }
     column->addStretch(1);
@@ -173,27 +225,41 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 8, 0, 0);
-    auto *status = new QLabel(canViewCode() ? QStringLiteral("✓ You can view and edit this script")
-                                            : QStringLiteral("ⓘ Code is hidden, but you can still use it"),
-                              bar);
+    const QColor statusColour = canViewCode() ? theme::messageGreen : theme::messageOrange;
+    auto *strip = new QWidget(bar);
+    strip->setObjectName(QStringLiteral("previewStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    QColor stripFill = statusColour;
+    stripFill.setAlpha(40);
+    strip->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#previewStrip { background: %1; border-radius: 8px; } QLabel { color: %2; }"),
+        {stripFill, statusColour}));
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(12, 8, 12, 8);
+    auto *mark = new QLabel(strip);
+    mark->setPixmap((canViewCode() ? glyphIcon(Glyph::CheckCircle, statusColour)
+                                   : collabIcon(CollabIcon::Info, statusColour))
+                        .pixmap(18, 18));
+    stripRow->addWidget(mark);
+    auto *status = new QLabel(canViewCode() ? QStringLiteral("You can view and ") + QStringLiteral("edit") +
+                                                  QStringLiteral(" this script")
+                                            : QStringLiteral("Code is hidden, but you can still use it"),
+                              strip);
     status->setObjectName(QStringLiteral("previewStatus"));
-    status->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(previewColourName(canViewCode() ? theme::messageGreen : theme::messageOrange)));
-    row->addWidget(status, 1);
+    stripRow->addWidget(status, 1);
+    row->addWidget(strip, 1);
     if (showAdd && onAdd) {
-        auto *add = new QPushButton(
-            canAddToScenario() ? QStringLiteral("Add to Scenario") : QStringLiteral("Cannot Add"), bar);
-        add->setObjectName(QStringLiteral("previewAdd"));
-        add->setEnabled(canAddToScenario());
+        auto *add = actionButton(
+            canAddToScenario() ? glyphIcon(Glyph::AddCircle, theme::accentStrong) : QIcon(),
+            canAddToScenario() ? QStringLiteral("Add to Scenario") : QStringLiteral("Cannot Add"),
+            QStringLiteral("previewAdd"), canAddToScenario(), bar);
         connect(add, &QPushButton::clicked, this, [onAdd] { onAdd(); });
         row->addWidget(add);
     }
     if (showEdit && onEdit) {
-        auto *edit = new QPushButton(
-            canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"), bar);
-        edit->setObjectName(QStringLiteral("previewEdit"));
-        edit->setEnabled(canEdit());
+        auto *edit = actionButton(
+            QIcon(), canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"),
+            QStringLiteral("previewEdit"), canEdit(), bar);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
         row->addWidget(edit);
     }

@@ -249,7 +249,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_showScriptPreviewDialog(CustomScrip
     QPointer<ServerScriptBrowserPanel> self(this);
     auto preview = std::make_shared<QPointer<QDialog>>();
     auto *dialog = UnifiedScriptPreviewDialog::fromCustomScriptModel(
-        m_viewModel->signedInUserId(),
+        m_providers, m_viewModel->signedInUserId(),
         [preview] {
             if (*preview)
                 (*preview)->done(addChosen);
