@@ -8,6 +8,7 @@
 #include "support/automation/scripts_user.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/row_view.h"
 
@@ -133,6 +134,27 @@ private Q_SLOTS:
         search->clear();
         QCOMPARE(open.shownNames().size(), 2);
         QVERIFY(open.showsGrid());
+    }
+
+    // The cards of the three kinds a user meets: their own, another's open one, another's hidden one.
+    void picturesTheCards()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        alice.saveScript(QStringLiteral("Daily Report"), {QStringLiteral("a"), QStringLiteral("b")}, true);
+        bob.saveScript(QStringLiteral("Weather fetch"), {QStringLiteral("b")}, true);
+        bob.saveScript(QStringLiteral("Secret sauce"), {QStringLiteral("c")}, true,
+                       QStringLiteral("view_only"));
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.showsGrid() && open.shownNames().size() == 3; }));
+        // Bob's name is in the picture, not the ring that stands in for it while his profile loads.
+        QVERIFY(hl::test::waitUntil([&] {
+            return open.cardNamed(QStringLiteral("Weather fetch")).data(ScriptCardsModel::OwnerStateRole) ==
+                       1 &&
+                   open.cardNamed(QStringLiteral("Secret sauce")).data(ScriptCardsModel::OwnerStateRole) == 1;
+        }));
+        const QString problem = hl::test::checkedScreenshot(open.panel, QStringLiteral("script_cards.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void showsNoScriptsWhenThereAreNone()
