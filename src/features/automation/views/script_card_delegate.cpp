@@ -1,83 +1,33 @@
 #include "features/automation/views/script_card_delegate.h"
 
+#include "features/automation/views/browser_card.h"
 #include "features/automation/views/script_cards_model.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace hl {
 
 namespace {
 
-constexpr int cardMargin = 12;
-constexpr int tileSize = 48;
+constexpr browser_card::Look scriptLook{48, 34, 32};
 constexpr int badgeSize = 18;
-constexpr int buttonSize = 28;
-constexpr int chipHeight = 20;
-constexpr int bottomHeight = 34;
-constexpr int avatarSize = 32;
 constexpr int gap = 8;
-
-QFont sized(const QFont &base, int pixels, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QRect nameRect(const QRect &card, const QFont &font)
-{
-    const int top = card.top() + cardMargin + tileSize + gap;
-    return QRect(card.left() + cardMargin, top, card.width() - 2 * cardMargin,
-                 QFontMetrics(font).lineSpacing() * 2);
-}
-
-QRect bottomRow(const QRect &card)
-{
-    return QRect(card.left() + cardMargin, card.bottom() - cardMargin - bottomHeight + 1,
-                 card.width() - 2 * cardMargin, bottomHeight);
-}
-
-// "♥ 12" and "▶ 3" at the right of the bottom row: the like counter's and the use counter's boxes.
-constexpr int counterWidth = 52;
-
-QRect usageRect(const QRect &card)
-{
-    const QRect bottom = bottomRow(card);
-    return QRect(bottom.right() - counterWidth + 1, bottom.top(), counterWidth, bottom.height());
-}
-
-void paintChip(QPainter &painter, const QRect &box, const QString &text, const QColor &colour)
-{
-    painter.setPen(Qt::NoPen);
-    QColor fill = colour;
-    fill.setAlpha(60);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, chipHeight / 2.0, chipHeight / 2.0);
-    painter.setPen(colour.lighter(130));
-    painter.drawText(box, Qt::AlignCenter, text);
-}
 
 } // namespace
 
 QRect ScriptCardDelegate::partRect(Part part, const QRect &card)
 {
-    const int top = card.top() + cardMargin;
-    const int right = card.right() - cardMargin + 1;
     switch (part) {
     case DeleteButton:
-        return QRect(right - buttonSize, top, buttonSize, buttonSize);
+        return browser_card::buttonRect(card, 0);
     case AddButton:
-        return QRect(right - 2 * buttonSize - 4, top, buttonSize, buttonSize);
+        return browser_card::buttonRect(card, 1);
     case ViewButton:
-        return QRect(right - 3 * buttonSize - 8, top, buttonSize, buttonSize);
-    case LikeCounter: {
-        const QRect usage = usageRect(card);
-        return usage.translated(-counterWidth - 4, 0);
-    }
+        return browser_card::buttonRect(card, 2);
+    case LikeCounter:
+        return browser_card::likeRect(card, scriptLook);
     }
     return {};
 }
@@ -85,35 +35,27 @@ QRect ScriptCardDelegate::partRect(Part part, const QRect &card)
 void ScriptCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    const QRect card(option.rect.topLeft(), m_cardSize);
+    const QRect card = cardRect(option);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush((option.state & QStyle::State_MouseOver) ? theme::darkCard.lighter(115)
-                                                               : theme::darkCard);
-    painter->drawRoundedRect(card, 12, 12);
+    browser_card::paintFrame(*painter, card, option.state & QStyle::State_MouseOver);
 
     paintTop(*painter, card, index);
 
-    const QFont nameFont = sized(option.font, 14, true);
-    painter->setFont(nameFont);
-    painter->setPen(theme::textOnDark);
-    const QRect name = nameRect(card, nameFont);
-    painter->save();
-    painter->setClipRect(name, Qt::IntersectClip);
-    painter->drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data().toString());
-    painter->restore();
+    const QFont nameFont = browser_card::pixelFont(option.font, 14, true);
+    const QRect name = browser_card::nameRect(card, scriptLook, nameFont);
+    browser_card::paintName(*painter, name, nameFont, index.data().toString());
 
     paintChips(*painter, card, option.font, index);
 
     const QString description = index.data(ScriptCardsModel::DescriptionRole).toString();
-    const QFont small = sized(option.font, 12);
-    const int descriptionTop = name.bottom() + 1 + gap + chipHeight + gap;
+    const QFont small = browser_card::pixelFont(option.font, 12);
+    const int descriptionTop = name.bottom() + 1 + gap + browser_card::badgeHeight + gap;
     const int lines = QFontMetrics(small).lineSpacing();
-    const int free = bottomRow(card).top() - gap - descriptionTop;
+    const int free = browser_card::footerRect(card, scriptLook).top() - gap - descriptionTop;
     if (!description.isEmpty() && free >= lines) {
         // At most two lines, fewer when the card has no room for them.
-        const QRect box(card.left() + cardMargin, descriptionTop, name.width(), std::min(free, 2 * lines));
+        const QRect box(name.left(), descriptionTop, name.width(), std::min(free, 2 * lines));
         painter->save();
         painter->setFont(small);
         painter->setPen(theme::hintOnDark);
@@ -122,20 +64,16 @@ void ScriptCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->restore();
     }
 
-    paintBottom(*painter, card, option.font, index);
+    browser_card::paintFooter(*painter, card, scriptLook, option.font,
+                              browser_card::Footer::of<ScriptCardsModel>(index));
     painter->restore();
 }
 
 void ScriptCardDelegate::paintTop(QPainter &painter, const QRect &card, const QModelIndex &index) const
 {
     const bool own = index.data(ScriptCardsModel::OwnRole).toBool();
-    const QRect tile(card.left() + cardMargin, card.top() + cardMargin, tileSize, tileSize);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(own ? theme::ownScript : theme::messageGreen);
-    painter.drawRoundedRect(tile, 10, 10);
-    painter.setPen(theme::textOnDark);
-    painter.setFont(sized(painter.font(), 16, true));
-    painter.drawText(tile, Qt::AlignCenter, own ? QStringLiteral("</>") : QStringLiteral("◎"));
+    const QRect tile = browser_card::tileRect(card, scriptLook);
+    browser_card::paintTile(painter, tile, own, browser_card::pixelFont(painter.font(), 16, true));
 
     const auto sharing = ScriptCardRow::Sharing(index.data(ScriptCardsModel::SharingRole).toInt());
     if (sharing != ScriptCardRow::Sharing::None) {
@@ -148,7 +86,7 @@ void ScriptCardDelegate::paintTop(QPainter &painter, const QRect &card, const QM
             paintGlyph(painter, Glyph::EyeOff, badge.adjusted(3, 3, -3, -3), theme::textOnDark);
         } else {
             painter.setPen(theme::textOnDark);
-            painter.setFont(sized(painter.font(), 10, true));
+            painter.setFont(browser_card::pixelFont(painter.font(), 10, true));
             painter.drawText(badge, Qt::AlignCenter, QStringLiteral("⧉"));
         }
     }
@@ -157,13 +95,13 @@ void ScriptCardDelegate::paintTop(QPainter &painter, const QRect &card, const QM
     paintGlyph(painter, canView ? Glyph::Eye : Glyph::EyeOff,
                QRectF(partRect(ViewButton, card)).adjusted(5, 5, -5, -5), theme::textOnDark);
     const bool canAdd = index.data(ScriptCardsModel::CanAddRole).toBool();
-    painter.setFont(sized(painter.font(), 18, true));
+    painter.setFont(browser_card::pixelFont(painter.font(), 18, true));
     painter.setPen(canAdd ? theme::textOnDark : theme::hintOnDark);
     painter.drawText(partRect(AddButton, card), Qt::AlignCenter,
                      canAdd ? QStringLiteral("+") : QStringLiteral("⊘"));
     if (own) {
         painter.setPen(theme::textOnDark);
-        painter.setFont(sized(painter.font(), 14));
+        painter.setFont(browser_card::pixelFont(painter.font(), 14));
         painter.drawText(partRect(DeleteButton, card), Qt::AlignCenter, QStringLiteral("✕"));
     }
 }
@@ -171,99 +109,26 @@ void ScriptCardDelegate::paintTop(QPainter &painter, const QRect &card, const QM
 void ScriptCardDelegate::paintChips(QPainter &painter, const QRect &card, const QFont &base,
                                     const QModelIndex &index) const
 {
-    const QFont chipFont = sized(base, 11, true);
-    painter.setFont(chipFont);
-    const QFontMetrics metrics(chipFont);
-    const int top = nameRect(card, sized(base, 14, true)).bottom() + 1 + gap;
-    const QString cells =
-        QString::number(index.data(ScriptCardsModel::CellCountRole).toInt()) + QStringLiteral(" cells");
-    QRect chip(card.left() + cardMargin, top, metrics.horizontalAdvance(cells) + 16, chipHeight);
-    paintChip(painter, chip, cells, theme::blue);
+    painter.setFont(browser_card::pixelFont(base, 11, true));
+    const int top =
+        browser_card::nameRect(card, scriptLook, browser_card::pixelFont(base, 14, true)).bottom() + 1 + gap;
+    const int left = browser_card::paintBadge(
+        painter, card.left() + browser_card::margin, top,
+        QString::number(index.data(ScriptCardsModel::CellCountRole).toInt()) + QStringLiteral(" cells"),
+        theme::blue);
     const auto sharing = ScriptCardRow::Sharing(index.data(ScriptCardsModel::SharingRole).toInt());
     if (sharing == ScriptCardRow::Sharing::None)
         return;
     const bool hidden = sharing == ScriptCardRow::Sharing::HiddenCode;
-    const QString label = hidden ? QStringLiteral("HIDDEN") : QStringLiteral("FORK & EDIT");
-    chip = QRect(chip.right() + 1 + 6, top, metrics.horizontalAdvance(label) + 16, chipHeight);
-    paintChip(painter, chip, label, hidden ? theme::messageOrange : theme::messageGreen);
-}
-
-void ScriptCardDelegate::paintBottom(QPainter &painter, const QRect &card, const QFont &base,
-                                     const QModelIndex &index) const
-{
-    const QRect bottom = bottomRow(card);
-    const QRect like = partRect(LikeCounter, card);
-    const QFont small = sized(base, 12);
-    const QFontMetrics metrics(small);
-    const QString created = index.data(ScriptCardsModel::CreatedRole).toString();
-    painter.setFont(small);
-    if (index.data(ScriptCardsModel::OwnRole).toBool()) {
-        painter.setPen(theme::hintOnDark);
-        painter.drawText(QRect(bottom.left(), bottom.top(), like.left() - bottom.left(), bottom.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Created: ") + created);
-    } else {
-        const int state = index.data(ScriptCardsModel::OwnerStateRole).toInt();
-        const QRectF avatar(bottom.left(), bottom.center().y() - avatarSize / 2.0, avatarSize, avatarSize);
-        const int textLeft = int(avatar.right()) + 6;
-        const QRect text(textLeft, bottom.top(), like.left() - 4 - textLeft, bottom.height());
-        QString first;
-        QString second;
-        if (state == 0) {
-            painter.setPen(QPen(theme::hintOnDark, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawArc(avatar.adjusted(8, 8, -8, -8), 90 * 16, 270 * 16);
-            first = QStringLiteral("Loading... • ") + created;
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(theme::avatarOnDark);
-            painter.drawEllipse(avatar);
-            painter.setPen(theme::textOnDark);
-            painter.drawText(avatar, Qt::AlignCenter,
-                             index.data(ScriptCardsModel::OwnerLetterRole).toString());
-            first = state == 1 ? index.data(ScriptCardsModel::OwnerNameRole).toString()
-                               : QStringLiteral("Unknown user");
-            second = state == 1 ? index.data(ScriptCardsModel::OwnerEmailRole).toString() : created;
-        }
-        painter.setPen(theme::textOnDark);
-        if (second.isEmpty()) {
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(first, Qt::ElideRight, text.width()));
-        } else {
-            const QRect upper(text.left(), text.top(), text.width(), text.height() / 2);
-            const QRect lower(text.left(), upper.bottom() + 1, text.width(), text.height() - upper.height());
-            painter.drawText(upper, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(first, Qt::ElideRight, text.width()));
-            const QFont smaller = sized(base, 10);
-            painter.setFont(smaller);
-            painter.setPen(theme::hintOnDark);
-            painter.drawText(lower, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetrics(smaller).elidedText(second, Qt::ElideRight, text.width()));
-            painter.setFont(small);
-        }
-    }
-
-    const bool liked = index.data(ScriptCardsModel::LikedRole).toBool();
-    painter.setPen(liked ? theme::messageRed : theme::hintOnDark);
-    painter.drawText(like, Qt::AlignRight | Qt::AlignVCenter,
-                     (liked ? QStringLiteral("♥ ") : QStringLiteral("♡ ")) +
-                         QString::number(index.data(ScriptCardsModel::LikesRole).toLongLong()));
-    painter.setPen(theme::hintOnDark);
-    painter.drawText(usageRect(card), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("▶ ") +
-                         QString::number(index.data(ScriptCardsModel::UsageRole).toLongLong()));
-}
-
-QSize ScriptCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    Q_UNUSED(option)
-    Q_UNUSED(index)
-    return m_cardSize;
+    browser_card::paintBadge(painter, left, top,
+                             hidden ? QStringLiteral("HIDDEN") : QStringLiteral("FORK & EDIT"),
+                             hidden ? theme::messageOrange : theme::messageGreen);
 }
 
 int ScriptCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                                const QPoint &point) const
 {
-    const QRect card(option.rect.topLeft(), m_cardSize);
+    const QRect card = cardRect(option);
     if (partRect(ViewButton, card).contains(point))
         return ViewButton;
     if (partRect(AddButton, card).contains(point))

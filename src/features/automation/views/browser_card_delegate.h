@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/row_delegate.h"
+
+#include <QSize>
+
+namespace hl {
+
+// Paints the cards of a browser grid, all of one size that the grid sets from its width.
+class BrowserCardDelegate : public RowDelegate
+{
+    Q_OBJECT
+public:
+    BrowserCardDelegate(QSize cardSize, QObject *parent);
+
+    void setCardSize(QSize size) { m_cardSize = size; }
+    QSize cardSize() const { return m_cardSize; }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // The card drawn with `option`, from its top-left corner.
+    QRect cardRect(const QStyleOptionViewItem &option) const;
+
+private:
+    QSize m_cardSize;
+};
+
+} // namespace hl
