@@ -295,6 +295,12 @@ private Q_SLOTS:
         QCOMPARE(open.find<QLabel>(QStringLiteral("noCode")) != nullptr, codeShown.isEmpty());
         QCOMPARE(open.text(QStringLiteral("previewSubtitle")),
                  QStringLiteral("Your Script • %1 cells").arg(cells.size()));
+        if (cells.size() == 2) {
+            open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
+            const QString problem =
+                hl::test::checkedScreenshot(*open.dialog, QStringLiteral("script_preview_cells.png"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
 };
 

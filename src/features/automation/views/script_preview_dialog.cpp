@@ -9,6 +9,7 @@
 #include "ui/theme_style.h"
 
 #include <QFontDatabase>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +62,39 @@ QPushButton *actionButton(const QIcon &icon, const QString &text, const QString 
         QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }"),
         {enabled ? theme::accent : theme::neutralButton, enabled ? theme::textOnDark : theme::hintOnDark}));
     return button;
+}
+
+// One code cell: a header with its number and language over its code, read-only but selectable.
+QWidget *cellCard(int number, const QString &code, const QFont &mono, const QPixmap &mark, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("cellCard"));
+    card->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#cellCard { background: %1; border: 1px solid %2; border-radius: 8px; }"),
+        {theme::darkCard, theme::editorBorder}));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 12, 12);
+    column->setSpacing(8);
+    auto *title = new QHBoxLayout();
+    auto *icon = new QLabel(card);
+    icon->setPixmap(mark);
+    title->addWidget(icon);
+    auto *name = new QLabel(QStringLiteral("Cell %1").arg(number), card);
+    name->setObjectName(QStringLiteral("cellTitle"));
+    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    title->addWidget(name, 1);
+    title->addWidget(new QLabel(QStringLiteral("PYTHON"), card));
+    column->addLayout(title);
+    // Only a cell with no text at all says so; blanks are code and show as they are.
+    auto *text = new QPlainTextEdit(code.isEmpty() ? QStringLiteral("(Empty cell)") : code, card);
+    text->setObjectName(QStringLiteral("cellCode"));
+    text->setReadOnly(true);
+    text->setFont(mono);
+    text->setMinimumHeight(50);
+    text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2; border: none;"),
+                                          {theme::messageGreen, theme::codeBackground}));
+    column->addWidget(text);
+    return card;
 }
 
 } // namespace
@@ -186,33 +220,18 @@ QWidget *UnifiedScriptPreviewDialog::buildCode()
     auto *scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("previewCells"));
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *cells = new QWidget(scroll);
+    cells->setObjectName(QStringLiteral("cellList"));
+    cells->setStyleSheet(QStringLiteral("#cellList { background: transparent; }"));
     auto *column = new QVBoxLayout(cells);
     column->setSpacing(16);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     const QPixmap codeMark = collabIcon(CollabIcon::Terminal, theme::hintOnDark).pixmap(16, 16);
-    for (qsizetype i = 0; i < m_data.cells.size(); ++i) {
-        auto *title = new QHBoxLayout();
-        auto *mark = new QLabel(cells);
-        mark->setPixmap(codeMark);
-        title->addWidget(mark);
-        auto *number = new QLabel(QStringLiteral("Cell %1").arg(i + 1), cells);
-        number->setObjectName(QStringLiteral("cellTitle"));
-        number->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        title->addWidget(number, 1);
-        title->addWidget(new QLabel(QStringLiteral("PYTHON"), cells));
-        column->addLayout(title);
-        const QString code = m_data.cells.at(i);
-        auto *text = new QPlainTextEdit(code.isEmpty() ? QStringLiteral("(Empty cell)") : code, cells);
-        text->setObjectName(QStringLiteral("cellCode"));
-        text->setReadOnly(true);
-        text->setFont(mono);
-        text->setMinimumHeight(50);
-        text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2;"),
-                                              {theme::messageGreen, theme::darkCard}));
-        column->addWidget(text);
-    }
+    for (qsizetype i = 0; i < m_data.cells.size(); ++i)
+        column->addWidget(cellCard(int(i) + 1, m_data.cells.at(i), mono, codeMark, cells));
     column->addStretch(1);
     scroll->setWidget(cells);
     return scroll;
