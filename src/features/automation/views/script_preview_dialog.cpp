@@ -260,8 +260,7 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
                                    : collabIcon(CollabIcon::Info, statusColour))
                         .pixmap(18, 18));
     stripRow->addWidget(mark);
-    auto *status = new QLabel(canViewCode() ? QStringLiteral("You can view and ") + QStringLiteral("edit") +
-                                                  QStringLiteral(" this script")
+    auto *status = new QLabel(canViewCode() ? QStringLiteral("You can view and edit this script")
                                             : QStringLiteral("Code is hidden, but you can still use it"),
                               strip);
     status->setObjectName(QStringLiteral("previewStatus"));
