@@ -26,9 +26,12 @@ using Answers = QMap<QString, QString>;
 
 constexpr int signUpTimeoutMs = 20000;
 
-// Submits the answers as the password step does and waits for the outcome.
+// Submits the answers as the password step does, without its pause before the request, and waits for
+// the outcome. Once for an app.
 hl::AsyncValue<SignUpOutcome> signUp(SignedOutApp &app, const Answers &answers)
 {
+    app.providers().overrideWith(hl::signUpRequestDelayProvider,
+                                 [](hl::Ref &) { return std::chrono::milliseconds(0); });
     app.providers().notifier(hl::signUpForm)->set(answers);
     hl::test::waitFor(app.providers().notifier(hl::signUpProvider)->signUp(), signUpTimeoutMs);
     return app.providers().read(hl::signUpProvider);

@@ -11,6 +11,10 @@
 // Leaves time for the pause before the sign-up request, then the request itself.
 constexpr int signUpTimeoutMs = 20000;
 
+// Sends the sign-up request without the wizard's pause before it, in the process's container (made
+// for a session or run already): for tests that need the request, not the pause.
+void skipSignUpPause();
+
 // The process container's router location.
 QString location();
 

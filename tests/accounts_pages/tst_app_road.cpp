@@ -73,6 +73,7 @@ private Q_SLOTS:
     void signUpLandsOnCommandAndSignOutOnLogin()
     {
         AppRun app(secretFile(), {});
+        skipSignUpPause();
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
         QCOMPARE(app.location(), QStringLiteral("/login"));
         QVERIFY(signUp(qobject_cast<hl::LoginScreen *>(app.page()), QStringLiteral("junho"),

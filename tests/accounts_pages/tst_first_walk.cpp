@@ -414,6 +414,7 @@ private Q_SLOTS:
                                               signUp ? user : QByteArray("{}"));
         });
         std::unique_ptr<AppSession> app = AppSession::at(auth.url());
+        skipSignUpPause();
         hl::test::providers()
             .notifier(hl::signUpForm)
             ->set({{QStringLiteral("name"), QStringLiteral("junho")},

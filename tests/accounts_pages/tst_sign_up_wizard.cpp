@@ -210,6 +210,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
+        skipSignUpPause();
         auto *login = new hl::LoginScreen(hl::test::providers());
         PageHost host(login);
         hl::test::ConsoleCapture console;
@@ -260,6 +261,7 @@ private Q_SLOTS:
     {
         hl::test::createAccount(QStringLiteral("minji@example.com"), QStringLiteral("minji"));
         AppSession app;
+        skipSignUpPause();
         auto *start = new hl::SignUpScreen(hl::test::providers());
         PageHost host(start);
         hl::PasswordScreen *step =

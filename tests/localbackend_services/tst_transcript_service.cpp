@@ -21,9 +21,10 @@ using hl::test::LocalBackend;
 
 namespace {
 
-// Short enough that the silent source's test ends soon, long enough for Node to start on a busy
-// machine.
+// Long enough for Node to start on a busy machine.
 constexpr const char *timeLimitMs = "20000";
+// The silent source's test waits the limit out, so it runs under a short one of its own.
+constexpr const char *silentTimeLimitMs = "3000";
 
 // The service's own bounds: caption children running at once, and requests waiting for a turn.
 constexpr int fetchesAtOnce = 4;
@@ -46,6 +47,13 @@ QJsonObject requestFor(const QString &url, int chunkDuration = 45, int maxChars 
 }
 
 using Lines = QList<FakeCaptionSource::Line>;
+
+// The caption script's time limit, as the backend's children see it from its next start on.
+void restartWithTimeLimit(const char *limitMs)
+{
+    qputenv("HL_TRANSCRIPT_TIME_LIMIT_MS", limitMs);
+    LocalBackend::instance().restart();
+}
 
 // A transcript request in flight on a connection of its own, answered whenever the service answers.
 class PendingTranscript
@@ -145,11 +153,10 @@ private Q_SLOTS:
 
 void TranscriptServiceTest::initTestCase()
 {
-    qputenv("HL_TRANSCRIPT_TIME_LIMIT_MS", timeLimitMs);
     FakeCaptionSource::shared();
     // Another test may have started the backend before these variables were set: its caption
     // script children must see them.
-    LocalBackend::instance().restart();
+    restartWithTimeLimit(timeLimitMs);
 }
 
 void TranscriptServiceTest::init()
@@ -295,12 +302,14 @@ void TranscriptServiceTest::refusals()
 
 void TranscriptServiceTest::aSilentSourceEndsAtTheTimeLimit()
 {
+    restartWithTimeLimit(silentTimeLimitMs);
     FakeCaptionSource::shared().setSilent(QStringLiteral("silent_0001"));
     const hl::test::HttpReply reply = ask(requestFor(QStringLiteral("https://youtu.be/silent_0001")));
+    restartWithTimeLimit(timeLimitMs);
     QCOMPARE(reply.status, 504);
-    QCOMPARE(
-        reply.json().object().value(u"detail").toString(),
-        QStringLiteral("The caption source did not answer within %1 ms").arg(QLatin1String(timeLimitMs)));
+    QCOMPARE(reply.json().object().value(u"detail").toString(),
+             QStringLiteral("The caption source did not answer within %1 ms")
+                 .arg(QLatin1String(silentTimeLimitMs)));
 }
 
 void TranscriptServiceTest::waitingFetchesLeaveTheBackendAnswering()

@@ -13,11 +13,12 @@ import subprocess
 import sys
 
 
-def dynamic_symbols(path, defined):
-    """Names in the dynamic symbol table of `path`: those it defines, or those it needs (weak ones
-    excepted, which may stay unbound)."""
+def dynamic_symbols(paths, defined):
+    """Names in the dynamic symbol tables of `paths`: those they define, or those they need (weak ones
+    excepted, which may stay unbound). One nm for all of them: each start of nm loads the linker
+    plugins, which costs more than reading the tables."""
     option = '--defined-only' if defined else '--undefined-only'
-    listing = subprocess.run(['nm', '-D', option, path], check=True, capture_output=True, text=True).stdout
+    listing = subprocess.run(['nm', '-D', option, *paths], check=True, capture_output=True, text=True).stdout
     names = set()
     for line in listing.splitlines():
         fields = line.split()
@@ -44,10 +45,10 @@ def loaded_libraries(path):
 
 def main():
     program, module = sys.argv[1], sys.argv[2]
-    available = dynamic_symbols(program, defined=True)
-    for library in sorted(set(loaded_libraries(program) + loaded_libraries(module))):
-        available |= dynamic_symbols(library, defined=True)
-    missing = sorted(dynamic_symbols(module, defined=False) - available)
+    libraries = sorted(set(loaded_libraries(program) + loaded_libraries(module)))
+    available = dynamic_symbols([program, *libraries], defined=True)
+    needed = dynamic_symbols([module], defined=False)
+    missing = sorted(needed - available)
     for name in missing:
         demangled = subprocess.run(['c++filt', name], capture_output=True, text=True).stdout.strip()
         print(f'{module}: needs {demangled or name}, which {program} does not export', file=sys.stderr)
@@ -55,7 +56,7 @@ def main():
         print(f'{len(missing)} symbol(s) missing: link the objects that define them into the program '
               f'(the library that holds them, whole, or a use of them in the app)', file=sys.stderr)
         return 1
-    print(f'{module}: all {len(dynamic_symbols(module, defined=False))} symbols it needs are there')
+    print(f'{module}: all {len(needed)} symbols it needs are there')
     return 0
 
 

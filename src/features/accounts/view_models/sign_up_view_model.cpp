@@ -67,7 +67,7 @@ QCoro::Task<SignUpOutcome> SignUpViewModel::createAccount()
 {
     const QMap<QString, QString> form = ref().read(signUpForm);
     printLine(QStringLiteral("Try.. create User..."));
-    co_await QCoro::sleepFor(requestDelay);
+    co_await QCoro::sleepFor(ref().read(signUpRequestDelayProvider));
     const QString email = formText(form, QStringLiteral("email"));
     const QString password = formText(form, QStringLiteral("password"));
     const QString name = formText(form, QStringLiteral("name"));
@@ -87,6 +87,9 @@ std::shared_ptr<AuthenticationRepository> SignUpViewModel::authRepository() cons
 }
 
 const StateProvider<QMap<QString, QString>> signUpForm;
+
+const Provider<std::chrono::milliseconds> signUpRequestDelayProvider{
+    [](Ref &) { return std::chrono::milliseconds(SignUpViewModel::requestDelay); }, Disposal::AutoDispose};
 
 const NotifierProvider<SignUpViewModel> signUpProvider;
 

@@ -3,6 +3,7 @@
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/notifier_provider.h"
+#include "base/state/provider.h"
 #include "base/state/state_provider.h"
 #include "features/accounts/view_models/sign_up_outcome.h"
 
@@ -45,6 +46,10 @@ private:
 
 // The sign-up wizard's answers so far: "name", "email", "password". Kept for the process.
 extern const StateProvider<QMap<QString, QString>> signUpForm;
+
+// The pause before the sign-up request: requestDelay, unless a container overrides it (tests shorten
+// it).
+extern const Provider<std::chrono::milliseconds> signUpRequestDelayProvider;
 
 // The one SignUpViewModel of the container.
 extern const NotifierProvider<SignUpViewModel> signUpProvider;
