@@ -4,23 +4,27 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace hl::browser_card {
 
 namespace {
 
 // "♥ 12" and "▶ 3" at the right of the footer: the like counter's and the use counter's boxes.
-constexpr int counterWidth = 52;
+constexpr int counterWidth = 40;
+// The least room between the counters' texts and before them.
+constexpr int counterGap = 8;
 
 // The owner's avatar (or the ring while it loads) and their name over their address, or one line.
-void paintOwner(QPainter &painter, const QRect &footer, const QRect &like, const Look &look,
-                const QFont &base, const Footer &data)
+void paintOwner(QPainter &painter, const QRect &footer, int right, const Look &look, const QFont &base,
+                const Footer &data)
 {
     const QFont small = pixelFont(base, 12);
     const QFontMetrics metrics(small);
     const QRectF avatar(footer.left(), footer.center().y() - look.avatarSize / 2.0, look.avatarSize,
                         look.avatarSize);
     const int textLeft = int(avatar.right()) + 6;
-    const QRect text(textLeft, footer.top(), like.left() - 4 - textLeft, footer.height());
+    const QRect text(textLeft, footer.top(), right - textLeft, footer.height());
     QString first;
     QString second;
     if (data.ownerState == 0) {
@@ -145,22 +149,34 @@ void paintFooter(QPainter &painter, const QRect &card, const Look &look, const Q
                  const Footer &footer)
 {
     const QRect row = footerRect(card, look);
-    const QRect like = likeRect(card, look);
-    painter.setFont(pixelFont(base, 12));
+    const QFont small = pixelFont(base, 12);
+    const QFontMetrics metrics(small);
+    painter.setFont(small);
+    // The counters are drawn from the right edge of their boxes leftwards, a large count past its box;
+    // the text on the left ends before the like counter's text begins, cut short with an ellipsis.
+    const QString usage = QStringLiteral("▶ ") + QString::number(footer.usage);
+    const QRect usageBox = usageRect(card, look);
+    const QRect usageText(usageBox.right() + 1 - metrics.horizontalAdvance(usage), row.top(),
+                          metrics.horizontalAdvance(usage), row.height());
+    const QString likes =
+        (footer.liked ? QStringLiteral("♥ ") : QStringLiteral("♡ ")) + QString::number(footer.likes);
+    const int likesRight = std::min(likeRect(card, look).right() + 1, usageText.left() - counterGap);
+    const QRect likesText(likesRight - metrics.horizontalAdvance(likes), row.top(),
+                          metrics.horizontalAdvance(likes), row.height());
+    const int textRight = likesText.left() - counterGap;
     if (footer.own) {
         painter.setPen(theme::hintOnDark);
-        painter.drawText(QRect(row.left(), row.top(), like.left() - row.left(), row.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Created: ") + footer.created);
+        const QRect created(row.left(), row.top(), std::max(0, textRight - row.left()), row.height());
+        painter.drawText(created, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(QStringLiteral("Created: ") + footer.created, Qt::ElideRight,
+                                            created.width()));
     } else {
-        paintOwner(painter, row, like, look, base, footer);
+        paintOwner(painter, row, textRight, look, base, footer);
     }
     painter.setPen(footer.liked ? theme::messageRed : theme::hintOnDark);
-    painter.drawText(like, Qt::AlignRight | Qt::AlignVCenter,
-                     (footer.liked ? QStringLiteral("♥ ") : QStringLiteral("♡ ")) +
-                         QString::number(footer.likes));
+    painter.drawText(likesText, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, likes);
     painter.setPen(theme::hintOnDark);
-    painter.drawText(usageRect(card, look), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("▶ ") + QString::number(footer.usage));
+    painter.drawText(usageText, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, usage);
 }
 
 } // namespace hl::browser_card
