@@ -1,3 +1,4 @@
+#include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/view_models/script_browser_view_model.h"
 #include "features/automation/views/script_card_delegate.h"
@@ -9,6 +10,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/row_view.h"
 
@@ -259,6 +261,31 @@ private Q_SLOTS:
         QVERIFY(open.cardNamed(QStringLiteral("Shared")).data(ScriptCardsModel::LikedRole).toBool());
         auto *bar = open.panel.window()->findChild<QWidget *>(QStringLiteral("messageBar"));
         QVERIFY(bar);
+    }
+
+    // A card shows what a reader of the description sees, not its Markdown marks.
+    void cardShowsTheDescriptionAsText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bold and link")
+            << QStringLiteral("Posts **totals** to [the board](https://example.com)")
+            << QStringLiteral("Posts totals to the board");
+        QTest::newRow("heading and list")
+            << QStringLiteral("## Uses\n\n1. fetch\n2. *clean*") << QStringLiteral("Uses\nfetch\nclean");
+    }
+
+    void cardShowsTheDescriptionAsText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        hl::CustomScriptModel script;
+        script.id = QStringLiteral("s1");
+        script.name = QStringLiteral("Totals");
+        script.description = markdown;
+        ScriptCardsModel cards(hl::test::providers());
+        cards.setRows({hl::ScriptCardRow::of(script, QStringLiteral("someone"))});
+        QCOMPARE(cards.index(0).data(ScriptCardsModel::DescriptionRole).toString(), shown);
     }
 
     void columnsFollowThePanelWidth_data()

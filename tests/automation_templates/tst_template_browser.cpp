@@ -1,3 +1,4 @@
+#include "features/automation/models/automation_template_model.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/automation_template_repo.h"
 #include "features/automation/view_models/template_save_view_model.h"
@@ -11,6 +12,7 @@
 #include "support/automation/scripts_user.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
+#include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
@@ -219,6 +221,34 @@ private Q_SLOTS:
         }));
         QCOMPARE(countOf(QStringLiteral("select count(*) from public.automation_templates")), 1);
         QVERIFY(hl::test::waitUntil([&] { return cardsIn(publicTab) == 1; }));
+    }
+
+    // A card shows what a reader of the description sees, not its Markdown marks.
+    void cardShowsTheDescriptionAsText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bold") << QStringLiteral("Fetches, cleans and **reports**.")
+                              << QStringLiteral("Fetches, cleans and reports.");
+        QTest::newRow("link") << QStringLiteral("See [the guide](https://example.com/guide) first")
+                              << QStringLiteral("See the guide first");
+        QTest::newRow("heading") << QStringLiteral("# Weekly totals\n\nSends them by _mail_.")
+                                 << QStringLiteral("Weekly totals\nSends them by mail.");
+        QTest::newRow("list") << QStringLiteral("Steps:\n\n- fetch\n- clean\n- `report`")
+                              << QStringLiteral("Steps:\nfetch\nclean\nreport");
+    }
+
+    void cardShowsTheDescriptionAsText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        hl::AutomationTemplateModel model;
+        model.id = QStringLiteral("t1");
+        model.name = QStringLiteral("Chain");
+        model.description = markdown;
+        hl::TemplateCardsModel cards(hl::test::providers());
+        cards.setRows({hl::TemplateCardRow::of(model, QStringLiteral("someone"))});
+        QCOMPARE(cards.index(0).data(hl::TemplateCardsModel::DescriptionRole).toString(), shown);
     }
 
     void previewTellsWhoMayLoad_data()

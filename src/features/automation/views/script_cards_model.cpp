@@ -4,6 +4,7 @@
 #include "base/time/iso_date_time_writer.h"
 #include "features/accounts/views/profile_watches.h"
 #include "features/automation/models/custom_script_model.h"
+#include "ui/markdown_plain_text.h"
 
 namespace hl {
 
@@ -29,7 +30,7 @@ ScriptCardRow ScriptCardRow::of(const CustomScriptModel &script, const std::opti
             .canAdd = script.canAddToScenario(viewer),
             .canView = script.canViewCode(viewer),
             .sharing = sharingOf(script, own),
-            .description = script.description.value_or(QString()),
+            .description = markdownPlainText(script.description.value_or(QString())),
             .createdText = toStandardText(script.createdAt).mid(5, 11),
             .ownerId = script.userId,
             .liked = script.isLikedByCurrentUser,

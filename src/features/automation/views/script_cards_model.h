@@ -26,6 +26,7 @@ struct ScriptCardRow
     bool canView = false;
     // How another user's public script is shared; None for own and private scripts.
     Sharing sharing = Sharing::None;
+    // The description as read, its Markdown marks dropped.
     QString description;
     // "MM-DD HH:MM" of the creation time as stored.
     QString createdText;

@@ -4,6 +4,7 @@
 #include "base/time/iso_date_time_writer.h"
 #include "features/accounts/views/profile_watches.h"
 #include "features/automation/models/automation_template_model.h"
+#include "ui/markdown_plain_text.h"
 
 namespace hl {
 
@@ -15,7 +16,7 @@ TemplateCardRow TemplateCardRow::of(const AutomationTemplateModel &model,
             .nodeCount = model.nodeCount(),
             .own = viewer && *viewer == model.createdBy,
             .isPublic = model.isPublic,
-            .description = model.description.value_or(QString()),
+            .description = markdownPlainText(model.description.value_or(QString())),
             .createdText = toStandardText(model.createdAt).mid(5, 11),
             .ownerId = model.createdBy,
             .liked = model.isLikedByCurrentUser,

@@ -21,6 +21,7 @@ struct TemplateCardRow
     // The signed-in user made the template.
     bool own = false;
     bool isPublic = false;
+    // The description as read, its Markdown marks dropped.
     QString description;
     // "MM-dd HH:mm" of the creation time as stored.
     QString createdText;
