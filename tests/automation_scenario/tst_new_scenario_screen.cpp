@@ -10,6 +10,7 @@
 #include "features/automation/views/python_variables_overlay.h"
 #include "features/automation/views/scenario_page_tools.h"
 #include "features/automation/views/script_node_menu.h"
+#include "features/automation/views/script_preview_dialog.h"
 #include "features/automation/views/script_tree_view.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
@@ -20,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +165,35 @@ private Q_SLOTS:
         QVERIFY(report->connections.isEmpty());
         QVERIFY(load->previousConnections.isEmpty());
         QVERIFY(!page.viewModel().connectionSource());
+    }
+
+    // A node's code preview lies over the page: a press on it keeps it open, a press beside it
+    // dismisses it as its close button would, without opening the editor.
+    void aPressBesideTheCodePreviewDismissesIt()
+    {
+        Page page;
+        auto node = std::make_shared<ScriptNode>(QStringLiteral("n0"), QStringLiteral("Fetch prices"));
+        node->isCustomScript = true;
+        node->customScriptCells = {QStringLiteral("print(1)")};
+        node->position = QPointF(1900, 1300);
+        page.viewModel().loadTemplateNodes({node});
+        page.canvas()->setTransform(1, QPointF(-1750, -1100));
+        QVERIFY(page.choose(page.centreOf(node), QStringLiteral("viewCode")));
+        QPointer<hl::UnifiedScriptPreviewDialog> preview;
+        QVERIFY(hl::test::waitUntil([&] {
+            preview = page.screen->findChild<hl::UnifiedScriptPreviewDialog *>();
+            return preview && preview->isVisible();
+        }));
+        auto *barrier = page.screen->findChild<QWidget *>(QStringLiteral("dialogBarrier"));
+        QVERIFY(barrier && barrier->isVisible());
+
+        QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, 4));
+        QVERIFY(preview && preview->isVisible());
+
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(hl::test::waitUntil([&] { return !preview; }));
+        QVERIFY(!page.screen->findChild<hl::CustomScriptEditPanel *>());
+        QVERIFY(page.screen->isEnabled());
     }
 
     void picturesAScenarioWithItsEdges()

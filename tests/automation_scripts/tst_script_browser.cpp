@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -231,6 +232,38 @@ private Q_SLOTS:
         QVERIFY(!open.panel.findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion")));
         QCOMPARE(open.added.first()->id,
                  QStringLiteral("server_script_") + open.added.first()->originalScriptId.value());
+    }
+
+    // The preview lies over the panel: a press on it keeps it open, a press beside it dismisses it as
+    // its close button would, and nothing is added.
+    void aPressBesideThePreviewDismissesIt()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        alice.saveScript(QStringLiteral("Daily Report"), {QStringLiteral("print(1)")}, true);
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 1; }));
+        open.click(QStringLiteral("Daily Report"), ScriptCardDelegate::ViewButton);
+        QPointer<UnifiedScriptPreviewDialog> preview =
+            openDialog<UnifiedScriptPreviewDialog>(open.panel, QStringLiteral("scriptPreview"));
+        QVERIFY(preview);
+        auto *barrier = open.panel.findChild<QWidget *>(QStringLiteral("dialogBarrier"));
+        QVERIFY(barrier && barrier->isVisible());
+        QVERIFY(!preview->geometry().contains(QPoint(5, 5)));
+        const QString problem = hl::test::checkedScreenshot(open.panel, QStringLiteral("script_preview.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(preview->width() / 2, 4));
+        QVERIFY(preview && preview->isVisible());
+
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(hl::test::waitUntil([&] { return !preview; }));
+        QVERIFY(hl::test::waitUntil(
+            [&] { return !open.panel.findChild<QWidget *>(QStringLiteral("dialogBarrier")); }));
+        // The card's own add is the only one that lands.
+        open.click(QStringLiteral("Daily Report"), ScriptCardDelegate::AddButton);
+        QVERIFY(hl::test::waitUntil([&] { return usageRows() == 1 && open.added.size() == 1; }));
+        QCOMPARE(open.added.size(), 1);
+        QCOMPARE(usageRows(), 1);
     }
 
     // A like shows at once; a refused one puts the card back and says so.

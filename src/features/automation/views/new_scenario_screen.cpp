@@ -12,6 +12,7 @@
 #include "features/automation/views/script_tree_view.h"
 #include "features/automation/views/server_script_browser_panel.h"
 #include "ui/await_dialog.h"
+#include "ui/dialog_barrier.h"
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
 #include "ui/theme_colors.h"
@@ -366,6 +367,7 @@ QCoro::Task<void> NewScenarioScreen::_showCustomScriptCodePreview(std::shared_pt
         },
         *node, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showOverWindow(dialog, this);
     co_await awaitDialog(dialog);
 }
 

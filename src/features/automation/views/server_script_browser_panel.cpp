@@ -9,6 +9,7 @@
 #include "features/automation/views/script_cards_model.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "ui/await_dialog.h"
+#include "ui/dialog_barrier.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
@@ -257,6 +258,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_showScriptPreviewDialog(CustomScrip
         script, this);
     *preview = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    showOverWindow(dialog, this);
     const int result = co_await awaitDialog(dialog);
     if (self && result == addChosen)
         co_await self->_addScriptToScenario(script);
