@@ -31,7 +31,7 @@
 
 using hl::AssistantConfirmDialog;
 using hl::AssistantDrawerViewModel;
-using hl::AssistantEntry;
+using hl::ChatEntry;
 using hl::CustomScriptEditPanel;
 using hl::EnhancedChatDrawer;
 using hl::test::ChatScript;
@@ -44,8 +44,8 @@ const QString routerKey = QStringLiteral("sk-router");
 QStringList notices(const AssistantDrawerViewModel &model)
 {
     QStringList texts;
-    for (const AssistantEntry &entry : model.messages())
-        if (entry.role == AssistantEntry::Role::System)
+    for (const ChatEntry &entry : model.messages())
+        if (entry.role == ChatEntry::Role::System)
             texts.append(entry.text);
     return texts;
 }

@@ -33,7 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using hl::NoteChatEntry;
+using hl::ChatEntry;
 using hl::NoteChatMessageView;
 using hl::test::ChatScript;
 using hl::test::LocalBackend;
@@ -80,9 +80,9 @@ QString anchorHref(hl::MarkdownView &view)
     return {};
 }
 
-NoteChatEntry answerWithEverySource()
+ChatEntry answerWithEverySource()
 {
-    NoteChatEntry entry;
+    ChatEntry entry;
     entry.id = 7;
     entry.text = QStringLiteral(
         "## 요약\n장미는 **아침마다** 물을 주세요. [🔗 가드닝, [기사 링크](https://www.garden.example/a)]");
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
 
-        NoteChatEntry plain;
+        ChatEntry plain;
         plain.id = 8;
         plain.text = QStringLiteral("no sources");
         plain.urlData = hl::ChatResponse{};
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QWidget host;
         host.resize(500, 400);
         auto *view = new NoteChatMessageView(actions, &host);
-        NoteChatEntry entry;
+        ChatEntry entry;
         entry.id = 9;
         entry.text = QStringLiteral("참고: [링크](%1)").arg(href);
         view->render(entry, {.isAnswerComplete = true});
@@ -280,7 +280,7 @@ private Q_SLOTS:
         auto *view = new NoteChatMessageView(actions, &host);
         layout->addWidget(view);
         layout->addStretch(1);
-        NoteChatEntry entry;
+        ChatEntry entry;
         entry.id = 10;
         entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n");
         view->render(entry, {.isAnswerComplete = true});
