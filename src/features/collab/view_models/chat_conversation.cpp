@@ -199,7 +199,8 @@ QCoro::Task<void> ChatConversation::_selectExistingChatRoom(QString roomId)
     std::optional<QString> pending;
     for (const LlmChatMessageModel &message : stored) {
         const bool isAnswer = message.role == u"AI";
-        ChatEntry shown{.role = isAnswer ? ChatEntry::Role::AI : ChatEntry::Role::Human, .text = message.content};
+        ChatEntry shown{.role = isAnswer ? ChatEntry::Role::AI : ChatEntry::Role::Human,
+                        .text = message.content};
         if (isAnswer && (message.referencedUrls || message.searchResultUrls)) {
             ChatResponse urls;
             for (const QJsonValue &url : message.referencedUrls.value_or(QJsonArray()))
@@ -252,8 +253,9 @@ QCoro::Task<void> ChatConversation::openMindMap(QString answerText)
         const QString apiKey = co_await apiKeyFor(*userId, m_selectedModel);
         const std::shared_ptr<MarkmapService> markmap = m_providers.read(markmapServiceProvider);
         co_await markmap->openMarkmap(answerText, apiKey, m_selectedModel);
-        Q_EMIT messageBar(QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)"), 3000,
-                          BarTone::Success);
+        Q_EMIT messageBar(
+            QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)"), 3000,
+            BarTone::Success);
     } catch (...) {
         Q_EMIT messageBar(u"마인드맵 생성 오류: " + exceptionText(std::current_exception()), 4000,
                           BarTone::Failure);
@@ -285,8 +287,9 @@ QCoro::Task<QString> ChatConversation::apiKeyFor(QString userId, QString model)
 int ChatConversation::rowOf(quint64 id) const
 {
     // Ids grow with every append, so the entries are sorted by them.
-    const auto found = std::lower_bound(m_messages.cbegin(), m_messages.cend(), id,
-                                        [](const ChatEntry &entry, quint64 wanted) { return entry.id < wanted; });
+    const auto found =
+        std::lower_bound(m_messages.cbegin(), m_messages.cend(), id,
+                         [](const ChatEntry &entry, quint64 wanted) { return entry.id < wanted; });
     return found != m_messages.cend() && found->id == id ? int(found - m_messages.cbegin()) : -1;
 }
 

@@ -4,10 +4,10 @@
 #include "base/state/provider_container.h"
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/streamed_response_data.h"
+#include "features/ai/services/chat_room_title.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
-#include "features/ai/services/chat_room_title.h"
 #include "features/notes/view_models/note_view_model.h"
 
 #include <QCoroAsyncGenerator>

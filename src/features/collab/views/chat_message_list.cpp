@@ -8,7 +8,8 @@
 namespace hl {
 
 ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                                 NoteChatMessageView::Actions actions, const QMargins &margins, QWidget *parent)
+                                 NoteChatMessageView::Actions actions, const QMargins &margins,
+                                 QWidget *parent)
     : QScrollArea(parent)
     , m_conversation(std::move(conversation))
     , m_actions(std::move(actions))

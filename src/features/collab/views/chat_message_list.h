@@ -25,8 +25,8 @@ class ChatMessageList : public QScrollArea
 {
     Q_OBJECT
 public:
-    ChatMessageList(std::shared_ptr<const ChatConversation> conversation, NoteChatMessageView::Actions actions,
-                    const QMargins &margins, QWidget *parent = nullptr);
+    ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
+                    NoteChatMessageView::Actions actions, const QMargins &margins, QWidget *parent = nullptr);
 
     // One item per entry, in the conversation's order.
     const QList<NoteChatMessageView *> &items() const { return m_items; }

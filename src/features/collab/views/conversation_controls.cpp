@@ -31,7 +31,8 @@ ChatInputWidget *input(ProviderContainer &providers, const std::shared_ptr<ChatC
             spawn(conversation->_toggleNoteSearchMode(), QStringLiteral("Error switching note search: "));
         },
         [conversation, &providers, guard] {
-            spawn(conversation->_toggleSpaceSearchMode([&providers, guard] { return pickSpaces(providers, guard); }),
+            spawn(conversation->_toggleSpaceSearchMode(
+                      [&providers, guard] { return pickSpaces(providers, guard); }),
                   QStringLiteral("Error switching space search: "));
         },
         defaultModeText, isPdfMode, parent);
@@ -57,7 +58,8 @@ void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatCo
     auto *dialog = new ChatRoomListDialog(
         providers,
         [conversation](const QString &roomId) {
-            spawn(conversation->_selectExistingChatRoom(roomId), QStringLiteral("Error opening the chat room: "));
+            spawn(conversation->_selectExistingChatRoom(roomId),
+                  QStringLiteral("Error opening the chat room: "));
         },
         owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -99,8 +99,8 @@ void NoteChatMessageView::placeBody()
     const int bodyWidth = m_bodyAtLeft ? std::min(width(), m_bodyWidth) : width();
     if (m_heightWidth != bodyWidth) {
         m_heightWidth = bodyWidth;
-        const int needed = m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth)
-                                                       : m_body->sizeHint().height();
+        const int needed =
+            m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
         setFixedHeight(std::max(needed, 0));
         updateGeometry();
     }

@@ -95,12 +95,12 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     // The conversation, newest last and anchored at the bottom, clear of the input box.
     const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
     const QPointer<NoteChatPanel> self(this);
+    const auto showChunks = [self](const QList<QJsonObject> &chunks) {
+        if (self)
+            self->_showPdfChunksDialog(chunks);
+    };
     m_list = new ChatMessageList(conversation,
-                                 conversation_controls::messageActions(conversation, this,
-                                                                       [self](const QList<QJsonObject> &chunks) {
-                                                                           if (self)
-                                                                               self->_showPdfChunksDialog(chunks);
-                                                                       }),
+                                 conversation_controls::messageActions(conversation, this, showChunks),
                                  QMargins(16, 16, 16, listBottomSpace), m_body);
 
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
