@@ -73,7 +73,7 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     // The conversation, newest last and anchored at the bottom.
     const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
     m_list = new ChatMessageList(conversation, conversation_controls::messageActions(conversation, this, {}),
-                                 QMargins(12, 12, 12, 12), m_body);
+                                 QMargins(12, 12, 12, 12), theme::darkPanel, m_body);
     m_body->addWidget(loading);
     m_body->addWidget(m_welcome);
     m_body->addWidget(m_list);

@@ -2,6 +2,7 @@
 
 #include "features/collab/view_models/chat_conversation.h"
 
+#include <QPalette>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -9,7 +10,7 @@ namespace hl {
 
 ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
                                  NoteChatMessageView::Actions actions, const QMargins &margins,
-                                 QWidget *parent)
+                                 const QColor &background, QWidget *parent)
     : QScrollArea(parent)
     , m_conversation(std::move(conversation))
     , m_actions(std::move(actions))
@@ -19,10 +20,12 @@ ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> convers
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
+    QPalette palette = m_content->palette();
+    palette.setColor(QPalette::Window, background);
+    viewport()->setPalette(palette);
     m_content->setObjectName(QStringLiteral("chatMessages"));
-    m_content->setStyleSheet(QStringLiteral("#chatMessages { background: transparent; }"));
+    m_content->setPalette(palette);
+    m_content->setAutoFillBackground(true);
     m_layout->setContentsMargins(margins);
     m_layout->setSpacing(10);
     // Keeps a short conversation at the bottom.

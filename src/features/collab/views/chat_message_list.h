@@ -2,6 +2,7 @@
 
 #include "features/collab/views/note_chat_message_view.h"
 
+#include <QColor>
 #include <QList>
 #include <QMargins>
 #include <QScrollArea>
@@ -25,8 +26,11 @@ class ChatMessageList : public QScrollArea
 {
     Q_OBJECT
 public:
+    // `background` is the panel's own: an opaque list scrolls by moving what it drew, painting only
+    // what comes into view.
     ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                    NoteChatMessageView::Actions actions, const QMargins &margins, QWidget *parent = nullptr);
+                    NoteChatMessageView::Actions actions, const QMargins &margins, const QColor &background,
+                    QWidget *parent = nullptr);
 
     // One item per entry, in the conversation's order.
     const QList<NoteChatMessageView *> &items() const { return m_items; }

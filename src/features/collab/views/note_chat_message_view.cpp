@@ -93,9 +93,14 @@ void NoteChatMessageView::resizeEvent(QResizeEvent *event)
 
 void NoteChatMessageView::placeBody()
 {
-    // Not laid out yet: its height waits for the width the list gives it.
-    if (!m_body || !testAttribute(Qt::WA_Resized))
+    if (!m_body)
         return;
+    // Not laid out yet: its height waits for the width the list gives it. Placed all the same, so that
+    // showing it does not measure it once more.
+    if (!testAttribute(Qt::WA_Resized)) {
+        m_body->setGeometry(0, 0, m_bodyWidth, height());
+        return;
+    }
     const int bodyWidth = m_bodyAtLeft ? std::min(width(), m_bodyWidth) : width();
     if (m_heightWidth != bodyWidth) {
         m_heightWidth = bodyWidth;
@@ -153,8 +158,14 @@ void NoteChatMessageView::build()
     } else {
         m_body = buildAnswer();
     }
-    m_bodyMinimumWidth = std::max(m_body->minimumSizeHint().width(), m_body->minimumWidth());
-    m_bodyWidth = std::max(m_body->sizeHint().width(), m_bodyMinimumWidth);
+    // Measured as it will be drawn, with the style sheet's font.
+    m_body->ensurePolished();
+    // A notice takes the width it is given; the others keep their own.
+    m_bodyMinimumWidth = m_entry.role == ChatEntry::Role::System
+                             ? 0
+                             : std::max(m_body->minimumSizeHint().width(), m_body->minimumWidth());
+    m_bodyWidth =
+        m_bodyAtLeft ? std::max(m_body->sizeHint().width(), m_bodyMinimumWidth) : m_bodyMinimumWidth;
     m_heightWidth = -1;
     updateGeometry();
     placeBody();

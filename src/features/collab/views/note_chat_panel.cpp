@@ -101,7 +101,7 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     };
     m_list = new ChatMessageList(conversation,
                                  conversation_controls::messageActions(conversation, this, showChunks),
-                                 QMargins(16, 16, 16, listBottomSpace), m_body);
+                                 QMargins(16, 16, 16, listBottomSpace), panelBackground, m_body);
 
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
     m_input = conversation_controls::input(
