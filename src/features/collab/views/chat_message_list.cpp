@@ -55,8 +55,10 @@ void ChatMessageList::setState(const NoteChatMessageView::PanelState &state)
 
 void ChatMessageList::reset()
 {
-    for (NoteChatMessageView *item : std::as_const(m_items))
+    for (NoteChatMessageView *item : std::as_const(m_items)) {
+        item->hide();
         item->deleteLater();
+    }
     m_items.clear();
     m_fromBottom = 0;
     for (int row = 0; row < m_conversation->messages().size(); ++row)
