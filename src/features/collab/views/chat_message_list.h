@@ -19,15 +19,15 @@ class ChatConversation;
 // bottom, resting at its bottom end: a message view per entry, each a rich, selectable Markdown answer,
 // which a painted delegate could not be; this is how the product shows a conversation. It follows its
 // conversation by row: an entry appended adds one item, a changed entry redraws only its item, a reset
-// rebuilds the list; so a long conversation or feed of notices costs nothing per new entry. The state
-// every item may show (answer complete, web mode, progress, mind map busy, bubble width) comes through
-// setState, and reaches only the items whose drawing depends on it.
+// rebuilds the list; so a new entry builds and measures only its own item, however long the conversation
+// or the feed of notices. The state every item may show (answer complete, web mode, progress, mind map
+// busy, bubble width) comes through setState, and redraws only the items whose drawing depends on it.
 class ChatMessageList : public QScrollArea
 {
     Q_OBJECT
 public:
-    // `background` is the panel's own: an opaque list scrolls by moving what it drew, painting only
-    // what comes into view.
+    // `background` is the panel's own, filled by the list: an opaque list lets Qt skip what lies
+    // beneath it when it repaints.
     ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
                     NoteChatMessageView::Actions actions, const QMargins &margins, const QColor &background,
                     QWidget *parent = nullptr);
