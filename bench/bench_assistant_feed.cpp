@@ -1,7 +1,8 @@
 // The coding assistant's feed of the editor's runs: 1,000 reports, each timed from the editor's report
 // until the drawer took it (goal 1 ms each, the same at the end as at the start; the drawer keeps the
 // 10 latest runs). Once for the view model alone and once with the drawer open beside it, until
-// it painted the report.
+// it painted the report. The drawer is ready (signed in over the local backend, its model built), so
+// the reports go into the conversation on screen rather than behind the loading view.
 // The counters give the mean of the first and the last hundred reports, to show whether it grows, in
 // full and until the report's signal returned (the view model's and the drawer's own work, no paint).
 #include "backend/auth/user.h"
@@ -14,6 +15,10 @@
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/views/assistant_drawer.h"
 #include "paint_wait.h"
+#include "support/ai_session/backend_keys.h"
+#include "support/app_session/app_session.h"
+#include "support/backend/local_backend.h"
+#include "support/test_providers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,11 +47,22 @@ hl::ExecutionResult reportOf(int i)
     return {i % 4, QStringLiteral("row %1: 42\n").arg(i), std::nullopt, QStringLiteral("print(%1)").arg(i)};
 }
 
-struct World
+struct Editor
 {
-    World()
+    Editor()
         : environments(folder.path())
         , editor(environments, {QStringLiteral("x = 1"), QStringLiteral("print(x)")})
+    {
+    }
+
+    QTemporaryDir folder;
+    hl::VirtualEnvironmentManager environments;
+    hl::CustomScriptEditViewModel editor;
+};
+
+struct World : Editor
+{
+    World()
     {
         // Nothing here reaches beyond loopback, and nobody is signed in.
         providers.overrideWith(hl::webChatBaseUrlProvider,
@@ -57,11 +73,26 @@ struct World
             QApplication::processEvents();
     }
 
-    QTemporaryDir folder;
-    hl::VirtualEnvironmentManager environments;
-    hl::CustomScriptEditViewModel editor;
     hl::ProviderContainer providers;
     hl::Subscription auth;
+};
+
+// A coder signed in over the local backend, with a key for the drawer's model.
+struct SignedInWorld : Editor
+{
+    SignedInWorld()
+    {
+        hl::test::LocalBackend::instance().reset();
+        hl::test::clearBackendKeys();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-bench"));
+        hl::test::createAccount(QStringLiteral("coder@example.com"), QStringLiteral("coder"));
+        session = std::make_unique<hl::test::AppSession>();
+        hl::test::providers().overrideWith(
+            hl::webChatBaseUrlProvider, [](hl::Ref &) { return QUrl(QStringLiteral("http://127.0.0.1:9")); });
+        session->signIn(QStringLiteral("coder@example.com"));
+    }
+
+    std::unique_ptr<hl::test::AppSession> session;
 };
 
 // Times each report of the editor; `settle` runs after the report, inside the timing.
@@ -111,14 +142,21 @@ BENCHMARK(BM_FeedViewModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 
 void BM_FeedDrawer(benchmark::State &state)
 {
-    World world;
+    SignedInWorld world;
     QWidget window;
     window.resize(1200, 900);
     auto *drawer = new hl::EnhancedChatDrawer(
-        world.providers, [] {}, world.editor, &window);
+        hl::test::providers(), [] {}, world.editor, &window);
     drawer->setGeometry(750, 0, 450, 900);
     window.show();
-    QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawer->viewModel().isInitialized() && waited.elapsed() < 60000)
+        QApplication::processEvents();
+    if (!drawer->viewModel().isInitialized()) {
+        state.SkipWithError("the drawer did not get ready");
+        return;
+    }
     hl::bench::PaintWait paint;
     feed(state, world.editor, drawer->viewModel(), [&state, &paint] {
         if (!paint.untilPainted())

@@ -8,6 +8,8 @@
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_drawer.h"
 #include "features/automation/views/custom_script_edit_panel.h"
+#include "features/collab/views/chat_message_list.h"
+#include "features/collab/views/note_chat_message_view.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -22,16 +24,18 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using hl::AssistantConfirmDialog;
 using hl::AssistantDrawerViewModel;
-using hl::AssistantEntry;
+using hl::ChatEntry;
 using hl::CustomScriptEditPanel;
 using hl::EnhancedChatDrawer;
 using hl::test::ChatScript;
@@ -44,8 +48,8 @@ const QString routerKey = QStringLiteral("sk-router");
 QStringList notices(const AssistantDrawerViewModel &model)
 {
     QStringList texts;
-    for (const AssistantEntry &entry : model.messages())
-        if (entry.role == AssistantEntry::Role::System)
+    for (const ChatEntry &entry : model.messages())
+        if (entry.role == ChatEntry::Role::System)
             texts.append(entry.text);
     return texts;
 }
@@ -210,6 +214,44 @@ private Q_SLOTS:
         m_panel->_toggleChatDrawer();
         QVERIFY(m_panel->chatDrawer()->viewModel().messages().isEmpty());
         QVERIFY(m_panel->chatDrawer()->viewModel().recentExecutionResults().isEmpty());
+    }
+
+    // The list follows the feed by row: one item per notice, the earlier items neither replaced nor
+    // drawn again; a new chat empties it.
+    void feedAddsOneItemPerNotice()
+    {
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("")});
+        hl::CustomScriptEditViewModel &editor = m_panel->viewModel();
+        const auto report = [&](int i) {
+            Q_EMIT editor.executionReported(hl::ExecutionResult{0, QStringLiteral("out %1").arg(i),
+                                                                std::nullopt, QStringLiteral("step()")});
+        };
+        for (int i = 0; i < 300; ++i)
+            report(i);
+        const hl::ChatMessageList &list = *drawer->messageList();
+        QCOMPARE(list.items().size(), 300);
+        const QList<hl::NoteChatMessageView *> earlier = list.items();
+        QList<QPointer<QLabel>> drawn;
+        for (const hl::NoteChatMessageView *item : earlier)
+            drawn.append(item->findChild<QLabel *>(QStringLiteral("assistantNotice")));
+
+        report(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(list.items().size(), 301);
+        QCOMPARE(list.items().mid(0, 300), earlier);
+        QVERIFY2(
+            std::all_of(drawn.cbegin(), drawn.cend(), [](const QPointer<QLabel> &notice) { return notice; }),
+            "an earlier notice was drawn again");
+        QVERIFY(list.items()
+                    .last()
+                    ->findChild<QLabel *>(QStringLiteral("assistantNotice"))
+                    ->text()
+                    .contains(u"out 300"));
+
+        QTest::mouseClick(drawer->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
+        QVERIFY(list.items().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(drawer->findChildren<QLabel *>(QStringLiteral("assistantNotice")).isEmpty());
     }
 
     // The drawer as a person sees it: the welcome view, then a short conversation with notices.

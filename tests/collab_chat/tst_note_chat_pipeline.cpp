@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using hl::NoteChatEntry;
+using hl::ChatEntry;
 using hl::NoteChatViewModel;
 using hl::test::ChatScript;
 using hl::test::LocalBackend;
@@ -43,7 +43,7 @@ QStringList messageTexts(const RecordedRequest &request)
 QStringList entryTexts(const NoteChatViewModel &model)
 {
     QStringList texts;
-    for (const NoteChatEntry &entry : model.messages())
+    for (const ChatEntry &entry : model.messages())
         texts.append(entry.text);
     return texts;
 }
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
         ask(QStringLiteral("When do roses need water in summer?"));
 
-        const NoteChatEntry answer = m_panel->messages().at(1);
+        const ChatEntry answer = m_panel->messages().at(1);
         QCOMPARE(answer.text, QStringLiteral("Every morning."));
         QVERIFY(answer.pdfData && !answer.pdfData->isEmpty());
         for (const QJsonObject &chunk : *answer.pdfData) {
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         ask(QStringLiteral("What is in my garden plan?"));
 
-        const NoteChatEntry answer = m_panel->messages().at(1);
+        const ChatEntry answer = m_panel->messages().at(1);
         QCOMPARE(answer.text, QStringLiteral("Plant roses."));
         QVERIFY(answer.noteData);
         QCOMPARE(answer.noteData->notes.size(), 1);
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         ask(QStringLiteral("How often?"));
 
-        const NoteChatEntry answer = m_panel->messages().at(1);
+        const ChatEntry answer = m_panel->messages().at(1);
         QCOMPARE(answer.text, QStringLiteral("Water daily."));
         QVERIFY(answer.urlData);
         QCOMPARE(answer.urlData->referencedUrls.first().url,
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_panel->messages().size(), 2);
         QCOMPARE(m_panel->messages().at(0).text, QStringLiteral("Question?"));
-        const NoteChatEntry answer = m_panel->messages().at(1);
+        const ChatEntry answer = m_panel->messages().at(1);
         QVERIFY2(answer.text.startsWith(answerStart), qPrintable(answer.text));
         QVERIFY(!answer.urlData && !answer.pdfData && !answer.noteData);
         QVERIFY(m_panel->isAnswerComplete());
@@ -342,7 +342,7 @@ private Q_SLOTS:
         hl::test::waitFor(m_panel->_selectExistingChatRoom(roomId));
 
         QCOMPARE(entryTexts(*m_panel), QStringList({"Q1", "A1", "lonely", "Q2", "A2"}));
-        const NoteChatEntry last = m_panel->messages().last();
+        const ChatEntry last = m_panel->messages().last();
         QVERIFY(last.urlData);
         QCOMPARE(last.urlData->referencedUrls.first().url, QStringLiteral("https://a.example"));
         QCOMPARE(last.urlData->referencedUrls.first().snippet, QString());

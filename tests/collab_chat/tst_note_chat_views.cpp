@@ -3,6 +3,7 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/collab/services/answer_links.h"
+#include "features/collab/views/chat_message_list.h"
 #include "features/collab/views/chat_room_list_dialog.h"
 #include "features/collab/views/note_chat_message_view.h"
 #include "features/collab/views/note_chat_panel.h"
@@ -27,13 +28,14 @@
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using hl::NoteChatEntry;
+using hl::ChatEntry;
 using hl::NoteChatMessageView;
 using hl::test::ChatScript;
 using hl::test::LocalBackend;
@@ -80,9 +82,9 @@ QString anchorHref(hl::MarkdownView &view)
     return {};
 }
 
-NoteChatEntry answerWithEverySource()
+ChatEntry answerWithEverySource()
 {
-    NoteChatEntry entry;
+    ChatEntry entry;
     entry.id = 7;
     entry.text = QStringLiteral(
         "## 요약\n장미는 **아침마다** 물을 주세요. [🔗 가드닝, [기사 링크](https://www.garden.example/a)]");
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
 
-        NoteChatEntry plain;
+        ChatEntry plain;
         plain.id = 8;
         plain.text = QStringLiteral("no sources");
         plain.urlData = hl::ChatResponse{};
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QWidget host;
         host.resize(500, 400);
         auto *view = new NoteChatMessageView(actions, &host);
-        NoteChatEntry entry;
+        ChatEntry entry;
         entry.id = 9;
         entry.text = QStringLiteral("참고: [링크](%1)").arg(href);
         view->render(entry, {.isAnswerComplete = true});
@@ -280,7 +282,7 @@ private Q_SLOTS:
         auto *view = new NoteChatMessageView(actions, &host);
         layout->addWidget(view);
         layout->addStretch(1);
-        NoteChatEntry entry;
+        ChatEntry entry;
         entry.id = 10;
         entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n");
         view->render(entry, {.isAnswerComplete = true});
@@ -456,6 +458,64 @@ private Q_SLOTS:
             QVERIFY(panel->viewModel().messages().isEmpty());
             QVERIFY(panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
             QCOMPARE(host.messageBarText(), QStringLiteral("새로운 채팅이 시작되었습니다."));
+        }
+        hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
+        hl::test::clearBackendKeys();
+    }
+
+    // A streamed answer is drawn into its own item: the question's item and drawing stay as they were,
+    // no other item appears, and a new chat empties the list.
+    void panelStreamsAnAnswerIntoOneItem()
+    {
+        LocalBackend::instance().reset();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-router"));
+        hl::test::FakeOpenAIServer model(QStringLiteral("/api/v1"));
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
+        {
+            hl::test::AppSession session;
+            hl::test::providers().overrideWith(hl::webChatBaseUrlProvider, [](hl::Ref &) {
+                return QUrl(QStringLiteral("http://127.0.0.1:9"));
+            });
+            hl::test::createAccount(QStringLiteral("stream@example.com"), QStringLiteral("stream"));
+            session.signIn(QStringLiteral("stream@example.com"));
+
+            auto *panel = new hl::NoteChatPanel(hl::test::providers(), std::nullopt, std::nullopt);
+            hl::test::PageHost host(panel);
+            host.show();
+            QTRY_VERIFY_WITH_TIMEOUT(panel->viewModel().hasChatModel(), 20000);
+
+            model.queueScript(ChatScript().text("물은 ").hold().text("아침에 주세요."));
+            auto done = std::make_shared<bool>(false);
+            [](std::shared_ptr<hl::NoteChatViewModel> viewModel,
+               std::shared_ptr<bool> finished) -> QCoro::Task<void> {
+                co_await viewModel->_onSubmitted(QStringLiteral("언제 물을 줘?"));
+                *finished = true;
+            }(panel->viewModel().shared_from_this(), done);
+
+            const hl::ChatMessageList &list = *panel->messageList();
+            const auto answerText = [&list] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const auto *text =
+                    list.items().value(1)->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
+                return text ? text->document()->toPlainText().trimmed() : QString();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(list.items().size(), 2, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(answerText(), QStringLiteral("물은"), 10000);
+            const QList<NoteChatMessageView *> items = list.items();
+            const QPointer<QLabel> question =
+                items.at(0)->findChild<QLabel *>(QStringLiteral("questionBubble"));
+            QVERIFY(question);
+
+            model.releaseHold();
+            QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
+            QCOMPARE(answerText(), QStringLiteral("물은 아침에 주세요."));
+            QCOMPARE(list.items(), items);
+            QVERIFY2(question, "the question was drawn again");
+
+            QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
+            QVERIFY(list.items().isEmpty());
         }
         hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         hl::test::clearBackendKeys();

@@ -4,16 +4,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "base/state/provider_container.h"
-#include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_view_model.h"
-#include "features/ai/services/chat_initialization_service.h"
-#include "features/ai/services/llm_model_service.h"
-#include "features/ai/services/markmap_service.h"
-#include "features/ai/view_models/llm_chat_meesage_view_model.h"
-#include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/automation/models/assistant_prompts.h"
-#include "llm/providers/llm_endpoints.h"
 
 #include <QCoroTimer>
 
@@ -24,8 +15,6 @@ namespace hl {
 
 using namespace std::chrono_literals;
 
-const QString AssistantDrawerViewModel::defaultModel = QStringLiteral("OpenAI-oss-120B");
-
 namespace {
 
 // The suffix of an action's notice: ": " and the model's description of it, when it gave one.
@@ -34,47 +23,27 @@ QString describedBy(const std::optional<QString> &description)
     return description ? u": " + *description : QString();
 }
 
-void replayInto(llm::ConversationBufferMemory &memory, const QList<LlmChatMessageModel> &stored)
-{
-    // A question waits for its answer; a second question in a row replaces the first.
-    std::optional<QString> pending;
-    for (const LlmChatMessageModel &message : stored) {
-        if (message.role == u"Human") {
-            pending = message.content;
-        } else if (message.role == u"AI" && pending) {
-            memory.saveContext({{QStringLiteral("input"), *pending}},
-                               {{QStringLiteral("output"), message.content}});
-            pending.reset();
-        }
-    }
-}
-
 } // namespace
 
 AssistantDrawerViewModel::AssistantDrawerViewModel(ProviderContainer &providers,
                                                    CustomScriptEditViewModel &editor)
-    : m_providers(providers)
-    , m_editor(&editor)
-    , m_chatService(providers.read(webChatBaseUrlProvider), &providers)
+    : m_providers(providers), m_conversation(std::make_shared<ChatConversation>(providers)), m_editor(&editor)
 {
+    connect(m_conversation.get(), &ChatConversation::changed, this, &AssistantDrawerViewModel::changed);
+    connect(m_conversation.get(), &ChatConversation::messageBar, this, &AssistantDrawerViewModel::messageBar);
     connect(&editor, &CustomScriptEditViewModel::executionReported, this,
             &AssistantDrawerViewModel::onExecutionReported);
 }
 
-QList<llm::ChatMessage> AssistantDrawerViewModel::memoryHistory() const
-{
-    return m_memory ? m_memory->messages() : QList<llm::ChatMessage>();
-}
-
 QString AssistantDrawerViewModel::placeholderText() const
 {
-    if (m_isChatRoomCreated)
+    if (isChatRoomCreated())
         return QStringLiteral("Ask me anything about Python...");
-    if (m_isWebSearchMode)
+    if (isWebSearchMode())
         return QStringLiteral("Search the web for information...");
-    if (m_isNoteSearchMode)
+    if (isNoteSearchMode())
         return QStringLiteral("Search through your notes...");
-    if (m_isSpaceSearchMode)
+    if (isSpaceSearchMode())
         return QStringLiteral("Search through selected spaces...");
     return QStringLiteral("How can I help you with Python code?");
 }
@@ -82,17 +51,12 @@ QString AssistantDrawerViewModel::placeholderText() const
 QCoro::Task<void> AssistantDrawerViewModel::_initializeChat()
 {
     const auto guard = shared_from_this();
-    const std::optional<QString> userId = co_await currentUserId();
+    const std::optional<QString> userId = co_await m_conversation->currentUserId();
     if (!userId) {
         printLine(QStringLiteral("User is not logged in"));
         co_return;
     }
-    const QString apiKey = co_await apiKeyFor(*userId);
-    m_chat = LLMModelService::createChatModel(*m_providers.read(llm::llmEndpointsProvider), apiKey,
-                                              m_selectedModel);
-    m_memory = std::make_shared<llm::ConversationBufferMemory>(ChatInitializationService::initializeMemory());
-    const auto rooms = m_providers.notifier(llmChatRoomProvider);
-    co_await rooms->loadChatRooms(*userId);
+    co_await m_conversation->startModel(*userId);
     m_isInitialized = true;
     Q_EMIT changed();
 }
@@ -100,11 +64,8 @@ QCoro::Task<void> AssistantDrawerViewModel::_initializeChat()
 QCoro::Task<void> AssistantDrawerViewModel::changeModel(QString displayName)
 {
     const auto guard = shared_from_this();
-    if (displayName.isEmpty())
-        co_return;
-    m_selectedModel = displayName;
-    Q_EMIT changed();
-    co_await _initializeChat();
+    if (m_conversation->chooseModel(displayName))
+        co_await _initializeChat();
 }
 
 void AssistantDrawerViewModel::onExecutionReported(const ExecutionResult &result)
@@ -118,8 +79,7 @@ void AssistantDrawerViewModel::onExecutionReported(const ExecutionResult &result
 
 void AssistantDrawerViewModel::_addSystemMessage(const QString &text)
 {
-    append(AssistantEntry{.role = AssistantEntry::Role::System, .text = text});
-    Q_EMIT changed();
+    m_conversation->append(ChatEntry{.role = ChatEntry::Role::System, .text = text});
 }
 
 QString AssistantDrawerViewModel::_buildSystemPrompt() const
@@ -278,201 +238,51 @@ void AssistantDrawerViewModel::apply(const AssistantAction &action)
 
 QCoro::Task<void> AssistantDrawerViewModel::_createChatRoomIfNeeded(QString userId)
 {
-    if (m_isChatRoomCreated)
+    const auto guard = shared_from_this();
+    if (isChatRoomCreated())
         co_return;
     try {
-        const auto rooms = m_providers.notifier(llmChatRoomProvider);
         const QString title = QStringLiteral("Python Code Assistant");
-        const QString roomId = co_await rooms->createChatRoom(userId, title);
-        m_currentChatRoomId = roomId;
-        m_isChatRoomCreated = true;
-        Q_EMIT changed();
-        printLine(u"Chat room created: " + roomId);
+        co_await m_conversation->ensureChatRoom(userId, title);
+        printLine(u"Chat room created: " + m_conversation->currentChatRoomId().value_or(QString()));
     } catch (...) {
         printLine(u"Error creating chat room: " + errorText(std::current_exception()));
     }
 }
 
-QCoro::Task<void> AssistantDrawerViewModel::_preserveMemoryOnModeSwitch()
-{
-    const auto guard = shared_from_this();
-    const std::optional<QString> userId = co_await currentUserId();
-    if (!userId || !m_currentChatRoomId)
-        co_return;
-    const QList<LlmChatMessageModel> stored = co_await storedMessages(*m_currentChatRoomId, *userId);
-    const std::shared_ptr<llm::ConversationBufferMemory> memory = requireMemory();
-    memory->clear();
-    replayInto(*memory, stored);
-}
-
-QCoro::Task<QList<LlmChatMessageModel>> AssistantDrawerViewModel::storedMessages(QString roomId,
-                                                                                 QString userId)
-{
-    const auto messages = m_providers.notifier(llmChatMessagesProvider);
-    QList<LlmChatMessageModel> stored = co_await messages->loadMessages(roomId, userId);
-    std::stable_sort(stored.begin(), stored.end(),
-                     [](const LlmChatMessageModel &a, const LlmChatMessageModel &b) {
-                         return a.createdAt.value_or(QDateTime()) < b.createdAt.value_or(QDateTime());
-                     });
-    co_return stored;
-}
-
 QCoro::Task<void> AssistantDrawerViewModel::_toggleWebSearchMode()
 {
     const auto guard = shared_from_this();
-    co_await _preserveMemoryOnModeSwitch();
-    m_isWebSearchMode = !m_isWebSearchMode;
-    if (m_isWebSearchMode) {
-        m_isNoteSearchMode = false;
-        m_isSpaceSearchMode = false;
-    }
-    Q_EMIT changed();
+    co_await m_conversation->_toggleWebSearchMode();
 }
 
 QCoro::Task<void> AssistantDrawerViewModel::_toggleNoteSearchMode()
 {
     const auto guard = shared_from_this();
-    co_await _preserveMemoryOnModeSwitch();
-    m_isNoteSearchMode = !m_isNoteSearchMode;
-    if (m_isNoteSearchMode) {
-        m_isWebSearchMode = false;
-        m_isSpaceSearchMode = false;
-    }
-    Q_EMIT changed();
+    co_await m_conversation->_toggleNoteSearchMode();
 }
 
 QCoro::Task<void> AssistantDrawerViewModel::_toggleSpaceSearchMode(SpacePicker pickSpaces)
 {
     const auto guard = shared_from_this();
-    co_await _preserveMemoryOnModeSwitch();
-    if (m_isSpaceSearchMode) {
-        m_isSpaceSearchMode = false;
-    } else {
-        const std::optional<QStringList> chosen = co_await pickSpaces();
-        if (!chosen || chosen->isEmpty())
-            co_return;
-        m_selectedSpaceIds = *chosen;
-        m_isSpaceSearchMode = true;
-        m_isWebSearchMode = false;
-        m_isNoteSearchMode = false;
-    }
-    Q_EMIT changed();
+    co_await m_conversation->_toggleSpaceSearchMode(std::move(pickSpaces));
 }
 
 void AssistantDrawerViewModel::_startNewChat()
 {
-    m_messages.clear();
-    m_currentChatRoomId.reset();
-    m_isChatRoomCreated = false;
-    m_memory = std::make_shared<llm::ConversationBufferMemory>(ChatInitializationService::initializeMemory());
-    m_isWebSearchMode = false;
-    m_isNoteSearchMode = false;
-    m_isSpaceSearchMode = false;
-    m_selectedSpaceIds = QStringList();
-    Q_EMIT changed();
+    m_conversation->_startNewChat();
 }
 
 QCoro::Task<void> AssistantDrawerViewModel::_selectExistingChatRoom(QString roomId)
 {
     const auto guard = shared_from_this();
-    const std::optional<QString> userId = co_await currentUserId();
-    if (!userId)
-        co_return;
-    m_currentChatRoomId = roomId;
-    m_isChatRoomCreated = true;
-    m_messages.clear();
-    Q_EMIT changed();
-
-    const QList<LlmChatMessageModel> stored = co_await storedMessages(roomId, *userId);
-    if (m_currentChatRoomId != roomId)
-        co_return; // another room or a new chat was opened meanwhile
-    const std::shared_ptr<llm::ConversationBufferMemory> memory = requireMemory();
-    memory->clear();
-    for (const LlmChatMessageModel &message : stored) {
-        const AssistantEntry::Role role =
-            message.role == u"Human" ? AssistantEntry::Role::Human : AssistantEntry::Role::AI;
-        append(AssistantEntry{.role = role, .text = message.content});
-    }
-    replayInto(*memory, stored);
-    Q_EMIT changed();
+    co_await m_conversation->_selectExistingChatRoom(std::move(roomId));
 }
 
 QCoro::Task<void> AssistantDrawerViewModel::openMindMap(QString answerText)
 {
     const auto guard = shared_from_this();
-    m_isGeneratingMindMap = true;
-    Q_EMIT changed();
-    try {
-        const std::optional<QString> userId = co_await currentUserId();
-        if (!userId)
-            throw AppException(QStringLiteral("User not logged in"));
-        const QString apiKey = co_await apiKeyFor(*userId);
-        const std::shared_ptr<MarkmapService> markmap = m_providers.read(markmapServiceProvider);
-        co_await markmap->openMarkmap(answerText, apiKey, m_selectedModel);
-        Q_EMIT messageBar(
-            QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)"), 3000,
-            false);
-    } catch (...) {
-        Q_EMIT messageBar(u"마인드맵 생성 오류: " + errorText(std::current_exception()), 4000, true);
-    }
-    m_isGeneratingMindMap = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<std::optional<QString>> AssistantDrawerViewModel::currentUserId()
-{
-    const std::optional<backend::User> user = co_await m_providers.future(authStateProvider);
-    if (!user)
-        co_return std::nullopt;
-    co_return user->id();
-}
-
-QCoro::Task<QString> AssistantDrawerViewModel::apiKeyFor(QString userId)
-{
-    std::optional<UserProfileModel> profile;
-    try {
-        profile = co_await m_providers.future(usersProvider(userId));
-    } catch (...) {
-        throw AppException(QStringLiteral("User profile not loaded"));
-    }
-    const QString apiKey = co_await LLMModelService::getApiKey(m_providers, m_selectedModel, *profile);
-    co_return apiKey;
-}
-
-AssistantEntry *AssistantDrawerViewModel::entry(quint64 id)
-{
-    const auto found = std::find_if(m_messages.begin(), m_messages.end(),
-                                    [id](const AssistantEntry &entry) { return entry.id == id; });
-    return found == m_messages.end() ? nullptr : &*found;
-}
-
-void AssistantDrawerViewModel::updateEntry(quint64 id, const std::function<void(AssistantEntry &)> &change)
-{
-    if (AssistantEntry *shown = entry(id)) {
-        change(*shown);
-        Q_EMIT changed();
-    }
-}
-
-quint64 AssistantDrawerViewModel::append(AssistantEntry entry)
-{
-    entry.id = m_nextEntryId++;
-    m_messages.append(std::move(entry));
-    return m_messages.constLast().id;
-}
-
-std::shared_ptr<llm::ChatModel> AssistantDrawerViewModel::requireChat() const
-{
-    if (!m_chat)
-        throw AppException(QStringLiteral("The chat model is not ready; choose a model again."));
-    return m_chat;
-}
-
-std::shared_ptr<llm::ConversationBufferMemory> AssistantDrawerViewModel::requireMemory() const
-{
-    if (!m_memory)
-        throw AppException(QStringLiteral("The conversation memory is not ready; choose a model again."));
-    return m_memory;
+    co_await m_conversation->openMindMap(std::move(answerText));
 }
 
 } // namespace hl

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "features/ai/models/progress_info.h"
-#include "features/ai/services/chat_service.h"
 #include "features/automation/models/assistant_action.h"
-#include "features/automation/view_models/assistant_entry.h"
+#include "features/automation/view_models/assistant_confirmation.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
-#include "llm/chat_model.h"
-#include "llm/memory/conversation_buffer_memory.h"
+#include "features/collab/view_models/chat_conversation.h"
 #include "llm/messages/chat_message.h"
 
 #include <QList>
@@ -24,12 +22,12 @@
 namespace hl {
 
 class ProviderContainer;
-struct LlmChatMessageModel;
 
-// The state and operations of the coding assistant beside the cell editor: the model and the
-// conversation memory, the chat rooms, the four ways of answering (coding, web, notes, spaces), the
-// actions the model asks for on the editor's cells, and the feed of the editor's runs. It lives as
-// long as its drawer and longer while an operation still runs (make it with std::make_shared).
+// The state and operations of the coding assistant beside the cell editor. Its conversation (the
+// entries, the model and memory, the modes, the rooms, the web, notes and spaces ways) is a
+// ChatConversation; this adds the coding way with its system prompt, the actions the model asks for
+// on the editor's cells, and the feed of the editor's runs as notices. It lives as long as its drawer
+// and longer while an operation still runs (make it with std::make_shared).
 //
 // Code written by the model changes or runs nothing until the user has seen it and agreed: every
 // action that writes or runs code goes through the confirmation the drawer supplies, and without one
@@ -39,31 +37,33 @@ class AssistantDrawerViewModel : public QObject, public std::enable_shared_from_
     Q_OBJECT
 public:
     using Confirm = std::function<QCoro::Task<bool>(AssistantConfirmation)>;
-    using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
+    using SpacePicker = ChatConversation::SpacePicker;
+    using BarTone = ChatConversation::BarTone;
 
-    static const QString defaultModel;
     static constexpr int recentResultLimit = 10;
 
     AssistantDrawerViewModel(ProviderContainer &providers, CustomScriptEditViewModel &editor);
 
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 
-    const QList<AssistantEntry> &messages() const { return m_messages; }
-    QString selectedModel() const { return m_selectedModel; }
-    std::optional<QString> currentChatRoomId() const { return m_currentChatRoomId; }
+    // The entries, announced row by row, and the state every panel of a conversation shows.
+    const std::shared_ptr<ChatConversation> &conversation() const { return m_conversation; }
+    const QList<ChatEntry> &messages() const { return m_conversation->messages(); }
+    QString selectedModel() const { return m_conversation->selectedModel(); }
+    std::optional<QString> currentChatRoomId() const { return m_conversation->currentChatRoomId(); }
     bool isInitialized() const { return m_isInitialized; }
-    bool isChatRoomCreated() const { return m_isChatRoomCreated; }
+    bool isChatRoomCreated() const { return m_conversation->currentChatRoomId().has_value(); }
     bool isProcessingActions() const { return m_isProcessingActions; }
-    bool isWebSearchMode() const { return m_isWebSearchMode; }
-    bool isNoteSearchMode() const { return m_isNoteSearchMode; }
-    bool isSpaceSearchMode() const { return m_isSpaceSearchMode; }
-    bool isAnswerComplete() const { return m_pendingRequests == 0; }
-    std::optional<ProgressInfo> currentProgress() const { return m_currentProgress; }
-    bool isWebSearchLoading() const { return m_isWebSearchLoading; }
-    bool isGeneratingMindMap() const { return m_isGeneratingMindMap; }
+    bool isWebSearchMode() const { return m_conversation->isWebSearchMode(); }
+    bool isNoteSearchMode() const { return m_conversation->isNoteSearchMode(); }
+    bool isSpaceSearchMode() const { return m_conversation->isSpaceSearchMode(); }
+    bool isAnswerComplete() const { return m_conversation->isAnswerComplete(); }
+    std::optional<ProgressInfo> currentProgress() const { return m_conversation->currentProgress(); }
+    bool isWebSearchLoading() const { return m_conversation->isWebSearchLoading(); }
+    bool isGeneratingMindMap() const { return m_conversation->isGeneratingMindMap(); }
     // The editor's latest runs, oldest first, at most recentResultLimit of them.
     const QList<ExecutionResult> &recentExecutionResults() const { return m_recentResults; }
-    QList<llm::ChatMessage> memoryHistory() const;
+    QList<llm::ChatMessage> memoryHistory() const { return m_conversation->memoryHistory(); }
     // The input's hint for the current conversation and mode.
     QString placeholderText() const;
 
@@ -85,10 +85,9 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void messageBar(const QString &text, int milliseconds, bool failed);
+    void messageBar(const QString &text, int milliseconds, hl::ChatConversation::BarTone tone);
 
 private:
-    struct Request;
     enum class Way { Web, Note, Space, Coding };
 
     void onExecutionReported(const ExecutionResult &result);
@@ -99,50 +98,17 @@ private:
     void apply(const AssistantAction &action);
     QCoro::Task<bool> confirm(AssistantConfirmation confirmation);
     QCoro::Task<void> _createChatRoomIfNeeded(QString userId);
-    QCoro::Task<void> _preserveMemoryOnModeSwitch();
-    QCoro::Task<QList<LlmChatMessageModel>> storedMessages(QString roomId, QString userId);
-    QCoro::Task<std::optional<QString>> currentUserId();
-    QCoro::Task<QString> apiKeyFor(QString userId);
 
-    QCoro::Task<void> answerFromWeb(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromNotes(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromSpaces(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerByCoding(std::shared_ptr<Request> request);
-    // Streams the model over `messages`; `show` turns the text so far into what the entry shows.
-    QCoro::Task<QString> streamAnswer(std::shared_ptr<Request> request, QList<llm::ChatMessage> messages,
-                                      std::function<void(AssistantEntry &, const QString &)> show);
-    void endRequest(const std::shared_ptr<Request> &request);
-    void failRequest(const std::shared_ptr<Request> &request, const QString &answer);
-
-    AssistantEntry *entry(quint64 id);
-    void updateEntry(quint64 id, const std::function<void(AssistantEntry &)> &change);
-    quint64 append(AssistantEntry entry);
-    std::shared_ptr<llm::ChatModel> requireChat() const;
-    std::shared_ptr<llm::ConversationBufferMemory> requireMemory() const;
+    QCoro::Task<void> answerBy(std::shared_ptr<ChatRequest> request, Way way);
+    QCoro::Task<void> answerByCoding(std::shared_ptr<ChatRequest> request);
 
     ProviderContainer &m_providers;
+    std::shared_ptr<ChatConversation> m_conversation;
     QPointer<CustomScriptEditViewModel> m_editor;
     Confirm m_confirm;
-
-    QList<AssistantEntry> m_messages;
-    std::shared_ptr<llm::ChatModel> m_chat;
-    std::shared_ptr<llm::ConversationBufferMemory> m_memory;
-    std::optional<QString> m_currentChatRoomId;
-    QString m_selectedModel = defaultModel;
     bool m_isInitialized = false;
-    bool m_isChatRoomCreated = false;
     bool m_isProcessingActions = false;
-    bool m_isWebSearchMode = false;
-    bool m_isNoteSearchMode = false;
-    bool m_isSpaceSearchMode = false;
-    QStringList m_selectedSpaceIds;
-    ChatService m_chatService;
-    int m_pendingRequests = 0;
-    std::optional<ProgressInfo> m_currentProgress;
-    bool m_isWebSearchLoading = false;
-    bool m_isGeneratingMindMap = false;
     QList<ExecutionResult> m_recentResults;
-    quint64 m_nextEntryId = 1;
 };
 
 } // namespace hl

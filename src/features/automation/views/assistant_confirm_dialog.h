@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/automation/view_models/assistant_entry.h"
+#include "features/automation/view_models/assistant_confirmation.h"
 
 #include <QDialog>
 

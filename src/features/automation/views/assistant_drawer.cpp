@@ -7,24 +7,16 @@
 #include "features/ai/views/model_dropdown.h"
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_welcome_view.h"
-#include "features/collab/views/chat_room_list_dialog.h"
-#include "features/collab/views/note_chat_message_view.h"
-#include "features/collab/views/note_references_dialog.h"
-#include "features/collab/views/url_sources_dialog.h"
-#include "features/spaces/views/space_screen_dialog.h"
+#include "features/collab/views/chat_message_list.h"
+#include "features/collab/views/conversation_controls.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -49,31 +41,6 @@ QToolButton *drawerButton(ChatIcon icon, const QColor &colour, const QString &ti
     return button;
 }
 
-// A notice of the drawer: plain italic text in a tinted box, never Markdown.
-QLabel *noticeView(QWidget *parent)
-{
-    auto *notice = new QLabel(parent);
-    notice->setObjectName(QStringLiteral("assistantNotice"));
-    notice->setWordWrap(true);
-    notice->setTextFormat(Qt::PlainText);
-    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    notice->setStyleSheet(theme::styleSheet(
-        QStringLiteral(
-            "#assistantNotice { background: %1; border: 1px solid %2; border-radius: 8px; color: %3;"
-            " font-style: italic; font-size: 12px; padding: 8px; }"),
-        {theme::rowChosenOnDark, theme::blue, theme::textOnDark}));
-    return notice;
-}
-
-NoteChatEntry chatEntryOf(const AssistantEntry &entry)
-{
-    return NoteChatEntry{.id = entry.id,
-                         .isUser = entry.role == AssistantEntry::Role::Human,
-                         .text = entry.text,
-                         .urlData = entry.urlData,
-                         .noteData = entry.noteData};
-}
-
 } // namespace
 
 EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::function<void()> onClose,
@@ -84,9 +51,7 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     , m_viewModel(std::make_shared<AssistantDrawerViewModel>(providers, editPanel))
     , m_body(new QStackedWidget(this))
     , m_welcome(new AssistantWelcomeView(m_body))
-    , m_scroll(new QScrollArea(m_body))
-    , m_list(new QWidget(m_scroll))
-    , m_listLayout(new QVBoxLayout(m_list))
+    , m_list(nullptr)
 {
     setObjectName(QStringLiteral("assistantDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -106,39 +71,21 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
 
     // The conversation, newest last and anchored at the bottom.
-    m_list->setObjectName(QStringLiteral("assistantMessages"));
-    m_list->setStyleSheet(QStringLiteral("#assistantMessages { background: transparent; }"));
-    m_listLayout->setContentsMargins(12, 12, 12, 12);
-    m_listLayout->setSpacing(10);
-    m_listLayout->addStretch(1);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_list);
+    const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
+    m_list = new ChatMessageList(conversation, conversation_controls::messageActions(conversation, this, {}),
+                                 QMargins(12, 12, 12, 12), theme::darkPanel, m_body);
     m_body->addWidget(loading);
     m_body->addWidget(m_welcome);
-    m_body->addWidget(m_scroll);
+    m_body->addWidget(m_list);
 
     const std::shared_ptr<AssistantDrawerViewModel> viewModel = m_viewModel;
     const QPointer<EnhancedChatDrawer> self(this);
-    m_input = new ChatInputWidget(
+    m_input = conversation_controls::input(
+        providers, conversation,
         [viewModel](const QString &message) {
             spawn(viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
         },
-        false, false, false,
-        [viewModel] {
-            spawn(viewModel->_toggleWebSearchMode(), QStringLiteral("Error switching web search: "));
-        },
-        [viewModel] {
-            spawn(viewModel->_toggleNoteSearchMode(), QStringLiteral("Error switching note search: "));
-        },
-        [viewModel, self] {
-            spawn(viewModel->_toggleSpaceSearchMode([self] { return pickSpaces(self); }),
-                  QStringLiteral("Error switching space search: "));
-        },
-        QStringLiteral("Python Code Assistant"), false, this);
+        QStringLiteral("Python Code Assistant"), false, this, this);
     m_viewModel->setConfirm(
         [self](AssistantConfirmation confirmation) { return askToConfirm(self, confirmation); });
 
@@ -155,6 +102,8 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
 
     connect(m_viewModel.get(), &AssistantDrawerViewModel::changed, this, &EnhancedChatDrawer::render);
     connect(m_viewModel.get(), &AssistantDrawerViewModel::messageBar, this, &EnhancedChatDrawer::showBar);
+    connect(conversation.get(), &ChatConversation::entryAppended, this, &EnhancedChatDrawer::showBody);
+    connect(conversation.get(), &ChatConversation::entriesReset, this, &EnhancedChatDrawer::showBody);
     render();
 }
 
@@ -220,13 +169,7 @@ QWidget *EnhancedChatDrawer::buildHeader()
 void EnhancedChatDrawer::render()
 {
     const AssistantDrawerViewModel &model = *m_viewModel;
-    const QList<AssistantEntry> &messages = model.messages();
-    if (!model.isInitialized())
-        m_body->setCurrentIndex(0);
-    else if (!model.isChatRoomCreated() && messages.isEmpty())
-        m_body->setCurrentWidget(m_welcome);
-    else
-        m_body->setCurrentWidget(m_scroll);
+    showBody();
     m_actionSpinner->setVisible(model.isProcessingActions());
     m_input->setModes(model.isWebSearchMode(), model.isNoteSearchMode(), model.isSpaceSearchMode(),
                       QStringLiteral("Python Code Assistant"), false);
@@ -234,92 +177,23 @@ void EnhancedChatDrawer::render()
     m_input->setEnabled(model.isInitialized() && !model.isProcessingActions());
     if (m_dropdown && m_dropdown->currentModel() != model.selectedModel())
         m_dropdown->setCurrentModel(model.selectedModel());
+    m_list->setState(conversation_controls::panelState(*model.conversation(), std::max(width() - 80, 200)));
+}
 
-    // Views follow the entries by id: kept while their entry is shown, dropped with it.
-    QHash<quint64, QWidget *> kept;
-    for (const AssistantEntry &entry : messages)
-        if (QWidget *view = m_views.take(entry.id))
-            kept.insert(entry.id, view);
-    for (QWidget *gone : std::as_const(m_views))
-        gone->deleteLater();
-    m_views = kept;
-
-    NoteChatMessageView::PanelState state{
-        .isAnswerComplete = model.isAnswerComplete(),
-        .isWebSearchMode = model.isWebSearchMode(),
-        .progress = model.isWebSearchLoading() ? model.currentProgress() : std::nullopt,
-        .isGeneratingMindMap = model.isGeneratingMindMap(),
-        .maxBubbleWidth = std::max(width() - 80, 200),
-    };
-    const QPointer<EnhancedChatDrawer> self(this);
-    NoteChatMessageView::Actions actions{
-        .showNotes =
-            [self](const ChatResponseWithNotes &notes) {
-                if (self) {
-                    auto *dialog = new NoteReferencesDialog(notes, self);
-                    dialog->setAttribute(Qt::WA_DeleteOnClose);
-                    dialog->open();
-                }
-            },
-        .showUrls =
-            [self](const ChatResponse &urls) {
-                if (self) {
-                    auto *dialog = new UrlSourcesDialog(urls, self);
-                    dialog->setAttribute(Qt::WA_DeleteOnClose);
-                    dialog->open();
-                }
-            },
-        .showChunks = {},
-        .copyAnswer =
-            [self](const QString &text) {
-                if (self)
-                    self->copyAnswer(text);
-            },
-        .openMindMap =
-            [viewModel = m_viewModel](const QString &text) {
-                spawn(viewModel->openMindMap(text), QStringLiteral("Error opening the mind map: "));
-            },
-    };
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const AssistantEntry &entry = messages.at(i);
-        QWidget *view = m_views.value(entry.id);
-        if (!view) {
-            if (entry.role == AssistantEntry::Role::System)
-                view = noticeView(m_list);
-            else
-                view = new NoteChatMessageView(actions, m_list);
-            m_views.insert(entry.id, view);
-        }
-        // Index 0 is the top stretch; the views follow in the entries' order. Looking at the one slot
-        // keeps a render of a long feed linear where searching the layout for each view would not.
-        const QLayoutItem *slot = m_listLayout->itemAt(int(i + 1));
-        if (!slot || slot->widget() != view) {
-            m_listLayout->removeWidget(view);
-            m_listLayout->insertWidget(int(i + 1), view);
-        }
-        if (auto *notice = qobject_cast<QLabel *>(view))
-            notice->setText(entry.text);
-        else if (auto *message = qobject_cast<NoteChatMessageView *>(view))
-            message->render(chatEntryOf(entry), state);
-    }
-    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll)] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    });
+void EnhancedChatDrawer::showBody()
+{
+    const AssistantDrawerViewModel &model = *m_viewModel;
+    if (!model.isInitialized())
+        m_body->setCurrentIndex(0);
+    else if (!model.isChatRoomCreated() && model.messages().isEmpty())
+        m_body->setCurrentWidget(m_welcome);
+    else
+        m_body->setCurrentWidget(m_list);
 }
 
 void EnhancedChatDrawer::_showChatRoomListDialog()
 {
-    const std::shared_ptr<AssistantDrawerViewModel> viewModel = m_viewModel;
-    auto *dialog = new ChatRoomListDialog(
-        m_providers,
-        [viewModel](const QString &roomId) {
-            spawn(viewModel->_selectExistingChatRoom(roomId),
-                  QStringLiteral("Error opening the chat room: "));
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    conversation_controls::showChatRoomList(m_providers, m_viewModel->conversation(), this);
 }
 
 void EnhancedChatDrawer::showEvent(QShowEvent *event)
@@ -345,32 +219,11 @@ QCoro::Task<bool> EnhancedChatDrawer::askToConfirm(QPointer<EnhancedChatDrawer> 
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<std::optional<QStringList>> EnhancedChatDrawer::pickSpaces(QPointer<EnhancedChatDrawer> drawer)
-{
-    if (!drawer)
-        co_return std::nullopt;
-    auto *picker = new SpaceScreenDialog(drawer->m_providers, drawer);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<SpaceScreenDialog> guard(picker);
-    // Named: g++ 12 loses the result of a co_await inside a || chain.
-    const int result = co_await awaitDialog(picker);
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return QStringList(*guard->selectedSpaceIds());
-}
-
-void EnhancedChatDrawer::copyAnswer(const QString &text)
-{
-    QGuiApplication::clipboard()->setText(text);
-    showMessageBar(this, QStringLiteral("✅ 답변이 클립보드에 복사되었습니다."),
-                   {.duration = std::chrono::seconds(4)});
-}
-
-void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, bool failed)
+void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone)
 {
     MessageBarOptions options;
     options.duration = std::chrono::milliseconds(milliseconds);
-    options.colour = failed ? theme::messageRed : theme::messageGreen;
+    options.colour = tone == ChatConversation::BarTone::Failure ? theme::messageRed : theme::messageGreen;
     showMessageBar(this, text, options);
 }
 

@@ -2,7 +2,6 @@
 
 #include "features/automation/view_models/assistant_drawer_view_model.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,14 +11,13 @@
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace hl {
 
 class ActivitySpinner;
 class ChatInputWidget;
+class ChatMessageList;
 class CustomScriptEditViewModel;
 class ModelDropdown;
 class ProviderContainer;
@@ -38,6 +36,7 @@ public:
 
     AssistantDrawerViewModel &viewModel() const { return *m_viewModel; }
     ChatInputWidget *input() const { return m_input; }
+    ChatMessageList *messageList() const { return m_list; }
 
     // The widest the drawer may be beside a window this wide: 35 % of it, or 450 once that passes 350;
     // never below the drawer's minimum.
@@ -50,12 +49,13 @@ protected:
 
 private:
     QWidget *buildHeader();
+    // The drawer's own state; the list follows the entries by itself.
     void render();
-    void showBar(const QString &text, int milliseconds, bool failed);
-    void copyAnswer(const QString &text);
+    // The loading view until the assistant is ready, the welcome while nothing was said, else the list.
+    void showBody();
+    void showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone);
     static QCoro::Task<bool> askToConfirm(QPointer<EnhancedChatDrawer> drawer,
                                           AssistantConfirmation confirmation);
-    static QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<EnhancedChatDrawer> drawer);
 
     ProviderContainer &m_providers;
     std::function<void()> m_onClose;
@@ -65,11 +65,8 @@ private:
     ActivitySpinner *m_actionSpinner = nullptr;
     QStackedWidget *m_body;
     QWidget *m_welcome;
-    QScrollArea *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    ChatMessageList *m_list;
     ChatInputWidget *m_input;
-    QHash<quint64, QWidget *> m_views;
 };
 
 } // namespace hl

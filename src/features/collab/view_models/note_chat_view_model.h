@@ -1,13 +1,8 @@
 #pragma once
 
-#include "features/ai/models/chat_response.h"
-#include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/progress_info.h"
-#include "features/ai/services/chat_service.h"
-#include "features/collab/view_models/note_chat_entry.h"
+#include "features/collab/view_models/chat_conversation.h"
 #include "features/notes/models/note_model.h"
-#include "llm/chat_model.h"
-#include "llm/memory/conversation_buffer_memory.h"
 #include "llm/messages/chat_message.h"
 
 #include <QJsonObject>
@@ -26,9 +21,10 @@ namespace hl {
 
 class ProviderContainer;
 
-// The state and operations of the AI chat panel beside a note or PDF: its context (the note or PDF on
-// display), the model and the conversation memory, the search modes, the chat rooms and the request
-// that answers one message in one of five ways. It lives as long as its panel and longer while an
+// The state and operations of the AI chat panel beside a note or PDF. Its conversation (the entries,
+// the model and memory, the modes, the rooms, the shared ways of answering) is a ChatConversation;
+// this adds the context (the note or PDF on display, told to the model first) and the two ways that
+// rest on it: the PDF's chunks and the plain memory. It lives as long as its panel and longer while an
 // operation still runs: every operation holds a reference to it (make it with std::make_shared).
 //
 // Requests may overlap: each one writes only into the answer entry it appended, so a second message
@@ -38,11 +34,8 @@ class NoteChatViewModel : public QObject, public std::enable_shared_from_this<No
     Q_OBJECT
 public:
     enum class ContextType { note, pdf, none };
-    enum class BarTone { Plain, Success, Failure };
-    // Shows the space picker; none when it was dismissed.
-    using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
-
-    static const QString defaultModel;
+    using BarTone = ChatConversation::BarTone;
+    using SpacePicker = ChatConversation::SpacePicker;
 
     NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                       std::optional<QString> pdfId);
@@ -52,25 +45,27 @@ public:
     // The notes screen shows another note or PDF: the conversation stays, the context moves.
     void setIds(std::optional<QString> noteId, std::optional<QString> pdfId);
 
-    const QList<NoteChatEntry> &messages() const { return m_messages; }
+    // The entries, announced row by row, and the state every panel of a conversation shows.
+    const std::shared_ptr<ChatConversation> &conversation() const { return m_conversation; }
+    const QList<ChatEntry> &messages() const { return m_conversation->messages(); }
     std::optional<QString> noteId() const { return m_noteId; }
     std::optional<QString> pdfId() const { return m_pdfId; }
-    std::optional<QString> currentChatRoomId() const { return m_currentChatRoomId; }
-    QString selectedModel() const { return m_selectedModel; }
-    bool isWebSearchMode() const { return m_isWebSearchMode; }
-    bool isNoteSearchMode() const { return m_isNoteSearchMode; }
-    bool isSpaceSearchMode() const { return m_isSpaceSearchMode; }
-    QStringList selectedSpaceIds() const { return m_selectedSpaceIds; }
+    std::optional<QString> currentChatRoomId() const { return m_conversation->currentChatRoomId(); }
+    QString selectedModel() const { return m_conversation->selectedModel(); }
+    bool isWebSearchMode() const { return m_conversation->isWebSearchMode(); }
+    bool isNoteSearchMode() const { return m_conversation->isNoteSearchMode(); }
+    bool isSpaceSearchMode() const { return m_conversation->isSpaceSearchMode(); }
+    QStringList selectedSpaceIds() const { return m_conversation->selectedSpaceIds(); }
     ContextType contextType() const { return m_contextType; }
     std::optional<NoteModel> currentNote() const { return m_currentNote; }
     std::optional<QJsonObject> currentPdf() const { return m_currentPdf; }
-    bool isAnswerComplete() const { return m_pendingRequests == 0; }
-    std::optional<ProgressInfo> currentProgress() const { return m_currentProgress; }
-    bool isWebSearchLoading() const { return m_isWebSearchLoading; }
-    bool isGeneratingMindMap() const { return m_isGeneratingMindMap; }
-    bool hasChatModel() const { return m_chat != nullptr; }
+    bool isAnswerComplete() const { return m_conversation->isAnswerComplete(); }
+    std::optional<ProgressInfo> currentProgress() const { return m_conversation->currentProgress(); }
+    bool isWebSearchLoading() const { return m_conversation->isWebSearchLoading(); }
+    bool isGeneratingMindMap() const { return m_conversation->isGeneratingMindMap(); }
+    bool hasChatModel() const { return m_conversation->hasChatModel(); }
     // The model's view of the conversation; empty without a memory.
-    QList<llm::ChatMessage> memoryHistory() const;
+    QList<llm::ChatMessage> memoryHistory() const { return m_conversation->memoryHistory(); }
 
     static QString _getContextId(const std::optional<QString> &noteId, const std::optional<QString> &pdfId);
     QString _getContextDisplayName() const;
@@ -92,11 +87,9 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void messageBar(const QString &text, int milliseconds, hl::NoteChatViewModel::BarTone tone);
+    void messageBar(const QString &text, int milliseconds, hl::ChatConversation::BarTone tone);
 
 private:
-    // Everything one request carries from its start to its end.
-    struct Request;
     enum class Way { Web, Note, Space, Pdf, Memory };
 
     void _initializeContext();
@@ -104,70 +97,23 @@ private:
     QCoro::Task<void> _loadNoteContext();
     QCoro::Task<void> _loadPdfContext();
     QCoro::Task<void> _initializeChat();
-    void _setBasicContext();
+    // Tells the conversation the context pair its memory starts with, as the context now stands.
+    void refreshMemoryContext();
     QCoro::Task<void> _handleContextChanged();
     void _updateContextInMemory();
-    QCoro::Task<void> _preserveMemoryOnModeSwitch();
-    QCoro::Task<void> _ensureChatRoomExists(QString userId);
-    QCoro::Task<void> _updateChatRoomTitle(QString title);
-    // The stored messages of a room, oldest first.
-    QCoro::Task<QList<LlmChatMessageModel>> storedMessages(QString roomId, QString userId);
-    static void replay(llm::ConversationBufferMemory &memory, const QList<LlmChatMessageModel> &stored);
 
-    QCoro::Task<std::optional<QString>> currentUserId();
-    QCoro::Task<QString> apiKeyFor(QString userId);
-
-    // The request's ways; each fills the request's answer entry and its record.
-    QCoro::Task<void> answerFromWeb(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromNotes(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromSpaces(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromPdf(std::shared_ptr<Request> request);
-    QCoro::Task<void> answerFromMemory(std::shared_ptr<Request> request);
-    // Streams the model over `messages` into the request's answer; `keep` runs on the entry after
-    // every piece.
-    QCoro::Task<QString> streamAnswer(std::shared_ptr<Request> request, QList<llm::ChatMessage> messages,
-                                      std::function<void(NoteChatEntry &)> keep);
-    // Streams an answer to the request's question after the conversation so far, with `grounding`
-    // (what a search found) as the first message when there is one.
-    QCoro::Task<QString> streamInConversation(std::shared_ptr<Request> request,
-                                              std::optional<llm::ChatMessage> grounding,
-                                              std::function<void(NoteChatEntry &)> keep);
-    // Ends the request with its answer recorded and kept in the conversation memory.
-    void finishWithMemory(const std::shared_ptr<Request> &request, const QString &answer);
-    QCoro::Task<void> saveExchange(std::shared_ptr<Request> request);
-    void endRequest(const std::shared_ptr<Request> &request);
-    void failRequest(const std::shared_ptr<Request> &request, const QString &answer, bool showBar);
-
-    // The entry with this id, or null when it is no longer shown (a new chat or another room).
-    NoteChatEntry *entry(quint64 id);
-    void updateEntry(quint64 id, const std::function<void(NoteChatEntry &)> &change);
-    quint64 append(NoteChatEntry entry);
-    std::shared_ptr<llm::ChatModel> requireChat() const;
-    std::shared_ptr<llm::ConversationBufferMemory> requireMemory() const;
-    QList<llm::ChatMessage> history() const;
+    QCoro::Task<void> answerBy(std::shared_ptr<ChatRequest> request, Way way);
+    QCoro::Task<void> answerFromSpaces(std::shared_ptr<ChatRequest> request);
+    QCoro::Task<void> answerFromPdf(std::shared_ptr<ChatRequest> request);
+    QCoro::Task<void> answerFromMemory(std::shared_ptr<ChatRequest> request);
 
     ProviderContainer &m_providers;
+    std::shared_ptr<ChatConversation> m_conversation;
     std::optional<QString> m_noteId;
     std::optional<QString> m_pdfId;
-
-    QList<NoteChatEntry> m_messages;
-    std::shared_ptr<llm::ChatModel> m_chat;
-    std::shared_ptr<llm::ConversationBufferMemory> m_memory;
-    std::optional<QString> m_currentChatRoomId;
-    QString m_selectedModel = defaultModel;
-    ChatService m_chatService;
-    bool m_isWebSearchMode = false;
-    bool m_isNoteSearchMode = false;
-    bool m_isSpaceSearchMode = false;
-    QStringList m_selectedSpaceIds;
     ContextType m_contextType = ContextType::none;
     std::optional<NoteModel> m_currentNote;
     std::optional<QJsonObject> m_currentPdf;
-    int m_pendingRequests = 0;
-    std::optional<ProgressInfo> m_currentProgress;
-    bool m_isWebSearchLoading = false;
-    bool m_isGeneratingMindMap = false;
-    quint64 m_nextEntryId = 1;
 };
 
 } // namespace hl

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,12 +42,12 @@ void openAnswerLink(QWidget *context, const QUrl &link)
         showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
 }
 
-bool sameEntry(const NoteChatEntry &a, const NoteChatEntry &b)
+bool sameEntry(const ChatEntry &a, const ChatEntry &b)
 {
-    const auto notes = [](const NoteChatEntry &entry) {
+    const auto notes = [](const ChatEntry &entry) {
         return entry.noteData ? entry.noteData->notes.size() : qsizetype(-1);
     };
-    return a.id == b.id && a.isUser == b.isUser && a.text == b.text && a.urlData == b.urlData &&
+    return a.id == b.id && a.role == b.role && a.text == b.text && a.urlData == b.urlData &&
            notes(a) == notes(b) && a.pdfData == b.pdfData;
 }
 
@@ -70,42 +71,105 @@ QToolButton *actionButton(ChatIcon icon, const QString &tip, const QString &name
 } // namespace
 
 NoteChatMessageView::NoteChatMessageView(Actions actions, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_actions(std::move(actions))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
 }
 
-void NoteChatMessageView::render(const NoteChatEntry &entry, const PanelState &state)
+QSize NoteChatMessageView::sizeHint() const
 {
-    if (m_drawn && sameEntry(entry, m_entry) && state == m_state)
+    return QSize(m_bodyWidth, height());
+}
+
+QSize NoteChatMessageView::minimumSizeHint() const
+{
+    return QSize(m_bodyMinimumWidth, height());
+}
+
+void NoteChatMessageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBody();
+}
+
+void NoteChatMessageView::placeBody()
+{
+    if (!m_body)
         return;
+    // Not laid out yet: its height waits for the width the list gives it. Placed all the same, so that
+    // showing it does not measure it once more.
+    if (!testAttribute(Qt::WA_Resized)) {
+        m_body->setGeometry(0, 0, m_bodyWidth, height());
+        return;
+    }
+    const int bodyWidth = m_bodyAtLeft ? std::min(width(), m_bodyWidth) : width();
+    if (m_heightWidth != bodyWidth) {
+        m_heightWidth = bodyWidth;
+        const int needed =
+            m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
+        setFixedHeight(std::max(needed, 0));
+        updateGeometry();
+    }
+    m_body->setGeometry(0, 0, bodyWidth, height());
+}
+
+void NoteChatMessageView::render(const ChatEntry &entry, const PanelState &state)
+{
+    if (m_drawn && sameEntry(entry, m_entry) && !drawsDifferently(state)) {
+        m_state = state;
+        return;
+    }
     m_entry = entry;
     m_state = state;
     m_drawn = true;
     build();
 }
 
+bool NoteChatMessageView::drawsDifferently(const PanelState &state) const
+{
+    switch (m_entry.role) {
+    case ChatEntry::Role::System:
+        return false;
+    case ChatEntry::Role::Human:
+        return state.maxBubbleWidth != m_state.maxBubbleWidth;
+    case ChatEntry::Role::AI:
+        break;
+    }
+    if (m_entry.text.isEmpty())
+        return state.isWebSearchMode != m_state.isWebSearchMode || state.progress != m_state.progress;
+    return state.isAnswerComplete != m_state.isAnswerComplete ||
+           (state.isAnswerComplete && state.isGeneratingMindMap != m_state.isGeneratingMindMap);
+}
+
 void NoteChatMessageView::build()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
     }
-    if (m_entry.isUser) {
-        m_layout->addWidget(buildQuestion());
-        return;
-    }
-    if (m_entry.text.isEmpty()) {
+    m_bodyAtLeft = m_entry.role == ChatEntry::Role::AI;
+    if (m_entry.role == ChatEntry::Role::System) {
+        m_body = buildNotice();
+    } else if (m_entry.role == ChatEntry::Role::Human) {
+        m_body = buildQuestion();
+    } else if (m_entry.text.isEmpty()) {
         // Not begun yet: the waiting animation, or the web search's latest step.
-        auto *waiting =
-            new SourceButton([] {}, true, m_state.isWebSearchMode, m_state.progress, std::nullopt, this);
-        waiting->setObjectName(QStringLiteral("answerWaiting"));
-        m_layout->addWidget(waiting, 0, Qt::AlignLeft);
-        return;
+        m_body = new SourceButton([] {}, true, m_state.isWebSearchMode, m_state.progress, std::nullopt, this);
+        m_body->setObjectName(QStringLiteral("answerWaiting"));
+    } else {
+        m_body = buildAnswer();
     }
-    m_layout->addWidget(buildAnswer(), 0, Qt::AlignLeft);
+    // Measured as it will be drawn, with the style sheet's font.
+    m_body->ensurePolished();
+    // A notice takes the width it is given; the others keep their own.
+    m_bodyMinimumWidth = m_entry.role == ChatEntry::Role::System
+                             ? 0
+                             : std::max(m_body->minimumSizeHint().width(), m_body->minimumWidth());
+    m_bodyWidth =
+        m_bodyAtLeft ? std::max(m_body->sizeHint().width(), m_bodyMinimumWidth) : m_bodyMinimumWidth;
+    m_heightWidth = -1;
+    updateGeometry();
+    placeBody();
+    m_body->show();
 }
 
 QWidget *NoteChatMessageView::buildQuestion()
@@ -128,6 +192,21 @@ QWidget *NoteChatMessageView::buildQuestion()
     layout->addStretch(1);
     layout->addWidget(bubble);
     return row;
+}
+
+QWidget *NoteChatMessageView::buildNotice()
+{
+    auto *notice = new QLabel(m_entry.text, this);
+    notice->setObjectName(QStringLiteral("assistantNotice"));
+    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice->setStyleSheet(theme::styleSheet(
+        QStringLiteral(
+            "#assistantNotice { background: %1; border: 1px solid %2; border-radius: 8px; color: %3;"
+            " font-style: italic; font-size: 12px; padding: 8px; }"),
+        {theme::rowChosenOnDark, theme::blue, theme::textOnDark}));
+    return notice;
 }
 
 QWidget *NoteChatMessageView::buildAnswer()

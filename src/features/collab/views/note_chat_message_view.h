@@ -2,7 +2,7 @@
 
 #include "features/ai/models/chat_response.h"
 #include "features/ai/models/progress_info.h"
-#include "features/collab/view_models/note_chat_entry.h"
+#include "features/collab/view_models/chat_entry.h"
 #include "features/notes/models/chat_response_with_notes.h"
 
 #include <QJsonObject>
@@ -13,13 +13,11 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace hl {
 
-// One message of the note chat panel: a question bubble, the waiting animation of an answer not yet
-// begun, or an answer in Markdown with its source pills and, once no answer is pending, its copy and
-// mind-map actions.
+// One message of an AI chat panel: a question bubble, the waiting animation of an answer not yet
+// begun, an answer in Markdown with its source pills and, once no answer is pending, its copy and
+// mind-map actions, or a notice of the panel (plain italic text in a tinted box).
 class NoteChatMessageView : public QWidget
 {
     Q_OBJECT
@@ -46,21 +44,42 @@ public:
 
     NoteChatMessageView(Actions actions, QWidget *parent = nullptr);
 
-    // Redraws only when the entry or the state differ from the last drawing.
-    void render(const NoteChatEntry &entry, const PanelState &state);
+    // Redraws only when the entry differs from the last drawing, or the state differs in what this
+    // entry draws of it.
+    void render(const ChatEntry &entry, const PanelState &state);
+    void setState(const PanelState &state) { render(m_entry, state); }
 
     static constexpr int answerWidth = 350;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
     QWidget *buildQuestion();
     QWidget *buildAnswer();
+    QWidget *buildNotice();
+    // Whether drawing the entry in `state` differs from drawing it in the last state.
+    bool drawsDifferently(const PanelState &state) const;
+    // The drawing's place in the view: the whole width, or its own width at the left.
+    void placeBody();
 
     Actions m_actions;
-    NoteChatEntry m_entry;
+    ChatEntry m_entry;
     PanelState m_state;
     bool m_drawn = false;
-    QVBoxLayout *m_layout;
+    // What the entry looks like, rebuilt when it changes. The view lays it out itself and takes a fixed
+    // height for its width: a list of many messages then lays out from cached sizes, never asking
+    // every message's wrapped text for its height again.
+    QWidget *m_body = nullptr;
+    bool m_bodyAtLeft = false;
+    // The drawing's widths, taken once per drawing: measuring text again is what a long list can't afford.
+    int m_bodyWidth = 0;
+    int m_bodyMinimumWidth = 0;
+    int m_heightWidth = -1;
 };
 
 } // namespace hl

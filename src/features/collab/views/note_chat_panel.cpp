@@ -5,25 +5,17 @@
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/collab/views/chat_room_list_dialog.h"
-#include "features/collab/views/note_chat_message_view.h"
-#include "features/collab/views/note_references_dialog.h"
+#include "features/collab/views/chat_message_list.h"
+#include "features/collab/views/conversation_controls.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
-#include "features/collab/views/url_sources_dialog.h"
-#include "features/spaces/views/space_screen_dialog.h"
-#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
-#include <QClipboard>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,9 +65,7 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     , m_viewModel(std::make_shared<NoteChatViewModel>(providers, std::move(noteId), std::move(pdfId)))
     , m_body(new QWidget(this))
     , m_placeholder(new QWidget(m_body))
-    , m_scroll(new QScrollArea(m_body))
-    , m_list(new QWidget(m_scroll))
-    , m_listLayout(new QVBoxLayout(m_list))
+    , m_list(nullptr)
     , m_input(nullptr)
 {
     setObjectName(QStringLiteral("noteChatPanel"));
@@ -103,37 +93,23 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     placeholderColumn->addStretch(1);
 
     // The conversation, newest last and anchored at the bottom, clear of the input box.
-    m_list->setObjectName(QStringLiteral("messageList"));
-    m_list->setStyleSheet(QStringLiteral("#messageList { background: transparent; }"));
-    m_listLayout->setContentsMargins(16, 16, 16, 0);
-    m_listLayout->setSpacing(10);
-    m_listLayout->addStretch(1);
-    m_listLayout->addSpacing(listBottomSpace);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_list);
+    const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
+    const QPointer<NoteChatPanel> self(this);
+    const auto showChunks = [self](const QList<QJsonObject> &chunks) {
+        if (self)
+            self->_showPdfChunksDialog(chunks);
+    };
+    m_list = new ChatMessageList(conversation,
+                                 conversation_controls::messageActions(conversation, this, showChunks),
+                                 QMargins(16, 16, 16, listBottomSpace), panelBackground, m_body);
 
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
-    m_input = new ChatInputWidget(
+    m_input = conversation_controls::input(
+        providers, conversation,
         [viewModel](const QString &message) {
             spawn(viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
         },
-        false, false, false,
-        [viewModel] {
-            spawn(viewModel->_toggleWebSearchMode(), QStringLiteral("Error switching web search: "));
-        },
-        [viewModel] {
-            spawn(viewModel->_toggleNoteSearchMode(), QStringLiteral("Error switching note search: "));
-        },
-        [this, viewModel] {
-            const QPointer<NoteChatPanel> self(this);
-            spawn(viewModel->_toggleSpaceSearchMode([self] { return pickSpaces(self); }),
-                  QStringLiteral("Error switching space search: "));
-        },
-        m_viewModel->_getContextDisplayName(), m_viewModel->_isPdfContext(), m_body);
+        m_viewModel->_getContextDisplayName(), m_viewModel->_isPdfContext(), this, m_body);
     m_body->installEventFilter(this);
     m_input->installEventFilter(this);
 
@@ -145,6 +121,8 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
 
     connect(m_viewModel.get(), &NoteChatViewModel::changed, this, &NoteChatPanel::render);
     connect(m_viewModel.get(), &NoteChatViewModel::messageBar, this, &NoteChatPanel::showBar);
+    connect(conversation.get(), &ChatConversation::entryAppended, this, &NoteChatPanel::showBody);
+    connect(conversation.get(), &ChatConversation::entriesReset, this, &NoteChatPanel::showBody);
     render();
 }
 
@@ -191,90 +169,26 @@ QWidget *NoteChatPanel::buildHeader()
 void NoteChatPanel::render()
 {
     const NoteChatViewModel &model = *m_viewModel;
-    const QList<NoteChatEntry> &messages = model.messages();
-    m_placeholder->setVisible(!model.currentChatRoomId() && messages.isEmpty());
-    m_scroll->setVisible(!messages.isEmpty());
+    showBody();
     m_input->setModes(model.isWebSearchMode(), model.isNoteSearchMode(), model.isSpaceSearchMode(),
                       model._getContextDisplayName(), model._isPdfContext());
     if (m_dropdown && m_dropdown->currentModel() != model.selectedModel())
         m_dropdown->setCurrentModel(model.selectedModel());
-
-    // Views follow the entries by id: kept while their entry is shown, dropped with it.
-    QHash<quint64, NoteChatMessageView *> kept;
-    for (const NoteChatEntry &entry : messages)
-        if (NoteChatMessageView *view = m_views.take(entry.id))
-            kept.insert(entry.id, view);
-    for (NoteChatMessageView *gone : std::as_const(m_views))
-        gone->deleteLater();
-    m_views = kept;
-
     const int windowWidth = window() ? window()->width() : panelWidth;
-    NoteChatMessageView::PanelState state{
-        .isAnswerComplete = model.isAnswerComplete(),
-        .isWebSearchMode = model.isWebSearchMode(),
-        .progress = model.isWebSearchLoading() ? model.currentProgress() : std::nullopt,
-        .isGeneratingMindMap = model.isGeneratingMindMap(),
-        .maxBubbleWidth = std::min(int(windowWidth * 0.7), panelWidth - 60),
-    };
-    const QPointer<NoteChatPanel> self(this);
-    NoteChatMessageView::Actions actions{
-        .showNotes =
-            [self](const ChatResponseWithNotes &notes) {
-                if (self)
-                    self->_showNoteReferencesDialog(notes);
-            },
-        .showUrls =
-            [self](const ChatResponse &urls) {
-                if (self)
-                    self->_showUrlSourcesDialog(urls);
-            },
-        .showChunks =
-            [self](const QList<QJsonObject> &chunks) {
-                if (self)
-                    self->_showPdfChunksDialog(chunks);
-            },
-        .copyAnswer =
-            [self](const QString &text) {
-                if (self)
-                    self->copyAnswer(text);
-            },
-        .openMindMap =
-            [viewModel = m_viewModel](const QString &text) {
-                spawn(viewModel->openMindMap(text), QStringLiteral("Error opening the mind map: "));
-            },
-    };
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const NoteChatEntry &entry = messages.at(i);
-        NoteChatMessageView *view = m_views.value(entry.id);
-        if (!view) {
-            view = new NoteChatMessageView(actions, m_list);
-            m_views.insert(entry.id, view);
-        }
-        // Index 0 is the top stretch; the views follow in the entries' order.
-        if (m_listLayout->indexOf(view) != i + 1) {
-            m_listLayout->removeWidget(view);
-            m_listLayout->insertWidget(int(i + 1), view);
-        }
-        view->render(entry, state);
-    }
-    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll)] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    });
+    m_list->setState(conversation_controls::panelState(*model.conversation(),
+                                                       std::min(int(windowWidth * 0.7), panelWidth - 60)));
+}
+
+void NoteChatPanel::showBody()
+{
+    const bool empty = m_viewModel->messages().isEmpty();
+    m_placeholder->setVisible(!m_viewModel->currentChatRoomId() && empty);
+    m_list->setVisible(!empty);
 }
 
 void NoteChatPanel::_showChatRoomListDialog()
 {
-    const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
-    auto *dialog = new ChatRoomListDialog(
-        m_providers,
-        [viewModel](const QString &roomId) {
-            spawn(viewModel->_selectExistingChatRoom(roomId),
-                  QStringLiteral("Error opening the chat room: "));
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    conversation_controls::showChatRoomList(m_providers, m_viewModel->conversation(), this);
 }
 
 void NoteChatPanel::_showPdfChunksDialog(const QList<QJsonObject> &chunks)
@@ -287,37 +201,12 @@ void NoteChatPanel::_showPdfChunksDialog(const QList<QJsonObject> &chunks)
 
 void NoteChatPanel::_showUrlSourcesDialog(const ChatResponse &urlData)
 {
-    auto *dialog = new UrlSourcesDialog(urlData, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    conversation_controls::showUrlSources(this, urlData);
 }
 
 void NoteChatPanel::_showNoteReferencesDialog(const ChatResponseWithNotes &noteData)
 {
-    auto *dialog = new NoteReferencesDialog(noteData, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-QCoro::Task<std::optional<QStringList>> NoteChatPanel::pickSpaces(QPointer<NoteChatPanel> panel)
-{
-    if (!panel)
-        co_return std::nullopt;
-    auto *picker = new SpaceScreenDialog(panel->m_providers, panel);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<SpaceScreenDialog> guard(picker);
-    // Named: g++ 12 loses the result of a co_await inside a || chain.
-    const int result = co_await awaitDialog(picker);
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return QStringList(*guard->selectedSpaceIds());
-}
-
-void NoteChatPanel::copyAnswer(const QString &text)
-{
-    QGuiApplication::clipboard()->setText(text);
-    showMessageBar(this, QStringLiteral("✅ 답변이 클립보드에 복사되었습니다."),
-                   {.duration = std::chrono::seconds(4)});
+    conversation_controls::showNoteReferences(this, noteData);
 }
 
 void NoteChatPanel::showBar(const QString &text, int milliseconds, NoteChatViewModel::BarTone tone)
@@ -338,7 +227,7 @@ void NoteChatPanel::placeInput()
 {
     const QRect area = m_body->rect();
     m_placeholder->setGeometry(area);
-    m_scroll->setGeometry(area);
+    m_list->setGeometry(area);
     const int height = m_input->sizeHint().height();
     m_input->setGeometry(inputMargin, area.height() - height - inputMargin, area.width() - 2 * inputMargin,
                          height);

@@ -2,25 +2,17 @@
 
 #include "features/collab/view_models/note_chat_view_model.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <QCoroTask>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-
 namespace hl {
 
 class ChatInputWidget;
+class ChatMessageList;
 class ModelDropdown;
-class NoteChatMessageView;
 class ProviderContainer;
 
 // The AI chat column at the right of the notes editor: the model choice and room buttons, the
@@ -39,6 +31,7 @@ public:
 
     NoteChatViewModel &viewModel() const { return *m_viewModel; }
     ChatInputWidget *input() const { return m_input; }
+    ChatMessageList *messageList() const { return m_list; }
 
     // The dialogs the panel opens; public so that the notes screen and tests reach the same road.
     void _showChatRoomListDialog();
@@ -53,13 +46,12 @@ protected:
 
 private:
     QWidget *buildHeader();
+    // The panel's own state; the list follows the entries by itself.
     void render();
+    // The placeholder while the conversation is empty, else the list.
+    void showBody();
     void placeInput();
     void showBar(const QString &text, int milliseconds, NoteChatViewModel::BarTone tone);
-    void copyAnswer(const QString &text);
-    // The space picker as a dialog of the panel: the ids chosen, or none when it was dismissed or the
-    // panel went away meanwhile.
-    static QCoro::Task<std::optional<QStringList>> pickSpaces(QPointer<NoteChatPanel> panel);
 
     ProviderContainer &m_providers;
     std::shared_ptr<NoteChatViewModel> m_viewModel;
@@ -67,11 +59,8 @@ private:
     ModelDropdown *m_dropdown = nullptr;
     QWidget *m_body;
     QWidget *m_placeholder;
-    QScrollArea *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    ChatMessageList *m_list;
     ChatInputWidget *m_input;
-    QHash<quint64, NoteChatMessageView *> m_views;
 };
 
 } // namespace hl

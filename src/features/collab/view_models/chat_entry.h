@@ -12,13 +12,13 @@
 
 namespace hl {
 
-// One message of the coding assistant's drawer: a question, an answer with the sources it rests on,
-// or a notice of the drawer (what an action did, a run the editor reported).
-struct AssistantEntry
+// One message of an AI chat panel: a question, an answer with the sources it rests on, or a notice of
+// the panel itself (what an action did, a run the editor reported).
+struct ChatEntry
 {
     enum class Role { Human, AI, System };
 
-    // Unique within a drawer, so that a request finds its own answer however the list moved on.
+    // Unique within a conversation, so that a request finds its own answer however the list moved on.
     quint64 id = 0;
     Role role = Role::AI;
     QString text;
@@ -26,15 +26,7 @@ struct AssistantEntry
     std::optional<ChatResponseWithNotes> noteData;
     // Space hits are kept for the request only and never shown.
     std::optional<QList<QJsonObject>> spaceData;
-};
-
-// What the user is asked before an action of the model changes or runs code.
-struct AssistantConfirmation
-{
-    QString title;
-    // The code that would be written or run, shown in full.
-    QString code;
-    QString acceptText;
+    std::optional<QList<QJsonObject>> pdfData;
 };
 
 } // namespace hl

@@ -1,0 +1,130 @@
+#include "features/collab/views/conversation_controls.h"
+
+#include "base/async/spawn.h"
+#include "features/ai/views/chat_input_widget.h"
+#include "features/collab/view_models/chat_conversation.h"
+#include "features/collab/views/chat_room_list_dialog.h"
+#include "features/collab/views/note_references_dialog.h"
+#include "features/collab/views/url_sources_dialog.h"
+#include "features/spaces/views/space_screen_dialog.h"
+#include "ui/await_dialog.h"
+#include "ui/message_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <chrono>
+
+namespace hl::conversation_controls {
+
+ChatInputWidget *input(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
+                       std::function<void(const QString &)> submit, const QString &defaultModeText,
+                       bool isPdfMode, QWidget *owner, QWidget *parent)
+{
+    const QPointer<QWidget> guard(owner);
+    return new ChatInputWidget(
+        std::move(submit), false, false, false,
+        [conversation] {
+            spawn(conversation->_toggleWebSearchMode(), QStringLiteral("Error switching web search: "));
+        },
+        [conversation] {
+            spawn(conversation->_toggleNoteSearchMode(), QStringLiteral("Error switching note search: "));
+        },
+        [conversation, &providers, guard] {
+            spawn(conversation->_toggleSpaceSearchMode(
+                      [&providers, guard] { return pickSpaces(providers, guard); }),
+                  QStringLiteral("Error switching space search: "));
+        },
+        defaultModeText, isPdfMode, parent);
+}
+
+QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> owner)
+{
+    if (!owner)
+        co_return std::nullopt;
+    auto *picker = new SpaceScreenDialog(providers, owner);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SpaceScreenDialog> guard(picker);
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(picker);
+    if (result != QDialog::Accepted || !guard)
+        co_return std::nullopt;
+    co_return QStringList(*guard->selectedSpaceIds());
+}
+
+void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
+                      QWidget *owner)
+{
+    auto *dialog = new ChatRoomListDialog(
+        providers,
+        [conversation](const QString &roomId) {
+            spawn(conversation->_selectExistingChatRoom(roomId),
+                  QStringLiteral("Error opening the chat room: "));
+        },
+        owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+NoteChatMessageView::Actions messageActions(const std::shared_ptr<ChatConversation> &conversation,
+                                            QWidget *owner,
+                                            std::function<void(const QList<QJsonObject> &)> showChunks)
+{
+    const QPointer<QWidget> self(owner);
+    return NoteChatMessageView::Actions{
+        .showNotes =
+            [self](const ChatResponseWithNotes &notes) {
+                if (self)
+                    showNoteReferences(self, notes);
+            },
+        .showUrls =
+            [self](const ChatResponse &urls) {
+                if (self)
+                    showUrlSources(self, urls);
+            },
+        .showChunks = std::move(showChunks),
+        .copyAnswer =
+            [self](const QString &text) {
+                if (self)
+                    copyAnswer(self, text);
+            },
+        .openMindMap =
+            [conversation](const QString &text) {
+                spawn(conversation->openMindMap(text), QStringLiteral("Error opening the mind map: "));
+            },
+    };
+}
+
+NoteChatMessageView::PanelState panelState(const ChatConversation &conversation, int maxBubbleWidth)
+{
+    return NoteChatMessageView::PanelState{
+        .isAnswerComplete = conversation.isAnswerComplete(),
+        .isWebSearchMode = conversation.isWebSearchMode(),
+        .progress = conversation.isWebSearchLoading() ? conversation.currentProgress() : std::nullopt,
+        .isGeneratingMindMap = conversation.isGeneratingMindMap(),
+        .maxBubbleWidth = maxBubbleWidth,
+    };
+}
+
+void copyAnswer(QWidget *owner, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    showMessageBar(owner, QStringLiteral("✅ 답변이 클립보드에 복사되었습니다."),
+                   {.duration = std::chrono::seconds(4)});
+}
+
+void showUrlSources(QWidget *owner, const ChatResponse &urlData)
+{
+    auto *dialog = new UrlSourcesDialog(urlData, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void showNoteReferences(QWidget *owner, const ChatResponseWithNotes &noteData)
+{
+    auto *dialog = new NoteReferencesDialog(noteData, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace hl::conversation_controls
