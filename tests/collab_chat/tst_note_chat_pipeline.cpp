@@ -357,6 +357,36 @@ private Q_SLOTS:
         QCOMPARE(roomTitle(), QStringLiteral("A1"));
     }
 
+    // A note an answer rested on may since have been deleted: the room still opens, with the notes
+    // that are left.
+    void aRoomWhoseNoteWasDeletedStillOpens()
+    {
+        start({}, {});
+        m_model->queueScript(ChatScript().text("A1"));
+        ask(QStringLiteral("Q1"));
+        const QString roomId = m_panel->currentChatRoomId().value_or(QString());
+        const QString kept = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.notes (title, content, creator_id) values ('kept', "
+                           "'[{\"insert\": \"still here\\n\"}]'::jsonb, $1) returning id"),
+            {m_userId});
+        const QString gone = QStringLiteral("00000000-0000-4000-8000-00000000dead");
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.llm_chat_messages (chat_id, user_id, role, content, "
+                           "referenced_notes, created_at) values ($1, $2, 'AI', 'A2', "
+                           "jsonb_build_array(jsonb_build_object('id', $3::text), "
+                           "jsonb_build_object('id', $4::text)), now() + interval '1 minute')"),
+            {roomId, m_userId, gone, kept});
+        m_panel->_startNewChat();
+
+        hl::test::waitFor(m_panel->_selectExistingChatRoom(roomId));
+
+        QCOMPARE(entryTexts(*m_panel), QStringList({"Q1", "A1", "A2"}));
+        const ChatEntry last = m_panel->messages().last();
+        QVERIFY(last.noteData);
+        QCOMPARE(last.noteData->notes.size(), 1);
+        QCOMPARE(last.noteData->notes.first().id, kept);
+    }
+
 private:
     void start(const std::optional<QString> &noteId, const std::optional<QString> &pdfId)
     {

@@ -213,8 +213,17 @@ QCoro::Task<void> ChatConversation::_selectExistingChatRoom(QString roomId)
             const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
             ChatResponseWithNotes noteData{.ai = message.content};
             for (const QJsonValue &reference : *message.referencedNotes) {
-                const NoteModel note = co_await notes->getNote(reference.toObject().value(u"id").toString());
-                noteData.notes.append(NoteReference::fromNoteModel(note));
+                const QString noteId = reference.toObject().value(u"id").toString();
+                // A note deleted (or made private) since the answer is left out, not the whole room.
+                std::optional<NoteModel> note;
+                try {
+                    note = co_await notes->getNote(noteId);
+                } catch (...) {
+                    printLine(u"Referenced note " + noteId + u" is gone: " +
+                              exceptionText(std::current_exception()));
+                }
+                if (note)
+                    noteData.notes.append(NoteReference::fromNoteModel(*note));
             }
             shown.noteData = noteData;
         }
