@@ -12,6 +12,7 @@
 #include "features/automation/views/script_node_menu.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "features/automation/views/script_tree_view.h"
+#include "scenario_page_driver.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
 #include "support/screenshot.h"
@@ -38,73 +39,15 @@ namespace {
 
 constexpr int pythonWaitMs = 60000;
 
-// The page over a container whose environment manager works in a folder of its own.
-struct Page
+// The page over a container of its own.
+struct OwnProviders
 {
-    QTemporaryDir folder;
-    std::shared_ptr<hl::VirtualEnvironmentManager> manager =
-        std::make_shared<hl::VirtualEnvironmentManager>(folder.path());
     hl::ProviderContainer providers;
-    std::unique_ptr<NewScenarioScreen> screen;
+};
 
-    Page()
-    {
-        providers.overrideWith(hl::virtualEnvironmentManagerProvider, [this](hl::Ref &) { return manager; });
-        screen = std::make_unique<NewScenarioScreen>(providers);
-        screen->resize(1400, 900);
-        screen->show();
-    }
-
-    // Leaving the page removes the environment in the background; the folder goes only after that.
-    ~Page()
-    {
-        screen.reset();
-        hl::test::waitFor(manager->cleanup(), hl::test::environmentWaitMs);
-    }
-
-    hl::NewScenarioViewModel &viewModel() const { return screen->viewModel(); }
-    ScriptTreeView *canvas() const { return screen->treeView(); }
-
-    QPoint onCanvas(QPointF canvasPoint) const { return canvas()->mapFromCanvas(canvasPoint).toPoint(); }
-    QPoint centreOf(const std::shared_ptr<ScriptNode> &node) const
-    {
-        return onCanvas(viewModel().nodePositions().value(node->id) + QPointF(50, 40));
-    }
-
-    void click(QPoint at) const
-    {
-        QTest::mouseMove(canvas(), at);
-        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
-    }
-
-    // Clicks a node (or the add button) and picks an entry of the menu that opens.
-    bool choose(QPoint at, const QString &entry) const
-    {
-        click(at);
-        hl::ScriptNodeMenu *menu = nullptr;
-        if (!hl::test::waitUntil([&] {
-                menu = screen->findChild<hl::ScriptNodeMenu *>();
-                return menu && menu->isVisible();
-            }))
-            return false;
-        auto *button = menu->findChild<QPushButton *>(entry);
-        if (!button)
-            return false;
-        button->click();
-        return true;
-    }
-
-    // Writes a script in the editor panel and saves it.
-    bool writeScript(const QString &name, const QString &code) const
-    {
-        hl::CustomScriptEditPanel *panel = nullptr;
-        if (!hl::test::waitUntil([&] { return (panel = screen->findChild<hl::CustomScriptEditPanel *>()); }))
-            return false;
-        panel->findChild<QLineEdit *>(QStringLiteral("scriptName"))->setText(name);
-        panel->viewModel().setCellCode(0, code);
-        panel->findChild<QPushButton *>(QStringLiteral("Save"))->click();
-        return hl::test::waitUntil([&] { return !screen->findChild<hl::CustomScriptEditPanel *>(); });
-    }
+struct Page : OwnProviders, hl::test::ScenarioPageDriver
+{
+    Page() : ScenarioPageDriver(providers) {}
 
     QWidget *messageBar() const
     {

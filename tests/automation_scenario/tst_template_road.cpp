@@ -15,6 +15,7 @@
 #include "features/automation/views/template_preview_dialog.h"
 #include "features/automation/views/template_save_dialog.h"
 #include "features/automation/views/template_tab_view.h"
+#include "scenario_page_driver.h"
 #include "support/async_wait.h"
 #include "support/automation/scripts_user.h"
 #include "support/automation/shared_environment.h"
@@ -43,32 +44,10 @@ namespace {
 
 constexpr int roadPythonWaitMs = 60000;
 
-// A user's scenario page over their own container, with an environment manager in a folder of its own.
-struct UserScenarioPage
+// A user's scenario page over their own container.
+struct UserScenarioPage : hl::test::ScenarioPageDriver
 {
-    QTemporaryDir folder;
-    std::shared_ptr<hl::VirtualEnvironmentManager> manager =
-        std::make_shared<hl::VirtualEnvironmentManager>(folder.path());
-    std::unique_ptr<NewScenarioScreen> screen;
-
-    explicit UserScenarioPage(ScriptsUser &user)
-    {
-        user.providers().overrideWith(hl::virtualEnvironmentManagerProvider,
-                                      [this](hl::Ref &) { return manager; });
-        screen = std::make_unique<NewScenarioScreen>(user.providers());
-        screen->resize(1400, 900);
-        screen->show();
-    }
-
-    // Leaving the page removes the environment in the background; the folder goes only after that.
-    ~UserScenarioPage()
-    {
-        screen.reset();
-        hl::test::waitFor(manager->cleanup(), hl::test::environmentWaitMs);
-    }
-
-    hl::NewScenarioViewModel &viewModel() const { return screen->viewModel(); }
-    hl::ScriptTreeView *canvas() const { return screen->treeView(); }
+    explicit UserScenarioPage(ScriptsUser &user) : ScenarioPageDriver(user.providers()) {}
 
     std::shared_ptr<ScriptNode> node(const QString &name) const
     {
@@ -78,17 +57,7 @@ struct UserScenarioPage
         return nullptr;
     }
 
-    QPoint onCanvas(QPointF canvasPoint) const { return canvas()->mapFromCanvas(canvasPoint).toPoint(); }
-    QPoint centreOf(const QString &name) const
-    {
-        return onCanvas(viewModel().nodePositions().value(node(name)->id) + QPointF(50, 40));
-    }
-
-    void click(QPoint at) const
-    {
-        QTest::mouseMove(canvas(), at);
-        QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
-    }
+    QPoint centreOf(const QString &name) const { return ScenarioPageDriver::centreOf(node(name)); }
 
     QPushButton *appBarButton(const QString &text) const { return screen->findChild<QPushButton *>(text); }
 
@@ -96,25 +65,7 @@ struct UserScenarioPage
     // saves it.
     bool addScript(QPoint at, const QString &name, const QString &code) const
     {
-        click(at);
-        hl::ScriptNodeMenu *menu = nullptr;
-        if (!hl::test::waitUntil([&] {
-                menu = screen->findChild<hl::ScriptNodeMenu *>();
-                return menu && menu->isVisible();
-            }))
-            return false;
-        auto *make = menu->findChild<QPushButton *>(QStringLiteral("makeCustomScript"));
-        if (!make)
-            return false;
-        make->click();
-        hl::CustomScriptEditPanel *panel = nullptr;
-        if (!hl::test::waitUntil([&] { return (panel = screen->findChild<hl::CustomScriptEditPanel *>()); }))
-            return false;
-        panel->findChild<QLineEdit *>(QStringLiteral("scriptName"))->setText(name);
-        panel->viewModel().setCellCode(0, code);
-        panel->findChild<QPushButton *>(QStringLiteral("Save"))->click();
-        return hl::test::waitUntil([&] { return !screen->findChild<hl::CustomScriptEditPanel *>(); }) &&
-               node(name);
+        return choose(at, QStringLiteral("makeCustomScript")) && writeScript(name, code) && node(name);
     }
 
     // Draws the edge from one node to another in connect mode.
