@@ -16,6 +16,7 @@
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
+#include "support/chat_list/chat_list_layout.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
 #include "support/test_providers.h"
@@ -42,6 +43,18 @@ using hl::test::ChatScript;
 using hl::test::LocalBackend;
 
 namespace {
+
+// Counts the moves of the widgets it watches.
+struct MoveCounter : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 const QString routerKey = QStringLiteral("sk-router");
 
@@ -216,8 +229,8 @@ private Q_SLOTS:
         QVERIFY(m_panel->chatDrawer()->viewModel().recentExecutionResults().isEmpty());
     }
 
-    // The list follows the feed by row: one item per notice, the earlier items neither replaced nor
-    // drawn again; a new chat empties it.
+    // The list follows the feed by row: one item per notice, the earlier items neither replaced, drawn
+    // again nor moved (the view scrolls instead); a new chat empties it.
     void feedAddsOneItemPerNotice()
     {
         EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("")});
@@ -230,15 +243,24 @@ private Q_SLOTS:
             report(i);
         const hl::ChatMessageList &list = *drawer->messageList();
         QCOMPARE(list.items().size(), 300);
+        QString problem;
+        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+                 qPrintable(problem));
         const QList<hl::NoteChatMessageView *> earlier = list.items();
         QList<QPointer<QLabel>> drawn;
         for (const hl::NoteChatMessageView *item : earlier)
             drawn.append(item->findChild<QLabel *>(QStringLiteral("assistantNotice")));
+        MoveCounter moves;
+        for (hl::NoteChatMessageView *item : earlier)
+            item->installEventFilter(&moves);
 
         report(300);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(list.items().size(), 301);
         QCOMPARE(list.items().mid(0, 300), earlier);
+        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+                 qPrintable(problem));
+        QCOMPARE(moves.count, 0);
         QVERIFY2(
             std::all_of(drawn.cbegin(), drawn.cend(), [](const QPointer<QLabel> &notice) { return notice; }),
             "an earlier notice was drawn again");
@@ -247,6 +269,13 @@ private Q_SLOTS:
                     ->findChild<QLabel *>(QStringLiteral("assistantNotice"))
                     ->text()
                     .contains(u"out 300"));
+
+        // A wider drawer wraps the notices again and stacks them anew.
+        const int width = drawer->width();
+        m_panel->_resizeChatDrawer(-100);
+        QVERIFY(hl::test::waitUntil([&] { return drawer->width() > width; }));
+        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+                 qPrintable(problem));
 
         QTest::mouseClick(drawer->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
         QVERIFY(list.items().isEmpty());

@@ -14,6 +14,7 @@
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
+#include "support/chat_list/chat_list_layout.h"
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -513,6 +514,11 @@ private Q_SLOTS:
             QCOMPARE(answerText(), QStringLiteral("물은 아침에 주세요."));
             QCOMPARE(list.items(), items);
             QVERIFY2(question, "the question was drawn again");
+            // The answer grew as it streamed; the list stacked it again below the question.
+            QString problem;
+            QVERIFY2(hl::test::waitUntil(
+                         [&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+                     qPrintable(problem));
 
             QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
             QVERIFY(list.items().isEmpty());

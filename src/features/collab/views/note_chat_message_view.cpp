@@ -77,12 +77,30 @@ NoteChatMessageView::NoteChatMessageView(Actions actions, QWidget *parent)
 
 QSize NoteChatMessageView::sizeHint() const
 {
-    return QSize(m_bodyWidth, height());
+    return QSize(m_bodyWidth, heightForWidth(m_bodyWidth));
 }
 
 QSize NoteChatMessageView::minimumSizeHint() const
 {
-    return QSize(m_bodyMinimumWidth, height());
+    return QSize(m_bodyMinimumWidth, 0);
+}
+
+int NoteChatMessageView::heightForWidth(int width) const
+{
+    if (!m_body)
+        return 0;
+    const int bodyWidth = bodyWidthIn(width);
+    if (m_heightWidth != bodyWidth) {
+        m_heightWidth = bodyWidth;
+        m_height = std::max(
+            m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height(), 0);
+    }
+    return m_height;
+}
+
+int NoteChatMessageView::bodyWidthIn(int width) const
+{
+    return m_bodyAtLeft ? std::min(width, m_bodyWidth) : width;
 }
 
 void NoteChatMessageView::resizeEvent(QResizeEvent *event)
@@ -93,23 +111,8 @@ void NoteChatMessageView::resizeEvent(QResizeEvent *event)
 
 void NoteChatMessageView::placeBody()
 {
-    if (!m_body)
-        return;
-    // Not laid out yet: its height waits for the width the list gives it. Placed all the same, so that
-    // showing it does not measure it once more.
-    if (!testAttribute(Qt::WA_Resized)) {
-        m_body->setGeometry(0, 0, m_bodyWidth, height());
-        return;
-    }
-    const int bodyWidth = m_bodyAtLeft ? std::min(width(), m_bodyWidth) : width();
-    if (m_heightWidth != bodyWidth) {
-        m_heightWidth = bodyWidth;
-        const int needed =
-            m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
-        setFixedHeight(std::max(needed, 0));
-        updateGeometry();
-    }
-    m_body->setGeometry(0, 0, bodyWidth, height());
+    if (m_body)
+        m_body->setGeometry(0, 0, bodyWidthIn(width()), height());
 }
 
 void NoteChatMessageView::render(const ChatEntry &entry, const PanelState &state)

@@ -53,6 +53,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // Measured once per drawing and width: a list of many messages places them from cached heights,
+    // never asking every message's wrapped text for its height again.
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -66,20 +70,20 @@ private:
     bool drawsDifferently(const PanelState &state) const;
     // The drawing's place in the view: the whole width, or its own width at the left.
     void placeBody();
+    int bodyWidthIn(int width) const;
 
     Actions m_actions;
     ChatEntry m_entry;
     PanelState m_state;
     bool m_drawn = false;
-    // What the entry looks like, rebuilt when it changes. The view lays it out itself and takes a fixed
-    // height for its width: a list of many messages then lays out from cached sizes, never asking
-    // every message's wrapped text for its height again.
+    // What the entry looks like, rebuilt when it changes; the view lays it out itself.
     QWidget *m_body = nullptr;
     bool m_bodyAtLeft = false;
     // The drawing's widths, taken once per drawing: measuring text again is what a long list can't afford.
     int m_bodyWidth = 0;
     int m_bodyMinimumWidth = 0;
-    int m_heightWidth = -1;
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };
 
 } // namespace hl
