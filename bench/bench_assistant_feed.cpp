@@ -3,8 +3,9 @@
 // 10 latest runs). Once for the view model alone and once with the drawer open beside it, until
 // it painted the report. The drawer is ready (signed in over the local backend, its model built), so
 // the reports go into the conversation on screen rather than behind the loading view.
-// The counters give the mean of the first and the last hundred reports, to show whether it grows, in
-// full and until the report's signal returned (the view model's and the drawer's own work, no paint).
+// The counters give the mean of the first and the last hundred reports, to show whether it grows: in
+// full (which includes waiting for the window's next frame), until the report's signal returned (the
+// view model's and the drawer's own work, no paint), and the window's painting alone.
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
 #include "base/state/provider_container.h"
@@ -95,18 +96,41 @@ struct SignedInWorld : Editor
     std::unique_ptr<hl::test::AppSession> session;
 };
 
-// Times each report of the editor; `settle` runs after the report, inside the timing.
+// A window that adds up the time it spends painting what changed.
+class TimedWindow : public QWidget
+{
+public:
+    qint64 paintedNs = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QWidget::event(event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QWidget::event(event);
+        paintedNs += timer.nsecsElapsed();
+        return handled;
+    }
+};
+
+// Times each report of the editor; `settle` runs after the report, inside the timing. With a window,
+// its painting is counted too.
 template<typename Settle>
 void feed(benchmark::State &state, hl::CustomScriptEditViewModel &editor,
-          const hl::AssistantDrawerViewModel &drawer, Settle settle)
+          const hl::AssistantDrawerViewModel &drawer, Settle settle, TimedWindow *window = nullptr)
 {
     double first = 0;
     double last = 0;
     double firstTaken = 0;
     double lastTaken = 0;
+    double firstPainted = 0;
+    double lastPainted = 0;
     int i = 0;
     for (auto _ : state) {
         const hl::ExecutionResult report = reportOf(i);
+        const qint64 paintedBefore = window ? window->paintedNs : 0;
         QElapsedTimer timer;
         timer.start();
         Q_EMIT editor.executionReported(report);
@@ -114,12 +138,15 @@ void feed(benchmark::State &state, hl::CustomScriptEditViewModel &editor,
         settle();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
+        const double painted = window ? double(window->paintedNs - paintedBefore) / 1e9 : 0;
         if (i < kEdge) {
             first += seconds;
             firstTaken += taken;
+            firstPainted += painted;
         } else if (i >= kReports - kEdge) {
             last += seconds;
             lastTaken += taken;
+            lastPainted += painted;
         }
         ++i;
         if (drawer.recentExecutionResults().constLast().code != report.code ||
@@ -130,6 +157,10 @@ void feed(benchmark::State &state, hl::CustomScriptEditViewModel &editor,
     state.counters["last100_us"] = last / kEdge * 1e6;
     state.counters["taken_first100_us"] = firstTaken / kEdge * 1e6;
     state.counters["taken_last100_us"] = lastTaken / kEdge * 1e6;
+    if (window) {
+        state.counters["painted_first100_us"] = firstPainted / kEdge * 1e6;
+        state.counters["painted_last100_us"] = lastPainted / kEdge * 1e6;
+    }
 }
 
 void BM_FeedViewModel(benchmark::State &state)
@@ -143,7 +174,7 @@ BENCHMARK(BM_FeedViewModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 void BM_FeedDrawer(benchmark::State &state)
 {
     SignedInWorld world;
-    QWidget window;
+    TimedWindow window;
     window.resize(1200, 900);
     auto *drawer = new hl::EnhancedChatDrawer(
         hl::test::providers(), [] {}, world.editor, &window);
@@ -161,7 +192,7 @@ void BM_FeedDrawer(benchmark::State &state)
     feed(state, world.editor, drawer->viewModel(), [&state, &paint] {
         if (!paint.untilPainted())
             state.SkipWithError("the drawer did not paint the report");
-    });
+    }, &window);
 }
 BENCHMARK(BM_FeedDrawer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kReports);
 
