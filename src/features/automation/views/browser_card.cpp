@@ -1,5 +1,6 @@
 #include "features/automation/views/browser_card.h"
 
+#include "features/automation/views/browser_card_row.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -61,6 +62,19 @@ void paintOwner(QPainter &painter, const QRect &footer, int right, const Look &l
 }
 
 } // namespace
+
+Footer Footer::of(const QModelIndex &index)
+{
+    return {index.data(BrowserCardRow::OwnRole).toBool(),
+            index.data(BrowserCardRow::CreatedRole).toString(),
+            index.data(BrowserCardRow::OwnerStateRole).toInt(),
+            index.data(BrowserCardRow::OwnerLetterRole).toString(),
+            index.data(BrowserCardRow::OwnerNameRole).toString(),
+            index.data(BrowserCardRow::OwnerEmailRole).toString(),
+            index.data(BrowserCardRow::LikedRole).toBool(),
+            index.data(BrowserCardRow::LikesRole).toLongLong(),
+            index.data(BrowserCardRow::UsageRole).toLongLong()};
+}
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
 {

@@ -27,7 +27,7 @@ struct Look
     int avatarSize;
 };
 
-// What the footer shows, read from a cards model with the roles of that name.
+// What the footer shows, read from a cards model with the roles every browser card has.
 struct Footer
 {
     bool own = false;
@@ -41,15 +41,7 @@ struct Footer
     qint64 likes = 0;
     qint64 usage = 0;
 
-    template<typename Model>
-    static Footer of(const QModelIndex &index)
-    {
-        return {index.data(Model::OwnRole).toBool(),         index.data(Model::CreatedRole).toString(),
-                index.data(Model::OwnerStateRole).toInt(),   index.data(Model::OwnerLetterRole).toString(),
-                index.data(Model::OwnerNameRole).toString(), index.data(Model::OwnerEmailRole).toString(),
-                index.data(Model::LikedRole).toBool(),       index.data(Model::LikesRole).toLongLong(),
-                index.data(Model::UsageRole).toLongLong()};
-    }
+    static Footer of(const QModelIndex &index);
 };
 
 QFont pixelFont(const QFont &base, int pixels, bool bold = false);

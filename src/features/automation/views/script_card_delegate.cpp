@@ -64,8 +64,7 @@ void ScriptCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->restore();
     }
 
-    browser_card::paintFooter(*painter, card, scriptLook, option.font,
-                              browser_card::Footer::of<ScriptCardsModel>(index));
+    browser_card::paintFooter(*painter, card, scriptLook, option.font, browser_card::Footer::of(index));
     painter->restore();
 }
 

@@ -71,8 +71,7 @@ void TemplateCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             line, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(small).elidedText(description.simplified(), Qt::ElideRight, line.width()));
     }
-    browser_card::paintFooter(*painter, card, templateLook, option.font,
-                              browser_card::Footer::of<TemplateCardsModel>(index));
+    browser_card::paintFooter(*painter, card, templateLook, option.font, browser_card::Footer::of(index));
     painter->restore();
 }
 

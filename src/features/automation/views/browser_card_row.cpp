@@ -1,0 +1,44 @@
+#include "features/automation/views/browser_card_row.h"
+
+#include "features/accounts/views/profile_watches.h"
+
+namespace hl {
+
+QVariant BrowserCardRow::data(int role, const ProfileWatches &owners) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return name;
+    case IdRole:
+        return id;
+    case OwnRole:
+        return own;
+    case DescriptionRole:
+        return description;
+    case CreatedRole:
+        return createdText;
+    case LikedRole:
+        return liked;
+    case LikesRole:
+        return likesCount;
+    case UsageRole:
+        return usageCount;
+    case OwnerStateRole:
+    case OwnerNameRole:
+    case OwnerEmailRole:
+    case OwnerLetterRole: {
+        if (own)
+            return {};
+        const OwnerField field = role == OwnerStateRole   ? OwnerField::State
+                                 : role == OwnerNameRole  ? OwnerField::Name
+                                 : role == OwnerEmailRole ? OwnerField::Email
+                                                          : OwnerField::Letter;
+        return ownerFieldOf(owners.profileOf(ownerId), field, ownerId);
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace hl
