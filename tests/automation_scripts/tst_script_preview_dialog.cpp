@@ -8,7 +8,10 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/glyph.h"
+#include "ui/theme_colors.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +79,12 @@ struct OpenPreview
     int adds = 0;
     int edits = 0;
 };
+
+// What a glyph looks like on the dialog's buttons.
+QImage drawn(const QIcon &icon)
+{
+    return icon.pixmap(QSize(24, 24)).toImage();
+}
 
 const QString shownStatus = QStringLiteral("You can view and edit this script");
 const QString hiddenStatus = QStringLiteral("Code is hidden, but you can still use it");
@@ -167,6 +176,10 @@ private Q_SLOTS:
         QVERIFY(!open.find<QPushButton>(fromLibrary ? QStringLiteral("previewEdit")
                                                     : QStringLiteral("previewAdd")));
         QCOMPARE(button->text(), action);
+        const hl::Glyph mark = action == QStringLiteral("Add to Scenario") ? hl::Glyph::Plus
+                               : action == QStringLiteral("Edit Script")   ? hl::Glyph::Pencil
+                                                                           : hl::Glyph::Blocked;
+        QCOMPARE(drawn(button->icon()), drawn(hl::glyphIcon(mark, hl::theme::textOnDark)));
         const bool enabled = !action.startsWith(QStringLiteral("Cannot")) && !action.endsWith(u"Restricted");
         QCOMPARE(button->isEnabled(), enabled);
         QTest::mouseClick(button, Qt::LeftButton);

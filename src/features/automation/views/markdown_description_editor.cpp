@@ -1,5 +1,6 @@
 #include "features/automation/views/markdown_description_editor.h"
 
+#include "ui/glyph.h"
 #include "ui/markdown_view.h"
 #include "ui/theme_colors.h"
 
@@ -110,8 +111,8 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     editLayout->addWidget(m_toolbar);
     editLayout->addWidget(m_editor, 1);
     m_tabs->setObjectName(QStringLiteral("descriptionTabs"));
-    m_tabs->addTab(editPage, QStringLiteral("✎ Edit"));
-    m_tabs->addTab(m_preview, QStringLiteral("👁 Preview"));
+    m_tabs->addTab(editPage, glyphIcon(Glyph::Pencil, theme::text), QStringLiteral("Edit"));
+    m_tabs->addTab(m_preview, glyphIcon(Glyph::Eye, theme::text), QStringLiteral("Preview"));
     m_tabs->setTabToolTip(0, QStringLiteral("Edit"));
     m_tabs->setTabToolTip(1, QStringLiteral("Preview"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {

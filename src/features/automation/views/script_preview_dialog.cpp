@@ -268,16 +268,17 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
     row->addWidget(strip, 1);
     if (showAdd && onAdd) {
         auto *add = actionButton(
-            canAddToScenario() ? glyphIcon(Glyph::AddCircle, theme::accentStrong) : QIcon(),
+            glyphIcon(canAddToScenario() ? Glyph::Plus : Glyph::Blocked, theme::textOnDark),
             canAddToScenario() ? QStringLiteral("Add to Scenario") : QStringLiteral("Cannot Add"),
             QStringLiteral("previewAdd"), canAddToScenario(), bar);
         connect(add, &QPushButton::clicked, this, [onAdd] { onAdd(); });
         row->addWidget(add);
     }
     if (showEdit && onEdit) {
-        auto *edit = actionButton(
-            QIcon(), canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"),
-            QStringLiteral("previewEdit"), canEdit(), bar);
+        auto *edit =
+            actionButton(glyphIcon(canEdit() ? Glyph::Pencil : Glyph::Blocked, theme::textOnDark),
+                         canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"),
+                         QStringLiteral("previewEdit"), canEdit(), bar);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
         row->addWidget(edit);
     }
