@@ -8,6 +8,7 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/dialog_barrier.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
@@ -47,7 +48,8 @@ UnifiedScriptData scriptOf(std::optional<QString> owner, bool isPublic, const QS
     return data;
 }
 
-// The dialog as the saved-scripts panel or the scenario screen opens it, each with its own button.
+// The dialog as the saved-scripts panel or the scenario screen opens it, each with its own button,
+// over the dimmed window.
 struct OpenPreview
 {
     OpenPreview(hl::ProviderContainer &providers, UnifiedScriptData data, std::optional<QString> viewer,
@@ -59,7 +61,7 @@ struct OpenPreview
         dialog = new UnifiedScriptPreviewDialog(
             providers, std::move(data), std::move(viewer), [this] { ++adds; }, [this] { ++edits; },
             fromLibrary, !fromLibrary, &window);
-        dialog->show();
+        hl::showOverWindow(dialog, &window);
     }
 
     template<typename T>
@@ -217,13 +219,13 @@ private Q_SLOTS:
                    open.donateButton()->visibleRegion().boundingRect().width() == 185;
         }));
         const QString problem =
-            hl::test::checkedScreenshot(*open.dialog, QStringLiteral("script_preview.png"));
+            hl::test::checkedScreenshot(open.window, QStringLiteral("script_preview.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTest::mouseClick(open.donateButton(), Qt::LeftButton);
 
         hl::DonationDialog *donation = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            donation = open.dialog->findChild<hl::DonationDialog *>();
+            donation = open.window.findChild<hl::DonationDialog *>();
             if (!donation)
                 return false;
             for (QLabel *label : donation->findChildren<QLabel *>()) {
@@ -311,9 +313,29 @@ private Q_SLOTS:
         if (cells.size() == 2) {
             open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
             const QString problem =
-                hl::test::checkedScreenshot(*open.dialog, QStringLiteral("script_preview_cells.png"));
+                hl::test::checkedScreenshot(open.window, QStringLiteral("script_preview_cells.png"));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+
+    // The panel lies over the dimmed window as a dark card with round corners: just inside each
+    // corner of its box the dimmed window shows, along its edges the panel.
+    void thePanelHasRoundCorners()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        OpenPreview open(alice.providers(), scriptOf(alice.id(), false, QStringLiteral("private")),
+                         alice.id(), Opened::FromNode);
+        const QImage picture = open.window.grab().toImage();
+        const QRect panel(open.dialog->mapTo(&open.window, QPoint(0, 0)), open.dialog->size());
+        const QColor dimmed = picture.pixelColor(panel.topLeft() - QPoint(4, 4));
+        QVERIFY(dimmed != hl::theme::darkPanel);
+        for (const QPoint corner : {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
+                                    panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)})
+            QCOMPARE(picture.pixelColor(corner), dimmed);
+        for (const QPoint edge :
+             {QPoint(panel.left() + 1, panel.center().y()), QPoint(panel.center().x(), panel.top() + 1),
+              QPoint(panel.right() - 1, panel.center().y())})
+            QCOMPARE(picture.pixelColor(edge), hl::theme::darkPanel);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "features/collab/views/donation_area.h"
 #include "ui/glyph.h"
 #include "ui/markdown_view.h"
+#include "ui/rounded_panel.h"
 #include "ui/theme_style.h"
 
 #include <QFontDatabase>
@@ -22,6 +23,9 @@
 namespace hl {
 
 namespace {
+
+constexpr qreal panelRadius = 12;
+constexpr int panelPadding = 16;
 
 // A centred notice in place of a tab's content: a large icon, a bold title (the label named
 // `objectName`) and a line or two under it, all in one colour.
@@ -115,14 +119,15 @@ UnifiedScriptPreviewDialog::UnifiedScriptPreviewDialog(ProviderContainer &provid
     if (parent && parent->window())
         resize(parent->window()->size() * 0.8);
     setStyleSheet(theme::styleSheet(
-        QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }"
+        QStringLiteral("QLabel { color: %1; }"
                        " QTabWidget::pane { border: none; }"
-                       " QTabBar::tab { height: 48px; padding: 0 16px; color: %3; background: transparent;"
+                       " QTabBar::tab { height: 48px; padding: 0 16px; color: %2; background: transparent;"
                        " border: none; border-bottom: 2px solid transparent; }"
-                       " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %4; }"),
-        {theme::darkPanel, theme::textOnDark, theme::hintOnDark, theme::accent}));
+                       " QTabBar::tab:selected { color: %1; border-bottom: 2px solid %3; }"),
+        {theme::textOnDark, theme::hintOnDark, theme::accent}));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    // The padding, wider than the corners' radius, keeps every child clear of them.
+    layout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
     layout->addWidget(buildHeader());
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("previewTabs"));
@@ -151,6 +156,11 @@ UnifiedScriptPreviewDialog *UnifiedScriptPreviewDialog::fromScriptNode(ProviderC
     return new UnifiedScriptPreviewDialog(providers, UnifiedScriptData::fromScriptNode(node),
                                           std::move(currentUserId), {}, std::move(onEdit), false, true,
                                           parent);
+}
+
+void UnifiedScriptPreviewDialog::paintEvent(QPaintEvent *)
+{
+    paintRoundedPanel(*this, theme::darkPanel, panelRadius);
 }
 
 QWidget *UnifiedScriptPreviewDialog::buildHeader()
