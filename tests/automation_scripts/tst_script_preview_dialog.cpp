@@ -8,17 +8,18 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/text_spacing.h"
 #include "ui/dialog_barrier.h"
 #include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
 #include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(open.text(QStringLiteral("previewSubtitle")), subtitle);
         QCOMPARE(open.text(QStringLiteral("previewStatus")), codeShown ? shownStatus : hiddenStatus);
         QCOMPARE(open.find<QLabel>(QStringLiteral("codeHidden")) == nullptr, codeShown);
-        QCOMPARE(open.dialog->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode")).size(),
+        QCOMPARE(open.dialog->findChildren<QTextEdit *>(QStringLiteral("cellCode")).size(),
                  codeShown ? 1 : 0);
         if (!codeShown) {
             QCOMPARE(open.text(QStringLiteral("codeHidden")), QStringLiteral("Code Hidden by Author"));
@@ -288,6 +289,9 @@ private Q_SLOTS:
         QTest::newRow("a description, one cell")
             << std::optional<QString>(QStringLiteral("Says *hi*.")) << QStringList{QStringLiteral("x = 1")}
             << "previewDescription" << QStringList{QStringLiteral("x = 1")};
+        const QString lines = QStringLiteral("import os\n\nfor name in os.listdir():\n    print(name)");
+        QTest::newRow("a cell of several lines")
+            << std::optional<QString>() << QStringList{lines} << "noDescription" << QStringList{lines};
     }
 
     void cellsAndDescriptionShowWhatTheyHold()
@@ -304,16 +308,25 @@ private Q_SLOTS:
         if (descriptionShown == QStringLiteral("noDescription"))
             QCOMPARE(open.text(descriptionShown), QStringLiteral("No Description Available"));
         QStringList shown;
-        for (QPlainTextEdit *cell : open.dialog->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode")))
+        for (QTextEdit *cell : open.dialog->findChildren<QTextEdit *>(QStringLiteral("cellCode"))) {
             shown.append(cell->toPlainText());
+            // Selectable, read-only monospace of 12 pixels, its lines spaced at 1.4.
+            QVERIFY(cell->isReadOnly());
+            QVERIFY(cell->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QCOMPARE(cell->font().pixelSize(), 12);
+            QCOMPARE(hl::test::blocksNotSpacedAt(*cell->document(), 140), QStringList());
+        }
         QCOMPARE(shown, codeShown);
         QCOMPARE(open.find<QLabel>(QStringLiteral("noCode")) != nullptr, codeShown.isEmpty());
         QCOMPARE(open.text(QStringLiteral("previewSubtitle")),
                  QStringLiteral("Your Script • %1 cells").arg(cells.size()));
-        if (cells.size() == 2) {
+        // Pictures of the empty and blank cells, and of a cell's spaced lines.
+        const QString picture = cells.size() == 2                ? QStringLiteral("script_preview_cells.png")
+                                : cells.value(0).contains(u'\n') ? QStringLiteral("script_preview_code.png")
+                                                                 : QString();
+        if (!picture.isEmpty()) {
             open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
-            const QString problem =
-                hl::test::checkedScreenshot(open.window, QStringLiteral("script_preview_cells.png"));
+            const QString problem = hl::test::checkedScreenshot(open.window, picture);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }

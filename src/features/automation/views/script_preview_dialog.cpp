@@ -5,6 +5,7 @@
 #include "features/collab/views/collab_icon.h"
 #include "features/collab/views/donation_area.h"
 #include "ui/glyph.h"
+#include "ui/line_height.h"
 #include "ui/markdown_view.h"
 #include "ui/rounded_panel.h"
 #include "ui/theme_style.h"
@@ -13,10 +14,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,11 +90,13 @@ QWidget *cellCard(int number, const QString &code, const QFont &mono, const QPix
     title->addWidget(name, 1);
     title->addWidget(new QLabel(QStringLiteral("PYTHON"), card));
     column->addLayout(title);
-    // Only a cell with no text at all says so; blanks are code and show as they are.
-    auto *text = new QPlainTextEdit(code.isEmpty() ? QStringLiteral("(Empty cell)") : code, card);
+    auto *text = new QTextEdit(card);
     text->setObjectName(QStringLiteral("cellCode"));
     text->setReadOnly(true);
     text->setFont(mono);
+    // Only a cell with no text at all says so; blanks are code and show as they are.
+    text->setPlainText(code.isEmpty() ? QStringLiteral("(Empty cell)") : code);
+    setProportionalLineHeight(*text->document(), 140);
     text->setMinimumHeight(50);
     text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2; border: none;"),
                                           {theme::messageGreen, theme::codeBackground}));
