@@ -130,6 +130,20 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
         painter.drawPath(sparkle(QPointF(18.5, 5.5), 3.5));
         painter.drawPath(sparkle(QPointF(19, 18), 3));
         break;
+    case Glyph::Plus:
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Glyph::Pencil:
+        painter.drawPolygon(QPolygonF(
+            {QPointF(4, 20), QPointF(4, 16.5), QPointF(15.5, 5), QPointF(19, 8.5), QPointF(7.5, 20)}));
+        // Where the eraser ends.
+        painter.drawLine(QPointF(12.5, 8), QPointF(16, 11.5));
+        break;
+    case Glyph::Blocked:
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
+        break;
     }
     painter.restore();
 }

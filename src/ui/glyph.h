@@ -8,8 +8,7 @@ class QPainter;
 
 namespace hl {
 
-// The small line icons of the account pages and the navigation rail, drawn as vectors so they stay
-// sharp at any size.
+// The product's small line icons, drawn as vectors so they stay sharp at any size.
 enum class Glyph {
     Envelope,
     ArrowForward,
@@ -22,6 +21,10 @@ enum class Glyph {
     Settings,
     Exit,
     Sparkles,
+    Plus,
+    Pencil,
+    // A circle crossed by a bar: what may not be done.
+    Blocked,
 };
 
 // Draws the glyph into `box` (a square works best) in one colour.

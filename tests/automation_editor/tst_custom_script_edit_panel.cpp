@@ -8,12 +8,14 @@
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
 #include "support/test_registry.h"
+#include "support/text_spacing.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <memory>
@@ -86,6 +88,22 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitUntil([&] { return failure->isVisible(); }, 60000));
         QCOMPARE(failure->shownText(), QStringLiteral("Error: division by zero"));
         hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    // The shown result, output or error, is monospace of 12 pixels with its lines spaced at 1.4, also
+    // when a later result replaces it.
+    void spacesTheLinesOfTheResult()
+    {
+        hl::CodeCellOutput output;
+        output.setResult(QStringLiteral("1\n2\n"), QString(), 1);
+        auto *text = output.findChild<QTextEdit *>(QStringLiteral("cellOutputText"));
+        QVERIFY(text);
+        QCOMPARE(text->font().pixelSize(), 12);
+        QCOMPARE(hl::test::blocksNotSpacedAt(*text->document(), 140), QStringList());
+        output.setResult(QStringLiteral("1"), QStringLiteral("Traceback:\n  line 1\nValueError"), 2);
+        QCOMPARE(output.shownText(), QStringLiteral("Traceback:\n  line 1\nValueError"));
+        QCOMPARE(text->document()->blockCount(), 3);
+        QCOMPARE(hl::test::blocksNotSpacedAt(*text->document(), 140), QStringList());
     }
 
     void editsAddsAndDeletesCellsByRow()

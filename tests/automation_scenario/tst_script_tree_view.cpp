@@ -4,11 +4,16 @@
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/views/connection_painter.h"
 #include "features/automation/views/script_icon.h"
+#include "features/automation/views/script_node_menu.h"
 #include "features/automation/views/script_tree_view.h"
 #include "support/async_wait.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/glyph.h"
+#include "ui/theme_colors.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +228,41 @@ private Q_SLOTS:
                 .toPoint());
         QVERIFY(hl::test::waitUntil([&] { return a->connections.isEmpty(); }));
         QVERIFY(b->previousConnections.isEmpty());
+    }
+
+    // A script node's menu marks its edit row with a pencil for whoever may edit it, and otherwise
+    // offers a disabled row marked as blocked.
+    void theNodeMenuMarksWhetherTheScriptMayBeEdited_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("owner") << true << "editScript" << true << int(hl::Glyph::Pencil);
+        QTest::newRow("signed out") << false << "editRestricted" << false << int(hl::Glyph::Blocked);
+    }
+
+    void theNodeMenuMarksWhetherTheScriptMayBeEdited()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, row);
+        QFETCH(bool, enabled);
+        QFETCH(int, glyph);
+        ScriptNode node(QStringLiteral("custom_1"), QStringLiteral("Sums"));
+        node.isCustomScript = true;
+        node.userId = QStringLiteral("owner");
+        hl::ScriptNodeMenu menu(node, signedIn ? node.userId : std::nullopt);
+        auto *entry = menu.findChild<QPushButton *>(row);
+        QVERIFY(entry);
+        QCOMPARE(entry->isEnabled(), enabled);
+        const QSize size(24, 24);
+        QCOMPARE(entry->icon().pixmap(size).toImage(),
+                 hl::glyphIcon(hl::Glyph(glyph), hl::theme::textOnDark).pixmap(size).toImage());
+        QVERIFY(!entry->text().contains(u'✎') && !entry->text().contains(u'⊘'));
+        menu.show();
+        const QString problem = hl::test::checkedScreenshot(
+            menu, QStringLiteral("script_node_menu_%1.png").arg(signedIn ? "owner" : "signed_out"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -28,11 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
             QCOMPARE(save->findChild<QLabel *>(QStringLiteral("connectionCount"))->text(),
                      QStringLiteral("• 2 connections"));
             QTest::keyClicks(save->findChild<QLineEdit *>(QStringLiteral("templateTitle")), name);
-            QTest::keyClicks(save->findChild<QPlainTextEdit *>(QStringLiteral("descriptionText")),
+            QTest::keyClicks(save->findChild<QTextEdit *>(QStringLiteral("descriptionText")),
                              QStringLiteral("Counts the **sales** of a day."));
             QTest::mouseClick(save->findChild<QAbstractButton *>(QStringLiteral("makePublic")),
                               Qt::LeftButton, {}, QPoint(5, 5));

@@ -18,11 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         auto *preview = openDialog<UnifiedScriptPreviewDialog>(open.panel, QStringLiteral("scriptPreview"));
         QVERIFY(preview);
         QVERIFY(preview->findChild<QLabel *>(QStringLiteral("codeHidden")));
-        QVERIFY(preview->findChildren<QPlainTextEdit *>().isEmpty());
+        QVERIFY(preview->findChildren<QTextEdit *>(QStringLiteral("cellCode")).isEmpty());
         auto *add = preview->findChild<QPushButton *>(QStringLiteral("previewAdd"));
         QVERIFY(add && add->isEnabled());
         add->click();
@@ -221,8 +221,7 @@ private Q_SLOTS:
         open.click(QStringLiteral("Open recipe"), ScriptCardDelegate::ViewButton);
         auto *preview = openDialog<UnifiedScriptPreviewDialog>(open.panel, QStringLiteral("scriptPreview"));
         QVERIFY(preview);
-        const QList<QPlainTextEdit *> cells =
-            preview->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode"));
+        const QList<QTextEdit *> cells = preview->findChildren<QTextEdit *>(QStringLiteral("cellCode"));
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells.at(0)->toPlainText(), QStringLiteral("print('hi')"));
         QCOMPARE(cells.at(1)->toPlainText(), QStringLiteral("(Empty cell)"));

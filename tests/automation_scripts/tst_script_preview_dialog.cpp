@@ -8,13 +8,18 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/text_spacing.h"
+#include "ui/dialog_barrier.h"
+#include "ui/glyph.h"
+#include "ui/theme_colors.h"
 
+#include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -44,7 +49,8 @@ UnifiedScriptData scriptOf(std::optional<QString> owner, bool isPublic, const QS
     return data;
 }
 
-// The dialog as the saved-scripts panel or the scenario screen opens it, each with its own button.
+// The dialog as the saved-scripts panel or the scenario screen opens it, each with its own button,
+// over the dimmed window.
 struct OpenPreview
 {
     OpenPreview(hl::ProviderContainer &providers, UnifiedScriptData data, std::optional<QString> viewer,
@@ -56,7 +62,7 @@ struct OpenPreview
         dialog = new UnifiedScriptPreviewDialog(
             providers, std::move(data), std::move(viewer), [this] { ++adds; }, [this] { ++edits; },
             fromLibrary, !fromLibrary, &window);
-        dialog->show();
+        hl::showOverWindow(dialog, &window);
     }
 
     template<typename T>
@@ -76,6 +82,12 @@ struct OpenPreview
     int adds = 0;
     int edits = 0;
 };
+
+// What a glyph looks like on the dialog's buttons.
+QImage drawn(const QIcon &icon)
+{
+    return icon.pixmap(QSize(24, 24)).toImage();
+}
 
 const QString shownStatus = QStringLiteral("You can view and edit this script");
 const QString hiddenStatus = QStringLiteral("Code is hidden, but you can still use it");
@@ -150,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(open.text(QStringLiteral("previewSubtitle")), subtitle);
         QCOMPARE(open.text(QStringLiteral("previewStatus")), codeShown ? shownStatus : hiddenStatus);
         QCOMPARE(open.find<QLabel>(QStringLiteral("codeHidden")) == nullptr, codeShown);
-        QCOMPARE(open.dialog->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode")).size(),
+        QCOMPARE(open.dialog->findChildren<QTextEdit *>(QStringLiteral("cellCode")).size(),
                  codeShown ? 1 : 0);
         if (!codeShown) {
             QCOMPARE(open.text(QStringLiteral("codeHidden")), QStringLiteral("Code Hidden by Author"));
@@ -167,6 +179,10 @@ private Q_SLOTS:
         QVERIFY(!open.find<QPushButton>(fromLibrary ? QStringLiteral("previewEdit")
                                                     : QStringLiteral("previewAdd")));
         QCOMPARE(button->text(), action);
+        const hl::Glyph mark = action == QStringLiteral("Add to Scenario") ? hl::Glyph::Plus
+                               : action == QStringLiteral("Edit Script")   ? hl::Glyph::Pencil
+                                                                           : hl::Glyph::Blocked;
+        QCOMPARE(drawn(button->icon()), drawn(hl::glyphIcon(mark, hl::theme::textOnDark)));
         const bool enabled = !action.startsWith(QStringLiteral("Cannot")) && !action.endsWith(u"Restricted");
         QCOMPARE(button->isEnabled(), enabled);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -204,13 +220,13 @@ private Q_SLOTS:
                    open.donateButton()->visibleRegion().boundingRect().width() == 185;
         }));
         const QString problem =
-            hl::test::checkedScreenshot(*open.dialog, QStringLiteral("script_preview.png"));
+            hl::test::checkedScreenshot(open.window, QStringLiteral("script_preview.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTest::mouseClick(open.donateButton(), Qt::LeftButton);
 
         hl::DonationDialog *donation = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            donation = open.dialog->findChild<hl::DonationDialog *>();
+            donation = open.window.findChild<hl::DonationDialog *>();
             if (!donation)
                 return false;
             for (QLabel *label : donation->findChildren<QLabel *>()) {
@@ -273,6 +289,9 @@ private Q_SLOTS:
         QTest::newRow("a description, one cell")
             << std::optional<QString>(QStringLiteral("Says *hi*.")) << QStringList{QStringLiteral("x = 1")}
             << "previewDescription" << QStringList{QStringLiteral("x = 1")};
+        const QString lines = QStringLiteral("import os\n\nfor name in os.listdir():\n    print(name)");
+        QTest::newRow("a cell of several lines")
+            << std::optional<QString>() << QStringList{lines} << "noDescription" << QStringList{lines};
     }
 
     void cellsAndDescriptionShowWhatTheyHold()
@@ -289,18 +308,47 @@ private Q_SLOTS:
         if (descriptionShown == QStringLiteral("noDescription"))
             QCOMPARE(open.text(descriptionShown), QStringLiteral("No Description Available"));
         QStringList shown;
-        for (QPlainTextEdit *cell : open.dialog->findChildren<QPlainTextEdit *>(QStringLiteral("cellCode")))
+        for (QTextEdit *cell : open.dialog->findChildren<QTextEdit *>(QStringLiteral("cellCode"))) {
             shown.append(cell->toPlainText());
+            // Selectable, read-only monospace of 12 pixels, its lines spaced at 1.4.
+            QVERIFY(cell->isReadOnly());
+            QVERIFY(cell->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QCOMPARE(cell->font().pixelSize(), 12);
+            QCOMPARE(hl::test::blocksNotSpacedAt(*cell->document(), 140), QStringList());
+        }
         QCOMPARE(shown, codeShown);
         QCOMPARE(open.find<QLabel>(QStringLiteral("noCode")) != nullptr, codeShown.isEmpty());
         QCOMPARE(open.text(QStringLiteral("previewSubtitle")),
                  QStringLiteral("Your Script • %1 cells").arg(cells.size()));
-        if (cells.size() == 2) {
+        // Pictures of the empty and blank cells, and of a cell's spaced lines.
+        const QString picture = cells.size() == 2                ? QStringLiteral("script_preview_cells.png")
+                                : cells.value(0).contains(u'\n') ? QStringLiteral("script_preview_code.png")
+                                                                 : QString();
+        if (!picture.isEmpty()) {
             open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
-            const QString problem =
-                hl::test::checkedScreenshot(*open.dialog, QStringLiteral("script_preview_cells.png"));
+            const QString problem = hl::test::checkedScreenshot(open.window, picture);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+
+    // The panel lies over the dimmed window as a dark card with round corners: just inside each
+    // corner of its box the dimmed window shows, along its edges the panel.
+    void thePanelHasRoundCorners()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        OpenPreview open(alice.providers(), scriptOf(alice.id(), false, QStringLiteral("private")),
+                         alice.id(), Opened::FromNode);
+        const QImage picture = open.window.grab().toImage();
+        const QRect panel(open.dialog->mapTo(&open.window, QPoint(0, 0)), open.dialog->size());
+        const QColor dimmed = picture.pixelColor(panel.topLeft() - QPoint(4, 4));
+        QVERIFY(dimmed != hl::theme::darkPanel);
+        for (const QPoint corner : {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
+                                    panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)})
+            QCOMPARE(picture.pixelColor(corner), dimmed);
+        for (const QPoint edge :
+             {QPoint(panel.left() + 1, panel.center().y()), QPoint(panel.center().x(), panel.top() + 1),
+              QPoint(panel.right() - 1, panel.center().y())})
+            QCOMPARE(picture.pixelColor(edge), hl::theme::darkPanel);
     }
 };
 

@@ -5,19 +5,21 @@
 #include "support/async_wait.h"
 #include "support/automation/scripts_user.h"
 #include "support/backend/local_backend.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/text_spacing.h"
 #include "ui/markdown_view.h"
 #include "ui/message_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <memory>
@@ -45,7 +47,7 @@ QString messageOn(QWidget &widget)
 
 void typeDescription(QWidget &dialog, const QString &text)
 {
-    auto *field = child<QPlainTextEdit>(dialog, QStringLiteral("descriptionText"));
+    auto *field = child<QTextEdit>(dialog, QStringLiteral("descriptionText"));
     field->setFocus();
     QTest::keyClicks(field, text);
 }
@@ -89,7 +91,7 @@ private Q_SLOTS:
         QFETCH(int, caret);
         MarkdownDescriptionEditor editor;
         editor.show();
-        auto *field = child<QPlainTextEdit>(editor, QStringLiteral("descriptionText"));
+        auto *field = child<QTextEdit>(editor, QStringLiteral("descriptionText"));
         field->setPlainText(text);
         field->setFocus();
         QTextCursor cursor = field->textCursor();
@@ -110,7 +112,7 @@ private Q_SLOTS:
         QSignalSpy changes(&editor, &MarkdownDescriptionEditor::changed);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        auto *field = child<QPlainTextEdit>(editor, QStringLiteral("descriptionText"));
+        auto *field = child<QTextEdit>(editor, QStringLiteral("descriptionText"));
         QCOMPARE(field->placeholderText(), MarkdownDescriptionEditor::exampleText);
         QCOMPARE(MarkdownDescriptionEditor::exampleText.toUcs4().size(), 495);
         QCOMPARE(editor.text(), QString());
@@ -124,6 +126,27 @@ private Q_SLOTS:
                     ->toPlainText()
                     .contains(QStringLiteral("Start writing to see preview...")));
         QVERIFY(!child<QWidget>(editor, QStringLiteral("markdownToolbar"))->isVisible());
+    }
+
+    // Typed lines and inserted snippets alike are monospace of 14 pixels spaced at 1.4 lines.
+    void spacesEveryLineOfTheDescription()
+    {
+        MarkdownDescriptionEditor editor;
+        editor.show();
+        auto *field = child<QTextEdit>(editor, QStringLiteral("descriptionText"));
+        QCOMPARE(field->font().pixelSize(), 14);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("# Sums"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QStringLiteral("Adds numbers."));
+        QCOMPARE(field->document()->blockCount(), 2);
+        QCOMPARE(hl::test::blocksNotSpacedAt(*field->document(), 140), QStringList());
+        child<QToolButton>(editor, QStringLiteral("Code Block"))->click();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(editor.text(), QStringLiteral("# Sums\nAdds numbers.\n```python\ncode here\n```\n"));
+        QCOMPARE(hl::test::blocksNotSpacedAt(*field->document(), 140), QStringList());
+        const QString problem = hl::test::checkedScreenshot(editor, QStringLiteral("description_editor.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void scriptSaveDialogReturnsTheChoice_data()
@@ -251,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("템플릿 이름을 입력해주세요"));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(child<QPlainTextEdit>(dialog, QStringLiteral("descriptionText"))->toPlainText(),
+        QCOMPARE(child<QTextEdit>(dialog, QStringLiteral("descriptionText"))->toPlainText(),
                  QStringLiteral("kept"));
         QCOMPARE(LocalBackend::instance().sqlValue(
                      QStringLiteral("select count(*) from public.automation_templates")),

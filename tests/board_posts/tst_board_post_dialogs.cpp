@@ -10,9 +10,11 @@
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/glyph.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/theme_colors.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -263,7 +265,12 @@ private Q_SLOTS:
             hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
         QVERIFY(post);
         OpenDialog<hl::BoardDetailScreen> detail(alice.providers(), *post, false, std::nullopt);
-        detail.dialog->findChild<QToolButton *>(QStringLiteral("postEdit"))->click();
+        auto *editButton = detail.dialog->findChild<QToolButton *>(QStringLiteral("postEdit"));
+        // Marked with a pencil.
+        const QSize iconSize(20, 20);
+        QCOMPARE(editButton->icon().pixmap(iconSize).toImage(),
+                 hl::glyphIcon(hl::Glyph::Pencil, hl::theme::text).pixmap(iconSize).toImage());
+        editButton->click();
         hl::BoardEditDialog *edit = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((edit = detail.dialog->findChild<hl::BoardEditDialog *>()) != nullptr,
                                  saveTimeoutMs);

@@ -1,5 +1,6 @@
 #include "features/automation/views/code_cell_output.h"
 
+#include "ui/line_height.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
@@ -8,7 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ constexpr int maximumBoxHeight = 250;
 } // namespace
 
 CodeCellOutput::CodeCellOutput(QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_text(new QPlainTextEdit(this))
+    : QWidget(parent), m_title(new QLabel(this)), m_text(new QTextEdit(this))
 {
     setObjectName(QStringLiteral("cellOutput"));
     setMaximumHeight(maximumBoxHeight);
@@ -38,6 +39,7 @@ CodeCellOutput::CodeCellOutput(QWidget *parent)
     titleRow->setContentsMargins(8, 2, 4, 2);
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(copyButton);
+    m_text->setObjectName(QStringLiteral("cellOutputText"));
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -72,12 +74,13 @@ void CodeCellOutput::setResult(const QString &output, const QString &error, int 
             " border-top-right-radius: 8px; }"
             "#cellOutputHeader QLabel, #cellOutputHeader QToolButton { color: %4; font-weight: bold;"
             " border: none; }"
-            "QPlainTextEdit { background: transparent; color: %5; padding: 4px; }"),
+            "QTextEdit { background: transparent; color: %5; padding: 4px; }"),
         {theme::cellOutputBox, isError ? theme::cellErrorBorder : theme::cellOutputBorder,
          isError ? theme::cellErrorHeader : theme::cellOutputHeader,
          isError ? theme::cellErrorTitle : theme::cellOutputTitle,
          isError ? theme::cellErrorText : theme::textOnDark}));
     m_text->setPlainText(shown);
+    setProportionalLineHeight(*m_text->document(), 140);
     show();
 }
 

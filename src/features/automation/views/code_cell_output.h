@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace hl {
 
@@ -23,7 +23,7 @@ private:
     void copy();
 
     QLabel *m_title;
-    QPlainTextEdit *m_text;
+    QTextEdit *m_text;
 };
 
 } // namespace hl

@@ -1,14 +1,16 @@
 #include "features/automation/views/markdown_description_editor.h"
 
+#include "ui/glyph.h"
+#include "ui/line_height.h"
 #include "ui/markdown_view.h"
 #include "ui/theme_colors.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,7 @@ const std::array<ToolbarButton, 11> toolbarButtons{{
 }};
 
 const QString emptyPreview = QStringLiteral("> Start writing to see preview...");
+constexpr int editorLineHeight = 140;
 
 } // namespace
 
@@ -82,7 +85,7 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     : QWidget(parent)
     , m_tabs(new QTabWidget(this))
     , m_toolbar(buildToolbar())
-    , m_editor(new QPlainTextEdit(this))
+    , m_editor(new QTextEdit(this))
     , m_preview(new MarkdownView(this))
 {
     setObjectName(QStringLiteral("markdownDescriptionEditor"));
@@ -94,12 +97,14 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     m_editor->setObjectName(QStringLiteral("descriptionText"));
     m_editor->setPlaceholderText(exampleText);
     m_editor->setToolTip(QStringLiteral("Write your description in Markdown..."));
+    m_editor->setAcceptRichText(false);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSize(11);
+    mono.setPixelSize(14);
     m_editor->setFont(mono);
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; }")
+    m_editor->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; }")
                                 .arg(theme::editorPanel.name(), theme::editorText.name()));
+    setProportionalLineHeight(*m_editor->document(), editorLineHeight);
     m_editor->installEventFilter(this);
     m_preview->setObjectName(QStringLiteral("descriptionPreview"));
 
@@ -110,8 +115,8 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     editLayout->addWidget(m_toolbar);
     editLayout->addWidget(m_editor, 1);
     m_tabs->setObjectName(QStringLiteral("descriptionTabs"));
-    m_tabs->addTab(editPage, QStringLiteral("✎ Edit"));
-    m_tabs->addTab(m_preview, QStringLiteral("👁 Preview"));
+    m_tabs->addTab(editPage, glyphIcon(Glyph::Pencil, theme::text), QStringLiteral("Edit"));
+    m_tabs->addTab(m_preview, glyphIcon(Glyph::Eye, theme::text), QStringLiteral("Preview"));
     m_tabs->setTabToolTip(0, QStringLiteral("Edit"));
     m_tabs->setTabToolTip(1, QStringLiteral("Preview"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -123,12 +128,12 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_tabs);
 
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT changed(text()); });
-    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    connect(m_editor, &QTextEdit::textChanged, this, [this] { Q_EMIT changed(text()); });
+    connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] {
         m_hadCaret = true;
         Q_EMIT changed(text());
     });
-    connect(m_editor, &QPlainTextEdit::selectionChanged, this, [this] { Q_EMIT changed(text()); });
+    connect(m_editor, &QTextEdit::selectionChanged, this, [this] { Q_EMIT changed(text()); });
     showPreview();
 }
 
@@ -184,6 +189,7 @@ void MarkdownDescriptionEditor::_insertMarkdownSyntax(const QString &syntax, con
     const int offset = m_hadCaret ? m_editor->textCursor().selectionStart() : int(current.size());
     const MarkdownInsertion insertion = insertedAt(current, offset, syntax, placeholder);
     m_editor->setPlainText(insertion.text);
+    setProportionalLineHeight(*m_editor->document(), editorLineHeight);
     QTextCursor cursor = m_editor->textCursor();
     cursor.setPosition(insertion.caret);
     m_editor->setTextCursor(cursor);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-class QPlainTextEdit;
 class QTabWidget;
+class QTextEdit;
 
 namespace hl {
 
@@ -49,7 +49,7 @@ private:
 
     QTabWidget *m_tabs;
     QWidget *m_toolbar;
-    QPlainTextEdit *m_editor;
+    QTextEdit *m_editor;
     MarkdownView *m_preview;
     bool m_hadCaret = false;
 };

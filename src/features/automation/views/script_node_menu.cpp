@@ -1,6 +1,7 @@
 #include "features/automation/views/script_node_menu.h"
 
 #include "features/automation/models/script_node.h"
+#include "ui/glyph.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
@@ -24,24 +25,27 @@ ScriptNodeMenu::ScriptNodeMenu(const ScriptNode &node, const std::optional<QStri
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     layout->addWidget(title);
 
-    addEntry(QStringLiteral("makeCustomScript"), QStringLiteral("🔧  Make Custom Script"), QString(),
+    addEntry(QStringLiteral("makeCustomScript"), QIcon(), QStringLiteral("🔧  Make Custom Script"), QString(),
              MakeCustomScript);
-    addEntry(QStringLiteral("addSavedScript"), QStringLiteral("📚  Add Saved Script"),
+    addEntry(QStringLiteral("addSavedScript"), QIcon(), QStringLiteral("📚  Add Saved Script"),
              QStringLiteral("From cloud storage"), AddSavedScript);
     if (node.isCustomScript) {
-        addEntry(QStringLiteral("viewCode"), QStringLiteral("👁  View Code"), QString(), ViewCode);
+        addEntry(QStringLiteral("viewCode"), glyphIcon(Glyph::Eye, theme::textOnDark),
+                 QStringLiteral("View Code"), QString(), ViewCode);
         if (node.canEdit(userId))
-            addEntry(QStringLiteral("editScript"), QStringLiteral("✎  Edit Script"), QString(), EditScript);
+            addEntry(QStringLiteral("editScript"), glyphIcon(Glyph::Pencil, theme::textOnDark),
+                     QStringLiteral("Edit Script"), QString(), EditScript);
         else
-            addEntry(QStringLiteral("editRestricted"), QStringLiteral("⊘  Edit Restricted"),
-                     QStringLiteral("You cannot edit this script"), EditScript, false);
+            addEntry(QStringLiteral("editRestricted"), glyphIcon(Glyph::Blocked, theme::textOnDark),
+                     QStringLiteral("Edit Restricted"), QStringLiteral("You cannot edit this script"),
+                     EditScript, false);
     }
 }
 
-void ScriptNodeMenu::addEntry(const QString &objectName, const QString &title, const QString &subtitle,
-                              Choice choice, bool enabled)
+void ScriptNodeMenu::addEntry(const QString &objectName, const QIcon &icon, const QString &title,
+                              const QString &subtitle, Choice choice, bool enabled)
 {
-    auto *entry = new QPushButton(subtitle.isEmpty() ? title : title + u'\n' + subtitle, this);
+    auto *entry = new QPushButton(icon, subtitle.isEmpty() ? title : title + u'\n' + subtitle, this);
     entry->setObjectName(objectName);
     entry->setEnabled(enabled);
     connect(entry, &QPushButton::clicked, this, [this, choice] { done(choice); });

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QIcon;
+
 namespace hl {
 
 struct ScriptNode;
@@ -19,8 +21,9 @@ public:
     ScriptNodeMenu(const ScriptNode &node, const std::optional<QString> &userId, QWidget *parent = nullptr);
 
 private:
-    void addEntry(const QString &objectName, const QString &title, const QString &subtitle, Choice choice,
-                  bool enabled = true);
+    // `icon` may be null: the emoji rows carry their mark in the title.
+    void addEntry(const QString &objectName, const QIcon &icon, const QString &title, const QString &subtitle,
+                  Choice choice, bool enabled = true);
 };
 
 } // namespace hl

@@ -5,23 +5,28 @@
 #include "features/collab/views/collab_icon.h"
 #include "features/collab/views/donation_area.h"
 #include "ui/glyph.h"
+#include "ui/line_height.h"
 #include "ui/markdown_view.h"
+#include "ui/rounded_panel.h"
 #include "ui/theme_style.h"
 
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace hl {
 
 namespace {
+
+constexpr qreal panelRadius = 12;
+constexpr int panelPadding = 16;
 
 // A centred notice in place of a tab's content: a large icon, a bold title (the label named
 // `objectName`) and a line or two under it, all in one colour.
@@ -85,11 +90,13 @@ QWidget *cellCard(int number, const QString &code, const QFont &mono, const QPix
     title->addWidget(name, 1);
     title->addWidget(new QLabel(QStringLiteral("PYTHON"), card));
     column->addLayout(title);
-    // Only a cell with no text at all says so; blanks are code and show as they are.
-    auto *text = new QPlainTextEdit(code.isEmpty() ? QStringLiteral("(Empty cell)") : code, card);
+    auto *text = new QTextEdit(card);
     text->setObjectName(QStringLiteral("cellCode"));
     text->setReadOnly(true);
     text->setFont(mono);
+    // Only a cell with no text at all says so; blanks are code and show as they are.
+    text->setPlainText(code.isEmpty() ? QStringLiteral("(Empty cell)") : code);
+    setProportionalLineHeight(*text->document(), 140);
     text->setMinimumHeight(50);
     text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2; border: none;"),
                                           {theme::messageGreen, theme::codeBackground}));
@@ -115,14 +122,15 @@ UnifiedScriptPreviewDialog::UnifiedScriptPreviewDialog(ProviderContainer &provid
     if (parent && parent->window())
         resize(parent->window()->size() * 0.8);
     setStyleSheet(theme::styleSheet(
-        QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }"
+        QStringLiteral("QLabel { color: %1; }"
                        " QTabWidget::pane { border: none; }"
-                       " QTabBar::tab { height: 48px; padding: 0 16px; color: %3; background: transparent;"
+                       " QTabBar::tab { height: 48px; padding: 0 16px; color: %2; background: transparent;"
                        " border: none; border-bottom: 2px solid transparent; }"
-                       " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %4; }"),
-        {theme::darkPanel, theme::textOnDark, theme::hintOnDark, theme::accent}));
+                       " QTabBar::tab:selected { color: %1; border-bottom: 2px solid %3; }"),
+        {theme::textOnDark, theme::hintOnDark, theme::accent}));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    // The padding, wider than the corners' radius, keeps every child clear of them.
+    layout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
     layout->addWidget(buildHeader());
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("previewTabs"));
@@ -151,6 +159,11 @@ UnifiedScriptPreviewDialog *UnifiedScriptPreviewDialog::fromScriptNode(ProviderC
     return new UnifiedScriptPreviewDialog(providers, UnifiedScriptData::fromScriptNode(node),
                                           std::move(currentUserId), {}, std::move(onEdit), false, true,
                                           parent);
+}
+
+void UnifiedScriptPreviewDialog::paintEvent(QPaintEvent *)
+{
+    paintRoundedPanel(*this, theme::darkPanel, panelRadius);
 }
 
 QWidget *UnifiedScriptPreviewDialog::buildHeader()
@@ -268,16 +281,17 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
     row->addWidget(strip, 1);
     if (showAdd && onAdd) {
         auto *add = actionButton(
-            canAddToScenario() ? glyphIcon(Glyph::AddCircle, theme::accentStrong) : QIcon(),
+            glyphIcon(canAddToScenario() ? Glyph::Plus : Glyph::Blocked, theme::textOnDark),
             canAddToScenario() ? QStringLiteral("Add to Scenario") : QStringLiteral("Cannot Add"),
             QStringLiteral("previewAdd"), canAddToScenario(), bar);
         connect(add, &QPushButton::clicked, this, [onAdd] { onAdd(); });
         row->addWidget(add);
     }
     if (showEdit && onEdit) {
-        auto *edit = actionButton(
-            QIcon(), canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"),
-            QStringLiteral("previewEdit"), canEdit(), bar);
+        auto *edit =
+            actionButton(glyphIcon(canEdit() ? Glyph::Pencil : Glyph::Blocked, theme::textOnDark),
+                         canEdit() ? QStringLiteral("Edit Script") : QStringLiteral("Edit Restricted"),
+                         QStringLiteral("previewEdit"), canEdit(), bar);
         connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
         row->addWidget(edit);
     }

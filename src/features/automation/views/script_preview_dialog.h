@@ -45,6 +45,9 @@ public:
     // A script without an owner counts as the signed-out viewer's own.
     bool isOwnScript() const { return m_data.userId == m_viewer; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildDescription();

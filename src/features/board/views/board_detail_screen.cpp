@@ -13,6 +13,7 @@
 #include "features/board/views/comment_input_only.h"
 #include "features/board/views/comment_list_only.h"
 #include "ui/await_dialog.h"
+#include "ui/glyph.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -144,7 +145,8 @@ QWidget *BoardDetailScreen::buildPostBlock()
     if (m_post.isMine) {
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("postEdit"));
-        edit->setText(QStringLiteral("✎"));
+        edit->setIcon(glyphIcon(Glyph::Pencil, theme::text));
+        edit->setIconSize(QSize(20, 20));
         edit->setToolTip(QStringLiteral("게시물 편집"));
         edit->setAutoRaise(true);
         connect(edit, &QToolButton::clicked, this,
