@@ -79,6 +79,7 @@ private Q_SLOTS:
         const QString room = openRoom(alice, bob);
         ConversationWindow aliceWindow(alice, room, bob.id);
         ConversationWindow bobWindow(bob, room, alice.id);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown(), QStringList{}, liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bobWindow.shown(), QStringList{}, liveWaitMs);
 
         aliceWindow.send(QStringLiteral("안녕"));
