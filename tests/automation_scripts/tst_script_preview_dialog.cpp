@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 using hl::UnifiedScriptData;
@@ -324,8 +326,16 @@ private Q_SLOTS:
         const QString picture = cells.size() == 2                ? QStringLiteral("script_preview_cells.png")
                                 : cells.value(0).contains(u'\n') ? QStringLiteral("script_preview_code.png")
                                                                  : QString();
+        open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
+        // Each code area is as tall as its code, at least 50: the cells scroll as a list.
+        for (QTextEdit *cell : open.dialog->findChildren<QTextEdit *>(QStringLiteral("cellCode"))) {
+            const int needed = int(std::ceil(cell->document()->size().height())) + 2 * cell->frameWidth();
+            QTRY_COMPARE(cell->height(), std::max(50, needed));
+            // Its card takes no more than it needs; the list's end takes the rest.
+            const QWidget *card = cell->parentWidget();
+            QTRY_COMPARE(card->height(), card->sizeHint().height());
+        }
         if (!picture.isEmpty()) {
-            open.find<QTabWidget>(QStringLiteral("previewTabs"))->setCurrentIndex(1);
             const QString problem = hl::test::checkedScreenshot(open.window, picture);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }

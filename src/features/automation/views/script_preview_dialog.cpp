@@ -10,6 +10,7 @@
 #include "ui/rounded_panel.h"
 #include "ui/theme_style.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,6 +21,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace hl {
 
@@ -97,7 +101,15 @@ QWidget *cellCard(int number, const QString &code, const QFont &mono, const QPix
     // Only a cell with no text at all says so; blanks are code and show as they are.
     text->setPlainText(code.isEmpty() ? QStringLiteral("(Empty cell)") : code);
     setProportionalLineHeight(*text->document(), 140);
+    // As tall as its code, at least 50: the list of cells scrolls, not a cell.
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     text->setMinimumHeight(50);
+    QObject::connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     text, [text](const QSizeF &size) {
+                         text->setFixedHeight(
+                             std::max(50, int(std::ceil(size.height())) + 2 * text->frameWidth()));
+                     });
     text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2; border: none;"),
                                           {theme::messageGreen, theme::codeBackground}));
     column->addWidget(text);
