@@ -5,12 +5,12 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_icon.h"
 #include "ui/activity_spinner.h"
+#include "ui/rounded_panel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -119,11 +119,7 @@ ChatRoomListDialog::ChatRoomListDialog(ProviderContainer &providers,
 
 void ChatRoomListDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(background);
-    painter.drawRoundedRect(rect(), radius, radius);
+    paintRoundedPanel(*this, background, radius);
 }
 
 void ChatRoomListDialog::render()

@@ -1,11 +1,11 @@
 #include "features/collab/views/source_dialog.h"
 
+#include "ui/rounded_panel.h"
 #include "ui/theme_colors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,11 +57,7 @@ SourceDialog::SourceDialog(const QString &title, ChatIcon icon, const QColor &ic
 
 void SourceDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(rect(), 16, 16);
+    paintRoundedPanel(*this, QColor(Qt::white), 16);
 }
 
 QVBoxLayout *SourceDialog::addScrollingColumn(int spacing)
