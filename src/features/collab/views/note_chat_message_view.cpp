@@ -77,7 +77,8 @@ NoteChatMessageView::NoteChatMessageView(Actions actions, QWidget *parent)
 
 QSize NoteChatMessageView::sizeHint() const
 {
-    return QSize(m_bodyWidth, heightForWidth(m_bodyWidth));
+    // The list places it by heightForWidth; measuring here would measure a notice at no width.
+    return QSize(m_bodyWidth, height());
 }
 
 QSize NoteChatMessageView::minimumSizeHint() const
