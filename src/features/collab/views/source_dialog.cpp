@@ -57,7 +57,7 @@ SourceDialog::SourceDialog(const QString &title, ChatIcon icon, const QColor &ic
 
 void SourceDialog::paintEvent(QPaintEvent *)
 {
-    paintRoundedPanel(*this, QColor(Qt::white), 16);
+    paintRoundedPanel(*this, theme::pageBackground, 16);
 }
 
 QVBoxLayout *SourceDialog::addScrollingColumn(int spacing)
