@@ -12,6 +12,7 @@
 #include "features/notes/views/note_graph_area.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
 #include "ui/theme_style.h"
