@@ -48,12 +48,15 @@ private Q_SLOTS:
         alice.createProfile(QStringLiteral("alice"));
         bob.createProfile(QStringLiteral("bob"));
         loadedProfile(alice.providers(), alice.userId());
-        hl::test::waitFor(viewModel(alice.providers(), alice.userId()).updateMessageLock(true, 4821));
+        hl::test::waitFor(alice.client().rpc(QStringLiteral("set_message_lock"),
+                                             {{QStringLiteral("enabled"), true}, {QStringLiteral("pin"), "4821"}})
+                              .execute());
         hl::test::waitFor(viewModel(alice.providers(), alice.userId())
                               .updateGoogleCalendarStatus(true, QStringLiteral("g-token")));
 
         const UserProfileModel own = loadedProfile(alice.providers(), alice.userId());
-        QCOMPARE(own.messageLockNumber, 4821);
+        // The PIN is kept only as a hash: not even its owner reads it back.
+        QCOMPARE(own.messageLockNumber, std::nullopt);
         QCOMPARE(own.googleRefreshToken, QStringLiteral("g-token"));
         QCOMPARE(own.openaiApiKey, QStringLiteral("undefined"));
 
@@ -69,7 +72,7 @@ private Q_SLOTS:
         for (const UserProfileModel &profile : everyone) {
             const bool isBob = profile.id == bob.userId();
             QCOMPARE(profile.openaiApiKey.has_value(), isBob);
-            QCOMPARE(profile.messageLockNumber.has_value(), isBob);
+            QCOMPARE(profile.messageLockNumber, std::nullopt);
         }
     }
 
@@ -249,7 +252,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("cause"); // "other row" or "stopped"
-        for (const char *operation : {"message lock", "calendar", "donation"}) {
+        for (const char *operation : {"calendar", "donation"}) {
             QTest::addRow("%s, another user's row", operation)
                 << QString::fromLatin1(operation) << QStringLiteral("other row");
             QTest::addRow("%s, backend stopped", operation)
@@ -277,9 +280,7 @@ private Q_SLOTS:
             if (cause == QLatin1String("stopped"))
                 stopped.emplace();
             try {
-                if (operation == QLatin1String("message lock"))
-                    hl::test::waitFor(profile.updateMessageLock(true, 4321));
-                else if (operation == QLatin1String("calendar"))
+                if (operation == QLatin1String("calendar"))
                     hl::test::waitFor(profile.updateGoogleCalendarStatus(true, QStringLiteral("token-1")));
                 else
                     hl::test::waitFor(profile.updateDonationSettings(QStringLiteral("alicekim"), true));
@@ -310,12 +311,9 @@ private Q_SLOTS:
         QCOMPARE(profile.state().value().googleRefreshToken, QStringLiteral("refresh-1"));
 
         hl::test::waitFor(profile.updateDonationSettings(QStringLiteral("alicekim"), true));
-        hl::test::waitFor(profile.updateMessageLock(true, 1234));
         const QJsonObject row = alice.storedRow();
         QCOMPARE(row.value(QStringLiteral("buy_me_a_coffee_name")), QStringLiteral("alicekim"));
         QCOMPARE(row.value(QStringLiteral("has_buy_me_a_coffee")), true);
-        QCOMPARE(row.value(QStringLiteral("message_lock_number")).toInteger(), 1234);
-        QVERIFY(profile.state().value().hasMessageLock);
     }
 };
 

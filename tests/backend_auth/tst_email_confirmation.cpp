@@ -150,7 +150,7 @@ private Q_SLOTS:
             "join private.user_secrets s using (id) where p.id = $1",
             {id});
         QCOMPARE(profile.size(), 1);
-        QCOMPARE(profile.first(), (QStringList{email, "junho", "", "", "undefined", "f", "0", "undefined",
+        QCOMPARE(profile.first(), (QStringList{email, "junho", "", "", "undefined", "f", "", "undefined",
                                                "undefined", "undefined", "undefined", "undefined"}));
 
         // The app's own insert of the row after signing in still goes through, and changes it.

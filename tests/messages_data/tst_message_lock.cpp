@@ -1,3 +1,4 @@
+#include "base/error/app_exception.h"
 #include "features/messages/view_models/message_lock_settings.h"
 #include "features/messages/view_models/message_lock_view_model.h"
 #include "support/async_wait.h"
@@ -5,6 +6,7 @@
 #include "support/messages/conversation_members.h"
 #include "support/test_registry.h"
 
+#include <QJsonValue>
 #include <QTest>
 
 using hl::MessageLockAnswer;
@@ -153,18 +155,56 @@ private Q_SLOTS:
         QCOMPARE(lockColumns(alice.id), QStringLiteral("false"));
     }
 
-    // A PIN stored as a number before hashes were kept still opens, as its digits, and becomes a hash.
+    // A number stored before hashes were kept becomes the hash of its digits, and the number goes.
     void numberStoredEarlierBecomesAHash()
     {
         Member alice(QStringLiteral("alice"));
-        LocalBackend::instance().sql(
-            QStringLiteral(
-                "update public.users set has_message_lock = true, message_lock_number = 77 where id = $1"),
-            {alice.id});
+        LocalBackend &backend = LocalBackend::instance();
+        // Only an old database can still hold one: today's refuses to store it.
+        backend.sql(QStringLiteral("alter table private.user_secrets disable trigger user_secrets_refuse_lock_number"));
+        backend.sql(QStringLiteral("update private.user_secrets set message_lock_number = 77 where id = $1"), {alice.id});
+        backend.sql(QStringLiteral("alter table private.user_secrets enable trigger user_secrets_refuse_lock_number"));
+        backend.sql(QStringLiteral("update private.user_profiles set has_message_lock = true where id = $1"), {alice.id});
+
+        backend.sql(QStringLiteral("select private.message_lock_hash_stored_numbers()"));
+
+        QVERIFY(lockColumns(alice.id).startsWith(QStringLiteral("true|$2")));
         QCOMPARE(verify(alice, QStringLiteral("077")), Status::Wrong);
         QCOMPARE(verify(alice, QStringLiteral("77")), Status::Ok);
-        QVERIFY(lockColumns(alice.id).startsWith(QStringLiteral("true|$2")));
-        QCOMPARE(verify(alice, QStringLiteral("77")), Status::Ok);
+    }
+
+    // The profile's number column is no way round the lock: a number written through the users view
+    // is refused (it would skip the current PIN and be readable), and the stored hash still holds.
+    void profileWriteCannotSetThePin_data()
+    {
+        QTest::addColumn<QJsonValue>("number");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a new PIN") << QJsonValue(77) << true;
+        QTest::newRow("no PIN, as new profiles carried it") << QJsonValue(0) << false;
+    }
+
+    void profileWriteCannotSetThePin()
+    {
+        QFETCH(QJsonValue, number);
+        QFETCH(bool, refused);
+        Member alice(QStringLiteral("alice"));
+        lockWith(alice, QStringLiteral("4821"));
+        const QString before = lockColumns(alice.id);
+
+        bool thrown = false;
+        try {
+            hl::test::waitFor(alice.client->from(QStringLiteral("users"))
+                                  .update({{QStringLiteral("message_lock_number"), number}})
+                                  .eq(QStringLiteral("id"), alice.id)
+                                  .execute());
+        } catch (const hl::AppException &) {
+            thrown = true;
+        }
+
+        QCOMPARE(thrown, refused);
+        QCOMPARE(lockColumns(alice.id), before);
+        QCOMPARE(verify(alice, QStringLiteral("77")), Status::Wrong);
+        QCOMPARE(verify(alice, QStringLiteral("4821")), Status::Ok);
     }
 };
 

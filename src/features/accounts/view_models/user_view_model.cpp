@@ -210,20 +210,6 @@ QCoro::Task<void> UserViewModel::updateGoogleCalendarStatus(bool enabled, std::o
     co_await writeHeld(*held, changed, values);
 }
 
-QCoro::Task<void> UserViewModel::updateMessageLock(bool locked, qint64 pin)
-{
-    const auto guard = keepAlive();
-    const std::optional<UserProfileModel> held = heldProfile();
-    if (!held)
-        co_return;
-    const QJsonObject values{
-        {QStringLiteral("has_message_lock"), locked},
-        {QStringLiteral("message_lock_number"), pin},
-    };
-    const UserProfileModel changed = held->copyWith({.hasMessageLock = locked, .messageLockNumber = pin});
-    co_await writeHeld(*held, changed, values);
-}
-
 QCoro::Task<void> UserViewModel::updateDonationSettings(std::optional<QString> accountName, bool enabled)
 {
     const auto guard = keepAlive();

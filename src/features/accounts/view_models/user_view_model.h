@@ -55,9 +55,9 @@ public:
     // state's error and is thrown, and nothing is reloaded.
     QCoro::Task<void> toggleFollowUser(QString targetUserId);
 
-    // These three change the held profile at once, and are thrown their write's failure.
+    // These two change the held profile at once, and are thrown their write's failure. (The message
+    // lock is set through MessageLockRepository: its PIN is never written to the profile.)
     QCoro::Task<void> updateGoogleCalendarStatus(bool enabled, std::optional<QString> refreshToken);
-    QCoro::Task<void> updateMessageLock(bool locked, qint64 pin);
     QCoro::Task<void> updateDonationSettings(std::optional<QString> accountName, bool enabled);
 
 protected:
