@@ -1,6 +1,7 @@
 #include "base/state/provider_container.h"
 #include "features/board/models/board_model.h"
 #include "features/board/views/board_detail_screen.h"
+#include "features/board/views/comment_input_only.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/settings/views/my_posts_card_delegate.h"
 #include "features/settings/views/my_posts_cards_model.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -282,6 +284,34 @@ private Q_SLOTS:
         const QList<QLabel *> labels = detail->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                             [&title](const QLabel *label) { return label->text() == title; }));
+        detail->reject();
+        hl::test::waitFor(std::move(opening));
+    }
+
+    // A post written anonymously opens with its own mode and alias, whatever the board's mode is now:
+    // commenting on it from this page keeps the writer hidden.
+    void anAnonymousPostOpensUnderItsAlias()
+    {
+        Writers writers;
+        const QString postId = writers.alicePosts.at(1);
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.boards set anonymous_name = '달빛' where id = $1"), {postId});
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        QCoro::Task<void> opening = screen->openPost(postId);
+        hl::BoardDetailScreen *detail = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            detail = screen->findChild<hl::BoardDetailScreen *>();
+            return detail && detail->isVisible();
+        }));
+        QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();
+        field->setText(QStringLiteral("내 글에 단 댓글"));
+        QTest::keyClick(field, Qt::Key_Return);
+
+        const QString stored = QStringLiteral(
+            "select concat_ws('|', is_anonymous::text, anonymous_name) from public.comments "
+            "where board_id = $1 and content = '내 글에 단 댓글'");
+        QTRY_COMPARE(LocalBackend::instance().sqlValue(stored, {postId}), QStringLiteral("true|달빛"));
         detail->reject();
         hl::test::waitFor(std::move(opening));
     }

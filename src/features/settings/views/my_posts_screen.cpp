@@ -10,7 +10,6 @@
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/settings/view_models/user_stats_provider.h"
-#include "features/shell/view_models/anonymous_notifier.h"
 #include "features/settings/views/my_posts_cards_model.h"
 #include "features/settings/views/my_posts_grid.h"
 #include "ui/await_dialog.h"
@@ -350,9 +349,10 @@ QCoro::Task<void> MyPostsScreen::openPost(QString postId)
     if (!self || !post)
         co_return;
     Q_EMIT postOpened(*post);
-    const AnonymousState mode = m_providers.notifier(anonymousProvider)->state();
-    auto *detail = new BoardDetailScreen(m_providers, *post, mode.isAnonymous,
-                                         mode.isAnonymous ? mode.name : std::nullopt, this);
+    // The post's own mode, not the board's current one: a comment on one's own anonymous post keeps the
+    // alias it was written under.
+    auto *detail = new BoardDetailScreen(m_providers, *post, post->isAnonymous,
+                                         post->isAnonymous ? post->anonymousName : std::nullopt, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     co_await awaitDialog(detail);
 }
