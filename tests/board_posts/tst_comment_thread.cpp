@@ -166,6 +166,32 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 0, liveTimeoutMs);
     }
 
+    // A signed reply to someone's anonymous comment reaches its writer, though the replier cannot know
+    // who that is; the notice names the replier only, and he cannot read back whom it reached.
+    void aReplyToAnAnonymousCommentReachesItsWriter()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(bob.id(), QStringLiteral("질문 글"));
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.comments (board_id, creator_id, content, is_anonymous, "
+                           "anonymous_name) values ($1, $2, '익명 답변', true, '달빛')"),
+            {post, alice.id()});
+
+        Detail bobs(bob, post);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
+        QCOMPARE(bobs.row(0).data(CommentThreadModel::AuthorRole).toString(), QStringLiteral("달빛"));
+        bobs.press(0, CommentDelegate::ReplyButton);
+        bobs.send(QStringLiteral("고마워요"));
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 2, liveTimeoutMs);
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sqlAnswer(QStringLiteral("select concat_ws('|', from_user_id::text, is_anonymous::text, content) "
+                                     "from public.mentions where to_user_id = $1"),
+                      {alice.id()}),
+            bob.id() + QStringLiteral("|false|'bob'님이 회원님의 댓글에 답글을 달았습니다."), liveTimeoutMs);
+    }
+
     void aCommentThatFailsToSendStaysWithARedMessage()
     {
         BoardUser alice(QStringLiteral("alice"));

@@ -135,7 +135,8 @@ QCoro::Task<void> CommentInputOnly::_addComment()
 }
 
 // The author of the answered comment learns of the reply. An anonymous reply sends no notice, since
-// the notice names its sender; nor does a reply to an anonymous comment, whose author nobody knows.
+// the notice names its sender. The author of someone else's anonymous comment is not known here: the
+// backend addresses that notice itself, and the sender cannot read back whom it reached.
 QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
 {
     // Nothing of this line is touched after the wait: the dialog may close meanwhile.
@@ -149,9 +150,10 @@ QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
         co_return;
     const auto replied = std::find_if(comments->cbegin(), comments->cend(),
                                       [&](const CommentModel &comment) { return comment.id == repliedId; });
-    if (replied == comments->cend() || !replied->creatorId)
+    if (replied == comments->cend())
         co_return;
-    const QString receiverId = *replied->creatorId;
+    // The backend puts the comment's author in place of a receiver it is not told.
+    const QString receiverId = replied->creatorId.value_or(viewerId);
     const UserProfileModel viewer = co_await providers.future(usersProvider(viewerId));
     const QString content =
         u'\'' + viewer.userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
