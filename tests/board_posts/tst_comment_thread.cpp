@@ -192,6 +192,39 @@ private Q_SLOTS:
             bob.id() + QStringLiteral("|false|'bob'님이 회원님의 댓글에 답글을 달았습니다."), liveTimeoutMs);
     }
 
+    // Each comment shows its whole text, wrapped at word boundaries: a row is as tall as its lines, and
+    // the thread takes the height the short post leaves, at the smallest window the app allows.
+    void commentsShowTheirWholeText()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("긴 댓글들"));
+        const QString sentence = QStringLiteral("댓글이 길어지면 다음 줄로 넘어가야 합니다 words wrap whole. ");
+        for (int repeats : {1, 2, 3, 5, 7}) {
+            LocalBackend::instance().sql(
+                QStringLiteral("insert into public.comments (board_id, creator_id, content, created_at) "
+                               "values ($1, $2, $3, now() - make_interval(mins => $4::int))"),
+                {post, bob.id(), sentence.repeated(repeats).trimmed(), 10 - repeats});
+        }
+
+        Detail alices(alice, post);
+        alices.host.resize(1150, 600);
+        alices.dialog->resize(690, 480);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 5, liveTimeoutMs);
+        QList<int> heights;
+        for (int at = 0; at < 5; ++at)
+            heights.append(alices.thread->visualRect(alices.row(at)).height());
+        QCOMPARE(heights.first(), 64);
+        for (int at = 1; at < 5; ++at) {
+            QVERIFY2(heights.at(at) > heights.at(at - 1), qPrintable(QStringLiteral("row %1").arg(at)));
+            QCOMPARE((heights.at(at) - 64) % 24, 0);
+        }
+        QVERIFY2(alices.thread->height() >= 200, qPrintable(QString::number(alices.thread->height())));
+        const QString problem = hl::test::checkedScreenshot(
+            *alices.dialog, QStringLiteral("board_post_long_comments.png"), QStringLiteral("긴 댓글들"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     void aCommentThatFailsToSendStaysWithARedMessage()
     {
         BoardUser alice(QStringLiteral("alice"));

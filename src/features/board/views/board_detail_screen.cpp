@@ -19,13 +19,16 @@
 #include "ui/richtext/rich_text_editor.h"
 #include "ui/theme_colors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace hl {
 
@@ -166,7 +169,14 @@ QWidget *BoardDetailScreen::buildPostBlock()
     body->setObjectName(QStringLiteral("postBodyView"));
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setFrameShape(QFrame::NoFrame);
-    body->setMaximumHeight(bodyMaxHeight);
+    // As tall as the post's text up to bodyMaxHeight (a longer body scrolls in its box), so that the
+    // comment thread below takes the rest of the dialog.
+    const auto fitBody = [body](const QSizeF &size) {
+        body->setFixedHeight(qMin(bodyMaxHeight, qCeil(size.height()) + 2 * body->frameWidth()));
+    };
+    connect(body->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, body,
+            fitBody);
+    fitBody(body->document()->size());
     column->addWidget(body);
 
     auto *actions = new QHBoxLayout;

@@ -4,8 +4,10 @@
 #include "features/board/views/comment_thread_model.h"
 #include "ui/theme_colors.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace hl {
 
@@ -16,6 +18,9 @@ constexpr int replyInset = 30;
 constexpr int lineTop = 8;
 constexpr int nameHeight = 20;
 constexpr int textHeight = 24;
+constexpr int textTopGap = 4;
+constexpr int bottomGap = 8;
+constexpr int textPixels = 16;
 constexpr int heartSize = 16;
 constexpr int replyWidth = 40;
 constexpr int crossSize = 14;
@@ -44,6 +49,56 @@ void paintCross(QPainter &painter, const QRectF &box)
     painter.drawLine(inner.topRight(), inner.bottomLeft());
 }
 
+QFont textFontOf(const QFont &base)
+{
+    return sized(base, textPixels);
+}
+
+// Where the text of a comment starts and ends across the row: the name line's room, left of the
+// cross on one's own comments and of the heart on the others.
+std::pair<int, int> textColumn(const QRect &row, bool isReply, bool mine)
+{
+    const QRect content = contentRect(row, isReply);
+    const int right = mine ? CommentDelegate::partRect(CommentDelegate::DeleteButton, row, isReply).left()
+                           : CommentDelegate::partRect(CommentDelegate::LikeButton, row, isReply).left();
+    return {content.left() + 12, right - 8};
+}
+
+// The chip's width on the first line of the text, 0 without one.
+int chipWidth(const QString &chip, const QFontMetrics &metrics, int width)
+{
+    if (chip.isEmpty())
+        return 0;
+    return metrics.horizontalAdvance(metrics.elidedText(chip, Qt::ElideRight, width / 2)) + 10 + 1;
+}
+
+// The comment's text broken into lines at word boundaries within `width`; the first line starts after
+// the chip. Its lines are placed from y = 0.
+void layOutText(QTextLayout &layout, int width, int firstIndent)
+{
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        const int indent = layout.lineCount() == 1 ? firstIndent : 0;
+        line.setLineWidth(qMax(1, width - indent));
+        line.setPosition(QPointF(indent, y));
+        y += textHeight;
+    }
+    layout.endLayout();
+}
+
+// The height of the comment's text block: one line at least, and a line per wrapped line.
+int textBlockHeight(const QString &text, const QString &chip, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layOutText(layout, width, chipWidth(chip, metrics, width));
+    return qMax(1, layout.lineCount()) * textHeight;
+}
+
 } // namespace
 
 QRect CommentDelegate::partRect(Part part, const QRect &row, bool isReply)
@@ -66,9 +121,18 @@ QRect CommentDelegate::partRect(Part part, const QRect &row, bool isReply)
     return {};
 }
 
-QSize CommentDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize CommentDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(option.rect.width(), rowHeight);
+    // A row is as tall as its text, wrapped in the width the view gives its rows.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    const QRect row(0, 0, width, 1);
+    const auto [left, right] = textColumn(row, index.data(CommentThreadModel::ReplyRole).toBool(),
+                                          index.data(CommentThreadModel::MineRole).toBool());
+    const int text = textBlockHeight(index.data(CommentThreadModel::TextRole).toString(),
+                                     index.data(CommentThreadModel::ChipRole).toString(),
+                                     textFontOf(option.font), right - left);
+    return QSize(width, lineTop + nameHeight + textTopGap + text + bottomGap);
 }
 
 int CommentDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -99,8 +163,7 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QRect heart = partRect(LikeButton, option.rect, isReply);
     const QRect cross = partRect(DeleteButton, option.rect, isReply);
     const bool mine = index.data(CommentThreadModel::MineRole).toBool();
-    const int textLeft = content.left() + 12;
-    const int textRight = (mine ? cross.left() : heart.left()) - 8;
+    const auto [textLeft, textRight] = textColumn(option.rect, isReply, mine);
 
     // First line: name, the post author's mark, time.
     const QFont nameFont = sized(option.font, 14);
@@ -126,29 +189,29 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (mine)
         paintCross(*painter, cross);
 
-    // The text, with its chip.
-    const QFont textFont = sized(option.font, 16);
+    // The text, with its chip on its first line, wrapped at word boundaries.
+    const QFont textFont = textFontOf(option.font);
     const QFontMetrics textMetrics(textFont);
     painter->setFont(textFont);
-    const QRect textBox(textLeft, nameBox.bottom() + 4, textRight - textLeft, textHeight);
-    int textX = textBox.left();
+    const QPoint textTop(textLeft, nameBox.bottom() + 1 + textTopGap);
+    const int textWidth = textRight - textLeft;
     const QString chip = index.data(CommentThreadModel::ChipRole).toString();
-    if (!chip.isEmpty()) {
-        const QString shownChip = textMetrics.elidedText(chip, Qt::ElideRight, textBox.width() / 2);
-        const QRect chipBox(textX, textBox.top(), textMetrics.horizontalAdvance(shownChip) + 10,
-                            textBox.height());
+    const int indent = chipWidth(chip, textMetrics, textWidth);
+    if (indent > 0) {
+        const QString shownChip = textMetrics.elidedText(chip, Qt::ElideRight, textWidth / 2);
+        const QRect chipBox(textTop.x(), textTop.y(), indent - 1, textHeight);
         painter->setPen(Qt::NoPen);
         painter->setBrush(theme::accentTint);
         painter->drawRoundedRect(chipBox, 6, 6);
         painter->setPen(theme::link);
         painter->drawText(chipBox, Qt::AlignCenter, shownChip);
-        textX = chipBox.right() + 1;
     }
     painter->setPen(theme::text);
-    const QRect restBox(textX, textBox.top(), qMax(0, textBox.right() - textX), textBox.height());
-    painter->drawText(restBox, Qt::AlignLeft | Qt::AlignVCenter,
-                      textMetrics.elidedText(index.data(CommentThreadModel::TextRole).toString(),
-                                             Qt::ElideRight, restBox.width()));
+    QTextLayout text(index.data(CommentThreadModel::TextRole).toString(), textFont);
+    layOutText(text, textWidth, indent);
+    // Each line sits in the middle of its 24 px band, as a single line always has.
+    const qreal lineOffset = (textHeight - textMetrics.height()) / 2.0;
+    text.draw(painter, QPointF(textTop.x(), textTop.y() + lineOffset));
 
     // The heart and "답글".
     paintHeart(*painter, QRectF(heart).adjusted(4, 4, -4, -4),

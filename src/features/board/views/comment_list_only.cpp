@@ -57,7 +57,8 @@ CommentListOnly::CommentListOnly(ProviderContainer &providers, std::optional<QSt
     m_list->setObjectName(QStringLiteral("commentThread"));
     m_list->setItemDelegate(new CommentDelegate(m_list));
     m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
+    // Rows are as tall as their text, so they are laid out again when the width changes.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_list, &RowView::partClicked, this, &CommentListOnly::onPartClicked);
 
