@@ -53,8 +53,10 @@ public:
                                          std::optional<QString> originalNoteId, QString previousVersionNoteId,
                                          QString title);
     // Writes the proposed version over the shared note of `userId` (its creator) and marks the request
-    // "merged". The note keeps its likes and creation time. A failure after the note was written puts
-    // the note back as it was; every failure is an AppException "Failed to accept merge request: ...".
+    // "merged"; lines the note gained since the request was made stay where the proposal leaves them
+    // alone, and where both changed the same lines nothing is written. The note keeps its likes and
+    // creation time. A failure after the note was written puts the note back as it was; every
+    // failure is an AppException "Failed to accept merge request: ...".
     QCoro::Task<void> acceptMergeRequest(QString mergeRequestId, QString userId);
     QCoro::Task<void> rejectMergeRequest(QString mergeRequestId);
 
