@@ -166,6 +166,16 @@ const StreamProviderFamily<NoteModel, QString> selectedNoteProvider{[](Ref &ref,
     return ref.read(noteRepository)->streamNote(noteId, ref.lifetime());
 }};
 
+const StreamProviderFamily<NoteModel, QString> followedNoteProvider{
+    [](Ref &ref, QString noteId) { return ref.read(noteRepository)->streamNote(noteId, ref.lifetime()); },
+    Disposal::AutoDispose};
+
+const StreamProviderFamily<bool, QString> noteSharedProvider{
+    [](Ref &ref, QString noteId) {
+        return ref.read(noteRepository)->streamNoteShared(noteId, ref.lifetime());
+    },
+    Disposal::AutoDispose};
+
 const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider{
     [](Ref &ref, QString userId) {
         return ref.read(noteRepository)->fetchNoteRelations(userId, ref.lifetime());

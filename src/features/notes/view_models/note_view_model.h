@@ -89,6 +89,10 @@ extern const FutureProviderFamily<MergeRequestModel, QString> selectedMergeReque
 extern const StreamProviderFamily<NoteModel, QString> selectedForkProvider;
 // Keyed by note id: the note, live; "Note not found" once it is gone.
 extern const StreamProviderFamily<NoteModel, QString> selectedNoteProvider;
+// Keyed by note id: the note while a page shows it, live; released with its last watcher.
+extern const StreamProviderFamily<NoteModel, QString> followedNoteProvider;
+// Keyed by note id: whether the note is still shared, live; released with its last watcher.
+extern const StreamProviderFamily<bool, QString> noteSharedProvider;
 // Keyed by user id: every link the user made, live.
 extern const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider;
 // Keyed by note id: how many links point at the note; the error when it cannot be counted.
