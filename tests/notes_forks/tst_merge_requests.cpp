@@ -1,5 +1,7 @@
 #include "base/error/app_exception.h"
+#include "document/document_reader.h"
 #include "features/notes/models/merge_request_model.h"
+#include "features/notes/view_models/merge_proposal.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -118,6 +120,42 @@ private Q_SLOTS:
         // Rejecting does not look at the status.
         hl::test::waitFor(model.rejectMergeRequest(proposal.requestId));
         QCOMPARE(status(proposal.requestId), QStringLiteral("rejected"));
+    }
+
+    // The note changed after the request was made: accepting keeps what changed since unless the
+    // proposal changed the same line, which is refused with nothing written.
+    void acceptingOntoANoteChangedSinceTheRequest_data()
+    {
+        QTest::addColumn<QString>("noteNow");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another line added") << QStringLiteral("two eggs\nsalt")
+                                            << QStringLiteral("three eggs\nsalt");
+        QTest::newRow("the same line changed") << QStringLiteral("four eggs") << QString();
+    }
+
+    void acceptingOntoANoteChangedSinceTheRequest()
+    {
+        QFETCH(QString, noteNow);
+        QFETCH(QString, expected);
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        const Proposal proposal = propose(alice, bob, QStringLiteral("Recipe"));
+        NoteModel changed = hl::test::waitFor(alice.repository().getNote(proposal.noteId));
+        changed.content = textDocument(noteNow);
+        hl::test::waitFor(alice.repository().updateNote(changed, alice.id()));
+        hl::NoteViewModel &model = *alice.providers().notifier(hl::noteProvider);
+
+        const QString error = errorOf(model.acceptMergeRequest(proposal.requestId, alice.id()));
+        const NoteModel after = hl::test::waitFor(alice.repository().getNote(proposal.noteId));
+        if (expected.isEmpty()) {
+            QCOMPARE(error, QStringLiteral("Failed to accept merge request: ") + hl::mergeConflictText);
+            QCOMPARE(after.content, textDocument(noteNow));
+            QCOMPARE(status(proposal.requestId), QStringLiteral("open"));
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(hl::document::readDocument(after.content).document.plainText(), expected + u'\n');
+        QCOMPARE(status(proposal.requestId), QStringLiteral("merged"));
     }
 
     void failedVerificationRestoresTheNote()

@@ -26,6 +26,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/item_rows.h"
+#include "support/notes/notes_page.h"
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
@@ -442,7 +443,7 @@ private Q_SLOTS:
         const QString ownId =
             seedNote(QStringLiteral("내 노트"), QStringLiteral("[{\"insert\":\"내 노트\\n\"}]"));
         NoteScreen &screen = openNotes();
-        openSharedFromSearch(screen, QStringLiteral("레시피"));
+        QVERIFY(hl::test::openSharedFromSearch(screen, QStringLiteral("레시피")));
         QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + sharedId);
         QVERIFY(screen.notePane()->controller().isReadOnly());
 
@@ -455,7 +456,7 @@ private Q_SLOTS:
 
         clickTreeRow(screen, QStringLiteral("내 노트"));
         QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + ownId);
-        openSharedFromSearch(screen, QStringLiteral("레시피"));
+        QVERIFY(hl::test::openSharedFromSearch(screen, QStringLiteral("레시피")));
         QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + sharedId);
 
         hl::NoteEditorPane &reopened = *screen.notePane();
@@ -576,21 +577,6 @@ private:
         if (!picture.save(path))
             return QStringLiteral("could not write ") + path;
         return hl::test::screenshotProblem(*m_host, picture);
-    }
-
-    // Opens the only note of another user that the search panel finds for `text`.
-    void openSharedFromSearch(NoteScreen &screen, const QString &text)
-    {
-        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
-        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
-        hl::SearchNoteWidget &search = *screen.searchPanel();
-        search.searchField()->setText(text);
-        QTRY_COMPARE(search._sharedNotes().size(), 1);
-        search.tabs()->setCurrentIndex(1);
-        hl::RowView &others = *search.sharedNotesList();
-        QTRY_VERIFY(others.isVisible() && others.model()->rowCount() == 1);
-        QTest::mouseClick(others.viewport(), Qt::LeftButton, {},
-                          others.visualRect(others.model()->index(0, 0)).center());
     }
 
     void clickTreeRow(NoteScreen &screen, const QString &name)

@@ -1,5 +1,10 @@
 #include "base/state/provider_container.h"
+#include "document/document_reader.h"
+#include "features/collab/views/create_merge_request_dialog.h"
+#include "features/collab/views/merge_panes.h"
 #include "features/collab/views/merge_request_list_screen.h"
+#include "features/collab/views/merge_screen.h"
+#include "features/collab/views/review_document_pane.h"
 #include "features/notes/services/note_editor_session.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
@@ -34,6 +39,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -285,12 +292,139 @@ private Q_SLOTS:
         QCOMPARE(read.content, QJsonDocument::fromJson(saved.toUtf8()).array());
     }
 
+    // A merge request bob makes on his page from a copy of alice's note he opened before a first
+    // request was merged into it: whenever the note gained its newer lines (before he opens it again,
+    // while it stays open, while he forks it, or after his request), accepting keeps them, and alice's
+    // review says when the note changed since the request.
+    void aRequestFromAnOlderCopyKeepsTheNewerLines_data()
+    {
+        QTest::addColumn<QString>("newerLines");
+        QTest::newRow("merged before the note opens again") << QStringLiteral("beforeReopening");
+        QTest::newRow("merged while the note is open") << QStringLiteral("whileOpen");
+        QTest::newRow("merged while it is forked") << QStringLiteral("whileForked");
+        QTest::newRow("merged after the request") << QStringLiteral("afterRequest");
+    }
+
+    void aRequestFromAnOlderCopyKeepsTheNewerLines()
+    {
+        QFETCH(QString, newerLines);
+        const QString walkId = insertNote(
+            *m_alice, QStringLiteral("산책 일지"),
+            {QStringLiteral("산책 일지"), QStringLiteral("맑음"), QStringLiteral("공원")}, true, 0);
+        insertNote(*m_bob, QStringLiteral("장보기"), {QStringLiteral("장보기")}, false, 1);
+        NotesUser carol(QStringLiteral("carol"));
+        const QString firstRequest =
+            proposeMerge(carol, walkId,
+                         {QStringLiteral("산책 일지"), QStringLiteral("맑음"), QStringLiteral("공원"),
+                          QStringLiteral("오후에 비"), QStringLiteral("저녁에 갬")});
+        const auto mergeFirstRequest = [&] {
+            hl::test::waitFor(m_alice->providers()
+                                  .notifier(hl::noteProvider)
+                                  ->acceptMergeRequest(firstRequest, m_alice->id()));
+        };
+        const QString newerText = QStringLiteral("산책 일지\n맑음\n공원\n오후에 비\n저녁에 갬\n");
+
+        signInAs(QStringLiteral("bob@example.com"));
+        NoteScreen &screen = openPage();
+        QVERIFY(hl::test::openSharedFromSearch(screen, QStringLiteral("산책")));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + walkId);
+        if (newerLines == u"beforeReopening") {
+            clickRow(screen, QStringLiteral("장보기"));
+            QTRY_VERIFY(screen.contentKey() != QStringLiteral("note:") + walkId);
+            mergeFirstRequest();
+            QVERIFY(hl::test::openSharedFromSearch(screen, QStringLiteral("산책")));
+            QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + walkId);
+        } else if (newerLines == u"whileOpen") {
+            mergeFirstRequest();
+        }
+        NoteEditorPane &pane = *screen.notePane();
+        if (newerLines == u"beforeReopening" || newerLines == u"whileOpen")
+            QTRY_COMPARE_WITH_TIMEOUT(pane.controller().plainText(), newerText, rowWait);
+
+        clickAction(pane, QStringLiteral("create Fork"));
+        QTRY_VERIFY(!pane.controller().isReadOnly());
+        typeAt(pane, endOfLine(pane, 1), QStringLiteral(", 바람"));
+        if (newerLines == u"whileForked")
+            mergeFirstRequest();
+        clickAction(pane, QStringLiteral("Create Merge Request"));
+        hl::CreateMergeRequestDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = pane.findChild<hl::CreateMergeRequestDialog *>()) && dialog->isVisible());
+        dialog->titleField()->setText(QStringLiteral("바람 추가"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+        const QString bobsRequest =
+            QStringLiteral("select id from public.merge_requests where creator_id = $1");
+        QTRY_VERIFY_WITH_TIMEOUT(!rowSql(bobsRequest, {m_bob->id()}).isEmpty(), rowWait);
+        QTRY_VERIFY(pane.controller().isReadOnly());
+        if (newerLines == u"afterRequest")
+            mergeFirstRequest();
+
+        QWidget aliceWindow;
+        aliceWindow.resize(1150, 720);
+        aliceWindow.show();
+        auto *list = new hl::MergeRequestListScreen(m_alice->providers(), walkId, false, &aliceWindow);
+        list->show();
+        hl::RowView *requests = list->requestList();
+        QTRY_VERIFY_WITH_TIMEOUT(requests->isVisible() && requests->model()->rowCount() == 1, rowWait);
+        QTest::mouseClick(requests->viewport(), Qt::LeftButton, {},
+                          requests->visualRect(requests->model()->index(0, 0)).center());
+        hl::MergeScreen *review = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((review = list->findChild<hl::MergeScreen *>()) && review->panes() &&
+                                     review->panes()->diffPane(),
+                                 rowWait);
+        // The review compares the proposal with the note as it is now once that changed.
+        const bool changedSinceRequest = newerLines == u"afterRequest";
+        QTRY_COMPARE_WITH_TIMEOUT(review->panes()->changeNotice()->isVisible(), changedSinceRequest, rowWait);
+        QTRY_VERIFY(review->panes()->diffPane());
+        const QString shown = review->panes()->diffPane()->controller()->plainText();
+        QVERIFY2(shown.contains(QStringLiteral("오후에 비")), qPrintable(shown));
+
+        QTest::mouseClick(review->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(list->result(), int(QDialog::Accepted), rowWait);
+        const hl::NoteModel merged = hl::test::waitFor(m_alice->repository().getNote(walkId));
+        QCOMPARE(hl::document::readDocument(merged.content).document.plainText(),
+                 QStringLiteral("산책 일지\n맑음, 바람\n공원\n오후에 비\n저녁에 갬\n"));
+    }
+
+    // Bob has alice's shared note open: a change of its row shows at once, and once alice makes it
+    // private it leaves his page, and he is told why.
+    void anOpenSharedNoteFollowsItsRowAndLeavesWhenMadePrivate()
+    {
+        const QString walkId = insertNote(*m_alice, QStringLiteral("산책 일지"),
+                                          {QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true, 0);
+        signInAs(QStringLiteral("bob@example.com"));
+        NoteScreen &screen = openPage();
+        QVERIFY(hl::test::openSharedFromSearch(screen, QStringLiteral("산책")));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + walkId);
+        NoteEditorPane &pane = *screen.notePane();
+
+        hl::NoteModel changed = hl::test::waitFor(m_alice->repository().getNote(walkId));
+        changed.content =
+            linesDocument({QStringLiteral("산책 일지"), QStringLiteral("맑음"), QStringLiteral("오후에 비")});
+        hl::test::waitFor(m_alice->repository().updateNote(changed, m_alice->id()));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.controller().plainText(),
+                                  QStringLiteral("산책 일지\n맑음\n오후에 비\n"), rowWait);
+        QVERIFY(pane.controller().isReadOnly());
+
+        hl::test::waitFor(m_alice->repository().updateNoteSharing(walkId, false, m_alice->id()));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("empty"), rowWait);
+        QTRY_COMPARE(m_host->messageBarText(), NoteScreen::sharedNoteWithdrawnText);
+        QCOMPARE(hl::test::providers().read(hl::noteWorkspaceProvider).value().noteIndexOf(walkId), -1);
+    }
+
 private:
     NoteScreen &openPage()
     {
         auto *screen = new NoteScreen(hl::test::providers());
         m_host = hl::test::showNotesPage(screen);
         return *screen;
+    }
+
+    // The page's user becomes `email`'s, on a client of its own.
+    void signInAs(const QString &email)
+    {
+        m_session.reset();
+        m_session = std::make_unique<AppSession>();
+        m_session->signIn(email);
     }
 
     static void clickRow(NoteScreen &screen, const QString &name)

@@ -192,6 +192,16 @@ select checks.expect('an update cannot reset the like count',
 select checks.expect_error('a note cannot be given away',
     format('update notes set creator_id = %L where id = %L', :bob, '11111111-0000-4000-8000-000000000001'),
     '42501');
+-- Readers of a note that stops being shared hear of it through its visibility row, which only the
+-- database writes.
+update notes set is_shared = true where id = '11111111-0000-4000-8000-000000000001';
+update notes set is_shared = false where id = '11111111-0000-4000-8000-000000000001';
+:as_bob
+select checks.expect('a note made private says so to other users',
+    (select not is_shared from note_visibility where id = '11111111-0000-4000-8000-000000000001'));
+select checks.expect_error('nobody writes a note''s visibility',
+    format('insert into note_visibility (id, is_shared) values (%L, true)',
+           '11111111-0000-4000-8000-000000000002'), '42501');
 
 -- Deleting a comment takes its whole thread along; a reply names a comment of its own note.
 :as_alice

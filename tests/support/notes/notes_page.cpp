@@ -1,10 +1,18 @@
 #include "support/notes/notes_page.h"
 
 #include "base/state/provider_container.h"
+#include "features/collab/views/search_note_widget.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
+#include "features/notes/views/note_sidebar.h"
 #include "support/async_wait.h"
 #include "support/test_providers.h"
+#include "ui/row_view.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace hl::test {
 
@@ -20,6 +28,24 @@ std::unique_ptr<PageHost> showNotesPage(NoteScreen *screen)
     if (!loaded)
         qWarning("The notes page did not load its lists.");
     return host;
+}
+
+bool openSharedFromSearch(NoteScreen &screen, const QString &text)
+{
+    screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+    if (!waitUntil([&] { return screen.searchPanel() && screen.searchPanel()->isVisible(); }))
+        return false;
+    SearchNoteWidget &search = *screen.searchPanel();
+    search.searchField()->setText(text);
+    if (!waitUntil([&] { return search._sharedNotes().size() == 1; }))
+        return false;
+    search.tabs()->setCurrentIndex(1);
+    RowView &others = *search.sharedNotesList();
+    if (!waitUntil([&] { return others.isVisible() && others.model()->rowCount() == 1; }))
+        return false;
+    QTest::mouseClick(others.viewport(), Qt::LeftButton, {},
+                      others.visualRect(others.model()->index(0, 0)).center());
+    return true;
 }
 
 } // namespace hl::test

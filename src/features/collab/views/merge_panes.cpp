@@ -3,9 +3,11 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
+#include "document/diff/line_merge.h"
 #include "document/document_reader.h"
 #include "features/collab/view_models/merge_diff.h"
 #include "features/collab/views/review_document_pane.h"
+#include "features/notes/view_models/merge_proposal.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/remove_later.h"
@@ -23,7 +25,8 @@ namespace hl {
 
 namespace {
 
-QWidget *captionBar(const QString &icon, const QString &caption, QWidget *parent)
+QWidget *captionBar(const QString &icon, const QString &caption, QWidget *parent,
+                    QLabel **captionLabel = nullptr)
 {
     auto *bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("paneCaption"));
@@ -36,6 +39,8 @@ QWidget *captionBar(const QString &icon, const QString &caption, QWidget *parent
     auto *text = new QLabel(caption, bar);
     text->setStyleSheet(QStringLiteral("font-weight:600;"));
     layout->addWidget(text, 1);
+    if (captionLabel)
+        *captionLabel = text;
     return bar;
 }
 
@@ -48,6 +53,9 @@ QLabel *centredText(const QString &text, QWidget *parent)
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
+
+const QString noteChangedText = QStringLiteral(
+    "요청이 만들어진 뒤에 노트가 변경되었습니다. 지금의 노트에 이 요청을 합친 결과를 보여 줍니다.");
 
 QString jsonText(const QJsonArray &content)
 {
@@ -67,19 +75,33 @@ MergePanes::MergePanes(ProviderContainer &providers, QString previousVersionId, 
     , m_images(std::move(images))
 {
     setObjectName(QStringLiteral("mergePanes"));
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("noteChangedNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 8, 12, 8);
+    m_notice->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#noteChangedNotice { background:%1; color:%2; }"), {theme::followFace, theme::text}));
+    m_notice->hide();
+    column->addWidget(m_notice);
+    auto *panes = new QWidget(this);
+    column->addWidget(panes, 1);
+    auto *row = new QHBoxLayout(panes);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *left = new QWidget(this);
+    auto *left = new QWidget(panes);
     m_left = new QVBoxLayout(left);
     m_left->setContentsMargins(0, 0, 0, 0);
-    m_left->addWidget(captionBar(QStringLiteral("📄"), QStringLiteral("이전 노트"), left));
+    m_left->addWidget(captionBar(QStringLiteral("📄"), QStringLiteral("이전 노트"), left, &m_leftCaption));
     row->addWidget(left, 1);
-    auto *divider = new QFrame(this);
+    auto *divider = new QFrame(panes);
     divider->setFrameShape(QFrame::VLine);
     divider->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::divider}));
     row->addWidget(divider);
-    auto *right = new QWidget(this);
+    auto *right = new QWidget(panes);
     m_right = new QVBoxLayout(right);
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->addWidget(captionBar(QStringLiteral("⇆"), QStringLiteral("포크된 노트"), right));
@@ -91,6 +113,38 @@ MergePanes::MergePanes(ProviderContainer &providers, QString previousVersionId, 
 }
 
 MergePanes::~MergePanes() = default;
+
+void MergePanes::compareWithCurrentNote(QString noteId)
+{
+    m_currentNoteId = std::move(noteId);
+    m_current = m_providers.watch(selectedNoteProvider(*m_currentNoteId), [this] { render(); });
+    render();
+}
+
+bool MergePanes::waitsForCurrentNote() const
+{
+    if (!m_currentNoteId)
+        return false;
+    const AsyncValue<NoteModel> current = m_providers.read(selectedNoteProvider(*m_currentNoteId));
+    return !current.hasValue() && !current.hasError();
+}
+
+std::optional<NoteModel> MergePanes::changedCurrentNote() const
+{
+    if (!m_currentNoteId)
+        return std::nullopt;
+    const AsyncValue<NoteModel> current = m_providers.read(selectedNoteProvider(*m_currentNoteId));
+    const AsyncValue<NoteModel> previous = m_providers.read(selectedForkProvider(m_previousVersionId));
+    // A note that cannot be read is compared as the request found it.
+    if (!current.hasValue() || current.hasError() || !previous.hasValue() || previous.hasError())
+        return std::nullopt;
+    const auto operations = [](const QJsonArray &content) {
+        return document::readDocument(content).document.operations();
+    };
+    if (document::diff::sameLines(operations(previous.value().content), operations(current.value().content)))
+        return std::nullopt;
+    return current.value();
+}
 
 void MergePanes::render()
 {
@@ -104,7 +158,13 @@ void MergePanes::renderPrevious()
     m_previousPane = nullptr;
     const AsyncValue<NoteModel> previous = m_providers.read(selectedForkProvider(m_previousVersionId));
     QWidget *parent = m_left->parentWidget();
-    if (previous.hasError()) {
+    const std::optional<NoteModel> current = changedCurrentNote();
+    m_leftCaption->setText(current ? QStringLiteral("현재 노트") : QStringLiteral("이전 노트"));
+    if (current) {
+        m_previousPane = new ReviewDocumentPane(
+            document::readDocument(current->content).document.operations(), m_images, parent);
+        m_leftBody = m_previousPane;
+    } else if (previous.hasError()) {
         printLine(QStringLiteral("error is Here: ") + errorText(previous.error()));
         m_leftBody = m_missingPreviousText
                          ? static_cast<QWidget *>(centredText(*m_missingPreviousText, parent))
@@ -125,6 +185,7 @@ void MergePanes::renderDiff()
 {
     removeLater(m_rightBody);
     m_diffPane = nullptr;
+    m_notice->hide();
     const AsyncValue<NoteModel> previous = m_providers.read(selectedForkProvider(m_previousVersionId));
     const AsyncValue<NoteModel> forked = m_providers.read(selectedForkProvider(m_forkedId));
     QWidget *parent = m_right->parentWidget();
@@ -136,14 +197,26 @@ void MergePanes::renderDiff()
         const QString text = QStringLiteral("Error loading previous note: ") + errorText(previous.error());
         printLine(text);
         m_rightBody = centredText(text, parent);
-    } else if (!forked.hasValue() || !previous.hasValue()) {
+    } else if (!forked.hasValue() || !previous.hasValue() || waitsForCurrentNote()) {
         m_rightBody = new CustomLoadingIndicator(parent);
     } else {
         printLine(jsonText(forked.value().content));
         std::exception_ptr failure;
         try {
-            m_diffPane = new ReviewDocumentPane(mergeDiff(previous.value().content, forked.value().content),
-                                                m_images, parent);
+            const std::optional<NoteModel> current = changedCurrentNote();
+            QList<document::DeltaOperation> shown;
+            if (current) {
+                // What accepting would do to the note as it is now; on a conflict, the proposal as
+                // it stands against it.
+                const MergedProposal merged = mergeProposal(previous.value(), *current, forked.value());
+                shown =
+                    mergeDiff(current->content, merged.conflict ? forked.value().content : merged.content);
+                m_notice->setText(merged.conflict ? mergeConflictText : noteChangedText);
+                m_notice->show();
+            } else {
+                shown = mergeDiff(previous.value().content, forked.value().content);
+            }
+            m_diffPane = new ReviewDocumentPane(shown, m_images, parent);
             m_rightBody = m_diffPane;
         } catch (...) {
             failure = std::current_exception();

@@ -118,6 +118,8 @@ void MergeScreen::render()
 
     m_panes = new MergePanes(m_providers, request.previousVersionNoteId, request.forkedNoteId, std::nullopt,
                              m_images, m_body);
+    if (!m_originalNoteId.isEmpty() && !m_isHistory)
+        m_panes->compareWithCurrentNote(m_originalNoteId);
     layout->addWidget(m_panes, 1);
 
     if (!m_isHistory) {

@@ -8,6 +8,7 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/json/json_row.h"
 #include "base/log/console.h"
 #include "base/time/iso_date_time_writer.h"
 #include "features/notes/models/note_fork_model.h"
@@ -31,6 +32,7 @@ const QString relationsTable = QStringLiteral("note_relations");
 const QString foldersTable = QStringLiteral("folders");
 const QString forksTable = QStringLiteral("note_forks");
 const QString requestsTable = QStringLiteral("merge_requests");
+const QString visibilityTable = QStringLiteral("note_visibility");
 
 const QString idColumn = QStringLiteral("id");
 const QString creatorColumn = QStringLiteral("creator_id");
@@ -76,6 +78,18 @@ QCoro::AsyncGenerator<NoteModel> firstRows(QCoro::AsyncGenerator<QJsonArray> lis
     }
 }
 
+// Whether the note is shared, by each list of its visibility row; no row yet means it still is.
+QCoro::AsyncGenerator<bool> sharedStates(QCoro::AsyncGenerator<QJsonArray> lists)
+{
+    auto it = co_await lists.begin();
+    while (it != lists.end()) {
+        const QJsonArray rows = *it;
+        co_yield rows.isEmpty() ||
+            JsonRow(rows.first().toObject(), QStringLiteral("note_visibility row")).flag(u"is_shared");
+        co_await ++it;
+    }
+}
+
 NoteModel forkAsNote(const QJsonObject &row)
 {
     return NoteForkModel::fromJson(row).toNoteModel();
@@ -90,6 +104,8 @@ QString requiredId(const QJsonObject &row, const QString &table)
 }
 
 } // namespace
+
+const QString NoteRepository::noteNotFoundText = QStringLiteral("Note not found");
 
 NoteRepository::NoteRepository(backend::SupabaseClient &client) : m_client(&client)
 {
@@ -363,8 +379,15 @@ QCoro::AsyncGenerator<NoteModel> NoteRepository::streamForkNote(QString forkId, 
 QCoro::AsyncGenerator<NoteModel> NoteRepository::streamNote(QString noteId, QObject *until) const
 {
     auto rows = table(notesTable).stream({idColumn}).eq(idColumn, noteId).listen();
-    return firstRows(backend::liveRows(std::move(rows), until, QStringLiteral("Note not found")),
-                     &NoteModel::fromJson, QStringLiteral("Note not found"));
+    return firstRows(backend::liveRows(std::move(rows), until, noteNotFoundText), &NoteModel::fromJson,
+                     noteNotFoundText);
+}
+
+QCoro::AsyncGenerator<bool> NoteRepository::streamNoteShared(QString noteId, QObject *until) const
+{
+    auto rows = table(visibilityTable).stream({idColumn}).eq(idColumn, noteId).listen();
+    return sharedStates(
+        backend::liveRows(std::move(rows), until, QStringLiteral("The note's visibility was closed.")));
 }
 
 QCoro::Task<void> NoteRepository::createMergeRequest(QString creatorId, QString description,

@@ -46,6 +46,9 @@ struct NoteUpdate
 class NoteRepository
 {
 public:
+    // The error that ends streamNote once the note cannot be read any more.
+    static const QString noteNotFoundText;
+
     explicit NoteRepository(backend::SupabaseClient &client);
 
     // ---- Notes and likes ----
@@ -104,6 +107,9 @@ public:
     // The note with its stored like count, again after every change; ends with "Note not found" once
     // the row is gone.
     QCoro::AsyncGenerator<NoteModel> streamNote(QString noteId, QObject *until = nullptr) const;
+    // Whether the note is still shared, again after every change of that: false once its creator made
+    // it private, which readers of a shared note hear of only this way.
+    QCoro::AsyncGenerator<bool> streamNoteShared(QString noteId, QObject *until = nullptr) const;
     // An "open" request stamped now.
     QCoro::Task<void> createMergeRequest(QString creatorId, QString description, QString forkedNoteId,
                                          std::optional<QString> originalNoteId, QString previousVersionNoteId,

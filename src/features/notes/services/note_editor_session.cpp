@@ -183,22 +183,34 @@ void NoteEditorSession::takeStoredColumns(const NoteModel &note)
 
 void NoteEditorSession::takeStoredNote(const NoteModel &note)
 {
-    if (!note.id)
-        return;
-    const bool isOpen = m_open && m_open->note.id == note.id;
-    if (isOpen && hasUnsavedChanges()) {
+    if (note.id && m_open && m_open->note.id == note.id && hasUnsavedChanges()) {
         takeStoredColumns(note);
         return;
     }
+    takeRow(note, false);
+}
+
+void NoteEditorSession::takeSharedRow(const NoteModel &note)
+{
+    // A fork's working copy stays as typed; its request is put onto the note as stored by then.
+    takeRow(note, true);
+}
+
+void NoteEditorSession::takeRow(const NoteModel &note, bool keepForkCopy)
+{
+    if (!note.id)
+        return;
+    const bool isOpen = m_open && m_open->note.id == note.id;
     if (isOpen || m_stored.contains(*note.id))
         m_stored.insert(*note.id, StoredForm{.content = note.content, .version = note.updatedAt});
     if (!isOpen)
         return;
     m_open->note = note;
     richtext::RichTextController *controller = m_open->controller;
-    if (!controller)
+    if (!controller || (keepForkCopy && m_open->forkMode))
         return;
-    // Nothing typed is lost: the editor held the older text, unchanged.
+    // Nothing typed is lost: the editor held the older text unchanged, or typing of another user's
+    // note, which is never saved from here.
     if (controller->document().comparisonText() != storedTextOf(*note.id))
         controller->setDocument(documentOf(note.content));
     m_open->edited = false;
@@ -211,6 +223,10 @@ std::optional<NoteEditorSession::SaveSnapshot> NoteEditorSession::takeSnapshot(b
 {
     const OpenNote *open = liveNote();
     if (!open || !open->note.id || !open->edited || !isNoteWritable(open->note, open->forkMode))
+        return std::nullopt;
+    // Another user's note is never written from here: a fork of it travels as a merge request, and a
+    // write the backend skips must not pass for a save.
+    if (open->note.creatorId != m_currentUserId)
         return std::nullopt;
     document::NoteDocument current = open->controller->document();
     QString text = current.comparisonText();

@@ -74,6 +74,10 @@ public:
     // The open note and its editor take it, unless the editor holds typing made over the older text:
     // that typing stays, and its save will find the row changed and say so.
     void takeStoredNote(const NoteModel &note);
+    // Another user's shared note changed in its row, or was read again: the open note takes it whole
+    // and its editor shows it, unless the editor holds a fork's working copy, which stays. Nothing of
+    // another user's note is saved here, so no typing is lost.
+    void takeSharedRow(const NoteModel &note);
 
     // ---- Saving ----
 
@@ -188,6 +192,9 @@ private:
     // A save found the row changed to `current`: true when it already holds `savedText`.
     bool takeChangedRow(const NoteModel &current, const QString &savedText);
     QCoro::Task<void> createNoteRelation(QString sourceNoteId, QString targetId);
+    // The note's row holds `note`: what is known to be stored, the open note and its editor take it;
+    // a fork's working copy stays when `keepForkCopy`.
+    void takeRow(const NoteModel &note, bool keepForkCopy);
     void onEdited();
     void writeRecoveryCopy();
     void offerRecoveryCopy(const NoteModel &note);

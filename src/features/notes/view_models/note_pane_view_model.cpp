@@ -4,8 +4,10 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
+#include "document/document_reader.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/merge_proposal.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_view_model.h"
 
@@ -138,7 +140,7 @@ QCoro::Task<void> NotePaneViewModel::_handleLike()
 
 void NotePaneViewModel::startFork(QJsonArray document)
 {
-    m_forkStates->_updateNoteForkState(noteId(), true, document);
+    m_forkStates->startFork(noteId(), document);
     m_readOnly = false;
     Q_EMIT editorReplaced(document, false);
     Q_EMIT readOnlyChanged(false);
@@ -166,15 +168,25 @@ QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> v
     const QString id = *m_note.id;
     const QString userId = paneSignedInUserId(m_providers);
     const QPointer<NoteViewModel> notes = m_providers.notifier(noteProvider);
+    const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
 
+    // The request is made against the note as stored now, whatever this page last read of it; the
+    // fork's edits go onto it when the note changed since the fork began.
+    const NoteModel stored = co_await repository->getNote(id);
+    const std::optional<QJsonArray> proposedContent =
+        rebaseWorkingCopy(state.baseContent.value_or(stored.content), stored.content, *state.tempContent);
+    if (!proposedContent)
+        throw AppException(forkConflictText);
     NoteModel previous;
-    previous.title = m_note.title;
-    previous.content = m_note.content;
+    previous.title = stored.title;
+    previous.content = stored.content;
     previous.creatorId = userId;
     previous.createdAt = QDateTime::currentDateTime();
     NoteModel proposed = previous;
-    proposed.title = firstLineTitle(editorPlainText);
-    proposed.content = *state.tempContent;
+    proposed.content = *proposedContent;
+    proposed.title = proposedContent == state.tempContent
+                         ? firstLineTitle(editorPlainText)
+                         : firstLineTitle(document::readDocument(*proposedContent).document.plainText());
 
     if (!notes)
         throw AppException(QStringLiteral("The notes workspace is gone."));
@@ -199,11 +211,24 @@ QCoro::Task<bool> NotePaneViewModel::submitMergeRequest(QMap<QString, QString> v
     if (!self)
         co_return true;
     m_forkStates->_updateNoteForkState(id, false);
+    if (noteId() == id) {
+        m_note = stored;
+        Q_EMIT noteReloaded(m_note);
+    }
     m_readOnly = true;
     Q_EMIT editorReplaced(m_note.content, true);
     Q_EMIT readOnlyChanged(true);
     Q_EMIT changed();
     co_return true;
+}
+
+void NotePaneViewModel::followStoredRow(const NoteModel &note)
+{
+    if (!note.id || note.id != m_note.id)
+        return;
+    m_note = note;
+    applyReadOnly(paneReadOnly(m_note, forkState()));
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> NotePaneViewModel::reloadNote()

@@ -51,13 +51,17 @@ public:
     // After every change of the editor's document: keeps the fork's working document up to date, and
     // keeps a shared note outside fork mode read-only.
     void documentEdited(const QJsonArray &document);
-    // Stores the note as it was and the fork as proposed (titled by `editorPlainText`'s first line),
-    // then the request; `values` is the dialog's {"title", "description"}. False when the note is not
-    // in fork mode; throws on any failure, with fork mode kept. Afterwards the editor shows the stored
-    // note, read-only.
+    // Stores the note as its row holds it now and the fork as proposed (titled by `editorPlainText`'s
+    // first line), then the request; `values` is the dialog's {"title", "description"}. A note changed
+    // since the fork began gets the fork's edits put onto it; where both changed the same lines nothing
+    // is stored. False when the note is not in fork mode; throws on any failure, with fork mode kept.
+    // Afterwards the editor shows the stored note, read-only.
     QCoro::Task<bool> submitMergeRequest(QMap<QString, QString> values, QString editorPlainText);
     // Reads the note again after a request was merged into it and shows its stored content.
     QCoro::Task<void> reloadNote();
+    // Another user's note changed in its row: the page's record becomes `note` (the editor follows
+    // through the page's editing session).
+    void followStoredRow(const NoteModel &note);
 
 Q_SIGNALS:
     // The record, the fork state or the read-only flag changed.
@@ -68,8 +72,8 @@ Q_SIGNALS:
     // The page's copy of the record is to become `note` (it was published or liked): its columns
     // around the text, which only the editor's saves change.
     void noteChanged(const hl::NoteModel &note);
-    // The note was read again after a request was merged into it: `note` is the row, its new text
-    // included.
+    // The note was read again (after a request was merged into it, or to make one): `note` is the
+    // row, its new text included.
     void noteReloaded(const hl::NoteModel &note);
 
 private:

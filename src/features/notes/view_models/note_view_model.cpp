@@ -6,6 +6,7 @@
 #include "base/state/ref.h"
 #include "features/notes/models/merge_request_model.h"
 #include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/merge_proposal.h"
 
 #include <exception>
 
@@ -80,11 +81,16 @@ QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QS
     // of reporting a merge that did not happen.
     if (original.creatorId != userId)
         throw AppException(QStringLiteral("Only the note's creator can accept its merge requests."));
+    // Lines written since the request was made stay unless the proposal changes them too.
+    const NoteModel snapshot = co_await notes->getForkNote(request.previousVersionNoteId);
+    const MergedProposal text = mergeProposal(snapshot, original, proposal);
+    if (text.conflict)
+        throw AppException(mergeConflictText);
 
     // The note keeps its likes and creation time: only its text changes hands.
     NoteModel merged = original;
-    merged.title = proposal.title;
-    merged.content = proposal.content;
+    merged.title = text.title;
+    merged.content = text.content;
     merged.creatorId = userId;
     merged.isShared = true;
     merged.canFork = true;
@@ -92,7 +98,11 @@ QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QS
     bool noteUpdated = false;
     std::exception_ptr failure;
     try {
-        co_await notes->updateNote(merged, userId);
+        // Over the version read above only: a note changed meanwhile is merged again, not overwritten.
+        const NoteUpdate written = co_await notes->updateNoteUnlessChanged(merged, userId);
+        if (!written.writtenVersion)
+            throw AppException(
+                QStringLiteral("승인하는 사이에 노트가 변경되었습니다. 다시 확인한 뒤 승인해 주세요."));
         noteUpdated = true;
         const NoteModel stored = co_await notes->getNote(*original.id);
         if (stored.title.isEmpty() || stored.id != original.id || stored.title != merged.title ||
@@ -155,6 +165,16 @@ const StreamProviderFamily<NoteModel, QString> selectedForkProvider{[](Ref &ref,
 const StreamProviderFamily<NoteModel, QString> selectedNoteProvider{[](Ref &ref, QString noteId) {
     return ref.read(noteRepository)->streamNote(noteId, ref.lifetime());
 }};
+
+const StreamProviderFamily<NoteModel, QString> followedNoteProvider{
+    [](Ref &ref, QString noteId) { return ref.read(noteRepository)->streamNote(noteId, ref.lifetime()); },
+    Disposal::AutoDispose};
+
+const StreamProviderFamily<bool, QString> noteSharedProvider{
+    [](Ref &ref, QString noteId) {
+        return ref.read(noteRepository)->streamNoteShared(noteId, ref.lifetime());
+    },
+    Disposal::AutoDispose};
 
 const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider{
     [](Ref &ref, QString userId) {

@@ -53,8 +53,10 @@ public:
                                          std::optional<QString> originalNoteId, QString previousVersionNoteId,
                                          QString title);
     // Writes the proposed version over the shared note of `userId` (its creator) and marks the request
-    // "merged". The note keeps its likes and creation time. A failure after the note was written puts
-    // the note back as it was; every failure is an AppException "Failed to accept merge request: ...".
+    // "merged"; lines the note gained since the request was made stay where the proposal leaves them
+    // alone, and where both changed the same lines nothing is written. The note keeps its likes and
+    // creation time. A failure after the note was written puts the note back as it was; every
+    // failure is an AppException "Failed to accept merge request: ...".
     QCoro::Task<void> acceptMergeRequest(QString mergeRequestId, QString userId);
     QCoro::Task<void> rejectMergeRequest(QString mergeRequestId);
 
@@ -87,6 +89,10 @@ extern const FutureProviderFamily<MergeRequestModel, QString> selectedMergeReque
 extern const StreamProviderFamily<NoteModel, QString> selectedForkProvider;
 // Keyed by note id: the note, live; "Note not found" once it is gone.
 extern const StreamProviderFamily<NoteModel, QString> selectedNoteProvider;
+// Keyed by note id: the note while a page shows it, live; released with its last watcher.
+extern const StreamProviderFamily<NoteModel, QString> followedNoteProvider;
+// Keyed by note id: whether the note is still shared, live; released with its last watcher.
+extern const StreamProviderFamily<bool, QString> noteSharedProvider;
 // Keyed by user id: every link the user made, live.
 extern const StreamProviderFamily<QList<NoteRelationModel>, QString> noteRelationsProvider;
 // Keyed by note id: how many links point at the note; the error when it cannot be counted.

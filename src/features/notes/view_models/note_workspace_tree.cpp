@@ -101,6 +101,13 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteNote(QString noteId)
     // leaves an unused object rather than a broken picture.
     const std::shared_ptr<NoteImageStorage> images = ref().read(noteImageStorage);
     spawn(images->removeImagesOfDeletedNote(deletedContent, noteId), QStringLiteral("Error removing note images: "));
+    forgetNote(noteId);
+}
+
+void NoteWorkspaceViewModel::forgetNote(const QString &noteId)
+{
+    if (current().noteIndexOf(noteId) < 0)
+        return;
     update([&](NoteWorkspaceState &state) {
         const int index = state.noteIndexOf(noteId);
         if (index < 0)

@@ -118,17 +118,36 @@ QCoro::Task<void> NoteWorkspaceViewModel::selectNote(int index)
 QCoro::Task<void> NoteWorkspaceViewModel::openNoteById(QString noteId)
 {
     const auto guard = keepAlive();
-    if (current().noteIndexOf(noteId) < 0) {
-        try {
+    const int known = current().noteIndexOf(noteId);
+    const std::optional<QString> owner =
+        known >= 0 ? std::optional<QString>(current().notes[known].creatorId) : std::nullopt;
+    // The user's own notes are kept up to date by the page's saves; another user's may have changed
+    // (or stopped being shared) since it was read.
+    bool readAgain = !owner;
+    std::exception_ptr failure;
+    try {
+        if (!readAgain) {
+            const QString user = co_await userId();
+            readAgain = *owner != user;
+        }
+        if (readAgain) {
             const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
             const NoteModel note = co_await notes->getNote(noteId);
             update([&](NoteWorkspaceState &state) {
-                if (state.noteIndexOf(noteId) < 0)
+                const int index = state.noteIndexOf(noteId);
+                if (index < 0)
                     state.notes.append(note);
+                else
+                    state.notes[index] = note;
             });
-        } catch (...) {
-            fail(QStringLiteral("Error opening note: "), std::current_exception());
         }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (readAgain)
+            forgetNote(noteId);
+        fail(QStringLiteral("Error opening note: "), failure);
     }
     co_await selectNote(current().noteIndexOf(noteId));
 }

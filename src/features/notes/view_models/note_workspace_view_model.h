@@ -45,7 +45,8 @@ public:
     // ---- What the page shows ----
     // Opens the note at `index` of `notes`, after saving the open one.
     QCoro::Task<void> selectNote(int index);
-    // Opens the note with that id; a shared note of another user is fetched and appended.
+    // Opens the note with that id; a shared note of another user is read again each time (appended the
+    // first time), so that it opens as its row holds it now.
     QCoro::Task<void> openNoteById(QString noteId);
     // Shows the canvas at `index`; choosing the canvas already shown does nothing.
     QCoro::Task<void> selectCanvas(int index);
@@ -74,6 +75,9 @@ public:
     // the list's entry with the same id takes it, so the tree shows its new title and the note opens
     // with its new text. A note not in the list is ignored.
     void replaceNote(const NoteModel &note);
+    // The note is not readable any more (another user's note made private or deleted): it leaves the
+    // list, and the main area when it was open there.
+    void forgetNote(const QString &noteId);
     QCoro::Task<void> createFolder(QString name, std::optional<QString> parentId);
     // Keeps the folder's creation time, so it keeps its place among its siblings.
     QCoro::Task<void> renameFolder(QString folderId, QString name);

@@ -52,6 +52,8 @@ public:
     static constexpr std::chrono::milliseconds canvasSwitchGap{300};
     static constexpr std::chrono::milliseconds drawingTransitionGap{50};
     static const QString missingPdfText;
+    // Said when another user's note open here was made private or deleted, and so left the page.
+    static const QString sharedNoteWithdrawnText;
 
     explicit NoteScreen(ProviderContainer &providers, QWidget *parent = nullptr);
     ~NoteScreen() override;
@@ -109,6 +111,11 @@ private:
     void takePaneNote(const NoteModel &note);
     // The pane read its note again after a merge: the workspace's copy and the session take its text.
     void takeReloadedNote(const NoteModel &note);
+    // Another user's shared note open in `pane` follows its row while it is shown.
+    void followSharedNote(NoteEditorPane &pane, const NoteModel &note);
+    void takeSharedRow(NoteEditorPane &pane, const NoteModel &row);
+    // The open shared note can no longer be read: it leaves the page, and the user is told.
+    void withdrawSharedNote(const QString &noteId);
     void showRecoveryOffer();
     void hideRecoveryOffer();
     void placeRecoveryBar();

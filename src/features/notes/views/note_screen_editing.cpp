@@ -6,6 +6,7 @@
 #include "features/notes/view_models/note_fork_state.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
+#include "features/notes/view_models/shared_note_follower.h"
 #include "features/notes/views/editing/note_link_picker_dialog.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_screen.h"
@@ -41,6 +42,9 @@ QList<NoteLinkTarget> pdfLinkTargets(const QList<QJsonObject> &rows)
 }
 
 } // namespace
+
+const QString NoteScreen::sharedNoteWithdrawnText =
+    QStringLiteral("작성자가 이 노트를 비공개로 바꾸었거나 삭제해서 더 이상 볼 수 없습니다.");
 
 NoteEditorPane *NoteScreen::notePane() const
 {
@@ -96,7 +100,34 @@ QWidget *NoteScreen::makeNotePane(const NoteModel &note, QWidget *host)
     editing.openNote(pane->controller(), note, m_openedAs, fork.isForkMode, fork.tempContent);
     pane->viewModel().setReadOnly(editing.isReadOnly());
     wireNotePane(*pane);
+    if (note.id && note.isShared && note.creatorId != currentUserId())
+        followSharedNote(*pane, note);
     return pane;
+}
+
+void NoteScreen::followSharedNote(NoteEditorPane &pane, const NoteModel &note)
+{
+    auto *follower = new SharedNoteFollower(m_providers, note, &pane);
+    connect(follower, &SharedNoteFollower::rowChanged, this,
+            [this, guarded = QPointer(&pane)](const NoteModel &row) {
+                if (guarded && guarded == m_pane)
+                    takeSharedRow(*guarded, row);
+            });
+    connect(follower, &SharedNoteFollower::withdrawn, this, &NoteScreen::withdrawSharedNote);
+}
+
+void NoteScreen::takeSharedRow(NoteEditorPane &pane, const NoteModel &row)
+{
+    if (m_session)
+        m_session->takeSharedRow(row);
+    pane.viewModel().followStoredRow(row);
+    m_providers.notifier(noteWorkspaceProvider)->replaceNote(row);
+}
+
+void NoteScreen::withdrawSharedNote(const QString &noteId)
+{
+    m_providers.notifier(noteWorkspaceProvider)->forgetNote(noteId);
+    showMessageBar(this, sharedNoteWithdrawnText);
 }
 
 void NoteScreen::wireNotePane(NoteEditorPane &pane)
@@ -262,8 +293,10 @@ void NoteScreen::takePaneNote(const NoteModel &note)
 void NoteScreen::takeReloadedNote(const NoteModel &note)
 {
     // A merge changed the row's text: neither the workspace nor the session keeps the older one.
-    if (m_session)
+    if (m_session && note.creatorId == currentUserId())
         m_session->takeStoredNote(note);
+    else if (m_session)
+        m_session->takeSharedRow(note);
     m_providers.notifier(noteWorkspaceProvider)->replaceNote(note);
 }
 

@@ -108,7 +108,6 @@ NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
     connect(m_viewModel, &NotePaneViewModel::readOnlyChanged, m_controller,
             &richtext::RichTextController::setReadOnly);
     connect(m_viewModel, &NotePaneViewModel::editorReplaced, this, &NoteEditorPane::showDocument);
-    connect(m_controller, &richtext::RichTextController::changed, this, &NoteEditorPane::followDocumentEdits);
 
     if (const QString noteId = m_viewModel->noteId(); !noteId.isEmpty()) {
         m_requests = m_providers.watch(mergeRequestsProvider(noteId), [this] {
@@ -123,6 +122,8 @@ NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
             requests.hasValue() && !requests.hasError() ? openMergeRequestCount(requests.value()) : 0;
     }
     showDocument(m_viewModel->note().content, m_viewModel->isReadOnly());
+    // Only from here on: the stored note shown above is no edit of a fork's working copy.
+    connect(m_controller, &richtext::RichTextController::changed, this, &NoteEditorPane::followDocumentEdits);
     renderActions();
 }
 
@@ -141,6 +142,9 @@ void NoteEditorPane::showDocument(const QJsonArray &content, bool readOnly)
 
 void NoteEditorPane::followDocumentEdits()
 {
+    // The rest of a long note arriving is no edit.
+    if (m_controller->isCompletingLoad())
+        return;
     // Converting the document is only worth it while a fork keeps its working copy.
     if (m_viewModel->forkState().isForkMode)
         m_viewModel->documentEdited(m_controller->document().toJson());
