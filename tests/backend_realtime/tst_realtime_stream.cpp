@@ -135,6 +135,28 @@ private Q_SLOTS:
         QVERIFY(client.channels().isEmpty());
     }
 
+    // Realtime follows no view: a live list of one ends with the server's refusal instead of showing
+    // rows that would never change.
+    void viewListEndsWithTheRefusal()
+    {
+        const QString bob = createMember(QStringLiteral("bob"));
+        RealtimeClient client(LocalBackend::instance().url(), LocalBackend::instance().anonKey());
+        client.setAccessToken(LocalBackend::instance().mintToken(bob));
+        QNetworkAccessManager network;
+        std::unique_ptr<RealtimeStream> stream =
+            StreamBuilder(client, &network, QStringLiteral("board_posts"), {QStringLiteral("id")}).listen();
+        QStringList errors;
+        bool closed = false;
+        connect(stream.get(), &RealtimeStream::errorOccurred, this,
+                [&errors](const QString &m) { errors << m; });
+        connect(stream.get(), &RealtimeStream::closed, this, [&closed] { closed = true; });
+
+        QTRY_VERIFY_WITH_TIMEOUT(closed, streamWaitMs);
+        QVERIFY(!errors.isEmpty());
+        QVERIFY2(errors.last().contains(QStringLiteral("board_posts")), qPrintable(errors.last()));
+        QVERIFY(client.channels().isEmpty());
+    }
+
     // Last: the backend it leaves behind is a restarted one.
     void recoversAfterTheBackendRestarts()
     {

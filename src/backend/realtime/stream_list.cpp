@@ -74,6 +74,23 @@ bool StreamList::apply(const PostgresChangePayload &change)
     return true;
 }
 
+bool StreamList::replaceMatching(const QString &column, const QString &key, const QJsonArray &rows)
+{
+    const auto matches = [&](const QJsonObject &row) {
+        const QJsonValue cell = row.value(column);
+        return cell.isString() ? cell.toString() == key
+                               : cell.isDouble() && QString::number(cell.toInteger()) == key;
+    };
+    const QList<QJsonObject> before = m_rows;
+    // Unsorted lists keep the rows where they were.
+    qsizetype at = std::find_if(m_rows.begin(), m_rows.end(), matches) - m_rows.begin();
+    m_rows.removeIf(matches);
+    for (const QJsonValue &row : rows)
+        m_rows.insert(at++, row.toObject());
+    sort();
+    return m_rows != before;
+}
+
 QJsonArray StreamList::visibleRows() const
 {
     const qsizetype count = m_limit ? qMin(qsizetype(qMax(*m_limit, 0)), m_rows.size()) : m_rows.size();
