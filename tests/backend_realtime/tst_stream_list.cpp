@@ -144,8 +144,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QStringList>("shown");
 
-        QTest::newRow("rows of the key replaced in place")
-            << "" << "p" << QByteArray(R"([{"id":5,"post":"p","n":0}])") << true << QStringList{"1", "5", "3"};
+        QTest::newRow("rows read again stay in place")
+            << "" << "q" << QByteArray(R"([{"id":3,"post":"q","n":21},{"id":1,"post":"q","n":11}])") << true
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("rows not read again go, new ones come")
+            << "" << "p" << QByteArray(R"([{"id":5,"post":"p","n":0}])") << true << QStringList{"1", "3", "5"};
         QTest::newRow("new rows sorted in")
             << "-n" << "r" << QByteArray(R"([{"id":6,"post":"r","n":25}])") << true
             << QStringList{"2", "6", "3", "1"};

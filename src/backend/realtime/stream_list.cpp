@@ -81,12 +81,28 @@ bool StreamList::replaceMatching(const QString &column, const QString &key, cons
         return cell.isString() ? cell.toString() == key
                                : cell.isDouble() && QString::number(cell.toInteger()) == key;
     };
-    const QList<QJsonObject> before = m_rows;
-    // Unsorted lists keep the rows where they were.
-    qsizetype at = std::find_if(m_rows.begin(), m_rows.end(), matches) - m_rows.begin();
-    m_rows.removeIf(matches);
+    QList<QJsonObject> fresh;
+    fresh.reserve(rows.size());
     for (const QJsonValue &row : rows)
-        m_rows.insert(at++, row.toObject());
+        fresh.append(row.toObject());
+    const QList<QJsonObject> before = m_rows;
+    // A row read again stays where it was (an unsorted list keeps its order); one not read again goes.
+    for (qsizetype i = 0; i < m_rows.size();) {
+        if (!matches(m_rows.at(i))) {
+            ++i;
+            continue;
+        }
+        const auto again = std::find_if(fresh.begin(), fresh.end(),
+                                        [&](const QJsonObject &row) { return sameKey(row, m_rows.at(i)); });
+        if (again == fresh.end()) {
+            m_rows.removeAt(i);
+            continue;
+        }
+        m_rows[i] = *again;
+        fresh.erase(again);
+        ++i;
+    }
+    m_rows.append(fresh);
     sort();
     return m_rows != before;
 }
@@ -108,14 +124,16 @@ qsizetype StreamList::indexOf(const QJsonObject &row) const
             return -1;
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const QJsonObject &candidate = m_rows.at(i);
-        const bool same = std::all_of(m_primaryKey.begin(), m_primaryKey.end(), [&](const QString &column) {
-            return sameValue(candidate.value(column), row.value(column));
-        });
-        if (same)
+        if (sameKey(m_rows.at(i), row))
             return i;
     }
     return -1;
+}
+
+bool StreamList::sameKey(const QJsonObject &a, const QJsonObject &b) const
+{
+    return std::all_of(m_primaryKey.begin(), m_primaryKey.end(),
+                       [&](const QString &column) { return sameValue(a.value(column), b.value(column)); });
 }
 
 void StreamList::sort()

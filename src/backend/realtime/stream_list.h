@@ -30,6 +30,7 @@ public:
 
 private:
     qsizetype indexOf(const QJsonObject &row) const;
+    bool sameKey(const QJsonObject &a, const QJsonObject &b) const;
     void sort();
 
     QStringList m_primaryKey;
