@@ -152,8 +152,9 @@ private Q_SLOTS:
                            "returning id"),
             {alice});
         const QString commentId = backend.sqlValue(
-            QStringLiteral("insert into public.note_comments (note_id, creator_id, content) values ($1, $2, 'hi') "
-                           "returning id"),
+            QStringLiteral(
+                "insert into public.note_comments (note_id, creator_id, content) values ($1, $2, 'hi') "
+                "returning id"),
             {noteId, bob});
         const QString id = QStringLiteral("7b7e1a4e-0000-4000-8000-000000000001");
         const QJsonObject row{{QStringLiteral("id"), id},
@@ -217,7 +218,8 @@ private Q_SLOTS:
         // Changes arrive in commit order: once carol has her own row, bob's would have come first.
         QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, endToEndWaitMs);
         QCOMPARE(carolListens.contents(), QStringList{QStringLiteral("for carol")});
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")},
+                                  endToEndWaitMs);
     }
 
     void changeCommittedWhileAJoinIsResolvedReachesListeners()
@@ -351,7 +353,8 @@ private Q_SLOTS:
         Listener listener(bob);
         listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, -60));
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError),
+                                 endToEndWaitMs);
         QVERIFY2(listener.errors.first().contains(QStringLiteral("InvalidJWTToken")),
                  qPrintable(listener.errors.first()));
         QVERIFY(!listener.subscribed());
@@ -376,7 +379,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fenceJoined, endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("for bob"));
-        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")},
+                                  endToEndWaitMs);
     }
 
     void channelEndsWhenItsTokenExpires()
@@ -397,7 +401,8 @@ private Q_SLOTS:
         listener.channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
                                              QStringLiteral("no_such_table"), std::nullopt, {});
         listener.subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError),
+                                 endToEndWaitMs);
         QVERIFY(listener.errors.last().contains(QStringLiteral("no_such_table")));
     }
 
@@ -458,13 +463,13 @@ private Q_SLOTS:
         Listener fence(alice);
         fence.channel(QStringLiteral("fence"))
             .onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"), QStringLiteral("projects"),
-                               std::nullopt, [&fence](const PostgresChangePayload &change) { fence.changes << change; });
+                               std::nullopt,
+                               [&fence](const PostgresChangePayload &change) { fence.changes << change; });
         fence.subscribe();
         QTRY_VERIFY_WITH_TIMEOUT(fence.subscribed(), endToEndWaitMs);
-        LocalBackend::instance().sql(
-            QStringLiteral(
-                "insert into public.projects (title, creator_id, collaborators) values ('p', $1, array[$2::text])"),
-            {alice, alice});
+        LocalBackend::instance().sql(QStringLiteral("insert into public.projects (title, creator_id, "
+                                                    "collaborators) values ('p', $1, array[$2::text])"),
+                                     {alice, alice});
         LocalBackend::instance().sql(
             QStringLiteral("insert into public.folders (folder_name, creator_id) values ('f', $1)"), {alice});
         QTRY_COMPARE_WITH_TIMEOUT(fence.changes.size(), 1, endToEndWaitMs);
@@ -492,8 +497,9 @@ private Q_SLOTS:
         const QString alice = createMember(QStringLiteral("alice"));
         const QString bob = createMember(QStringLiteral("bob"));
         const QString id = insertMention(alice, bob, QStringLiteral("soon gone"));
-        const auto restoreIdentity = qScopeGuard(
-            [&backend] { backend.sql(QStringLiteral("alter table public.mentions replica identity default")); });
+        const auto restoreIdentity = qScopeGuard([&backend] {
+            backend.sql(QStringLiteral("alter table public.mentions replica identity default"));
+        });
         if (filter.endsWith(QStringLiteral(";full"))) {
             backend.sql(QStringLiteral("alter table public.mentions replica identity full"));
             filter.chop(5);

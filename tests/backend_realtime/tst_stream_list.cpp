@@ -145,20 +145,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
 
         QTest::newRow("rows read again stay in place")
-            << "" << "q" << QByteArray(R"([{"id":3,"post":"q","n":21},{"id":1,"post":"q","n":11}])") << true
+            << ""
+            << "q" << QByteArray(R"([{"id":3,"post":"q","n":21},{"id":1,"post":"q","n":11}])") << true
             << QStringList{"1", "2", "3"};
         QTest::newRow("rows not read again go, new ones come")
-            << "" << "p" << QByteArray(R"([{"id":5,"post":"p","n":0}])") << true << QStringList{"1", "3", "5"};
-        QTest::newRow("new rows sorted in")
-            << "-n" << "r" << QByteArray(R"([{"id":6,"post":"r","n":25}])") << true
-            << QStringList{"2", "6", "3", "1"};
+            << ""
+            << "p" << QByteArray(R"([{"id":5,"post":"p","n":0}])") << true << QStringList{"1", "3", "5"};
+        QTest::newRow("new rows sorted in") << "-n"
+                                            << "r" << QByteArray(R"([{"id":6,"post":"r","n":25}])") << true
+                                            << QStringList{"2", "6", "3", "1"};
         QTest::newRow("a key read empty drops its rows")
-            << "" << "p" << QByteArray("[]") << true << QStringList{"1", "3"};
+            << ""
+            << "p" << QByteArray("[]") << true << QStringList{"1", "3"};
         QTest::newRow("the same rows again change nothing")
-            << "" << "q" << QByteArray(R"([{"id":1,"post":"q","n":10},{"id":3,"post":"q","n":20}])") << false
+            << ""
+            << "q" << QByteArray(R"([{"id":1,"post":"q","n":10},{"id":3,"post":"q","n":20}])") << false
             << QStringList{"1", "2", "3"};
-        QTest::newRow("numeric keys") << "" << "7" << QByteArray(R"([{"id":8,"post":7,"n":1}])") << true
-                                      << QStringList{"1", "2", "3", "8"};
+        QTest::newRow("numeric keys")
+            << ""
+            << "7" << QByteArray(R"([{"id":8,"post":7,"n":1}])") << true << QStringList{"1", "2", "3", "8"};
     }
 
     void replacesTheRowsOfAKey()
@@ -173,7 +178,8 @@ private Q_SLOTS:
         if (!orderColumn.isEmpty())
             order = StreamQuery::Order{orderColumn.mid(1), false};
         StreamList list({QStringLiteral("id")}, order, std::nullopt);
-        list.replace(rowsFrom(R"([{"id":1,"post":"q","n":10},{"id":2,"post":"p","n":30},{"id":3,"post":"q","n":20}])"));
+        list.replace(rowsFrom(
+            R"([{"id":1,"post":"q","n":10},{"id":2,"post":"p","n":30},{"id":3,"post":"q","n":20}])"));
         QCOMPARE(list.replaceMatching(QStringLiteral("post"), key, rowsFrom(rows.constData())), changed);
         QCOMPARE(idsOf(list.visibleRows()), shown);
     }

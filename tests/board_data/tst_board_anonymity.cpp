@@ -1,4 +1,5 @@
 #include "support/board/board_user.h"
+#include "support/board/board_writes.h"
 
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_stream.h"
@@ -23,47 +24,14 @@
 using hl::BoardModel;
 using hl::CommentModel;
 using hl::test::BoardUser;
+using hl::test::commentAs;
+using hl::test::draftPost;
 using hl::test::LocalBackend;
+using hl::test::postAs;
 
 namespace {
 
 constexpr int liveTimeoutMs = 20000;
-
-BoardModel draftPost(const BoardUser &author, const QString &title, bool anonymous)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return BoardModel{
-        .id = std::nullopt,
-        .title = title,
-        .boardName = hl::tabs.at(2),
-        .content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("body\n")}}},
-        .creatorId = author.id(),
-        .isAnonymous = anonymous,
-        .anonymousName = anonymous ? std::optional<QString>(QStringLiteral("ghost")) : std::nullopt,
-        .createdAt = now,
-        .updatedAt = now,
-    };
-}
-
-QString postAs(BoardUser &author, const QString &title, bool anonymous)
-{
-    hl::test::waitFor(
-        author.providers().read(hl::boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.boards where title = $1 and creator_id = $2"),
-        {title, author.id()});
-}
-
-QString commentAs(BoardUser &author, const QString &postId, const QString &text, bool anonymous,
-                  const std::optional<QString> &parentId = std::nullopt)
-{
-    hl::test::waitFor(author.providers()
-                          .notifier(hl::commentProvider(postId))
-                          ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.comments where content = $1 and board_id = $2"),
-        {text, postId});
-}
 
 QByteArray getAs(const BoardUser &reader, const QString &pathAndQuery)
 {
@@ -208,9 +176,10 @@ private Q_SLOTS:
     void changeFeedCarriesNoAuthor()
     {
         auto &backend = LocalBackend::instance();
-        QCOMPARE(backend.sqlValue(QStringLiteral(
-                     "select string_agg(column_name, ',' order by ordinal_position) from information_schema.columns "
-                     "where table_schema = 'public' and table_name = 'board_changes'")),
+        QCOMPARE(backend.sqlValue(
+                     QStringLiteral("select string_agg(column_name, ',' order by ordinal_position) from "
+                                    "information_schema.columns "
+                                    "where table_schema = 'public' and table_name = 'board_changes'")),
                  QStringLiteral("post_id,changed_at"));
 
         BoardUser alice(QStringLiteral("alice"));
@@ -219,15 +188,15 @@ private Q_SLOTS:
         int deletes = 0;
         bool joined = false;
         hl::backend::RealtimeChannel *channel = bob.client().channel(QStringLiteral("feed"));
-        channel->onPostgresChanges(hl::backend::PostgresChangeEvent::All, QStringLiteral("public"),
-                                   QStringLiteral("board_changes"), std::nullopt,
-                                   [&](const hl::backend::PostgresChangePayload &change) {
-                                       heard += QJsonDocument(change.newRecord).toJson(QJsonDocument::Compact);
-                                       heard += QJsonDocument(change.oldRecord).toJson(QJsonDocument::Compact);
-                                       heard += QJsonDocument(change.columns).toJson(QJsonDocument::Compact);
-                                       if (change.eventType == hl::backend::PostgresChangeEvent::Delete)
-                                           ++deletes;
-                                   });
+        channel->onPostgresChanges(
+            hl::backend::PostgresChangeEvent::All, QStringLiteral("public"), QStringLiteral("board_changes"),
+            std::nullopt, [&](const hl::backend::PostgresChangePayload &change) {
+                heard += QJsonDocument(change.newRecord).toJson(QJsonDocument::Compact);
+                heard += QJsonDocument(change.oldRecord).toJson(QJsonDocument::Compact);
+                heard += QJsonDocument(change.columns).toJson(QJsonDocument::Compact);
+                if (change.eventType == hl::backend::PostgresChangeEvent::Delete)
+                    ++deletes;
+            });
         channel->subscribe([&joined](hl::backend::RealtimeSubscribeStatus status, const QString &) {
             joined = joined || status == hl::backend::RealtimeSubscribeStatus::Subscribed;
         });

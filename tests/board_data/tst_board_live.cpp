@@ -1,4 +1,5 @@
 #include "support/board/board_user.h"
+#include "support/board/board_writes.h"
 
 #include "features/board/models/board_model.h"
 #include "features/board/models/comment_model.h"
@@ -8,47 +9,18 @@
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTest>
 
 using hl::BoardModel;
 using hl::CommentModel;
 using hl::test::BoardUser;
+using hl::test::commentAs;
 using hl::test::LocalBackend;
+using hl::test::postAs;
 
 namespace {
 
 constexpr int liveTimeoutMs = 20000;
-
-QString writePost(BoardUser &author, const QString &title, bool anonymous)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const BoardModel post{
-        .id = std::nullopt,
-        .title = title,
-        .boardName = hl::tabs.at(2),
-        .content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("body\n")}}},
-        .creatorId = author.id(),
-        .isAnonymous = anonymous,
-        .anonymousName = anonymous ? std::optional<QString>(QStringLiteral("ghost")) : std::nullopt,
-        .createdAt = now,
-        .updatedAt = now,
-    };
-    hl::test::waitFor(author.providers().notifier(hl::boardProvider)->insertBoardData(post));
-    return LocalBackend::instance().sqlValue(QStringLiteral("select id from public.boards where title = $1"),
-                                             {title});
-}
-
-QString writeComment(BoardUser &author, const QString &postId, const QString &text, bool anonymous,
-                     const std::optional<QString> &parentId = std::nullopt)
-{
-    hl::test::waitFor(author.providers()
-                          .notifier(hl::commentProvider(postId))
-                          ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
-    return LocalBackend::instance().sqlValue(QStringLiteral("select id from public.comments where content = $1"),
-                                             {text});
-}
 
 // "<title> likes:<n> comments:<n> author:<id or hidden>" per post, in the list's order; "-" while the
 // list has not loaded.
@@ -74,7 +46,8 @@ QStringList commentsShown(const hl::AsyncValue<QList<CommentModel>> &state)
         return {QStringLiteral("-")};
     QStringList shown;
     for (const CommentModel &comment : state.value())
-        shown << comment.content + QStringLiteral(" by:") + comment.creatorId.value_or(QStringLiteral("hidden"));
+        shown << comment.content + QStringLiteral(" by:") +
+                     comment.creatorId.value_or(QStringLiteral("hidden"));
     return shown;
 }
 
@@ -99,26 +72,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(alice, hl::boardCurrentUserDataStreamProvider), QStringList{},
                                   liveTimeoutMs);
 
-        const QString hidden = writePost(alice, QStringLiteral("secret"), true);
-        const QString open = writePost(bob, QStringLiteral("signed"), false);
+        const QString hidden = postAs(alice, QStringLiteral("secret"), true);
+        const QString open = postAs(bob, QStringLiteral("signed"), false);
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardStreamProvider),
                                   (QStringList{QStringLiteral("signed likes:0 comments:0 author:") + bob.id(),
                                                QStringLiteral("secret likes:0 comments:0 author:hidden")}),
                                   liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(postsShown(alice, hl::boardCurrentUserDataStreamProvider),
-                                  QStringList{QStringLiteral("secret likes:0 comments:0 author:") + alice.id()},
-                                  liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            postsShown(alice, hl::boardCurrentUserDataStreamProvider),
+            QStringList{QStringLiteral("secret likes:0 comments:0 author:") + alice.id()}, liveTimeoutMs);
 
         // Likes and comments of others change the counts on show; the most liked list reorders.
         hl::test::waitFor(bob.providers().notifier(hl::boardProvider)->toggleLike(hidden));
-        writeComment(bob, hidden, QStringLiteral("who wrote this?"), false);
-        QTRY_COMPARE_WITH_TIMEOUT(postsShown(alice, hl::boardCurrentUserDataStreamProvider),
-                                  QStringList{QStringLiteral("secret likes:1 comments:1 author:") + alice.id()},
-                                  liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardOrderLikeCountStreamProvider),
-                                  (QStringList{QStringLiteral("secret likes:1 comments:1 author:hidden"),
-                                               QStringLiteral("signed likes:0 comments:0 author:") + bob.id()}),
-                                  liveTimeoutMs);
+        commentAs(bob, hidden, QStringLiteral("who wrote this?"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            postsShown(alice, hl::boardCurrentUserDataStreamProvider),
+            QStringList{QStringLiteral("secret likes:1 comments:1 author:") + alice.id()}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            postsShown(bob, hl::boardOrderLikeCountStreamProvider),
+            (QStringList{QStringLiteral("secret likes:1 comments:1 author:hidden"),
+                         QStringLiteral("signed likes:0 comments:0 author:") + bob.id()}),
+            liveTimeoutMs);
 
         // A deleted post leaves every list.
         hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(hidden, alice.id()));
@@ -134,24 +108,26 @@ private Q_SLOTS:
     {
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
-        const QString post = writePost(bob, QStringLiteral("question"), false);
+        const QString post = postAs(bob, QStringLiteral("question"), false);
         const hl::Subscription thread = bob.providers().watch(hl::commentStreamProvider(post), [] {});
         const hl::Subscription own = alice.providers().watch(hl::commentCurrentUserDataStreamProvider, [] {});
-        const auto bobSees = [&] { return commentsShown(bob.providers().read(hl::commentStreamProvider(post))); };
+        const auto bobSees = [&] {
+            return commentsShown(bob.providers().read(hl::commentStreamProvider(post)));
+        };
         const auto aliceWrote = [&] {
             return commentsShown(alice.providers().read(hl::commentCurrentUserDataStreamProvider));
         };
         QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveTimeoutMs);
 
-        const QString answer = writeComment(alice, post, QStringLiteral("an answer"), true);
-        writeComment(alice, post, QStringLiteral("and more"), false, answer);
-        writeComment(bob, post, QStringLiteral("thanks"), false);
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(),
-                                  (QStringList{QStringLiteral("an answer by:hidden"),
-                                               QStringLiteral("and more by:") + alice.id(),
-                                               QStringLiteral("thanks by:") + bob.id()}),
-                                  liveTimeoutMs);
+        const QString answer = commentAs(alice, post, QStringLiteral("an answer"), true);
+        commentAs(alice, post, QStringLiteral("and more"), false, answer);
+        commentAs(bob, post, QStringLiteral("thanks"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            bobSees(),
+            (QStringList{QStringLiteral("an answer by:hidden"), QStringLiteral("and more by:") + alice.id(),
+                         QStringLiteral("thanks by:") + bob.id()}),
+            liveTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(),
                                   (QStringList{QStringLiteral("an answer by:") + alice.id(),
                                                QStringLiteral("and more by:") + alice.id()}),
@@ -159,7 +135,8 @@ private Q_SLOTS:
 
         // Deleting a comment takes its thread along, from every open list.
         hl::test::waitFor(alice.providers().notifier(hl::commentProvider(post))->deleteComment(answer));
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{QStringLiteral("thanks by:") + bob.id()}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{QStringLiteral("thanks by:") + bob.id()},
+                                  liveTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveTimeoutMs);
     }
 
@@ -168,7 +145,7 @@ private Q_SLOTS:
     {
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
-        const QString post = writePost(bob, QStringLiteral("liked"), false);
+        const QString post = postAs(bob, QStringLiteral("liked"), false);
         const hl::Subscription likes = bob.providers().watch(hl::boardLikeStreamProvider(alice.id()), [] {});
         const auto bobSees = [&] {
             const auto state = bob.providers().read(hl::boardLikeStreamProvider(alice.id()));

@@ -168,7 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY(aliceWindow.openDialog());
         clickButton(aliceWindow.openDialog(), QStringLiteral("삭제"));
         QTRY_COMPARE_WITH_TIMEOUT(bobWindow.shown(), QStringList{QStringLiteral("own:what?")}, liveWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown(), QStringList{QStringLiteral("other:what?")}, liveWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown(), QStringList{QStringLiteral("other:what?")},
+                                  liveWaitMs);
     }
 };
 

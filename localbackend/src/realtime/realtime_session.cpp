@@ -234,10 +234,11 @@ void RealtimeSession::finishJoin(PendingJoin pending, const QJsonArray &describe
         sendSystem(topic, QStringLiteral("postgres_changes"), true,
                    QStringLiteral("Subscribed to PostgreSQL"));
     else
-        sendSystem(topic, QStringLiteral("postgres_changes"), false,
-                   QStringLiteral("Unable to subscribe to changes with given parameters. Please check Realtime "
-                                  "is enabled for the given connect parameters: ") +
-                       errors.join(QStringLiteral("; ")));
+        sendSystem(
+            topic, QStringLiteral("postgres_changes"), false,
+            QStringLiteral("Unable to subscribe to changes with given parameters. Please check Realtime "
+                           "is enabled for the given connect parameters: ") +
+                errors.join(QStringLiteral("; ")));
 }
 
 void RealtimeSession::leave(const PhoenixFrame &message)

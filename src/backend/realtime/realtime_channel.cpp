@@ -125,7 +125,8 @@ void RealtimeChannel::handleMessage(const PhoenixMessage &message)
             return;
         const QString text = message.payload.value(QStringLiteral("message")).toString();
         report(RealtimeSubscribeStatus::ChannelError, text);
-        if (message.payload.value(QStringLiteral("extension")).toString() == QLatin1String("postgres_changes"))
+        if (message.payload.value(QStringLiteral("extension")).toString() ==
+            QLatin1String("postgres_changes"))
             Q_EMIT changesRefused(text);
     } else if (event == QLatin1String("phx_close")) {
         // A close for an earlier join of this topic is stale.

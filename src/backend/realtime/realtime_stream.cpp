@@ -18,8 +18,8 @@ bool isFinal(int status)
 
 } // namespace
 
-RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, KeyLoader keyLoader,
-                               QObject *parent)
+RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader,
+                               KeyLoader keyLoader, QObject *parent)
     : QObject(parent)
     , m_realtime(&realtime)
     , m_query(std::move(query))
@@ -35,11 +35,13 @@ RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Load
                          QString::number(realtime.nextStreamNumber());
     m_channel = realtime.channel(name);
     if (m_query.feed) {
-        m_channel->onPostgresChanges(PostgresChangeEvent::All, m_query.schema, m_query.feed->table,
-                                     m_query.feedFilter(),
-                                     [this](const PostgresChangePayload &change) { handleFeedChange(change); });
+        m_channel->onPostgresChanges(
+            PostgresChangeEvent::All, m_query.schema, m_query.feed->table, m_query.feedFilter(),
+            [this](const PostgresChangePayload &change) { handleFeedChange(change); });
     } else {
-        const auto apply = [this](const PostgresChangePayload &change) { handleChange(change); };
+        const auto apply = [this](const PostgresChangePayload &change) {
+            handleChange(change);
+        };
         m_channel->onPostgresChanges(PostgresChangeEvent::All, m_query.schema, m_query.table, m_query.filter,
                                      apply);
         // Deletes reach a filtered binding only when the filter's column travels with them, which is
@@ -89,28 +91,15 @@ void RealtimeStream::reload()
     runLoad(QPointer<RealtimeStream>(this), m_loader, ++m_generation);
 }
 
-QCoro::Task<> RealtimeStream::runLoad(QPointer<RealtimeStream> self, Loader loader, int generation)
+QCoro::Task<> RealtimeStream::runLoad(QPointer<RealtimeStream> self, Loader loader, int generation,
+                                      std::optional<QString> key)
 {
     try {
         const QJsonArray rows = co_await loader();
-        if (self)
+        if (self && key)
+            self->handleKeyLoaded(generation, *key, rows);
+        else if (self)
             self->handleLoaded(generation, rows);
-    } catch (const BackendException &error) {
-        if (self)
-            self->handleLoadFailed(generation, error.status(), error.message());
-    } catch (const std::exception &error) {
-        if (self)
-            self->handleLoadFailed(generation, 0, QString::fromUtf8(error.what()));
-    }
-}
-
-QCoro::Task<> RealtimeStream::runKeyLoad(QPointer<RealtimeStream> self, KeyLoader loader, QString key,
-                                         int generation)
-{
-    try {
-        const QJsonArray rows = co_await loader(key);
-        if (self)
-            self->handleKeyLoaded(generation, key, rows);
     } catch (const BackendException &error) {
         if (self)
             self->handleLoadFailed(generation, error.status(), error.message());
@@ -190,7 +179,8 @@ void RealtimeStream::readKey(const QString &key)
         return;
     }
     m_keysReading.insert(key);
-    runKeyLoad(QPointer<RealtimeStream>(this), m_keyLoader, key, m_generation);
+    runLoad(
+        QPointer<RealtimeStream>(this), [read = m_keyLoader, key] { return read(key); }, m_generation, key);
 }
 
 void RealtimeStream::handleKeyLoaded(int generation, const QString &key, const QJsonArray &rows)

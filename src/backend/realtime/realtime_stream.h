@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace hl::backend {
 
@@ -53,8 +54,9 @@ Q_SIGNALS:
     void closed();
 
 private:
-    static QCoro::Task<> runLoad(QPointer<RealtimeStream> self, Loader loader, int generation);
-    static QCoro::Task<> runKeyLoad(QPointer<RealtimeStream> self, KeyLoader loader, QString key, int generation);
+    // Reads the whole list, or the rows of one feed key when `key` is given.
+    static QCoro::Task<> runLoad(QPointer<RealtimeStream> self, Loader loader, int generation,
+                                 std::optional<QString> key = std::nullopt);
 
     void reload();
     void handleLoaded(int generation, const QJsonArray &rows);

@@ -134,10 +134,14 @@ std::unique_ptr<RealtimeStream> StreamBuilder::listen() const
         return loadStreamRows(network, realtimeGuard->projectUrl(), realtimeGuard->anonKey(),
                               realtimeGuard->bearerToken(), query, std::move(restQuery));
     };
-    RealtimeStream::Loader loader = [read, query] { return read(query.restQuery()); };
+    RealtimeStream::Loader loader = [read, query] {
+        return read(query.restQuery());
+    };
     RealtimeStream::KeyLoader keyLoader;
     if (query.feed)
-        keyLoader = [read, query](const QString &key) { return read(query.restQueryForKey(key)); };
+        keyLoader = [read, query](const QString &key) {
+            return read(query.restQueryForKey(key));
+        };
     return std::make_unique<RealtimeStream>(*realtime, m_query, loader, keyLoader);
 }
 

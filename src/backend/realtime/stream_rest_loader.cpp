@@ -15,8 +15,8 @@ QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl proj
 {
     BackendConnection connection(network, projectUrl, anonKey);
     connection.setAccessTokenSource([bearer] { return bearer; });
-    QNetworkRequest request = connection.request(
-        connection.url("rest/v1/" + QUrl::toPercentEncoding(query.table), restQuery));
+    QNetworkRequest request =
+        connection.request(connection.url("rest/v1/" + QUrl::toPercentEncoding(query.table), restQuery));
     request.setRawHeader("Accept", "application/json");
     if (query.schema != QLatin1String("public"))
         request.setRawHeader("Accept-Profile", query.schema.toUtf8());
