@@ -115,23 +115,27 @@ end
 $$;
 revoke all on function realtime.primary_key_columns(regclass) from public;
 
--- What a join asks for, checked and resolved once: the relation, and the published tables whose
--- changes reach it. A view is fed by the published tables it reads whose key columns it shows
--- under the same names, so its subscribers see the view's row for that key.
+-- What a join asks for, checked and resolved once. Only a table of the publication supabase_realtime
+-- is served, as the hosted service does: its changes come from logical replication, which carries
+-- published tables only, so a view (or any other relation) is refused with the reason.
 create or replace function realtime.describe_subscription(schema_name text, table_name text,
                                                           filter_column text) returns jsonb
     language plpgsql stable set search_path = pg_catalog
 as $$
 declare
     rel regclass;
-    kind "char";
-    sources jsonb;
 begin
-    select c.oid, c.relkind into rel, kind
+    select c.oid into rel
     from pg_class c join pg_namespace n on n.oid = c.relnamespace
-    where n.nspname = schema_name and c.relname = table_name and c.relkind in ('r', 'p', 'v', 'm');
+    where n.nspname = schema_name and c.relname = table_name;
     if rel is null then
         return jsonb_build_object('error', format('relation "%s.%s" does not exist', schema_name, table_name));
+    end if;
+    if not exists (select 1 from pg_publication_tables p
+                   where p.pubname = 'supabase_realtime' and p.schemaname = schema_name
+                     and p.tablename = table_name) then
+        return jsonb_build_object('error', format('"%s.%s" is not a table of the publication supabase_realtime',
+                                                  schema_name, table_name));
     end if;
     if filter_column is not null and not exists (
             select 1 from pg_attribute
@@ -139,36 +143,7 @@ begin
         return jsonb_build_object('error', format('column "%s" does not exist in "%s.%s"',
                                                   filter_column, schema_name, table_name));
     end if;
-    if kind in ('r', 'p') then
-        sources := jsonb_build_array(jsonb_build_array(schema_name, table_name));
-        if not exists (select 1 from pg_publication_tables p
-                       where p.pubname = 'supabase_realtime' and p.schemaname = schema_name
-                         and p.tablename = table_name) then
-            return jsonb_build_object('error', format('"%s.%s" is not in the publication supabase_realtime',
-                                                      schema_name, table_name));
-        end if;
-    else
-        select coalesce(jsonb_agg(distinct jsonb_build_array(p.schemaname, p.tablename)), '[]')
-        into sources
-        from pg_rewrite r
-        join pg_depend d on d.classid = 'pg_rewrite'::regclass and d.objid = r.oid
-                        and d.refclassid = 'pg_class'::regclass and d.refobjid <> r.ev_class
-        join pg_class base on base.oid = d.refobjid
-        join pg_namespace bn on bn.oid = base.relnamespace
-        join pg_publication_tables p on p.pubname = 'supabase_realtime'
-                                    and p.schemaname = bn.nspname and p.tablename = base.relname
-        where r.ev_class = rel
-          and cardinality(realtime.primary_key_columns(base.oid)) > 0
-          and not exists (select 1 from unnest(realtime.primary_key_columns(base.oid)) as key(name)
-                          where not exists (select 1 from pg_attribute va
-                                            where va.attrelid = rel and va.attname = key.name
-                                              and not va.attisdropped));
-        if sources = '[]' then
-            return jsonb_build_object('error', format('no published table feeds the view "%s.%s"',
-                                                      schema_name, table_name));
-        end if;
-    end if;
-    return jsonb_build_object('relation', rel::oid, 'view', kind not in ('r', 'p'), 'sources', sources);
+    return jsonb_build_object('relation', rel::oid);
 end
 $$;
 revoke all on function realtime.describe_subscription(text, text, text) from public;
@@ -237,99 +212,73 @@ end
 $$;
 revoke all on function realtime.read_condition_is_shared(regclass, text) from public;
 
--- A view's query, printed for a search_path of `schema_name` alone (pg_catalog is searched first
--- anyway), so that the tables of that schema appear by their bare names.
-create or replace function realtime.view_query(view regclass, schema_name text) returns text
-    language plpgsql set search_path = pg_catalog
-as $$
-begin
-    -- Local to this call: the search_path clause above restores the setting on return.
-    perform set_config('search_path', quote_ident(schema_name), true);
-    return regexp_replace(pg_get_viewdef(view), ';\s*$', '');
-end
-$$;
-revoke all on function realtime.view_query(regclass, text) from public;
+-- Earlier versions also served views.
+drop function if exists realtime.view_query(regclass, text);
+drop function if exists realtime.checker(regclass, regclass, text);
 
--- The function that tells, for one row image of the published table `base`, what each of a list
--- of subscribers in one role may see of it through `rel`: it takes the role and, per subscriber,
--- the claims (as a request would, so the read policies decide), and gives the role back.
+-- The function that tells, for one row image of the published table `rel`, whether each of a list
+-- of subscribers in one role may read it: it takes the role and, per subscriber, the claims (as a
+-- request would, so the read policies decide), and gives the role back. The image is a change's
+-- own row, never the row as it is later, so a change is judged by what it wrote; policies that look
+-- at other tables see them as they are now.
 --
--- For a table the answer per subscriber is whether the table's read policies admit the image.
--- For a view it is the view's row computed over the image, which stands in for `base` under the
--- table's bare name, or null. The image is a change's own row, never the row as it is later, so a
--- change is judged by what it wrote; policies that look at other tables see them as they are now.
---
--- Made on first use and named after its text, so that a changed policy or view gets a new one;
--- its statement is planned once per session rather than once per subscriber. Its signature:
--- (claims text[], subs text[], image jsonb, careful boolean) → boolean[] or jsonb[]; with
--- `careful`, a subscriber whose check fails gets null instead of failing the call.
-create or replace function realtime.checker(rel regclass, base regclass, role_name text) returns text
+-- Made on first use and named after its text, so that a changed policy gets a new one; its
+-- statement is planned once per session rather than once per subscriber. Its signature:
+-- (claims text[], subs text[], image jsonb, careful boolean) → boolean[]; with `careful`, a
+-- subscriber whose check fails gets null instead of failing the call.
+create or replace function realtime.checker(rel regclass, role_name text) returns text
     language plpgsql set search_path = pg_catalog
 as $$
 declare
-    is_view boolean := rel <> base;
-    base_schema text;
-    base_name text;
+    rel_name text;
     check_query text;
     body text;
     checker_name text;
 begin
-    select n.nspname, c.relname into base_schema, base_name
-    from pg_class c join pg_namespace n on n.oid = c.relnamespace
-    where c.oid = base;
-    if is_view then
-        check_query := format(
-            'with %I as materialized (select (realtime_check.change_row).*) '
-            'select to_jsonb(v) from (%s) as v where %s limit 1',
-            base_name, realtime.view_query(rel, base_schema),
-            (select string_agg(format('v.%1$I is not distinct from (realtime_check.change_row).%1$I', k), ' and ')
-             from unnest(realtime.primary_key_columns(base)) as k));
-    else
-        check_query := format('select exists (select 1 from (select (realtime_check.change_row).*) as %I where %s)',
-                              base_name, realtime.read_condition(base, role_name));
-    end if;
-    -- Unqualified names in a policy or view are columns, whatever this function calls its own.
+    select c.relname into rel_name from pg_class c where c.oid = rel;
+    check_query := format('select exists (select 1 from (select (realtime_check.change_row).*) as %I where %s)',
+                          rel_name, realtime.read_condition(rel, role_name));
+    -- Unqualified names in a policy are columns, whatever this function calls its own.
     body := format($body$
 #variable_conflict use_column
 <<realtime_check>>
 declare
     change_row %1$s := jsonb_populate_record(null::%1$s, image);
-    answers %2$s[] := '{}';
-    answer %2$s;
+    answers boolean[] := '{}';
+    answer boolean;
 begin
-    perform set_config('role', %3$L, true);
-    perform set_config('request.jwt.claim.role', %3$L, true);
+    perform set_config('role', %2$L, true);
+    perform set_config('request.jwt.claim.role', %2$L, true);
     for i in 1 .. coalesce(array_length(claims, 1), 0) loop
         perform set_config('request.jwt.claims', claims[i], true);
         perform set_config('request.jwt.claim.sub', subs[i], true);
         if careful then
             begin
-                answer := (%4$s);
+                answer := (%3$s);
             exception when others then
                 answer := null;
             end;
         else
-            answer := (%4$s);
+            answer := (%3$s);
         end if;
         answers := array_append(answers, answer);
     end loop;
     perform set_config('role', 'none', true);
     return answers;
 end
-$body$, base, case when is_view then 'jsonb' else 'boolean' end, role_name, check_query);
+$body$, rel, role_name, check_query);
     checker_name := format('check_%s_%s', rel::oid, md5(body));
     if to_regproc(format('realtime.%I', checker_name)) is null then
         execute format('create function realtime.%I(claims text[], subs text[], image jsonb, careful boolean) '
-                       'returns %s[] language plpgsql set search_path = %s as %L',
-                       checker_name, case when is_view then 'jsonb' else 'boolean' end,
-                       case when is_view then quote_ident(base_schema) else 'pg_catalog' end, body);
+                       'returns boolean[] language plpgsql set search_path = pg_catalog as %L',
+                       checker_name, body);
         execute format('revoke all on function realtime.%I(text[], text[], jsonb, boolean) from public',
                        checker_name);
     end if;
     return format('realtime.%I', checker_name);
 end
 $$;
-revoke all on function realtime.checker(regclass, regclass, text) from public;
+revoke all on function realtime.checker(regclass, text) from public;
 
 create or replace function realtime.filter_operator(op text) returns text
     language sql immutable set search_path = pg_catalog
@@ -432,12 +381,12 @@ revoke all on function realtime.rejecting_filters(regclass, jsonb, text[], oid[]
 --
 -- Every decision is taken on the change's own row image (the new row; the old one for DELETE), under
 -- the subscriber's role and claims: INSERT and UPDATE reach a subscriber whose filter admits the new
--- row and whose read policies admit it; DELETE one whose read policies admitted the old row. A
--- DELETE carries only the key (the whole old row for REPLICA IDENTITY FULL tables without row-level
--- security), so on DELETE a filter is compared only when its column travels in the old record and
--- is otherwise not applied: no filter can pick out a row by a column the event does not show. An
--- UPDATE of a REPLICA IDENTITY FULL table carries the old row only to those who could read it too.
--- For a view, the view's row over the image is what the subscriber sees and what the filter compares.
+-- row and whose read policies admit it; DELETE one whose read policies admitted the old row. What a
+-- DELETE shows is what the hosted service sends: the key only (the whole old row for REPLICA
+-- IDENTITY FULL tables without row-level security), and a filter lets it through only when its
+-- column is in that old record and admits it; a filter on any other column never does, so a live
+-- list filtered on such a column must listen for deletes without a filter. An UPDATE of a REPLICA
+-- IDENTITY FULL table carries the old row only to those who could read it too.
 --
 -- A policy that fails makes the whole call fail unless `careful` is set; then that subscriber just
 -- does not get the change. Each careful check costs a subtransaction, which is slow with a role
@@ -459,14 +408,13 @@ declare
     key_columns text[];
     full_identity boolean;
     row_security boolean;
+    whole_old_record boolean;
     image jsonb;
     key_record jsonb;
     -- Per entry: its identity (from 1), its role, whether its filter admits the change.
     audience_identities int[];
     audience_roles text[];
     admitted boolean[];
-    rel regclass;
-    rel_is_view boolean;
     rel_schema text;
     rel_name text;
     role_name text;
@@ -477,22 +425,15 @@ declare
     checker text;
     shared boolean;
     asked int;
-    base_role text;
     answers boolean[];
     old_answers boolean[];
-    base_answers boolean[];
-    view_answers jsonb[];
     -- Per identity, from 1.
     visible boolean[];
     old_visible boolean[];
-    view_rows jsonb[];
     columns jsonb;
     hidden text[];
     plain_members int[];
     full_members int[];
-    identity_members int[];
-    current_identity int;
-    view_row jsonb;
     i int;
     slot int;
     groups jsonb[] := '{}';
@@ -510,6 +451,7 @@ begin
     if cardinality(key_columns) = 0 or coalesce(cardinality(relations), 0) = 0 then
         return jsonb_build_object('type', c.type, 'groups', '[]'::jsonb);
     end if;
+    whole_old_record := full_identity and not row_security;
     image := case when c.type = 'DELETE' then c.old_record else c.record end;
     key_record := (select coalesce(jsonb_object_agg(key_name, coalesce(c.old_record, c.record) -> key_name), '{}')
                    from unnest(key_columns) as key_name);
@@ -522,164 +464,110 @@ begin
         audience_roles[i] := roles[identities[i] + 1];
     end loop;
 
-    -- Filters of tables depend on the image alone: compared once for every entry that has one.
+    -- Filters depend on the image alone: compared once for every entry that has one.
     admitted := array_fill(true, array[cardinality(relations)]);
     foreach i in array realtime.rejecting_filters(
-            base, image,
-            case when c.type = 'DELETE' and not (full_identity and not row_security) then key_columns end,
+            base, image, case when c.type = 'DELETE' and not whole_old_record then key_columns end,
             relations, filter_columns, filter_ops, filter_operands) loop
         admitted[i] := false;
     end loop;
-
-    for rel in select distinct r from unnest(relations) as r loop
-        select k.relkind not in ('r', 'p'), n.nspname, k.relname into rel_is_view, rel_schema, rel_name
-        from pg_class k join pg_namespace n on n.oid = k.relnamespace
-        where k.oid = rel;
-        continue when rel_is_view is null;
-
-        for role_name in
-            select distinct f.role from unnest(relations, audience_roles) as f(relation, role) where f.relation = rel
-        loop
-            continue when role_name is null or role_name not in ('anon', 'authenticated', 'service_role')
-                          or not has_table_privilege(role_name, rel, 'SELECT');
-            members := array(
-                select f.pos
-                from unnest(relations, audience_roles, audience_identities, admitted)
-                     with ordinality as f(relation, role, identity, ok, pos)
-                where f.relation = rel and f.role = role_name and f.ok
-                order by f.identity, f.pos);
-            continue when cardinality(members) = 0;
-            checked := array(select distinct audience_identities[m] from unnest(members) as m);
-            -- When no claim can change a table's answer, the first identity's stands for all.
-            shared := not rel_is_view and realtime.read_condition_is_shared(rel, role_name);
-            asked := case when shared then 1 else cardinality(checked) end;
-            checked_claims := array_fill(null::text, array[asked]);
-            checked_subs := array_fill(null::text, array[asked]);
-            for slot in 1 .. asked loop
-                checked_claims[slot] := claims[checked[slot]];
-                checked_subs[slot] := subs[checked[slot]];
-            end loop;
-
-            answers := null;
-            old_answers := null;
-            base_answers := null;
-            view_answers := null;
-            begin
-                if rel_is_view then
-                    -- The view's query reads the image as the subscriber; the table's own policies
-                    -- apply to the image as they would when the view is read.
-                    select case when exists (select 1 from unnest(v.reloptions) as o
-                                             where o ~* '^security_invoker=(true|on|yes|1)$')
-                                then role_name else pg_get_userbyid(v.relowner)::text end
-                    into base_role from pg_class v where v.oid = rel;
-                    execute format('select %s($1, $2, $3, $4)', realtime.checker(base, base, base_role))
-                        into base_answers using checked_claims, checked_subs, image, careful;
-                    execute format('select %s($1, $2, $3, $4)', realtime.checker(rel, base, role_name))
-                        into view_answers using checked_claims, checked_subs, image, careful;
-                else
-                    checker := realtime.checker(rel, base, role_name);
-                    execute format('select %s($1, $2, $3, $4)', checker)
-                        into answers using checked_claims, checked_subs, image, careful;
-                    if c.type = 'UPDATE' and full_identity then
-                        execute format('select %s($1, $2, $3, $4)', checker)
-                            into old_answers using checked_claims, checked_subs, c.old_record, careful;
-                    end if;
-                    if shared then
-                        answers := array_fill(answers[1], array[cardinality(checked)]);
-                        old_answers := array_fill(old_answers[1], array[cardinality(checked)]);
-                    end if;
-                end if;
-            exception when others then
-                if not careful then
-                    raise;
-                end if;
-                continue;
-            end;
-
-            visible := array_fill(null::boolean, array[cardinality(roles)]);
-            old_visible := array_fill(null::boolean, array[cardinality(roles)]);
-            view_rows := array_fill(null::jsonb, array[cardinality(roles)]);
-            for slot in 1 .. cardinality(checked) loop
-                if rel_is_view then
-                    if base_answers[slot] then
-                        view_rows[checked[slot]] := view_answers[slot];
-                    end if;
-                else
-                    visible[checked[slot]] := answers[slot];
-                    old_visible[checked[slot]] := old_answers[slot];
-                end if;
-            end loop;
-
-            select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
-                                filter (where has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '[]'),
-                   coalesce(array_agg(a.attname::text)
-                                filter (where not has_column_privilege(role_name, rel, a.attnum, 'SELECT')), '{}')
-            into columns, hidden
-            from pg_attribute a join pg_type t on t.oid = a.atttypid
-            where a.attrelid = rel and a.attnum > 0 and not a.attisdropped;
-
-            if not rel_is_view then
-                plain_members := '{}';
-                full_members := '{}';
-                foreach i in array members loop
-                    if visible[audience_identities[i]] then
-                        if old_visible[audience_identities[i]] then
-                            full_members := array_append(full_members, i - 1);
-                        else
-                            plain_members := array_append(plain_members, i - 1);
-                        end if;
-                    end if;
-                end loop;
-                if cardinality(plain_members) > 0 then
-                    groups := array_append(groups, jsonb_build_object(
-                        'schema', rel_schema, 'table', rel_name, 'columns', columns,
-                        'record', case when c.type <> 'DELETE' then c.record - hidden end,
-                        'old_record', case when c.type = 'INSERT' then null
-                                           when c.type = 'DELETE' and full_identity and not row_security
-                                               then c.old_record - hidden
-                                           else key_record end,
-                        'audiences', to_jsonb(plain_members)));
-                end if;
-                if cardinality(full_members) > 0 then
-                    groups := array_append(groups, jsonb_build_object(
-                        'schema', rel_schema, 'table', rel_name, 'columns', columns,
-                        'record', c.record - hidden, 'old_record', c.old_record - hidden,
-                        'audiences', to_jsonb(full_members)));
-                end if;
-                continue;
+    if c.type = 'DELETE' and not whole_old_record then
+        for i in 1 .. cardinality(relations) loop
+            if filter_columns[i] is not null and not filter_columns[i] = any (key_columns) then
+                admitted[i] := false;
             end if;
-
-            -- A view's row is the subscriber's own: one group per identity, each entry's filter
-            -- compared on that row (on DELETE only filters on key columns, which the old record shows).
-            current_identity := null;
-            identity_members := '{}';
-            foreach i in array members || 0 loop
-                if i = 0 or audience_identities[i] is distinct from current_identity then
-                    if cardinality(identity_members) > 0 then
-                        groups := array_append(groups, jsonb_build_object(
-                            'schema', rel_schema, 'table', rel_name, 'columns', columns,
-                            'record', case when c.type <> 'DELETE' then view_row - hidden end,
-                            'old_record', case when c.type <> 'INSERT' then key_record end,
-                            'audiences', to_jsonb(identity_members)));
-                    end if;
-                    exit when i = 0;
-                    current_identity := audience_identities[i];
-                    identity_members := '{}';
-                    view_row := view_rows[current_identity];
-                end if;
-                continue when view_row is null;
-                if filter_columns[i] is not null
-                   and (c.type <> 'DELETE' or filter_columns[i] = any (key_columns)) then
-                    begin
-                        continue when not realtime.filter_admits(rel, filter_columns[i], filter_ops[i],
-                                                                 filter_operands[i], view_row);
-                    exception when others then
-                        continue;
-                    end;
-                end if;
-                identity_members := array_append(identity_members, i - 1);
-            end loop;
         end loop;
+    end if;
+
+    select n.nspname, k.relname into rel_schema, rel_name
+    from pg_class k join pg_namespace n on n.oid = k.relnamespace
+    where k.oid = base;
+
+    for role_name in
+        select distinct f.role from unnest(relations, audience_roles) as f(relation, role) where f.relation = base
+    loop
+        continue when role_name is null or role_name not in ('anon', 'authenticated', 'service_role')
+                      or not has_table_privilege(role_name, base, 'SELECT');
+        members := array(
+            select f.pos
+            from unnest(relations, audience_roles, audience_identities, admitted)
+                 with ordinality as f(relation, role, identity, ok, pos)
+            where f.relation = base and f.role = role_name and f.ok
+            order by f.identity, f.pos);
+        continue when cardinality(members) = 0;
+        checked := array(select distinct audience_identities[m] from unnest(members) as m);
+        -- When no claim can change a table's answer, the first identity's stands for all.
+        shared := realtime.read_condition_is_shared(base, role_name);
+        asked := case when shared then 1 else cardinality(checked) end;
+        checked_claims := array_fill(null::text, array[asked]);
+        checked_subs := array_fill(null::text, array[asked]);
+        for slot in 1 .. asked loop
+            checked_claims[slot] := claims[checked[slot]];
+            checked_subs[slot] := subs[checked[slot]];
+        end loop;
+
+        answers := null;
+        old_answers := null;
+        begin
+            checker := realtime.checker(base, role_name);
+            execute format('select %s($1, $2, $3, $4)', checker)
+                into answers using checked_claims, checked_subs, image, careful;
+            if c.type = 'UPDATE' and full_identity then
+                execute format('select %s($1, $2, $3, $4)', checker)
+                    into old_answers using checked_claims, checked_subs, c.old_record, careful;
+            end if;
+            if shared then
+                answers := array_fill(answers[1], array[cardinality(checked)]);
+                old_answers := array_fill(old_answers[1], array[cardinality(checked)]);
+            end if;
+        exception when others then
+            if not careful then
+                raise;
+            end if;
+            continue;
+        end;
+
+        visible := array_fill(null::boolean, array[cardinality(roles)]);
+        old_visible := array_fill(null::boolean, array[cardinality(roles)]);
+        for slot in 1 .. cardinality(checked) loop
+            visible[checked[slot]] := answers[slot];
+            old_visible[checked[slot]] := old_answers[slot];
+        end loop;
+
+        select coalesce(jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
+                            filter (where has_column_privilege(role_name, base, a.attnum, 'SELECT')), '[]'),
+               coalesce(array_agg(a.attname::text)
+                            filter (where not has_column_privilege(role_name, base, a.attnum, 'SELECT')), '{}')
+        into columns, hidden
+        from pg_attribute a join pg_type t on t.oid = a.atttypid
+        where a.attrelid = base and a.attnum > 0 and not a.attisdropped;
+
+        plain_members := '{}';
+        full_members := '{}';
+        foreach i in array members loop
+            if visible[audience_identities[i]] then
+                if old_visible[audience_identities[i]] then
+                    full_members := array_append(full_members, i - 1);
+                else
+                    plain_members := array_append(plain_members, i - 1);
+                end if;
+            end if;
+        end loop;
+        if cardinality(plain_members) > 0 then
+            groups := array_append(groups, jsonb_build_object(
+                'schema', rel_schema, 'table', rel_name, 'columns', columns,
+                'record', case when c.type <> 'DELETE' then c.record - hidden end,
+                'old_record', case when c.type = 'INSERT' then null
+                                   when c.type = 'DELETE' and whole_old_record then c.old_record - hidden
+                                   else key_record end,
+                'audiences', to_jsonb(plain_members)));
+        end if;
+        if cardinality(full_members) > 0 then
+            groups := array_append(groups, jsonb_build_object(
+                'schema', rel_schema, 'table', rel_name, 'columns', columns,
+                'record', c.record - hidden, 'old_record', c.old_record - hidden,
+                'audiences', to_jsonb(full_members)));
+        end if;
     end loop;
 
     return jsonb_build_object(

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebSocket>
 
@@ -151,8 +152,9 @@ private Q_SLOTS:
                            "returning id"),
             {alice});
         const QString commentId = backend.sqlValue(
-            QStringLiteral("insert into public.note_comments (note_id, creator_id, content) values ($1, $2, 'hi') "
-                           "returning id"),
+            QStringLiteral(
+                "insert into public.note_comments (note_id, creator_id, content) values ($1, $2, 'hi') "
+                "returning id"),
             {noteId, bob});
         const QString id = QStringLiteral("7b7e1a4e-0000-4000-8000-000000000001");
         const QJsonObject row{{QStringLiteral("id"), id},
@@ -216,7 +218,8 @@ private Q_SLOTS:
         // Changes arrive in commit order: once carol has her own row, bob's would have come first.
         QTRY_COMPARE_WITH_TIMEOUT(carolListens.changes.size(), 1, endToEndWaitMs);
         QCOMPARE(carolListens.contents(), QStringList{QStringLiteral("for carol")});
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobListens.contents(), QStringList{QStringLiteral("for bob")},
+                                  endToEndWaitMs);
     }
 
     void changeCommittedWhileAJoinIsResolvedReachesListeners()
@@ -350,7 +353,8 @@ private Q_SLOTS:
         Listener listener(bob);
         listener.client.setAccessToken(LocalBackend::instance().mintToken(bob, {}, -60));
         listener.listen();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError),
+                                 endToEndWaitMs);
         QVERIFY2(listener.errors.first().contains(QStringLiteral("InvalidJWTToken")),
                  qPrintable(listener.errors.first()));
         QVERIFY(!listener.subscribed());
@@ -375,7 +379,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fenceJoined, endToEndWaitMs);
 
         insertMention(alice, bob, QStringLiteral("for bob"));
-        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")}, endToEndWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.contents(), QStringList{QStringLiteral("for bob")},
+                                  endToEndWaitMs);
     }
 
     void channelEndsWhenItsTokenExpires()
@@ -396,7 +401,8 @@ private Q_SLOTS:
         listener.channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
                                              QStringLiteral("no_such_table"), std::nullopt, {});
         listener.subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError), endToEndWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError),
+                                 endToEndWaitMs);
         QVERIFY(listener.errors.last().contains(QStringLiteral("no_such_table")));
     }
 
@@ -424,34 +430,99 @@ private Q_SLOTS:
         QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     }
 
-    void viewSubscribersGetTheViewRow()
+    // Only tables of the publication stream, as on a hosted project: the join is answered, then the
+    // refusal names what cannot be followed, and nothing of it is ever sent.
+    void relationsOutsideThePublicationAreRefused_data()
     {
+        QTest::addColumn<QString>("relation");
+        QTest::newRow("view") << QStringLiteral("projects_with_user");
+        QTest::newRow("board view") << QStringLiteral("board_posts");
+        QTest::newRow("unpublished table") << QStringLiteral("folders");
+    }
+
+    void relationsOutsideThePublicationAreRefused()
+    {
+        QFETCH(QString, relation);
+        const QString alice = createMember(QStringLiteral("alice"));
+        Listener listener(alice);
+        int heard = 0;
+        bool refused = false;
+        listener.channel().onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"), relation,
+                                             std::nullopt,
+                                             [&heard](const PostgresChangePayload &) { ++heard; });
+        connect(&listener.channel(), &RealtimeChannel::changesRefused, this, [&refused] { refused = true; });
+        listener.subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(refused, endToEndWaitMs);
+        QVERIFY(listener.subscribed());
+        QVERIFY(listener.statuses.contains(RealtimeSubscribeStatus::ChannelError));
+        QVERIFY2(listener.errors.last().startsWith(QStringLiteral("Unable to subscribe to changes")),
+                 qPrintable(listener.errors.last()));
+        QVERIFY2(listener.errors.last().contains(relation), qPrintable(listener.errors.last()));
+
+        // A change that a published list hears passes this channel by.
+        Listener fence(alice);
+        fence.channel(QStringLiteral("fence"))
+            .onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"), QStringLiteral("projects"),
+                               std::nullopt,
+                               [&fence](const PostgresChangePayload &change) { fence.changes << change; });
+        fence.subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(fence.subscribed(), endToEndWaitMs);
+        LocalBackend::instance().sql(QStringLiteral("insert into public.projects (title, creator_id, "
+                                                    "collaborators) values ('p', $1, array[$2::text])"),
+                                     {alice, alice});
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.folders (folder_name, creator_id) values ('f', $1)"), {alice});
+        QTRY_COMPARE_WITH_TIMEOUT(fence.changes.size(), 1, endToEndWaitMs);
+        QCOMPARE(heard, 0);
+    }
+
+    // A deleted row travels as its key alone, so a filter lets a delete through only when it is on
+    // the key: a list filtered on another column has to hear deletes unfiltered.
+    void deletesPassOnlyFiltersOnTheKey_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("no filter") << QString() << true;
+        QTest::newRow("on the key") << QStringLiteral("id=eq.<id>") << true;
+        QTest::newRow("on another column, matching") << QStringLiteral("to_user_id=eq.<bob>") << false;
+        QTest::newRow("on another column, replica identity full")
+            << QStringLiteral("to_user_id=eq.<bob>;full") << false;
+    }
+
+    void deletesPassOnlyFiltersOnTheKey()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, heard);
+        LocalBackend &backend = LocalBackend::instance();
         const QString alice = createMember(QStringLiteral("alice"));
         const QString bob = createMember(QStringLiteral("bob"));
-        const QString carol = createMember(QStringLiteral("carol"));
-        QList<QString> carolSees;
-        QList<QString> bobSees;
-        Listener carolListens(carol);
-        Listener bobListens(bob);
-        for (auto [listener, seen] :
-             {std::pair{&carolListens, &carolSees}, std::pair{&bobListens, &bobSees}}) {
-            listener->channel().onPostgresChanges(
-                PostgresChangeEvent::Insert, QStringLiteral("public"), QStringLiteral("projects_with_user"),
-                std::nullopt, [seen](const PostgresChangePayload &change) {
-                    *seen << change.newRecord.value(QStringLiteral("title")).toString();
-                });
-            listener->subscribe();
+        const QString id = insertMention(alice, bob, QStringLiteral("soon gone"));
+        const auto restoreIdentity = qScopeGuard([&backend] {
+            backend.sql(QStringLiteral("alter table public.mentions replica identity default"));
+        });
+        if (filter.endsWith(QStringLiteral(";full"))) {
+            backend.sql(QStringLiteral("alter table public.mentions replica identity full"));
+            filter.chop(5);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(carolListens.subscribed() && bobListens.subscribed(), endToEndWaitMs);
+        filter.replace(QStringLiteral("<id>"), id).replace(QStringLiteral("<bob>"), bob);
 
-        const QString insert = QStringLiteral(
-            "insert into public.projects (title, creator_id, collaborators) values ($1, $2, array[$3])");
-        LocalBackend::instance().sql(insert, {QStringLiteral("shared with carol"), alice, carol});
-        LocalBackend::instance().sql(insert, {QStringLiteral("shared with bob"), alice, bob});
+        Listener listener(bob);
+        QList<QJsonObject> filteredOld;
+        listener.channel().onPostgresChanges(
+            PostgresChangeEvent::Delete, QStringLiteral("public"), QStringLiteral("mentions"),
+            filter.isEmpty() ? std::nullopt : PostgresChangeFilter::parse(filter),
+            [&filteredOld](const PostgresChangePayload &change) { filteredOld << change.oldRecord; });
+        listener.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.subscribed(), endToEndWaitMs);
 
-        // Each socket keeps commit order, but the two sockets are read in any order.
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees, QList<QString>{QStringLiteral("shared with bob")}, endToEndWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(carolSees, QList<QString>{QStringLiteral("shared with carol")}, endToEndWaitMs);
+        backend.sql(QStringLiteral("delete from public.mentions where id = $1"), {id});
+        // The unfiltered binding of the same channel hears it, in the same frame as a filtered one.
+        QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, endToEndWaitMs);
+        // On a table with row-level security the key is all that travels, whatever its replica identity.
+        QCOMPARE(listener.changes.first().oldRecord, idOnly(id));
+        QCOMPARE(filteredOld.size(), heard ? 1 : 0);
+        if (heard)
+            QCOMPARE(filteredOld.first(), idOnly(id));
     }
 };
 

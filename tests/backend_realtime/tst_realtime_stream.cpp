@@ -68,6 +68,26 @@ struct MentionList
     QStringList errors;
 };
 
+// A signed-in member's unfiltered live list of `table`, with the errors it reports and whether it ended.
+struct EndingList
+{
+    explicit EndingList(const QString &table)
+        : client(LocalBackend::instance().url(), LocalBackend::instance().anonKey())
+    {
+        client.setAccessToken(LocalBackend::instance().mintToken(createMember(QStringLiteral("bob"))));
+        stream = StreamBuilder(client, &network, table, {QStringLiteral("id")}).listen();
+        QObject::connect(stream.get(), &RealtimeStream::errorOccurred,
+                         [this](const QString &message) { errors << message; });
+        QObject::connect(stream.get(), &RealtimeStream::closed, [this] { closed = true; });
+    }
+
+    RealtimeClient client;
+    QNetworkAccessManager network;
+    std::unique_ptr<RealtimeStream> stream;
+    QStringList errors;
+    bool closed = false;
+};
+
 } // namespace
 
 class RealtimeStreamTest : public QObject
@@ -117,22 +137,22 @@ private Q_SLOTS:
 
     void missingTableEndsTheListWithAnError()
     {
-        const QString bob = createMember(QStringLiteral("bob"));
-        RealtimeClient client(LocalBackend::instance().url(), LocalBackend::instance().anonKey());
-        client.setAccessToken(LocalBackend::instance().mintToken(bob));
-        QNetworkAccessManager network;
-        std::unique_ptr<RealtimeStream> stream =
-            StreamBuilder(client, &network, QStringLiteral("no_such_table"), {QStringLiteral("id")}).listen();
-        QStringList errors;
-        bool closed = false;
-        connect(stream.get(), &RealtimeStream::errorOccurred, this,
-                [&errors](const QString &m) { errors << m; });
-        connect(stream.get(), &RealtimeStream::closed, this, [&closed] { closed = true; });
+        EndingList list(QStringLiteral("no_such_table"));
+        QTRY_VERIFY_WITH_TIMEOUT(list.closed, streamWaitMs);
+        QVERIFY(!list.errors.isEmpty());
+        QVERIFY(!list.stream->hasRows());
+        QVERIFY(list.client.channels().isEmpty());
+    }
 
-        QTRY_VERIFY_WITH_TIMEOUT(closed, streamWaitMs);
-        QVERIFY(!errors.isEmpty());
-        QVERIFY(!stream->hasRows());
-        QVERIFY(client.channels().isEmpty());
+    // Realtime follows no view: a live list of one ends with the server's refusal instead of showing
+    // rows that would never change.
+    void viewListEndsWithTheRefusal()
+    {
+        EndingList list(QStringLiteral("board_posts"));
+        QTRY_VERIFY_WITH_TIMEOUT(list.closed, streamWaitMs);
+        QVERIFY(!list.errors.isEmpty());
+        QVERIFY2(list.errors.last().contains(QStringLiteral("board_posts")), qPrintable(list.errors.last()));
+        QVERIFY(list.client.channels().isEmpty());
     }
 
     // Last: the backend it leaves behind is a restarted one.

@@ -228,40 +228,6 @@ private Q_SLOTS:
         // What was readable goes with its key only.
         QCOMPARE(bobListens.oldRecords.last(), (QJsonObject{{QStringLiteral("id"), shared}}));
     }
-
-    // A view's subscribers are judged by the view's row for that change's row image, not by the row
-    // as it is when the change is handled.
-    void viewRowsAreJudgedByTheChangesOwnImage()
-    {
-        const QString alice = createMember(QStringLiteral("alice"));
-        const QString bob = createMember(QStringLiteral("bob"));
-        Subscriber bobListens(bob);
-        bobListens
-            .on(QStringLiteral("projects"), PostgresChangeEvent::All, QStringLiteral("projects_with_user"))
-            .subscribe();
-        QTRY_VERIFY_WITH_TIMEOUT(bobListens.joined, visibilityWaitMs);
-
-        LocalBackend &backend = LocalBackend::instance();
-        QStringList expected;
-        for (int round = 0; round <= rounds; ++round) {
-            const QString title =
-                round < rounds ? QStringLiteral("project %1").arg(round) : QStringLiteral("fence");
-            const QString id = backend.sqlValue(
-                QStringLiteral("insert into public.projects (title, creator_id, collaborators) "
-                               "values ($1, $2, array[$3::text]) returning id"),
-                {QString(QStringLiteral("private ") + title), alice, alice});
-            backend.sql(
-                QStringLiteral(
-                    "update public.projects set title = $2, collaborators = array[$3::text, $4::text] "
-                    "where id = $1"),
-                {id, QString(QStringLiteral("shared ") + title), alice, bob});
-            expected << QStringLiteral("projects UPDATE shared ") + title;
-        }
-
-        QTRY_COMPARE_WITH_TIMEOUT(bobListens.heard.size(), expected.size(), visibilityWaitMs);
-        QCOMPARE(bobListens.heard, expected);
-        QCOMPARE(bobListens.records.last().value(QStringLiteral("collaborators")).toArray().size(), 2);
-    }
 };
 
 HL_REGISTER_TEST(RealtimeVisibilityTest);

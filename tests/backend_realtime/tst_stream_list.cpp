@@ -134,6 +134,55 @@ private Q_SLOTS:
         QCOMPARE(idsOf(list.visibleRows()), QStringList{"1"});
         QVERIFY(!list.apply(changeFrom(R"(D {"a":1})")));
     }
+
+    // The rows a change feed names are read again and put in place of what the list held for them.
+    void replacesTheRowsOfAKey_data()
+    {
+        QTest::addColumn<QString>("orderColumn");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("rows read again stay in place")
+            << ""
+            << "q" << QByteArray(R"([{"id":3,"post":"q","n":21},{"id":1,"post":"q","n":11}])") << true
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("rows not read again go, new ones come")
+            << ""
+            << "p" << QByteArray(R"([{"id":5,"post":"p","n":0}])") << true << QStringList{"1", "3", "5"};
+        QTest::newRow("new rows sorted in") << "-n"
+                                            << "r" << QByteArray(R"([{"id":6,"post":"r","n":25}])") << true
+                                            << QStringList{"2", "6", "3", "1"};
+        QTest::newRow("a key read empty drops its rows")
+            << ""
+            << "p" << QByteArray("[]") << true << QStringList{"1", "3"};
+        QTest::newRow("the same rows again change nothing")
+            << ""
+            << "q" << QByteArray(R"([{"id":1,"post":"q","n":10},{"id":3,"post":"q","n":20}])") << false
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("numeric keys")
+            << ""
+            << "7" << QByteArray(R"([{"id":8,"post":7,"n":1}])") << true << QStringList{"1", "2", "3", "8"};
+    }
+
+    void replacesTheRowsOfAKey()
+    {
+        QFETCH(QString, orderColumn);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, rows);
+        QFETCH(bool, changed);
+        QFETCH(QStringList, shown);
+
+        std::optional<StreamQuery::Order> order;
+        if (!orderColumn.isEmpty())
+            order = StreamQuery::Order{orderColumn.mid(1), false};
+        StreamList list({QStringLiteral("id")}, order, std::nullopt);
+        list.replace(rowsFrom(
+            R"([{"id":1,"post":"q","n":10},{"id":2,"post":"p","n":30},{"id":3,"post":"q","n":20}])"));
+        QCOMPARE(list.replaceMatching(QStringLiteral("post"), key, rowsFrom(rows.constData())), changed);
+        QCOMPARE(idsOf(list.visibleRows()), shown);
+    }
 };
 
 HL_REGISTER_TEST(StreamListTest);

@@ -1,5 +1,7 @@
 #include "support/board/board_user.h"
+#include "support/board/board_writes.h"
 
+#include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
 #include "features/board/models/board_model.h"
@@ -22,47 +24,14 @@
 using hl::BoardModel;
 using hl::CommentModel;
 using hl::test::BoardUser;
+using hl::test::commentAs;
+using hl::test::draftPost;
 using hl::test::LocalBackend;
+using hl::test::postAs;
 
 namespace {
 
 constexpr int liveTimeoutMs = 20000;
-
-BoardModel draftPost(const BoardUser &author, const QString &title, bool anonymous)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return BoardModel{
-        .id = std::nullopt,
-        .title = title,
-        .boardName = hl::tabs.at(2),
-        .content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("body\n")}}},
-        .creatorId = author.id(),
-        .isAnonymous = anonymous,
-        .anonymousName = anonymous ? std::optional<QString>(QStringLiteral("ghost")) : std::nullopt,
-        .createdAt = now,
-        .updatedAt = now,
-    };
-}
-
-QString postAs(BoardUser &author, const QString &title, bool anonymous)
-{
-    hl::test::waitFor(
-        author.providers().read(hl::boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.boards where title = $1 and creator_id = $2"),
-        {title, author.id()});
-}
-
-QString commentAs(BoardUser &author, const QString &postId, const QString &text, bool anonymous,
-                  const std::optional<QString> &parentId = std::nullopt)
-{
-    hl::test::waitFor(author.providers()
-                          .notifier(hl::commentProvider(postId))
-                          ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
-    return LocalBackend::instance().sqlValue(
-        QStringLiteral("select id from public.comments where content = $1 and board_id = $2"),
-        {text, postId});
-}
 
 QByteArray getAs(const BoardUser &reader, const QString &pathAndQuery)
 {
@@ -200,6 +169,54 @@ private Q_SLOTS:
         QCOMPARE(whisper.creatorId, std::nullopt);
         QVERIFY(!whisper.isMine);
         QCOMPARE(whisper.authorLabel(QString()), QStringLiteral("ghost"));
+    }
+
+    // The published table that tells live lists which post changed holds the post and the time alone:
+    // neither its rows nor its events name anyone, however the post and its comments are written.
+    void changeFeedCarriesNoAuthor()
+    {
+        auto &backend = LocalBackend::instance();
+        QCOMPARE(backend.sqlValue(
+                     QStringLiteral("select string_agg(column_name, ',' order by ordinal_position) from "
+                                    "information_schema.columns "
+                                    "where table_schema = 'public' and table_name = 'board_changes'")),
+                 QStringLiteral("post_id,changed_at"));
+
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        QByteArray heard;
+        int deletes = 0;
+        bool joined = false;
+        hl::backend::RealtimeChannel *channel = bob.client().channel(QStringLiteral("feed"));
+        channel->onPostgresChanges(
+            hl::backend::PostgresChangeEvent::All, QStringLiteral("public"), QStringLiteral("board_changes"),
+            std::nullopt, [&](const hl::backend::PostgresChangePayload &change) {
+                heard += QJsonDocument(change.newRecord).toJson(QJsonDocument::Compact);
+                heard += QJsonDocument(change.oldRecord).toJson(QJsonDocument::Compact);
+                heard += QJsonDocument(change.columns).toJson(QJsonDocument::Compact);
+                if (change.eventType == hl::backend::PostgresChangeEvent::Delete)
+                    ++deletes;
+            });
+        channel->subscribe([&joined](hl::backend::RealtimeSubscribeStatus status, const QString &) {
+            joined = joined || status == hl::backend::RealtimeSubscribeStatus::Subscribed;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(joined, liveTimeoutMs);
+
+        const QString post = postAs(alice, QStringLiteral("secret"), true);
+        const QString comment = commentAs(alice, post, QStringLiteral("whisper"), true);
+        hl::test::waitFor(alice.providers().read(hl::boardRepo)->toggleLike(post));
+        const QByteArray rows = getAs(bob, QStringLiteral("/rest/v1/board_changes?select=*"));
+        QVERIFY2(rows.startsWith("200 ") && rows.contains(post.toUtf8()), rows.constData());
+        hl::test::waitFor(alice.providers().notifier(hl::commentProvider(post))->deleteComment(comment));
+        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+        QTRY_COMPARE_WITH_TIMEOUT(deletes, 1, liveTimeoutMs);
+
+        QVERIFY2(heard.contains(post.toUtf8()), heard.constData());
+        for (const QByteArray &hidden : {alice.id().toUtf8(), QByteArray("alice"), QByteArray("ghost"),
+                                         QByteArray("secret"), QByteArray("whisper"), comment.toUtf8()}) {
+            QVERIFY2(!heard.contains(hidden), heard.constData());
+            QVERIFY2(!rows.contains(hidden), rows.constData());
+        }
     }
 
     void replyNoticeNeverTiesAnAnonymousCommentToItsAuthor()

@@ -149,6 +149,28 @@ private Q_SLOTS:
                                   (QStringList{QStringLiteral("own:old one"), QStringLiteral("other:bob's")}),
                                   liveWaitMs);
     }
+
+    // The list is followed by room, and a deleted message travels as its key alone: it still leaves
+    // the other member's window.
+    void deletedMessageLeavesTheOtherWindow()
+    {
+        Member alice(QStringLiteral("alice"));
+        Member bob(QStringLiteral("bob"));
+        const QString room = openRoom(alice, bob);
+        insertMessage(room, alice.id, QStringLiteral("oops"));
+        insertMessage(room, bob.id, QStringLiteral("what?"));
+        ConversationWindow aliceWindow(alice, room, bob.id);
+        ConversationWindow bobWindow(bob, room, alice.id);
+        QTRY_COMPARE_WITH_TIMEOUT(bobWindow.shown().size(), 2, liveWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown().size(), 2, liveWaitMs);
+
+        aliceWindow.pressDeleteOf(QStringLiteral("oops"));
+        QTRY_VERIFY(aliceWindow.openDialog());
+        clickButton(aliceWindow.openDialog(), QStringLiteral("삭제"));
+        QTRY_COMPARE_WITH_TIMEOUT(bobWindow.shown(), QStringList{QStringLiteral("own:what?")}, liveWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWindow.shown(), QStringList{QStringLiteral("other:what?")},
+                                  liveWaitMs);
+    }
 };
 
 HL_REGISTER_TEST(ConversationScreenTest);

@@ -426,6 +426,17 @@ select checks.expect('a post''s like count follows its likes', (select like_coun
 :as_bob
 delete from comments where id = 'aaaaaaaa-0000-4000-8000-000000000001';
 select checks.expect('deleting a board comment takes its replies along', (select count(*) from board_comments) = 0);
+select checks.expect('every member reads which posts changed',
+    (select array_agg(post_id) from board_changes) = array['99999999-0000-4000-8000-000000000001'::uuid]);
+select checks.expect_error('members do not mark posts changed',
+    'insert into board_changes (post_id) values (''99999999-0000-4000-8000-000000000002'')', '42501');
+select checks.expect_error('members do not clear the changes of posts', 'delete from board_changes', '42501');
+:as_alice
+insert into boards (id, title, board_name, content, creator_id) values
+    ('99999999-0000-4000-8000-000000000003', 'bye', 'free', '[]', :alice);
+delete from boards where id = '99999999-0000-4000-8000-000000000003';
+select checks.expect('a deleted post leaves the changed posts',
+    (select array_agg(post_id) from board_changes) = array['99999999-0000-4000-8000-000000000001'::uuid]);
 
 ------------------------------------------------------------------------------------------------------
 -- Conversations.

@@ -35,7 +35,7 @@ public:
     // Called in the feed's thread.
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
-    // Resolves a join's entries: [{schema, table, filter_column}] → [{relation, view, sources} | {error}].
+    // Resolves a join's entries: [{schema, table, filter_column}] → [{relation} | {error}].
     Q_INVOKABLE void describe(quint64 requestId, const QJsonArray &entries);
 
 Q_SIGNALS:

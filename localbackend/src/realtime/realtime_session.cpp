@@ -213,9 +213,8 @@ void RealtimeSession::finishJoin(PendingJoin pending, const QJsonArray &describe
         subscription.wireId = wireId;
         subscription.event = normalizedEvent(entry.event);
         subscription.relationOid = resolved.value(QStringLiteral("relation")).toVariant().toString();
-        for (const QJsonValue &source : resolved.value(QStringLiteral("sources")).toArray())
-            subscription.sources.append(
-                {source.toArray().at(0).toString(), source.toArray().at(1).toString()});
+        subscription.schema = entry.schema;
+        subscription.table = entry.table;
         if (!entry.filter.isEmpty())
             subscription.filter = PostgresChangeFilter::parse(entry.filter);
         subscription.role = pending.identity.role;
@@ -235,8 +234,11 @@ void RealtimeSession::finishJoin(PendingJoin pending, const QJsonArray &describe
         sendSystem(topic, QStringLiteral("postgres_changes"), true,
                    QStringLiteral("Subscribed to PostgreSQL"));
     else
-        sendSystem(topic, QStringLiteral("postgres_changes"), false,
-                   QStringLiteral("Unable to subscribe to changes: ") + errors.join(QStringLiteral("; ")));
+        sendSystem(
+            topic, QStringLiteral("postgres_changes"), false,
+            QStringLiteral("Unable to subscribe to changes with given parameters. Please check Realtime "
+                           "is enabled for the given connect parameters: ") +
+                errors.join(QStringLiteral("; ")));
 }
 
 void RealtimeSession::leave(const PhoenixFrame &message)

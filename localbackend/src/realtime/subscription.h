@@ -4,16 +4,14 @@
 #include "realtime/serializer_version.h"
 
 #include <QJsonObject>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 #include <optional>
 
 namespace hl::localbackend {
 
-// One postgres_changes entry of a joined channel, resolved against the catalog: the relation the
-// subscriber named (a table, or a view fed by published tables) and who the subscriber is.
+// One postgres_changes entry of a joined channel, resolved against the catalog: the published table
+// the subscriber named and who the subscriber is.
 struct Subscription
 {
     quint64 key = 0; // unique in this process
@@ -22,7 +20,8 @@ struct Subscription
     qint64 wireId = 0; // the id the join reply gave the client for this entry
     QString event;     // "*", "INSERT", "UPDATE" or "DELETE"
     QString relationOid;
-    QList<QPair<QString, QString>> sources; // published tables whose changes reach the relation
+    QString schema;
+    QString table;
     std::optional<PostgresChangeFilter> filter;
     QString role;
     QJsonObject claims;

@@ -50,14 +50,13 @@ void SubscriptionRegistry::updateIdentity(quint64 sessionId, const QString &topi
 std::vector<Subscription> SubscriptionRegistry::candidates(const QString &schema, const QString &table,
                                                            const QString &type, quint64 *generation) const
 {
-    const QPair<QString, QString> source(schema, table);
     QMutexLocker lock(&m_mutex);
     if (generation)
         *generation = m_generation;
     std::vector<Subscription> found;
     for (const Subscription &subscription : m_subscriptions) {
         const bool eventMatches = subscription.event == QLatin1String("*") || subscription.event == type;
-        if (eventMatches && subscription.sources.contains(source))
+        if (eventMatches && subscription.table == table && subscription.schema == schema)
             found.push_back(subscription);
     }
     return found;

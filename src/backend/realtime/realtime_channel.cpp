@@ -121,9 +121,13 @@ void RealtimeChannel::handleMessage(const PhoenixMessage &message)
         if (m_state == State::Joined)
             handleChange(message.payload);
     } else if (event == QLatin1String("system")) {
-        if (message.payload.value(QStringLiteral("status")).toString() == QLatin1String("error"))
-            report(RealtimeSubscribeStatus::ChannelError,
-                   message.payload.value(QStringLiteral("message")).toString());
+        if (message.payload.value(QStringLiteral("status")).toString() != QLatin1String("error"))
+            return;
+        const QString text = message.payload.value(QStringLiteral("message")).toString();
+        report(RealtimeSubscribeStatus::ChannelError, text);
+        if (message.payload.value(QStringLiteral("extension")).toString() ==
+            QLatin1String("postgres_changes"))
+            Q_EMIT changesRefused(text);
     } else if (event == QLatin1String("phx_close")) {
         // A close for an earlier join of this topic is stale.
         if (!message.ref.isEmpty() && message.ref != m_joinRef)

@@ -41,6 +41,9 @@ public:
 
 Q_SIGNALS:
     void statusChanged(hl::backend::RealtimeSubscribeStatus status, const QString &error);
+    // The server joined the channel but will send none of the changes asked for (a table outside its
+    // publication, a view, a bad filter); reported as a channel error as well.
+    void changesRefused(const QString &reason);
 
 private:
     friend class RealtimeClient;

@@ -4,6 +4,8 @@
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
 
+#include <utility>
+
 namespace hl::backend {
 
 namespace {
@@ -16,21 +18,40 @@ bool isFinal(int status)
 
 } // namespace
 
-RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, QObject *parent)
+RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader,
+                               KeyLoader keyLoader, QObject *parent)
     : QObject(parent)
     , m_realtime(&realtime)
     , m_query(std::move(query))
     , m_loader(std::move(loader))
+    , m_keyLoader(std::move(keyLoader))
     , m_list(m_query.primaryKey, m_query.order, m_query.limit)
 {
+    Q_ASSERT(!m_query.feed || m_keyLoader);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &RealtimeStream::reload);
 
     const QString name = m_query.schema + QLatin1Char(':') + m_query.table + QLatin1Char(':') +
                          QString::number(realtime.nextStreamNumber());
     m_channel = realtime.channel(name);
-    m_channel->onPostgresChanges(PostgresChangeEvent::All, m_query.schema, m_query.table, m_query.filter,
-                                 [this](const PostgresChangePayload &change) { handleChange(change); });
+    if (m_query.feed) {
+        m_channel->onPostgresChanges(
+            PostgresChangeEvent::All, m_query.schema, m_query.feed->table, m_query.feedFilter(),
+            [this](const PostgresChangePayload &change) { handleFeedChange(change); });
+    } else {
+        const auto apply = [this](const PostgresChangePayload &change) {
+            handleChange(change);
+        };
+        m_channel->onPostgresChanges(PostgresChangeEvent::All, m_query.schema, m_query.table, m_query.filter,
+                                     apply);
+        // Deletes reach a filtered binding only when the filter's column travels with them, which is
+        // the key alone: the list hears every delete it may read and drops the rows it holds.
+        if (m_query.needsUnfilteredDeletes())
+            m_channel->onPostgresChanges(PostgresChangeEvent::Delete, m_query.schema, m_query.table,
+                                         std::nullopt, apply);
+    }
+    // A list the server will not keep current ends; the reason came as a channel error just before.
+    connect(m_channel, &RealtimeChannel::changesRefused, this, &RealtimeStream::close);
     m_channel->subscribe(
         [this](RealtimeSubscribeStatus status, const QString &error) { handleStatus(status, error); });
     // The first rows need not wait for the socket; they are read again once the channel has joined.
@@ -63,14 +84,21 @@ void RealtimeStream::reload()
     m_retryTimer.stop();
     m_loading = true;
     m_changesDuringLoad.clear();
+    // Key reads still on their way are dropped with the generation; the whole read covers them.
+    m_keysChangedDuringLoad.clear();
+    m_keysReading.clear();
+    m_keysStale.clear();
     runLoad(QPointer<RealtimeStream>(this), m_loader, ++m_generation);
 }
 
-QCoro::Task<> RealtimeStream::runLoad(QPointer<RealtimeStream> self, Loader loader, int generation)
+QCoro::Task<> RealtimeStream::runLoad(QPointer<RealtimeStream> self, Loader loader, int generation,
+                                      std::optional<QString> key)
 {
     try {
         const QJsonArray rows = co_await loader();
-        if (self)
+        if (self && key)
+            self->handleKeyLoaded(generation, *key, rows);
+        else if (self)
             self->handleLoaded(generation, rows);
     } catch (const BackendException &error) {
         if (self)
@@ -94,6 +122,10 @@ void RealtimeStream::handleLoaded(int generation, const QJsonArray &rows)
         m_list.apply(change);
     m_changesDuringLoad.clear();
     show();
+    // The whole read may have been taken before these changed.
+    const QSet<QString> changed = std::exchange(m_keysChangedDuringLoad, {});
+    for (const QString &key : changed)
+        readKey(key);
 }
 
 void RealtimeStream::handleLoadFailed(int generation, int status, const QString &message)
@@ -119,6 +151,47 @@ void RealtimeStream::handleChange(const PostgresChangePayload &change)
     // Before the first rows arrive there is nothing to show a change against.
     if (m_list.apply(change) && m_loaded)
         show();
+}
+
+void RealtimeStream::handleFeedChange(const PostgresChangePayload &change)
+{
+    if (m_closed)
+        return;
+    const QJsonObject &record =
+        change.eventType == PostgresChangeEvent::Delete ? change.oldRecord : change.newRecord;
+    const QJsonValue key = record.value(m_query.feed->keyColumn);
+    if (key.isString())
+        readKey(key.toString());
+    else if (key.isDouble())
+        readKey(QString::number(key.toInteger()));
+}
+
+void RealtimeStream::readKey(const QString &key)
+{
+    if (m_loading) {
+        m_keysChangedDuringLoad.insert(key);
+        return;
+    }
+    // One read per key at a time; a change meanwhile reads it once more afterwards, so an older
+    // answer never lands after a newer one.
+    if (m_keysReading.contains(key)) {
+        m_keysStale.insert(key);
+        return;
+    }
+    m_keysReading.insert(key);
+    runLoad(
+        QPointer<RealtimeStream>(this), [read = m_keyLoader, key] { return read(key); }, m_generation, key);
+}
+
+void RealtimeStream::handleKeyLoaded(int generation, const QString &key, const QJsonArray &rows)
+{
+    if (generation != m_generation || m_closed)
+        return;
+    m_keysReading.remove(key);
+    if (m_list.replaceMatching(m_query.feed->rowColumn, key, rows) && m_loaded)
+        show();
+    if (m_keysStale.remove(key))
+        readKey(key);
 }
 
 void RealtimeStream::handleStatus(RealtimeSubscribeStatus status, const QString &error)

@@ -9,12 +9,14 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace hl::backend {
 
@@ -23,15 +25,20 @@ class RealtimeClient;
 
 // A live list: the rows of a query, loaded over REST and kept current by realtime changes. Every
 // change shows the whole list again through rowsChanged. After the channel joins again (a reconnect)
-// everything is read anew, since changes may have been missed meanwhile. Failures come as
-// errorOccurred; one the server refuses for good (a 4xx) also ends the list (closed).
+// everything is read anew, since changes may have been missed meanwhile. A list with a change feed
+// hears of changes there and reads the rows of each changed key again. Failures come as
+// errorOccurred; one the server refuses for good (a 4xx, or realtime refusing the changes) also ends
+// the list (closed).
 class RealtimeStream : public QObject
 {
     Q_OBJECT
 public:
     using Loader = std::function<QCoro::Task<QJsonArray>()>;
+    // Reads the rows of one key of the change feed.
+    using KeyLoader = std::function<QCoro::Task<QJsonArray>(const QString &key)>;
 
-    RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, QObject *parent = nullptr);
+    RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, KeyLoader keyLoader = {},
+                   QObject *parent = nullptr);
     ~RealtimeStream() override;
 
     const StreamQuery &query() const { return m_query; }
@@ -47,12 +54,17 @@ Q_SIGNALS:
     void closed();
 
 private:
-    static QCoro::Task<> runLoad(QPointer<RealtimeStream> self, Loader loader, int generation);
+    // Reads the whole list, or the rows of one feed key when `key` is given.
+    static QCoro::Task<> runLoad(QPointer<RealtimeStream> self, Loader loader, int generation,
+                                 std::optional<QString> key = std::nullopt);
 
     void reload();
     void handleLoaded(int generation, const QJsonArray &rows);
     void handleLoadFailed(int generation, int status, const QString &message);
     void handleChange(const PostgresChangePayload &change);
+    void handleFeedChange(const PostgresChangePayload &change);
+    void readKey(const QString &key);
+    void handleKeyLoaded(int generation, const QString &key, const QJsonArray &rows);
     void handleStatus(RealtimeSubscribeStatus status, const QString &error);
     void show();
 
@@ -60,8 +72,13 @@ private:
     QPointer<RealtimeChannel> m_channel;
     StreamQuery m_query;
     Loader m_loader;
+    KeyLoader m_keyLoader;
     StreamList m_list;
     QList<PostgresChangePayload> m_changesDuringLoad;
+    // Feed keys: changed while the whole list was being read, being read, changed again meanwhile.
+    QSet<QString> m_keysChangedDuringLoad;
+    QSet<QString> m_keysReading;
+    QSet<QString> m_keysStale;
     QTimer m_retryTimer;
     int m_generation = 0;
     int m_failedLoads = 0;

@@ -104,6 +104,13 @@ StreamBuilder &StreamBuilder::limit(int count)
     return *this;
 }
 
+StreamBuilder &StreamBuilder::changesFrom(const QString &feedTable, const QString &keyColumn,
+                                          const QString &rowColumn)
+{
+    m_query.feed = StreamQuery::ChangeFeed{feedTable, keyColumn, rowColumn};
+    return *this;
+}
+
 StreamBuilder &StreamBuilder::setFilter(const QString &column, Operator op, const QStringList &values)
 {
     // The realtime server takes one filter per binding; a second one would be silently dropped there.
@@ -121,13 +128,21 @@ std::unique_ptr<RealtimeStream> StreamBuilder::listen() const
     QPointer<QNetworkAccessManager> network = m_network;
     QPointer<RealtimeClient> realtimeGuard = m_realtime;
     const StreamQuery query = m_query;
-    auto loader = [network, realtimeGuard, query]() -> QCoro::Task<QJsonArray> {
+    auto read = [network, realtimeGuard, query](QByteArray restQuery) -> QCoro::Task<QJsonArray> {
         if (!network || !realtimeGuard)
             throw BackendException(0, {}, QStringLiteral("The backend client is gone"));
         return loadStreamRows(network, realtimeGuard->projectUrl(), realtimeGuard->anonKey(),
-                              realtimeGuard->bearerToken(), query);
+                              realtimeGuard->bearerToken(), query, std::move(restQuery));
     };
-    return std::make_unique<RealtimeStream>(*realtime, m_query, loader);
+    RealtimeStream::Loader loader = [read, query] {
+        return read(query.restQuery());
+    };
+    RealtimeStream::KeyLoader keyLoader;
+    if (query.feed)
+        keyLoader = [read, query](const QString &key) {
+            return read(query.restQueryForKey(key));
+        };
+    return std::make_unique<RealtimeStream>(*realtime, m_query, loader, keyLoader);
 }
 
 } // namespace hl::backend

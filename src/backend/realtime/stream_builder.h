@@ -38,6 +38,9 @@ public:
     StreamBuilder &inFilter(const QString &column, const QVariantList &values);
     StreamBuilder &order(const QString &column, bool ascending = false);
     StreamBuilder &limit(int count);
+    // Follows `feedTable` instead of the listed relation (which may then be a view): each change
+    // there names a key in `keyColumn`, and the list's rows whose `rowColumn` holds it are read again.
+    StreamBuilder &changesFrom(const QString &feedTable, const QString &keyColumn, const QString &rowColumn);
 
     const StreamQuery &query() const { return m_query; }
     // Starts the list: the first rows are read at once, changes follow.

@@ -74,6 +74,39 @@ bool StreamList::apply(const PostgresChangePayload &change)
     return true;
 }
 
+bool StreamList::replaceMatching(const QString &column, const QString &key, const QJsonArray &rows)
+{
+    const auto matches = [&](const QJsonObject &row) {
+        const QJsonValue cell = row.value(column);
+        return cell.isString() ? cell.toString() == key
+                               : cell.isDouble() && QString::number(cell.toInteger()) == key;
+    };
+    QList<QJsonObject> fresh;
+    fresh.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        fresh.append(row.toObject());
+    const QList<QJsonObject> before = m_rows;
+    // A row read again stays where it was (an unsorted list keeps its order); one not read again goes.
+    for (qsizetype i = 0; i < m_rows.size();) {
+        if (!matches(m_rows.at(i))) {
+            ++i;
+            continue;
+        }
+        const auto again = std::find_if(fresh.begin(), fresh.end(),
+                                        [&](const QJsonObject &row) { return sameKey(row, m_rows.at(i)); });
+        if (again == fresh.end()) {
+            m_rows.removeAt(i);
+            continue;
+        }
+        m_rows[i] = *again;
+        fresh.erase(again);
+        ++i;
+    }
+    m_rows.append(fresh);
+    sort();
+    return m_rows != before;
+}
+
 QJsonArray StreamList::visibleRows() const
 {
     const qsizetype count = m_limit ? qMin(qsizetype(qMax(*m_limit, 0)), m_rows.size()) : m_rows.size();
@@ -91,14 +124,16 @@ qsizetype StreamList::indexOf(const QJsonObject &row) const
             return -1;
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const QJsonObject &candidate = m_rows.at(i);
-        const bool same = std::all_of(m_primaryKey.begin(), m_primaryKey.end(), [&](const QString &column) {
-            return sameValue(candidate.value(column), row.value(column));
-        });
-        if (same)
+        if (sameKey(m_rows.at(i), row))
             return i;
     }
     return -1;
+}
+
+bool StreamList::sameKey(const QJsonObject &a, const QJsonObject &b) const
+{
+    return std::all_of(m_primaryKey.begin(), m_primaryKey.end(),
+                       [&](const QString &column) { return sameValue(a.value(column), b.value(column)); });
 }
 
 void StreamList::sort()

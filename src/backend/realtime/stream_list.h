@@ -23,10 +23,14 @@ public:
     // Returns whether the rows changed. An insert or update of a row already held replaces it, so
     // replaying a change onto a newer load does no harm.
     bool apply(const PostgresChangePayload &change);
+    // Puts `rows` in place of the rows whose `column` holds `key` (a text, or a whole number written
+    // out); returns whether the rows changed.
+    bool replaceMatching(const QString &column, const QString &key, const QJsonArray &rows);
     QJsonArray visibleRows() const;
 
 private:
     qsizetype indexOf(const QJsonObject &row) const;
+    bool sameKey(const QJsonObject &a, const QJsonObject &b) const;
     void sort();
 
     QStringList m_primaryKey;

@@ -22,14 +22,46 @@ QByteArray StreamQuery::restQuery() const
     appendParameter(query, QStringLiteral("select"), QStringLiteral("*"));
     if (filter)
         appendParameter(query, filter->column, filter->restOperand());
+    appendOrder(query);
+    if (limit)
+        appendParameter(query, QStringLiteral("limit"), QString::number(*limit));
+    return query;
+}
+
+QByteArray StreamQuery::restQueryForKey(const QString &key) const
+{
+    Q_ASSERT(feed);
+    const PostgresChangeFilter narrowing{feed->rowColumn, PostgresChangeFilter::Operator::Eq, {key}};
+    QByteArray query;
+    appendParameter(query, QStringLiteral("select"), QStringLiteral("*"));
+    if (filter && filter->column != narrowing.column)
+        appendParameter(query, filter->column, filter->restOperand());
+    appendParameter(query, narrowing.column, narrowing.restOperand());
+    appendOrder(query);
+    return query;
+}
+
+std::optional<PostgresChangeFilter> StreamQuery::feedFilter() const
+{
+    if (!feed || !filter || filter->column != feed->rowColumn)
+        return std::nullopt;
+    PostgresChangeFilter moved = *filter;
+    moved.column = feed->keyColumn;
+    return moved;
+}
+
+bool StreamQuery::needsUnfilteredDeletes() const
+{
+    return filter && !primaryKey.contains(filter->column);
+}
+
+void StreamQuery::appendOrder(QByteArray &query) const
+{
     if (order)
         appendParameter(query, QStringLiteral("order"),
                         order->column +
                             (order->ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
                             QStringLiteral(".nullslast"));
-    if (limit)
-        appendParameter(query, QStringLiteral("limit"), QString::number(*limit));
-    return query;
 }
 
 } // namespace hl::backend

@@ -11,12 +11,12 @@
 namespace hl::backend {
 
 QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl projectUrl, QString anonKey,
-                                       QString bearer, StreamQuery query)
+                                       QString bearer, StreamQuery query, QByteArray restQuery)
 {
     BackendConnection connection(network, projectUrl, anonKey);
     connection.setAccessTokenSource([bearer] { return bearer; });
-    QNetworkRequest request = connection.request(
-        connection.url("rest/v1/" + QUrl::toPercentEncoding(query.table), query.restQuery()));
+    QNetworkRequest request =
+        connection.request(connection.url("rest/v1/" + QUrl::toPercentEncoding(query.table), restQuery));
     request.setRawHeader("Accept", "application/json");
     if (query.schema != QLatin1String("public"))
         request.setRawHeader("Accept-Profile", query.schema.toUtf8());

@@ -12,9 +12,9 @@ class QNetworkAccessManager;
 
 namespace hl::backend {
 
-// Reads the rows a live list starts from (GET /rest/v1/<table>). Throws BackendException with the
-// server's status, code and message, or status 0 when no answer came.
+// Reads rows of a live list's relation (GET /rest/v1/<table>?<restQuery>). Throws BackendException
+// with the server's status, code and message, or status 0 when no answer came.
 QCoro::Task<QJsonArray> loadStreamRows(QNetworkAccessManager *network, QUrl projectUrl, QString anonKey,
-                                       QString bearer, StreamQuery query);
+                                       QString bearer, StreamQuery query, QByteArray restQuery);
 
 } // namespace hl::backend

@@ -24,6 +24,9 @@ const QString postsTable = QStringLiteral("boards");
 const QString likesTable = QStringLiteral("like_boards");
 const QString idColumn = QStringLiteral("id");
 const QString creatorColumn = QStringLiteral("creator_id");
+// Realtime cannot follow the view; this published table names each post that changed.
+const QString changesTable = QStringLiteral("board_changes");
+const QString changedPostColumn = QStringLiteral("post_id");
 
 QCoro::AsyncGenerator<QList<BoardModel>> postLists(QCoro::AsyncGenerator<QJsonArray> lists)
 {
@@ -73,6 +76,7 @@ QCoro::AsyncGenerator<QList<BoardModel>> BoardRepository::posts(const QString &o
                                                                 QObject *until) const
 {
     auto builder = client().from(postsView).stream({idColumn});
+    builder.changesFrom(changesTable, changedPostColumn, idColumn);
     if (creatorId)
         builder.eq(creatorColumn, *creatorId);
     auto rows = builder.order(orderColumn).listen();
