@@ -538,7 +538,7 @@ insert into storage.objects (bucket_id, name) values ('pdf-documents', :alice ||
 insert into storage.objects (bucket_id, name) values ('space_files', 'user_' || :alice || '_1/f1');
 insert into storage.objects (bucket_id, name) values ('note-images', '1765700000000.png');
 select checks.expect('uploads are owned by the uploader',
-    (select bool_and(owner = auth.uid()) from storage.objects));
+    (select bool_and(owner = auth.uid() and owner_id = auth.uid()::text) from storage.objects));
 :as_bob
 select checks.expect_error('an avatar is only the caller''s own',
     format('insert into storage.objects (bucket_id, name) values (%L, %L)', 'avatars', 'avatar_' || :alice),
