@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -72,7 +74,10 @@ private Q_SLOTS:
         m_bob = backend.createUser(QStringLiteral("bob@example.com"));
         m_connection = std::make_shared<BackendConnection>(&m_network, backend.url(), backend.anonKey());
         m_connection->setAccessTokenSource([this] { return m_token; });
-        m_token = backend.mintToken(m_alice);
+        // The functions ask the auth service who calls, so their callers need real sessions.
+        m_aliceToken = backend.signIn(QStringLiteral("alice@example.com"));
+        m_bobToken = backend.signIn(QStringLiteral("bob@example.com"));
+        m_token = m_aliceToken;
     }
 
     void keyFunctionsHandOutWhatWasSet_data()
@@ -140,10 +145,11 @@ private Q_SLOTS:
 
     void callersMustBeSignedIn_data()
     {
-        QTest::addColumn<QString>("token"); // "anon", "expired", "forged"
+        QTest::addColumn<QString>("token"); // "anon", "expired", "forged", "signed out"
         QTest::newRow("anon key") << "anon";
         QTest::newRow("expired") << "expired";
         QTest::newRow("forged") << "forged";
+        QTest::newRow("session ended by signing out") << "signed out";
     }
 
     void callersMustBeSignedIn()
@@ -151,9 +157,13 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QCOMPARE(runKeys({"set", "openai", "sk-1"}).exitCode, 0);
         LocalBackend &backend = LocalBackend::instance();
+        if (token == u"signed out")
+            QCOMPARE(backend.request("POST", QStringLiteral("/auth/v1/logout"), {}, m_aliceToken).status,
+                     204);
         m_token = token == u"anon"      ? QString()
                   : token == u"expired" ? backend.mintToken(m_alice, {}, -60)
-                                        : backend.mintToken(m_alice).chopped(3) + u"abc";
+                  : token == u"forged"  ? backend.mintToken(m_alice).chopped(3) + u"abc"
+                                        : m_aliceToken;
         const auto error = failureOf(functions().invoke("get-openai-key"));
         QVERIFY(error);
         QCOMPARE(error->status(), 401);
@@ -173,9 +183,17 @@ private Q_SLOTS:
         hl::test::createProfile(m_alice, "alice");
         hl::test::createProfile(m_bob, "bob");
         const hl::backend::StorageClient storage(m_connection);
+        // Alice's objects in every bucket, and a post with an image: its rows go with the account,
+        // its image through the storage service.
         hl::test::waitFor(storage.from("avatars").upload(u"avatar_" + m_alice, "a"));
-        m_token = backend.mintToken(m_bob);
+        hl::test::waitFor(storage.from("board_images").upload("alice-post.png", "p"));
+        hl::test::waitFor(storage.from("note-images").upload("1765700000000.png", "n"));
+        hl::test::waitFor(storage.from("pdf-documents").upload(m_alice + u'/' + m_alice + u"_a.pdf", "d"));
+        insertPost(m_alice, storage.from("board_images").getPublicUrl("alice-post.png"));
+        m_token = m_bobToken;
         hl::test::waitFor(storage.from("avatars").upload(u"avatar_" + m_bob, "b"));
+        hl::test::waitFor(storage.from("board_images").upload("bob-post.png", "q"));
+        insertPost(m_bob, storage.from("board_images").getPublicUrl("bob-post.png"));
 
         // Bob cannot delete Alice.
         const auto refused = failureOf(functions().invoke("deleteUser", QJsonObject{{"userId", m_alice}}));
@@ -183,15 +201,58 @@ private Q_SLOTS:
         QCOMPARE(refused->status(), 403);
         QCOMPARE(userCount(), 2);
 
-        m_token = backend.mintToken(m_alice);
+        m_token = m_aliceToken;
         hl::test::waitFor(functions().invoke("deleteUser", QJsonObject{{"userId", m_alice}}));
         QCOMPARE(backend.sqlValue("select count(*) from auth.users where id = $1", {m_alice}),
                  QStringLiteral("0"));
         QCOMPARE(backend.sqlValue("select count(*) from public.users where id = $1", {m_alice}),
                  QStringLiteral("0"));
         QCOMPARE(userCount(), 1);
-        QCOMPARE(backend.sqlValue("select string_agg(name, ',') from storage.objects"), u"avatar_" + m_bob);
-        QCOMPARE(backend.storedObjects(), QStringList{u"avatars/avatar_" + m_bob});
+        QCOMPARE(backend.sqlValue("select string_agg(creator_id::text, ',') from public.boards"), m_bob);
+        QCOMPARE(backend.sqlValue("select string_agg(name, ',' order by name) from storage.objects"),
+                 QString(u"avatar_" + m_bob + u",bob-post.png"));
+        QCOMPARE(backend.storedObjects(),
+                 (QStringList{u"avatars/avatar_" + m_bob, QStringLiteral("board_images/bob-post.png")}));
+    }
+
+    // The auth service's account deletion, which deleteUser calls, answers the service key only.
+    void adminDeletionTakesTheServiceKey_data()
+    {
+        QTest::addColumn<QString>("caller"); // "user", "anon", "none", "service"
+        QTest::addColumn<QString>("target"); // "alice", "unknown", "not a uuid"
+        QTest::addColumn<int>("status");
+        QTest::newRow("a user's token") << "user"
+                                        << "alice" << 403;
+        QTest::newRow("the anon key") << "anon"
+                                      << "alice" << 403;
+        QTest::newRow("no token") << "none"
+                                  << "alice" << 401;
+        QTest::newRow("unknown account") << "service"
+                                         << "unknown" << 404;
+        QTest::newRow("not an account id") << "service"
+                                           << "not a uuid" << 404;
+        QTest::newRow("the service key") << "service"
+                                         << "alice" << 200;
+    }
+
+    void adminDeletionTakesTheServiceKey()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        LocalBackend &backend = LocalBackend::instance();
+        const QString id = target == u"alice"     ? m_alice
+                           : target == u"unknown" ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                                  : target;
+        const QByteArray authorization = caller == u"user"      ? "Bearer " + m_aliceToken.toUtf8()
+                                         : caller == u"anon"    ? "Bearer " + backend.anonKey().toUtf8()
+                                         : caller == u"service" ? "Bearer " + backend.serviceKey().toUtf8()
+                                                                : QByteArray();
+        const hl::test::HttpReply reply = backend.request(
+            "DELETE", u"/auth/v1/admin/users/" + QString::fromUtf8(QUrl::toPercentEncoding(id)), {}, {},
+            {{"Authorization", authorization}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(userCount(), status == 200 ? 1 : 2);
     }
 
     void userProviderKeyIsSetOnlyForThatUser()
@@ -211,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(own.value("anthropic_api_key").toString(), QStringLiteral("ak-private"));
         QCOMPARE(own.value("has_anthropic_key").toBool(), true);
 
-        m_token = LocalBackend::instance().mintToken(m_bob);
+        m_token = m_bobToken;
         const QJsonObject seenByBob = readAlice();
         QVERIFY(seenByBob.value("anthropic_api_key").isNull());
         QCOMPARE(seenByBob.value("has_anthropic_key").toBool(), true);
@@ -223,6 +284,14 @@ private Q_SLOTS:
 private:
     FunctionsClient functions() const { return FunctionsClient(m_connection); }
 
+    static void insertPost(const QString &author, const QString &imageAddress)
+    {
+        const QJsonArray content{QJsonObject{{"insert", QJsonObject{{"image", imageAddress}}}}};
+        LocalBackend::instance().sql(
+            "insert into public.boards (title, board_name, content, creator_id) values ('p', 'free', $1, $2)",
+            {content, author});
+    }
+
     static int userCount()
     {
         return LocalBackend::instance().sqlValue("select count(*) from auth.users").toInt();
@@ -232,6 +301,8 @@ private:
     std::shared_ptr<BackendConnection> m_connection;
     QString m_alice;
     QString m_bob;
+    QString m_aliceToken;
+    QString m_bobToken;
     QString m_token;
 };
 

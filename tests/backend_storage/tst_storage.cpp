@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 using hl::backend::BackendConnection;
 using hl::backend::BackendException;
@@ -364,6 +365,37 @@ private Q_SLOTS:
         QCOMPARE(failureOf(bucket.download(mine))->status(), 404);
     }
 
+    // Like the hosted storage schema, the tables refuse deletes from anyone but the storage service,
+    // once per statement, so even a delete that matches nothing fails.
+    void rowsAreDeletedOnlyThroughTheApi_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("the object") << "delete from storage.objects where bucket_id = 'pdf-documents'";
+        QTest::newRow("nothing") << "delete from storage.objects where false";
+        QTest::newRow("a bucket") << "delete from storage.buckets where id = 'no-such-bucket'";
+    }
+
+    void rowsAreDeletedOnlyThroughTheApi()
+    {
+        QFETCH(QString, statement);
+        LocalBackend &backend = LocalBackend::instance();
+        const QString path = m_alice + u"/kept.pdf";
+        hl::test::waitFor(storage().from("pdf-documents").upload(path, "x"));
+        QCOMPARE(backend.sqlValue("select owner_id from storage.objects where name = $1", {path}), m_alice);
+
+        try {
+            backend.sql(statement);
+            QFAIL("a delete in SQL went through");
+        } catch (const std::runtime_error &refused) {
+            QVERIFY2(QString::fromUtf8(refused.what()).contains(QLatin1String("Use the Storage API")),
+                     refused.what());
+        }
+        QCOMPARE(storedFiles(), QStringList{u"pdf-documents/" + path});
+
+        hl::test::waitFor(storage().from("pdf-documents").remove({path}));
+        QCOMPARE(storedFiles(), QStringList());
+    }
+
     void multipartFormUpload()
     {
         LocalBackend &backend = LocalBackend::instance();
@@ -377,8 +409,8 @@ private Q_SLOTS:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json().object().value("Key").toString(), u"pdf-documents/" + path);
 
-        const hl::test::HttpReply open =
-            backend.request("GET", u"/storage/v1/object/pdf-documents/" + path, {}, backend.mintToken(m_alice));
+        const hl::test::HttpReply open = backend.request("GET", u"/storage/v1/object/pdf-documents/" + path,
+                                                         {}, backend.mintToken(m_alice));
         QCOMPARE(open.body, QByteArray("line one\r\nline two"));
         QCOMPARE(open.header("Content-Type"), QByteArray("text/plain"));
         QCOMPARE(open.header("Cache-Control"), QByteArray("max-age=60"));

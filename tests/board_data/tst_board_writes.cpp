@@ -207,13 +207,23 @@ private Q_SLOTS:
         hl::test::waitFor(bob.providers().notifier(hl::boardProvider)->toggleLike(post));
         addComment(bob, post, QStringLiteral("nice"));
 
+        // Someone else's attempt removes nothing, images included.
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            hl::test::waitFor(bob.providers().notifier(hl::boardProvider)->deleteBoard(post, bob.id())));
+        QCOMPARE(backend.storedObjects(), (QStringList{QStringLiteral("board_images/alice/one.png"),
+                                                       QStringLiteral("board_images/bob/theirs.png")}));
+
         hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+        QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.boards")), QStringLiteral("0"));
         QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.like_boards")),
                  QStringLiteral("0"));
         QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.comments")),
                  QStringLiteral("0"));
         QCOMPARE(backend.sqlValue(QStringLiteral("select string_agg(name, ',') from storage.objects")),
                  QStringLiteral("bob/theirs.png"));
+        // The image's bytes went with its row.
+        QCOMPARE(backend.storedObjects(), QStringList{QStringLiteral("board_images/bob/theirs.png")});
     }
 };
 

@@ -559,7 +559,7 @@ insert into storage.objects (bucket_id, name) values ('pdf-documents', :alice ||
 insert into storage.objects (bucket_id, name) values ('space_files', 'user_' || :alice || '_1/f1');
 insert into storage.objects (bucket_id, name) values ('note-images', '1765700000000.png');
 select checks.expect('uploads are owned by the uploader',
-    (select bool_and(owner = auth.uid()) from storage.objects));
+    (select bool_and(owner = auth.uid() and owner_id = auth.uid()::text) from storage.objects));
 :as_bob
 select checks.expect_error('an avatar is only the caller''s own',
     format('insert into storage.objects (bucket_id, name) values (%L, %L)', 'avatars', 'avatar_' || :alice),
@@ -572,8 +572,13 @@ select checks.expect_error('space files are written only by the space owner',
            'user_' || :alice || '_3/x'), '42501');
 select checks.expect('files of a private space cannot be read by others',
     (select count(*) from storage.objects where bucket_id = 'space_files') = 0);
+select checks.expect_error('storage rows are not deleted in SQL, even when none matches',
+    'delete from storage.objects where false', '42501');
+-- Removals as the storage service makes them.
+select set_config('storage.allow_delete_query', 'true', true);
 select checks.expect('another user''s note image is not removed',
     checks.affected('delete from storage.objects where bucket_id = ''note-images''') = 0);
+select set_config('storage.allow_delete_query', '', true);
 select checks.expect('public buckets are readable',
     (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 2);
 select checks.expect('another user''s pdfs cannot be read',
@@ -583,8 +588,9 @@ select checks.expect('another user''s pdfs cannot be read',
 -- Deleting an account removes everything it owns.
 :as_admin
 delete from auth.users where id = :alice;
-select checks.expect('an account''s rows go with it',
+select checks.expect('an account''s rows go with it, its posts too',
     (select count(*) from notes) = 0 and (select count(*) from spaces) = 0
+    and (select count(*) from public.boards) = 0
     and (select count(*) from private.user_secrets where id = :alice) = 0
     and (select count(*) from users) = 2);
 

@@ -1,6 +1,7 @@
 #include "auth/auth_service.h"
 
 #include "auth/account_routes.h"
+#include "auth/admin_routes.h"
 #include "auth/auth_refusal.h"
 #include "auth/auth_reply.h"
 #include "auth/email_links.h"
@@ -63,11 +64,13 @@ void AuthService::start(Backend &backend)
                                                  backend.options().confirmEmail);
     m_tokens = std::make_unique<TokenRoutes>(backend.pool(), *m_issuer);
     m_recovery = std::make_unique<RecoveryRoutes>(backend.pool(), *m_links, siteUrl);
+    m_admin = std::make_unique<AdminRoutes>(backend.pool(), backend.jwt());
 
     const AccountRoutes *accounts = m_accounts.get();
     const TokenRoutes *tokens = m_tokens.get();
     const RecoveryRoutes *recovery = m_recovery.get();
     const EmailLinks *links = m_links.get();
+    const AdminRoutes *admin = m_admin.get();
     Gateway &gateway = backend.gateway();
     gateway.addRoute(
         authRoute("POST", "signup", [accounts](const HttpRequest &r) { return accounts->signUp(r); }));
@@ -83,6 +86,8 @@ void AuthService::start(Backend &backend)
         authRoute("PUT", "user", [accounts](const HttpRequest &r) { return accounts->updateUser(r); }));
     gateway.addRoute(
         authRoute("POST", "logout", [accounts](const HttpRequest &r) { return accounts->logout(r); }));
+    gateway.addRoute(authRoute("DELETE", "admin/users/([^/]+)",
+                               [admin](const HttpRequest &r) { return admin->deleteUser(r); }));
 }
 
 HL_LOCALBACKEND_SERVICE(AuthService);

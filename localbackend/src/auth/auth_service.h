@@ -9,6 +9,7 @@
 namespace hl::localbackend {
 
 class AccountRoutes;
+class AdminRoutes;
 class EmailLinks;
 class MailOutbox;
 class RecoveryRoutes;
@@ -17,8 +18,8 @@ class TokenRoutes;
 
 // E-mail and password accounts at /auth/v1: sign-up (confirmed at once, or by a mailed link when the
 // backend runs with --confirm-email), the password, refresh-token and PKCE grants, password
-// recovery, the current user, logout. Mail is written to the data folder's outbox. Access tokens
-// live HL_JWT_EXPIRY seconds (default 3600).
+// recovery, the current user, logout, and deleting an account with the service key. Mail is written
+// to the data folder's outbox. Access tokens live HL_JWT_EXPIRY seconds (default 3600).
 class AuthService : public Service
 {
 public:
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<AccountRoutes> m_accounts;
     std::unique_ptr<TokenRoutes> m_tokens;
     std::unique_ptr<RecoveryRoutes> m_recovery;
+    std::unique_ptr<AdminRoutes> m_admin;
 };
 
 } // namespace hl::localbackend

@@ -21,15 +21,16 @@ struct KnownKey
 {
     const char *name;
     const char *variable;
+    const char *secret;
 };
 
 constexpr KnownKey knownKeys[] = {
-    {"openai", "HL_OPENAI_KEY"},
-    {"upstage", "HL_UPSTAGE_KEY"},
-    {"openrouter", "HL_OPENROUTER_KEY"},
-    {"google-client-secret", "HL_GOOGLE_CLIENT_SECRET"},
-    {"iproyal-proxy-auth", "HL_IPROYAL_PROXY_AUTH"},
-    {"iproyal-proxy-endpoint", "HL_IPROYAL_PROXY_ENDPOINT"},
+    {"openai", "HL_OPENAI_KEY", "OPENAI_API_KEY"},
+    {"upstage", "HL_UPSTAGE_KEY", "UPSTAGE_API_KEY"},
+    {"openrouter", "HL_OPENROUTER_KEY", "OPENROUTER_API_KEY"},
+    {"google-client-secret", "HL_GOOGLE_CLIENT_SECRET", "GOOGLE_CLIENT_SECRET"},
+    {"iproyal-proxy-auth", "HL_IPROYAL_PROXY_AUTH", "IPROYAL_PROXY_AUTH"},
+    {"iproyal-proxy-endpoint", "HL_IPROYAL_PROXY_ENDPOINT", "IPROYAL_PROXY_ENDPOINT"},
 };
 
 } // namespace
@@ -59,17 +60,18 @@ QString FunctionKeys::environmentVariable(const QString &name)
     return {};
 }
 
-std::optional<QString> FunctionKeys::value(const QString &name) const
+QHash<QString, QString> FunctionKeys::secrets() const
 {
-    const QByteArray variable = environmentVariable(name).toLatin1();
-    const QString fromEnvironment =
-        variable.isEmpty() ? QString() : qEnvironmentVariable(variable.constData());
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString fromFile = load().value(name).toString();
-    if (!fromFile.isEmpty())
-        return fromFile;
-    return std::nullopt;
+    const QJsonObject file = load();
+    QHash<QString, QString> secrets;
+    for (const KnownKey &key : knownKeys) {
+        QString value = qEnvironmentVariable(key.variable);
+        if (value.isEmpty())
+            value = file.value(QLatin1String(key.name)).toString();
+        if (!value.isEmpty())
+            secrets.insert(QLatin1String(key.secret), value);
+    }
+    return secrets;
 }
 
 bool FunctionKeys::isSetInFile(const QString &name) const

@@ -2,22 +2,22 @@
 
 #include "core/backend.h"
 #include "core/service_registry.h"
-#include "db/database_error.h"
-#include "functions/delete_user_function.h"
+#include "functions/edge_runtime.h"
+#include "functions/function_forwarding.h"
 #include "functions/function_keys.h"
-#include "functions/function_reply.h"
-#include "functions/key_functions.h"
 #include "http/bearer_token.h"
-#include "storage/object_files.h"
-#include "storage/storage_error.h"
 
+#include <QDir>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace hl::localbackend {
 
 namespace {
 
+// The hosted gateway's refusal of a request without a valid token.
 HttpResponse invalidJwt(const QString &message)
 {
     return HttpResponse::json(
@@ -31,46 +31,56 @@ FunctionsService::~FunctionsService() = default;
 
 void FunctionsService::start(Backend &backend)
 {
-    m_codec = &backend.jwt();
+    m_backend = &backend;
     m_keys = std::make_unique<FunctionKeys>(backend.dataDir());
-    m_keyFunctions = std::make_unique<KeyFunctions>(*m_keys);
-    m_files = std::make_unique<ObjectFiles>(backend.dataDir());
-    m_deleteUser = std::make_unique<DeleteUserFunction>(backend.pool(), *m_files);
+    m_runtime = std::make_unique<EdgeRuntime>(
+        EdgeRuntime::Paths{.deno = QStringLiteral(HL_DENO_PATH),
+                           .script = QStringLiteral(HL_EDGE_RUNTIME_SCRIPT),
+                           .functionsDir = QStringLiteral(HL_FUNCTIONS_DIR),
+                           .cacheDir = QDir(backend.dataDir()).filePath(QStringLiteral("deno"))});
+    m_network = std::make_unique<QNetworkAccessManager>();
 
     Route route;
-    route.path = QRegularExpression(QStringLiteral("/functions/v1/([^/]+)/?"));
+    route.path = QRegularExpression(QStringLiteral("/functions/v1/([^/]+)(/.*)?"));
     // The runtime checks the token itself; the hosted gateway asks no API key here.
     route.requiresApiKey = false;
-    route.handler = [this](const HttpRequest &request) {
-        return invoke(request);
+    route.asyncHandler = [this](HttpRequest request) {
+        return invoke(std::move(request));
     };
     backend.gateway().addRoute(std::move(route));
 }
 
-HttpResponse FunctionsService::invoke(const HttpRequest &request) const
+QCoro::Task<HttpResponse> FunctionsService::invoke(HttpRequest request)
 {
-    const BearerToken token = BearerToken::from(request, *m_codec);
+    const BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (token.state == BearerToken::State::Missing)
-        return invalidJwt(QStringLiteral("Missing authorization header"));
+        co_return invalidJwt(QStringLiteral("Missing authorization header"));
     if (token.state != BearerToken::State::Valid)
-        return invalidJwt(QStringLiteral("Invalid JWT"));
-    const QString userId = token.caller.userId();
-    if (userId.isEmpty() || token.caller.role != u"authenticated")
-        return functionError(401, QStringLiteral("Sign in first"));
+        co_return invalidJwt(QStringLiteral("Invalid JWT"));
 
-    const QString function = request.captures.value(0);
-    if (std::optional<HttpResponse> answer = m_keyFunctions->answer(function))
-        return *answer;
-    if (function == u"deleteUser") {
-        try {
-            return m_deleteUser->run(userId, request.body);
-        } catch (const DatabaseError &error) {
-            return functionError(500, error.message());
-        } catch (const StorageError &error) {
-            return functionError(500, error.message());
-        }
+    quint16 port = 0;
+    try {
+        port = co_await m_runtime->port(functionEnvironment());
+    } catch (const EdgeRuntimeError &error) {
+        co_return HttpResponse::json(503, QJsonObject{{QStringLiteral("code"), QStringLiteral("BOOT_ERROR")},
+                                                      {QStringLiteral("message"), error.message}});
     }
-    return functionError(404, QStringLiteral("Function not found: %1").arg(function));
+    const QString path = u'/' + request.captures.value(0) + request.captures.value(1);
+    co_return co_await forwardToFunction(*m_network, std::move(request), path, port);
+}
+
+QProcessEnvironment FunctionsService::functionEnvironment() const
+{
+    QProcessEnvironment environment;
+    const ProjectSecrets &project = m_backend->secrets();
+    environment.insert(QStringLiteral("SUPABASE_URL"), m_backend->url().toString());
+    environment.insert(QStringLiteral("SUPABASE_ANON_KEY"), QString::fromLatin1(project.anonKey));
+    environment.insert(QStringLiteral("SUPABASE_SERVICE_ROLE_KEY"),
+                       QString::fromLatin1(project.serviceRoleKey));
+    const QHash<QString, QString> secrets = m_keys->secrets();
+    for (auto secret = secrets.cbegin(); secret != secrets.cend(); ++secret)
+        environment.insert(secret.key(), secret.value());
+    return environment;
 }
 
 HL_LOCALBACKEND_SERVICE(FunctionsService);

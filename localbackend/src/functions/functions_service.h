@@ -1,22 +1,28 @@
 #pragma once
 
 #include "core/service.h"
+#include "http/http_request.h"
 #include "http/http_response.h"
+
+#include <QProcessEnvironment>
+
+#include <QCoroTask>
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace hl::localbackend {
 
-class DeleteUserFunction;
+class EdgeRuntime;
 class FunctionKeys;
-class JwtCodec;
-class KeyFunctions;
-class ObjectFiles;
-struct HttpRequest;
 
-// /functions/v1/<name>: the server-side functions, answered in-process. Every one of them needs a
-// signed-in caller (a valid user token), as the hosted runtime checks the token before a function
-// runs.
+// /functions/v1/<name>: the project's edge functions, run by Deno from `supabase/functions` as a
+// hosted project runs them (see EdgeRuntime). Like the hosted gateway in front of them, this checks
+// that a request carries a valid token of the project before it reaches a function (any role: who
+// may call is each function's own check), and gives each function the variables a hosted project
+// sets: SUPABASE_URL, SUPABASE_ANON_KEY, SUPABASE_SERVICE_ROLE_KEY and the project's secrets
+// (FunctionKeys).
 class FunctionsService : public Service
 {
 public:
@@ -26,13 +32,13 @@ public:
     void start(Backend &backend) override;
 
 private:
-    HttpResponse invoke(const HttpRequest &request) const;
+    QCoro::Task<HttpResponse> invoke(HttpRequest request);
+    QProcessEnvironment functionEnvironment() const;
 
-    const JwtCodec *m_codec = nullptr;
+    Backend *m_backend = nullptr;
     std::unique_ptr<FunctionKeys> m_keys;
-    std::unique_ptr<KeyFunctions> m_keyFunctions;
-    std::unique_ptr<ObjectFiles> m_files;
-    std::unique_ptr<DeleteUserFunction> m_deleteUser;
+    std::unique_ptr<EdgeRuntime> m_runtime;
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace hl::localbackend

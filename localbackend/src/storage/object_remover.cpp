@@ -45,13 +45,15 @@ HttpResponse ObjectRemover::remove(const HttpRequest &request) const
         const QJsonArray names = requestedNames(request.body);
         Transaction transaction(m_parts.pool, storageCaller(request, m_parts.codec),
                                 Transaction::Access::ReadWrite, {request.method, request.path.toUtf8()});
-        const PgResult removed =
-            transaction.exec("with removed as (delete from storage.objects where bucket_id = $1 "
-                             "and name in (select jsonb_array_elements_text($2::jsonb)) "
-                             "returning id, bucket_id, name, owner, metadata, created_at, updated_at, "
-                             "last_accessed_at, version) "
-                             "select coalesce(json_agg(removed), '[]'::json) from removed",
-                             {bucket, names});
+        // The storage schema refuses deletes from anyone but this service.
+        transaction.exec("select set_config('storage.allow_delete_query', 'true', true)");
+        const PgResult removed = transaction.exec(
+            "with removed as (delete from storage.objects where bucket_id = $1 "
+            "and name in (select jsonb_array_elements_text($2::jsonb)) "
+            "returning id, bucket_id, name, owner, owner_id, metadata, created_at, updated_at, "
+            "last_accessed_at, version) "
+            "select coalesce(json_agg(removed), '[]'::json) from removed",
+            {bucket, names});
         const QJsonArray rows = QJsonDocument::fromJson(removed.bytes(0, 0)).array();
 
         StagedFileRemoval files;

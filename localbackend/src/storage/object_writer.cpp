@@ -31,17 +31,20 @@ QJsonObject objectMetadata(const UploadBody &upload)
             {QStringLiteral("httpStatusCode"), 200}};
 }
 
-const QByteArray insertSql = "insert into storage.objects (bucket_id, name, owner, metadata) "
-                             "values ($1, $2, nullif($3, '')::uuid, $4::jsonb) returning id";
-const QByteArray upsertSql = "insert into storage.objects (bucket_id, name, owner, metadata) "
-                             "values ($1, $2, nullif($3, '')::uuid, $4::jsonb) "
-                             "on conflict (bucket_id, name) do update set owner = excluded.owner, "
-                             "metadata = excluded.metadata, updated_at = now(), last_accessed_at = now() "
-                             "returning id";
-const QByteArray replaceSql =
-    "update storage.objects set owner = nullif($3, '')::uuid, metadata = $4::jsonb, "
-    "updated_at = now(), last_accessed_at = now() "
-    "where bucket_id = $1 and name = $2 returning id";
+// The uploader goes in `owner_id` (text, as the claims name it) and in the older uuid column `owner`.
+const QByteArray insertSql = "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
+                             "values ($1, $2, nullif($3, '')::uuid, nullif($3, ''), $4::jsonb) returning id";
+const QByteArray upsertSql =
+    "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
+    "values ($1, $2, nullif($3, '')::uuid, nullif($3, ''), $4::jsonb) "
+    "on conflict (bucket_id, name) do update set owner = excluded.owner, "
+    "owner_id = excluded.owner_id, metadata = excluded.metadata, updated_at = now(), "
+    "last_accessed_at = now() "
+    "returning id";
+const QByteArray replaceSql = "update storage.objects set owner = nullif($3, '')::uuid, "
+                              "owner_id = nullif($3, ''), metadata = $4::jsonb, "
+                              "updated_at = now(), last_accessed_at = now() "
+                              "where bucket_id = $1 and name = $2 returning id";
 
 } // namespace
 

@@ -262,6 +262,18 @@ QString LocalBackend::createUser(const QString &email, const QString &password)
         {email, password});
 }
 
+QString LocalBackend::signIn(const QString &email, const QString &password)
+{
+    const QJsonObject credentials{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+    const HttpReply reply = request("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                    QJsonDocument(credentials).toJson(QJsonDocument::Compact));
+    const QString token = reply.json().object().value(QStringLiteral("access_token")).toString();
+    if (reply.status != 200 || token.isEmpty())
+        throw std::runtime_error("sign-in of " + email.toStdString() +
+                                 " failed: " + reply.body.toStdString());
+    return token;
+}
+
 void LocalBackend::ConnectionCloser::operator()(pg_conn *connection) const
 {
     PQfinish(connection);

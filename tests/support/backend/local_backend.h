@@ -50,6 +50,10 @@ public:
     QString mintToken(const QString &userId, const QString &email = {}, qint64 lifetimeSecs = 3600) const;
     // Any claims, signed with the project secret (for tokens the auth service would never issue).
     QString signClaims(const QJsonObject &claims) const;
+    // The access token of a new session of that user, from the auth service's password grant:
+    // unlike a minted token, one the auth service itself accepts (and ends on sign-out). Throws
+    // std::runtime_error when the sign-in fails.
+    QString signIn(const QString &email, const QString &password = QStringLiteral("password123"));
     // A confirmed auth user; returns its id.
     QString createUser(const QString &email, const QString &password = QStringLiteral("password123"));
 

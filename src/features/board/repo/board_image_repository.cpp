@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
 
 namespace hl {
@@ -51,6 +52,25 @@ QCoro::Task<QString> BoardImageRepository::upload(QString localPath) const
     const QString url = bucket.getPublicUrl(objectName);
     printLine(QStringLiteral("This is imageUrl _uploadImage 메서드: ") + url);
     co_return url;
+}
+
+QCoro::Task<void> BoardImageRepository::removeUploaded(QStringList addresses) const
+{
+    const backend::StorageBucket bucket = client().storage().from(boardImagesBucket);
+    const QString publicPrefix = bucket.getPublicUrl(QString());
+    QStringList names;
+    for (const QString &address : addresses) {
+        if (!address.startsWith(publicPrefix))
+            continue;
+        const QString path = address.mid(publicPrefix.size()).section(u'?', 0, 0).section(u'#', 0, 0);
+        const QString name = QUrl::fromPercentEncoding(path.toUtf8());
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty())
+        co_return;
+    // The bucket's policy removes only the caller's own uploads; other names are skipped.
+    co_await bucket.remove(names);
 }
 
 const Provider<std::shared_ptr<BoardImageRepository>> boardImageRepo{[](Ref &ref) {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     // Uploads the file's bytes unchanged and gives the object's public address. Throws when the file
     // cannot be read or the upload fails.
     QCoro::Task<QString> upload(QString localPath) const;
+    // Removes the objects that these public addresses name in the bucket and that the signed-in user
+    // uploaded; addresses of anything else are left alone. Throws when the removal fails.
+    QCoro::Task<void> removeUploaded(QStringList addresses) const;
 
 private:
     backend::SupabaseClient &client() const;

@@ -127,6 +127,16 @@ QCoro::Task<void> BoardRepository::deleteBoard(QString postId, QString userId) c
         throw AppException(QStringLiteral("Only the author can delete this post."));
 }
 
+QCoro::Task<QJsonArray> BoardRepository::fetchOwnPostContent(QString postId, QString userId) const
+{
+    RestQuery query = client().from(postsTable).select(QStringLiteral("content"));
+    query.eq(idColumn, postId).eq(creatorColumn, userId);
+    const std::optional<QJsonObject> row = co_await query.maybeSingle();
+    if (!row)
+        throw AppException(QStringLiteral("Only the author can delete this post."));
+    co_return row->value(QStringLiteral("content")).toArray();
+}
+
 QCoro::Task<std::optional<BoardModel>> BoardRepository::getBoardById(QString postId) const
 {
     try {

@@ -5,6 +5,7 @@
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -39,6 +40,8 @@ public:
     QCoro::Task<void> insertBoardData(BoardModel post) const;
     // Throws when the post has no id or is not the signed-in user's.
     QCoro::Task<void> updateBoard(BoardModel post) const;
+    // The body of `userId`'s post; throws when no post of theirs has that id.
+    QCoro::Task<QJsonArray> fetchOwnPostContent(QString postId, QString userId) const;
     // Throws when no post of `userId` has that id.
     QCoro::Task<void> deleteBoard(QString postId, QString userId) const;
     // The post, or none when no post has that id (or it cannot be read).

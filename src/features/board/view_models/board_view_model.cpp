@@ -6,6 +6,7 @@
 #include "features/board/repo/board_repository.h"
 
 #include <QHash>
+#include <QJsonArray>
 
 #include <exception>
 #include <memory>
@@ -77,10 +78,16 @@ QCoro::Task<void> BoardViewModel::toggleLike(QString postId)
     co_await track(finished(posts->toggleLike(std::move(postId))));
 }
 
+// The post's images go first, through the storage service (the database refuses to delete stored
+// objects itself). Should the post then fail to go, it stays with the error shown and deleting it
+// again finishes the work; the other order could leave images that no post names and nobody finds.
 QCoro::Task<void> BoardViewModel::deleteBoard(QString postId, QString userId)
 {
     const auto guard = keepAlive();
+    const std::shared_ptr<BoardImageRepository> images = ref().read(boardImageRepo);
     const std::shared_ptr<BoardRepository> posts = ref().read(boardRepo);
+    const QJsonArray content = co_await posts->fetchOwnPostContent(postId, userId);
+    co_await images->removeUploaded(imageSources(content));
     co_await posts->deleteBoard(postId, userId);
 }
 
