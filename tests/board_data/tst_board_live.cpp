@@ -20,7 +20,7 @@ using hl::test::postAs;
 
 namespace {
 
-constexpr int liveTimeoutMs = 20000;
+constexpr int liveWaitMs = 20000;
 
 // "<title> likes:<n> comments:<n> author:<id or hidden>" per post, in the list's order; "-" while the
 // list has not loaded.
@@ -68,39 +68,39 @@ private Q_SLOTS:
         const hl::Subscription board = bob.providers().watch(hl::boardStreamProvider, [] {});
         const hl::Subscription popular = bob.providers().watch(hl::boardOrderLikeCountStreamProvider, [] {});
         const hl::Subscription own = alice.providers().watch(hl::boardCurrentUserDataStreamProvider, [] {});
-        QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardStreamProvider), QStringList{}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardStreamProvider), QStringList{}, liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(alice, hl::boardCurrentUserDataStreamProvider), QStringList{},
-                                  liveTimeoutMs);
+                                  liveWaitMs);
 
         const QString hidden = postAs(alice, QStringLiteral("secret"), true);
         const QString open = postAs(bob, QStringLiteral("signed"), false);
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardStreamProvider),
                                   (QStringList{QStringLiteral("signed likes:0 comments:0 author:") + bob.id(),
                                                QStringLiteral("secret likes:0 comments:0 author:hidden")}),
-                                  liveTimeoutMs);
+                                  liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             postsShown(alice, hl::boardCurrentUserDataStreamProvider),
-            QStringList{QStringLiteral("secret likes:0 comments:0 author:") + alice.id()}, liveTimeoutMs);
+            QStringList{QStringLiteral("secret likes:0 comments:0 author:") + alice.id()}, liveWaitMs);
 
         // Likes and comments of others change the counts on show; the most liked list reorders.
         hl::test::waitFor(bob.providers().notifier(hl::boardProvider)->toggleLike(hidden));
         commentAs(bob, hidden, QStringLiteral("who wrote this?"), false);
         QTRY_COMPARE_WITH_TIMEOUT(
             postsShown(alice, hl::boardCurrentUserDataStreamProvider),
-            QStringList{QStringLiteral("secret likes:1 comments:1 author:") + alice.id()}, liveTimeoutMs);
+            QStringList{QStringLiteral("secret likes:1 comments:1 author:") + alice.id()}, liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             postsShown(bob, hl::boardOrderLikeCountStreamProvider),
             (QStringList{QStringLiteral("secret likes:1 comments:1 author:hidden"),
                          QStringLiteral("signed likes:0 comments:0 author:") + bob.id()}),
-            liveTimeoutMs);
+            liveWaitMs);
 
         // A deleted post leaves every list.
         hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(hidden, alice.id()));
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(bob, hl::boardStreamProvider),
                                   QStringList{QStringLiteral("signed likes:0 comments:0 author:") + bob.id()},
-                                  liveTimeoutMs);
+                                  liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(postsShown(alice, hl::boardCurrentUserDataStreamProvider), QStringList{},
-                                  liveTimeoutMs);
+                                  liveWaitMs);
         Q_UNUSED(open)
     }
 
@@ -117,8 +117,8 @@ private Q_SLOTS:
         const auto aliceWrote = [&] {
             return commentsShown(alice.providers().read(hl::commentCurrentUserDataStreamProvider));
         };
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveWaitMs);
 
         const QString answer = commentAs(alice, post, QStringLiteral("an answer"), true);
         commentAs(alice, post, QStringLiteral("and more"), false, answer);
@@ -127,17 +127,17 @@ private Q_SLOTS:
             bobSees(),
             (QStringList{QStringLiteral("an answer by:hidden"), QStringLiteral("and more by:") + alice.id(),
                          QStringLiteral("thanks by:") + bob.id()}),
-            liveTimeoutMs);
+            liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(),
                                   (QStringList{QStringLiteral("an answer by:") + alice.id(),
                                                QStringLiteral("and more by:") + alice.id()}),
-                                  liveTimeoutMs);
+                                  liveWaitMs);
 
         // Deleting a comment takes its thread along, from every open list.
         hl::test::waitFor(alice.providers().notifier(hl::commentProvider(post))->deleteComment(answer));
         QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{QStringLiteral("thanks by:") + bob.id()},
-                                  liveTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveTimeoutMs);
+                                  liveWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceWrote(), QStringList{}, liveWaitMs);
     }
 
     // Likes are followed by user; a like taken back travels as its key alone and still leaves the list.
@@ -151,13 +151,13 @@ private Q_SLOTS:
             const auto state = bob.providers().read(hl::boardLikeStreamProvider(alice.id()));
             return state.hasValue() ? QStringList(state.value().values()) : QStringList{QStringLiteral("-")};
         };
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveWaitMs);
 
         hl::BoardViewModel &aliceBoard = *alice.providers().notifier(hl::boardProvider);
         hl::test::waitFor(aliceBoard.toggleLike(post));
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{post}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{post}, liveWaitMs);
         hl::test::waitFor(aliceBoard.toggleLike(post));
-        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobSees(), QStringList{}, liveWaitMs);
     }
 };
 

@@ -13,14 +13,14 @@ using hl::document::diff::LineMerge;
 
 namespace {
 
-QList<DeltaOperation> operationsOf(const QByteArray &json)
+QList<DeltaOperation> lineOperations(const QByteArray &json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     Q_ASSERT(document.isArray());
     return hl::document::readDocument(document.array()).document.operations();
 }
 
-QByteArray jsonOf(const QList<DeltaOperation> &operations)
+QByteArray operationsJson(const QList<DeltaOperation> &operations)
 {
     return QJsonDocument(NoteDocument(operations).toJson()).toJson(QJsonDocument::Compact);
 }
@@ -152,25 +152,25 @@ void LineMergeTest::mergeLines()
     QFETCH(QByteArray, theirs);
     QFETCH(QByteArray, expected);
     const LineMerge result =
-        hl::document::diff::mergeLines(operationsOf(base), operationsOf(ours), operationsOf(theirs));
+        hl::document::diff::mergeLines(lineOperations(base), lineOperations(ours), lineOperations(theirs));
     if (expected.isEmpty()) {
-        QVERIFY2(result.conflict, jsonOf(result.merged).constData());
+        QVERIFY2(result.conflict, operationsJson(result.merged).constData());
         QVERIFY(result.merged.isEmpty());
         return;
     }
     QVERIFY(!result.conflict);
-    QCOMPARE(jsonOf(result.merged), compact(expected));
+    QCOMPARE(operationsJson(result.merged), compact(expected));
 }
 
 void LineMergeTest::sameLinesIgnoresHowOperationsAreCut()
 {
-    QVERIFY(hl::document::diff::sameLines(operationsOf(R"([{"insert":"a\nb\n"}])"),
-                                          operationsOf(R"([{"insert":"a"},{"insert":"\nb\n"}])")));
-    QVERIFY(!hl::document::diff::sameLines(operationsOf(R"([{"insert":"a\n"}])"),
-                                           operationsOf(R"([{"insert":"a","attributes":{"bold":true}},
+    QVERIFY(hl::document::diff::sameLines(lineOperations(R"([{"insert":"a\nb\n"}])"),
+                                          lineOperations(R"([{"insert":"a"},{"insert":"\nb\n"}])")));
+    QVERIFY(!hl::document::diff::sameLines(lineOperations(R"([{"insert":"a\n"}])"),
+                                           lineOperations(R"([{"insert":"a","attributes":{"bold":true}},
                                                                {"insert":"\n"}])")));
-    QVERIFY(!hl::document::diff::sameLines(operationsOf(R"([{"insert":{"noteLink":"x"}},{"insert":"\n"}])"),
-                                           operationsOf(R"([{"insert":{"noteLink":"y"}},{"insert":"\n"}])")));
+    QVERIFY(!hl::document::diff::sameLines(lineOperations(R"([{"insert":{"noteLink":"x"}},{"insert":"\n"}])"),
+                                           lineOperations(R"([{"insert":{"noteLink":"y"}},{"insert":"\n"}])")));
 }
 
 HL_REGISTER_TEST(LineMergeTest);

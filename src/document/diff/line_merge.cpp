@@ -92,7 +92,7 @@ QByteArray lineKey(const Line &line)
 }
 
 // Every distinct line as one symbol, the same symbol in each document it appears in.
-class LineSymbols
+class MergeLineSymbols
 {
 public:
     std::u32string encode(const QList<Line> &lines)
@@ -168,7 +168,7 @@ public:
              const QList<DeltaOperation> &theirs)
         : m_ourLines(linesOf(ours)), m_theirLines(linesOf(theirs))
     {
-        LineSymbols symbols;
+        MergeLineSymbols symbols;
         m_base = symbols.encode(linesOf(base));
         m_ours = symbols.encode(m_ourLines);
         m_theirs = symbols.encode(m_theirLines);
@@ -311,7 +311,7 @@ LineMerge mergeLines(const QList<DeltaOperation> &base, const QList<DeltaOperati
 
 bool sameLines(const QList<DeltaOperation> &a, const QList<DeltaOperation> &b)
 {
-    LineSymbols symbols;
+    MergeLineSymbols symbols;
     return symbols.encode(linesOf(a)) == symbols.encode(linesOf(b));
 }
 

@@ -22,8 +22,8 @@ const QString commentIdColumn = QStringLiteral("id");
 const QString commentPostColumn = QStringLiteral("board_id");
 const QString commentsView = QStringLiteral("board_comments");
 // Realtime cannot follow the view; this published table names each post whose comments changed.
-const QString changesTable = QStringLiteral("board_changes");
-const QString changedPostColumn = QStringLiteral("post_id");
+const QString commentChangesTable = QStringLiteral("board_changes");
+const QString commentChangedPostColumn = QStringLiteral("post_id");
 
 QCoro::AsyncGenerator<QList<CommentModel>> commentLists(QCoro::AsyncGenerator<QJsonArray> lists)
 {
@@ -77,7 +77,7 @@ QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchComments(QStr
     auto rows = client()
                     .from(commentsView)
                     .stream({commentIdColumn})
-                    .changesFrom(changesTable, changedPostColumn, commentPostColumn)
+                    .changesFrom(commentChangesTable, commentChangedPostColumn, commentPostColumn)
                     .eq(commentPostColumn, postId)
                     .order(QStringLiteral("created_at"), true)
                     .listen();
@@ -93,7 +93,7 @@ QCoro::AsyncGenerator<QList<CommentModel>> CommentRepository::fetchCommentsCurre
     auto rows = client()
                     .from(commentsView)
                     .stream({commentIdColumn})
-                    .changesFrom(changesTable, changedPostColumn, commentPostColumn)
+                    .changesFrom(commentChangesTable, commentChangedPostColumn, commentPostColumn)
                     .eq(QStringLiteral("creator_id"), user->id())
                     .order(QStringLiteral("created_at"), true)
                     .listen();
