@@ -1,3 +1,4 @@
+#include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"

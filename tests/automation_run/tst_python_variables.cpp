@@ -1,4 +1,5 @@
 #include "features/automation/services/python_session.h"
+#include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/python_variables_controller.h"
 #include "features/automation/view_models/python_variables_state.h"
 #include "features/automation/views/python_variables_overlay.h"

@@ -1,6 +1,7 @@
 #include "base/async/spawn.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/services/python_session.h"
+#include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/python_variables_controller.h"
 #include "features/automation/view_models/python_variables_state.h"
 #include "features/automation/view_models/scenario_run_view_model.h"

@@ -5,6 +5,7 @@
 #include "features/calendar/views/follow_overlay.h"
 #include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/projects_drawer_model.h"
+#include "features/calendar/views/timeline_view.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

@@ -1,6 +1,7 @@
 #include "base/state/provider_container.h"
 #include "features/collab/views/merge_request_list_screen.h"
 #include "features/notes/services/note_editor_session.h"
+#include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"

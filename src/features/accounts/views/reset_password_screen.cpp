@@ -14,6 +14,7 @@
 #include "ui/enter_activates.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QLabel>
 #include <QLineEdit>

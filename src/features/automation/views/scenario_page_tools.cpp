@@ -5,6 +5,7 @@
 #include "features/automation/view_models/python_variables_controller.h"
 #include "features/automation/view_models/scenario_run_view_model.h"
 #include "features/automation/view_models/template_browser_view_model.h"
+#include "features/automation/views/package_install_progress.h"
 #include "features/automation/views/python_variables_overlay.h"
 #include "features/automation/views/scenario_run_view.h"
 #include "features/automation/views/template_browser_dialog.h"

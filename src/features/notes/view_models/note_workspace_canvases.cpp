@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
+#include "base/state/ref.h"
 #include "features/canvas/view_models/canvas_view_model.h"
 
 #include <QDateTime>
