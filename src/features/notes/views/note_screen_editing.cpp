@@ -95,6 +95,7 @@ QWidget *NoteScreen::makeNotePane(const NoteModel &note, QWidget *host)
     NoteEditorSession &editing = session();
     editing.openNote(pane->controller(), note, m_openedAs, fork.isForkMode, fork.tempContent);
     pane->viewModel().setReadOnly(editing.isReadOnly());
+    pane->viewModel().setSaveBeforePublishing(editing.saveOpenContentHook());
     wireNotePane(*pane);
     return pane;
 }
