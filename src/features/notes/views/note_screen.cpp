@@ -1,5 +1,6 @@
 #include "features/notes/views/note_screen.h"
 
+#include "base/async/pending_writes.h"
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -12,6 +13,7 @@
 #include "features/notes/views/note_graph_area.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
+#include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
 #include "ui/theme_style.h"
@@ -64,6 +66,13 @@ QCoro::Task<void> openGraphItem(QPointer<NoteWorkspaceViewModel> vm, QString id,
     }
 }
 
+QCoro::Task<bool> saveNotesPageBeforeExit(QPointer<NoteScreen> page)
+{
+    if (!page)
+        co_return true;
+    co_return co_await page->saveBeforeExit();
+}
+
 // The search panel's offset during its slide: -10 px at the start, 1 px when fully in.
 constexpr double searchSlideFrom = -10.0;
 constexpr double searchSlideTo = 1.0;
@@ -106,6 +115,9 @@ NoteScreen::NoteScreen(ProviderContainer &providers, QWidget *parent)
         m_releasingDrawing = false;
         render();
     });
+    m_canvasWrites = new PendingWrites(this);
+    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
+                                [page = QPointer<NoteScreen>(this)] { return saveNotesPageBeforeExit(page); });
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);
