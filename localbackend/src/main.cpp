@@ -1,13 +1,13 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
 // offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
 // [--confirm-email]` runs the gateway; `hearthloom-localbackend <command> ...` runs an admin command.
+#include "base/async/shutdown_signals.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
 #include "base/log/console_output.h"
 #include "core/admin_command.h"
 #include "core/backend.h"
 #include "core/env_file.h"
-#include "core/shutdown_signals.h"
 #include "webchat/web_chat_service.h"
 
 #include <QCommandLineParser>

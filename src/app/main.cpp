@@ -45,5 +45,9 @@ int main(int argc, char **argv)
                      &hl::Startup::takeLaterStart);
     if (const std::optional<int> exitCode = QCoro::waitFor(startup.run(arguments)))
         return *exitCode;
+    // A session's end stores what the editors hold before the process goes.
+    startup.endSessionOnSignals();
+    QObject::connect(&startup, &hl::Startup::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     return app.exec();
 }

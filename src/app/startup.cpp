@@ -6,6 +6,8 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
+#include "base/async/exit_saves.h"
+#include "base/async/shutdown_signals.h"
 #include "base/async/spawn.h"
 #include "base/config/env_file.h"
 #include "base/config/env_file_error.h"
@@ -178,6 +180,35 @@ void Startup::settleWhenDone()
         m_settled = true;
         Q_EMIT settled();
     }
+}
+
+QCoro::Task<void> Startup::endSession()
+{
+    if (std::exchange(m_endingSession, true)) {
+        if (m_mainWindow)
+            m_mainWindow->allowClosing();
+        Q_EMIT quitRequested();
+        co_return;
+    }
+    const QPointer<Startup> self(this);
+    printLine(QStringLiteral("Saving before the session ends"));
+    const std::shared_ptr<ExitSaves> saves = m_providers.read(exitSavesProvider);
+    const bool saved = co_await saves->saveAll(ExitSaves::quitLimit);
+    if (!saved)
+        printLine(QStringLiteral("Some typing could not be saved before the session ended"));
+    if (!self)
+        co_return;
+    // Quitting closes the windows; the main window would otherwise save again and ask.
+    if (m_mainWindow)
+        m_mainWindow->allowClosing();
+    Q_EMIT quitRequested();
+}
+
+void Startup::endSessionOnSignals()
+{
+    m_shutdownSignals = std::make_unique<ShutdownSignals>();
+    connect(m_shutdownSignals.get(), &ShutdownSignals::requested, this,
+            [this] { spawn(endSession(), QStringLiteral("Error ending the session: ")); });
 }
 
 void Startup::takeLaterStart(const QStringList &arguments)

@@ -22,6 +22,7 @@ namespace hl {
 
 class ConversationApp;
 class Hearthloom;
+class ShutdownSignals;
 class ProviderContainer;
 class UpdatePrompt;
 class WindowController;
@@ -53,6 +54,13 @@ public:
 
     bool isSettled() const { return m_settled; }
 
+    // The session ends (the system asks the process to terminate): the editors store what they hold,
+    // for a bounded time and without asking anyone, then quitRequested(). A second request while
+    // they save quits at once.
+    QCoro::Task<void> endSession();
+    // From now on SIGTERM and SIGINT end the session as above.
+    void endSessionOnSignals();
+
     backend::SupabaseClient *client() const { return m_client.get(); }
     Hearthloom *mainWindow() const { return m_mainWindow.get(); }
     WindowController *secondaryWindow() const { return m_secondaryWindow.get(); }
@@ -60,6 +68,8 @@ public:
 
 Q_SIGNALS:
     void settled();
+    // The application is to quit now.
+    void quitRequested();
 
 private:
     QCoro::Task<void> restoreSession();
@@ -78,6 +88,8 @@ private:
     std::unique_ptr<UpdatePrompt> m_updatePrompt;
     std::unique_ptr<WindowController> m_secondaryWindow;
     std::unique_ptr<Hearthloom> m_mainWindow;
+    std::unique_ptr<ShutdownSignals> m_shutdownSignals;
+    bool m_endingSession = false;
     bool m_sessionRestored = false;
     bool m_servicesSetUp = false;
     bool m_settled = false;

@@ -11,8 +11,9 @@ namespace hl::document {
 // and a value that is not a list gives the empty text.
 QString joinedTextInserts(const QJsonValue &content);
 
-// The text inserts on one line, for previews and prompts: every run of line breaks becomes one blank
-// and white space is trimmed at both ends. None when the content is not a list of maps.
+// The text on one line, for previews: the text inserts with each link's name in its place (pictures
+// and other embeds add nothing), every run of line breaks one blank, white space trimmed at both
+// ends. None when the content is not a list of maps.
 std::optional<QString> singleLineText(const QJsonValue &content);
 
 } // namespace hl::document

@@ -39,6 +39,8 @@ public:
     // Waits for the program to end; false when it is still running after the time limit.
     bool waitForExit(int timeoutMs = 60000);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Asks the program to end, as the system does when the session ends (SIGTERM).
+    void terminate() { m_process.terminate(); }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QStringList lines();

@@ -228,12 +228,23 @@ private Q_SLOTS:
         QTest::addRow("80 whole") << QJsonArray{text(eighty + u'\n')} << eighty;
         QTest::addRow("81 cut") << QJsonArray{text(eighty + QStringLiteral("나\n"))}
                                 << eighty + QStringLiteral("...");
-        QTest::addRow("embeds add nothing, line feeds become one blank")
+        QTest::addRow("pictures add nothing, line feeds become one blank")
             << QJsonArray{text(QStringLiteral("one\n\n\ntwo")),
                           QJsonObject{{QStringLiteral("insert"),
                                        QJsonObject{{QStringLiteral("image"), QStringLiteral("a.png")}}}},
                           text(QStringLiteral("\nthree\n"))}
             << QStringLiteral("one two three");
+        const auto link = [](const char *type, const QString &name) {
+            return QJsonObject{{QStringLiteral("insert"), QJsonObject{{QString::fromLatin1(type), name}}}};
+        };
+        QTest::addRow("a link reads as its name")
+            << QJsonArray{text(QStringLiteral("See also ")), link("noteLink", QStringLiteral("회의록")),
+                          text(QStringLiteral(" for details\n"))}
+            << QStringLiteral("See also 회의록 for details");
+        QTest::addRow("canvas and PDF links too")
+            << QJsonArray{link("canvasLink", QStringLiteral("구조도")), text(QStringLiteral(" and ")),
+                          link("pdfLink", QStringLiteral("report.pdf")), text(QStringLiteral("\n"))}
+            << QStringLiteral("구조도 and report.pdf");
     }
 
     void previewIsCutAfterEightyCharacters()

@@ -94,7 +94,7 @@ void ContentTextTest::textInserts_data()
 
     QTest::addRow("text with embeds")
         << QByteArray(R"([{"insert":"See "},{"insert":{"noteLink":"Plan"}},{"insert":" now\n\nnext\n"}])")
-        << QStringLiteral("See  now\n\nnext\n") << QStringLiteral("See  now next");
+        << QStringLiteral("See  now\n\nnext\n") << QStringLiteral("See Plan now next");
     QTest::addRow("only embeds") << QByteArray(R"([{"insert":{"image":"x"}},{"insert":"\n"}])")
                                  << QStringLiteral("\n") << QString();
     QTest::addRow("blanks kept inside, trimmed outside")

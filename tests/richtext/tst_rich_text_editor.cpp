@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using hl::test::EditorFixture;
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void shortcutKeysToggleInlineFormats();
     void typingAfterAnImageTakesNoSize();
     void aNewDocumentInAShownEditorMakesRoomForItsImages();
+    void aPictureLeavesTheGapOfATextLineBelowIt_data();
+    void aPictureLeavesTheGapOfATextLineBelowIt();
     void resizingAnImageRewritesTheFirstWithItsSource_data();
     void resizingAnImageRewritesTheFirstWithItsSource();
     void linkTapsReachTheHost_data();
@@ -283,6 +286,44 @@ void RichTextEditorTest::aNewDocumentInAShownEditorMakesRoomForItsImages()
     QCOMPARE(box, opened.editor->embedRect(8));
     const QTextBlock title = shown.controller.textDocument()->firstBlock();
     QVERIFY(box.top() >= shown.editor->document()->documentLayout()->blockBoundingRect(title).bottom());
+}
+
+void RichTextEditorTest::aPictureLeavesTheGapOfATextLineBelowIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("a picture on its own line")
+        << QByteArray(R"([{"insert":"A paragraph\n"},{"insert":{"image":"https://example.invalid/a.png"}},)"
+                      R"({"insert":"\nNext\n"}])");
+    QTest::addRow("a picture after a paragraph's text")
+        << QByteArray(R"([{"insert":"A paragraph"},{"insert":{"image":"https://example.invalid/a.png"}},)"
+                      R"({"insert":"\nNext\n"}])");
+}
+
+// The room below a line is that of the text on it: a picture does not stretch it to a share of its
+// own height, which left a band of a third of the picture between it and the next paragraph.
+void RichTextEditorTest::aPictureLeavesTheGapOfATextLineBelowIt()
+{
+    QFETCH(QByteArray, content);
+    EditorFixture fixture(R"([{"insert":"One\nTwo\n"}])");
+    QVERIFY(fixture.exposed);
+    QAbstractTextDocumentLayout *layout = fixture.editor->document()->documentLayout();
+    const QTextBlock one = fixture.controller.textDocument()->firstBlock();
+    const qreal textGap = layout->blockBoundingRect(one.next()).top() - layout->blockBoundingRect(one).top() -
+                          one.layout()->lineAt(0).height();
+
+    fixture.controller.setDocument(EditorFixture::parsed(content));
+    layout = fixture.editor->document()->documentLayout();
+    QTextBlock next = fixture.controller.textDocument()->firstBlock();
+    while (next.isValid() && next.text() != u"Next")
+        next = next.next();
+    QVERIFY(next.isValid());
+    const QTextBlock picture = next.previous();
+    const QTextLine last = picture.layout()->lineAt(picture.layout()->lineCount() - 1);
+    const qreal pictureBottom = layout->blockBoundingRect(picture).top() + last.y() + last.height();
+    const qreal gap = layout->blockBoundingRect(next).top() - pictureBottom;
+    QVERIFY2(qAbs(gap - textGap) < 1,
+             qPrintable(QStringLiteral("%1 below the picture, %2 below text").arg(gap).arg(textGap)));
+    QVERIFY(last.height() >= 200);
 }
 
 void RichTextEditorTest::resizingAnImageRewritesTheFirstWithItsSource_data()

@@ -5,6 +5,9 @@
 #include "ui/theme_colors.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 namespace hl::richtext {
 
@@ -13,6 +16,8 @@ namespace {
 constexpr int kParagraphSize = 16;
 constexpr int kBoldSize = 18;
 constexpr int kHeaderSizes[] = {34, 30, 24, 20, 18};
+// The room below each line, as a share of the height of the line's text: a line height of 1.4.
+constexpr qreal kLineGap = 0.4;
 
 // What of a line changes the look of its text, packed: header level in the low bits, then flags.
 enum LineLook {
@@ -189,7 +194,11 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
         return *cached;
 
     QTextBlockFormat format;
-    format.setLineHeight(140, QTextBlockFormat::ProportionalHeight);
+    // Measured on the line's text rather than a share of the whole line: a picture on the line would
+    // otherwise open a gap of 40 % of its own height below it.
+    const QFontMetricsF text(look(QJsonObject(), lineLook(lineAttributes)).font());
+    format.setLineHeight(std::ceil(text.ascent() + text.descent() + text.leading()) * kLineGap,
+                         QTextBlockFormat::LineDistanceHeight);
     qreal left = indentLevel(lineAttributes) * kIndentWidth;
     if (lineAttributes.value(QStringLiteral("list")).isString())
         left += kListMarkerWidth;

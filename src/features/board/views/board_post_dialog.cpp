@@ -74,6 +74,11 @@ bool hasBody(const richtext::RichTextController &controller)
     return controller.length() > 1;
 }
 
+QCoro::Task<bool> postStoredOrClosed(QPointer<BoardPostDialog> dialog)
+{
+    co_return !dialog || !dialog->hasUnsavedTyping();
+}
+
 } // namespace
 
 bool BoardPostDialog::isAcceptedImageFile(const QString &name)
@@ -172,6 +177,17 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
         m_controller->setDocument(document::readDocument(drawableContent(m_post->content)).document);
         m_gallery->setCurrentIndex(m_gallery->findText(m_post->boardName));
     }
+    m_openedTitle = m_title->text();
+    m_openedBody = m_controller->document().comparisonText();
+    m_openedGallery = m_gallery->currentIndex();
+    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
+                                [dialog = QPointer<BoardPostDialog>(this)] { return postStoredOrClosed(dialog); });
+}
+
+bool BoardPostDialog::hasUnsavedTyping() const
+{
+    return isVisible() && (m_title->text() != m_openedTitle || m_gallery->currentIndex() != m_openedGallery ||
+                           m_controller->document().comparisonText() != m_openedBody);
 }
 
 QWidget *BoardPostDialog::buildToolbar()

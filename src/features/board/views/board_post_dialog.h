@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/exit_saves.h"
 #include "features/board/models/board_model.h"
 
 #include <QCoroTask>
@@ -38,6 +39,9 @@ public:
 
     // Files dropped on the body, as the editor hands them over.
     void dropFiles(const QList<QUrl> &urls);
+    // Whether the open dialog holds a title, body or gallery other than it was opened with. Quitting
+    // the app asks first while it does: a post is stored only by its save button.
+    bool hasUnsavedTyping() const;
 
 protected:
     // `post` is the post being edited, or none for a new one.
@@ -65,6 +69,11 @@ private:
     BusyButton *m_saving;
     // The local pictures put into the body in this dialog; only these are ever read and uploaded.
     QSet<QString> m_localFiles;
+    // The fields as the dialog opened, to tell typing from an untouched post.
+    QString m_openedTitle;
+    QString m_openedBody;
+    int m_openedGallery = -1;
+    ExitSaves::Registration m_exitSave;
 };
 
 // A new post, anonymous (under `alias`, or "익명") when `isAnonymous`.

@@ -46,7 +46,8 @@ QCoro::Task<void> saveThroughSession(QPointer<NoteEditorSession> session)
     // A failed save keeps the selection, and so the typing, where it is; the user was told.
     const bool saved = co_await session->saveNote();
     if (!saved)
-        throw AppException(QStringLiteral("The open note could not be saved."));
+        throw AppException(session ? session->lastSaveFailure()
+                                   : QStringLiteral("The open note could not be saved."));
 }
 
 QCoro::Task<void> saveWrapperThroughSession(QPointer<NoteEditorSession> session)
@@ -255,6 +256,16 @@ QCoro::Task<bool> NoteEditorSession::persistNoteIfDirty()
     co_return co_await writeSnapshot(std::move(*snapshot));
 }
 
+QCoro::Task<bool> NoteEditorSession::saveBeforeExit()
+{
+    const QPointer<NoteEditorSession> self(this);
+    const bool saved = co_await saveNote();
+    // Saves started earlier (a dropped picture's, a link's) are writes the user expects to be done.
+    while (self && m_pendingSaves > 0)
+        co_await qCoro(this, &NoteEditorSession::saveTurnEnded);
+    co_return saved && self && !hasUnsavedChanges();
+}
+
 QCoro::Task<void> NoteEditorSession::saveNoteWrapper()
 {
     if (!liveNote())
@@ -291,12 +302,15 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
     const std::shared_ptr<NoteRepository> notes = m_notes;
     const QString userId = m_currentUserId;
     const QString noteId = *snapshot.note.id;
+    ++m_pendingSaves;
     co_await waitForTurn();
     if (!self)
         co_return false;
     const SaveTurn turn([self] {
-        if (self)
+        if (self) {
+            --self->m_pendingSaves;
             self->endTurn();
+        }
     });
     // A save that ran meanwhile may have written this very document.
     if (snapshot.text == storedTextOf(noteId))
@@ -317,7 +331,7 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error saving note: ") + error);
         if (self)
-            Q_EMIT self->saveFailed(QStringLiteral("노트를 저장하지 못했습니다: ") + error);
+            self->reportSaveFailure(QStringLiteral("노트를 저장하지 못했습니다: ") + error);
         co_return false;
     }
     if (!self)
@@ -372,8 +386,14 @@ bool NoteEditorSession::takeChangedRow(const NoteModel &current, const QString &
         return true;
     }
     printLine(QStringLiteral("Error saving note: the note changed elsewhere (") + noteId + u')');
-    Q_EMIT saveFailed(changedElsewhereText);
+    reportSaveFailure(changedElsewhereText);
     return false;
+}
+
+void NoteEditorSession::reportSaveFailure(const QString &message)
+{
+    m_lastSaveFailure = message;
+    Q_EMIT saveFailed(message);
 }
 
 void NoteEditorSession::loadBack(const SaveSnapshot &snapshot, const document::NoteDocument &saved)

@@ -88,10 +88,15 @@ public:
     // Before a link opens another note: writes the content (not the title) when it changed; the
     // document is taken before anything is awaited, so the editor may go right after the call.
     QCoro::Task<bool> persistNoteIfDirty();
+    // Before the app quits: saves the open note and waits for the saves started before; true when
+    // nothing typed is left unsaved.
+    QCoro::Task<bool> saveBeforeExit();
     // The notes page's save hook: saves the open note, never fails.
     QCoro::Task<void> saveNoteWrapper();
-    // What the workspace awaits before it changes the selection; throws when the save failed, so
-    // that the open note stays.
+    // What the user was told when a save last failed.
+    QString lastSaveFailure() const { return m_lastSaveFailure; }
+    // What the workspace awaits before it changes the selection (and the pane before it publishes);
+    // throws what the user was told when the save failed, so that the open note stays as it is.
     std::function<QCoro::Task<void>()> saveOpenContentHook();
 
     // ---- Pictures ----
@@ -191,6 +196,7 @@ private:
     void loadBack(const SaveSnapshot &snapshot, const document::NoteDocument &saved);
     // A save found the row changed to `current`: true when it already holds `savedText`.
     bool takeChangedRow(const NoteModel &current, const QString &savedText);
+    void reportSaveFailure(const QString &message);
     QCoro::Task<void> createNoteRelation(QString sourceNoteId, QString targetId);
     // The note's row holds `note`: what is known to be stored, the open note and its editor take it;
     // a fork's working copy stays when `keepForkCopy`.
@@ -220,6 +226,9 @@ private:
     // The last documents read or saved, newest last.
     QList<QPair<QJsonArray, document::NoteDocument>> m_recentDocuments;
     bool m_saveRunning = false;
+    // Saves started and not ended, the one running included.
+    int m_pendingSaves = 0;
+    QString m_lastSaveFailure;
     QMetaObject::Connection m_editedConnection;
     QTimer m_recoveryTimer;
     std::optional<QJsonArray> m_offeredRecovery;

@@ -86,6 +86,8 @@ QCoro::Task<void> NotePaneViewModel::_toggleShare()
     const NoteModel before = m_note;
     const bool readOnlyBefore = m_readOnly;
     const NoteForkState forkBefore = forkState();
+    // A copy: the hook may be replaced while it runs.
+    const SaveHook saveFirst = before.isShared ? SaveHook() : m_saveBeforePublishing;
 
     NoteModel changedNote = m_note;
     changedNote.isShared = !before.isShared;
@@ -94,12 +96,15 @@ QCoro::Task<void> NotePaneViewModel::_toggleShare()
         m_forkStates->_updateNoteForkState(noteId(), false);
     m_sharePending = true;
     m_note = changedNote;
+    // Read-only before the save takes the editor's text, so that nothing typed meanwhile is left out.
     applyReadOnly(paneReadOnly(changedNote, forkState()));
     Q_EMIT changed();
     NoteModel written;
     try {
+        if (saveFirst)
+            co_await saveFirst();
         // Only the two flags: the record's text may be older than the row's, which saves that keep
-        // the pane open (a dropped picture) wrote meanwhile.
+        // the pane open (a dropped picture, the save above) wrote meanwhile.
         written = co_await repository->updateNoteSharing(*before.id, changedNote.isShared, userId);
     } catch (...) {
         printLine(QStringLiteral("Error toggling share status: ") + errorText(std::current_exception()));

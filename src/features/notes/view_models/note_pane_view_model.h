@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,9 @@ class NotePaneViewModel : public QObject
 {
     Q_OBJECT
 public:
+    // Stores what the editor holds; throws, with what the user was told, when it could not.
+    using SaveHook = std::function<QCoro::Task<void>()>;
+
     NotePaneViewModel(ProviderContainer &providers, NoteModel note,
                       std::shared_ptr<NoteForkStates> forkStates, QObject *parent = nullptr);
 
@@ -38,11 +42,16 @@ public:
     // The save road's own choice when it opens the note (the read-only rule of another road).
     void setReadOnly(bool readOnly);
     bool isSharePending() const { return m_sharePending; }
+    // The page's save of the open note, which publishing awaits first: a published note is never
+    // saved from its editor, so typing not stored before would be lost. None publishes the row as
+    // it is.
+    void setSaveBeforePublishing(SaveHook save) { m_saveBeforePublishing = std::move(save); }
 
-    // Publishes or unpublishes the note: shared and forkable together. Publishing leaves the editor
-    // read-only unless the note is in fork mode; unpublishing makes it editable and ends fork mode.
-    // Nothing happens while an earlier change is being written. Only the two flags are written; the
-    // stored row becomes the page's record.
+    // Publishes or unpublishes the note: shared and forkable together. Publishing first saves the
+    // editor's text and stays private when that fails; it leaves the editor read-only unless the note
+    // is in fork mode; unpublishing makes it editable and ends fork mode. Nothing happens while an
+    // earlier change is being written. Only the two flags are written; the stored row becomes the
+    // page's record.
     QCoro::Task<void> _toggleShare();
     // Toggles the user's like, then takes the stored row (its new count) as the page's record.
     QCoro::Task<void> _handleLike();
@@ -85,6 +94,7 @@ private:
     std::shared_ptr<NoteForkStates> m_forkStates;
     bool m_readOnly = false;
     bool m_sharePending = false;
+    SaveHook m_saveBeforePublishing;
 };
 
 } // namespace hl

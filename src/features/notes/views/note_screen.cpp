@@ -1,5 +1,6 @@
 #include "features/notes/views/note_screen.h"
 
+#include "base/async/pending_writes.h"
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -65,6 +66,13 @@ QCoro::Task<void> openGraphItem(QPointer<NoteWorkspaceViewModel> vm, QString id,
     }
 }
 
+QCoro::Task<bool> saveNotesPageBeforeExit(QPointer<NoteScreen> page)
+{
+    if (!page)
+        co_return true;
+    co_return co_await page->saveBeforeExit();
+}
+
 // The search panel's offset during its slide: -10 px at the start, 1 px when fully in.
 constexpr double searchSlideFrom = -10.0;
 constexpr double searchSlideTo = 1.0;
@@ -107,6 +115,9 @@ NoteScreen::NoteScreen(ProviderContainer &providers, QWidget *parent)
         m_releasingDrawing = false;
         render();
     });
+    m_canvasWrites = new PendingWrites(this);
+    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
+                                [page = QPointer<NoteScreen>(this)] { return saveNotesPageBeforeExit(page); });
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);

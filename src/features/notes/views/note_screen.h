@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/exit_saves.h"
 #include "base/state/subscription.h"
 #include "features/canvas/models/canvas_model.h"
 #include "features/canvas/views/drawing_view.h"
@@ -31,6 +32,7 @@ class NoteEditorPane;
 class NoteEditorSession;
 class NoteForkStates;
 class NoteRecoveryBar;
+class PendingWrites;
 class NoteSidebar;
 struct NoteWorkspaceState;
 class DragHandle;
@@ -78,6 +80,10 @@ public:
     NoteRecoveryBar *recoveryBar() const { return m_recoveryBar; }
     // The drawing screen of the shown canvas; none while no canvas is shown or none could be made.
     DrawingView *drawing() const { return m_drawing; }
+
+    // Before the app quits: the shown drawing and the open note store what they hold, and the writes
+    // started before are waited for. True when nothing is left unsaved.
+    QCoro::Task<bool> saveBeforeExit();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -168,6 +174,9 @@ private:
     std::shared_ptr<bool> m_drawingReports;
     bool m_releasingDrawing = false;
     QTimer *m_drawingGap;
+    // The drawings' writes, which quitting waits for.
+    PendingWrites *m_canvasWrites;
+    ExitSaves::Registration m_exitSave;
     Subscription m_watch;
 };
 

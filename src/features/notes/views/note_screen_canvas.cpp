@@ -1,10 +1,12 @@
 // The open canvas of the notes page: its drawing screen, the saves of what it reports, and its release
 // before anything else takes the main area.
+#include "base/async/pending_writes.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/canvas/views/drawing_view_module.h"
+#include "features/notes/services/note_editor_session.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "ui/message_bar.h"
@@ -32,21 +34,23 @@ QWidget *unavailableDrawing(const QString &text, QWidget *parent)
     return label;
 }
 
-// Saves a canvas the drawing screen handed over. A free function: the screen reports its last change
-// when it is destroyed, which may be while the page itself is going; the page is touched only after
-// the save, through its guard.
-QCoro::Task<void> saveDrawnCanvas(QPointer<NoteScreen> page, QPointer<NoteWorkspaceViewModel> vm,
+// Saves a canvas the drawing screen handed over; true once it is stored. A free function: the screen
+// reports its last change when it is destroyed, which may be while the page itself is going; the page
+// is touched only after the save, through its guard.
+QCoro::Task<bool> saveDrawnCanvas(QPointer<NoteScreen> page, QPointer<NoteWorkspaceViewModel> vm,
                                   CanvasModel canvas)
 {
     if (!vm)
-        co_return;
+        co_return false;
     try {
         co_await vm->updateCanvas(std::move(canvas));
     } catch (...) {
         if (page)
             showMessageBar(page, QStringLiteral("캔버스 저장 중 오류가 발생했습니다: ") +
                                      errorText(std::current_exception()));
+        co_return false;
     }
+    co_return true;
 }
 
 QString drawnCanvasName(const std::shared_ptr<CanvasModel> &canvas)
@@ -62,9 +66,13 @@ QWidget *NoteScreen::makeDrawing(const CanvasModel &canvas, QWidget *host)
     m_drawingReports = std::make_shared<bool>(true);
     const QPointer<NoteScreen> self(this);
     const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
-    DrawingView::CanvasUpdated reported = [self, vm,
+    DrawingView::CanvasUpdated reported = [self, vm, writes = QPointer<PendingWrites>(m_canvasWrites),
                                            reports = m_drawingReports](std::shared_ptr<CanvasModel> updated) {
-        if (*reports)
+        if (!*reports)
+            return;
+        if (writes)
+            writes->run(updated->localKey, saveDrawnCanvas(self, vm, *updated));
+        else
             spawn(saveDrawnCanvas(self, vm, *updated), QStringLiteral("❌ Error saving canvas to Supabase: "));
     };
     try {
@@ -99,6 +107,22 @@ bool NoteScreen::releaseDrawingFor(const QString &nextKey)
     QTimer::singleShot(0, this,
                        [this, gap] { spawn(releaseDrawing(gap), QStringLiteral("캔버스 전환 중 오류: ")); });
     return true;
+}
+
+QCoro::Task<bool> NoteScreen::saveBeforeExit()
+{
+    const QPointer<NoteScreen> self(this);
+    const QPointer<NoteEditorSession> session(m_session);
+    // The drawing hands its scene to a write that the wait below covers.
+    if (const QPointer<DrawingView> drawing = m_drawing)
+        co_await drawing->saveCurrentDiagram();
+    bool saved = true;
+    if (session)
+        saved = co_await session->saveBeforeExit();
+    if (!self)
+        co_return saved;
+    const bool drawn = co_await m_canvasWrites->settled();
+    co_return saved && drawn;
 }
 
 QCoro::Task<void> NoteScreen::releaseDrawing(std::chrono::milliseconds gap)

@@ -99,6 +99,7 @@ QWidget *NoteScreen::makeNotePane(const NoteModel &note, QWidget *host)
     NoteEditorSession &editing = session();
     editing.openNote(pane->controller(), note, m_openedAs, fork.isForkMode, fork.tempContent);
     pane->viewModel().setReadOnly(editing.isReadOnly());
+    pane->viewModel().setSaveBeforePublishing(editing.saveOpenContentHook());
     wireNotePane(*pane);
     if (note.id && note.isShared && note.creatorId != currentUserId())
         followSharedNote(*pane, note);

@@ -1,15 +1,15 @@
-#include "core/shutdown_signals.h"
+#include "base/async/shutdown_signals.h"
 
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace hl::localbackend {
+namespace hl {
 
 namespace {
 
+// The handler may only write to a descriptor: the event loop reads the other end.
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -33,14 +33,19 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, &m_previousInterrupt);
+    ::sigaction(SIGTERM, &action, &m_previousTerminate);
 }
 
 ShutdownSignals::~ShutdownSignals()
 {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    ::sigaction(SIGINT, &m_previousInterrupt, nullptr);
+    ::sigaction(SIGTERM, &m_previousTerminate, nullptr);
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
 }
 
-} // namespace hl::localbackend
+} // namespace hl
