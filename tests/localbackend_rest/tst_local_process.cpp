@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <libpq-fe.h>
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -72,6 +74,24 @@ bool clusterRunsOn(const QString &dataDir)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+// A setting of the cluster a gateway runs, read as an administrator would, over its socket.
+QString serverSetting(const QString &dataDir, const QString &name)
+{
+    const QByteArray info = "host='" + dataDir.toUtf8() + "/run' dbname=postgres user=postgres";
+    PGconn *connection = PQconnectdb(info.constData());
+    const QByteArray nameText = name.toUtf8();
+    const char *values[] = {nameText.constData()};
+    PGresult *result =
+        PQexecParams(connection, "select current_setting($1)", 1, nullptr, values, nullptr, nullptr, 0);
+    const QString value =
+        PQresultStatus(result) == PGRES_TUPLES_OK
+            ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+            : QStringLiteral("(unreadable: %1)").arg(QString::fromUtf8(PQerrorMessage(connection)));
+    PQclear(result);
+    PQfinish(connection);
+    return value;
+}
+
 } // namespace
 
 class LocalProcessTest : public QObject
@@ -128,6 +148,10 @@ void LocalProcessTest::firstStartPreparesTheFolderAndStopsCleanly()
     QNetworkAccessManager network;
     const auto reply = hl::test::exchange(network, "GET", QUrl(url + QStringLiteral("/rest/v1/nothing")));
     QCOMPARE(reply.status, 401); // answering, and checking keys
+
+    // Written data survives a power cut, and no commit is acknowledged before it is written.
+    QCOMPARE(serverSetting(dataDir, QStringLiteral("fsync")), QStringLiteral("on"));
+    QCOMPARE(serverSetting(dataDir, QStringLiteral("synchronous_commit")), QStringLiteral("on"));
 
     QVERIFY(clusterRunsOn(dataDir));
     gateway.process().terminate();

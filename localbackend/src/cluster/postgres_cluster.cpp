@@ -62,8 +62,9 @@ QString runToEnd(const QString &label, const QStringList &command, int timeoutMs
 
 } // namespace
 
-PostgresCluster::PostgresCluster(ClusterLayout layout, PostgresPrograms programs)
-    : m_layout(std::move(layout)), m_programs(std::move(programs))
+PostgresCluster::PostgresCluster(ClusterLayout layout, PostgresPrograms programs,
+                                 ClusterDurability durability)
+    : m_layout(std::move(layout)), m_programs(std::move(programs)), m_durability(durability)
 {
 }
 
@@ -98,7 +99,7 @@ void PostgresCluster::start()
         QStringLiteral("-c"),
         QStringLiteral("unix_socket_directories=") + m_layout.socketDir,
         QStringLiteral("-c"),
-        QStringLiteral("fsync=off"),
+        m_durability == ClusterDurability::Durable ? QStringLiteral("fsync=on") : QStringLiteral("fsync=off"),
         QStringLiteral("-c"),
         QStringLiteral("dynamic_library_path=$libdir:") + m_layout.libraryDir,
         QStringLiteral("-c"),

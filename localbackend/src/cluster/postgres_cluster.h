@@ -9,12 +9,19 @@
 
 namespace hl::localbackend {
 
+// How much a cluster's data is worth. Durable data survives a power cut: a commit is acknowledged
+// once its log is on the disk. A throwaway cluster (tests) never waits for the disk, so an
+// operating-system crash can leave it unreadable. Either way commits are written out of PostgreSQL's
+// own memory before they are acknowledged, so PostgreSQL itself being killed loses nothing (which is
+// why commits are never acknowledged early: that would lose the last ones on such a kill).
+enum class ClusterDurability { Durable, Throwaway };
+
 // The private PostgreSQL cluster of one data folder: created on first use, started with a unix
 // socket only, stopped with a fast shutdown. Failures are thrown as AppException.
 class PostgresCluster
 {
 public:
-    PostgresCluster(ClusterLayout layout, PostgresPrograms programs);
+    PostgresCluster(ClusterLayout layout, PostgresPrograms programs, ClusterDurability durability);
     PostgresCluster(const PostgresCluster &) = delete;
     PostgresCluster &operator=(const PostgresCluster &) = delete;
     ~PostgresCluster();
@@ -39,6 +46,7 @@ private:
 
     ClusterLayout m_layout;
     PostgresPrograms m_programs;
+    ClusterDurability m_durability;
     std::unique_ptr<QProcess> m_server;
 };
 

@@ -46,7 +46,8 @@ void Backend::start(quint16 port)
         throw AppException(
             QStringLiteral("Another local backend (pid %1) already runs on %2").arg(pid).arg(m_dataDir));
     }
-    m_cluster = startCluster(m_dataDir);
+    m_cluster = startCluster(m_dataDir, m_options.throwawayData ? ClusterDurability::Throwaway
+                                                                : ClusterDurability::Durable);
     m_secrets = ProjectSecrets::loadOrCreate(m_dataDir);
     m_codec = std::make_unique<JwtCodec>(m_secrets.jwtSecret);
     m_pool = std::make_unique<ConnectionPool>(connectionInfo(), requestWorkers);

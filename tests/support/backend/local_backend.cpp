@@ -96,8 +96,9 @@ void LocalBackend::start(quint16 port)
     // Should the test process die without cleaning up (a crash, an abort), the gateway goes too
     // and stops its cluster, instead of living on.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The folder goes when the tests end: flushing every write to disk would only slow them down.
     QStringList arguments{QStringLiteral("--data-dir"), m_dataDir.path(), QStringLiteral("--port"),
-                          QString::number(port)};
+                          QString::number(port), QStringLiteral("--throwaway-data")};
     if (m_confirmEmail)
         arguments << QStringLiteral("--confirm-email");
     m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
