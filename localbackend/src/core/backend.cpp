@@ -22,6 +22,8 @@ Backend::Backend(QString dataDir, BackendOptions options)
 
 Backend::~Backend()
 {
+    // Shutting down is no crash to recover from.
+    m_supervisor.reset();
     m_services.clear();
     m_gateway.reset();
     m_pool.reset();
@@ -48,6 +50,7 @@ void Backend::start(quint16 port)
     }
     m_cluster = startCluster(m_dataDir, m_options.throwawayData ? ClusterDurability::Throwaway
                                                                 : ClusterDurability::Durable);
+    m_supervisor = std::make_unique<ClusterSupervisor>(*m_cluster);
     m_secrets = ProjectSecrets::loadOrCreate(m_dataDir);
     m_codec = std::make_unique<JwtCodec>(m_secrets.jwtSecret);
     m_pool = std::make_unique<ConnectionPool>(connectionInfo(), requestWorkers);
