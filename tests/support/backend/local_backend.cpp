@@ -168,6 +168,23 @@ void LocalBackend::restart()
         throw std::runtime_error(m_startFailure.toStdString());
 }
 
+qint64 LocalBackend::killDatabase()
+{
+    const qint64 pid = databaseServerPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        throw std::runtime_error("the cluster's server cannot be killed");
+    m_connection.reset();
+    return pid;
+}
+
+qint64 LocalBackend::databaseServerPid() const
+{
+    QFile pidFile(m_dataDir.filePath(QStringLiteral("pg/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readLine().trimmed().toLongLong();
+}
+
 void LocalBackend::requireEmailConfirmation(bool required)
 {
     if (required == m_confirmEmail)
