@@ -1,6 +1,7 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
 // offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
-// [--confirm-email]` runs the gateway; `hearthloom-localbackend <command> ...` runs an admin command.
+// [--confirm-email] [--throwaway-data]` runs the gateway; `hearthloom-localbackend <command> ...`
+// runs an admin command.
 #include "base/async/shutdown_signals.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -83,7 +84,11 @@ int main(int argc, char **argv)
         QStringLiteral("confirm-email"),
         QStringLiteral("Sign-up mails a link that confirms the address; until it is followed the account "
                        "cannot sign in (as on a hosted project)."));
-    parser.addOptions({dataDirOption, portOption, envOption, confirmOption});
+    const QCommandLineOption throwawayOption(
+        QStringLiteral("throwaway-data"),
+        QStringLiteral("The data folder is scratch (tests): skip flushing writes to disk. Faster, but an "
+                       "operating-system crash or a power cut may leave the database unreadable."));
+    parser.addOptions({dataDirOption, portOption, envOption, confirmOption, throwawayOption});
     parser.process(app);
 
     bool portOk = false;
@@ -93,7 +98,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    Backend backend(parser.value(dataDirOption), BackendOptions{.confirmEmail = parser.isSet(confirmOption)});
+    Backend backend(parser.value(dataDirOption),
+                    BackendOptions{.confirmEmail = parser.isSet(confirmOption),
+                                   .throwawayData = parser.isSet(throwawayOption)});
     ShutdownSignals shutdown;
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     try {

@@ -17,6 +17,10 @@ FakePhoenixServer::FakePhoenixServer()
             m_socket = socket;
             ++m_connections;
             m_lastRequestUrl = socket->requestUrl();
+            if (m_closeAtOnce) {
+                socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("not now"));
+                continue;
+            }
             connect(socket, &QWebSocket::textMessageReceived, this, &FakePhoenixServer::handleFrame);
         }
     });

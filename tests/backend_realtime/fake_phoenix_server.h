@@ -25,6 +25,8 @@ public:
 
     void setJoinAnswer(JoinAnswer answer) { m_joinAnswer = answer; }
     void setAnswerHeartbeats(bool answer) { m_answerHeartbeats = answer; }
+    // Every socket is closed as soon as it is open, as a server does that cannot serve it yet.
+    void setCloseAtOnce(bool close) { m_closeAtOnce = close; }
 
     QList<hl::backend::PhoenixMessage> received(const QString &event) const;
     int connectionCount() const { return m_connections; }
@@ -44,6 +46,7 @@ private:
     QList<hl::backend::PhoenixMessage> m_received;
     JoinAnswer m_joinAnswer = JoinAnswer::EchoWithIds;
     bool m_answerHeartbeats = true;
+    bool m_closeAtOnce = false;
     int m_connections = 0;
     QUrl m_lastRequestUrl;
 };

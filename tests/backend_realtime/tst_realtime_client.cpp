@@ -207,6 +207,23 @@ private Q_SLOTS:
         QCOMPARE(server.received(QStringLiteral("phx_join")).size(), 2);
     }
 
+    // A server that takes sockets and closes them at once (its database is starting again) is asked
+    // ever less often, not once per shortest delay.
+    void socketsClosedAtOnceAreRetriedLessOften()
+    {
+        FakePhoenixServer server;
+        server.setCloseAtOnce(true);
+        RealtimeClient client(server.projectUrl(), anonKey);
+        client.setReconnectDelays({10ms, 60s});
+        StatusLog log;
+        client.channel(QStringLiteral("waiting"))->subscribe(log.callback());
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 2, waitMs);
+        QTest::qWait(300);
+        QCOMPARE(server.connectionCount(), 2);
+        QVERIFY(!log.has(RealtimeSubscribeStatus::Subscribed));
+    }
+
     void unansweredHeartbeatReconnects()
     {
         FakePhoenixServer server;

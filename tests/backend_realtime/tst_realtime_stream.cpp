@@ -155,6 +155,57 @@ private Q_SLOTS:
         QVERIFY(list.client.channels().isEmpty());
     }
 
+    // The database behind a running backend goes away, and with it the changes committed meanwhile:
+    // once reads answer again, the list shows what was written and hears changes again.
+    void resumesWhenTheDatabaseConnectionIsLost_data()
+    {
+        QTest::addColumn<bool>("killServer");
+        QTest::newRow("the change feed's connection ended") << false;
+        QTest::newRow("PostgreSQL killed") << true;
+    }
+
+    void resumesWhenTheDatabaseConnectionIsLost()
+    {
+        QFETCH(bool, killServer);
+        LocalBackend &backend = LocalBackend::instance();
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        insertMention(alice, bob, QStringLiteral("before"), QStringLiteral("2026-01-01T00:00:00Z"));
+        MentionList list(bob);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && !list.shown.isEmpty(), streamWaitMs);
+
+        const qint64 server = backend.databaseServerPid();
+        if (killServer)
+            QCOMPARE(backend.killDatabase(), server);
+        else
+            QCOMPARE(backend.sqlValue(
+                         QStringLiteral("select count(*) filter (where pg_terminate_backend(pid, 5000)) "
+                                        "from pg_stat_activity "
+                                        "where application_name = 'hearthloom-realtime-feed'")),
+                     QStringLiteral("1"));
+        const QString token = backend.mintToken(bob);
+        const QString read = QStringLiteral("/rest/v1/mentions?select=id");
+        const auto readsAnswer = [&] {
+            return backend.request("GET", read, {}, token).status == 200;
+        };
+        // Killed, the server may still answer through its orphaned processes for a moment.
+        const auto serverReplaced = [&] {
+            return backend.databaseServerPid() != server;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serverReplaced() == killServer && readsAnswer(), 20000);
+
+        insertMention(alice, bob, QStringLiteral("while away"), QStringLiteral("2026-01-02T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            list.last(), (QStringList{QStringLiteral("while away"), QStringLiteral("before")}), streamWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined(), streamWaitMs);
+        insertMention(alice, bob, QStringLiteral("after"), QStringLiteral("2026-01-03T00:00:00Z"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            list.last(),
+            (QStringList{QStringLiteral("after"), QStringLiteral("while away"), QStringLiteral("before")}),
+            streamWaitMs);
+        QVERIFY(!list.stream->isClosed());
+    }
+
     // Last: the backend it leaves behind is a restarted one.
     void recoversAfterTheBackendRestarts()
     {

@@ -10,7 +10,9 @@ export async function startLocalBackend() {
   if (!binary) throw new Error('HL_LOCALBACKEND must name the hearthloom-localbackend binary');
   const dataDir = mkdtempSync(join(tmpdir(), 'hl-conformance-'));
   chmodSync(dataDir, 0o755); // the cluster runs as another user when we are root
-  const child = spawn(binary, ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(binary, ['--data-dir', dataDir, '--port', '0', '--throwaway-data'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
 
   const ready = new Promise((resolve, reject) => {
     let url;

@@ -1,5 +1,6 @@
 // The local backend as a process: first start on an empty folder, the files it leaves, the .env it
-// writes, a clean stop on SIGTERM, and a restart after being killed outright.
+// writes, a clean stop on SIGTERM, a restart after being killed outright, and its database started
+// again when PostgreSQL is killed under it.
 #include "support/backend/http_exchange.h"
 #include "support/test_registry.h"
 
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <libpq-fe.h>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -44,12 +47,18 @@ public:
     QString waitUntilReady()
     {
         static const QRegularExpression ready(QStringLiteral("ready at (http://\\S+)"));
-        while (m_process.waitForReadyRead(180000) || m_process.canReadLine()) {
+        return waitForLine(ready, 180000).captured(1);
+    }
+
+    // The first line from now on that matches, or no match when the process ended or the time ran out.
+    QRegularExpressionMatch waitForLine(const QRegularExpression &pattern, int timeoutMs)
+    {
+        while (m_process.canReadLine() || m_process.waitForReadyRead(timeoutMs)) {
             while (m_process.canReadLine()) {
                 const QString line = QString::fromUtf8(m_process.readLine());
                 m_output += line;
-                if (const auto match = ready.match(line); match.hasMatch())
-                    return match.captured(1);
+                if (const auto match = pattern.match(line); match.hasMatch())
+                    return match;
             }
         }
         return {};
@@ -63,13 +72,42 @@ private:
     QString m_output;
 };
 
-bool clusterRunsOn(const QString &dataDir)
+qint64 serverPid(const QString &dataDir)
 {
     QFile pidFile(dataDir + QStringLiteral("/pg/postmaster.pid"));
     if (!pidFile.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 pid = pidFile.readLine().trimmed().toLongLong();
+        return 0;
+    return pidFile.readLine().trimmed().toLongLong();
+}
+
+bool clusterRunsOn(const QString &dataDir)
+{
+    const qint64 pid = serverPid(dataDir);
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// A setting of the cluster a gateway runs, read as an administrator would, over its socket.
+QString serverSetting(const QString &dataDir, const QString &name)
+{
+    const QByteArray info = "host='" + dataDir.toUtf8() + "/run' dbname=postgres user=postgres";
+    PGconn *connection = PQconnectdb(info.constData());
+    const QByteArray nameText = name.toUtf8();
+    const char *values[] = {nameText.constData()};
+    PGresult *result =
+        PQexecParams(connection, "select current_setting($1)", 1, nullptr, values, nullptr, nullptr, 0);
+    const QString value =
+        PQresultStatus(result) == PGRES_TUPLES_OK
+            ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+            : QStringLiteral("(unreadable: %1)").arg(QString::fromUtf8(PQerrorMessage(connection)));
+    PQclear(result);
+    PQfinish(connection);
+    return value;
+}
+
+QString anonKeyIn(const QString &output)
+{
+    static const QRegularExpression key(QStringLiteral("anon key: (\\S+)"));
+    return key.match(output).captured(1);
 }
 
 } // namespace
@@ -81,6 +119,7 @@ class LocalProcessTest : public QObject
 private Q_SLOTS:
     void firstStartPreparesTheFolderAndStopsCleanly();
     void killedGatewayDoesNotBlockTheNextStart();
+    void killedDatabaseIsStartedAgainAFewTimesAMinute();
 };
 
 void LocalProcessTest::firstStartPreparesTheFolderAndStopsCleanly()
@@ -129,6 +168,10 @@ void LocalProcessTest::firstStartPreparesTheFolderAndStopsCleanly()
     const auto reply = hl::test::exchange(network, "GET", QUrl(url + QStringLiteral("/rest/v1/nothing")));
     QCOMPARE(reply.status, 401); // answering, and checking keys
 
+    // Written data survives a power cut, and no commit is acknowledged before it is written.
+    QCOMPARE(serverSetting(dataDir, QStringLiteral("fsync")), QStringLiteral("on"));
+    QCOMPARE(serverSetting(dataDir, QStringLiteral("synchronous_commit")), QStringLiteral("on"));
+
     QVERIFY(clusterRunsOn(dataDir));
     gateway.process().terminate();
     QVERIFY(gateway.process().waitForFinished(60000));
@@ -159,6 +202,43 @@ void LocalProcessTest::killedGatewayDoesNotBlockTheNextStart()
     QVERIFY(second.process().waitForFinished(60000));
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(!clusterRunsOn(dataDir));
+}
+
+void LocalProcessTest::killedDatabaseIsStartedAgainAFewTimesAMinute()
+{
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7755));
+    const QString dataDir = root.filePath(QStringLiteral("data"));
+    GatewayProcess gateway(dataDir, {QStringLiteral("--throwaway-data")});
+    const QString url = gateway.waitUntilReady();
+    QVERIFY2(!url.isEmpty(), qPrintable(gateway.output()));
+    QCOMPARE(serverSetting(dataDir, QStringLiteral("fsync")), QStringLiteral("off"));
+
+    QNetworkAccessManager network;
+    const QList<QPair<QByteArray, QByteArray>> headers{{"apikey", anonKeyIn(gateway.output()).toUtf8()}};
+    const auto read = [&] {
+        return hl::test::exchange(network, "GET", QUrl(url + QStringLiteral("/rest/v1/users?select=id")),
+                                  headers);
+    };
+    QCOMPARE(read().status, 200);
+
+    // Started again up to three times a minute: each time a read answers again within seconds.
+    for (int restart = 1; restart <= 3; ++restart) {
+        const qint64 killed = serverPid(dataDir);
+        QVERIFY(::kill(pid_t(killed), SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(serverPid(dataDir) != killed && read().status == 200, 20000);
+    }
+
+    // One time more is one too many: it is said on the console, and requests are told the database
+    // cannot be reached, without a word on where it lives.
+    QVERIFY(::kill(pid_t(serverPid(dataDir)), SIGKILL) == 0);
+    static const QRegularExpression givenUp(QStringLiteral("not started again"));
+    QVERIFY2(gateway.waitForLine(givenUp, 20000).hasMatch(), qPrintable(gateway.output()));
+    const hl::test::HttpReply outage = read();
+    QCOMPARE(outage.status, 503);
+    const QString message = outage.json().object().value(QStringLiteral("message")).toString();
+    QVERIFY2(message.contains(QStringLiteral("database")), outage.body.constData());
+    QVERIFY2(!outage.body.contains('/'), outage.body.constData());
 }
 
 HL_REGISTER_TEST(LocalProcessTest);

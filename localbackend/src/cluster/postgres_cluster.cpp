@@ -62,8 +62,9 @@ QString runToEnd(const QString &label, const QStringList &command, int timeoutMs
 
 } // namespace
 
-PostgresCluster::PostgresCluster(ClusterLayout layout, PostgresPrograms programs)
-    : m_layout(std::move(layout)), m_programs(std::move(programs))
+PostgresCluster::PostgresCluster(ClusterLayout layout, PostgresPrograms programs,
+                                 ClusterDurability durability)
+    : m_layout(std::move(layout)), m_programs(std::move(programs)), m_durability(durability)
 {
 }
 
@@ -87,6 +88,12 @@ void PostgresCluster::ensureInitialized()
 
 void PostgresCluster::start()
 {
+    launch();
+    waitUntilAnswering();
+}
+
+void PostgresCluster::launch()
+{
     clearLeftovers();
     installModules();
     // Settings go on the command line, one argument each, so no shell ever reads the paths.
@@ -98,7 +105,7 @@ void PostgresCluster::start()
         QStringLiteral("-c"),
         QStringLiteral("unix_socket_directories=") + m_layout.socketDir,
         QStringLiteral("-c"),
-        QStringLiteral("fsync=off"),
+        m_durability == ClusterDurability::Durable ? QStringLiteral("fsync=on") : QStringLiteral("fsync=off"),
         QStringLiteral("-c"),
         QStringLiteral("dynamic_library_path=$libdir:") + m_layout.libraryDir,
         QStringLiteral("-c"),
@@ -114,13 +121,15 @@ void PostgresCluster::start()
     m_server->start(command.first(), command.mid(1));
     if (!m_server->waitForStarted(startTimeoutMs))
         throw AppException(QStringLiteral("Cannot start PostgreSQL: %1").arg(m_server->errorString()));
-    waitUntilAnswering();
+    connect(m_server.get(), &QProcess::finished, this, &PostgresCluster::serverExited);
 }
 
 void PostgresCluster::stop()
 {
     if (!m_server)
         return;
+    // Asked for: no one is to take this for a crash.
+    m_server->disconnect(this);
     const qint64 pid = recordedServerPid();
     if (m_server->state() != QProcess::NotRunning) {
         // SIGINT is PostgreSQL's fast shutdown: roll back open transactions, checkpoint, exit.

@@ -13,7 +13,7 @@ AdminSession::AdminSession(const QString &dataDir)
     QDir().mkpath(m_dataDir);
     m_lock.setStaleLockTime(0);
     if (m_lock.tryLock()) {
-        m_cluster = startCluster(m_dataDir);
+        m_cluster = startCluster(m_dataDir, ClusterDurability::Durable);
         m_connection = std::make_unique<PgConnection>(m_cluster->layout().connectionInfo().toUtf8());
         return;
     }

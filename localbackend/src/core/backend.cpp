@@ -22,6 +22,8 @@ Backend::Backend(QString dataDir, BackendOptions options)
 
 Backend::~Backend()
 {
+    // Shutting down is no crash to recover from.
+    m_supervisor.reset();
     m_services.clear();
     m_gateway.reset();
     m_pool.reset();
@@ -46,7 +48,9 @@ void Backend::start(quint16 port)
         throw AppException(
             QStringLiteral("Another local backend (pid %1) already runs on %2").arg(pid).arg(m_dataDir));
     }
-    m_cluster = startCluster(m_dataDir);
+    m_cluster = startCluster(m_dataDir, m_options.throwawayData ? ClusterDurability::Throwaway
+                                                                : ClusterDurability::Durable);
+    m_supervisor = std::make_unique<ClusterSupervisor>(*m_cluster);
     m_secrets = ProjectSecrets::loadOrCreate(m_dataDir);
     m_codec = std::make_unique<JwtCodec>(m_secrets.jwtSecret);
     m_pool = std::make_unique<ConnectionPool>(connectionInfo(), requestWorkers);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cluster/cluster_supervisor.h"
 #include "cluster/postgres_cluster.h"
 #include "core/backend_options.h"
 #include "core/project_secrets.h"
@@ -19,7 +20,7 @@ namespace hl::localbackend {
 
 // The running local backend of one data folder, and what every service gets to work with: the
 // folder, the options it was started with, the project secrets and their JWT codec, the
-// connection pool, and the gateway.
+// connection pool, and the gateway. The cluster is started again should PostgreSQL end under it.
 // Destruction goes in reverse: services, gateway, pool, then the cluster is stopped.
 class Backend
 {
@@ -50,6 +51,7 @@ private:
     BackendOptions m_options;
     QLockFile m_lock;
     std::unique_ptr<PostgresCluster> m_cluster;
+    std::unique_ptr<ClusterSupervisor> m_supervisor;
     ProjectSecrets m_secrets;
     std::unique_ptr<JwtCodec> m_codec;
     std::unique_ptr<ConnectionPool> m_pool;

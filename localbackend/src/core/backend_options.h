@@ -8,6 +8,9 @@ struct BackendOptions
     // Sign-up leaves the address unconfirmed and mails a link to confirm it, as a hosted project
     // does by default; until then the account cannot sign in.
     bool confirmEmail = false;
+    // The data folder is scratch (tests): the cluster skips flushing writes to disk, which is faster
+    // but may leave it unreadable after an operating-system crash or a power cut.
+    bool throwawayData = false;
 };
 
 } // namespace hl::localbackend

@@ -6,11 +6,11 @@
 
 namespace hl::localbackend {
 
-std::unique_ptr<PostgresCluster> startCluster(const QString &dataDir)
+std::unique_ptr<PostgresCluster> startCluster(const QString &dataDir, ClusterDurability durability)
 {
     PostgresPrograms programs = PostgresPrograms::locate();
     ClusterLayout layout = ClusterLayout::prepare(dataDir, programs);
-    auto cluster = std::make_unique<PostgresCluster>(std::move(layout), std::move(programs));
+    auto cluster = std::make_unique<PostgresCluster>(std::move(layout), std::move(programs), durability);
     cluster->ensureInitialized();
     cluster->start();
     try {

@@ -83,7 +83,7 @@ QCoro::Task<std::unique_ptr<AsyncConnection>> AsyncConnection::open(QByteArray c
         polling = PQconnectPoll(connecting);
     }
     if (PQstatus(connecting) != CONNECTION_OK)
-        throw connection->connection().connectionFailure();
+        throw connection->connection().connectingFailure();
     connection->watchSocket();
     PQsetnonblocking(connecting, 1);
     co_return connection;

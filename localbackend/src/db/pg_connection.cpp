@@ -1,5 +1,6 @@
 #include "db/pg_connection.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <cerrno>
@@ -24,13 +25,26 @@ void silenceNotices(PGconn *connection)
         connection, [](void *, const char *) {}, nullptr);
 }
 
+// libpq says "connection to server on socket "<path>" failed: <reason>", the reason sometimes
+// followed by lines of advice, and a refusal by the server starts with its severity.
+QString connectingReason(const char *libpqMessage)
+{
+    static const QRegularExpression address(QStringLiteral("^connection to server .*? failed: "));
+    static const QRegularExpression severity(QStringLiteral("^FATAL:\\s+"));
+    QString reason = QString::fromUtf8(libpqMessage).trimmed();
+    reason.remove(address);
+    reason = reason.section(QLatin1Char('\n'), 0, 0).trimmed();
+    reason.remove(severity);
+    return reason;
+}
+
 } // namespace
 
 PgConnection::PgConnection(const QByteArray &connectionInfo)
     : m_connection(PQconnectdb(connectionInfo.constData()))
 {
     if (PQstatus(m_connection) != CONNECTION_OK) {
-        const DatabaseError failure = connectionFailure();
+        const DatabaseError failure = connectingFailure();
         PQfinish(m_connection);
         m_connection = nullptr;
         throw failure;
@@ -224,6 +238,12 @@ bool PgConnection::isAlive() const
 DatabaseError PgConnection::connectionFailure() const
 {
     return DatabaseError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+}
+
+DatabaseError PgConnection::connectingFailure() const
+{
+    return DatabaseError(QStringLiteral("08001"), QStringLiteral("The database cannot be reached: %1")
+                                                      .arg(connectingReason(PQerrorMessage(m_connection))));
 }
 
 PgResult PgConnection::check(PGresult *raw)

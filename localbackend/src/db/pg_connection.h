@@ -67,6 +67,9 @@ public:
     PGconn *handle() const { return m_connection; }
     // What libpq last said went wrong with the connection, as a "connection failure" (08006).
     DatabaseError connectionFailure() const;
+    // Why connecting failed, as 08001, worded for whoever made the request: libpq's reason without
+    // the server's address (the path of the cluster's socket).
+    DatabaseError connectingFailure() const;
 
 private:
     PgResult check(PGresult *result);

@@ -5,12 +5,12 @@
 #include "db/database_error.h"
 #include "db/pg_connection.h"
 #include "realtime/change_audiences.h"
+#include "realtime/feed_connection.h"
 #include "realtime/phoenix_frame.h"
 #include "realtime/subscription_registry.h"
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QSocketNotifier>
 
 #include <chrono>
 #include <exception>
@@ -51,17 +51,19 @@ ChangeFeed::~ChangeFeed() = default;
 
 void ChangeFeed::start()
 {
+    m_link = std::make_unique<FeedConnection>(m_connectionInfo,
+                                              [this](PgConnection &connection) { prepare(connection); });
     try {
-        m_connection = std::make_unique<PgConnection>(m_connectionInfo);
-        m_connection->exec("select realtime.install_triggers()");
-        prune();
-        m_connection->exec("listen realtime_changes");
+        m_link->open();
     } catch (const std::exception &error) {
+        m_link.reset();
         Q_EMIT failed(QString::fromUtf8(error.what()));
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection->handle()), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ChangeFeed::readNotifications);
+    prune();
+    connect(m_link.get(), &FeedConnection::readable, this, &ChangeFeed::readNotifications);
+    connect(m_link.get(), &FeedConnection::lost, this, &ChangeFeed::lost);
+    connect(m_link.get(), &FeedConnection::restored, this, &ChangeFeed::restored);
     m_pruneTimer = std::make_unique<QTimer>();
     m_pruneTimer->setInterval(pruneEvery);
     connect(m_pruneTimer.get(), &QTimer::timeout, this, &ChangeFeed::prune);
@@ -69,11 +71,16 @@ void ChangeFeed::start()
     Q_EMIT started();
 }
 
+void ChangeFeed::prepare(PgConnection &connection)
+{
+    connection.exec("select realtime.install_triggers()");
+    connection.exec("listen realtime_changes");
+}
+
 void ChangeFeed::stop()
 {
     m_pruneTimer.reset();
-    m_notifier.reset();
-    m_connection.reset();
+    m_link.reset();
 }
 
 void ChangeFeed::describe(quint64 requestId, const QJsonArray &entries)
@@ -83,13 +90,14 @@ void ChangeFeed::describe(quint64 requestId, const QJsonArray &entries)
         const QJsonObject entry = value.toObject();
         const QString filterColumn = entry.value(QStringLiteral("filter_column")).toString();
         try {
-            if (!m_connection)
+            PgConnection *connection = m_link->get();
+            if (!connection)
                 throw AppException(QStringLiteral("the change feed is not connected"));
             const PgResult result =
-                m_connection->exec("select realtime.describe_subscription($1, $2, $3)",
-                                   {entry.value(QStringLiteral("schema")).toString(),
-                                    entry.value(QStringLiteral("table")).toString(),
-                                    filterColumn.isEmpty() ? QVariant() : QVariant(filterColumn)});
+                connection->exec("select realtime.describe_subscription($1, $2, $3)",
+                                 {entry.value(QStringLiteral("schema")).toString(),
+                                  entry.value(QStringLiteral("table")).toString(),
+                                  filterColumn.isEmpty() ? QVariant() : QVariant(filterColumn)});
             results.append(QJsonDocument::fromJson(result.bytes(0, 0)).object());
         } catch (const std::exception &error) {
             results.append(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(error.what())}});
@@ -98,24 +106,18 @@ void ChangeFeed::describe(quint64 requestId, const QJsonArray &entries)
     // Changes that committed meanwhile are sent before the answer, in the order they came.
     deliverQueued();
     Q_EMIT described(requestId, results);
+    m_link->checkHealth();
 }
 
 void ChangeFeed::readNotifications()
 {
-    PGconn *connection = m_connection ? m_connection->handle() : nullptr;
-    if (!connection)
-        return;
-    if (!PQconsumeInput(connection)) {
-        m_notifier->setEnabled(false);
-        Q_EMIT failed(QString::fromUtf8(PQerrorMessage(connection)));
-        return;
-    }
     deliverQueued();
+    m_link->checkHealth();
 }
 
 void ChangeFeed::deliverQueued()
 {
-    PGconn *connection = m_connection ? m_connection->handle() : nullptr;
+    PGconn *connection = m_link->get() ? m_link->get()->handle() : nullptr;
     if (!connection)
         return;
     // Statements run while delivering may pull further notifications into libpq's queue, which the
@@ -213,24 +215,28 @@ QJsonObject ChangeFeed::match(qint64 changeId, const ChangeAudiences &audiences)
                      false};
     QByteArray result;
     try {
-        result = m_connection->exec(statement, params).bytes(0, 0);
+        result = m_link->get()->exec(statement, params).bytes(0, 0);
     } catch (const DatabaseError &) {
         // One subscriber's policy failed; checked one by one, only that one misses out.
         params.back() = true;
-        result = m_connection->exec(statement, params).bytes(0, 0);
+        result = m_link->get()->exec(statement, params).bytes(0, 0);
     }
     return QJsonDocument::fromJson(result).object();
 }
 
 void ChangeFeed::prune()
 {
+    PgConnection *connection = m_link->get();
+    if (!connection)
+        return; // pruned again once it is back
     try {
-        m_connection->exec("select realtime.prune_changes($1::interval)", {keepChangesFor});
+        connection->exec("select realtime.prune_changes($1::interval)", {keepChangesFor});
     } catch (const std::exception &error) {
         printLine(QStringLiteral("realtime: old changes could not be pruned: %1")
                       .arg(QString::fromUtf8(error.what())));
     }
     deliverQueued();
+    m_link->checkHealth();
 }
 
 } // namespace hl::localbackend

@@ -12,11 +12,10 @@
 #include <map>
 #include <memory>
 
-class QSocketNotifier;
-
 namespace hl::localbackend {
 
 class ChangeAudiences;
+class FeedConnection;
 class PgConnection;
 class SubscriptionRegistry;
 
@@ -25,6 +24,7 @@ class SubscriptionRegistry;
 // each change is matched against the registry's candidates in one statement, and the frames for
 // every receiving channel are built here. Work is done in arrival order, so each subscriber sees
 // changes in commit order and a join resolved before a change is already matched against it.
+// Should the connection be lost, it is opened again (lost(), then restored()).
 class ChangeFeed : public QObject
 {
     Q_OBJECT
@@ -42,9 +42,15 @@ Q_SIGNALS:
     void started();
     void described(quint64 requestId, const QJsonArray &results);
     void framesReady(const QList<hl::localbackend::OutgoingFrame> &frames);
+    // start() could not connect.
     void failed(const QString &message);
+    // Changes from now until restored() are not heard.
+    void lost(const QString &reason);
+    void restored();
 
 private:
+    // Readies the first connection and each one after a loss: the change log's triggers, LISTEN.
+    void prepare(PgConnection &connection);
     void readNotifications();
     // Every statement on the listening connection reads whatever notifications arrived with its
     // answer into libpq's queue, where the socket notifier never reports them; each such statement
@@ -57,8 +63,7 @@ private:
 
     QByteArray m_connectionInfo;
     const SubscriptionRegistry &m_registry;
-    std::unique_ptr<PgConnection> m_connection;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<FeedConnection> m_link;
     std::unique_ptr<QTimer> m_pruneTimer;
     // Per table and change type, for as long as the registry stays at m_audiencesGeneration.
     std::map<QString, std::unique_ptr<ChangeAudiences>> m_audiences;

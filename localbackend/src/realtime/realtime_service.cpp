@@ -87,7 +87,9 @@ void RealtimeService::start(Backend &backend)
     m_backend = &backend;
     allowOpenFilesUpToHardLimit();
     keepFreedMemoryForTheNextChange();
-    m_feed = std::make_unique<ChangeFeed>(backend.connectionInfo(), m_registry);
+    // Named apart from the request connections, so the feed's own shows in pg_stat_activity.
+    m_feed = std::make_unique<ChangeFeed>(
+        backend.connectionInfo() + " application_name=hearthloom-realtime-feed", m_registry);
     m_feed->moveToThread(&m_feedThread);
     connect(m_feed.get(), &ChangeFeed::described, this, &RealtimeService::routeDescribed);
     connect(m_feed.get(), &ChangeFeed::framesReady, this, &RealtimeService::sendFrames);
@@ -102,9 +104,8 @@ void RealtimeService::start(Backend &backend)
     disconnect(m_feed.get(), &ChangeFeed::failed, this, nullptr);
     if (!failure.isEmpty())
         throw AppException(QStringLiteral("The realtime service could not start: ") + failure);
-    connect(m_feed.get(), &ChangeFeed::failed, this, [](const QString &message) {
-        printLine(QStringLiteral("realtime: the change feed stopped: ") + message);
-    });
+    connect(m_feed.get(), &ChangeFeed::lost, this, &RealtimeService::dropSessionsUntilTheFeedIsBack);
+    connect(m_feed.get(), &ChangeFeed::restored, this, &RealtimeService::acceptSocketsAgain);
     // The HTTP server hands an upgrade over only when a route of its own takes the path; the route
     // answers plain requests itself and leaves upgrades alone, which then arrive as sockets.
     QHttpServer &server = backend.gateway().server();
@@ -140,6 +141,12 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket)
     if (!serializer) {
         socket->close(QWebSocketProtocol::CloseCodeProtocolError,
                       QStringLiteral("Unsupported serializer version: only 1.0.0 and 2.0.0 are spoken"));
+        return;
+    }
+    if (!m_feedRunning) {
+        // A join now would be answered, and then hear nothing: better the client tries again later.
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway,
+                      QStringLiteral("The change feed is starting again; connect again in a moment"));
         return;
     }
     QString reason;
@@ -181,6 +188,26 @@ void RealtimeService::sendFrames(const QList<OutgoingFrame> &frames)
         if (RealtimeSession *session = m_sessions.value(frame.sessionId))
             session->sendFrame(frame.text);
     }
+}
+
+void RealtimeService::dropSessionsUntilTheFeedIsBack(const QString &reason)
+{
+    printLine(QStringLiteral("realtime: the change feed lost its database connection (%1); sockets are "
+                             "refused until it is back")
+                  .arg(reason));
+    m_feedRunning = false;
+    // Changes may be missed from now on. A client whose socket is lost joins again once it can and
+    // reads its lists afresh, which no message on a live socket would make it do.
+    const QList<RealtimeSession *> sessions = m_sessions.values();
+    m_sessions.clear();
+    m_describeOwners.clear();
+    qDeleteAll(sessions);
+}
+
+void RealtimeService::acceptSocketsAgain()
+{
+    printLine(QStringLiteral("realtime: the change feed is back"));
+    m_feedRunning = true;
 }
 
 void RealtimeService::endSession(quint64 sessionId)

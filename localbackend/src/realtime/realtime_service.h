@@ -17,7 +17,9 @@ namespace hl::localbackend {
 class RealtimeSession;
 
 // The realtime endpoint /realtime/v1/websocket: accepts the sockets the gateway upgrades, keeps
-// their sessions, and hands them the change frames the feed builds on its own thread.
+// their sessions, and hands them the change frames the feed builds on its own thread. While the
+// feed has lost its database connection no socket is kept, so that every client joins again and
+// reads its lists afresh once the feed is back.
 class RealtimeService : public QObject, public Service
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ private:
     quint64 requestDescribe(quint64 sessionId, const QJsonArray &entries);
     void routeDescribed(quint64 requestId, const QJsonArray &results);
     void sendFrames(const QList<OutgoingFrame> &frames);
+    void dropSessionsUntilTheFeedIsBack(const QString &reason);
+    void acceptSocketsAgain();
     void endSession(quint64 sessionId);
 
     Backend *m_backend = nullptr;
@@ -43,6 +47,7 @@ private:
     QHash<quint64, quint64> m_describeOwners;     // request id -> session id
     quint64 m_nextSessionId = 0;
     quint64 m_nextRequestId = 0;
+    bool m_feedRunning = true;
 };
 
 } // namespace hl::localbackend

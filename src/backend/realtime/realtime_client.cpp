@@ -160,7 +160,6 @@ void RealtimeClient::handleStateChanged(QAbstractSocket::SocketState state)
 {
     if (state == QAbstractSocket::ConnectedState) {
         m_open = true;
-        m_reconnectAttempts = 0;
         m_pendingHeartbeatRef.clear();
         m_heartbeatTimer.start();
         Q_EMIT connected();
@@ -182,6 +181,9 @@ void RealtimeClient::handleStateChanged(QAbstractSocket::SocketState state)
 
 void RealtimeClient::handleTextMessage(const QString &text)
 {
+    // The delays start over only once the server answers on the socket: one that takes sockets
+    // and closes them at once (it cannot serve them yet) is asked ever less often.
+    m_reconnectAttempts = 0;
     const std::optional<PhoenixMessage> message = PhoenixMessage::fromJson(text.toUtf8());
     if (!message)
         return;

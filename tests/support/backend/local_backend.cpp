@@ -96,8 +96,9 @@ void LocalBackend::start(quint16 port)
     // Should the test process die without cleaning up (a crash, an abort), the gateway goes too
     // and stops its cluster, instead of living on.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The folder goes when the tests end: flushing every write to disk would only slow them down.
     QStringList arguments{QStringLiteral("--data-dir"), m_dataDir.path(), QStringLiteral("--port"),
-                          QString::number(port)};
+                          QString::number(port), QStringLiteral("--throwaway-data")};
     if (m_confirmEmail)
         arguments << QStringLiteral("--confirm-email");
     m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
@@ -165,6 +166,23 @@ void LocalBackend::restart()
     start(port);
     if (!m_startFailure.isEmpty())
         throw std::runtime_error(m_startFailure.toStdString());
+}
+
+qint64 LocalBackend::killDatabase()
+{
+    const qint64 pid = databaseServerPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        throw std::runtime_error("the cluster's server cannot be killed");
+    m_connection.reset();
+    return pid;
+}
+
+qint64 LocalBackend::databaseServerPid() const
+{
+    QFile pidFile(m_dataDir.filePath(QStringLiteral("pg/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readLine().trimmed().toLongLong();
 }
 
 void LocalBackend::requireEmailConfirmation(bool required)

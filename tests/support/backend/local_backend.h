@@ -68,6 +68,11 @@ public:
     void restart();
     // Stops the gateway (and its cluster): every request gets no answer until restart().
     void stop();
+    // Kills the gateway's PostgreSQL outright, as the out-of-memory killer would; the gateway is left
+    // to notice and start it again. Returns the killed server's process id.
+    qint64 killDatabase();
+    // The process id of the cluster's server as its folder records it (0 while none is recorded).
+    qint64 databaseServerPid() const;
     // Whether sign-up must confirm the address by mail before the account can sign in, as on a
     // hosted project (sign-up then answers a user without a session, and mails a link). Restarts
     // the gateway when the setting changes; it stays until changed back.
