@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/async_lock.h"
 #include "base/net/http_client.h"
 #include "base/state/provider.h"
 #include "features/calendar/services/google_endpoints.h"
@@ -80,6 +81,10 @@ public:
     QCoro::Task<> updateEvent(QString eventId, GoogleEventFields fields);
     QCoro::Task<> deleteEvent(QString eventId);
 
+    // Held by whoever changes both this calendar and the rows that copy it (the mirror, the appointment
+    // editor) for the whole change, so that neither ever reads the other's change half done.
+    AsyncLock &mirrorLock() { return m_mirrorLock; }
+
     // The secret-store names of the tokens.
     static const QString accessTokenKey;
     static const QString refreshTokenKey;
@@ -113,6 +118,7 @@ private:
     HttpClient m_http;
     std::optional<Connection> m_connection;
     QPointer<OAuthRedirectListener> m_listener;
+    AsyncLock m_mirrorLock;
 };
 
 // One service per container, so the link made in the settings is the one the calendar page uses.
