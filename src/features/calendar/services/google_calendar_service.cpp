@@ -228,6 +228,11 @@ QCoro::Task<> GoogleCalendarService::signOut()
     co_await m_store->remove(expiresInKey);
 }
 
+QCoro::Task<std::optional<QString>> GoogleCalendarService::tokenFile()
+{
+    co_return co_await m_store->plainFile();
+}
+
 QCoro::Task<bool> GoogleCalendarService::initializeFromStoredCredentials(QString refreshToken)
 {
     try {

@@ -70,6 +70,8 @@ public:
     // Connects again from a refresh token kept from an earlier sign-in. Never throws.
     QCoro::Task<bool> initializeFromStoredCredentials(QString refreshToken);
     bool isConnected() const { return m_connection.has_value(); }
+    // The owner-only file the tokens are kept in where no keyring answers; none in a keyring.
+    QCoro::Task<std::optional<QString>> tokenFile();
 
     // Every event from 60 days ago to 180 days ahead, all pages, by start time.
     QCoro::Task<QList<QJsonObject>> listEvents();
