@@ -194,7 +194,7 @@ double TimelineView::minutesBetween(const QPoint &from, const QPoint &to) const
     return double(to.x() - from.x()) * 60 / hourWidth;
 }
 
-void TimelineView::doubleClickedEmpty(const QPoint &pos)
+void TimelineView::clickedEmpty(const QPoint &pos)
 {
     const QDateTime time = timeAt(pos);
     const QString resourceId = resourceAt(pos);
