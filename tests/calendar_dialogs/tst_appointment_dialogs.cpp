@@ -210,27 +210,35 @@ private Q_SLOTS:
         QCOMPARE(handed->notes, item.notes);
     }
 
-    void detailsOfferChangesToParticipantsOnly_data()
+    // Participants may change an appointment; only its creator may delete it, so only the creator is
+    // offered "삭제".
+    void detailsOfferDeleteToTheCreatorOnly_data()
     {
+        QTest::addColumn<QString>("creator");
         QTest::addColumn<QStringList>("resources");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("own") << QStringList{"me"} << true;
-        QTest::newRow("participant") << QStringList{"alice", "me"} << true;
-        QTest::newRow("followed user's") << QStringList{"alice"} << false;
-        QTest::newRow("nobody's") << QStringList{} << false;
+        QTest::addColumn<bool>("editOffered");
+        QTest::addColumn<bool>("deleteOffered");
+        QTest::newRow("own") << QStringLiteral("me") << QStringList{"me"} << true << true;
+        QTest::newRow("participant") << QStringLiteral("alice") << QStringList{"alice", "me"} << true
+                                     << false;
+        QTest::newRow("creator who left") << QStringLiteral("me") << QStringList{"alice"} << true << true;
+        QTest::newRow("followed user's") << QStringLiteral("alice") << QStringList{"alice"} << false << false;
+        QTest::newRow("nobody's") << QStringLiteral("alice") << QStringList{} << false << false;
     }
 
-    void detailsOfferChangesToParticipantsOnly()
+    void detailsOfferDeleteToTheCreatorOnly()
     {
+        QFETCH(QString, creator);
         QFETCH(QStringList, resources);
-        QFETCH(bool, offered);
+        QFETCH(bool, editOffered);
+        QFETCH(bool, deleteOffered);
         AppointmentItem item;
         item.subject = QStringLiteral("Dinner");
         item.resourceIds = resources;
-        hl::AppointmentDetailsDialog dialog(item, QStringLiteral("me"));
-        QCOMPARE(dialog.deleteButton() != nullptr, offered);
-        QCOMPARE(dialog.editButton() != nullptr, offered);
-        if (offered) {
+        hl::AppointmentDetailsDialog dialog(item, creator, QStringLiteral("me"));
+        QCOMPARE(dialog.deleteButton() != nullptr, deleteOffered);
+        QCOMPARE(dialog.editButton() != nullptr, editOffered);
+        if (editOffered) {
             dialog.show();
             dialog.editButton()->click();
             QCOMPARE(dialog.result(), int(hl::AppointmentDetailsDialog::Edit));

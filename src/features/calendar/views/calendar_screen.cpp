@@ -162,7 +162,7 @@ QCoro::Task<void> runDelete(QPointer<CalendarScreen> page, std::shared_ptr<Appoi
 QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
                              AppointmentModel row, QString userId, QList<UserProfileModel> followed)
 {
-    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), userId, page);
+    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, userId, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int choice = co_await awaitDialog(dialog);
     if (!page)
