@@ -67,6 +67,7 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
                                            QWidget *parent)
     : QWidget(parent)
     , m_form(form)
+    , m_coWorkers(coWorkers)
     , m_startText(new QLabel(this))
     , m_endText(new QLabel(this))
     , m_startButton(calendarButton(this))
@@ -145,6 +146,11 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
 void AppointmentFormPanel::insertAboveColor(const QString &label, QWidget *field)
 {
     m_fields->insertRow(m_fields->rowCount() - 1, label, field);
+}
+
+void AppointmentFormPanel::showPictures(richtext::ImageStore *images)
+{
+    showPersonFaces(*m_coWorker, m_coWorkers, avatarSize, images);
 }
 
 void AppointmentFormPanel::render()

@@ -13,18 +13,21 @@
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/view_models/project_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
+#include "features/calendar/views/appointment_form_panel.h"
 #include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/follow_overlay.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/new_appointment_dialog.h"
+#include "features/calendar/views/person_avatar.h"
 #include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "features/shell/services/notification_service.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/richtext/image_store.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGuiApplication>
@@ -116,7 +119,8 @@ QCoro::Task<void> editRow(QPointer<CalendarScreen> page, std::shared_ptr<Appoint
 }
 
 QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                                    QDateTime start, QString userId, QList<UserProfileModel> followed)
+                                    QDateTime start, QString userId, QList<UserProfileModel> followed,
+                                    std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new NewAppointmentDialog(
         start, appointmentPalette(), userId,
@@ -125,11 +129,13 @@ QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, std::shared_p
         },
         followed, std::nullopt, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->panel()->showPictures(images.get());
     co_await awaitDialog(dialog);
 }
 
 QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                          AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+                          AppointmentModel row, QString userId, QList<UserProfileModel> followed,
+                          std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new EditAppointmentDialog(
         AppointmentItem::fromModel(row), appointmentPalette(), userId,
@@ -138,6 +144,7 @@ QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, std::shared_ptr<Appoint
         },
         followed, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->panel()->showPictures(images.get());
     co_await awaitDialog(dialog);
 }
 
@@ -160,7 +167,8 @@ QCoro::Task<void> runDelete(QPointer<CalendarScreen> page, std::shared_ptr<Appoi
 }
 
 QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                             AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+                             AppointmentModel row, QString userId, QList<UserProfileModel> followed,
+                             std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, userId, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -170,7 +178,8 @@ QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<Appo
     if (choice == AppointmentDetailsDialog::Delete)
         co_await runDelete(page, std::move(editor), std::move(row), std::move(userId));
     else if (choice == AppointmentDetailsDialog::Edit)
-        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed));
+        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed),
+                         std::move(images));
 }
 
 } // namespace
@@ -261,6 +270,9 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
         if (state == Qt::ApplicationActive && !m_mirroredUserId.isEmpty())
             m_mirrorTrigger->request();
     });
+    // The rows' pictures arrive after the rows.
+    connect(providers.read(richtext::imageStoreProvider).get(), &richtext::ImageStore::pictureChanged, this,
+            &CalendarScreen::showResources);
     m_auth = providers.watch(authStateProvider, [this] { followUser(); });
     m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
     followUser();
@@ -301,7 +313,8 @@ void CalendarScreen::openDetails(const QString &id)
     const std::optional<AppointmentModel> row = storedRow(id);
     if (!row)
         return;
-    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers()),
+    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers(),
+                     m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error showing an appointment: "));
 }
 
@@ -311,7 +324,7 @@ void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &r
     if (m_userId.isEmpty() || (!resourceId.isEmpty() && resourceId != m_userId))
         return;
     spawn(runNewAppointment(this, m_providers->read(appointmentEditorProvider), start, m_userId,
-                            followedUsers()),
+                            followedUsers(), m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error saving appointment: "));
 }
 
@@ -354,6 +367,9 @@ void CalendarScreen::followUser()
         m_followed = userId.isEmpty()
                          ? Subscription()
                          : m_providers->watch(followUserStreamProvider(userId), [this] { showResources(); });
+        m_ownProfile = userId.isEmpty()
+                           ? Subscription()
+                           : m_providers->watch(userProfileProvider(userId), [this] { showResources(); });
         if (m_overlay && m_overlay->userId() != userId) {
             m_body->setGraphicsEffect(nullptr);
             delete m_overlay;
@@ -375,10 +391,18 @@ void CalendarScreen::showResources()
         m_timeline->setResources({});
         return;
     }
+    richtext::ImageStore *images = m_providers->read(richtext::imageStoreProvider).get();
+    const AsyncValue<UserProfileModel> own = m_providers->read(userProfileProvider(m_userId));
     QList<CalendarResource> resources{
-        {.id = m_userId, .displayName = ownResourceName, .colour = resourceColourOf(m_userId)}};
+        {.id = m_userId,
+         .displayName = ownResourceName,
+         .colour = resourceColourOf(m_userId),
+         .avatar = own.hasValue() && !own.hasError() ? readyAvatar(images, own.value()) : QImage()}};
     for (const UserProfileModel &user : followedUsers())
-        resources.append({.id = user.id, .displayName = user.userName, .colour = resourceColourOf(user.id)});
+        resources.append({.id = user.id,
+                          .displayName = user.userName,
+                          .colour = resourceColourOf(user.id),
+                          .avatar = readyAvatar(images, user)});
     m_timeline->setResources(resources);
 }
 

@@ -122,6 +122,7 @@ private:
     Subscription m_appointments;
     Subscription m_auth;
     Subscription m_followed;
+    Subscription m_ownProfile;
     QString m_followsOf;
     QPointer<FollowOverlay> m_overlay;
     ProjectsDrawer *m_drawer = nullptr;
