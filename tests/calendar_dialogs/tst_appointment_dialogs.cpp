@@ -6,12 +6,18 @@
 #include "features/calendar/views/new_appointment_dialog.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/solid_picture.h"
+#include "ui/richtext/image_store.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -243,6 +249,66 @@ private Q_SLOTS:
             dialog.editButton()->click();
             QCOMPARE(dialog.result(), int(hl::AppointmentDetailsDialog::Edit));
         }
+    }
+
+    // Over a window of an ordinary size the edit dialog opens wide enough for every field: nothing is
+    // cut off at its right and nothing scrolls sideways. The co-worker's picture shows in the list.
+    void theEditDialogShowsEveryFieldAtItsSize()
+    {
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/bora.png"), hl::test::solidPicturePng(QColor(0x00, 0xC8, 0x53)), "image/png");
+        hl::UserProfileModel bora = person(QStringLiteral("b"), QStringLiteral("bora"));
+        bora.realName = QStringLiteral("김보라");
+        bora.hasAvatar = true;
+        bora.avatarUrl = site.url(QStringLiteral("/bora.png")).toString();
+        hl::richtext::ImageStore images;
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        const AppointmentItem item{.id = QStringLiteral("row"),
+                                   .subject = QStringLiteral("주간 회의"),
+                                   .startTime = twoPm,
+                                   .endTime = twoPm.addSecs(3600),
+                                   .color = palette.at(1),
+                                   .location = QStringLiteral("3층 회의실"),
+                                   .notes = QStringLiteral("지난주 안건 정리"),
+                                   .resourceIds = {QStringLiteral("me"), QStringLiteral("b")}};
+        auto *dialog = new hl::EditAppointmentDialog(
+            item, palette, QStringLiteral("me"), [](AppointmentItem) -> QCoro::Task<void> { co_return; },
+            {bora}, &window);
+        dialog->panel()->showPictures(&images);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QRect shown = scroll->viewport()->rect();
+        hl::AppointmentFormPanel *panel = dialog->panel();
+        const QList<QWidget *> fields{panel->titleField(),  panel->placeField(), panel->detailsField(),
+                                      panel->coWorkerBox(), panel->colorBox(),   panel->startButton(),
+                                      panel->endButton()};
+        for (QWidget *field : fields) {
+            const QRect placed(field->mapTo(scroll->viewport(), QPoint()), field->size());
+            QVERIFY2(shown.contains(placed), qPrintable(field->metaObject()->className()));
+        }
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->coWorkerBox()
+                                         ->itemIcon(panel->coWorkerBox()->currentIndex())
+                                         .pixmap(24)
+                                         .toImage()
+                                         .isNull() &&
+                                     panel->coWorkerBox()
+                                             ->itemIcon(panel->coWorkerBox()->currentIndex())
+                                             .pixmap(24)
+                                             .toImage()
+                                             .pixelColor(12, 12) == QColor(0x00, 0xC8, 0x53),
+                                 20000);
+        const QString problem = hl::test::checkedScreenshot(
+            *dialog, QStringLiteral("calendar_edit_appointment.png"), QStringLiteral("세부사항"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        delete dialog;
     }
 
     void newAppointmentScreenshot()
