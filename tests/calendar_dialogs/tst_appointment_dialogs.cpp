@@ -251,6 +251,29 @@ private Q_SLOTS:
         }
     }
 
+    // A time typed over the whole selected time replaces it, the hour included.
+    void aTimeTypedOverTheWholeTimeReplacesIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("picked");
+        QTest::newRow("with colon") << QStringLiteral("13:32") << QTime(13, 32);
+        QTest::newRow("digits only") << QStringLiteral("0945") << QTime(9, 45);
+        QTest::newRow("one-digit hour") << QStringLiteral("7:05") << QTime(7, 5);
+    }
+
+    void aTimeTypedOverTheWholeTimeReplacesIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, picked);
+        hl::DateTimePickerDialog picker(twoPm);
+        picker.show();
+        QTimeEdit *edit = picker.timeEdit();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(picker.picked(), QDateTime(twoPm.date(), picked));
+    }
+
     // Over a window of an ordinary size the edit dialog opens wide enough for every field: nothing is
     // cut off at its right and nothing scrolls sideways. The co-worker's picture shows in the list.
     void theEditDialogShowsEveryFieldAtItsSize()
