@@ -67,7 +67,7 @@ void BM_GoogleMirrorPass(benchmark::State &state)
         google.addEvent(QStringLiteral("event %1").arg(i), start, start.addSecs(3600));
     }
     hl::AppointmentRepository rows(alice.client());
-    hl::GoogleMirror mirror(service, rows, [now] { return now; });
+    hl::GoogleMirror mirror(service, rows, nullptr, [now] { return now; });
     const auto clear = [&] {
         QStringList ids;
         for (const hl::AppointmentModel &row : finish(rows.getGoogleLinkedAppointments(alice.userId())))

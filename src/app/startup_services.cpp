@@ -19,7 +19,8 @@ StartupServices StartupServices::forProcess(ProviderContainer &providers, Sessio
         .envFilePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env")),
         .makeSessionStore = [sessionAccess]() -> std::unique_ptr<SecretStore> {
             if (sessionAccess == SessionAccess::ReadOnly)
-                return std::make_unique<CopyOnWriteSecretStore>(createSystemSecretStore());
+                return std::make_unique<CopyOnWriteSecretStore>(
+                    createSystemSecretStore(FallbackSecretStore::Leftovers::ReadOnly));
             return createSystemSecretStore();
         },
         .notifications = [&providers]() -> NotificationService & {

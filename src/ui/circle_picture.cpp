@@ -15,7 +15,7 @@ void paintCirclePicture(QPainter &painter, const QRectF &box, const QImage &pict
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(circle);
+    painter.setClipPath(circle, Qt::IntersectClip);
     painter.drawImage(target, picture);
     painter.restore();
 }

@@ -6,12 +6,18 @@
 #include "features/calendar/views/new_appointment_dialog.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/solid_picture.h"
+#include "ui/richtext/image_store.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -210,31 +216,122 @@ private Q_SLOTS:
         QCOMPARE(handed->notes, item.notes);
     }
 
-    void detailsOfferChangesToParticipantsOnly_data()
+    // Participants may change an appointment; only its creator may delete it, so only the creator is
+    // offered "삭제".
+    void detailsOfferDeleteToTheCreatorOnly_data()
     {
+        QTest::addColumn<QString>("creator");
         QTest::addColumn<QStringList>("resources");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("own") << QStringList{"me"} << true;
-        QTest::newRow("participant") << QStringList{"alice", "me"} << true;
-        QTest::newRow("followed user's") << QStringList{"alice"} << false;
-        QTest::newRow("nobody's") << QStringList{} << false;
+        QTest::addColumn<bool>("editOffered");
+        QTest::addColumn<bool>("deleteOffered");
+        QTest::newRow("own") << QStringLiteral("me") << QStringList{"me"} << true << true;
+        QTest::newRow("participant") << QStringLiteral("alice") << QStringList{"alice", "me"} << true
+                                     << false;
+        QTest::newRow("creator who left") << QStringLiteral("me") << QStringList{"alice"} << true << true;
+        QTest::newRow("followed user's") << QStringLiteral("alice") << QStringList{"alice"} << false << false;
+        QTest::newRow("nobody's") << QStringLiteral("alice") << QStringList{} << false << false;
     }
 
-    void detailsOfferChangesToParticipantsOnly()
+    void detailsOfferDeleteToTheCreatorOnly()
     {
+        QFETCH(QString, creator);
         QFETCH(QStringList, resources);
-        QFETCH(bool, offered);
+        QFETCH(bool, editOffered);
+        QFETCH(bool, deleteOffered);
         AppointmentItem item;
         item.subject = QStringLiteral("Dinner");
         item.resourceIds = resources;
-        hl::AppointmentDetailsDialog dialog(item, QStringLiteral("me"));
-        QCOMPARE(dialog.deleteButton() != nullptr, offered);
-        QCOMPARE(dialog.editButton() != nullptr, offered);
-        if (offered) {
+        hl::AppointmentDetailsDialog dialog(item, creator, QStringLiteral("me"));
+        QCOMPARE(dialog.deleteButton() != nullptr, deleteOffered);
+        QCOMPARE(dialog.editButton() != nullptr, editOffered);
+        if (editOffered) {
             dialog.show();
             dialog.editButton()->click();
             QCOMPARE(dialog.result(), int(hl::AppointmentDetailsDialog::Edit));
         }
+    }
+
+    // A time typed over the whole selected time replaces it, the hour included.
+    void aTimeTypedOverTheWholeTimeReplacesIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("picked");
+        QTest::newRow("with colon") << QStringLiteral("13:32") << QTime(13, 32);
+        QTest::newRow("digits only") << QStringLiteral("0945") << QTime(9, 45);
+        QTest::newRow("one-digit hour") << QStringLiteral("7:05") << QTime(7, 5);
+    }
+
+    void aTimeTypedOverTheWholeTimeReplacesIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, picked);
+        hl::DateTimePickerDialog picker(twoPm);
+        picker.show();
+        QTimeEdit *edit = picker.timeEdit();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(picker.picked(), QDateTime(twoPm.date(), picked));
+    }
+
+    // Over a window of an ordinary size the edit dialog opens wide enough for every field: nothing is
+    // cut off at its right and nothing scrolls sideways. The co-worker's picture shows in the list.
+    void theEditDialogShowsEveryFieldAtItsSize()
+    {
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/bora.png"), hl::test::solidPicturePng(QColor(0x00, 0xC8, 0x53)), "image/png");
+        hl::UserProfileModel bora = person(QStringLiteral("b"), QStringLiteral("bora"));
+        bora.realName = QStringLiteral("김보라");
+        bora.hasAvatar = true;
+        bora.avatarUrl = site.url(QStringLiteral("/bora.png")).toString();
+        hl::richtext::ImageStore images;
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        const AppointmentItem item{.id = QStringLiteral("row"),
+                                   .subject = QStringLiteral("주간 회의"),
+                                   .startTime = twoPm,
+                                   .endTime = twoPm.addSecs(3600),
+                                   .color = palette.at(1),
+                                   .location = QStringLiteral("3층 회의실"),
+                                   .notes = QStringLiteral("지난주 안건 정리"),
+                                   .resourceIds = {QStringLiteral("me"), QStringLiteral("b")}};
+        auto *dialog = new hl::EditAppointmentDialog(
+            item, palette, QStringLiteral("me"), [](AppointmentItem) -> QCoro::Task<void> { co_return; },
+            {bora}, &window);
+        dialog->panel()->showPictures(&images);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QRect shown = scroll->viewport()->rect();
+        hl::AppointmentFormPanel *panel = dialog->panel();
+        const QList<QWidget *> fields{panel->titleField(),  panel->placeField(), panel->detailsField(),
+                                      panel->coWorkerBox(), panel->colorBox(),   panel->startButton(),
+                                      panel->endButton()};
+        for (QWidget *field : fields) {
+            const QRect placed(field->mapTo(scroll->viewport(), QPoint()), field->size());
+            QVERIFY2(shown.contains(placed), qPrintable(field->metaObject()->className()));
+        }
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->coWorkerBox()
+                                         ->itemIcon(panel->coWorkerBox()->currentIndex())
+                                         .pixmap(24)
+                                         .toImage()
+                                         .isNull() &&
+                                     panel->coWorkerBox()
+                                             ->itemIcon(panel->coWorkerBox()->currentIndex())
+                                             .pixmap(24)
+                                             .toImage()
+                                             .pixelColor(12, 12) == QColor(0x00, 0xC8, 0x53),
+                                 20000);
+        const QString problem = hl::test::checkedScreenshot(
+            *dialog, QStringLiteral("calendar_edit_appointment.png"), QStringLiteral("세부사항"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        delete dialog;
     }
 
     void newAppointmentScreenshot()

@@ -8,10 +8,12 @@
 #include "support/google/fake_google.h"
 #include "support/test_registry.h"
 
+#include <QHostInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -31,7 +33,15 @@ const QString clientId = QStringLiteral("client-1.apps.example");
 const QString clientSecret = QStringLiteral("client-secret-from-the-backend");
 
 // What the browser does with the consent page.
-enum class Browser { Agrees, ForeignState, Refuses, ComesBackEmpty, AsksOtherPath, NeverComesBack };
+enum class Browser {
+    Agrees,
+    ForeignState,
+    ForeignStateThenAgrees,
+    Refuses,
+    ComesBackEmpty,
+    AsksOtherPath,
+    NeverComesBack
+};
 
 QString stateOf(const QUrl &url)
 {
@@ -78,6 +88,18 @@ public:
         case Browser::ForeignState:
             return get(withQuery(redirect, {{QStringLiteral("code"), QStringLiteral("4/forged")},
                                             {QStringLiteral("state"), QStringLiteral("someone-else")}}));
+        case Browser::ForeignStateThenAgrees: {
+            // Another local program knocks first; the user's browser comes back after it.
+            QNetworkReply *knock = network.get(QNetworkRequest(
+                withQuery(redirect, {{QStringLiteral("code"), QStringLiteral("4/forged")},
+                                     {QStringLiteral("state"), QStringLiteral("someone-else")}})));
+            QObject::connect(knock, &QNetworkReply::finished, knock, [this, knock, back] {
+                knockStatus = knock->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                knock->deleteLater();
+                get(back);
+            });
+            return;
+        }
         case Browser::Refuses:
             return get(withQuery(redirect, {{QStringLiteral("error"), QStringLiteral("access_denied")},
                                             {QStringLiteral("state"), stateOf(url)}}));
@@ -120,6 +142,7 @@ public:
     QNetworkAccessManager network;
     QUrl authorization;
     int browserStatus = 0;
+    int knockStatus = 0;
     QByteArray browserPage;
     GoogleCalendarService service;
 };
@@ -157,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.authorization.path(), QStringLiteral("/o/oauth2/v2/auth"));
         QCOMPARE(asked.queryItemValue(QStringLiteral("client_id")), clientId);
         QCOMPARE(asked.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
-                 QStringLiteral("http://localhost:%1/").arg(fixture.redirectPort()));
+                 QStringLiteral("http://127.0.0.1:%1/").arg(fixture.redirectPort()));
         QCOMPARE(asked.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
         QCOMPARE(asked.queryItemValue(QStringLiteral("access_type")), QStringLiteral("offline"));
         QVERIFY(stateOf(fixture.authorization).size() >= 43);
@@ -195,6 +218,38 @@ private Q_SLOTS:
         QVERIFY(!fixture.browserPage.contains("successful"));
         QCOMPARE(fixture.google.tokenRequests(QStringLiteral("authorization_code")), 0);
         QVERIFY(portIsFree(fixture.redirectPort()));
+    }
+
+    // Every address the redirect's host stands for reaches the listener, so no browser, whichever
+    // loopback it tries first, knocks on a port nobody listens on.
+    void theRedirectReachesTheListenerAtEveryAddressOfItsHost()
+    {
+        Fixture fixture(Browser::NeverComesBack);
+        auto signIn = fixture.service.signInWithGoogle();
+        QTRY_VERIFY(!fixture.authorization.isEmpty());
+        const QUrl redirect(QUrlQuery(fixture.authorization)
+                                .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        const QHostInfo host = QHostInfo::fromName(redirect.host());
+        QVERIFY(!host.addresses().isEmpty());
+        for (const QHostAddress &address : host.addresses()) {
+            QTcpSocket socket;
+            socket.connectToHost(address, quint16(redirect.port()));
+            QVERIFY2(socket.waitForConnected(5000), qPrintable(address.toString()));
+        }
+        fixture.service.cancelSignIn();
+        QVERIFY(!hl::test::waitFor(std::move(signIn)));
+    }
+
+    // A request that does not carry this sign-in's state is turned away and the sign-in waits on, so
+    // no other local program can end it by knocking first.
+    void aForeignKnockDoesNotEndTheSignIn()
+    {
+        Fixture fixture(Browser::ForeignStateThenAgrees);
+        QVERIFY(fixture.signIn());
+        QVERIFY(fixture.service.isConnected());
+        QCOMPARE(fixture.knockStatus, 400);
+        QTRY_COMPARE(fixture.browserStatus, 200);
+        QCOMPARE(fixture.google.tokenRequests(QStringLiteral("authorization_code")), 1);
     }
 
     void aCancelledSignInFreesThePort()

@@ -11,6 +11,9 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/solid_picture.h"
+#include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
 
 #include <QJsonObject>
@@ -18,8 +21,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using hl::CalendarScreen;
 using hl::test::SignedInUser;
+
 
 class TestCalendarPageScreens : public QObject
 {
@@ -27,13 +33,24 @@ class TestCalendarPageScreens : public QObject
 private Q_SLOTS:
     void init() { hl::test::LocalBackend::instance().reset(); }
 
-    // The user search over the page: three people, one of them followed.
+    // The user search over the page: three people, one of them followed, two with pictures.
     void followOverlay()
     {
         SignedInUser alice(QStringLiteral("alice@example.com"));
         SignedInUser bob(QStringLiteral("bob@example.com"));
         SignedInUser carol(QStringLiteral("carol@example.com"));
         SignedInUser dave(QStringLiteral("dave@example.com"));
+        hl::test::FakeWebSite site;
+        QStringList pictures;
+        for (const auto &[user, colour] :
+             {std::pair{&bob, QColor(0x00, 0x89, 0x7B)}, std::pair{&carol, QColor(0xF4, 0x51, 0x1E)}}) {
+            const QString path = QStringLiteral("/%1.png").arg(user->userId());
+            site.setPage(path, hl::test::solidPicturePng(colour), "image/png");
+            pictures.append(site.url(path).toString());
+            hl::test::LocalBackend::instance().sql(
+                QStringLiteral("update public.users set has_avatar = true, avatar_url = $1 where id = $2"),
+                {pictures.last(), user->userId()});
+        }
         hl::test::waitFor(alice.client()
                               .from(QStringLiteral("user_follows"))
                               .insert(QJsonObject{{QStringLiteral("follower_id"), alice.userId()},
@@ -47,6 +64,14 @@ private Q_SLOTS:
                                      screen.followOverlay()->cards().rows().at(1).following,
                                  20000);
         QTRY_COMPARE_WITH_TIMEOUT(screen.timelineView().resources().size(), 2, 20000);
+        const auto images = alice.providers().read(hl::richtext::imageStoreProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(pictures.cbegin(), pictures.cend(),
+                                             [&](const QString &url) {
+                                                 return images->picture(url).status ==
+                                                        hl::richtext::ImageStore::Status::Ready;
+                                             }),
+                                 20000);
+        QTRY_VERIFY(!screen.timelineView().resources().at(1).avatar.isNull());
         const QString problem = hl::test::checkedScreenshot(screen, QStringLiteral("calendar_follow.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }

@@ -2,21 +2,28 @@
 #include "base/secrets/memory_secret_store.h"
 #include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
+#include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_pane.h"
 #include "features/calendar/views/calendar_screen.h"
+#include "features/shell/services/notification_service.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/google/fake_google.h"
+#include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
+#include "ui/message_bar.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,7 +57,9 @@ public:
                        }})
         , aliceRows(alice.client())
         , bobRows(bob.client())
-        , mirror(service, aliceRows, [this] { return now; })
+        , reminders(std::make_shared<hl::test::RecordingDesktopNotifier>())
+        , mirror(service, aliceRows, &reminders, [this] { return now; })
+        , editor(aliceRows, reminders, &service)
     {
         hl::test::setBackendKey(QStringLiteral("google-client-secret"), mirrorClientSecret);
         if (!hl::test::waitFor(service.signInWithGoogle(), 30000))
@@ -141,7 +150,9 @@ public:
     hl::GoogleCalendarService service;
     hl::AppointmentRepository aliceRows;
     hl::AppointmentRepository bobRows;
+    hl::NotificationService reminders;
     hl::GoogleMirror mirror;
+    hl::AppointmentEditor editor;
 };
 
 QStringList titlesOf(const QList<AppointmentModel> &rows)
@@ -314,7 +325,7 @@ private Q_SLOTS:
         hl::GoogleCalendarService fresh(f.alice.client().functions(),
                                         std::make_shared<hl::MemorySecretStore>(), f.google.endpoints(),
                                         mirrorClientId, {.redirectPort = 0});
-        hl::GoogleMirror startUp(fresh, f.aliceRows, [&f] { return f.now; });
+        hl::GoogleMirror startUp(fresh, f.aliceRows, nullptr, [&f] { return f.now; });
         const auto setProfile = [&](bool enabled) {
             hl::test::waitFor(f.alice.client()
                                   .from(QStringLiteral("users"))
@@ -331,6 +342,127 @@ private Q_SLOTS:
                  (GoogleMirrorCounts{.inserted = 1}));
         QVERIFY(fresh.isConnected());
         QCOMPARE(titlesOf(f.rowsOf(f.alice)), QStringList{QStringLiteral("from google")});
+    }
+
+    // A pass asked for while one runs is not lost: the running one goes once more when it ends, so an
+    // event added after its listing still arrives, and still only once.
+    void aPassAskedForWhileOneRunsRunsAfterIt()
+    {
+        MirrorFixture f;
+        f.addEvent(QStringLiteral("first"), 2);
+        QCoro::Task<std::optional<GoogleMirrorCounts>> running = f.mirror.mirror(f.alice.userId());
+        QTRY_COMPARE_WITH_TIMEOUT(f.listings(), 1, 10000);
+        f.addEvent(QStringLiteral("second"), 3);
+        QCOMPARE(hl::test::waitFor(f.mirror.mirror(f.alice.userId())), std::nullopt);
+
+        QCOMPARE(hl::test::waitFor(std::move(running), 60000), (GoogleMirrorCounts{.inserted = 2}));
+        QCOMPARE(f.listings(), 2);
+        QVERIFY(!f.mirror.isRunning());
+        QCOMPARE(titlesOf(f.rowsOf(f.alice)),
+                 (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    }
+
+    // A pass that comes while a new appointment's event is stored in Google but its row is not yet
+    // waits for the row instead of importing the event as a second appointment.
+    void aPassBetweenTheEventAndItsRowImportsNothing()
+    {
+        MirrorFixture f;
+        AppointmentModel draft =
+            f.rowOf(f.alice.userId(), QStringLiteral("dentist"), f.now.addDays(1), std::nullopt, false);
+        f.google.holdInserts();
+        QCoro::Task<hl::AppointmentWrite> create = f.editor.create(draft, std::chrono::seconds(600));
+        QTRY_COMPARE_WITH_TIMEOUT(f.google.heldInserts(), 1, 10000);
+
+        bool passed = false;
+        auto pass = [](hl::GoogleMirror &mirror, QString userId, bool &done) -> QCoro::Task<void> {
+            co_await mirror.mirror(userId);
+            done = true;
+        }(f.mirror, f.alice.userId(), passed);
+        // Time for a pass that does not wait to list the event and import it.
+        (void)QTest::qWaitFor([&] { return passed; }, 300);
+        f.google.releaseInserts();
+        const hl::AppointmentWrite written = hl::test::waitFor(std::move(create), 30000);
+        hl::test::waitFor(std::move(pass), 30000);
+
+        const QList<AppointmentModel> rows = f.rowsOf(f.alice);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().id, written.id);
+        QVERIFY(!rows.first().importedFromGoogle);
+        QCOMPARE(rows.first().color, draft.color);
+    }
+
+    // A waiting reminder follows its appointment when Google moves it, and goes when Google deletes it.
+    void aWaitingReminderFollowsGoogle()
+    {
+        MirrorFixture f;
+        f.now = QDateTime::currentDateTime();
+        const QString movedId = f.addEvent(QStringLiteral("moved in Google"), 24);
+        const QString deletedId = f.addEvent(QStringLiteral("deleted in Google"), 26);
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.inserted = 2}));
+        const auto rowOfEvent = [&f](const QString &eventId) {
+            const QList<AppointmentModel> rows = f.rowsOf(f.alice);
+            return *std::find_if(rows.begin(), rows.end(),
+                                 [&](const AppointmentModel &row) { return row.googleEventId == eventId; });
+        };
+        // The user gives both a reminder by moving them by a minute here.
+        for (const QString &eventId : {movedId, deletedId}) {
+            const AppointmentModel row = rowOfEvent(eventId);
+            hl::test::waitFor(f.editor.move(row, row.startTime.addSecs(60), row.endTime.addSecs(60),
+                                            f.alice.userId(), std::chrono::seconds(1800)));
+            QCOMPARE(f.reminders.pendingReminderCount(*row.id), 1);
+        }
+
+        const QDateTime later = rowOfEvent(movedId).startTime.addDays(2);
+        f.google.setEventProperty(movedId, QStringLiteral("start"),
+                                  QJsonObject{{QStringLiteral("dateTime"), later.toString(Qt::ISODate)}});
+        f.google.setEventProperty(
+            movedId, QStringLiteral("end"),
+            QJsonObject{{QStringLiteral("dateTime"), later.addSecs(3600).toString(Qt::ISODate)}});
+        const QString deletedRow = *rowOfEvent(deletedId).id;
+        hl::test::waitFor(f.service.deleteEvent(deletedId));
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.updated = 1, .deleted = 1}));
+
+        const QString movedRow = *rowOfEvent(movedId).id;
+        QCOMPARE(f.reminders.pendingReminderCount(movedRow), 1);
+        const std::optional<QDateTime> rings = f.reminders.nextReminderTime(movedRow);
+        QVERIFY(rings);
+        QVERIFY2(qAbs(rings->secsTo(later.addSecs(-1800))) < 60, qPrintable(rings->toString(Qt::ISODate)));
+        QCOMPARE(f.reminders.pendingReminderCount(deletedRow), 0);
+    }
+
+    // With Google refusing, a delete on the page still deletes, says so, and tells as a notice that
+    // Google Calendar was not updated, never that the delete failed.
+    void thePageTellsAGoogleFailureAsANotice()
+    {
+        MirrorFixture f;
+        hl::GoogleCalendarService *service = &f.service;
+        f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
+            return std::shared_ptr<hl::GoogleCalendarService>(service, [](hl::GoogleCalendarService *) {});
+        });
+        const QString id =
+            hl::test::waitFor(
+                f.editor.create(f.rowOf(f.alice.userId(), QStringLiteral("dentist"),
+                                        QDateTime::currentDateTime().addDays(1), std::nullopt, false),
+                                std::chrono::seconds(600)))
+                .id;
+        hl::CalendarScreen screen(f.alice.providers());
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Refuses);
+
+        Q_EMIT screen.currentPane().entryClicked(id);
+        hl::AppointmentDetailsDialog *details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = screen.findChild<hl::AppointmentDetailsDialog *>()), 10000);
+        details->deleteButton()->click();
+
+        hl::MessageBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (bar = screen.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), 30000);
+        QVERIFY2(bar->text().startsWith(QStringLiteral("일정이 삭제되었습니다.")), qPrintable(bar->text()));
+        QVERIFY2(bar->text().contains(QStringLiteral("Google Calendar에는 반영되지 않았습니다")),
+                 qPrintable(bar->text()));
+        QVERIFY(!hl::test::waitFor(f.aliceRows.getAppointment(id)));
     }
 
     // A start while a pass runs is turned away, so two passes never insert the same event twice.

@@ -365,8 +365,25 @@ private Q_SLOTS:
         QCOMPARE(chosen.size(), 0);
     }
 
-    void aDoubleClickOnEmptyTimeAsksForANewEntry()
+    // A single click (a tap) on empty time asks for a new appointment there; a double click asks once.
+    void aClickOnEmptyTimeAsksForANewEntry_data()
     {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click") << false;
+        QTest::newRow("double click") << true;
+    }
+
+    void aClickOnEmptyTimeAsksForANewEntry()
+    {
+        QFETCH(bool, doubleClick);
+        // A double click comes as a press and release, then the double click and its release.
+        const auto click = [doubleClick](QWidget *surface, const QPoint &pos) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, pos);
+            if (doubleClick) {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, pos);
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, pos);
+            }
+        };
         WeekHost week;
         QSignalSpy asked(&week.view, &hl::CalendarPane::newEntryRequested);
         // Thursday, 14:30 (8 AM is at the top).
@@ -374,7 +391,7 @@ private Q_SLOTS:
         const QPoint thursday(TimeSlotView::gutterWidth + 4 * column + column / 2,
                               TimeSlotView::headerHeight + int(6.5 * TimeSlotView::hourHeight));
         QVERIFY(week.view.entryAt(thursday).isEmpty());
-        QTest::mouseDClick(week.surface(), Qt::LeftButton, {}, thursday);
+        click(week.surface(), thursday);
         QTRY_COMPARE(asked.size(), 1);
         QCOMPARE(asked.at(0).at(0).toDateTime(), decemberAt(17, 14));
         QCOMPARE(asked.at(0).at(1).toString(), meId);
@@ -384,10 +401,30 @@ private Q_SLOTS:
         // The friend's row, 13:xx on the Wednesday (8 AM at the left).
         const QPoint friendsRow(TimelineView::resourcePanelWidth + 5 * TimelineView::hourWidth + 20,
                                 TimelineView::headerHeight + TimelineView::rowHeight + 30);
-        QTest::mouseDClick(line.surface(), Qt::LeftButton, {}, friendsRow);
+        click(line.surface(), friendsRow);
         QTRY_COMPARE(lineAsked.size(), 1);
         QCOMPARE(lineAsked.at(0).at(0).toDateTime(), decemberAt(16, 13));
         QCOMPARE(lineAsked.at(0).at(1).toString(), friendId);
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(lineAsked.size(), 1);
+    }
+
+    // A press on empty time that is dragged away is no click.
+    void aDragOverEmptyTimeAsksForNothing()
+    {
+        WeekHost week;
+        QSignalSpy asked(&week.view, &hl::CalendarPane::newEntryRequested);
+        const int column = (week.view.viewport()->width() - TimeSlotView::gutterWidth) / 7;
+        const QPoint from(TimeSlotView::gutterWidth + 4 * column + column / 2,
+                          TimeSlotView::headerHeight + int(6.5 * TimeSlotView::hourHeight));
+        const QPoint to = from + QPoint(0, 3 * TimeSlotView::hourHeight);
+        QVERIFY(week.view.entryAt(from).isEmpty());
+        QTest::mousePress(week.surface(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(week.surface(), to);
+        QTest::mouseRelease(week.surface(), Qt::LeftButton, {}, to);
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 0);
     }
 
     void aNewListChangesRowsAndKeepsTheDrag()

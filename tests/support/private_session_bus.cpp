@@ -49,6 +49,14 @@ QStringList &sessionBusUsers()
     return users;
 }
 
+QStringList &keyringUsers()
+{
+    static QStringList users;
+    return users;
+}
+
+PrivateSessionBus *currentBus = nullptr;
+
 void stop(std::unique_ptr<QProcess> &process)
 {
     if (!process)
@@ -60,9 +68,11 @@ void stop(std::unique_ptr<QProcess> &process)
 
 } // namespace
 
-bool registerSessionBusUser(const char *testClass)
+bool registerSessionBusUser(const char *testClass, bool withKeyring)
 {
     sessionBusUsers() << QString::fromUtf8(testClass);
+    if (withKeyring)
+        keyringUsers() << QString::fromUtf8(testClass);
     return true;
 }
 
@@ -71,16 +81,28 @@ bool usesSessionBus(const QString &testClass)
     return sessionBusUsers().contains(testClass);
 }
 
-PrivateSessionBus::PrivateSessionBus()
+bool usesKeyring(const QString &testClass)
 {
-    if (startBus())
+    return keyringUsers().contains(testClass);
+}
+
+PrivateSessionBus::PrivateSessionBus(bool withKeyring)
+{
+    currentBus = this;
+    if (startBus() && withKeyring)
         startKeyring();
 }
 
 PrivateSessionBus::~PrivateSessionBus()
 {
+    currentBus = nullptr;
     stop(m_keyring);
     stop(m_bus);
+}
+
+PrivateSessionBus *PrivateSessionBus::current()
+{
+    return currentBus;
 }
 
 bool PrivateSessionBus::startBus()

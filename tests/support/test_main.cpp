@@ -79,13 +79,17 @@ int main(int argc, char **argv)
 
     // Before any class runs: Qt connects to the session bus once, on first use, and keeps that.
     std::optional<hl::test::PrivateSessionBus> sessionBus;
+    bool busWanted = false;
+    bool keyringWanted = false;
     for (const QString &name : registered) {
         if (hl::test::usesSessionBus(name) &&
             (selection.classes.isEmpty() || selection.classes.contains(name))) {
-            sessionBus.emplace();
-            break;
+            busWanted = true;
+            keyringWanted = keyringWanted || hl::test::usesKeyring(name);
         }
     }
+    if (busWanted)
+        sessionBus.emplace(keyringWanted);
 
     const hl::test::SkipLog skipLog(selection.options);
     const hl::test::FatalSignalActions fatalSignalActions;

@@ -27,4 +27,9 @@ QCoro::Task<> CopyOnWriteSecretStore::remove(QString name)
     co_return;
 }
 
+QCoro::Task<std::optional<QString>> CopyOnWriteSecretStore::plainFile()
+{
+    co_return co_await m_shared->plainFile();
+}
+
 } // namespace hl

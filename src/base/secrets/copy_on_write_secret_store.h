@@ -19,6 +19,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString name) override;
     QCoro::Task<> write(QString name, QString value) override;
     QCoro::Task<> remove(QString name) override;
+    QCoro::Task<std::optional<QString>> plainFile() override;
 
 private:
     std::unique_ptr<SecretStore> m_shared;

@@ -52,6 +52,25 @@ QCoro::Task<> FileSecretStore::remove(QString name)
     save(secrets);
 }
 
+QHash<QString, QString> FileSecretStore::readAll() const
+{
+    QHash<QString, QString> secrets;
+    const QJsonObject stored = load();
+    for (auto secret = stored.begin(); secret != stored.end(); ++secret) {
+        if (secret->isString())
+            secrets.insert(secret.key(), secret->toString());
+    }
+    return secrets;
+}
+
+void FileSecretStore::removeFile() const
+{
+    QFile file(m_path);
+    if (file.exists() && !file.remove())
+        throw AppException(
+            QStringLiteral("Cannot delete the secret file %1: %2").arg(m_path, file.errorString()));
+}
+
 QJsonObject FileSecretStore::load() const
 {
     QFile file(m_path);

@@ -2,6 +2,7 @@
 
 #include "base/secrets/secret_store.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 namespace hl {
@@ -16,6 +17,12 @@ public:
     QCoro::Task<std::optional<QString>> read(QString name) override;
     QCoro::Task<> write(QString name, QString value) override;
     QCoro::Task<> remove(QString name) override;
+    QCoro::Task<std::optional<QString>> plainFile() override { co_return m_path; }
+
+    // Every secret of the file, by name; none when there is no file.
+    QHash<QString, QString> readAll() const;
+    // Deletes the file with every secret in it.
+    void removeFile() const;
 
     QString path() const { return m_path; }
 

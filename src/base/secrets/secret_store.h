@@ -20,6 +20,10 @@ public:
     virtual QCoro::Task<> write(QString name, QString value) = 0;
     // Removing a name that holds nothing is not an error.
     virtual QCoro::Task<> remove(QString name) = 0;
+
+    // The file that holds the secrets in clear (readable by its owner only) where no keyring keeps
+    // them; none for a keyring or memory. May ask the keyring whether it answers.
+    virtual QCoro::Task<std::optional<QString>> plainFile() { co_return std::nullopt; }
 };
 
 } // namespace hl

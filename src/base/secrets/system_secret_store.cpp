@@ -1,7 +1,6 @@
 #include "base/secrets/system_secret_store.h"
 
 #include "base/log/console.h"
-#include "base/secrets/fallback_secret_store.h"
 #include "base/secrets/file_secret_store.h"
 #include "base/secrets/keychain_secret_store.h"
 
@@ -9,7 +8,7 @@
 
 namespace hl {
 
-std::unique_ptr<SecretStore> createSystemSecretStore()
+std::unique_ptr<SecretStore> createSystemSecretStore(FallbackSecretStore::Leftovers leftovers)
 {
     // Named outright rather than by the application's names, so that naming the application for its
     // preferences does not move the secrets of earlier runs.
@@ -17,10 +16,12 @@ std::unique_ptr<SecretStore> createSystemSecretStore()
                          QStringLiteral("/hearthloom/secrets.json");
     return std::make_unique<FallbackSecretStore>(
         std::make_unique<KeychainSecretStore>(QStringLiteral("hearthloom")),
-        std::make_unique<FileSecretStore>(path), [path] {
+        std::make_unique<FileSecretStore>(path),
+        [path] {
             printLine(QStringLiteral("Secure storage unavailable; keeping secrets in %1 (owner-only file).")
                           .arg(path));
-        });
+        },
+        leftovers);
 }
 
 } // namespace hl

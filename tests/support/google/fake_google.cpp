@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 
 namespace hl::test {
 
@@ -116,6 +117,15 @@ QJsonObject FakeGoogle::event(const QString &id) const
     return {};
 }
 
+void FakeGoogle::releaseInserts()
+{
+    m_holdInserts = false;
+    for (const auto &[socket, event] : std::exchange(m_heldInserts, {})) {
+        if (socket)
+            respondJson(socket, 200, event);
+    }
+}
+
 void FakeGoogle::handle(const RecordedRequest &request, QTcpSocket *socket)
 {
     if (request.path == u"/token" && request.method == "POST")
@@ -159,7 +169,8 @@ void FakeGoogle::handleToken(const RecordedRequest &request, QTcpSocket *socket)
         }
         m_codes.remove(field("code"));
         respondJson(socket, 200, issueTokens(true));
-    } else if (field("grant_type") == u"refresh_token" && m_refreshTokens.contains(field("refresh_token"))) {
+    } else if (field("grant_type") == u"refresh_token" && m_refreshTokens.contains(field("refresh_token")) &&
+               m_answer != CalendarAnswer::Refuses) {
         respondJson(socket, 200, issueTokens(false));
     } else {
         respondError(socket, 400, QStringLiteral("invalid_grant"));
@@ -170,8 +181,13 @@ void FakeGoogle::handleEvents(const RecordedRequest &request, QTcpSocket *socket
 {
     const QByteArray authorization = request.header("Authorization");
     if (!authorization.startsWith("Bearer ") ||
-        !m_validAccessTokens.contains(QString::fromUtf8(authorization.mid(7)))) {
+        !m_validAccessTokens.contains(QString::fromUtf8(authorization.mid(7))) ||
+        m_answer == CalendarAnswer::Refuses) {
         respondError(socket, 401, QStringLiteral("unauthenticated"));
+        return;
+    }
+    if (m_answer == CalendarAnswer::Fails) {
+        respondError(socket, 503, QStringLiteral("backendError"));
         return;
     }
     const QString id = request.path.mid(eventsPath.size() + 1);
@@ -201,7 +217,10 @@ void FakeGoogle::handleEvents(const RecordedRequest &request, QTcpSocket *socket
         QJsonObject event = request.json();
         event.insert(QStringLiteral("id"), QStringLiteral("ev%1").arg(m_nextId++));
         m_events.append(event);
-        respondJson(socket, 200, event);
+        if (m_holdInserts)
+            m_heldInserts.append({socket, event});
+        else
+            respondJson(socket, 200, event);
         return;
     }
     const auto found = std::find_if(m_events.begin(), m_events.end(), [&](const QJsonObject &event) {

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <memory>
@@ -40,6 +42,18 @@ public:
     void expireAccessTokens() { m_validAccessTokens.clear(); }
     int tokenRequests(const QString &grantType) const;
 
+    // How the Calendar API answers from now on: as Google does, refusing every call as for an access
+    // that was revoked (401, and the refresh token no longer renews it), or failing as a service that
+    // is down (503).
+    enum class CalendarAnswer { Works, Refuses, Fails };
+    void setCalendarAnswer(CalendarAnswer answer) { m_answer = answer; }
+
+    // Event inserts are stored at once but answered only by releaseInserts(), so a test can act
+    // between Google storing an event and its creator hearing of it.
+    void holdInserts() { m_holdInserts = true; }
+    int heldInserts() const { return int(m_heldInserts.size()); }
+    void releaseInserts();
+
     // Events listed per page.
     void setPageSize(int size) { m_pageSize = size; }
     // Adds an event; gives its id.
@@ -65,6 +79,9 @@ private:
     QSet<QString> m_refreshTokens;
     int m_accessTokensIssued = 0;
     bool m_omitRefreshTokens = false;
+    CalendarAnswer m_answer = CalendarAnswer::Works;
+    bool m_holdInserts = false;
+    QList<std::pair<QPointer<QTcpSocket>, QJsonObject>> m_heldInserts;
     int m_pageSize = 250;
     int m_nextId = 1;
     QList<QJsonObject> m_events;

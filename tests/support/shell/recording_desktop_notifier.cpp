@@ -14,6 +14,8 @@ QCoro::Task<void> RecordingDesktopNotifier::showToast(DesktopNotification notifi
 
 QCoro::Task<void> RecordingDesktopNotifier::removeToast(QString tag, QString group)
 {
+    if (failToRemove)
+        throw AppException(QStringLiteral("no desktop to take it back from"));
     removed.append({std::move(tag), std::move(group)});
     co_return;
 }

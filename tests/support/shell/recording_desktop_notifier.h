@@ -10,13 +10,14 @@
 namespace hl::test {
 
 // A DesktopNotifier that only writes down what it was asked, for tests of the code that notifies.
-// Optionally fails every toast, as a notifier with no desktop behind it would.
+// Optionally fails every toast, or every removal, as a notifier with no desktop behind it would.
 class RecordingDesktopNotifier : public DesktopNotifier
 {
 public:
     QList<DesktopNotification> shown;
     QList<std::pair<QString, QString>> removed; // (tag, group)
     bool failToShow = false;
+    bool failToRemove = false;
 
 protected:
     QCoro::Task<void> showToast(DesktopNotification notification) override;

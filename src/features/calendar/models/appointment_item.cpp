@@ -32,7 +32,7 @@ AppointmentEdit AppointmentEdit::fromItem(const AppointmentItem &item)
 
 QJsonObject AppointmentEdit::toJson() const
 {
-    return QJsonObject{
+    QJsonObject values{
         {QStringLiteral("title"), title},
         {QStringLiteral("location"), nullableJson(location)},
         {QStringLiteral("detail_content"), nullableJson(detailContent)},
@@ -41,6 +41,9 @@ QJsonObject AppointmentEdit::toJson() const
         {QStringLiteral("color"), appointmentColorText(color)},
         {QStringLiteral("partner_id"), QJsonArray::fromStringList(partnerId)},
     };
+    if (googleEventId)
+        values.insert(QStringLiteral("google_event_id"), *googleEventId);
+    return values;
 }
 
 std::optional<QString> appointmentProblem(const QString &subject, const QDateTime &start,

@@ -31,7 +31,7 @@ struct AppointmentItem
 };
 
 // What an edit writes to a stored appointment: the columns a user changes, nothing else, so the row's
-// creator, creation time and Google bookkeeping stay.
+// creator and creation time stay, and its Google event unless one is given.
 struct AppointmentEdit
 {
     QString title;
@@ -41,6 +41,8 @@ struct AppointmentEdit
     QDateTime endTime;
     QColor color;
     QStringList partnerId;
+    // The Google event made for a row that had none; written only when set.
+    std::optional<QString> googleEventId;
 
     static AppointmentEdit fromItem(const AppointmentItem &item);
     QJsonObject toJson() const;

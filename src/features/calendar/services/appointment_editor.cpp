@@ -1,9 +1,12 @@
 #include "features/calendar/services/appointment_editor.h"
 
+#include "base/async/async_lock.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/net/http_error.h"
 #include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/shell/services/notification_service.h"
 
@@ -22,14 +25,44 @@ GoogleEventFields eventFieldsOf(const AppointmentModel &row)
             .location = row.location.value_or(QString())};
 }
 
+bool hasEvent(const AppointmentModel &row)
+{
+    return row.googleEventId && !row.googleEventId->isEmpty();
+}
+
+AppointmentModel edited(AppointmentModel row, const AppointmentEdit &edit)
+{
+    row.title = edit.title;
+    row.location = edit.location;
+    row.detailContent = edit.detailContent;
+    row.startTime = edit.startTime;
+    row.endTime = edit.endTime;
+    row.color = edit.color;
+    row.partnerId = edit.partnerId;
+    return row;
+}
+
+// Called from a handler: prints the failure being handled after `line` and gives its text.
+QString printedFailure(const QString &line)
+{
+    const QString text = errorText(std::current_exception());
+    printLine(line + text);
+    return text;
+}
+
+// An event Google no longer has is as deleted as the user asked.
+bool alreadyGone(const HttpError &error)
+{
+    return error.kind() == HttpError::Kind::Status && (error.status() == 404 || error.status() == 410);
+}
+
 // Removes an event a failed save made; its own failure is printed, the save's is what the user hears.
 QCoro::Task<void> dropEvent(GoogleCalendarService &google, QString eventId)
 {
     try {
         co_await google.deleteEvent(eventId);
     } catch (...) {
-        printLine(QStringLiteral("Error removing the Google event of a failed save: ") +
-                  errorText(std::current_exception()));
+        printedFailure(QStringLiteral("Failed to cleanup Google Calendar event: "));
     }
 }
 
@@ -41,77 +74,148 @@ AppointmentEditor::AppointmentEditor(AppointmentRepository &appointments, Notifi
 {
 }
 
-QCoro::Task<QString> AppointmentEditor::create(AppointmentModel appointment, std::chrono::seconds lead)
+QCoro::Task<AppointmentWrite> AppointmentEditor::create(AppointmentModel appointment,
+                                                        std::chrono::seconds lead)
 {
     if (const std::optional<QString> problem =
             appointmentProblem(appointment.title, appointment.startTime, appointment.endTime))
         throw AppException(*problem);
-    if (m_google && m_google->isConnected())
-        appointment.googleEventId = co_await m_google->insertEvent(eventFieldsOf(appointment));
+    AppointmentWrite write;
+    // Held from the event to the row, so a mirror pass never finds the event without its row and
+    // imports it a second time.
+    AsyncLock::Hold turn;
+    if (writesGoogleOf(appointment, appointment.creatorId)) {
+        turn = co_await m_google->mirrorLock().lock();
+        try {
+            appointment.googleEventId = co_await m_google->insertEvent(eventFieldsOf(appointment));
+        } catch (...) {
+            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Creation Error: "));
+        }
+    }
     std::exception_ptr failure;
     try {
-        appointment.id = co_await m_appointments.insertAppointment(appointment);
+        write.id = co_await m_appointments.insertAppointment(appointment);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // The row was never stored: its Google event would be an orphan the user never sees here.
-        if (appointment.googleEventId)
+        if (hasEvent(appointment))
             co_await dropEvent(*m_google, *appointment.googleEventId);
         std::rethrow_exception(failure);
     }
-    co_await remind(appointment, lead);
-    co_return *appointment.id;
+    turn = {};
+    appointment.id = write.id;
+    write.reminderFailure = co_await remind(appointment, lead);
+    co_return write;
 }
 
-QCoro::Task<void> AppointmentEditor::edit(AppointmentModel row, AppointmentEdit edit,
-                                          std::chrono::seconds lead)
+QCoro::Task<AppointmentWrite> AppointmentEditor::edit(AppointmentModel row, AppointmentEdit edit,
+                                                      QString userId, std::chrono::seconds lead)
 {
-    const QString id = row.id.value_or(QString());
-    co_await m_appointments.updateAppointment(id, edit);
-    row.title = edit.title;
-    row.location = edit.location;
-    row.detailContent = edit.detailContent;
-    row.startTime = edit.startTime;
-    row.endTime = edit.endTime;
-    row.color = edit.color;
-    row.partnerId = edit.partnerId;
-    co_await remind(row, lead);
-    if (mirrors(row))
-        co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
+    AppointmentWrite write{.id = row.id.value_or(QString())};
+    const bool hadEvent = hasEvent(row);
+    row = edited(std::move(row), edit);
+    AsyncLock::Hold turn;
+    if (writesGoogleOf(row, userId)) {
+        turn = co_await m_google->mirrorLock().lock();
+        // A row made while Google was unreachable, or before the link, gets its event now; it is
+        // stored with the edit, so the row and its event appear together.
+        if (!hadEvent && m_google->isConnected()) {
+            try {
+                edit.googleEventId = co_await m_google->insertEvent(eventFieldsOf(row));
+            } catch (...) {
+                write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+            }
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        co_await m_appointments.updateAppointment(write.id, edit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (edit.googleEventId)
+            co_await dropEvent(*m_google, *edit.googleEventId);
+        std::rethrow_exception(failure);
+    }
+    if (turn.isHeld() && hadEvent && m_google->isConnected()) {
+        try {
+            co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
+        } catch (...) {
+            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+        }
+    }
+    turn = {};
+    write.reminderFailure = co_await remind(row, lead);
+    co_return write;
 }
 
-QCoro::Task<void> AppointmentEditor::move(AppointmentModel row, QDateTime start, QDateTime end,
-                                          std::chrono::seconds lead)
+QCoro::Task<AppointmentWrite> AppointmentEditor::move(AppointmentModel row, QDateTime start, QDateTime end,
+                                                      QString userId, std::chrono::seconds lead)
 {
-    co_await m_appointments.moveAppointment(row.id.value_or(QString()), start, end);
+    AppointmentWrite write{.id = row.id.value_or(QString())};
+    AsyncLock::Hold turn;
+    if (writesGoogleOf(row, userId) && hasEvent(row))
+        turn = co_await m_google->mirrorLock().lock();
+    co_await m_appointments.moveAppointment(write.id, start, end);
     row.startTime = start;
     row.endTime = end;
-    co_await remind(row, lead);
-    if (mirrors(row))
-        co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
+    if (turn.isHeld() && m_google->isConnected()) {
+        try {
+            co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
+        } catch (...) {
+            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+        }
+    }
+    turn = {};
+    write.reminderFailure = co_await remind(row, lead);
+    co_return write;
 }
 
-QCoro::Task<void> AppointmentEditor::remove(AppointmentModel row)
+QCoro::Task<AppointmentWrite> AppointmentEditor::remove(AppointmentModel row, QString userId)
 {
-    const QString id = row.id.value_or(QString());
-    co_await m_appointments.deleteAppointment(id);
-    co_await m_reminders.cancelNotification(id);
-    if (mirrors(row))
-        co_await m_google->deleteEvent(*row.googleEventId);
+    AppointmentWrite write{.id = row.id.value_or(QString())};
+    AsyncLock::Hold turn;
+    if (writesGoogleOf(row, userId) && hasEvent(row))
+        turn = co_await m_google->mirrorLock().lock();
+    co_await m_appointments.deleteAppointment(write.id);
+    if (turn.isHeld() && m_google->isConnected()) {
+        try {
+            co_await m_google->deleteEvent(*row.googleEventId);
+        } catch (const HttpError &error) {
+            if (!alreadyGone(error))
+                write.googleFailure =
+                    printedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
+        } catch (...) {
+            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
+        }
+    }
+    turn = {};
+    try {
+        co_await m_reminders.cancelNotification(write.id);
+    } catch (...) {
+        write.reminderFailure =
+            printedFailure(QStringLiteral("Error cancelling the appointment's reminder: "));
+    }
+    co_return write;
 }
 
-QCoro::Task<void> AppointmentEditor::remind(const AppointmentModel &row, std::chrono::seconds lead)
+bool AppointmentEditor::writesGoogleOf(const AppointmentModel &row, const QString &userId) const
 {
-    const QString tag = row.id.value_or(QString());
-    co_await m_reminders.cancelNotification(tag);
-    co_await m_reminders.scheduleAppointmentNotification(row.location.value_or(QString()), tag, row.startTime,
-                                                         row.title, lead);
+    return m_google && m_google->isConnected() && !userId.isEmpty() && row.creatorId == userId;
 }
 
-bool AppointmentEditor::mirrors(const AppointmentModel &row) const
+QCoro::Task<std::optional<QString>> AppointmentEditor::remind(AppointmentModel row, std::chrono::seconds lead)
 {
-    return m_google && m_google->isConnected() && row.googleEventId && !row.googleEventId->isEmpty();
+    std::optional<QString> failure;
+    try {
+        co_await rescheduleAppointmentReminder(m_reminders, std::move(row), lead);
+    } catch (...) {
+        failure = printedFailure(QStringLiteral("Error scheduling the appointment's reminder: "));
+    }
+    co_return failure;
 }
 
 const Provider<std::shared_ptr<AppointmentEditor>> appointmentEditorProvider{[](Ref &ref) {

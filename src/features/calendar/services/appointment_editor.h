@@ -19,10 +19,24 @@ class AppointmentRepository;
 class GoogleCalendarService;
 class NotificationService;
 
+// How a write ended beside its row. The row itself is written when the call returns (a failure to
+// write it throws); these say what did not follow it.
+struct AppointmentWrite
+{
+    // The row written.
+    QString id;
+    // Why the user's Google calendar does not show the change; none when it does or is not linked.
+    std::optional<QString> googleFailure;
+    // Why the reminder was not armed, moved or dropped along; none when it was.
+    std::optional<QString> reminderFailure;
+};
+
 // Writes appointments the user creates, edits, drags and deletes, and keeps what hangs on them in
 // step: the reminder (one per appointment, tagged with its id, so an edit, move or delete replaces or
-// drops exactly that one) and, when the user's Google calendar is linked, the Google event. Every
-// failure reaches the caller; a create that fails half way takes back what it made.
+// drops exactly that one) and, when the user's Google calendar is linked and the user created the
+// appointment, the Google event. The row comes first: a row that cannot be written fails the call
+// and leaves Google as it was, while Google or the reminders failing after the row was written never
+// undo it and are only told in the answer.
 class AppointmentEditor
 {
 public:
@@ -30,19 +44,23 @@ public:
     AppointmentEditor(AppointmentRepository &appointments, NotificationService &reminders,
                       GoogleCalendarService *google);
 
-    // Stores the appointment (first its Google event when linked) and arms its reminder `lead` before
-    // the start; gives the row's id.
-    QCoro::Task<QString> create(AppointmentModel appointment, std::chrono::seconds lead);
-    // Writes the edited columns of `row` and moves its reminder and Google event along.
-    QCoro::Task<void> edit(AppointmentModel row, AppointmentEdit edit, std::chrono::seconds lead);
+    // Stores the appointment with its Google event when linked (none when Google fails) and arms its
+    // reminder `lead` before the start.
+    QCoro::Task<AppointmentWrite> create(AppointmentModel appointment, std::chrono::seconds lead);
+    // Writes the edited columns of `row` for `userId` and moves its reminder and Google event along; a
+    // row of the user's without an event gets one.
+    QCoro::Task<AppointmentWrite> edit(AppointmentModel row, AppointmentEdit edit, QString userId,
+                                       std::chrono::seconds lead);
     // A drag or resize: only the start and end of `row` change.
-    QCoro::Task<void> move(AppointmentModel row, QDateTime start, QDateTime end, std::chrono::seconds lead);
+    QCoro::Task<AppointmentWrite> move(AppointmentModel row, QDateTime start, QDateTime end, QString userId,
+                                       std::chrono::seconds lead);
     // Deletes `row`, its reminder and its Google event.
-    QCoro::Task<void> remove(AppointmentModel row);
+    QCoro::Task<AppointmentWrite> remove(AppointmentModel row, QString userId);
 
 private:
-    QCoro::Task<void> remind(const AppointmentModel &row, std::chrono::seconds lead);
-    bool mirrors(const AppointmentModel &row) const;
+    // Whether `userId`'s Google calendar holds the events of `row`: only its creator's does.
+    bool writesGoogleOf(const AppointmentModel &row, const QString &userId) const;
+    QCoro::Task<std::optional<QString>> remind(AppointmentModel row, std::chrono::seconds lead);
 
     AppointmentRepository &m_appointments;
     NotificationService &m_reminders;

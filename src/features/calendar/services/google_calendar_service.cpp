@@ -143,7 +143,9 @@ QCoro::Task<bool> GoogleCalendarService::signIn()
     listener->listen(m_options.redirectPort);
     m_listener = listener.get();
     printLine(QStringLiteral("Listening on 127.0.0.1:") + QString::number(listener->port()));
-    const QString redirectUri = QStringLiteral("http://localhost:%1/").arg(listener->port());
+    // The address the listener is bound to, not "localhost": a browser that resolves that name to the
+    // IPv6 loopback first would knock on a port nobody listens on.
+    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(listener->port());
 
     QUrl authorization = m_endpoints.authorizationUrl();
     QUrlQuery query;
@@ -168,8 +170,6 @@ QCoro::Task<bool> GoogleCalendarService::signIn()
         co_return false;
     case OAuthRedirectListener::Outcome::Kind::NoCode:
         throw AppException(QStringLiteral("The browser came back without an authorization code"));
-    case OAuthRedirectListener::Outcome::Kind::ForeignState:
-        throw AppException(QStringLiteral("The browser's answer did not belong to this sign-in"));
     case OAuthRedirectListener::Outcome::Kind::TimedOut:
         throw AppException(QStringLiteral("The browser did not come back in time"));
     case OAuthRedirectListener::Outcome::Kind::Cancelled:
@@ -226,6 +226,11 @@ QCoro::Task<> GoogleCalendarService::signOut()
     co_await m_store->remove(accessTokenKey);
     co_await m_store->remove(refreshTokenKey);
     co_await m_store->remove(expiresInKey);
+}
+
+QCoro::Task<std::optional<QString>> GoogleCalendarService::tokenFile()
+{
+    co_return co_await m_store->plainFile();
 }
 
 QCoro::Task<bool> GoogleCalendarService::initializeFromStoredCredentials(QString refreshToken)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/async_lock.h"
 #include "base/net/http_client.h"
 #include "base/state/provider.h"
 #include "features/calendar/services/google_endpoints.h"
@@ -69,6 +70,8 @@ public:
     // Connects again from a refresh token kept from an earlier sign-in. Never throws.
     QCoro::Task<bool> initializeFromStoredCredentials(QString refreshToken);
     bool isConnected() const { return m_connection.has_value(); }
+    // The owner-only file the tokens are kept in where no keyring answers; none in a keyring.
+    QCoro::Task<std::optional<QString>> tokenFile();
 
     // Every event from 60 days ago to 180 days ahead, all pages, by start time.
     QCoro::Task<QList<QJsonObject>> listEvents();
@@ -79,6 +82,10 @@ public:
     // Changes only the five fields; the event's other properties stay.
     QCoro::Task<> updateEvent(QString eventId, GoogleEventFields fields);
     QCoro::Task<> deleteEvent(QString eventId);
+
+    // Held by whoever changes both this calendar and the rows that copy it (the mirror, the appointment
+    // editor) for the whole change, so that neither ever reads the other's change half done.
+    AsyncLock &mirrorLock() { return m_mirrorLock; }
 
     // The secret-store names of the tokens.
     static const QString accessTokenKey;
@@ -113,6 +120,7 @@ private:
     HttpClient m_http;
     std::optional<Connection> m_connection;
     QPointer<OAuthRedirectListener> m_listener;
+    AsyncLock m_mirrorLock;
 };
 
 // One service per container, so the link made in the settings is the one the calendar page uses.

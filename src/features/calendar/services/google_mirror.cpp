@@ -1,14 +1,20 @@
 #include "features/calendar/services/google_mirror.h"
 
+#include "base/async/async_lock.h"
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
+#include "features/shell/services/notification_service.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
+
+#include <utility>
 
 namespace hl {
 
@@ -91,28 +97,57 @@ AppointmentEdit editFor(const AppointmentModel &row, const MirroredEvent &event)
             .partnerId = row.partnerId};
 }
 
+AppointmentModel rewritten(AppointmentModel row, const MirroredEvent &event)
+{
+    row.title = event.title;
+    row.location = event.location;
+    row.detailContent = event.description;
+    row.startTime = event.start;
+    row.endTime = event.end;
+    return row;
+}
+
 } // namespace
 
-GoogleMirror::GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments, Clock clock)
+GoogleMirrorCounts &GoogleMirrorCounts::operator+=(const GoogleMirrorCounts &other)
+{
+    inserted += other.inserted;
+    updated += other.updated;
+    deleted += other.deleted;
+    return *this;
+}
+
+GoogleMirror::GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments,
+                           NotificationService *reminders, Clock clock)
     : m_google(google)
     , m_appointments(appointments)
+    , m_reminders(reminders)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
 }
 
 QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::mirror(QString userId)
 {
-    if (m_running || !m_google.isConnected() || userId.isEmpty())
+    if (!m_google.isConnected() || userId.isEmpty())
         co_return std::nullopt;
+    if (m_running) {
+        m_againFor = userId;
+        co_return std::nullopt;
+    }
     m_running = true;
+    GoogleMirrorCounts counts;
     try {
-        const GoogleMirrorCounts counts = co_await pass(userId);
-        m_running = false;
-        co_return counts;
+        do {
+            counts += co_await pass(userId);
+            userId = std::exchange(m_againFor, QString());
+        } while (!userId.isEmpty() && m_google.isConnected());
     } catch (...) {
         m_running = false;
+        m_againFor.clear();
         throw;
     }
+    m_running = false;
+    co_return counts;
 }
 
 QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::start(UserRepository &users, QString userId)
@@ -136,6 +171,7 @@ QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::start(UserRepositor
 
 QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
 {
+    const AsyncLock::Hold turn = co_await m_google.mirrorLock().lock();
     const QDateTime now = m_clock();
     const QDateTime from = now.addDays(-mirroredPastDays);
     const QDateTime to = now.addDays(mirroredFutureDays);
@@ -150,6 +186,7 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
     GoogleMirrorCounts counts;
     QSet<QString> listedIds;
     QList<AppointmentModel> inserts;
+    QList<AppointmentModel> moved;
     for (const QJsonObject &json : listed) {
         const std::optional<MirroredEvent> event = mirroredEvent(json);
         if (!event)
@@ -162,6 +199,7 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
             inserts.append(importedRow(*event, userId, now));
         } else if (!sameAs(*found, *event)) {
             co_await m_appointments.updateAppointment(*found->id, editFor(*found, *event));
+            moved.append(rewritten(*found, *event));
             ++counts.updated;
         }
     }
@@ -175,8 +213,11 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
             row.endTime > from && row.startTime < to)
             gone.append(*row.id);
     }
+    QStringList deleted;
     if (!gone.isEmpty())
-        counts.deleted = int((co_await m_appointments.deleteCreatorsAppointments(userId, gone)).size());
+        deleted = co_await m_appointments.deleteCreatorsAppointments(userId, gone);
+    counts.deleted = int(deleted.size());
+    co_await followReminders(std::move(moved), std::move(deleted));
     printLine(QStringLiteral("Google Calendar mirrored: %1 added, %2 changed, %3 removed")
                   .arg(counts.inserted)
                   .arg(counts.updated)
@@ -184,11 +225,37 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
     co_return counts;
 }
 
+QCoro::Task<void> GoogleMirror::followReminders(QList<AppointmentModel> moved, QStringList deleted)
+{
+    if (!m_reminders)
+        co_return;
+    // A reminder lives only in this process and only where the user asked for one: rows without one
+    // waiting get none from the mirror.
+    const std::chrono::seconds lead =
+        std::chrono::duration_cast<std::chrono::seconds>(NotificationService::defaultPreNotificationTime);
+    try {
+        for (const AppointmentModel &row : std::as_const(moved)) {
+            if (m_reminders->pendingReminderCount(*row.id) > 0)
+                co_await rescheduleAppointmentReminder(*m_reminders, row, lead);
+        }
+        for (const QString &id : std::as_const(deleted)) {
+            if (m_reminders->pendingReminderCount(id) > 0)
+                co_await m_reminders->cancelNotification(id);
+        }
+    } catch (...) {
+        // The rows are mirrored; a reminder that did not follow is not worth failing the pass for.
+        printLine(QStringLiteral("Error moving the reminders of mirrored appointments: ") +
+                  errorText(std::current_exception()));
+    }
+}
+
 const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider{[](Ref &ref) {
     std::shared_ptr<GoogleCalendarService> google = ref.watch(googleCalendarServiceProvider);
     std::shared_ptr<AppointmentRepository> appointments = ref.watch(appointmentRepo);
-    return std::shared_ptr<GoogleMirror>(new GoogleMirror(*google, *appointments),
-                                         [google, appointments](GoogleMirror *gone) { delete gone; });
+    std::shared_ptr<NotificationService> reminders = ref.watch(notificationServiceProvider);
+    return std::shared_ptr<GoogleMirror>(
+        new GoogleMirror(*google, *appointments, reminders.get()),
+        [google, appointments, reminders](GoogleMirror *gone) { delete gone; });
 }};
 
 QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "base/state/provider.h"
+#include "features/calendar/models/appointment_model.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -16,6 +19,7 @@ namespace hl {
 class AppointmentRepository;
 class ProviderContainer;
 class GoogleCalendarService;
+class NotificationService;
 class UserRepository;
 
 // What one mirror pass wrote.
@@ -25,6 +29,7 @@ struct GoogleMirrorCounts
     int updated = 0;
     int deleted = 0;
 
+    GoogleMirrorCounts &operator+=(const GoogleMirrorCounts &other);
     friend bool operator==(const GoogleMirrorCounts &, const GoogleMirrorCounts &) = default;
 };
 
@@ -32,16 +37,21 @@ struct GoogleMirrorCounts
 // rows marked as imported (the creator's followers never see them); a changed event rewrites its
 // row, an unchanged one is left alone; a row imported by this user whose event is gone is deleted,
 // but only when the row lies inside the listed window, so older and later rows stay. Rows of other
-// users are never touched. One pass runs at a time.
+// users are never touched. A reminder waiting for a row moves with it and goes with it. One pass runs
+// at a time, and never while the appointment editor is half way through a change of both sides.
 class GoogleMirror
 {
 public:
     using Clock = std::function<QDateTime()>;
 
-    GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments, Clock clock = {});
+    // `reminders` may be null: no reminder is touched then.
+    GoogleMirror(GoogleCalendarService &google, AppointmentRepository &appointments,
+                 NotificationService *reminders, Clock clock = {});
 
-    // One pass for that user. None when the service is not connected or a pass is already running
-    // (that one covers the request). A failure throws and leaves the rows written so far.
+    // One pass for that user, and one more when a pass was asked for while it ran: what changed in
+    // Google meanwhile may have been listed too early. None when the service is not connected, or
+    // when a pass is already running (that one then runs again). A failure throws and leaves the rows
+    // written so far.
     QCoro::Task<std::optional<GoogleMirrorCounts>> mirror(QString userId);
     // What the calendar page does when it opens: when the user's profile has Google Calendar enabled
     // and keeps a refresh token, connects the service from it (unless connected already), then runs a
@@ -51,14 +61,20 @@ public:
 
 private:
     QCoro::Task<GoogleMirrorCounts> pass(QString userId);
+    // Moves the waiting reminders of the rows a pass rewrote, and drops those of the rows it deleted.
+    QCoro::Task<void> followReminders(QList<AppointmentModel> moved, QStringList deleted);
 
     GoogleCalendarService &m_google;
     AppointmentRepository &m_appointments;
+    NotificationService *m_reminders;
     Clock m_clock;
     bool m_running = false;
+    // The user of a pass asked for while one ran; empty when none was.
+    QString m_againFor;
 };
 
-// The container's mirror, over its Google link and appointment repository: one, so passes never overlap.
+// The container's mirror, over its Google link, appointment repository and reminders: one, so passes
+// never overlap.
 extern const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider;
 
 // The calendar page's start: GoogleMirror::start with the container's mirror and profiles.

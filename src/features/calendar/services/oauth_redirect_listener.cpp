@@ -109,8 +109,8 @@ void OAuthRedirectListener::answerRedirect(QTcpSocket *socket, const QUrl &targe
 {
     const QUrlQuery query(target);
     if (query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_expectedState) {
+        // Not the answer to this sign-in: the browser's may still come.
         respond(socket, 400, "Bad Request", failurePage);
-        finish({Outcome::Kind::ForeignState, {}});
     } else if (query.hasQueryItem(QStringLiteral("error"))) {
         respond(socket, 400, "Bad Request", failurePage);
         finish({Outcome::Kind::Denied, query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded)});

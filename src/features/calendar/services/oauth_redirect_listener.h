@@ -15,9 +15,10 @@ class QTcpSocket;
 namespace hl {
 
 // The one-shot web server the browser comes back to after Google's consent page, on 127.0.0.1. It
-// takes the first request for "/" and then closes; a request for another path (a browser also asks
-// for /favicon.ico) is answered 404 and changes nothing. The browser is told the sign-in succeeded
-// only when an authorization code came with this sign-in's `state`.
+// takes the first request for "/" that carries this sign-in's `state` and then closes. Anything else
+// is answered and changes nothing: another path (a browser also asks for /favicon.ico) gets 404, and
+// a request without this sign-in's `state` gets 400, so that no other local program can end the
+// sign-in by knocking first. The browser is told the sign-in succeeded only when a code came.
 class OAuthRedirectListener : public QObject
 {
     Q_OBJECT
@@ -31,8 +32,6 @@ public:
             Denied,
             // A request for "/" with neither a code nor an error.
             NoCode,
-            // A request whose `state` is not this sign-in's: not an answer to it.
-            ForeignState,
             TimedOut,
             Cancelled,
         };

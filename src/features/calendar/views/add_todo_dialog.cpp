@@ -2,10 +2,12 @@
 
 #include "base/async/spawn.h"
 #include "features/calendar/view_models/add_todo_view_model.h"
+#include "features/calendar/views/appointment_form_panel.h"
 #include "features/calendar/views/new_appointment_dialog.h"
 #include "features/calendar/views/person_avatar.h"
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -35,9 +37,11 @@ QLabel *redLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-AddTodoDialog::AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidget *parent)
+AddTodoDialog::AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidget *parent,
+                             richtext::ImageStore *images)
     : QDialog(parent)
     , m_viewModel(std::move(viewModel))
+    , m_images(images)
     , m_text(new QLineEdit(this))
     , m_emptyError(redLabel(QStringLiteral("할 일을 입력해주세요"), this))
     , m_members(new QComboBox(this))
@@ -112,6 +116,7 @@ void AddTodoDialog::render()
             const QString mine = member.id == form.userId() ? QStringLiteral(" (나)") : QString();
             m_members->addItem(personAvatar(member, memberAvatarSize), member.userName + mine, member.id);
         }
+        showPersonFaces(*m_members, form.members().value(), memberAvatarSize, m_images);
     }
     if (!form.assigneeId())
         m_members->setCurrentIndex(-1);
@@ -136,8 +141,9 @@ QCoro::Task<void> AddTodoDialog::run(QWidget *parent, ProviderContainer &provide
                                      QList<UserProfileModel> followedUsers)
 {
     const QPointer<QWidget> host(parent);
+    const std::shared_ptr<richtext::ImageStore> images = providers.read(richtext::imageStoreProvider);
     auto viewModel = std::make_shared<AddTodoViewModel>(providers, std::move(project), userId);
-    auto *dialog = new AddTodoDialog(viewModel, parent);
+    auto *dialog = new AddTodoDialog(viewModel, parent, images.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await awaitDialog(dialog);
     if (result != NeedsAppointment || !host)
@@ -147,6 +153,7 @@ QCoro::Task<void> AddTodoDialog::run(QWidget *parent, ProviderContainer &provide
         [viewModel](AppointmentItem item, int) { return viewModel->addWithAppointment(std::move(item)); },
         followedUsers, viewModel->text(), host);
     appointment->setAttribute(Qt::WA_DeleteOnClose);
+    appointment->panel()->showPictures(images.get());
     co_await awaitDialog(appointment);
 }
 

@@ -19,6 +19,10 @@ class QPushButton;
 
 namespace hl {
 
+namespace richtext {
+class ImageStore;
+}
+
 class AddTodoViewModel;
 class CustomLoadingIndicator;
 class ProviderContainer;
@@ -32,7 +36,9 @@ class AddTodoDialog : public QDialog
 public:
     enum Result { NeedsAppointment = QDialog::Accepted + 1 };
 
-    AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidget *parent = nullptr);
+    // `images` gives the members' pictures (none: initials only).
+    AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidget *parent = nullptr,
+                  richtext::ImageStore *images = nullptr);
 
     // The whole road: this dialog, then for a to-do with an appointment the new-appointment dialog (the
     // signed-in user's row, the followed users as co-workers, the to-do text as its title), whose save
@@ -56,6 +62,7 @@ private:
     QCoro::Task<void> add();
 
     std::shared_ptr<AddTodoViewModel> m_viewModel;
+    richtext::ImageStore *m_images;
     QLineEdit *m_text;
     QLabel *m_emptyError;
     QCheckBox *m_assign = nullptr;

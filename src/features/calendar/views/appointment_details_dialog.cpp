@@ -41,8 +41,8 @@ QWidget *entry(const QString &label, const QString &value, int lines, QWidget *p
 
 } // namespace
 
-AppointmentDetailsDialog::AppointmentDetailsDialog(const AppointmentItem &item, const QString &userId,
-                                                   QWidget *parent)
+AppointmentDetailsDialog::AppointmentDetailsDialog(const AppointmentItem &item, const QString &creatorId,
+                                                   const QString &userId, QWidget *parent)
     : QDialog(parent), m_ok(new QPushButton(QStringLiteral("확인"), this))
 {
     setWindowTitle(QStringLiteral("일정 확인하기"));
@@ -66,15 +66,18 @@ AppointmentDetailsDialog::AppointmentDetailsDialog(const AppointmentItem &item, 
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    if (takesPart(item, userId)) {
+    const bool created = !userId.isEmpty() && creatorId == userId;
+    if (created) {
         m_delete = new QPushButton(QStringLiteral("삭제"), this);
         QPalette red = m_delete->palette();
         red.setColor(QPalette::ButtonText, theme::messageRed);
         m_delete->setPalette(red);
-        m_edit = new QPushButton(QStringLiteral("수정"), this);
         buttons->addWidget(m_delete);
-        buttons->addWidget(m_edit);
         connect(m_delete, &QPushButton::clicked, this, [this] { done(Delete); });
+    }
+    if (created || takesPart(item, userId)) {
+        m_edit = new QPushButton(QStringLiteral("수정"), this);
+        buttons->addWidget(m_edit);
         connect(m_edit, &QPushButton::clicked, this, [this] { done(Edit); });
     }
     buttons->addWidget(m_ok);

@@ -8,16 +8,18 @@ class QPushButton;
 
 namespace hl {
 
-// "일정 확인하기": an appointment's subject, place and notes. Its participants are offered "삭제" and
-// "수정"; the dialog only reports the choice (as its result code) and the caller acts on it.
+// "일정 확인하기": an appointment's subject, place and notes. Its creator and participants are offered
+// "수정", and its creator alone "삭제", since only the creator may delete it; the dialog only reports
+// the choice (as its result code) and the caller acts on it.
 class AppointmentDetailsDialog : public QDialog
 {
     Q_OBJECT
 public:
     enum Choice { Delete = QDialog::Accepted + 1, Edit };
 
-    // `userId`: the signed-in user.
-    AppointmentDetailsDialog(const AppointmentItem &item, const QString &userId, QWidget *parent = nullptr);
+    // `creatorId`: who made the appointment; `userId`: the signed-in user.
+    AppointmentDetailsDialog(const AppointmentItem &item, const QString &creatorId, const QString &userId,
+                             QWidget *parent = nullptr);
 
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *editButton() const { return m_edit; }

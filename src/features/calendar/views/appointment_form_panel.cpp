@@ -5,6 +5,7 @@
 #include "features/calendar/view_models/appointment_form.h"
 #include "features/calendar/views/date_time_picker_dialog.h"
 #include "features/calendar/views/person_avatar.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_colors.h"
 
 #include <QComboBox>
@@ -60,6 +61,21 @@ QToolButton *calendarButton(QWidget *parent)
     return button;
 }
 
+// A caption, its time and the button that picks it, kept on one line.
+QWidget *timeGroup(QLabel *caption, QLabel *time, QToolButton *pick, QWidget *parent)
+{
+    auto *group = new QWidget(parent);
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget *part :
+         {static_cast<QWidget *>(caption), static_cast<QWidget *>(time), static_cast<QWidget *>(pick)}) {
+        part->setParent(group);
+        row->addWidget(part);
+    }
+    return group;
+}
+
 } // namespace
 
 AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<UserProfileModel> &coWorkers,
@@ -67,6 +83,7 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
                                            QWidget *parent)
     : QWidget(parent)
     , m_form(form)
+    , m_coWorkers(coWorkers)
     , m_startText(new QLabel(this))
     , m_endText(new QLabel(this))
     , m_startButton(calendarButton(this))
@@ -79,15 +96,13 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
     , m_error(new QLabel(this))
     , m_fields(new QFormLayout)
 {
-    auto *times = new QHBoxLayout;
-    times->addWidget(timeCaption(startLabel, this));
-    times->addWidget(m_startText);
-    times->addWidget(m_startButton);
-    times->addWidget(new QLabel(QStringLiteral("~"), this));
-    times->addWidget(timeCaption(endLabel, this));
-    times->addWidget(m_endText);
-    times->addWidget(m_endButton);
-    times->addStretch(1);
+    // The start and the end wrap onto two lines rather than widen a narrow dialog.
+    auto *times = new QWidget(this);
+    auto *timesFlow = new FlowLayout(6, 4, times);
+    timesFlow->setContentsMargins(0, 0, 0, 0);
+    timesFlow->addWidget(timeGroup(timeCaption(startLabel, this), m_startText, m_startButton, times));
+    timesFlow->addWidget(new QLabel(QStringLiteral("~"), times));
+    timesFlow->addWidget(timeGroup(timeCaption(endLabel, this), m_endText, m_endButton, times));
 
     m_title->setText(form.title().value_or(QString()));
     m_place->setText(form.place().value_or(QString()));
@@ -121,7 +136,7 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(times);
+    layout->addWidget(times);
     layout->addLayout(m_fields);
     layout->addWidget(m_error);
     layout->addStretch(1);
@@ -145,6 +160,11 @@ AppointmentFormPanel::AppointmentFormPanel(AppointmentForm &form, const QList<Us
 void AppointmentFormPanel::insertAboveColor(const QString &label, QWidget *field)
 {
     m_fields->insertRow(m_fields->rowCount() - 1, label, field);
+}
+
+void AppointmentFormPanel::showPictures(richtext::ImageStore *images)
+{
+    showPersonFaces(*m_coWorker, m_coWorkers, avatarSize, images);
 }
 
 void AppointmentFormPanel::render()

@@ -15,6 +15,10 @@ class QToolButton;
 
 namespace hl {
 
+namespace richtext {
+class ImageStore;
+}
+
 class AppointmentForm;
 
 // The fields both appointment dialogs share: the time row with its pickers, subject, place, details,
@@ -29,6 +33,8 @@ public:
 
     // Adds a row right above the colour.
     void insertAboveColor(const QString &label, QWidget *field);
+    // Shows the co-workers' pictures from `images` (initials until then, and without).
+    void showPictures(richtext::ImageStore *images);
 
     QLineEdit *titleField() const { return m_title; }
     QLineEdit *placeField() const { return m_place; }
@@ -47,6 +53,7 @@ private:
     void pickEnd();
 
     AppointmentForm &m_form;
+    QList<UserProfileModel> m_coWorkers;
     QLabel *m_startText;
     QLabel *m_endText;
     QToolButton *m_startButton;

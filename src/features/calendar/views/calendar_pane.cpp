@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace hl {
 
 namespace {
@@ -96,13 +98,16 @@ void CalendarPane::emitAfterEvent(std::function<void()> emitter)
 void CalendarPane::mousePressEvent(QMouseEvent *event)
 {
     endDrag();
+    m_emptyPress.reset();
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
     const std::optional<Grip> grip = gripAt(pos);
     const int row = grip ? m_entries.rowOfKey(grip->id) : -1;
-    if (row < 0)
+    if (row < 0) {
+        m_emptyPress = pos;
         return;
+    }
     const CalendarEntry &entry = m_entries.rowAt(row);
     m_drag.id = grip->id;
     m_drag.resourceId = grip->resourceId;
@@ -176,7 +181,15 @@ void CalendarPane::endDrag()
 
 void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_drag.held())
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<QPoint> emptyPress = std::exchange(m_emptyPress, std::nullopt);
+    const QPoint pos = event->position().toPoint();
+    if (emptyPress && (pos - *emptyPress).manhattanLength() < QApplication::startDragDistance()) {
+        clickedEmpty(pos);
+        return;
+    }
+    if (!m_drag.held())
         return;
     const EntryDrag drag = m_drag;
     endDrag();
@@ -198,13 +211,10 @@ void CalendarPane::mouseReleaseEvent(QMouseEvent *event)
             [this, drag] { Q_EMIT resizeRequested(drag.id, drag.start, drag.end, drag.resourceId); });
 }
 
-void CalendarPane::mouseDoubleClickEvent(QMouseEvent *event)
+void CalendarPane::mouseDoubleClickEvent(QMouseEvent *)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = event->position().toPoint();
-    if (entryAt(pos).isEmpty())
-        doubleClickedEmpty(pos);
+    // The first click of the two did what a click does; the second is not a press of its own, so
+    // a double click never opens two new appointments.
 }
 
 void CalendarPane::keyPressEvent(QKeyEvent *event)

@@ -41,8 +41,8 @@ public:
 
 Q_SIGNALS:
     void entryClicked(const QString &id);
-    // A double click on empty time: a new appointment from `start`, in the resource row
-    // `resourceId` (the owner's in the views without rows).
+    // A click on empty time: a new appointment from `start`, in the resource row `resourceId` (the
+    // owner's in the views without rows).
     void newEntryRequested(const QDateTime &start, const QString &resourceId);
     // The appointment was dropped at new times; `resourceId` is the row it was dragged in.
     void moveRequested(const QString &id, const QDateTime &start, const QDateTime &end,
@@ -96,7 +96,8 @@ protected:
     // How far, in minutes along the time axis, the pointer went from `from` to `to`.
     virtual double minutesBetween(const QPoint &from, const QPoint &to) const = 0;
     virtual void clickedEntry(const QString &id, const QPoint &pos);
-    virtual void doubleClickedEmpty(const QPoint &pos) = 0;
+    // A press and release in one place where no appointment is.
+    virtual void clickedEmpty(const QPoint &pos) = 0;
     // Where the appointments are drawn (without headers), in viewport coordinates: a drag held near
     // its edges along the time axis scrolls.
     virtual QRect timeArea() const = 0;
@@ -127,6 +128,8 @@ private:
     std::optional<QString> m_owner;
     Clock m_clock;
     EntryDrag m_drag;
+    // Where the left button went down on empty time, until it comes up.
+    std::optional<QPoint> m_emptyPress;
     QPoint m_pointer;
     QPoint m_scrollAtPress;
     QTimer *m_autoScroll;

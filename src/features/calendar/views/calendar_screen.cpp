@@ -9,21 +9,25 @@
 #include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
+#include "features/calendar/view_models/appointment_notice.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/view_models/project_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
+#include "features/calendar/views/appointment_form_panel.h"
 #include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/follow_overlay.h"
 #include "features/calendar/views/month_view.h"
 #include "features/calendar/views/new_appointment_dialog.h"
+#include "features/calendar/views/person_avatar.h"
 #include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "features/shell/services/notification_service.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/richtext/image_store.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGuiApplication>
@@ -89,68 +93,93 @@ AppointmentModel newRowOf(const AppointmentItem &item, const QString &userId)
     return row;
 }
 
-QCoro::Task<void> createRow(std::shared_ptr<AppointmentEditor> editor, AppointmentModel row,
-                            std::chrono::seconds lead)
+// What a stored change leaves to tell, on the page's message bar; nothing when all followed it.
+void tell(const QPointer<CalendarScreen> &page, const QString &done, const AppointmentWrite &write)
 {
-    co_await editor->create(std::move(row), lead);
+    const QString notice = appointmentWriteNotice(done, write);
+    if (page && !notice.isEmpty())
+        showMessageBar(page, notice);
 }
 
 // The dialogs' saves throw on failure: the dialog then stays open with the user's text and says why.
+// A save that went through closes the dialog, and what did not follow the row is told on the page.
+QCoro::Task<void> createRow(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                            AppointmentModel row, std::chrono::seconds lead)
+{
+    const AppointmentWrite write = co_await editor->create(std::move(row), lead);
+    tell(page, QString(), write);
+}
+
+QCoro::Task<void> editRow(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
+                          AppointmentModel row, AppointmentEdit edit, QString userId)
+{
+    const AppointmentWrite write =
+        co_await editor->edit(std::move(row), std::move(edit), std::move(userId), defaultLead());
+    tell(page, QStringLiteral("일정이 수정되었습니다."), write);
+}
+
 QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                                    QDateTime start, QString userId, QList<UserProfileModel> followed)
+                                    QDateTime start, QString userId, QList<UserProfileModel> followed,
+                                    std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new NewAppointmentDialog(
         start, appointmentPalette(), userId,
-        [editor, userId](AppointmentItem item, int leadSeconds) {
-            return createRow(editor, newRowOf(item, userId), std::chrono::seconds(leadSeconds));
+        [page, editor, userId](AppointmentItem item, int leadSeconds) {
+            return createRow(page, editor, newRowOf(item, userId), std::chrono::seconds(leadSeconds));
         },
         followed, std::nullopt, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->panel()->showPictures(images.get());
     co_await awaitDialog(dialog);
 }
 
 QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                          AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+                          AppointmentModel row, QString userId, QList<UserProfileModel> followed,
+                          std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new EditAppointmentDialog(
         AppointmentItem::fromModel(row), appointmentPalette(), userId,
-        [editor, row](AppointmentItem item) {
-            return editor->edit(row, AppointmentEdit::fromItem(item), defaultLead());
+        [page, editor, row, userId](AppointmentItem item) {
+            return editRow(page, editor, row, AppointmentEdit::fromItem(item), userId);
         },
         followed, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await awaitDialog(dialog);
-    if (page && result == QDialog::Accepted)
-        showMessageBar(page, QStringLiteral("일정이 수정되었습니다."));
+    dialog->panel()->showPictures(images.get());
+    co_await awaitDialog(dialog);
 }
 
 QCoro::Task<void> runDelete(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                            AppointmentModel row)
+                            AppointmentModel row, QString userId)
 {
+    std::optional<AppointmentWrite> write;
     QString failure;
     try {
-        co_await editor->remove(std::move(row));
+        write = co_await editor->remove(std::move(row), std::move(userId));
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (!page)
         co_return;
-    showMessageBar(page, failure.isEmpty() ? QStringLiteral("일정이 삭제되었습니다.")
-                                           : QStringLiteral("일정 삭제에 실패했습니다: ") + failure);
+    if (write)
+        tell(page, QStringLiteral("일정이 삭제되었습니다."), *write);
+    else
+        showMessageBar(page, QStringLiteral("일정 삭제에 실패했습니다: ") + failure);
 }
 
 QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                             AppointmentModel row, QString userId, QList<UserProfileModel> followed)
+                             AppointmentModel row, QString userId, QList<UserProfileModel> followed,
+                             std::shared_ptr<richtext::ImageStore> images)
 {
-    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), userId, page);
+    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, userId, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int choice = co_await awaitDialog(dialog);
     if (!page)
         co_return;
     if (choice == AppointmentDetailsDialog::Delete)
-        co_await runDelete(page, std::move(editor), std::move(row));
+        co_await runDelete(page, std::move(editor), std::move(row), std::move(userId));
     else if (choice == AppointmentDetailsDialog::Edit)
-        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed));
+        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed),
+                         std::move(images));
 }
 
 } // namespace
@@ -241,6 +270,9 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
         if (state == Qt::ApplicationActive && !m_mirroredUserId.isEmpty())
             m_mirrorTrigger->request();
     });
+    // The rows' pictures arrive after the rows.
+    connect(providers.read(richtext::imageStoreProvider).get(), &richtext::ImageStore::pictureChanged, this,
+            &CalendarScreen::showResources);
     m_auth = providers.watch(authStateProvider, [this] { followUser(); });
     m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
     followUser();
@@ -281,7 +313,8 @@ void CalendarScreen::openDetails(const QString &id)
     const std::optional<AppointmentModel> row = storedRow(id);
     if (!row)
         return;
-    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers()),
+    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers(),
+                     m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error showing an appointment: "));
 }
 
@@ -291,7 +324,7 @@ void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &r
     if (m_userId.isEmpty() || (!resourceId.isEmpty() && resourceId != m_userId))
         return;
     spawn(runNewAppointment(this, m_providers->read(appointmentEditorProvider), start, m_userId,
-                            followedUsers()),
+                            followedUsers(), m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error saving appointment: "));
 }
 
@@ -301,19 +334,25 @@ void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const 
     if (!row)
         return;
     auto run = [](QPointer<CalendarScreen> self, std::shared_ptr<AppointmentEditor> editor,
-                  AppointmentModel row, QDateTime start, QDateTime end) -> QCoro::Task<void> {
+                  AppointmentModel row, QDateTime start, QDateTime end, QString userId) -> QCoro::Task<void> {
+        std::optional<AppointmentWrite> write;
+        QString failure;
         try {
-            co_await editor->move(std::move(row), start, end, defaultLead());
+            write = co_await editor->move(std::move(row), start, end, std::move(userId), defaultLead());
         } catch (...) {
-            // The stored row did not move; the views show it where it is and say why.
-            if (self) {
-                self->m_status->setText(QStringLiteral("일정을 옮기지 못했습니다: ") +
-                                        errorText(std::current_exception()));
-                self->m_status->show();
-            }
+            failure = errorText(std::current_exception());
         }
+        if (!self)
+            co_return;
+        if (write) {
+            tell(self, QString(), *write);
+            co_return;
+        }
+        // The stored row did not move; the views show it where it is and say why.
+        self->m_status->setText(QStringLiteral("일정을 옮기지 못했습니다: ") + failure);
+        self->m_status->show();
     };
-    spawn(run(this, m_providers->read(appointmentEditorProvider), *row, start, end),
+    spawn(run(this, m_providers->read(appointmentEditorProvider), *row, start, end, m_userId),
           QStringLiteral("Error moving an appointment: "));
 }
 
@@ -328,6 +367,9 @@ void CalendarScreen::followUser()
         m_followed = userId.isEmpty()
                          ? Subscription()
                          : m_providers->watch(followUserStreamProvider(userId), [this] { showResources(); });
+        m_ownProfile = userId.isEmpty()
+                           ? Subscription()
+                           : m_providers->watch(userProfileProvider(userId), [this] { showResources(); });
         if (m_overlay && m_overlay->userId() != userId) {
             m_body->setGraphicsEffect(nullptr);
             delete m_overlay;
@@ -349,10 +391,18 @@ void CalendarScreen::showResources()
         m_timeline->setResources({});
         return;
     }
+    richtext::ImageStore *images = m_providers->read(richtext::imageStoreProvider).get();
+    const AsyncValue<UserProfileModel> own = m_providers->read(userProfileProvider(m_userId));
     QList<CalendarResource> resources{
-        {.id = m_userId, .displayName = ownResourceName, .colour = resourceColourOf(m_userId)}};
+        {.id = m_userId,
+         .displayName = ownResourceName,
+         .colour = resourceColourOf(m_userId),
+         .avatar = own.hasValue() && !own.hasError() ? readyAvatar(images, own.value()) : QImage()}};
     for (const UserProfileModel &user : followedUsers())
-        resources.append({.id = user.id, .displayName = user.userName, .colour = resourceColourOf(user.id)});
+        resources.append({.id = user.id,
+                          .displayName = user.userName,
+                          .colour = resourceColourOf(user.id),
+                          .avatar = readyAvatar(images, user)});
     m_timeline->setResources(resources);
 }
 

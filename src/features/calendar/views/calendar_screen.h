@@ -32,8 +32,8 @@ class TimeSlotView;
 // Clicks, drags and resizes come out as requests; what is written comes back through the model.
 // Built over a provider container, it shows the signed-in user's appointments as the backend streams
 // them, row by row, and says why when the stream fails instead of waiting on; it also acts on the
-// requests: a click opens an appointment's details (and from there its edit or delete), a double click
-// on the user's own empty time opens a new appointment there, and a drag or resize moves it. The
+// requests: a click opens an appointment's details (and from there its edit or delete), a click on
+// the user's own empty time opens a new appointment there, and a drag or resize moves it. The
 // linked Google calendar is mirrored when the page opens, and again each time the page is shown after
 // being hidden or the application becomes active again, at most twice in two seconds.
 class CalendarScreen : public QWidget
@@ -122,6 +122,7 @@ private:
     Subscription m_appointments;
     Subscription m_auth;
     Subscription m_followed;
+    Subscription m_ownProfile;
     QString m_followsOf;
     QPointer<FollowOverlay> m_overlay;
     ProjectsDrawer *m_drawer = nullptr;

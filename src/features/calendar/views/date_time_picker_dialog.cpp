@@ -1,5 +1,6 @@
 #include "features/calendar/views/date_time_picker_dialog.h"
 
+#include "features/calendar/views/time_of_day_edit.h"
 #include "ui/await_dialog.h"
 
 #include <QCalendarWidget>
@@ -12,13 +13,12 @@
 namespace hl {
 
 DateTimePickerDialog::DateTimePickerDialog(const QDateTime &initial, QWidget *parent)
-    : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_time(new QTimeEdit(this))
+    : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_time(new TimeOfDayEdit(this))
 {
     setWindowTitle(QStringLiteral("날짜와 시간 선택"));
     m_calendar->setDateRange(QDate(2000, 1, 1), QDate(2101, 1, 1));
     m_calendar->setSelectedDate(initial.date());
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_time->setTime(initial.time());
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
@@ -33,6 +33,8 @@ DateTimePickerDialog::DateTimePickerDialog(const QDateTime &initial, QWidget *pa
 
 QDateTime DateTimePickerDialog::picked() const
 {
+    // What is typed counts even before the field loses focus.
+    m_time->interpretText();
     return QDateTime(m_calendar->selectedDate(), QTime(m_time->time().hour(), m_time->time().minute()));
 }
 

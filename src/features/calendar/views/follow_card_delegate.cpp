@@ -1,6 +1,7 @@
 #include "features/calendar/views/follow_card_delegate.h"
 
 #include "features/calendar/views/follow_cards_model.h"
+#include "features/calendar/views/person_avatar.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -43,6 +44,11 @@ int lineHeightOf(const QFont &base)
 
 } // namespace
 
+FollowCardDelegate::FollowCardDelegate(richtext::ImageStore *images, QObject *parent)
+    : RowDelegate(parent), m_images(images)
+{
+}
+
 QRect FollowCardDelegate::buttonRect(const QRect &cell)
 {
     const int lineHeight = QFontMetrics(cardFontOf(QFont(), cardTextPixels)).height();
@@ -62,14 +68,12 @@ void FollowCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect face(cell.center().x() - faceRadius + 1, top, 2 * faceRadius, 2 * faceRadius);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(theme::followFace);
-    painter->drawEllipse(face);
+    const QImage picture = readyPicture(m_images, index.data(FollowCardsModel::AvatarRole).toString());
     painter->setFont(cardFontOf(option.font, 14));
-    painter->setPen(theme::text);
     const QRect faceText = face.adjusted(8, 0, -8, 0);
-    painter->drawText(faceText, Qt::AlignCenter,
-                      painter->fontMetrics().elidedText(name, Qt::ElideRight, faceText.width()));
+    paintPersonFace(*painter, face, picture,
+                    painter->fontMetrics().elidedText(name, Qt::ElideRight, faceText.width()),
+                    theme::followFace, theme::text);
     if (index.data(FollowCardsModel::OnlineRole).toBool()) {
         const QRect dot(face.right() - onlineDot + 1, face.bottom() - onlineDot + 1, onlineDot, onlineDot);
         painter->setPen(QPen(theme::pageBackground, 2));

@@ -4,9 +4,13 @@
 
 namespace hl {
 
-// Paints one user of the follow search in a square cell: a round face holding the user name (a
-// green dot at its lower right while the user is online), the user name, the address, and the button
-// "Follow" or "UnFollow" (a small ring while the follow list loads).
+namespace richtext {
+class ImageStore;
+}
+
+// Paints one user of the follow search in a square cell: a round face, the user's picture or else the
+// user name (a green dot at its lower right while the user is online), the user name, the address,
+// and the button "Follow" or "UnFollow" (a small ring while the follow list loads).
 class FollowCardDelegate : public RowDelegate
 {
     Q_OBJECT
@@ -16,7 +20,8 @@ public:
 
     enum Part { FollowButton = 1 };
 
-    using RowDelegate::RowDelegate;
+    // `images` gives the pictures (none: names only); the view repaints when one arrives.
+    explicit FollowCardDelegate(richtext::ImageStore *images, QObject *parent = nullptr);
 
     static QRect buttonRect(const QRect &cell);
 
@@ -25,6 +30,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     int partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                const QPoint &point) const override;
+
+private:
+    richtext::ImageStore *m_images;
 };
 
 } // namespace hl

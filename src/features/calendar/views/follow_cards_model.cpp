@@ -21,6 +21,7 @@ QList<FollowCardRow> FollowCardsModel::rowsOf(const QList<UserProfileModel> &use
              .userName = user.userName,
              .email = user.email,
              .online = user.isOnline,
+             .avatarUrl = user.hasAvatar ? user.avatarUrl.value_or(QString()) : QString(),
              .following = followed ? std::optional<bool>(followedIds.contains(user.id)) : std::nullopt});
     }
     return rows;
@@ -41,6 +42,8 @@ QVariant FollowCardsModel::data(const QModelIndex &index, int role) const
         return row.email;
     case OnlineRole:
         return row.online;
+    case AvatarRole:
+        return row.avatarUrl;
     case FollowStateRole:
         return !row.following ? Loading : *row.following ? Following : NotFollowing;
     default:

@@ -14,6 +14,8 @@ struct FollowCardRow
     QString userName;
     QString email;
     bool online = false;
+    // The address of the user's picture; empty without one.
+    QString avatarUrl;
     // None while the follow list loads or when it failed: a spinner stands in for the button.
     std::optional<bool> following;
 
@@ -25,7 +27,7 @@ class FollowCardsModel : public RowListModel<FollowCardRow>
 {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, EmailRole, OnlineRole, FollowStateRole };
+    enum Role { IdRole = Qt::UserRole + 1, EmailRole, OnlineRole, FollowStateRole, AvatarRole };
     // FollowStateRole: what the button shows.
     enum FollowState { Loading, NotFollowing, Following };
 

@@ -10,6 +10,7 @@
 #include "features/calendar/views/follow_cards_model.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
@@ -64,7 +65,10 @@ FollowOverlay::FollowOverlay(ProviderContainer &providers, QString userId, QWidg
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setMovement(QListView::Static);
     m_grid->setSpacing(FollowCardDelegate::cellGap / 2);
-    m_grid->setItemDelegate(new FollowCardDelegate(m_grid));
+    const std::shared_ptr<richtext::ImageStore> images = providers.read(richtext::imageStoreProvider);
+    m_grid->setItemDelegate(new FollowCardDelegate(images.get(), m_grid));
+    connect(images.get(), &richtext::ImageStore::pictureChanged, m_grid->viewport(),
+            qOverload<>(&QWidget::update));
     m_grid->setModel(m_model);
     m_grid->setStyleSheet(QStringLiteral("background: transparent;"));
     m_grid->viewport()->installEventFilter(this);

@@ -167,18 +167,9 @@ void MonthView::clickedEntry(const QString &, const QPoint &pos)
         emitAfterEvent([this, date] { Q_EMIT dateActivated(date); });
 }
 
-void MonthView::doubleClickedEmpty(const QPoint &)
+void MonthView::clickedEmpty(const QPoint &pos)
 {
-    // The first click of the two already chose the day.
-}
-
-void MonthView::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool onChip = drag().held();
-    CalendarPane::mouseReleaseEvent(event);
-    if (onChip || event->button() != Qt::LeftButton)
-        return;
-    const QDate date = dateAt(event->position().toPoint());
+    const QDate date = dateAt(pos);
     if (date.isValid())
         emitAfterEvent([this, date] { Q_EMIT dateActivated(date); });
 }

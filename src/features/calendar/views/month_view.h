@@ -46,12 +46,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void layOut() override;
     std::optional<Grip> gripAt(const QPoint &pos) const override;
     double minutesBetween(const QPoint &from, const QPoint &to) const override;
     void clickedEntry(const QString &id, const QPoint &pos) override;
-    void doubleClickedEmpty(const QPoint &pos) override;
+    void clickedEmpty(const QPoint &pos) override;
     QRect timeArea() const override { return viewport()->rect(); }
     bool dragSnaps() const override { return false; }
 

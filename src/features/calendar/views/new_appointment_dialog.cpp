@@ -16,6 +16,7 @@ namespace hl {
 namespace {
 
 constexpr int formMinimumWidth = 350;
+constexpr int preferredWidth = 460;
 
 // The heading, the panel in a scroll area, and "취소" / "저장" at the bottom right; "저장" runs `save`
 // and closes the dialog when it answers true.
@@ -31,6 +32,8 @@ QPushButton *frame(QDialog &dialog, const QString &heading, AppointmentFormPanel
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The fields take the dialog's width (the times wrap); only a dialog too low scrolls, downwards.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *cancel = new QPushButton(QStringLiteral("취소"), &dialog);
     auto *saveButton = new QPushButton(QStringLiteral("저장"), &dialog);
     saveButton->setDefault(true);
@@ -43,11 +46,13 @@ QPushButton *frame(QDialog &dialog, const QString &heading, AppointmentFormPanel
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
     dialog.setMinimumWidth(formMinimumWidth);
-    dialog.resize(420, 400);
     if (const QWidget *window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr) {
         dialog.setMaximumSize(std::max(formMinimumWidth, window->width() * 45 / 100),
                               std::max(320, window->height() * 70 / 100));
     }
+    // As large as the form asks, within those bounds: every field shows without scrolling where the
+    // window leaves room.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(preferredWidth, 0)).boundedTo(dialog.maximumSize()));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(saveButton, &QPushButton::clicked, &dialog, [&dialog, saveButton, save] {
         spawn(

@@ -2,6 +2,7 @@
 
 #include "features/calendar/views/person_avatar.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/richtext/image_store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@ ProjectCreationDialog::ProjectCreationDialog(ProviderContainer &providers, QStri
                                              ProjectCreationViewModel::Create onCreate, QWidget *parent)
     : QDialog(parent)
     , m_viewModel(providers, std::move(userId), std::move(onCreate))
+    , m_images(providers.read(richtext::imageStoreProvider))
     , m_heading(new QLabel(this))
     , m_steps(new QStackedWidget(this))
     , m_title(new QLineEdit(this))
@@ -103,6 +105,7 @@ ProjectCreationDialog::ProjectCreationDialog(ProviderContainer &providers, QStri
         m_viewModel.toggleCollaborator(item->data(Qt::UserRole).toString());
     });
     connect(&m_viewModel, &ProjectCreationViewModel::changed, this, &ProjectCreationDialog::render);
+    connect(m_images.get(), &richtext::ImageStore::pictureChanged, this, &ProjectCreationDialog::renderUsers);
     render();
     m_title->setFocus();
 }
@@ -145,12 +148,12 @@ void ProjectCreationDialog::renderUsers()
         const UserProfileModel &user = shown.at(index);
         QListWidgetItem *item = index < m_users->count() ? m_users->item(index) : nullptr;
         if (!item || item->data(Qt::UserRole).toString() != user.id) {
-            item =
-                new QListWidgetItem(personAvatar(user, userAvatarSize), user.userName + u'\n' + user.email);
+            item = new QListWidgetItem(user.userName + u'\n' + user.email);
             item->setData(Qt::UserRole, user.id);
             item->setFlags(Qt::ItemIsEnabled);
             m_users->insertItem(index, item);
         }
+        item->setIcon(personAvatar(user, userAvatarSize, readyAvatar(m_images.get(), user)));
         item->setCheckState(m_viewModel.isChosen(user.id) ? Qt::Checked : Qt::Unchecked);
     }
 }

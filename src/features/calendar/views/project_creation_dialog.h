@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -11,6 +13,10 @@ class QPushButton;
 class QStackedWidget;
 
 namespace hl {
+
+namespace richtext {
+class ImageStore;
+}
 
 class CustomLoadingIndicator;
 
@@ -37,6 +43,7 @@ private:
     void renderUsers();
 
     ProjectCreationViewModel m_viewModel;
+    std::shared_ptr<richtext::ImageStore> m_images;
     QLabel *m_heading;
     QStackedWidget *m_steps;
     QLineEdit *m_title;

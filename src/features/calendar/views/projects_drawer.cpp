@@ -14,6 +14,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
@@ -87,9 +88,12 @@ ProjectsDrawer::ProjectsDrawer(ProviderContainer &providers, QWidget *parent)
     m_tabs->setExpanding(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
+    const std::shared_ptr<richtext::ImageStore> images = providers.read(richtext::imageStoreProvider);
     for (auto [view, model] :
          {std::pair{m_inProgressView, m_inProgress}, std::pair{m_completedView, m_completed}}) {
-        view->setItemDelegate(new Delegate(view));
+        view->setItemDelegate(new Delegate(images.get(), view));
+        connect(images.get(), &richtext::ImageStore::pictureChanged, view->viewport(),
+                qOverload<>(&QWidget::update));
         view->setModel(model);
         view->setUniformItemSizes(false);
         m_lists->addWidget(view);

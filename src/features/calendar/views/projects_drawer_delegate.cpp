@@ -1,5 +1,6 @@
 #include "features/calendar/views/projects_drawer_delegate.h"
 
+#include "features/calendar/views/person_avatar.h"
 #include "features/calendar/views/projects_drawer_model.h"
 #include "ui/theme_colors.h"
 
@@ -54,15 +55,6 @@ QRect buttonAtRight(const QRect &rect, int width)
     return QRect(card.right() - 8 - width + 1, rect.center().y() - buttonHeight / 2 + 1, width, buttonHeight);
 }
 
-void drawCircleLetter(QPainter &painter, const QRect &circle, const QString &letter, const QColor &fill)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(circle);
-    painter.setPen(theme::onTile);
-    painter.drawText(circle, Qt::AlignCenter, letter);
-}
-
 void drawButton(QPainter &painter, const QRect &button, const QString &label, const QColor &fill)
 {
     painter.setPen(Qt::NoPen);
@@ -73,6 +65,11 @@ void drawButton(QPainter &painter, const QRect &button, const QString &label, co
 }
 
 } // namespace
+
+ProjectsDrawerDelegate::ProjectsDrawerDelegate(richtext::ImageStore *images, QObject *parent)
+    : RowDelegate(parent), m_images(images)
+{
+}
 
 QRect ProjectsDrawerDelegate::partRect(Part part, const QRect &rect, const QModelIndex &index)
 {
@@ -241,11 +238,13 @@ void ProjectsDrawerDelegate::paintProject(QPainter &painter, const QStyleOptionV
     }
     if (!completed) {
         const QStringList letters = index.data(Model::CollaboratorLettersRole).toStringList();
+        const QStringList avatars = index.data(Model::CollaboratorAvatarsRole).toStringList();
         for (int i = int(letters.size()) - 1; i >= 0; --i) {
             const QRect circle(right - collaboratorDiameter + 1,
                                box.center().y() - collaboratorDiameter / 2 + 1, collaboratorDiameter,
                                collaboratorDiameter);
-            drawCircleLetter(painter, circle, letters.at(i), theme::lightBlue);
+            paintPersonFace(painter, circle, readyPicture(m_images, avatars.value(i)), letters.at(i),
+                            theme::lightBlue, theme::onTile);
             right = circle.left() - 4;
         }
         if (!letters.isEmpty()) {
@@ -317,8 +316,9 @@ void ProjectsDrawerDelegate::paintTodo(QPainter &painter, const QStyleOptionView
         painter.drawText(QRect(left, lineTop, leadWidth, assigneeDiameter), Qt::AlignLeft | Qt::AlignVCenter,
                          lead);
         left += leadWidth;
-        drawCircleLetter(painter, QRect(left, lineTop, assigneeDiameter, assigneeDiameter),
-                         index.data(Model::AssigneeLetterRole).toString(), theme::lightBlue);
+        paintPersonFace(painter, QRect(left, lineTop, assigneeDiameter, assigneeDiameter),
+                        readyPicture(m_images, index.data(Model::AssigneeAvatarRole).toString()),
+                        index.data(Model::AssigneeLetterRole).toString(), theme::lightBlue, theme::onTile);
         left += assigneeDiameter + 4;
         painter.setPen(theme::text);
         const QRect name(left, lineTop, card.right() - 8 - left, assigneeDiameter);

@@ -184,6 +184,15 @@ QString ProjectsDrawerModel::nameOf(const QString &userId) const
     return profile.hasValue() && !profile.hasError() ? profile.value().userName : QString();
 }
 
+QString ProjectsDrawerModel::avatarOf(const QString &userId) const
+{
+    m_profiles->watch(userId);
+    const AsyncValue<UserProfileModel> profile = m_providers.read(userProfileProvider(userId));
+    if (!profile.hasValue() || profile.hasError() || !profile.value().hasAvatar)
+        return {};
+    return profile.value().avatarUrl.value_or(QString());
+}
+
 QVariant ProjectsDrawerModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
@@ -220,11 +229,14 @@ QVariant ProjectsDrawerModel::data(const QModelIndex &index, int role) const
             return {};
         return int(std::lround(row.completedTodos * 100.0 / row.totalTodos));
     case CollaboratorLettersRole:
-    case CollaboratorNamesRole: {
+    case CollaboratorNamesRole:
+    case CollaboratorAvatarsRole: {
         QStringList out;
         for (const QString &id : row.collaborators) {
             const QString name = nameOf(id);
-            out.append(role == CollaboratorNamesRole ? name : letterOf(name));
+            out.append(role == CollaboratorNamesRole     ? name
+                       : role == CollaboratorAvatarsRole ? avatarOf(id)
+                                                         : letterOf(name));
         }
         return out;
     }
@@ -239,6 +251,8 @@ QVariant ProjectsDrawerModel::data(const QModelIndex &index, int role) const
         return appointmentStatusText(appointment.value()->startTime, appointment.value()->endTime,
                                      QDateTime::currentDateTime());
     }
+    case AssigneeAvatarRole:
+        return row.assigneeId ? avatarOf(*row.assigneeId) : QVariant();
     case AssigneeRole:
     case AssigneeLetterRole: {
         if (!row.assigneeId)

@@ -60,14 +60,17 @@ public:
         DeletableRole,
         // Completed to-dos out of all, as a whole percentage; none without to-dos.
         PercentRole,
-        // The collaborators' initials, in list order, and their names as the tooltip says them.
+        // The collaborators' initials, in list order, their names as the tooltip says them, and the
+        // addresses of their pictures (empty for one without).
         CollaboratorLettersRole,
         CollaboratorNamesRole,
+        CollaboratorAvatarsRole,
         // "종료됨", "3일 뒤", ...: nothing while the appointment loads or when it is gone.
         AppointmentStatusRole,
         // The assignee's name with " (나)" for the signed-in user; nothing until the profile loads.
         AssigneeRole,
         AssigneeLetterRole,
+        AssigneeAvatarRole,
     };
 
     ProjectsDrawerModel(ProviderContainer &providers, bool completedTab, QObject *parent = nullptr);
@@ -90,6 +93,8 @@ public:
 private:
     QString keyOf(const ProjectDrawerRow &row) const override;
     QString nameOf(const QString &userId) const;
+    // The address of the user's picture; empty without one or while the profile loads.
+    QString avatarOf(const QString &userId) const;
     void profileChanged(const QString &userId);
     void appointmentChanged(const QString &appointmentId);
 

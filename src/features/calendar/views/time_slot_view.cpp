@@ -176,7 +176,7 @@ double TimeSlotView::minutesBetween(const QPoint &from, const QPoint &to) const
     return minutes;
 }
 
-void TimeSlotView::doubleClickedEmpty(const QPoint &pos)
+void TimeSlotView::clickedEmpty(const QPoint &pos)
 {
     const QDateTime time = timeAt(pos);
     if (!time.isValid())

@@ -43,7 +43,7 @@ protected:
     void layOut() override;
     std::optional<Grip> gripAt(const QPoint &pos) const override;
     double minutesBetween(const QPoint &from, const QPoint &to) const override;
-    void doubleClickedEmpty(const QPoint &pos) override;
+    void clickedEmpty(const QPoint &pos) override;
     QRect timeArea() const override { return gridRect(); }
 
 private:

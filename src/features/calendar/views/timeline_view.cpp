@@ -4,6 +4,7 @@
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_layout.h"
 #include "features/calendar/views/entry_tile_painter.h"
+#include "features/calendar/views/person_avatar.h"
 #include "ui/theme_colors.h"
 
 #include <QFontMetricsF>
@@ -194,7 +195,7 @@ double TimelineView::minutesBetween(const QPoint &from, const QPoint &to) const
     return double(to.x() - from.x()) * 60 / hourWidth;
 }
 
-void TimelineView::doubleClickedEmpty(const QPoint &pos)
+void TimelineView::clickedEmpty(const QPoint &pos)
 {
     const QDateTime time = timeAt(pos);
     const QString resourceId = resourceAt(pos);
@@ -351,21 +352,9 @@ void TimelineView::paintResources(QPainter &painter) const
         const CalendarResource &resource = m_resources.at(row);
         const QRectF circle((resourcePanelWidth - avatarDiameter) / 2.0, rowTop + 4, avatarDiameter,
                             avatarDiameter);
-        if (!resource.avatar.isNull()) {
-            QPainterPath clip;
-            clip.addEllipse(circle);
-            painter.save();
-            painter.setClipPath(clip, Qt::IntersectClip);
-            painter.drawImage(circle, resource.avatar);
-            painter.restore();
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(resource.colour);
-            painter.drawEllipse(circle);
-            painter.setPen(theme::onTile);
-            painter.setFont(timelineFont(font(), 14, true));
-            painter.drawText(circle, Qt::AlignCenter, resource.displayName.left(1).toUpper());
-        }
+        painter.setFont(timelineFont(font(), 14, true));
+        paintPersonFace(painter, circle, resource.avatar, resource.displayName.left(1).toUpper(),
+                        resource.colour, theme::onTile);
         painter.setPen(theme::text);
         const QFont nameFont = timelineFont(font(), 11);
         painter.setFont(nameFont);

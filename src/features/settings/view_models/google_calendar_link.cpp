@@ -67,6 +67,18 @@ QCoro::Task<SettingsNotice> GoogleCalendarLink::unlink()
     co_return co_await run(unlinkSignedInUser);
 }
 
+QCoro::Task<QString> GoogleCalendarLink::storageNotice()
+{
+    const std::shared_ptr<GoogleCalendarService> google = m_providers.read(googleCalendarServiceProvider);
+    const std::optional<QString> file = co_await google->tokenFile();
+    if (!file)
+        co_return QString();
+    co_return QStringLiteral(
+        "이 컴퓨터에서 시스템 키링을 쓸 수 없어, Google 토큰과 로그인 정보를 본인만 읽을 수 "
+        "있는 파일에 보관합니다: ") +
+        *file;
+}
+
 QCoro::Task<SettingsNotice>
 GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer &))
 {

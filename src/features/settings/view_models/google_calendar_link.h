@@ -30,6 +30,9 @@ public:
 
     QCoro::Task<SettingsNotice> link();
     QCoro::Task<SettingsNotice> unlink();
+    // What to tell about where the tokens of a link are kept: empty in a keyring, else that they are in
+    // an owner-only file, which one, and why.
+    QCoro::Task<QString> storageNotice();
 
 Q_SIGNALS:
     void busyChanged(bool busy);

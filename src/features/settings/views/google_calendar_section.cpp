@@ -53,6 +53,7 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
     , m_error(new QLabel)
     , m_status(new QLabel)
     , m_switch(new QCheckBox)
+    , m_storageNote(new QLabel)
     , m_user(providers, [this] { render(); })
 {
     auto *spinnerPage = new QWidget;
@@ -65,7 +66,8 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
 
-    auto *row = new QWidget;
+    auto *shown = new QWidget;
+    auto *row = new QWidget(shown);
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(googleMark(row));
@@ -83,11 +85,20 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
     m_switch->setObjectName(QStringLiteral("googleCalendarSwitch"));
     m_switch->setAccessibleName(QStringLiteral("Google Calendar"));
     rowLayout->addWidget(m_switch);
+    m_storageNote->setObjectName(QStringLiteral("googleCalendarStorageNote"));
+    m_storageNote->setWordWrap(true);
+    m_storageNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    colour(m_storageNote, theme::secondaryText);
+    m_storageNote->hide();
+    auto *shownLayout = new QVBoxLayout(shown);
+    shownLayout->setContentsMargins(0, 0, 0, 0);
+    shownLayout->addWidget(row);
+    shownLayout->addWidget(m_storageNote);
 
     m_states->addWidget(new QWidget);
     m_states->addWidget(spinnerPage);
     m_states->addWidget(m_error);
-    m_states->addWidget(row);
+    m_states->addWidget(shown);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_states);
@@ -95,6 +106,7 @@ GoogleCalendarSection::GoogleCalendarSection(ProviderContainer &providers, QWidg
     connect(m_switch, &QCheckBox::clicked, this, &GoogleCalendarSection::switchMoved);
     connect(m_link, &GoogleCalendarLink::busyChanged, this, [this] { render(); });
     render();
+    showStorageNotice();
 }
 
 GoogleCalendarSection::~GoogleCalendarSection() = default;
@@ -121,6 +133,18 @@ void GoogleCalendarSection::render()
     m_switch->setChecked(linked);
     m_switch->setEnabled(!m_link->isBusy());
     m_states->setCurrentIndex(ProfileShown);
+}
+
+void GoogleCalendarSection::showStorageNotice()
+{
+    auto run = [](QPointer<GoogleCalendarSection> self, GoogleCalendarLink *link) -> QCoro::Task<void> {
+        const QString notice = co_await link->storageNotice();
+        if (!self)
+            co_return;
+        self->m_storageNote->setText(notice);
+        self->m_storageNote->setVisible(!notice.isEmpty());
+    };
+    spawn(run(this, m_link), QStringLiteral("Error asking where the Google tokens are kept: "));
 }
 
 void GoogleCalendarSection::switchMoved(bool on)

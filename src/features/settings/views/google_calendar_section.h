@@ -16,7 +16,8 @@ class ProviderContainer;
 
 // The content of "내 연결": the Google Calendar switch and whether the account is linked, following
 // the signed-in user's profile. The switch moves only when the profile records the change, and is
-// disabled while a link or unlink runs.
+// disabled while a link or unlink runs. Where no keyring keeps the tokens, a note under it says so and
+// names the owner-only file that does.
 class GoogleCalendarSection : public QWidget
 {
     Q_OBJECT
@@ -25,11 +26,13 @@ public:
     ~GoogleCalendarSection() override;
 
     QCheckBox *calendarSwitch() const { return m_switch; }
+    QLabel *storageNote() const { return m_storageNote; }
     GoogleCalendarLink *link() const { return m_link; }
 
 private:
     void render();
     void switchMoved(bool on);
+    void showStorageNotice();
 
     ProviderContainer &m_providers;
     GoogleCalendarLink *m_link;
@@ -37,6 +40,7 @@ private:
     QLabel *m_error;
     QLabel *m_status;
     QCheckBox *m_switch;
+    QLabel *m_storageNote;
     SignedInProfileWatch m_user;
 };
 

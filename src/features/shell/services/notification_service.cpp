@@ -102,6 +102,18 @@ void NotificationService::fire(ReminderTimer *timer, const QString &tag, const Q
           QStringLiteral("NotificationService Error: "));
 }
 
+std::optional<QDateTime> NotificationService::nextReminderTime(const QString &tag) const
+{
+    std::optional<std::chrono::milliseconds> soonest;
+    for (const ReminderTimer *timer : m_pending.values(tag)) {
+        if (!soonest || timer->remainingTime() < *soonest)
+            soonest = timer->remainingTime();
+    }
+    if (!soonest)
+        return std::nullopt;
+    return QDateTime::currentDateTime().addMSecs(soonest->count());
+}
+
 QCoro::Task<void> NotificationService::cancelNotification(QString tag)
 {
     for (ReminderTimer *timer : m_pending.values(tag)) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hl {
 
@@ -49,6 +50,8 @@ public:
 
     bool enabled() const { return m_enabled; }
     qsizetype pendingReminderCount(const QString &tag) const { return m_pending.count(tag); }
+    // When the first of the tag's waiting reminders shows; none when none waits.
+    std::optional<QDateTime> nextReminderTime(const QString &tag) const;
 
 private:
     void handleError(const QString &message);
