@@ -30,7 +30,8 @@ BoardModel draftPost(const BoardUser &author, const QString &title, bool anonymo
 
 QString postAs(BoardUser &author, const QString &title, bool anonymous)
 {
-    hl::test::waitFor(author.providers().read(boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
+    hl::test::waitFor(
+        author.providers().read(boardRepo)->insertBoardData(draftPost(author, title, anonymous)));
     return LocalBackend::instance().sqlValue(
         QStringLiteral("select id from public.boards where title = $1 and creator_id = $2"),
         {title, author.id()});
@@ -40,8 +41,8 @@ QString commentAs(BoardUser &author, const QString &postId, const QString &text,
                   const std::optional<QString> &parentId)
 {
     hl::test::waitFor(author.providers()
-                .notifier(commentProvider(postId))
-                ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
+                          .notifier(commentProvider(postId))
+                          ->addComment(text, author.id(), anonymous, QStringLiteral("ghost"), parentId));
     return LocalBackend::instance().sqlValue(
         QStringLiteral("select id from public.comments where content = $1 and board_id = $2"),
         {text, postId});
