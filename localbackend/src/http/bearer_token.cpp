@@ -4,20 +4,34 @@ namespace hl::localbackend {
 
 BearerToken BearerToken::from(const HttpRequest &request, const JwtCodec &codec)
 {
+    const std::optional<QByteArray> token = tokenOf(request);
+    if (!token)
+        return {State::Malformed, {}};
+    if (token->isEmpty())
+        return {State::Missing, Caller::anonymous()};
+    return judged(codec.verify(*token));
+}
+
+std::optional<QByteArray> BearerToken::tokenOf(const HttpRequest &request)
+{
     const QByteArray authorization = request.header("authorization").trimmed();
     if (authorization.isEmpty())
-        return {State::Missing, Caller::anonymous()};
+        return QByteArray();
     if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer "))
-        return {State::Malformed, {}};
-    const JwtCodec::Verified verified = codec.verify(authorization.mid(7).trimmed());
+        return std::nullopt;
+    return authorization.mid(7).trimmed();
+}
+
+BearerToken BearerToken::judged(const VerifiedToken &verified)
+{
     switch (verified.failure) {
-    case JwtCodec::Failure::None:
+    case VerifiedToken::Failure::None:
         return {State::Valid, Caller::fromClaims(verified.claims)};
-    case JwtCodec::Failure::Expired:
+    case VerifiedToken::Failure::Expired:
         return {State::Expired, {}};
-    case JwtCodec::Failure::BadSignature:
+    case VerifiedToken::Failure::BadSignature:
         return {State::BadSignature, {}};
-    case JwtCodec::Failure::Malformed:
+    case VerifiedToken::Failure::Malformed:
         break;
     }
     return {State::Malformed, {}};

@@ -145,7 +145,12 @@ QCoro::Task<void> respondLater(Route::AsyncHandler handler, HttpRequest request,
 
 } // namespace
 
-Gateway::Gateway(const JwtCodec &codec, int workerThreads, QObject *parent) : QObject(parent), m_codec(codec)
+Gateway::Gateway(const JwtCodec &codec, int workerThreads, QObject *parent) : Gateway(workerThreads, parent)
+{
+    m_codec = &codec;
+}
+
+Gateway::Gateway(int workerThreads, QObject *parent) : QObject(parent), m_codec(nullptr)
 {
     m_workers.setMaxThreadCount(workerThreads);
     // Idle workers stay: starting a thread would add to the next request's time.
@@ -163,10 +168,12 @@ Gateway::~Gateway()
 
 void Gateway::addRoute(Route route)
 {
+    if (route.requiresApiKey && !m_codec)
+        throw AppException(QStringLiteral("A route asks for an API key on a gateway that holds none"));
     m_routes.push_back(std::move(route));
 }
 
-quint16 Gateway::listen(quint16 port)
+quint16 Gateway::listen(quint16 port, const QHostAddress &address)
 {
     auto *listener = new GuardedListener(
         [this](const QByteArray &method, const QString &path) {
@@ -174,9 +181,11 @@ quint16 Gateway::listen(quint16 port)
             return matchRoute(method, path, &pathMatched, nullptr);
         },
         &m_server);
-    if (!listener->listen(QHostAddress::LocalHost, port)) {
+    if (!listener->listen(address, port)) {
         delete listener;
-        throw AppException(QStringLiteral("Cannot listen on 127.0.0.1:%1 (is the port in use?)").arg(port));
+        throw AppException(QStringLiteral("Cannot listen on %1 port %2 (is the port in use?)")
+                               .arg(address.toString())
+                               .arg(port));
     }
     m_server.bind(listener);
     m_port = listener->serverPort();
@@ -229,7 +238,7 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
         return;
     }
     if (route->requiresApiKey) {
-        if (auto refusal = refuseWithoutApiKey(request, m_codec)) {
+        if (auto refusal = refuseWithoutApiKey(request, *m_codec)) {
             send(*refusal, std::move(responder), headOnly);
             return;
         }

@@ -1,12 +1,11 @@
 #include "jwt/jwt_codec.h"
 
 #include "jwt/base64url.h"
+#include "jwt/jwt_parts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QJsonValue>
-#include <QList>
 #include <QMessageAuthenticationCode>
 
 namespace hl::localbackend {
@@ -22,18 +21,6 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     for (qsizetype i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
-}
-
-std::optional<QJsonObject> decodeObject(const QByteArray &part)
-{
-    const auto bytes = base64UrlDecode(part);
-    if (!bytes)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
 }
 
 } // namespace
@@ -59,27 +46,15 @@ JwtCodec::Verified JwtCodec::verify(const QByteArray &token) const
 
 JwtCodec::Verified JwtCodec::verify(const QByteArray &token, qint64 nowSecs) const
 {
-    const QList<QByteArray> parts = token.split('.');
-    if (parts.size() != 3)
-        return {Failure::Malformed, {}};
-    const auto header = decodeObject(parts[0]);
-    const auto claims = decodeObject(parts[1]);
-    const auto givenSignature = base64UrlDecode(parts[2]);
-    if (!header || !claims || !givenSignature)
+    const std::optional<JwtParts> parts = JwtParts::from(token);
+    if (!parts)
         return {Failure::Malformed, {}};
     // Only HS256: accepting "none" or another algorithm named by the token would let it choose its check.
-    if (header->value(QStringLiteral("alg")).toString() != QLatin1String("HS256"))
+    if (parts->algorithm() != QLatin1String("HS256"))
         return {Failure::BadSignature, {}};
-    if (!sameBytes(signature(parts[0] + '.' + parts[1]), *givenSignature))
+    if (!sameBytes(signature(parts->signingInput), parts->signature))
         return {Failure::BadSignature, {}};
-    const QJsonValue exp = claims->value(QStringLiteral("exp"));
-    if (!exp.isUndefined() && !exp.isNull()) {
-        if (!exp.isDouble())
-            return {Failure::Malformed, {}};
-        if (static_cast<qint64>(exp.toDouble()) <= nowSecs)
-            return {Failure::Expired, *claims};
-    }
-    return {Failure::None, *claims};
+    return judgeExpiry(parts->claims, nowSecs);
 }
 
 QByteArray JwtCodec::signature(const QByteArray &signingInput) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jwt/verified_token.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -11,14 +13,8 @@ namespace hl::localbackend {
 class JwtCodec
 {
 public:
-    enum class Failure { None, Malformed, BadSignature, Expired };
-
-    struct Verified
-    {
-        Failure failure = Failure::None;
-        QJsonObject claims;
-        bool ok() const { return failure == Failure::None; }
-    };
+    using Failure = VerifiedToken::Failure;
+    using Verified = VerifiedToken;
 
     explicit JwtCodec(QByteArray secret);
 

@@ -1,10 +1,9 @@
 #include "spreadsheet/spreadsheet_service.h"
 
 #include "base/error/app_exception.h"
-#include "core/backend.h"
-#include "core/service_registry.h"
-#include "http/bearer_token.h"
-#include "http/http_request.h"
+#include "base/error/error_text.h"
+#include "http/gateway.h"
+#include "project_services/service_caller.h"
 #include "spreadsheet/workbook_limits.h"
 #include "spreadsheet/workbook_text.h"
 #include "spreadsheet/xls_reader.h"
@@ -13,6 +12,9 @@
 
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 namespace hl::localbackend {
 
@@ -34,37 +36,14 @@ QString readWorkbook(const QByteArray &bytes)
 }
 
 // Signed-in users and the service role; the anon key and anonymous calls are not callers here.
-bool isSignedInCaller(const BearerToken &token)
+bool isSignedInCaller(const ServiceCaller &caller)
 {
-    return token.state == BearerToken::State::Valid &&
-           (token.caller.role == u"authenticated" || token.caller.role == u"service_role");
+    const QString &role = caller.token.caller.role;
+    return caller.isValid() && (role == u"authenticated" || role == u"service_role");
 }
 
-} // namespace
-
-void SpreadsheetService::start(Backend &backend)
+HttpResponse textOf(const HttpRequest &request)
 {
-    m_jwt = &backend.jwt();
-    Route route;
-    route.methods = {QByteArrayLiteral("POST")};
-    route.path = QRegularExpression(QStringLiteral("/spreadsheet/parse/text-only/?"));
-    // Like the functions, the parser checks the caller's token itself and asks no API key.
-    route.requiresApiKey = false;
-    route.handler = [this](const HttpRequest &request) {
-        return parse(request);
-    };
-    route.maxBodyBytes = maxBodyBytes;
-    route.tooLarge = [](qint64 limit) {
-        return refusal(413,
-                       QStringLiteral("The file is larger than the %1 bytes the parser takes").arg(limit));
-    };
-    backend.gateway().addRoute(std::move(route));
-}
-
-HttpResponse SpreadsheetService::parse(const HttpRequest &request) const
-{
-    if (!isSignedInCaller(BearerToken::from(request, *m_jwt)))
-        return refusal(401, QStringLiteral("Sign in first"));
     QByteArray bytes;
     try {
         bytes = UploadBody::from(request).bytes;
@@ -84,6 +63,46 @@ HttpResponse SpreadsheetService::parse(const HttpRequest &request) const
     }
 }
 
-HL_LOCALBACKEND_SERVICE(SpreadsheetService);
+} // namespace
+
+void SpreadsheetService::mount(ProjectServiceHost &host)
+{
+    m_tokens = &host.tokens;
+    m_workers = &host.gateway.workers();
+    Route route;
+    route.methods = {QByteArrayLiteral("POST")};
+    route.path = QRegularExpression(QStringLiteral("/spreadsheet/parse/text-only/?"));
+    // Like the functions, the parser checks the caller's token itself and asks no API key.
+    route.requiresApiKey = false;
+    route.asyncHandler = [this](HttpRequest request) {
+        return parse(std::move(request));
+    };
+    route.maxBodyBytes = maxBodyBytes;
+    route.tooLarge = [](qint64 limit) {
+        return refusal(413,
+                       QStringLiteral("The file is larger than the %1 bytes the parser takes").arg(limit));
+    };
+    host.gateway.addRoute(std::move(route));
+}
+
+QCoro::Task<HttpResponse> SpreadsheetService::parse(HttpRequest request)
+{
+    QCoro::Task<ServiceCaller> checking = ServiceCaller::of(request, *m_tokens);
+    const ServiceCaller caller = co_await std::move(checking);
+    if (!isSignedInCaller(caller))
+        co_return refusal(401, QStringLiteral("Sign in first"));
+    // A workbook takes a while to read: a worker reads it while the event loop goes on serving.
+    // Failures are caught on the worker, since a future hands on only exceptions of Qt's own kind.
+    const auto reading = [request = std::move(request)] {
+        try {
+            return textOf(request);
+        } catch (...) {
+            return refusal(500, errorText(std::current_exception()));
+        }
+    };
+    QFuture<HttpResponse> answering = QtConcurrent::run(m_workers, reading);
+    const HttpResponse response = co_await answering;
+    co_return response;
+}
 
 } // namespace hl::localbackend

@@ -1,8 +1,6 @@
 #include "transcript/transcript_service.h"
 
-#include "core/backend.h"
-#include "core/service_registry.h"
-#include "http/http_request.h"
+#include "http/gateway.h"
 #include "transcript/caption_fetch.h"
 #include "transcript/transcript_chunker.h"
 #include "transcript/youtube_video_id.h"
@@ -76,17 +74,18 @@ QJsonObject chunkJson(const TranscriptChunk &chunk, const QString &videoId)
 TranscriptService::TranscriptService() = default;
 TranscriptService::~TranscriptService() = default;
 
-void TranscriptService::start(Backend &backend)
+void TranscriptService::mount(ProjectServiceHost &host)
 {
     m_fetch = std::make_unique<CaptionFetch>(scriptDir(), configuredTimeLimit());
     Route route;
     route.methods = {QByteArrayLiteral("POST")};
     route.path = QRegularExpression(QStringLiteral("/transcript-service/transcript/chunked/?"));
+    // The app asks without a token or key, so any caller is served; the turns bound what that costs.
     route.requiresApiKey = false;
     route.asyncHandler = [this](HttpRequest request) {
         return transcript(std::move(request));
     };
-    backend.gateway().addRoute(std::move(route));
+    host.gateway.addRoute(std::move(route));
 }
 
 QCoro::Task<HttpResponse> TranscriptService::transcript(HttpRequest request)
@@ -127,7 +126,5 @@ QCoro::Task<HttpResponse> TranscriptService::transcript(HttpRequest request)
                          {QStringLiteral("chunking_strategy"), QStringLiteral("time_and_length")},
                          {QStringLiteral("chunks"), chunkList}});
 }
-
-HL_LOCALBACKEND_SERVICE(TranscriptService);
 
 } // namespace hl::localbackend

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/service.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
+#include "project_services/project_service.h"
 #include "transcript/fetch_turns.h"
 
 #include <QCoroTask>
@@ -24,7 +24,7 @@ class CaptionFetch;
 // A fetch holds no worker thread while its child runs: the request waits on the event loop. At most
 // fetchesAtOnce children run; later requests wait in line for a turn, and once fetchesWaiting wait
 // already, a request is answered 503 at once.
-class TranscriptService : public Service
+class TranscriptService : public ProjectService
 {
 public:
     TranscriptService();
@@ -33,7 +33,7 @@ public:
     static constexpr int fetchesAtOnce = 4;
     static constexpr int fetchesWaiting = 16;
 
-    void start(Backend &backend) override;
+    void mount(ProjectServiceHost &host) override;
 
 private:
     QCoro::Task<HttpResponse> transcript(HttpRequest request);

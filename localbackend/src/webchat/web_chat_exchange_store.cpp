@@ -1,35 +1,64 @@
 #include "webchat/web_chat_exchange_store.h"
 
-#include "db/transaction.h"
+#include "project_services/project_rest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
 
 namespace hl::localbackend {
 
-WebChatExchangeStore::WebChatExchangeStore(ConnectionPool &pool, Caller caller)
-    : m_pool(pool), m_caller(std::move(caller))
+namespace {
+
+QString stamp(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+WebChatExchangeStore::WebChatExchangeStore(const ProjectRest &rest, QString accessToken)
+    : m_rest(rest), m_accessToken(std::move(accessToken))
 {
 }
 
-bool WebChatExchangeStore::isCallersRoom(const QString &chatId)
+QCoro::Task<bool> WebChatExchangeStore::isCallersRoom(QString chatId) const
 {
-    Transaction transaction(m_pool, m_caller, Transaction::Access::ReadOnly);
-    // Compared as text: an id that is no UUID is simply no room.
-    const PgResult rows = transaction.execAndCommit(
-        "select 1 from public.llm_chats where id::text = $1 and user_id = (select auth.uid())", {chatId});
-    return rows.rowCount() == 1;
+    // Room ids are UUIDs: any other text is no room, and asking for it would only get a type error.
+    if (QUuid::fromString(chatId).isNull())
+        co_return false;
+    // The project shows a user only their own rooms.
+    backend::RestQuery query =
+        m_rest.asUser(QStringLiteral("llm_chats"), m_accessToken).select(QStringLiteral("id"));
+    query.eq(QStringLiteral("id"), chatId);
+    QCoro::Task<QJsonArray> reading = query.execute();
+    const QJsonArray rooms = co_await std::move(reading);
+    co_return rooms.size() == 1;
 }
 
-void WebChatExchangeStore::saveExchange(const QString &chatId, const QString &question, const QString &answer,
-                                        const QJsonArray &referencedUrls, const QJsonArray &searchResultUrls)
+QCoro::Task<void> WebChatExchangeStore::saveExchange(WebChatExchange exchange) const
 {
-    Transaction transaction(m_pool, m_caller);
-    const QByteArray insert =
-        "insert into public.llm_chat_messages (chat_id, user_id, role, content, referenced_urls, "
-        "search_result_urls, created_at) values ($1::uuid, (select auth.uid()), $2, $3, $4::jsonb, "
-        "$5::jsonb, "
-        "clock_timestamp())";
-    transaction.exec(insert, {chatId, QStringLiteral("Human"), question, QVariant(), QVariant()});
-    transaction.exec(insert, {chatId, QStringLiteral("AI"), answer, referencedUrls, searchResultUrls});
-    transaction.commit();
+    // Stamped by the service: one insert gives both rows the same time, and the room would list
+    // them in no particular order.
+    const QDateTime answeredAt = qMax(QDateTime::currentDateTimeUtc(), exchange.askedAt.addMSecs(1));
+    const QJsonObject question{{QStringLiteral("chat_id"), exchange.chatId},
+                               {QStringLiteral("user_id"), exchange.userId},
+                               {QStringLiteral("role"), QStringLiteral("Human")},
+                               {QStringLiteral("content"), exchange.question},
+                               {QStringLiteral("referenced_urls"), QJsonValue::Null},
+                               {QStringLiteral("search_result_urls"), QJsonValue::Null},
+                               {QStringLiteral("created_at"), stamp(exchange.askedAt)}};
+    const QJsonObject answer{{QStringLiteral("chat_id"), exchange.chatId},
+                             {QStringLiteral("user_id"), exchange.userId},
+                             {QStringLiteral("role"), QStringLiteral("AI")},
+                             {QStringLiteral("content"), exchange.answer.answer},
+                             {QStringLiteral("referenced_urls"), exchange.answer.referencedUrls},
+                             {QStringLiteral("search_result_urls"), exchange.answer.searchResultUrls},
+                             {QStringLiteral("created_at"), stamp(answeredAt)}};
+    const backend::RestQuery query = m_rest.asUser(QStringLiteral("llm_chat_messages"), m_accessToken)
+                                         .insert(QJsonArray{question, answer});
+    QCoro::Task<QJsonArray> inserting = query.execute();
+    co_await std::move(inserting);
 }
 
 } // namespace hl::localbackend

@@ -1,31 +1,45 @@
 #pragma once
 
-#include "core/caller.h"
+#include "webchat/web_search_answer.h"
 
-#include <QJsonArray>
+#include <QDateTime>
 #include <QString>
+
+#include <QCoroTask>
 
 namespace hl::localbackend {
 
-class ConnectionPool;
+class ProjectRest;
 
-// The chat rows of the web-search chat service, read and written as the asking user, so that the
-// schema's policies hold for the service as for the app. Blocking: call from a worker thread.
+// One exchange of the web-search chat service as it is stored: the room, the asking user, the
+// question with the time it was asked, and the complete answer.
+struct WebChatExchange
+{
+    QString chatId;
+    QString userId;
+    QString question;
+    QDateTime askedAt;
+    WebSearchAnswerResult answer;
+};
+
+// The chat rows of the web-search chat service, read and written through the project's REST API
+// with the asking user's token, so that the project's policies hold for the service as for the app.
+// Failures throw BackendException.
 class WebChatExchangeStore
 {
 public:
-    WebChatExchangeStore(ConnectionPool &pool, Caller caller);
+    WebChatExchangeStore(const ProjectRest &rest, QString accessToken);
 
     // Whether the room exists and is the caller's.
-    bool isCallersRoom(const QString &chatId);
-    // The question, then the answer with its sources, in one transaction; the answer is stamped
-    // after the question so that the room lists them in that order. Throws DatabaseError.
-    void saveExchange(const QString &chatId, const QString &question, const QString &answer,
-                      const QJsonArray &referencedUrls, const QJsonArray &searchResultUrls);
+    QCoro::Task<bool> isCallersRoom(QString chatId) const;
+    // The question, then the answer with its sources, in one insert: both rows or neither. The
+    // question is stamped with the time it was asked and the answer with the time it is stored, so
+    // that the room lists them in that order.
+    QCoro::Task<void> saveExchange(WebChatExchange exchange) const;
 
 private:
-    ConnectionPool &m_pool;
-    Caller m_caller;
+    const ProjectRest &m_rest;
+    QString m_accessToken;
 };
 
 } // namespace hl::localbackend

@@ -3,19 +3,14 @@
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "core/backend.h"
-#include "core/service_registry.h"
-#include "http/bearer_token.h"
 #include "http/body_stream.h"
+#include "http/gateway.h"
 #include "webchat/web_chat_exchange_store.h"
 #include "webchat/web_chat_request.h"
 #include "webchat/web_search_answer.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 namespace hl::localbackend {
 
@@ -36,9 +31,10 @@ HttpResponse eventStream(std::shared_ptr<BodyStream> stream)
 
 } // namespace
 
-void WebChatService::start(Backend &backend)
+void WebChatService::mount(ProjectServiceHost &host)
 {
-    m_backend = &backend;
+    m_tokens = &host.tokens;
+    m_rest = &host.rest;
     Route route;
     route.methods = {"POST"};
     route.path = QRegularExpression(QLatin1String(basePath) + QStringLiteral("/chat/?"));
@@ -47,50 +43,44 @@ void WebChatService::start(Backend &backend)
     route.asyncHandler = [this](HttpRequest request) {
         return chat(std::move(request));
     };
-    backend.gateway().addRoute(std::move(route));
+    host.gateway.addRoute(std::move(route));
 }
 
 QCoro::Task<HttpResponse> WebChatService::chat(HttpRequest request)
 {
+    const QDateTime askedAt = QDateTime::currentDateTimeUtc();
     const std::optional<WebChatRequest> question = WebChatRequest::fromBody(request.body);
     if (!question)
         co_return refusal(400,
                           QStringLiteral("The body needs chat_id, user_id, message, provider, model_name "
                                          "and api_key as texts"));
-    const BearerToken token = BearerToken::from(request, m_backend->jwt());
-    if (token.state != BearerToken::State::Valid || token.caller.role != u"authenticated")
+    QCoro::Task<ServiceCaller> checking = ServiceCaller::of(request, *m_tokens);
+    const ServiceCaller caller = co_await std::move(checking);
+    if (!caller.isValid() || caller.token.caller.role != u"authenticated")
         co_return refusal(401, QStringLiteral("Sign in first"));
-    if (token.caller.userId() != question->userId)
+    if (caller.token.caller.userId() != question->userId)
         co_return refusal(403, QStringLiteral("user_id is not the signed-in user"));
 
-    // The database waits on a worker thread; the event loop goes on serving.
-    ConnectionPool &pool = m_backend->pool();
-    QThreadPool &workers = m_backend->gateway().workers();
-    const Caller caller = token.caller;
-    const QString chatId = question->chatId;
-    // Failures are caught on the worker: a future hands on only exceptions of Qt's own kind. The work
-    // and its future are named, not made inside the co_await: g++ 12 destroys such temporaries twice.
-    const auto checkRoom = [&pool, caller, chatId] {
-        try {
-            return std::optional<bool>(WebChatExchangeStore(pool, caller).isCallersRoom(chatId));
-        } catch (...) {
-            printLine(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
-            return std::optional<bool>();
-        }
-    };
-    QFuture<std::optional<bool>> checking = QtConcurrent::run(&workers, checkRoom);
-    const std::optional<bool> ownRoom = co_await checking;
+    std::optional<bool> ownRoom;
+    try {
+        const QString chatId = question->chatId;
+        const WebChatExchangeStore store(*m_rest, caller.accessToken);
+        QCoro::Task<bool> asking = store.isCallersRoom(chatId);
+        ownRoom = co_await std::move(asking);
+    } catch (...) {
+        printLine(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
+    }
     if (!ownRoom)
         co_return refusal(500, QStringLiteral("The chat room could not be checked"));
     if (!*ownRoom)
         co_return refusal(403, QStringLiteral("The chat room is not the signed-in user's"));
 
     auto stream = std::make_shared<BodyStream>();
-    spawn(answerInto(*question, caller, stream), QStringLiteral("Web chat: the answer stopped: "));
+    spawn(answerInto(*question, caller, askedAt, stream), QStringLiteral("Web chat: the answer stopped: "));
     co_return eventStream(stream);
 }
 
-QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, Caller caller,
+QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, ServiceCaller caller, QDateTime askedAt,
                                              std::shared_ptr<BodyStream> out)
 {
     WebChatEvents events(out);
@@ -98,23 +88,14 @@ QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, Caller cal
         QCoro::Task<std::optional<WebSearchAnswerResult>> answering = answerFromTheWeb(question, events);
         const std::optional<WebSearchAnswerResult> answer = co_await std::move(answering);
         if (answer) {
-            ConnectionPool &pool = m_backend->pool();
-            const QString chatId = question.chatId;
-            const QString message = question.message;
-            const WebSearchAnswerResult result = *answer;
-            const auto save = [&pool, caller, chatId, message, result] {
-                try {
-                    WebChatExchangeStore(pool, caller)
-                        .saveExchange(chatId, message, result.answer, result.referencedUrls,
-                                      result.searchResultUrls);
-                    return QString();
-                } catch (...) {
-                    return errorText(std::current_exception());
-                }
-            };
-            QFuture<QString> saving = QtConcurrent::run(&m_backend->gateway().workers(), save);
-            const QString failure = co_await saving;
-            if (!failure.isEmpty()) {
+            const WebChatExchange exchange{question.chatId, question.userId, question.message, askedAt,
+                                           *answer};
+            const WebChatExchangeStore store(*m_rest, caller.accessToken);
+            try {
+                QCoro::Task<void> saving = store.saveExchange(exchange);
+                co_await std::move(saving);
+            } catch (...) {
+                const QString failure = errorText(std::current_exception());
                 printLine(u"Web chat: the exchange was not saved: " + failure);
                 events.error(u"The answer could not be saved: " + failure);
             }
@@ -124,7 +105,5 @@ QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, Caller cal
     }
     events.done();
 }
-
-HL_LOCALBACKEND_SERVICE(WebChatService);
 
 } // namespace hl::localbackend

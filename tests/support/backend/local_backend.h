@@ -43,6 +43,8 @@ public:
     QUrl url() const { return m_url; }
     QString anonKey() const { return m_anonKey; }
     QString serviceKey() const { return m_serviceKey; }
+    // The secret its HS256 tokens are signed with, for programs that check them on their own.
+    QByteArray jwtSecret() const { return m_jwtSecret; }
     QString dataDir() const { return m_dataDir.path(); }
 
     // An access token as the auth service would issue it (role authenticated). A negative

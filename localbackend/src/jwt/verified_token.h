@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+
+namespace hl::localbackend {
+
+// What checking a token found: why it was refused, or its claims. The claims of an expired token
+// are kept, so a refusal can still say whose it was.
+struct VerifiedToken
+{
+    enum class Failure { None, Malformed, BadSignature, Expired };
+
+    Failure failure = Failure::None;
+    QJsonObject claims;
+    bool ok() const { return failure == Failure::None; }
+};
+
+} // namespace hl::localbackend
