@@ -9,7 +9,7 @@
 
 namespace {
 
-class Gate : public QObject
+class LockGate : public QObject
 {
     Q_OBJECT
 public:
@@ -20,11 +20,11 @@ Q_SIGNALS:
 };
 
 // Takes the lock, notes that it got in, and holds it until `gate` opens.
-QCoro::Task<void> holder(hl::AsyncLock &lock, QString name, Gate &gate, QStringList &log)
+QCoro::Task<void> holder(hl::AsyncLock &lock, QString name, LockGate &gate, QStringList &log)
 {
     const hl::AsyncLock::Hold hold = co_await lock.lock();
     log.append(name + QStringLiteral(" in"));
-    co_await qCoro(&gate, &Gate::opened);
+    co_await qCoro(&gate, &LockGate::opened);
     log.append(name + QStringLiteral(" out"));
 }
 
@@ -39,9 +39,9 @@ private Q_SLOTS:
     void holdersTakeTurnsInTheOrderTheyCame()
     {
         hl::AsyncLock lock;
-        Gate first;
-        Gate second;
-        Gate third;
+        LockGate first;
+        LockGate second;
+        LockGate third;
         QStringList log;
         QCoro::Task<void> a = holder(lock, QStringLiteral("a"), first, log);
         QCoro::Task<void> b = holder(lock, QStringLiteral("b"), second, log);
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTRY_COMPARE(log,
                      (QStringList{QStringLiteral("a in"), QStringLiteral("a out"), QStringLiteral("b in")}));
         // One that comes while the others wait queues up behind them.
-        Gate fourth;
+        LockGate fourth;
         QCoro::Task<void> d = holder(lock, QStringLiteral("d"), fourth, log);
         second.open();
         QTRY_COMPARE(log.size(), 5);

@@ -40,16 +40,16 @@ using hl::test::PageHost;
 
 namespace {
 
-constexpr int rowWait = 10000;
+constexpr int publishWaitMs = 10000;
 
-QString rowSql(const QString &query, const QVariantList &params = {})
+QString publishedRowSql(const QString &query, const QVariantList &params = {})
 {
     return LocalBackend::instance().sqlValue(query, params);
 }
 
 QString sharedFlags(const QString &noteId)
 {
-    return rowSql(QStringLiteral("select is_shared::text || '/' || can_fork::text from public.notes where id = $1"),
+    return publishedRowSql(QStringLiteral("select is_shared::text || '/' || can_fork::text from public.notes where id = $1"),
                   {noteId});
 }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(pane.infoRow()->visibilitySwitch(), Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(sharedFlags(noteId), QStringLiteral("true/true"), rowWait);
+        QTRY_COMPARE_WITH_TIMEOUT(sharedFlags(noteId), QStringLiteral("true/true"), publishWaitMs);
         QTRY_VERIFY(!pane.viewModel().isSharePending());
         QVERIFY(pane.controller().isReadOnly());
         QVERIFY(pane.infoRow()->visibilitySwitch()->isShared());
@@ -142,7 +142,7 @@ private Q_SLOTS:
             const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"),
                                                      {QStringLiteral("is_shared"), QStringLiteral("can_fork")});
             QTest::mouseClick(pane.infoRow()->visibilitySwitch(), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!pane.viewModel().isSharePending(), rowWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.viewModel().isSharePending(), publishWaitMs);
         }
 
         QCOMPARE(sharedFlags(noteId), QStringLiteral("false/false"));
@@ -152,14 +152,14 @@ private Q_SLOTS:
         QVERIFY(!pane.infoRow()->visibilitySwitch()->isShared());
         QVERIFY(!pane.controller().isReadOnly());
         QCOMPARE(pane.controller().plainText(), typed);
-        QCOMPARE(rowSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
+        QCOMPARE(publishedRowSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
                  QStringLiteral("일기"));
         QVERIFY(hl::test::waitFor(m_bob->repository().fetchAllAccessibleNotes(m_bob->id())).isEmpty());
 
         // Nothing was lost: publishing again stores the typing and shares it.
         QTest::mouseClick(pane.infoRow()->visibilitySwitch(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(sharedFlags(noteId), QStringLiteral("true/true"), rowWait);
-        QCOMPARE(rowSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
+        QTRY_COMPARE_WITH_TIMEOUT(sharedFlags(noteId), QStringLiteral("true/true"), publishWaitMs);
+        QCOMPARE(publishedRowSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
                  QStringLiteral("일기 초안"));
     }
 
@@ -173,7 +173,7 @@ private:
 
     QString insertNote(const QString &title)
     {
-        return rowSql(QStringLiteral("insert into public.notes (creator_id, title, content) values "
+        return publishedRowSql(QStringLiteral("insert into public.notes (creator_id, title, content) values "
                                      "($1::uuid, $2::text, jsonb_build_array(jsonb_build_object('insert', "
                                      "$2::text || E'\\n'))) returning id"),
                       {m_alice->id(), title});
