@@ -6,7 +6,7 @@
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
 #include "base/log/console_output.h"
-#include "core/shutdown_signals.h"
+#include "base/async/shutdown_signals.h"
 #include "http/gateway.h"
 #include "jwt/project_tokens.h"
 #include "project_services/project_rest.h"
