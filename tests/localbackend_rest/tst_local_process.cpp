@@ -234,8 +234,10 @@ void LocalProcessTest::killedDatabaseIsStartedAgainAFewTimesAMinute()
     QVERIFY(::kill(pid_t(serverPid(dataDir)), SIGKILL) == 0);
     static const QRegularExpression givenUp(QStringLiteral("not started again"));
     QVERIFY2(gateway.waitForLine(givenUp, 20000).hasMatch(), qPrintable(gateway.output()));
-    const hl::test::HttpReply outage = read();
-    QCOMPARE(outage.status, 503);
+    // A backend process of the killed server may still answer on a pooled connection until it sees
+    // its server gone, which takes a moment on a loaded machine.
+    hl::test::HttpReply outage;
+    QTRY_VERIFY_WITH_TIMEOUT((outage = read()).status == 503, 10000);
     const QString message = outage.json().object().value(QStringLiteral("message")).toString();
     QVERIFY2(message.contains(QStringLiteral("database")), outage.body.constData());
     QVERIFY2(!outage.body.contains('/'), outage.body.constData());

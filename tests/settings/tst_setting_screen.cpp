@@ -110,9 +110,13 @@ private:
 
 struct SignedInPage
 {
-    SignedInPage() : userId(hl::test::createAccount(email, QStringLiteral("minji")))
+    // The page reads its services as it is built, so a Google fake is told of the session first.
+    explicit SignedInPage(LinkedGoogle *linked = nullptr)
+        : userId(hl::test::createAccount(email, QStringLiteral("minji")))
     {
         app.signIn(email);
+        if (linked)
+            linked->useSession(app);
         host = std::make_unique<PageHost>(page = new SettingScreen(hl::test::providers()));
         QTRY_VERIFY(page->profileCard() && page->profileCard()->isVisible());
     }
@@ -160,8 +164,7 @@ private Q_SLOTS:
     void theGoogleSwitchLinksTheAccountAndKeepsItsRefreshToken()
     {
         LinkedGoogle linked;
-        SignedInPage signedIn;
-        linked.useSession(signedIn.app);
+        SignedInPage signedIn(&linked);
         SettingScreen &page = *signedIn.page;
         page.connectionSection()->setExpanded(true);
         QCheckBox *toggle = page.googleSection()->calendarSwitch();
@@ -204,8 +207,7 @@ private Q_SLOTS:
         QFETCH(bool, profileWriteRefused);
         QFETCH(QString, message);
         LinkedGoogle linked;
-        SignedInPage signedIn;
-        linked.useSession(signedIn.app);
+        SignedInPage signedIn(&linked);
         std::unique_ptr<RefusedColumn> refused;
         if (profileWriteRefused)
             refused = std::make_unique<RefusedColumn>(QStringLiteral("has_google_calendar_enabled"));

@@ -51,7 +51,7 @@ private Q_SLOTS:
 
         QTest::newRow("backend proxy wins over the environment's") << true << QString();
         QTest::newRow("backend has none: environment's proxy")
-            << false << QStringLiteral("The proxy login is not configured on this backend");
+            << false << QStringLiteral("The proxy is not configured on this project");
     }
 
     void proxyComesFromTheBackendElseFromTheEnvironment()
