@@ -126,6 +126,15 @@ void FakeGoogle::releaseInserts()
     }
 }
 
+void FakeGoogle::releaseListings()
+{
+    m_holdListings = false;
+    for (const auto &[socket, page] : std::exchange(m_heldListings, {})) {
+        if (socket)
+            respondJson(socket, 200, page);
+    }
+}
+
 void FakeGoogle::handle(const RecordedRequest &request, QTcpSocket *socket)
 {
     if (request.path == u"/token" && request.method == "POST")
@@ -210,7 +219,10 @@ void FakeGoogle::handleEvents(const RecordedRequest &request, QTcpSocket *socket
         QJsonObject page{{QStringLiteral("items"), items}};
         if (offset + m_pageSize < listed.size())
             page.insert(QStringLiteral("nextPageToken"), QString::number(offset + m_pageSize));
-        respondJson(socket, 200, page);
+        if (m_holdListings)
+            m_heldListings.append({socket, page});
+        else
+            respondJson(socket, 200, page);
         return;
     }
     if (id.isEmpty() && request.method == "POST") {

@@ -53,6 +53,10 @@ public:
     void holdInserts() { m_holdInserts = true; }
     int heldInserts() const { return int(m_heldInserts.size()); }
     void releaseInserts();
+    // Listings are read when asked but answered only by releaseListings(), so a test can act while a
+    // mirror pass waits for one.
+    void holdListings() { m_holdListings = true; }
+    void releaseListings();
 
     // Events listed per page.
     void setPageSize(int size) { m_pageSize = size; }
@@ -82,6 +86,8 @@ private:
     CalendarAnswer m_answer = CalendarAnswer::Works;
     bool m_holdInserts = false;
     QList<std::pair<QPointer<QTcpSocket>, QJsonObject>> m_heldInserts;
+    bool m_holdListings = false;
+    QList<std::pair<QPointer<QTcpSocket>, QJsonObject>> m_heldListings;
     int m_pageSize = 250;
     int m_nextId = 1;
     QList<QJsonObject> m_events;
