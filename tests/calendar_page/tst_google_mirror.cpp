@@ -6,6 +6,7 @@
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
+#include "features/calendar/view_models/calendar_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_pane.h"
@@ -214,15 +215,15 @@ private Q_SLOTS:
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.show();
         QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.mirrorTrigger()->isWindowOpen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.viewModel()->mirrorTrigger().isWindowOpen(), 10000);
         QCOMPARE(f.listings(), 1);
 
         f.addEvent(QStringLiteral("after"), 3);
         screen.hide();
         screen.show();
         QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.mirrorTrigger()->isWindowOpen(), 10000);
-        QVERIFY(!screen.mirrorTrigger()->hasPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.viewModel()->mirrorTrigger().isWindowOpen(), 10000);
+        QVERIFY(!screen.viewModel()->mirrorTrigger().hasPending());
         QCOMPARE(f.listings(), 2);
         QCOMPARE(titlesOf(f.rowsOf(f.alice)),
                  (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
@@ -350,10 +351,12 @@ private Q_SLOTS:
     {
         MirrorFixture f;
         f.addEvent(QStringLiteral("first"), 2);
+        f.google.holdListings();
         QCoro::Task<std::optional<GoogleMirrorCounts>> running = f.mirror.mirror(f.alice.userId());
         QTRY_COMPARE_WITH_TIMEOUT(f.listings(), 1, 10000);
         f.addEvent(QStringLiteral("second"), 3);
         QCOMPARE(hl::test::waitFor(f.mirror.mirror(f.alice.userId())), std::nullopt);
+        f.google.releaseListings();
 
         QCOMPARE(hl::test::waitFor(std::move(running), 60000), (GoogleMirrorCounts{.inserted = 2}));
         QCOMPARE(f.listings(), 2);

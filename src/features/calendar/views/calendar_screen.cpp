@@ -1,17 +1,9 @@
 #include "features/calendar/views/calendar_screen.h"
 
 #include "base/async/spawn.h"
-#include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
-#include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_view_model.h"
-#include "features/calendar/services/appointment_editor.h"
-#include "features/calendar/services/google_mirror.h"
-#include "features/calendar/services/sync_throttle.h"
-#include "features/calendar/view_models/appointment_notice.h"
-#include "features/calendar/view_models/appointment_providers.h"
-#include "features/calendar/view_models/project_view_model.h"
+#include "features/calendar/view_models/calendar_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/appointment_form_panel.h"
 #include "features/calendar/views/appointment_palette.h"
@@ -24,7 +16,6 @@
 #include "features/calendar/views/projects_drawer.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
-#include "features/shell/services/notification_service.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
@@ -72,114 +63,59 @@ CalendarEntry entryOf(const AppointmentModel &appointment)
             .resourceIds = appointment.partnerId};
 }
 
-std::chrono::seconds defaultLead()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(NotificationService::defaultPreNotificationTime);
-}
-
-// What a new appointment stores: the signed-in user creates it, absent place and notes as empty text.
-AppointmentModel newRowOf(const AppointmentItem &item, const QString &userId)
-{
-    AppointmentModel row;
-    row.creatorId = userId;
-    row.partnerId = item.resourceIds;
-    row.title = item.subject;
-    row.location = item.location.value_or(QString());
-    row.detailContent = item.notes.value_or(QString());
-    row.color = item.color;
-    row.createdAt = QDateTime::currentDateTime();
-    row.startTime = item.startTime;
-    row.endTime = item.endTime;
-    return row;
-}
-
-// What a stored change leaves to tell, on the page's message bar; nothing when all followed it.
-void tell(const QPointer<CalendarScreen> &page, const QString &done, const AppointmentWrite &write)
-{
-    const QString notice = appointmentWriteNotice(done, write);
-    if (page && !notice.isEmpty())
-        showMessageBar(page, notice);
-}
-
 // The dialogs' saves throw on failure: the dialog then stays open with the user's text and says why.
-// A save that went through closes the dialog, and what did not follow the row is told on the page.
-QCoro::Task<void> createRow(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                            AppointmentModel row, std::chrono::seconds lead)
+QCoro::Task<void> createAppointment(QPointer<CalendarViewModel> viewModel, AppointmentItem item, int leadSeconds)
 {
-    const AppointmentWrite write = co_await editor->create(std::move(row), lead);
-    tell(page, QString(), write);
+    if (viewModel)
+        co_await viewModel->create(std::move(item), std::chrono::seconds(leadSeconds));
 }
 
-QCoro::Task<void> editRow(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                          AppointmentModel row, AppointmentEdit edit, QString userId)
+QCoro::Task<void> editAppointment(QPointer<CalendarViewModel> viewModel, AppointmentModel row,
+                                  AppointmentItem item)
 {
-    const AppointmentWrite write =
-        co_await editor->edit(std::move(row), std::move(edit), std::move(userId), defaultLead());
-    tell(page, QStringLiteral("일정이 수정되었습니다."), write);
+    if (viewModel)
+        co_await viewModel->edit(std::move(row), std::move(item));
 }
 
-QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                                    QDateTime start, QString userId, QList<UserProfileModel> followed,
-                                    std::shared_ptr<richtext::ImageStore> images)
+QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, QPointer<CalendarViewModel> viewModel,
+                                    QDateTime start, std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new NewAppointmentDialog(
-        start, appointmentPalette(), userId,
-        [page, editor, userId](AppointmentItem item, int leadSeconds) {
-            return createRow(page, editor, newRowOf(item, userId), std::chrono::seconds(leadSeconds));
+        start, appointmentPalette(), viewModel->userId(),
+        [viewModel](AppointmentItem item, int leadSeconds) {
+            return createAppointment(viewModel, std::move(item), leadSeconds);
         },
-        followed, std::nullopt, page);
+        viewModel->followedUsers(), std::nullopt, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->panel()->showPictures(images.get());
     co_await awaitDialog(dialog);
 }
 
-QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                          AppointmentModel row, QString userId, QList<UserProfileModel> followed,
-                          std::shared_ptr<richtext::ImageStore> images)
+QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, QPointer<CalendarViewModel> viewModel,
+                          AppointmentModel row, std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new EditAppointmentDialog(
-        AppointmentItem::fromModel(row), appointmentPalette(), userId,
-        [page, editor, row, userId](AppointmentItem item) {
-            return editRow(page, editor, row, AppointmentEdit::fromItem(item), userId);
-        },
-        followed, page);
+        AppointmentItem::fromModel(row), appointmentPalette(), viewModel->userId(),
+        [viewModel, row](AppointmentItem item) { return editAppointment(viewModel, row, std::move(item)); },
+        viewModel->followedUsers(), page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->panel()->showPictures(images.get());
     co_await awaitDialog(dialog);
 }
 
-QCoro::Task<void> runDelete(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                            AppointmentModel row, QString userId)
+QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, QPointer<CalendarViewModel> viewModel,
+                             AppointmentModel row, std::shared_ptr<richtext::ImageStore> images)
 {
-    std::optional<AppointmentWrite> write;
-    QString failure;
-    try {
-        write = co_await editor->remove(std::move(row), std::move(userId));
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!page)
-        co_return;
-    if (write)
-        tell(page, QStringLiteral("일정이 삭제되었습니다."), *write);
-    else
-        showMessageBar(page, QStringLiteral("일정 삭제에 실패했습니다: ") + failure);
-}
-
-QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, std::shared_ptr<AppointmentEditor> editor,
-                             AppointmentModel row, QString userId, QList<UserProfileModel> followed,
-                             std::shared_ptr<richtext::ImageStore> images)
-{
-    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, userId, page);
+    auto *dialog =
+        new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, viewModel->userId(), page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int choice = co_await awaitDialog(dialog);
-    if (!page)
+    if (!page || !viewModel)
         co_return;
     if (choice == AppointmentDetailsDialog::Delete)
-        co_await runDelete(page, std::move(editor), std::move(row), std::move(userId));
+        co_await viewModel->remove(std::move(row));
     else if (choice == AppointmentDetailsDialog::Edit)
-        co_await runEdit(page, std::move(editor), std::move(row), std::move(userId), std::move(followed),
-                         std::move(images));
+        co_await runEdit(page, viewModel, std::move(row), std::move(images));
 }
 
 } // namespace
@@ -257,6 +193,7 @@ CalendarScreen::CalendarScreen(QWidget *parent)
 CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : CalendarScreen(parent)
 {
     m_providers = &providers;
+    m_viewModel = new CalendarViewModel(providers, this);
     m_drawer = new ProjectsDrawer(providers, this);
     m_drawer->hide();
     connect(m_projectsButton, &QToolButton::clicked, this, &CalendarScreen::toggleDrawer);
@@ -264,19 +201,22 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
         if (m_overlay)
             m_overlay->setQuery(query);
     });
-    m_mirrorTrigger = new SyncThrottle(SyncThrottle::defaultWindow, this);
-    connect(m_mirrorTrigger, &SyncThrottle::fired, this, &CalendarScreen::mirrorAgain);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && !m_mirroredUserId.isEmpty())
-            m_mirrorTrigger->request();
+        if (state == Qt::ApplicationActive)
+            m_viewModel->requestMirror();
     });
     // The rows' pictures arrive after the rows.
     connect(providers.read(richtext::imageStoreProvider).get(), &richtext::ImageStore::pictureChanged, this,
             &CalendarScreen::showResources);
-    m_auth = providers.watch(authStateProvider, [this] { followUser(); });
-    m_appointments = providers.watch(appointmentStreamProvider, [this] { showAppointments(); });
+    connect(m_viewModel, &CalendarViewModel::userChanged, this, &CalendarScreen::followUser);
+    connect(m_viewModel, &CalendarViewModel::peopleChanged, this, &CalendarScreen::showResources);
+    connect(m_viewModel, &CalendarViewModel::appointmentsChanged, this, &CalendarScreen::showAppointments);
+    connect(m_viewModel, &CalendarViewModel::statusChanged, this, &CalendarScreen::showStatus);
+    connect(m_viewModel, &CalendarViewModel::noticeRequested, this,
+            [this](const QString &text) { showMessageBar(this, text); });
     followUser();
     showAppointments();
+    showStatus();
     const auto moved = [this](const QString &id, const QDateTime &start, const QDateTime &end,
                               const QString &) {
         moveEntry(id, start, end);
@@ -287,102 +227,38 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
     connect(this, &CalendarScreen::newEntryRequested, this, &CalendarScreen::openNewAppointment);
 }
 
-std::optional<AppointmentModel> CalendarScreen::storedRow(const QString &id) const
-{
-    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
-    if (!appointments.hasValue())
-        return std::nullopt;
-    const QList<AppointmentModel> &rows = appointments.value();
-    const auto row =
-        std::find_if(rows.begin(), rows.end(), [&](const AppointmentModel &r) { return r.id == id; });
-    if (row == rows.end())
-        return std::nullopt;
-    return *row;
-}
-
-QList<UserProfileModel> CalendarScreen::followedUsers() const
-{
-    if (m_userId.isEmpty())
-        return {};
-    const AsyncValue<QList<UserProfileModel>> users = m_providers->read(followUserStreamProvider(m_userId));
-    return users.hasValue() && !users.hasError() ? users.value() : QList<UserProfileModel>();
-}
-
 void CalendarScreen::openDetails(const QString &id)
 {
-    const std::optional<AppointmentModel> row = storedRow(id);
+    const std::optional<AppointmentModel> row = m_viewModel->storedRow(id);
     if (!row)
         return;
-    spawn(runDetails(this, m_providers->read(appointmentEditorProvider), *row, m_userId, followedUsers(),
-                     m_providers->read(richtext::imageStoreProvider)),
+    spawn(runDetails(this, m_viewModel, *row, m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error showing an appointment: "));
 }
 
 void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &resourceId)
 {
-    // New appointments go only into the user's own row.
-    if (m_userId.isEmpty() || (!resourceId.isEmpty() && resourceId != m_userId))
+    if (!m_viewModel->takesNewAppointmentsIn(resourceId))
         return;
-    spawn(runNewAppointment(this, m_providers->read(appointmentEditorProvider), start, m_userId,
-                            followedUsers(), m_providers->read(richtext::imageStoreProvider)),
+    spawn(runNewAppointment(this, m_viewModel, start, m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error saving appointment: "));
 }
 
 void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
 {
-    const std::optional<AppointmentModel> row = storedRow(id);
-    if (!row)
-        return;
-    auto run = [](QPointer<CalendarScreen> self, std::shared_ptr<AppointmentEditor> editor,
-                  AppointmentModel row, QDateTime start, QDateTime end, QString userId) -> QCoro::Task<void> {
-        std::optional<AppointmentWrite> write;
-        QString failure;
-        try {
-            write = co_await editor->move(std::move(row), start, end, std::move(userId), defaultLead());
-        } catch (...) {
-            failure = errorText(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        if (write) {
-            tell(self, QString(), *write);
-            co_return;
-        }
-        // The stored row did not move; the views show it where it is and say why.
-        self->m_status->setText(QStringLiteral("일정을 옮기지 못했습니다: ") + failure);
-        self->m_status->show();
-    };
-    spawn(run(this, m_providers->read(appointmentEditorProvider), *row, start, end, m_userId),
-          QStringLiteral("Error moving an appointment: "));
+    spawn(m_viewModel->move(id, start, end), QStringLiteral("Error moving an appointment: "));
 }
 
 void CalendarScreen::followUser()
 {
-    const AsyncValue<std::optional<backend::User>> auth = m_providers->read(authStateProvider);
-    const std::optional<backend::User> user =
-        auth.hasValue() && !auth.hasError() ? auth.value() : std::optional<backend::User>();
-    const QString userId = user ? user->id() : QString();
-    if (userId != m_followsOf) {
-        m_followsOf = userId;
-        m_followed = userId.isEmpty()
-                         ? Subscription()
-                         : m_providers->watch(followUserStreamProvider(userId), [this] { showResources(); });
-        m_ownProfile = userId.isEmpty()
-                           ? Subscription()
-                           : m_providers->watch(userProfileProvider(userId), [this] { showResources(); });
-        if (m_overlay && m_overlay->userId() != userId) {
-            m_body->setGraphicsEffect(nullptr);
-            delete m_overlay;
-        }
+    const QString userId = m_viewModel->userId();
+    if (m_overlay && m_overlay->userId() != userId) {
+        m_body->setGraphicsEffect(nullptr);
+        delete m_overlay;
     }
-    const bool newUser = userId != m_userId;
     setSignedInUserId(userId);
     m_drawer->setSignedInUserId(userId);
     showResources();
-    startMirror();
-    if (newUser && !userId.isEmpty())
-        spawn(m_providers->read(projectProvider)->ensureDefaultProject(),
-              QStringLiteral("Error creating project: "));
 }
 
 void CalendarScreen::showResources()
@@ -392,13 +268,12 @@ void CalendarScreen::showResources()
         return;
     }
     richtext::ImageStore *images = m_providers->read(richtext::imageStoreProvider).get();
-    const AsyncValue<UserProfileModel> own = m_providers->read(userProfileProvider(m_userId));
-    QList<CalendarResource> resources{
-        {.id = m_userId,
-         .displayName = ownResourceName,
-         .colour = resourceColourOf(m_userId),
-         .avatar = own.hasValue() && !own.hasError() ? readyAvatar(images, own.value()) : QImage()}};
-    for (const UserProfileModel &user : followedUsers())
+    const std::optional<UserProfileModel> own = m_viewModel->ownProfile();
+    QList<CalendarResource> resources{{.id = m_userId,
+                                       .displayName = ownResourceName,
+                                       .colour = resourceColourOf(m_userId),
+                                       .avatar = own ? readyAvatar(images, *own) : QImage()}};
+    for (const UserProfileModel &user : m_viewModel->followedUsers())
         resources.append({.id = user.id,
                           .displayName = user.userName,
                           .colour = resourceColourOf(user.id),
@@ -469,31 +344,14 @@ bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CalendarScreen::startMirror()
-{
-    // Once per user; later passes come with the page or the application coming back.
-    if (m_userId.isEmpty() || m_userId == m_mirroredUserId)
-        return;
-    m_mirroredUserId = m_userId;
-    m_mirrorTrigger->request();
-}
-
-void CalendarScreen::mirrorAgain()
-{
-    // The profile is read each time, so switching the link off in the settings stops the passes.
-    if (m_userId.isEmpty())
-        return;
-    spawn(startGoogleMirror(*m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
-}
-
 void CalendarScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_hidden)
         return;
     m_hidden = false;
-    if (m_mirrorTrigger && !m_mirroredUserId.isEmpty())
-        m_mirrorTrigger->request();
+    if (m_viewModel)
+        m_viewModel->requestMirror();
 }
 
 void CalendarScreen::hideEvent(QHideEvent *event)
@@ -504,20 +362,19 @@ void CalendarScreen::hideEvent(QHideEvent *event)
 
 void CalendarScreen::showAppointments()
 {
-    const AsyncValue<QList<AppointmentModel>> appointments = m_providers->read(appointmentStreamProvider);
-    if (appointments.hasError()) {
-        m_status->setText(QStringLiteral("일정을 불러오지 못했습니다: ") + appointments.errorText());
-        m_status->show();
-        return;
-    }
-    m_status->clear();
-    m_status->hide();
-    if (!appointments.hasValue())
+    const std::optional<QList<AppointmentModel>> appointments = m_viewModel->appointments();
+    if (!appointments)
         return;
     QList<CalendarEntry> entries;
-    for (const AppointmentModel &appointment : appointments.value())
+    for (const AppointmentModel &appointment : *appointments)
         entries.append(entryOf(appointment));
     m_entries->setRows(std::move(entries));
+}
+
+void CalendarScreen::showStatus()
+{
+    m_status->setText(m_viewModel->statusText());
+    m_status->setVisible(!m_status->text().isEmpty());
 }
 
 QString CalendarScreen::statusText() const

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "base/state/subscription.h"
-#include "features/accounts/models/user_profile_model.h"
-#include "features/calendar/models/appointment_model.h"
 #include "features/calendar/views/calendar_pane.h"
 #include "features/calendar/views/calendar_resource.h"
 #include "features/calendar/views/calendar_view_kind.h"
@@ -19,7 +16,7 @@ namespace hl {
 
 class ProviderContainer;
 class CalendarEntriesModel;
-class SyncThrottle;
+class CalendarViewModel;
 class CalendarHeader;
 class FollowOverlay;
 class ProjectsDrawer;
@@ -67,8 +64,8 @@ public:
     MonthView &monthView() const { return *m_month; }
     TimelineView &timelineView() const { return *m_timeline; }
     CalendarPane &currentPane() const;
-    // What starts the Google mirror's passes; none without a provider container.
-    const SyncThrottle *mirrorTrigger() const { return m_mirrorTrigger; }
+    // What the page shows and does; none without a provider container.
+    CalendarViewModel *viewModel() const { return m_viewModel; }
     // The line above the views: "" while the appointments load or once they are shown, else why not.
     QString statusText() const;
 
@@ -98,10 +95,7 @@ private:
     void moveEntry(const QString &id, const QDateTime &start, const QDateTime &end);
     void openDetails(const QString &id);
     void openNewAppointment(const QDateTime &start, const QString &resourceId);
-    std::optional<AppointmentModel> storedRow(const QString &id) const;
-    QList<UserProfileModel> followedUsers() const;
-    void startMirror();
-    void mirrorAgain();
+    void showStatus();
 
     CalendarEntriesModel *m_entries;
     QWidget *m_topBar;
@@ -118,17 +112,10 @@ private:
     QDate m_date;
     QString m_userId;
     ProviderContainer *m_providers = nullptr;
+    CalendarViewModel *m_viewModel = nullptr;
     QLabel *m_status;
-    Subscription m_appointments;
-    Subscription m_auth;
-    Subscription m_followed;
-    Subscription m_ownProfile;
-    QString m_followsOf;
     QPointer<FollowOverlay> m_overlay;
     ProjectsDrawer *m_drawer = nullptr;
-    QString m_mirroredUserId;
-    // Passes of the Google mirror: at start, and whenever the page or the application comes back.
-    SyncThrottle *m_mirrorTrigger = nullptr;
     bool m_hidden = false;
 };
 

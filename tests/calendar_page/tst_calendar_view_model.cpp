@@ -1,0 +1,89 @@
+#include "features/calendar/view_models/calendar_view_model.h"
+#include "features/shell/services/notification_service.h"
+#include "support/ai_session/signed_in_user.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/shell/recording_desktop_notifier.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using hl::AppointmentItem;
+using hl::CalendarViewModel;
+using hl::test::SignedInUser;
+
+namespace {
+
+AppointmentItem itemFor(const QString &userId, const QString &subject)
+{
+    const QDateTime start(QDate::currentDate().addDays(3), QTime(10, 0));
+    return {.subject = subject,
+            .startTime = start,
+            .endTime = start.addSecs(3600),
+            .color = QColor(0x33, 0x66, 0x99),
+            .resourceIds = {userId}};
+}
+
+qsizetype shownRows(const CalendarViewModel &viewModel)
+{
+    return viewModel.appointments().value_or(QList<hl::AppointmentModel>()).size();
+}
+
+} // namespace
+
+// The calendar page's state and writes, without a window: what is stored is told as done, what is
+// refused keeps the rows as the database holds them and says why.
+class CalendarViewModelTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { hl::test::LocalBackend::instance().reset(); }
+
+    void writesAreToldAndRefusalsLeaveTheStoredRows()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        alice.providers()
+            .read(hl::notificationServiceProvider)
+            ->setNotifier(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        CalendarViewModel viewModel(alice.providers());
+        QTRY_COMPARE(viewModel.userId(), alice.userId());
+        QTRY_VERIFY(viewModel.appointments().has_value());
+        QSignalSpy notices(&viewModel, &CalendarViewModel::noticeRequested);
+
+        hl::test::waitFor(viewModel.create(itemFor(alice.userId(), QStringLiteral("dentist")),
+                                           std::chrono::seconds(600)));
+        QTRY_COMPARE(shownRows(viewModel), 1);
+        QVERIFY(notices.isEmpty());
+
+        // A title the database refuses: the dialog's save throws and keeps its text.
+        bool refused = false;
+        try {
+            hl::test::waitFor(viewModel.create(itemFor(alice.userId(), QStringLiteral("  ")),
+                                               std::chrono::seconds(600)));
+        } catch (...) {
+            refused = true;
+        }
+        QVERIFY(refused);
+
+        const hl::AppointmentModel row = viewModel.appointments()->first();
+        // A drag that would end before it starts is refused: the status line says why.
+        hl::test::waitFor(viewModel.move(*row.id, row.startTime, row.startTime.addSecs(-60)));
+        QVERIFY2(viewModel.statusText().startsWith(QStringLiteral("일정을 옮기지 못했습니다: ")),
+                 qPrintable(viewModel.statusText()));
+        QCOMPARE(viewModel.storedRow(*row.id)->endTime, row.endTime);
+
+        AppointmentItem renamed = AppointmentItem::fromModel(row);
+        renamed.subject = QStringLiteral("dentist, moved");
+        hl::test::waitFor(viewModel.edit(row, renamed));
+        QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 수정되었습니다."));
+        QTRY_COMPARE(viewModel.storedRow(*row.id)->title, QStringLiteral("dentist, moved"));
+
+        hl::test::waitFor(viewModel.remove(*viewModel.storedRow(*row.id)));
+        QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 삭제되었습니다."));
+        QTRY_COMPARE(shownRows(viewModel), 0);
+    }
+};
+
+HL_REGISTER_TEST(CalendarViewModelTest);
+#include "tst_calendar_view_model.moc"
