@@ -248,7 +248,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("dropPosition");
         QTest::addColumn<QString>("storedText");
         QTest::addRow("on the title line") << 2 << QStringLiteral("스케치\n\uFFFC\n본문\n");
-        QTest::addRow("in the body") << 5 << QStringLiteral("스케치\n본\uFFFC문\n");
+        // Beside text a picture would make the line as tall as itself, over a blank band.
+        QTest::addRow("in the body") << 5 << QStringLiteral("스케치\n본\n\uFFFC\n문\n");
+        QTest::addRow("after a paragraph") << 6 << QStringLiteral("스케치\n본문\n\uFFFC\n");
+        QTest::addRow("before a paragraph") << 4 << QStringLiteral("스케치\n\uFFFC\n본문\n");
     }
 
     // The caret stands in the title when a picture is dropped: it goes where the pointer let go, and

@@ -387,6 +387,19 @@ void RichTextController::insertLineBreak(int index, int length)
     updateSelection(edit.position(), edit.position());
 }
 
+void RichTextController::insertPictureOnItsOwnLine(int index, int length, const document::Embed &picture)
+{
+    if (index > 0 && plainText().at(index - 1) != u'\n') {
+        insertLineBreak(index, length);
+        index += 1;
+        length = 0;
+    }
+    const QString text = plainText();
+    if (index + length < text.size() && text.at(index + length) != u'\n')
+        insertLineBreak(index + length, 0);
+    replaceEmbed(index, length, picture, {}, index + 1);
+}
+
 void RichTextController::replaceEmbed(int index, int length, const document::Embed &embed,
                                       const QJsonObject &attributes, int selectionAfter)
 {

@@ -75,6 +75,9 @@ public:
     void insertLineBreak(int index, int length);
     void replaceEmbed(int index, int length, const document::Embed &embed, const QJsonObject &attributes,
                       int selectionAfter);
+    // A picture in place of `length` positions at `index`, on a line of its own: text beside it would
+    // sit at the foot of a line as tall as the picture, under a blank band. Caret right after it.
+    void insertPictureOnItsOwnLine(int index, int length, const document::Embed &picture);
 
     void undo();
     void redo();

@@ -477,7 +477,7 @@ bool NoteEditorSession::dropFiles(const QStringList &paths, const QString &first
         start = titleEnd + 1;
         length = 0;
     }
-    controller.replaceEmbed(start, length, document::Embed::image(path), {}, start + 1);
+    controller.insertPictureOnItsOwnLine(start, length, document::Embed::image(path));
     spawn(saveNote(), QStringLiteral("Error inserting image: "));
     Q_EMIT messageRequested(QStringLiteral("이미지가 삽입되었습니다."));
     return true;
