@@ -223,14 +223,26 @@ private Q_SLOTS:
         QVERIFY(screen.page()->messages().isEmpty());
     }
 
-    void aModelFailingMidAnswerShowsTheError()
+    // A failed answer says so and gives the question back to the input box, to be sent again.
+    void aFailedAnswerShowsTheErrorAndKeepsTheQuestion_data()
     {
+        QTest::addColumn<bool>("serverDown");
+        QTest::newRow("failing mid-answer") << false;
+        QTest::newRow("model server down") << true;
+    }
+
+    void aFailedAnswerShowsTheErrorAndKeepsTheQuestion()
+    {
+        QFETCH(bool, serverDown);
         CommandScreen &screen = open();
         m_server->setScript(ChatScript().text("Half").error("Overloaded"));
+        if (serverDown)
+            m_server.reset();
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("Question"));
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
 
-        QTRY_VERIFY(!screen.page()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.page()->isBusy() && !screen.page()->messages().isEmpty(), 20000);
+        QCOMPARE(screen.inputBox()->text(), QStringLiteral("Question"));
         auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
         QVERIFY(answer);
         QVERIFY2(answer->markdown()->toPlainText().startsWith(u"Error: "),
