@@ -565,7 +565,8 @@ private Q_SLOTS:
             {QStringLiteral("user_%1_1").arg(m_userId), m_userId});
         LocalBackend::instance().sql(
             QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
-                           "values ('1_report', $1, '분기 보고서.pdf', 'pdf', 'processed')"),
+                           "values ('1_report', $1, '분기 보고서.pdf', 'pdf', 'processed'), "
+                           "('2_scan', $1, '스캔본.pdf', 'pdf', 'error')"),
             {space});
         CommandScreen &screen = open();
         screen.page()->setSpacePicker(
@@ -578,7 +579,15 @@ private Q_SLOTS:
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>(QStringLiteral("spaceFileRow")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2, 10000);
+        // A file whose processing failed says so here too, as where the space itself lists it.
+        QStringList failureMarks;
+        for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow"))) {
+            const auto *mark = row->findChild<QLabel *>(QStringLiteral("fileFailure"));
+            failureMarks << (mark && mark->isVisible() ? mark->text() : QString());
+        }
+        failureMarks.sort();
+        QCOMPARE(failureMarks, QStringList({QString(), QStringLiteral("처리 실패")}));
         // The space's title arrives with its own stream, after the file rows may already show.
         QString problem;
         QTRY_VERIFY2_WITH_TIMEOUT(

@@ -58,6 +58,16 @@ QLabel *redText(const QString &text, QWidget *parent)
     return label;
 }
 
+// Said by an entry whose text never reached the chunk store, as everywhere files of a space are listed.
+QLabel *fileRowFailureMark(QWidget *parent)
+{
+    auto *label = new QLabel(SpaceFileInfo::failedText, parent);
+    label->setObjectName(QStringLiteral("fileFailure"));
+    label->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;"), {theme::danger}));
+    return label;
+}
+
 QToolButton *iconButton(const QString &glyph, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -316,6 +326,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
                 theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
             texts->addWidget(author);
         }
+        if (file.failed())
+            texts->addWidget(fileRowFailureMark(row));
         mark->setFixedWidth(fileMarkWidth);
         mark->setAlignment(Qt::AlignCenter);
         line->addWidget(mark);
@@ -331,6 +343,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         kindText->setStyleSheet(
             theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
         texts->addWidget(kindText);
+        if (file.failed())
+            texts->addWidget(fileRowFailureMark(row));
         icon->setFixedWidth(fileMarkWidth);
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
