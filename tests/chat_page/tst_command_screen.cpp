@@ -29,6 +29,7 @@
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
+#include "support/spaces/spaces_user.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/drag_handle.h"
@@ -600,6 +601,40 @@ private Q_SLOTS:
         QVERIFY(screen.page()->isSpacePanelCollapsed());
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 58);
         QCOMPARE(screen.panels()->spaceFilesPanel(), panel);
+    }
+
+    // A member chatting with a shared space: the owner's deletions reach the member's page as they
+    // happen. A deleted file leaves the panel; the deleted space leaves the choice, with a notice in
+    // the product's words, and space mode ends with it.
+    void aSharedSpaceFollowsItsOwnersDeletions()
+    {
+        hl::test::SpacesUser owner(QStringLiteral("owner"));
+        const QString space = owner.createSpace(
+            {.title = QStringLiteral("공유 자료"), .visibility = QStringLiteral("members_only")});
+        hl::test::waitFor(owner.repository().addMember(space, m_userId));
+        owner.addFile(space, QStringLiteral("1_plan"), QStringLiteral("계획.pdf"));
+        owner.addFile(space, QStringLiteral("2_budget"), QStringLiteral("예산.pdf"));
+        CommandScreen &screen = open();
+        screen.page()->setSpacePicker(
+            [space]() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{space}; });
+        screen.inputBox()->spaceToggle()->click();
+        QTRY_VERIFY(screen.panels()->spaceFilesPanel());
+        hl::SpaceFilesPanel *panel = screen.panels()->spaceFilesPanel();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
+                                  20000);
+
+        hl::test::waitFor(owner.repository().deleteSpaceFile(space, owner.storageIdOf(space),
+                                                             QStringLiteral("1_plan")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 1,
+                                  20000);
+
+        hl::test::waitFor(owner.repository().deleteSpace(space));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.page()->selectedSpaceIds().isEmpty(), 20000);
+        QVERIFY(!screen.page()->isSpaceSearchMode());
+        QCOMPARE(m_host->messageBarText(),
+                 QStringLiteral("\"공유 자료\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다. "
+                                "Space 검색 모드를 종료합니다."));
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 0);
     }
 
     void aLongRoomShowsItsNewestMessagesFirst()

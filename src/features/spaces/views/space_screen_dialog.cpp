@@ -210,6 +210,9 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
         co_return;
     try {
         co_await m_providers.notifier(spacesProvider)->deleteSpace(spaceId);
+        // A space that is gone cannot be used: it leaves the choice with its card.
+        if (self)
+            setSelected(spaceId, false);
     } catch (...) {
         if (self) {
             MessageBarOptions options;
