@@ -195,7 +195,9 @@ private Q_SLOTS:
         screen->show();
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceError")), liveTimeoutMs);
-        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("spaceError"))->text().isEmpty());
+        // Said in the product's words, not the backend's.
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("spaceError"))->text(),
+                 QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."));
         screen->findChild<QPushButton *>(QStringLiteral("spaceErrorClose"))->click();
         QVERIFY(!screen->isVisible());
     }
