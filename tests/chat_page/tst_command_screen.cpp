@@ -580,7 +580,8 @@ private Q_SLOTS:
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
+                                  10000);
         // A file whose processing failed says so here too, as where the space itself lists it.
         QStringList failureMarks;
         for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow"))) {
@@ -623,17 +624,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
                                   20000);
 
-        hl::test::waitFor(owner.repository().deleteSpaceFile(space, owner.storageIdOf(space),
-                                                             QStringLiteral("1_plan")));
+        hl::test::waitFor(
+            owner.repository().deleteSpaceFile(space, owner.storageIdOf(space), QStringLiteral("1_plan")));
         QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 1,
                                   20000);
 
         hl::test::waitFor(owner.repository().deleteSpace(space));
         QTRY_VERIFY_WITH_TIMEOUT(screen.page()->selectedSpaceIds().isEmpty(), 20000);
         QVERIFY(!screen.page()->isSpaceSearchMode());
-        QCOMPARE(m_host->messageBarText(),
-                 QStringLiteral("\"공유 자료\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다. "
-                                "Space 검색 모드를 종료합니다."));
+        QCOMPARE(
+            m_host->messageBarText(),
+            QStringLiteral("\"공유 자료\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다. "
+                           "Space 검색 모드를 종료합니다."));
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 0);
     }
 

@@ -367,15 +367,17 @@ private Q_SLOTS:
         hl::test::waitFor(hl::test::providers().notifier(hl::spacesProvider)->deleteSpace(doomed));
         QTRY_COMPARE_WITH_TIMEOUT(m_page->selectedSpaceIds(), QStringList{kept}, 20000);
         QVERIFY(m_page->isSpaceSearchMode());
-        QCOMPARE(m_bars.last(),
-                 QStringLiteral("\"지울 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다."));
+        QCOMPARE(
+            m_bars.last(),
+            QStringLiteral("\"지울 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다."));
 
         LocalBackend::instance().sql(QStringLiteral("delete from public.spaces where id = $1"), {kept});
         QTRY_VERIFY_WITH_TIMEOUT(m_page->selectedSpaceIds().isEmpty(), 20000);
         QVERIFY(!m_page->isSpaceSearchMode());
         QVERIFY(!m_page->showSpacePanel());
-        QCOMPARE(m_bars.last(), QStringLiteral("\"남는 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 "
-                                               "제외되었습니다. Space 검색 모드를 종료합니다."));
+        QCOMPARE(m_bars.last(),
+                 QStringLiteral("\"남는 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 "
+                                "제외되었습니다. Space 검색 모드를 종료합니다."));
         for (const QString &bar : std::as_const(m_bars))
             QVERIFY2(!bar.contains(u"JSON"), qPrintable(bar));
     }

@@ -286,7 +286,9 @@ private Q_SLOTS:
         hl::MessageBar *bar = screen->findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
         const auto *text = bar->findChild<QLabel *>(QStringLiteral("messageBarText"));
         QVERIFY2(text->height() >= text->heightForWidth(text->width()),
-                 qPrintable(QStringLiteral("%1 px shown of %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+                 qPrintable(QStringLiteral("%1 px shown of %2")
+                                .arg(text->height())
+                                .arg(text->heightForWidth(text->width()))));
         QVERIFY(screen->rect().contains(bar->geometry()));
         // Shown, not covered by the view's content, which rendered again after the save.
         for (const QPoint &point : {bar->geometry().topLeft() + QPoint(2, 2), bar->geometry().center()}) {
@@ -295,8 +297,8 @@ private Q_SLOTS:
         }
         QString problem;
         QTRY_VERIFY2_WITH_TIMEOUT(
-            (problem = hl::test::checkedScreenshot(*screen, QStringLiteral("space_card_screen_partly_failed.png"),
-                                                   QStringLiteral("처리 실패")))
+            (problem = hl::test::checkedScreenshot(
+                 *screen, QStringLiteral("space_card_screen_partly_failed.png"), QStringLiteral("처리 실패")))
                 .isEmpty(),
             qPrintable(problem), liveTimeoutMs);
     }

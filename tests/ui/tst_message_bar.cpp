@@ -81,8 +81,9 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         hl::MessageBar *bar = hl::showMessageBar(
-            w.button, QStringLiteral("공간은 저장되었지만 2개 항목을 처리하지 못했습니다 — 첫째 항목: 자막이 없습니다, "
-                                     "둘째 항목: 문서에서 텍스트를 추출하지 못했습니다"));
+            w.button,
+            QStringLiteral("공간은 저장되었지만 2개 항목을 처리하지 못했습니다 — 첫째 항목: 자막이 없습니다, "
+                           "둘째 항목: 문서에서 텍스트를 추출하지 못했습니다"));
 
         auto *page = new QWidget;
         page->setAutoFillBackground(true);
@@ -99,7 +100,8 @@ private Q_SLOTS:
 
         const QRect box = bar->geometry();
         QVERIFY(w.window.rect().contains(box));
-        for (const QPoint &point : {box.topLeft() + QPoint(2, 2), box.center(), box.bottomRight() - QPoint(2, 2)}) {
+        for (const QPoint &point :
+             {box.topLeft() + QPoint(2, 2), box.center(), box.bottomRight() - QPoint(2, 2)}) {
             QWidget *shown = w.window.childAt(point);
             QVERIFY2(shown == bar || bar->isAncestorOf(shown), "the bar is covered");
         }

@@ -563,8 +563,9 @@ void CommandViewModel::dropGoneSpaces()
     if (!anyGone)
         return;
     m_selectedSpaceIds = kept;
-    const QString subject = goneNames.isEmpty() ? QStringLiteral("선택한 Space")
-                                                : goneNames.join(QStringLiteral(", ")) + QStringLiteral(" Space");
+    const QString subject = goneNames.isEmpty()
+                                ? QStringLiteral("선택한 Space")
+                                : goneNames.join(QStringLiteral(", ")) + QStringLiteral(" Space");
     QString notice = subject + QStringLiteral("가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다.");
     if (m_selectedSpaceIds.isEmpty()) {
         m_visibleSpaces.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/user.h"
+#include "base/state/subscription.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/ai/models/chat_response.h"
 #include "features/ai/models/llm_chat_message_model.h"
@@ -8,7 +9,6 @@
 #include "features/ai/services/chat_service.h"
 #include "features/chat/models/chat_message_entry.h"
 #include "features/notes/models/chat_response_with_notes.h"
-#include "base/state/subscription.h"
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 

@@ -186,7 +186,8 @@ QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaces(QString us
     return backend::liveRowsOfAny(std::move(lists), until, QStringLiteral("The list of spaces was closed."));
 }
 
-QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaceFiles(QString spaceId, QObject *until) const
+QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaceFiles(QString spaceId,
+                                                                          QObject *until) const
 {
     std::unique_ptr<backend::RealtimeStream> rows = client()
                                                         .from(filesTable)

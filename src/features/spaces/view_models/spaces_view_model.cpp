@@ -249,11 +249,13 @@ const StreamProviderFamily<SpaceModel, QString> spaceDetailStreamProvider{[](Ref
                                   [repository, spaceId] { return repository->getSpaceById(spaceId); });
 }};
 
-const StreamProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider{[](Ref &ref, QString spaceId) {
-    watchSignedInUser(ref);
-    const std::shared_ptr<SpacesRepository> repository = ref.read(spacesRepositoryProvider);
-    return answerEach<QList<SpaceFileInfo>>(repository->subscribeToSpaceFiles(spaceId, ref.lifetime()),
-                                            [repository, spaceId] { return fileInfosOf(repository, spaceId); });
-}};
+const StreamProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider{
+    [](Ref &ref, QString spaceId) {
+        watchSignedInUser(ref);
+        const std::shared_ptr<SpacesRepository> repository = ref.read(spacesRepositoryProvider);
+        return answerEach<QList<SpaceFileInfo>>(
+            repository->subscribeToSpaceFiles(spaceId, ref.lifetime()),
+            [repository, spaceId] { return fileInfosOf(repository, spaceId); });
+    }};
 
 } // namespace hl

@@ -277,8 +277,8 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     if (space.hasError()) {
         // The backend's own words stay in the log; a space that cannot be read is most often gone.
         printLine(QStringLiteral("공간 조회 오류 (") + spaceId + QStringLiteral("): ") + space.errorText());
-        column->addWidget(
-            redText(QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."), section));
+        column->addWidget(redText(
+            QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."), section));
         return section;
     }
     if (!space.hasValue()) {
@@ -293,7 +293,8 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     column->addWidget(band);
     const AsyncValue<QList<SpaceFileInfo>> files = m_providers.read(spaceFileInfosProvider(space.value().id));
     if (files.hasError()) {
-        printLine(QStringLiteral("공간 파일 목록 오류 (") + spaceId + QStringLiteral("): ") + files.errorText());
+        printLine(QStringLiteral("공간 파일 목록 오류 (") + spaceId + QStringLiteral("): ") +
+                  files.errorText());
         column->addWidget(redText(QStringLiteral("파일 목록을 불러오지 못했습니다."), section));
     } else if (!files.hasValue()) {
         column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
@@ -453,7 +454,8 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         // The storage's own words stay in the log.
         printLine(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
         if (self)
-            showRed(QStringLiteral("파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다."));
+            showRed(
+                QStringLiteral("파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다."));
     } catch (...) {
         if (self)
             showRed(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));

@@ -221,8 +221,10 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
             MessageBarOptions options;
             options.colour = theme::messageRed;
             printLine(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
-            showMessageBar(self, QStringLiteral("공간 삭제 실패: 공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),
-                           options);
+            showMessageBar(
+                self,
+                QStringLiteral("공간 삭제 실패: 공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),
+                options);
         }
     }
 }
