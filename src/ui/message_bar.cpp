@@ -85,8 +85,17 @@ void MessageBar::dismiss()
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A widget the window adds later (a page that renders again) stacks above its older
+            // children; the bar floats over the content, so it goes back on top.
+            const QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child != this && child->isWidgetType() && !m_dismissed)
+                raise();
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -118,6 +118,26 @@ private Q_SLOTS:
         QCOMPARE(reopened.evaluate(shownIds).toString(), QStringLiteral("ellipse-1,rect-1"));
     }
 
+    // The page's own menu offers the drawing's actions and no link out of the product.
+    void theMenuHasNoLinksOut()
+    {
+        DrawingScreenHost host(*m_alice, hl::test::storedCanvas(*m_alice, QStringLiteral("메뉴"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString opened = host.evaluateAsync(QStringLiteral(R"JS(new Promise((resolve) => {
+  document.querySelector(".main-menu-trigger").click();
+  const look = () => {
+    const menu = document.querySelector(".dropdown-menu");
+    if (!menu) return setTimeout(look, 20);
+    resolve({ items: menu.querySelectorAll(".dropdown-menu-item").length,
+              links: Array.from(menu.querySelectorAll("a[href]")).map((link) => link.href) });
+  };
+  look();
+}))JS"));
+        const QJsonObject menu = QJsonDocument::fromJson(opened.toUtf8()).object();
+        QVERIFY2(menu.value(QStringLiteral("items")).toInt() >= 5, qPrintable(opened));
+        QVERIFY2(menu.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(opened));
+    }
+
     // What the page may put in place of a stored drawing: never its own empty start, nor anything
     // while the stored scene is not on it; only what the user did.
     void aStoredDrawingIsReplacedOnlyByTheUser_data()

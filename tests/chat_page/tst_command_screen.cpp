@@ -29,6 +29,7 @@
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
+#include "support/spaces/spaces_user.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/drag_handle.h"
@@ -223,14 +224,26 @@ private Q_SLOTS:
         QVERIFY(screen.page()->messages().isEmpty());
     }
 
-    void aModelFailingMidAnswerShowsTheError()
+    // A failed answer says so and gives the question back to the input box, to be sent again.
+    void aFailedAnswerShowsTheErrorAndKeepsTheQuestion_data()
     {
+        QTest::addColumn<bool>("serverDown");
+        QTest::newRow("failing mid-answer") << false;
+        QTest::newRow("model server down") << true;
+    }
+
+    void aFailedAnswerShowsTheErrorAndKeepsTheQuestion()
+    {
+        QFETCH(bool, serverDown);
         CommandScreen &screen = open();
         m_server->setScript(ChatScript().text("Half").error("Overloaded"));
+        if (serverDown)
+            m_server.reset();
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("Question"));
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
 
-        QTRY_VERIFY(!screen.page()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.page()->isBusy() && !screen.page()->messages().isEmpty(), 20000);
+        QCOMPARE(screen.inputBox()->text(), QStringLiteral("Question"));
         auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
         QVERIFY(answer);
         QVERIFY2(answer->markdown()->toPlainText().startsWith(u"Error: "),
@@ -553,7 +566,8 @@ private Q_SLOTS:
             {QStringLiteral("user_%1_1").arg(m_userId), m_userId});
         LocalBackend::instance().sql(
             QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
-                           "values ('1_report', $1, '분기 보고서.pdf', 'pdf', 'processed')"),
+                           "values ('1_report', $1, '분기 보고서.pdf', 'pdf', 'processed'), "
+                           "('2_scan', $1, '스캔본.pdf', 'pdf', 'error')"),
             {space});
         CommandScreen &screen = open();
         screen.page()->setSpacePicker(
@@ -566,7 +580,16 @@ private Q_SLOTS:
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>(QStringLiteral("spaceFileRow")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
+                                  10000);
+        // A file whose processing failed says so here too, as where the space itself lists it.
+        QStringList failureMarks;
+        for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow"))) {
+            const auto *mark = row->findChild<QLabel *>(QStringLiteral("fileFailure"));
+            failureMarks << (mark && mark->isVisible() ? mark->text() : QString());
+        }
+        failureMarks.sort();
+        QCOMPARE(failureMarks, QStringList({QString(), QStringLiteral("처리 실패")}));
         // The space's title arrives with its own stream, after the file rows may already show.
         QString problem;
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -579,6 +602,41 @@ private Q_SLOTS:
         QVERIFY(screen.page()->isSpacePanelCollapsed());
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 58);
         QCOMPARE(screen.panels()->spaceFilesPanel(), panel);
+    }
+
+    // A member chatting with a shared space: the owner's deletions reach the member's page as they
+    // happen. A deleted file leaves the panel; the deleted space leaves the choice, with a notice in
+    // the product's words, and space mode ends with it.
+    void aSharedSpaceFollowsItsOwnersDeletions()
+    {
+        hl::test::SpacesUser owner(QStringLiteral("owner"));
+        const QString space = owner.createSpace(
+            {.title = QStringLiteral("공유 자료"), .visibility = QStringLiteral("members_only")});
+        hl::test::waitFor(owner.repository().addMember(space, m_userId));
+        owner.addFile(space, QStringLiteral("1_plan"), QStringLiteral("계획.pdf"));
+        owner.addFile(space, QStringLiteral("2_budget"), QStringLiteral("예산.pdf"));
+        CommandScreen &screen = open();
+        screen.page()->setSpacePicker(
+            [space]() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{space}; });
+        screen.inputBox()->spaceToggle()->click();
+        QTRY_VERIFY(screen.panels()->spaceFilesPanel());
+        hl::SpaceFilesPanel *panel = screen.panels()->spaceFilesPanel();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
+                                  20000);
+
+        hl::test::waitFor(
+            owner.repository().deleteSpaceFile(space, owner.storageIdOf(space), QStringLiteral("1_plan")));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 1,
+                                  20000);
+
+        hl::test::waitFor(owner.repository().deleteSpace(space));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.page()->selectedSpaceIds().isEmpty(), 20000);
+        QVERIFY(!screen.page()->isSpaceSearchMode());
+        QCOMPARE(
+            m_host->messageBarText(),
+            QStringLiteral("\"공유 자료\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다. "
+                           "Space 검색 모드를 종료합니다."));
+        QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 0);
     }
 
     void aLongRoomShowsItsNewestMessagesFirst()

@@ -4,6 +4,7 @@
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/chat/view_models/command_view_model.h"
+#include "features/spaces/view_models/spaces_view_model.h"
 #include "llm/messages/chat_message.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -18,6 +19,7 @@
 #include "support/web_chat_fake/fake_web_chat_server.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -308,10 +310,15 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(bool, webContentPanel);
         QString nextPick;
-        m_page->setSpacePicker([&nextPick]() -> QCoro::Task<std::optional<QStringList>> {
+        const QHash<QString, QString> spaces{{QStringLiteral("a"), createSpace(QStringLiteral("a"))},
+                                             {QStringLiteral("b"), createSpace(QStringLiteral("b"))}};
+        m_page->setSpacePicker([&nextPick, &spaces]() -> QCoro::Task<std::optional<QStringList>> {
             if (nextPick.isEmpty())
                 co_return std::nullopt;
-            co_return nextPick.split(u',');
+            QStringList ids;
+            for (const QString &name : nextPick.split(u','))
+                ids << spaces.value(name);
+            co_return ids;
         });
         for (const QString &tap : taps) {
             if (tap == u"web") {
@@ -337,14 +344,42 @@ private Q_SLOTS:
 
     void choosingSpacesSaysHowManyAndKeepsThemWhenTurnedOff()
     {
-        m_page->setSpacePicker([]() -> QCoro::Task<std::optional<QStringList>> {
-            co_return QStringList{"a", "b"};
-        });
+        const QStringList spaces{createSpace(QStringLiteral("a")), createSpace(QStringLiteral("b"))};
+        m_page->setSpacePicker([spaces]() -> QCoro::Task<std::optional<QStringList>> { co_return spaces; });
         hl::test::waitFor(m_page->toggleSpaceSearch());
         QCOMPARE(m_bars, QStringList({"2개의 Space가 선택되었습니다"}));
         hl::test::waitFor(m_page->toggleSpaceSearch());
         QVERIFY(!m_page->isSpaceSearchMode());
-        QCOMPARE(m_page->selectedSpaceIds(), QStringList({"a", "b"}));
+        QCOMPARE(m_page->selectedSpaceIds(), spaces);
+    }
+
+    // The space one is chatting with is deleted: it leaves the choice at once, and the page says why in
+    // its own words; with no space left, space mode ends and the next question is a plain one.
+    void aChosenSpaceThatIsDeletedLeavesTheChoice()
+    {
+        const QString kept = createSpace(QStringLiteral("남는 공간"));
+        const QString doomed = createSpace(QStringLiteral("지울 공간"));
+        QStringList pick{kept, doomed};
+        m_page->setSpacePicker([&pick]() -> QCoro::Task<std::optional<QStringList>> { co_return pick; });
+        hl::test::waitFor(m_page->toggleSpaceSearch());
+        QTRY_VERIFY_WITH_TIMEOUT(hl::test::providers().read(hl::spacesStreamProvider).hasValue(), 20000);
+
+        hl::test::waitFor(hl::test::providers().notifier(hl::spacesProvider)->deleteSpace(doomed));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->selectedSpaceIds(), QStringList{kept}, 20000);
+        QVERIFY(m_page->isSpaceSearchMode());
+        QCOMPARE(
+            m_bars.last(),
+            QStringLiteral("\"지울 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다."));
+
+        LocalBackend::instance().sql(QStringLiteral("delete from public.spaces where id = $1"), {kept});
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->selectedSpaceIds().isEmpty(), 20000);
+        QVERIFY(!m_page->isSpaceSearchMode());
+        QVERIFY(!m_page->showSpacePanel());
+        QCOMPARE(m_bars.last(),
+                 QStringLiteral("\"남는 공간\" Space가 삭제되었거나 더 이상 볼 수 없어 선택에서 "
+                                "제외되었습니다. Space 검색 모드를 종료합니다."));
+        for (const QString &bar : std::as_const(m_bars))
+            QVERIFY2(!bar.contains(u"JSON"), qPrintable(bar));
     }
 
     void aSpaceAnswerPutsTheHitsInThePrompt()

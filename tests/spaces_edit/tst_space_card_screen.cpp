@@ -2,6 +2,7 @@
 #include "features/spaces/repo/spaces_repository.h"
 #include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/space_card_screen.h"
+#include "features/spaces/views/space_edit_dialog.h"
 #include "features/spaces/views/space_file_card.h"
 #include "features/spaces/views/space_members_dialog.h"
 #include "features/spaces/views/space_person_row.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -193,7 +195,9 @@ private Q_SLOTS:
         screen->show();
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel *>(QStringLiteral("spaceError")), liveTimeoutMs);
-        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("spaceError"))->text().isEmpty());
+        // Said in the product's words, not the backend's.
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("spaceError"))->text(),
+                 QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."));
         screen->findChild<QPushButton *>(QStringLiteral("spaceErrorClose"))->click();
         QVERIFY(!screen->isVisible());
     }
@@ -240,6 +244,63 @@ private Q_SLOTS:
         };
         QCOMPARE(failedMark(QStringLiteral("스캔.pdf")), QStringLiteral("처리 실패"));
         QCOMPARE(failedMark(QStringLiteral("강의")), spaceFailed ? QStringLiteral("처리 실패") : QString());
+    }
+
+    // Through the detail view's edit button: a link whose captions cannot be read is saved as a failed
+    // entry, and the bar the view then shows tells which one, whole, inside the view.
+    void aPartlyFailedSaveTellsWhichItemFailed()
+    {
+        EditFixture fixture;
+        fixture.transcriptStatus = 500;
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
+        QWidget window;
+        window.resize(1400, 1000);
+        window.show();
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, fixture.space().id);
+        screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QPushButton *>(QStringLiteral("spaceEditButton")),
+                                 liveTimeoutMs);
+
+        screen->findChild<QPushButton *>(QStringLiteral("spaceEditButton"))->click();
+        hl::SpaceEditDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<hl::SpaceEditDialog *>()) && dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy(), liveTimeoutMs);
+        dialog->findChild<QPushButton *>(QStringLiteral("addYouTubeCard"))->click();
+        QTRY_VERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("youtubeUrlField")));
+        dialog->findChild<QLineEdit *>(QStringLiteral("youtubeUrlField"))->setText(link);
+        dialog->findChild<QPushButton *>(QStringLiteral("youtubeAddButton"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+
+        const QString told = QStringLiteral("공간은 저장되었지만 1개 항목을 처리하지 못했습니다 — ") + link +
+                             QStringLiteral(": 영상의 자막을 가져오지 못했습니다");
+        QTRY_COMPARE_WITH_TIMEOUT(barText(*screen), told, liveTimeoutMs);
+        QCOMPARE(fixture.fileRows(), QStringList{link + QStringLiteral("|youtube|error|0")});
+        // The view reads its files again after the save; the entry comes back marked failed.
+        const auto failureMark = [&]() -> QString {
+            const hl::SpaceFileCard *card = cardNamed(*screen, link);
+            const auto *mark = card ? card->findChild<QLabel *>(QStringLiteral("fileFailure")) : nullptr;
+            return mark && mark->isVisible() ? mark->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(failureMark(), QStringLiteral("처리 실패"), liveTimeoutMs);
+
+        hl::MessageBar *bar = screen->findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+        const auto *text = bar->findChild<QLabel *>(QStringLiteral("messageBarText"));
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(QStringLiteral("%1 px shown of %2")
+                                .arg(text->height())
+                                .arg(text->heightForWidth(text->width()))));
+        QVERIFY(screen->rect().contains(bar->geometry()));
+        // Shown, not covered by the view's content, which rendered again after the save.
+        for (const QPoint &point : {bar->geometry().topLeft() + QPoint(2, 2), bar->geometry().center()}) {
+            QWidget *shown = screen->childAt(point);
+            QVERIFY2(shown == bar || bar->isAncestorOf(shown), "the bar is covered");
+        }
+        QString problem;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (problem = hl::test::checkedScreenshot(
+                 *screen, QStringLiteral("space_card_screen_partly_failed.png"), QStringLiteral("처리 실패")))
+                .isEmpty(),
+            qPrintable(problem), liveTimeoutMs);
     }
 
     void openingFiles_data()

@@ -285,7 +285,9 @@ private Q_SLOTS:
             hl::test::LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.spaces")),
             QStringLiteral("2"));
 
-        // "삭제" deletes the space, and its card goes.
+        // "삭제" deletes the space, and its card goes, and with it its place in the choice.
+        clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::CheckBox));
+        QCOMPARE(countText(*picker), QStringLiteral("2개 선택됨"));
         clickCard(*picker, ownTab, mine, partOfCard(SpaceCardDelegate::DeleteButton));
         QTRY_VERIFY(picker->findChild<hl::ConfirmDeleteDialog *>());
         picker->findChild<hl::ConfirmDeleteDialog *>()
@@ -295,6 +297,8 @@ private Q_SLOTS:
         QCOMPARE(
             hl::test::LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.spaces")),
             QStringLiteral("1"));
+        QCOMPARE(*picker->selectedSpaceIds(), QStringList{law});
+        QCOMPARE(countText(*picker), QStringLiteral("1개 선택됨"));
     }
 };
 

@@ -66,6 +66,49 @@ private Q_SLOTS:
         QCOMPARE(700 - bar->geometry().bottom() - 1, 16);
     }
 
+    // A bar over a window shows its whole text on top of the window's content, even content the
+    // window puts in after the bar (a page that renders again once something was saved).
+    void staysWholeOverContentAddedLater_data()
+    {
+        QTest::addColumn<bool>("inLayout");
+        QTest::newRow("page added to the window's layout") << true;
+        QTest::newRow("child placed by hand") << false;
+    }
+
+    void staysWholeOverContentAddedLater()
+    {
+        QFETCH(bool, inLayout);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        hl::MessageBar *bar = hl::showMessageBar(
+            w.button,
+            QStringLiteral("공간은 저장되었지만 2개 항목을 처리하지 못했습니다 — 첫째 항목: 자막이 없습니다, "
+                           "둘째 항목: 문서에서 텍스트를 추출하지 못했습니다"));
+
+        auto *page = new QWidget;
+        page->setAutoFillBackground(true);
+        if (inLayout) {
+            delete w.page;
+            w.window.layout()->addWidget(page);
+            w.window.layout()->activate();
+        } else {
+            page->setParent(&w.window);
+            page->setGeometry(w.window.rect());
+            page->show();
+        }
+        QTRY_VERIFY(page->isVisible());
+
+        const QRect box = bar->geometry();
+        QVERIFY(w.window.rect().contains(box));
+        for (const QPoint &point :
+             {box.topLeft() + QPoint(2, 2), box.center(), box.bottomRight() - QPoint(2, 2)}) {
+            QWidget *shown = w.window.childAt(point);
+            QVERIFY2(shown == bar || bar->isAncestorOf(shown), "the bar is covered");
+        }
+        const auto *text = bar->findChild<QLabel *>(QStringLiteral("messageBarText"));
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    }
+
     void paintsItsColour_data()
     {
         QTest::addColumn<QColor>("colour");

@@ -99,20 +99,45 @@ window.getDiagramData = function () {
 
 window.ExcalidrawLib = ExcalidrawLib;
 
+// The component's own menu less its group of links to the library's sites: nothing on this page leads
+// out of the product.
+function PageMenu() {
+  const { MainMenu } = ExcalidrawLib;
+  const items = MainMenu.DefaultItems;
+  return React.createElement(
+    MainMenu,
+    null,
+    React.createElement(items.LoadScene),
+    React.createElement(items.SaveToActiveFile),
+    React.createElement(items.Export),
+    React.createElement(items.SaveAsImage),
+    React.createElement(items.SearchMenu),
+    React.createElement(items.Help),
+    React.createElement(items.ClearCanvas),
+    React.createElement(MainMenu.Separator),
+    React.createElement(items.ToggleTheme),
+    React.createElement(items.ChangeCanvasBackground)
+  );
+}
+
 function App() {
   return React.createElement(
     "div",
     { className: "excalidraw-wrapper", style: { position: "absolute", inset: 0 } },
-    React.createElement(ExcalidrawLib.Excalidraw, {
-      excalidrawAPI: (instance) => {
-        if (api || !instance) return;
-        api = instance;
-        window.ExcalidrawApp = instance;
-        callHost("onExcalidrawReady");
+    React.createElement(
+      ExcalidrawLib.Excalidraw,
+      {
+        excalidrawAPI: (instance) => {
+          if (api || !instance) return;
+          api = instance;
+          window.ExcalidrawApp = instance;
+          callHost("onExcalidrawReady");
+        },
+        onChange,
+        langCode: "ko-KR",
       },
-      onChange,
-      langCode: "ko-KR",
-    })
+      React.createElement(PageMenu)
+    )
   );
 }
 

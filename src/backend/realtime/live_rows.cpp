@@ -19,10 +19,20 @@ using ListEvent = std::variant<std::monostate, QJsonArray, QString>;
 QCoro::AsyncGenerator<QJsonArray> liveRows(std::unique_ptr<RealtimeStream> rows, QObject *until,
                                            QString closedText)
 {
+    std::vector<std::unique_ptr<RealtimeStream>> lists;
+    lists.push_back(std::move(rows));
+    return liveRowsOfAny(std::move(lists), until, std::move(closedText));
+}
+
+QCoro::AsyncGenerator<QJsonArray> liveRowsOfAny(std::vector<std::unique_ptr<RealtimeStream>> lists,
+                                                QObject *until, QString closedText)
+{
     SignalQueue<ListEvent> events;
-    events.listen(rows.get(), &RealtimeStream::rowsChanged, until);
-    events.listen(rows.get(), &RealtimeStream::errorOccurred, until);
-    events.listen(rows.get(), &RealtimeStream::closed, until);
+    for (const std::unique_ptr<RealtimeStream> &rows : lists) {
+        events.listen(rows.get(), &RealtimeStream::rowsChanged, until);
+        events.listen(rows.get(), &RealtimeStream::errorOccurred, until);
+        events.listen(rows.get(), &RealtimeStream::closed, until);
+    }
     QString lastError;
     for (;;) {
         std::optional<ListEvent> event = co_await events.next();

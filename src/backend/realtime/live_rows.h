@@ -6,6 +6,7 @@
 #include <QCoroAsyncGenerator>
 
 #include <memory>
+#include <vector>
 
 class QObject;
 
@@ -18,5 +19,10 @@ class RealtimeStream;
 // gave none). Ends quietly when `until` (if given) is destroyed.
 QCoro::AsyncGenerator<QJsonArray> liveRows(std::unique_ptr<RealtimeStream> rows, QObject *until,
                                            QString closedText);
+
+// The same over several live queries at once, for a reader that asks anew whenever any of them
+// changes: yields the list that changed, whichever it was. The first of them to end ends it.
+QCoro::AsyncGenerator<QJsonArray> liveRowsOfAny(std::vector<std::unique_ptr<RealtimeStream>> lists,
+                                                QObject *until, QString closedText);
 
 } // namespace hl::backend

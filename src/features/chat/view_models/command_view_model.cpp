@@ -15,11 +15,13 @@
 #include "features/ai/view_models/web_content_notifier.h"
 #include "features/notes/models/note_reference.h"
 #include "features/notes/repo/note_repository.h"
+#include "features/spaces/view_models/spaces_view_model.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -511,6 +513,7 @@ void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids
     if (!ids || ids->isEmpty())
         return;
     m_selectedSpaceIds = *ids;
+    followChosenSpaces();
     m_isSpaceSearchMode = true;
     m_showSpacePanel = true;
     m_isWebSearchMode = false;
@@ -523,6 +526,59 @@ void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids
     Q_EMIT messageBar(QString::number(m_selectedSpaceIds.size()) +
                           QStringLiteral("개의 Space가 선택되었습니다"),
                       BarKind::Success);
+}
+
+void CommandViewModel::followChosenSpaces()
+{
+    if (!m_visibleSpaces.isActive())
+        m_visibleSpaces = m_providers.watch(spacesStreamProvider, [this] { dropGoneSpaces(); });
+    dropGoneSpaces();
+}
+
+// A chosen space that was deleted (or that the user may no longer see) is dropped at once: it would
+// only make the next answer search nothing.
+void CommandViewModel::dropGoneSpaces()
+{
+    const AsyncValue<QList<SpaceModel>> listed = m_providers.read(spacesStreamProvider);
+    if (!listed.hasValue() || listed.isLoading())
+        return;
+    QSet<QString> visible;
+    for (const SpaceModel &space : listed.value()) {
+        visible.insert(space.id);
+        if (m_selectedSpaceIds.contains(space.id))
+            m_chosenSpaceTitles.insert(space.id, space.title);
+    }
+    QStringList kept;
+    QStringList goneNames;
+    bool anyGone = false;
+    for (const QString &id : std::as_const(m_selectedSpaceIds)) {
+        if (visible.contains(id)) {
+            kept << id;
+            continue;
+        }
+        anyGone = true;
+        if (const QString title = m_chosenSpaceTitles.take(id); !title.isEmpty())
+            goneNames << QStringLiteral("\"") + title + QStringLiteral("\"");
+    }
+    if (!anyGone)
+        return;
+    m_selectedSpaceIds = kept;
+    const QString subject = goneNames.isEmpty()
+                                ? QStringLiteral("선택한 Space")
+                                : goneNames.join(QStringLiteral(", ")) + QStringLiteral(" Space");
+    QString notice = subject + QStringLiteral("가 삭제되었거나 더 이상 볼 수 없어 선택에서 제외되었습니다.");
+    if (m_selectedSpaceIds.isEmpty()) {
+        m_visibleSpaces.reset();
+        m_chosenSpaceTitles.clear();
+        if (m_isSpaceSearchMode) {
+            m_isSpaceSearchMode = false;
+            m_showSpacePanel = false;
+            _updateWebContentPanelVisibility();
+            notice += QStringLiteral(" Space 검색 모드를 종료합니다.");
+        }
+    }
+    Q_EMIT changed();
+    Q_EMIT messageBar(notice, BarKind::Error);
 }
 
 QCoro::Task<void> CommandViewModel::openMindMap(QString text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/user.h"
+#include "base/state/subscription.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/ai/models/chat_response.h"
 #include "features/ai/models/llm_chat_message_model.h"
@@ -11,6 +12,7 @@
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -154,6 +156,9 @@ private:
     std::shared_ptr<llm::ChatModel> requireChat() const;
     void leaveRoom();
     void applySpaceSelection(const std::optional<QStringList> &ids, bool recomputeVisibility);
+    // Keeps the choice of spaces to those the user can still see, saying which left it.
+    void followChosenSpaces();
+    void dropGoneSpaces();
     void replayMessagesIntoMemory();
     QCoro::Task<ChatMessageEntry> entryFromStored(LlmChatMessageModel message);
 
@@ -201,6 +206,10 @@ private:
     bool m_isSpaceSearchMode = false;
     // The page's own copy of the picker's choice: reopening the picker elsewhere leaves it alone.
     QStringList m_selectedSpaceIds;
+    // The titles of the chosen spaces as last listed, to name one that is gone; and the list's watch,
+    // held while there is a choice.
+    QHash<QString, QString> m_chosenSpaceTitles;
+    Subscription m_visibleSpaces;
     std::optional<ChatResponseWithNotes> m_currentNoteData;
     bool m_isResponseComplete = true;
     bool m_isGeneratingMindMap = false;

@@ -158,6 +158,8 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
         m_isWebSearching = false;
         m_currentProgress.reset();
         endResponse();
+        // As with any failed send, what the user typed stays theirs to send again.
+        Q_EMIT inputRestored(text);
         Q_EMIT messageBar(error, BarKind::Error);
     }
 }
@@ -216,6 +218,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
         m_isWebSearching = false;
         m_currentProgress.reset();
         endResponse();
+        Q_EMIT inputRestored(request.text);
         Q_EMIT messageBar(*failure, BarKind::Error);
         co_return std::nullopt;
     }
@@ -356,6 +359,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::spaceAnswer(Re
         setLastEntry(request.listGeneration,
                      ChatMessageEntry::answer(QStringLiteral("Space 검색 중 오류가 발생했습니다: ") + error));
         endResponse();
+        Q_EMIT inputRestored(request.text);
         Q_EMIT messageBar(QStringLiteral("Error: ") + error, BarKind::Error);
     }
     co_return std::nullopt;

@@ -110,6 +110,12 @@ void ChatInputBox::setText(const QString &text)
     m_field->setTextCursor(cursor);
 }
 
+void ChatInputBox::restoreText(const QString &text)
+{
+    if (m_field->toPlainText().trimmed().isEmpty())
+        setText(text);
+}
+
 QString ChatInputBox::text() const
 {
     return m_field->toPlainText();

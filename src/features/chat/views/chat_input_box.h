@@ -21,6 +21,8 @@ public:
     void setSendAllowed(bool allowed);
     void clearText();
     void setText(const QString &text);
+    // Gives back a question that could not be asked, unless the user has typed another since.
+    void restoreText(const QString &text);
     QString text() const;
     void focusInput();
 

@@ -134,7 +134,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     connect(model, &CommandViewModel::changed, this, &CommandScreen::render);
     connect(model, &CommandViewModel::inputCleared, m_input, &ChatInputBox::clearText);
     connect(model, &CommandViewModel::focusRequested, m_input, &ChatInputBox::focusInput);
-    connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::setText);
+    connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::restoreText);
     connect(model, &CommandViewModel::messageBar, this,
             [this](const QString &text, CommandViewModel::BarKind kind) {
                 MessageBarOptions options;

@@ -20,6 +20,7 @@
 #include <QVariantList>
 
 #include <exception>
+#include <vector>
 
 namespace hl {
 
@@ -172,12 +173,28 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembersAndFiles(QJsonArray 
     co_return spaces;
 }
 
-QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaces(QObject *until) const
+QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaces(QString userId, QObject *until) const
 {
     printLine(QStringLiteral("In SpaceRepo, SubscribeToSpaces Method"));
-    std::unique_ptr<backend::RealtimeStream> rows =
-        client().from(spacesTable).stream({QStringLiteral("id")}).listen();
-    return backend::liveRows(std::move(rows), until, QStringLiteral("The list of spaces was closed."));
+    std::vector<std::unique_ptr<backend::RealtimeStream>> lists;
+    lists.push_back(client().from(spacesTable).stream({QStringLiteral("id")}).listen());
+    lists.push_back(client()
+                        .from(membersTable)
+                        .stream({QStringLiteral("space_id"), QStringLiteral("user_id")})
+                        .eq(QStringLiteral("user_id"), userId)
+                        .listen());
+    return backend::liveRowsOfAny(std::move(lists), until, QStringLiteral("The list of spaces was closed."));
+}
+
+QCoro::AsyncGenerator<QJsonArray> SpacesRepository::subscribeToSpaceFiles(QString spaceId,
+                                                                          QObject *until) const
+{
+    std::unique_ptr<backend::RealtimeStream> rows = client()
+                                                        .from(filesTable)
+                                                        .stream({QStringLiteral("file_id")})
+                                                        .eq(QStringLiteral("space_id"), spaceId)
+                                                        .listen();
+    return backend::liveRows(std::move(rows), until, QStringLiteral("The files of the space were closed."));
 }
 
 QCoro::AsyncGenerator<QJsonObject> SpacesRepository::subscribeToSpaceById(QString spaceId,

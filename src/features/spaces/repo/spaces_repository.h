@@ -40,9 +40,11 @@ public:
     QCoro::Task<QList<SpaceModel>> getUserSpaces(QString userId) const;
     // Fails when the row does not exist (or cannot be read).
     QCoro::Task<SpaceModel> getSpaceById(QString spaceId) const;
-    // The rows of `spaces` the caller may read, again after every change. Ends quietly when `until`
-    // is destroyed; a refused stream ends with that error.
-    QCoro::AsyncGenerator<QJsonArray> subscribeToSpaces(QObject *until) const;
+    // A list after every change of the spaces `userId` may see: the rows of `spaces` the caller may
+    // read, or the user's own memberships (a members-only space deleted or left is heard of only
+    // there, since its row is no longer the member's to read). Ends quietly when `until` is
+    // destroyed; a refused stream ends with that error.
+    QCoro::AsyncGenerator<QJsonArray> subscribeToSpaces(QString userId, QObject *until) const;
     // The row of one space after every change of it; an empty object once it is gone.
     QCoro::AsyncGenerator<QJsonObject> subscribeToSpaceById(QString spaceId, QObject *until) const;
 
@@ -57,6 +59,8 @@ public:
 
     // file_id, file_name, file_ext, status, title, author and url of the space's files, newest first.
     QCoro::Task<QJsonArray> getSpaceFileInfos(QString spaceId) const;
+    // The file rows of the space after every change of them, deletions included.
+    QCoro::AsyncGenerator<QJsonArray> subscribeToSpaceFiles(QString spaceId, QObject *until) const;
     // Removes a file entry: its object, its chunks and its row, in that order. An argument that is no
     // file id of the space is taken as an object name and only that object is removed. A failed
     // look-up, chunk deletion or row deletion (a row the caller may not delete included) throws, and

@@ -12,6 +12,7 @@
 #include "features/spaces/repo/spaces_repository.h"
 #include "features/spaces/services/space_transcript_request.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
+#include "features/spaces/services/youtube_links.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 
 #include <QDateTime>
@@ -142,6 +143,7 @@ QString SpaceEditSession::nextFileId(const QString &prefix, const QString &id)
 QCoro::Task<QList<SpaceEditSession::ItemFailure>> SpaceEditSession::save(Form form)
 {
     const QPointer<SpaceEditSession> self(this);
+    m_uploadFailures.clear();
     if (hasPendingContent()) {
         setStatus(QStringLiteral("파일 업로드 중..."));
         co_await uploadQueued();
@@ -164,10 +166,10 @@ QCoro::Task<QList<SpaceEditSession::ItemFailure>> SpaceEditSession::save(Form fo
     if (!self)
         co_return QList<ItemFailure>();
 
-    QList<ItemFailure> failures;
+    QList<ItemFailure> failures = m_uploadFailures;
     if (!m_uploaded.isEmpty()) {
         setStatus(QStringLiteral("벡터 임베딩 생성 중..."));
-        failures = co_await vectoriseUploaded();
+        failures += co_await vectoriseUploaded();
     }
     co_return failures;
 }
@@ -211,7 +213,11 @@ QCoro::Task<void> SpaceEditSession::uploadQueued()
             co_await SpaceTranscriptRequest::fetch(transcriptServiceUrl, url);
         if (!self)
             co_return;
-        if (transcript) {
+        if (!transcript) {
+            co_await keepFailedLink(url);
+            if (!self)
+                co_return;
+        } else {
             // Without the video's details the transcript is still kept, under its id.
             const QString title = transcript->title.isEmpty()
                                       ? QStringLiteral("YouTube_") + transcript->videoId
@@ -265,6 +271,34 @@ QCoro::Task<void> SpaceEditSession::uploadQueued()
         m_pendingNotes.removeIf([&note](const NoteModel &queued) { return queued.id == note.id; });
         Q_EMIT queuesChanged();
     }
+}
+
+// A link whose captions could not be read stays in the space as a failed entry, so that it is neither
+// lost nor taken for content that can be searched.
+QCoro::Task<void> SpaceEditSession::keepFailedLink(QString url)
+{
+    const QPointer<SpaceEditSession> self(this);
+    const std::shared_ptr<SpaceContentProcessor> processor = m_processor;
+    const QString reason = QStringLiteral("영상의 자막을 가져오지 못했습니다");
+    m_uploadFailures.append(ItemFailure{.name = url, .reason = reason});
+    const SpaceContentProcessor::Item item{
+        .spaceId = m_space.id,
+        .fileId = nextFileId(youtubeExt, youtube_links::videoIdOf(url).value_or(QStringLiteral("link"))),
+        .fileName = url,
+        .fileExt = youtubeExt,
+        .title = std::nullopt,
+        .author = std::nullopt,
+        .url = url,
+        .text = {},
+        .metadata = {}};
+    try {
+        co_await processor->insertPending(item);
+        co_await processor->finishWithoutChunks(item.fileId, SpaceContentProcessor::errorStatus);
+    } catch (...) {
+        printLine(QStringLiteral("❌ 실패한 YouTube 항목 기록 오류: ") + currentError());
+    }
+    if (self)
+        printLine(QStringLiteral("❌ 자막 추출 실패: ") + url);
 }
 
 QCoro::Task<void> SpaceEditSession::updateMembership(Form form)

@@ -79,8 +79,9 @@ public:
     const QString &status() const { return m_status; }
 
     // Uploads the queue, writes the space's columns and members, then vectorises every uploaded item.
-    // Throws when an upload, the space update or the membership sync fails; items that fail to be
-    // vectorised come back in the list instead (their rows are "error").
+    // Throws when an upload, the space update or the membership sync fails; a link whose captions
+    // cannot be read and items that fail to be vectorised come back in the list instead (their rows
+    // are "error").
     QCoro::Task<QList<ItemFailure>> save(Form form);
 
     // Removes a stored file: its row, its chunks and, for an uploaded document, its object. Throws when
@@ -106,6 +107,7 @@ private:
     void setStatus(const QString &status);
     QString nextFileId(const QString &prefix, const QString &id);
     QCoro::Task<void> uploadQueued();
+    QCoro::Task<void> keepFailedLink(QString url);
     QCoro::Task<void> updateMembership(Form form);
     QCoro::Task<QList<ItemFailure>> vectoriseUploaded();
     QCoro::Task<std::optional<ItemFailure>> vectorise(Uploaded uploaded);
@@ -119,6 +121,8 @@ private:
     QStringList m_pendingUrls;
     QList<NoteModel> m_pendingNotes;
     QList<Uploaded> m_uploaded;
+    // Items of the running save that failed before their chunks were due.
+    QList<ItemFailure> m_uploadFailures;
     QString m_status;
     qint64 m_lastStamp = 0;
 };

@@ -5,6 +5,7 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/spaces/repo/spaces_repository.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <QCoroAsyncGenerator>
@@ -50,6 +51,21 @@ QCoro::AsyncGenerator<T> answerEach(QCoro::AsyncGenerator<Change> changes, Query
         T answer = co_await query();
         co_yield answer;
         co_await ++it;
+    }
+}
+
+QCoro::Task<QList<SpaceFileInfo>> fileInfosOf(std::shared_ptr<SpacesRepository> repository, QString spaceId)
+{
+    try {
+        const QJsonArray rows = co_await repository->getSpaceFileInfos(spaceId);
+        QList<SpaceFileInfo> files;
+        files.reserve(rows.size());
+        for (const QJsonValue &row : rows)
+            files.append(SpaceFileInfo::fromJson(row.toObject()));
+        co_return files;
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("공간 파일 정보 조회 오류: ") + currentErrorText());
+        throw;
     }
 }
 
@@ -144,18 +160,7 @@ QCoro::Task<void> SpacesViewModel::updateSpace(QString spaceId, SpaceUpdate upda
 QCoro::Task<QList<SpaceFileInfo>> SpacesViewModel::getSpaceFileInfos(QString spaceId)
 {
     const auto guard = keepAlive();
-    try {
-        const std::shared_ptr<SpacesRepository> repository = this->repository();
-        const QJsonArray rows = co_await repository->getSpaceFileInfos(spaceId);
-        QList<SpaceFileInfo> files;
-        files.reserve(rows.size());
-        for (const QJsonValue &row : rows)
-            files.append(SpaceFileInfo::fromJson(row.toObject()));
-        co_return files;
-    } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 파일 정보 조회 오류: ") + currentErrorText());
-        throw;
-    }
+    co_return co_await fileInfosOf(repository(), spaceId);
 }
 
 QCoro::Task<void> SpacesViewModel::deleteFile(QString spaceId, QString storageId, QString fileNameOrId)
@@ -232,7 +237,7 @@ const StreamProvider<QList<SpaceModel>> spacesStreamProvider{[](Ref &ref) {
     if (!userId)
         return noSpaces();
     return answerEach<QList<SpaceModel>>(
-        repository->subscribeToSpaces(ref.lifetime()),
+        repository->subscribeToSpaces(*userId, ref.lifetime()),
         [repository, userId = *userId] { return repository->getUserSpaces(userId); });
 }};
 
@@ -244,10 +249,13 @@ const StreamProviderFamily<SpaceModel, QString> spaceDetailStreamProvider{[](Ref
                                   [repository, spaceId] { return repository->getSpaceById(spaceId); });
 }};
 
-const FutureProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider{
-    [](Ref &ref, QString spaceId) -> QCoro::Task<QList<SpaceFileInfo>> {
+const StreamProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider{
+    [](Ref &ref, QString spaceId) {
         watchSignedInUser(ref);
-        co_return co_await ref.notifier(spacesProvider)->getSpaceFileInfos(spaceId);
+        const std::shared_ptr<SpacesRepository> repository = ref.read(spacesRepositoryProvider);
+        return answerEach<QList<SpaceFileInfo>>(
+            repository->subscribeToSpaceFiles(spaceId, ref.lifetime()),
+            [repository, spaceId] { return fileInfosOf(repository, spaceId); });
     }};
 
 } // namespace hl

@@ -72,8 +72,8 @@ extern const StreamProvider<QList<SpaceModel>> spacesStreamProvider;
 // One space, read again after every change of its row; an error once the row is gone.
 extern const StreamProviderFamily<SpaceModel, QString> spaceDetailStreamProvider;
 
-// The file entries of one space, newest first; kept until invalidated (pages that add or delete files
-// invalidate it).
-extern const FutureProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider;
+// The file entries of one space, newest first, read again after every change of them (another
+// user's deletions included).
+extern const StreamProviderFamily<QList<SpaceFileInfo>, QString> spaceFileInfosProvider;
 
 } // namespace hl

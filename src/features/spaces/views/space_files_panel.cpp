@@ -1,5 +1,6 @@
 #include "features/spaces/views/space_files_panel.h"
 
+#include "backend/backend_exception.h"
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -55,6 +56,16 @@ QLabel *redText(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     label->setWordWrap(true);
+    return label;
+}
+
+// Said by an entry whose text never reached the chunk store, as everywhere files of a space are listed.
+QLabel *fileRowFailureMark(QWidget *parent)
+{
+    auto *label = new QLabel(SpaceFileInfo::failedText, parent);
+    label->setObjectName(QStringLiteral("fileFailure"));
+    label->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;"), {theme::danger}));
     return label;
 }
 
@@ -264,7 +275,10 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     column->setContentsMargins(0, 4, 0, 4);
     const AsyncValue<SpaceModel> space = m_providers.read(spaceDetailStreamProvider(spaceId));
     if (space.hasError()) {
-        column->addWidget(redText(QStringLiteral("Error: ") + space.errorText(), section));
+        // The backend's own words stay in the log; a space that cannot be read is most often gone.
+        printLine(QStringLiteral("공간 조회 오류 (") + spaceId + QStringLiteral("): ") + space.errorText());
+        column->addWidget(redText(
+            QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."), section));
         return section;
     }
     if (!space.hasValue()) {
@@ -279,7 +293,9 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     column->addWidget(band);
     const AsyncValue<QList<SpaceFileInfo>> files = m_providers.read(spaceFileInfosProvider(space.value().id));
     if (files.hasError()) {
-        column->addWidget(redText(QStringLiteral("Error loading files: ") + files.errorText(), section));
+        printLine(QStringLiteral("공간 파일 목록 오류 (") + spaceId + QStringLiteral("): ") +
+                  files.errorText());
+        column->addWidget(redText(QStringLiteral("파일 목록을 불러오지 못했습니다."), section));
     } else if (!files.hasValue()) {
         column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
     } else if (files.value().isEmpty()) {
@@ -316,6 +332,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
                 theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
             texts->addWidget(author);
         }
+        if (file.failed())
+            texts->addWidget(fileRowFailureMark(row));
         mark->setFixedWidth(fileMarkWidth);
         mark->setAlignment(Qt::AlignCenter);
         line->addWidget(mark);
@@ -331,6 +349,8 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         kindText->setStyleSheet(
             theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
         texts->addWidget(kindText);
+        if (file.failed())
+            texts->addWidget(fileRowFailureMark(row));
         icon->setFixedWidth(fileMarkWidth);
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
@@ -430,6 +450,12 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
                 co_return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    } catch (const backend::BackendException &) {
+        // The storage's own words stay in the log.
+        printLine(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+        if (self)
+            showRed(
+                QStringLiteral("파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다."));
     } catch (...) {
         if (self)
             showRed(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));

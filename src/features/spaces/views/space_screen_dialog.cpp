@@ -3,6 +3,7 @@
 #include "backend/auth/user.h"
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/spaces/view_models/space_picker_filters.h"
@@ -159,9 +160,11 @@ void SpaceScreenDialog::renderCurrentTab()
         return;
     const AsyncValue<QList<SpaceModel>> spaces = m_providers.read(spacesStreamProvider);
     if (spaces.hasError()) {
+        // The backend's own words stay in the log.
+        printLine(QStringLiteral("공간 로드 오류: ") + spaces.errorText());
         view->showError(
             (index == ownTab ? QStringLiteral("공간 로드 오류: ") : QStringLiteral("공유 공간 로드 오류: ")) +
-            spaces.errorText());
+            QStringLiteral("공간 목록을 불러오지 못했습니다. 잠시 후 다시 열어주세요."));
         return;
     }
     if (!spaces.hasValue() || spaces.isLoading()) {
@@ -210,12 +213,18 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
         co_return;
     try {
         co_await m_providers.notifier(spacesProvider)->deleteSpace(spaceId);
+        // A space that is gone cannot be used: it leaves the choice with its card.
+        if (self)
+            setSelected(spaceId, false);
     } catch (...) {
         if (self) {
             MessageBarOptions options;
             options.colour = theme::messageRed;
-            showMessageBar(self, QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()),
-                           options);
+            printLine(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
+            showMessageBar(
+                self,
+                QStringLiteral("공간 삭제 실패: 공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),
+                options);
         }
     }
 }
