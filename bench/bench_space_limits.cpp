@@ -68,11 +68,11 @@ QString makeLargeSpace(int serial)
         {QStringLiteral("large %1").arg(serial), QStringLiteral("bench_%1_%2").arg(owner.userId).arg(serial),
          owner.userId});
     backend.sql(QStringLiteral("insert into public.space_files (file_id, space_id, file_name, file_ext, status) "
-                               "select $1 || '_' || f, $2, 'file ' || f || '.pdf', 'pdf', 'completed' "
+                               "select $1::text || '_' || f, $2::uuid, 'file ' || f || '.pdf', 'pdf', 'completed' "
                                "from generate_series(0, ($3::int - 1) / $4::int) f"),
                 {spaceId, spaceId, spaceRows(), chunksPerFile});
     backend.sql(QStringLiteral("insert into public.space_documents (space_id, file_id, content, embedding, metadata) "
-                               "select $1, $1 || '_' || (n / $2::int), 'chunk ' || n, embedding, "
+                               "select $1::text::uuid, $1::text || '_' || (n / $2::int), 'chunk ' || n, embedding, "
                                "jsonb_build_object('chunk_index', n % $2::int) from public.bench_embedding_pool"),
                 {spaceId, chunksPerFile});
     backend.sql(QStringLiteral("vacuum analyze public.space_documents"));
