@@ -1,6 +1,6 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
 // offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
-// [--confirm-email] [--throwaway-data]` runs the gateway; `hearthloom-localbackend <command> ...`
+// [--confirm-email] [--throwaway-data] [--max-rows N]` runs the gateway; `hearthloom-localbackend <command> ...`
 // runs an admin command.
 #include "base/async/shutdown_signals.h"
 #include "base/error/app_exception.h"
@@ -88,7 +88,12 @@ int main(int argc, char **argv)
         QStringLiteral("throwaway-data"),
         QStringLiteral("The data folder is scratch (tests): skip flushing writes to disk. Faster, but an "
                        "operating-system crash or a power cut may leave the database unreadable."));
-    parser.addOptions({dataDirOption, portOption, envOption, confirmOption, throwawayOption});
+    const QCommandLineOption maxRowsOption(
+        QStringLiteral("max-rows"),
+        QStringLiteral("The most rows one REST read answers with; longer results are cut (as on a hosted "
+                       "project, whose default is the default here)."),
+        QStringLiteral("N"), QString::number(BackendOptions().maxRows));
+    parser.addOptions({dataDirOption, portOption, envOption, confirmOption, throwawayOption, maxRowsOption});
     parser.process(app);
 
     bool portOk = false;
@@ -97,10 +102,17 @@ int main(int argc, char **argv)
         printError(QStringLiteral("--port needs a number from 0 to 65535"));
         return 2;
     }
+    bool maxRowsOk = false;
+    const qint64 maxRows = parser.value(maxRowsOption).toLongLong(&maxRowsOk);
+    if (!maxRowsOk || maxRows < 1) {
+        printError(QStringLiteral("--max-rows needs a number of at least 1"));
+        return 2;
+    }
 
     Backend backend(parser.value(dataDirOption),
                     BackendOptions{.confirmEmail = parser.isSet(confirmOption),
-                                   .throwawayData = parser.isSet(throwawayOption)});
+                                   .throwawayData = parser.isSet(throwawayOption),
+                                   .maxRows = maxRows});
     ShutdownSignals shutdown;
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     try {

@@ -1,6 +1,7 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_exception.h"
 #include "backend/client/response_json.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/like_pattern.h"
 #include "backend/supabase_client.h"
 #include "base/secrets/memory_secret_store.h"
@@ -172,13 +173,13 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"Smith, J. (draft)", "a_b", "axb", "plain", "say \"hi\" \\o/"}));
     }
 
-    // A few thousand rows come back as one body big enough to be parsed off the event loop thread;
-    // the rows must be exactly those read page by page, where every body is small.
+    // A page of a thousand rows comes back as one body big enough to be parsed off the event loop
+    // thread; the rows must be exactly those read page by page, where every body is small.
     void largeAnswerIsCompleteAndUnchanged()
     {
         LocalBackend::instance().sql("insert into public.notes (title, content, creator_id) "
                                      "select 'bulk ' || i, jsonb_build_array(jsonb_build_object('insert', "
-                                     "  repeat('메모 text ', 10) || i || chr(10))), $1::uuid "
+                                     "  repeat('메모 text ', 30) || i || chr(10))), $1::uuid "
                                      "from generate_series(1, 5000) i",
                                      {m_alice});
         const auto bulk = [this] {
@@ -187,10 +188,11 @@ private Q_SLOTS:
                 .like("title", "bulk %");
         };
 
-        const QJsonArray whole = hl::test::waitFor(bulk().order("id").execute());
-        QCOMPARE(whole.size(), 5000);
-        QVERIFY(QJsonDocument(whole).toJson(QJsonDocument::Compact).size() >
+        const QJsonArray firstPage = hl::test::waitFor(bulk().order("id").execute());
+        QVERIFY(QJsonDocument(firstPage).toJson(QJsonDocument::Compact).size() >
                 hl::backend::offThreadParseBytes);
+        const QJsonArray whole = hl::test::waitFor(hl::backend::readAllRows(bulk().order("id")));
+        QCOMPARE(whole.size(), 5000);
 
         QJsonArray paged;
         for (int from = 0; from < 5000; from += 100) {

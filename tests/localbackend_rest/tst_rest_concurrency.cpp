@@ -71,7 +71,8 @@ void RestConcurrencyTest::moreCallersThanConnectionsAllAnswer()
 void RestConcurrencyTest::slowStatementHoldsUpNobodyElse()
 {
     auto &backend = LocalBackend::instance();
-    const std::unique_ptr<QTcpSocket> slow = postSlowCall(backend, 3);
+    // Well inside the signed-out caller's statement time-out.
+    const std::unique_ptr<QTcpSocket> slow = postSlowCall(backend, 2);
     QVERIFY(slow);
     // Let the slow call reach the database first.
     QTRY_COMPARE(backend.sqlValue(QStringLiteral("select count(*) from pg_stat_activity "

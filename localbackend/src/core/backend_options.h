@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace hl::localbackend {
 
 // How the backend was asked to behave, from its command line.
@@ -11,6 +13,9 @@ struct BackendOptions
     // The data folder is scratch (tests): the cluster skips flushing writes to disk, which is faster
     // but may leave it unreadable after an operating-system crash or a power cut.
     bool throwawayData = false;
+    // The most rows one REST read answers with, as a hosted project's default: a longer result is
+    // cut silently and only `Content-Range` tells. Clients page to read more.
+    qint64 maxRows = 1000;
 };
 
 } // namespace hl::localbackend

@@ -33,6 +33,21 @@ std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess 
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
     std::vector<PgConnection::Statement> opening = systemTransactionOpening(access);
+    if (request.roleTimeout) {
+        // Its own statement: the server times each statement of a pipeline afresh, with the value
+        // in force when it starts.
+        opening.push_back({QByteArrayLiteral(
+                               "select set_config('statement_timeout', coalesce((select substr(s.setting, 19) "
+                               "from pg_catalog.pg_db_role_setting d cross join unnest(d.setconfig) as s(setting) "
+                               "where d.setrole = (select oid from pg_catalog.pg_roles where rolname = $1) "
+                               "and d.setdatabase in (0, (select oid from pg_catalog.pg_database "
+                               "where datname = current_database())) "
+                               "and s.setting like 'statement\\_timeout=%' "
+                               "order by d.setdatabase desc limit 1), "
+                               "current_setting('statement_timeout')), true)"),
+                           {caller.role},
+                           true});
+    }
     opening.push_back(
         {QByteArrayLiteral("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                            "set_config('request.jwt.claim.sub', $3, true), "

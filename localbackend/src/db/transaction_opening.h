@@ -16,6 +16,10 @@ struct TransactionRequest
 {
     QByteArray method;
     QByteArray path;
+    // The caller's role brings its own `statement_timeout` (`alter role ... set`), as on the
+    // hosted REST service: a role's settings would apply only at login, and the connection logged
+    // in as the gateway, so the transaction sets the role's value itself.
+    bool roleTimeout = false;
 };
 
 // The statements that open a transaction: BEGIN, and for a caller `SET LOCAL ROLE <role>` with the

@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace hl::localbackend::rest {
 
 // Everything one REST request carries into an endpoint.
@@ -20,8 +22,11 @@ struct RestCall
     Caller caller;
     Preferences preferences;
     bool singular = false; // Accept: application/vnd.pgrst.object+json
+    qint64 maxRows = 0;    // the most rows a read answers with
 
     bool anonymous() const { return caller.isAnonymous(); }
+    // The rows a read may return: what the client asked for, never more than the cap.
+    qint64 rowLimit(std::optional<qint64> asked) const { return asked ? qMin(*asked, maxRows) : maxRows; }
 };
 
 // A transaction as the call's caller, on a connection from the pool (waiting for one if need be).

@@ -147,7 +147,8 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
                   *schema,
                   token.caller,
                   Preferences::from(request),
-                  wantsSingleObject(request)};
+                  wantsSingleObject(request),
+                  m_backend->options().maxRows};
     const QString name = request.captures.value(0);
     try {
         if (function) {

@@ -177,8 +177,10 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
     const qint64 offset = top.offset.value_or(0);
     if (!function.returnsRows) {
         // A set of scalars: an array of values; filters do not apply.
-        statement = QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM %2")
-                        .arg(rootAlias, source);
+        statement = QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM (SELECT %1.\"value\" FROM %2 "
+                                   "LIMIT %3) AS %1")
+                        .arg(rootAlias, source)
+                        .arg(m_call.rowLimit(std::nullopt));
         QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
         const PgResult result = co_await running;
         QCoro::Task<HttpResponse> finishing =
@@ -186,7 +188,9 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         co_return co_await finishing;
     }
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
-    statement = builder.readStatement(level, source, top.limit, offset, m_call.preferences.count);
+    // One composite value is not a list: the cap is for sets.
+    const std::optional<qint64> limit = function.returnsSet ? m_call.rowLimit(top.limit) : top.limit;
+    statement = builder.readStatement(level, source, limit, offset, m_call.preferences.count);
     QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
     const ReadResult result = readResult(co_await running);
 

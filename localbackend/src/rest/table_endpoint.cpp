@@ -78,7 +78,8 @@ QCoro::Task<HttpResponse> TableEndpoint::read()
     applyRangeHeader(m_call.request, offset, limit);
 
     const QString source = sql.qualified(m_relation.name) + QStringLiteral(" AS ") + rootAlias;
-    const QString statement = builder.readStatement(level, source, limit, offset, m_call.preferences.count);
+    const QString statement =
+        builder.readStatement(level, source, m_call.rowLimit(limit), offset, m_call.preferences.count);
 
     // A read is one statement: it goes out with BEGIN and COMMIT in one round trip.
     QCoro::Task<PgResult> reading = transaction.execAndCommit(statement.toUtf8(), sql.params());

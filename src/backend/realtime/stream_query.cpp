@@ -57,11 +57,18 @@ bool StreamQuery::needsUnfilteredDeletes() const
 
 void StreamQuery::appendOrder(QByteArray &query) const
 {
+    // The primary key last, so that rows tied on the order column keep one order from read to read
+    // and a list longer than one page is read page by page without overlaps or gaps.
+    QStringList terms;
     if (order)
-        appendParameter(query, QStringLiteral("order"),
-                        order->column +
-                            (order->ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
-                            QStringLiteral(".nullslast"));
+        terms << order->column + (order->ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
+                     QStringLiteral(".nullslast");
+    for (const QString &column : primaryKey) {
+        if (!order || column != order->column)
+            terms << column + QStringLiteral(".asc");
+    }
+    if (!terms.isEmpty())
+        appendParameter(query, QStringLiteral("order"), terms.join(QLatin1Char(',')));
 }
 
 } // namespace hl::backend

@@ -101,6 +101,8 @@ void LocalBackend::start(quint16 port)
                           QString::number(port), QStringLiteral("--throwaway-data")};
     if (m_confirmEmail)
         arguments << QStringLiteral("--confirm-email");
+    if (m_maxRows > 0)
+        arguments << QStringLiteral("--max-rows") << QString::number(m_maxRows);
     m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
 
     static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
@@ -190,6 +192,14 @@ void LocalBackend::requireEmailConfirmation(bool required)
     if (required == m_confirmEmail)
         return;
     m_confirmEmail = required;
+    restart();
+}
+
+void LocalBackend::setMaxRows(qint64 rows)
+{
+    if (rows == m_maxRows)
+        return;
+    m_maxRows = rows;
     restart();
 }
 

@@ -80,6 +80,10 @@ public:
     // the gateway when the setting changes; it stays until changed back.
     void requireEmailConfirmation(bool required);
     bool emailConfirmationRequired() const { return m_confirmEmail; }
+    // The most rows one REST read answers with (0: the gateway's default, a hosted project's). A
+    // low cap lets a test read past it with a few rows. Restarts the gateway when the setting
+    // changes; it stays until changed back.
+    void setMaxRows(qint64 rows);
 
     // The mails the gateway wrote to its outbox for `email`, oldest first, and the newest one's
     // link to /auth/v1/verify (empty when none was mailed).
@@ -122,6 +126,7 @@ private:
     QByteArray m_jwtSecret;
     QString m_startFailure;
     bool m_confirmEmail = false;
+    qint64 m_maxRows = 0;
 };
 
 } // namespace hl::test

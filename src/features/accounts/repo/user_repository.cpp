@@ -6,6 +6,7 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/maybe_single_query.h"
 #include "backend/storage/storage_bucket.h"
 #include "backend/supabase_client.h"
@@ -224,7 +225,8 @@ QCoro::Task<QList<UserProfileModel>> UserRepository::fetchAllUser() const
 {
     printLine(QStringLiteral("All User! Fetch!!!!"));
     const QString ownId = signedInUserId();
-    const QJsonArray rows = co_await client().from(usersTable).select();
+    const QJsonArray rows =
+        co_await backend::readAllRows(client().from(usersTable).select().order(QStringLiteral("id")));
     QList<UserProfileModel> profiles;
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();

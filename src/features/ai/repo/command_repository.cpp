@@ -1,6 +1,7 @@
 #include "features/ai/repo/command_repository.h"
 
 #include "backend/backend_client_provider.h"
+#include "backend/rest/all_rows.h"
 #include "backend/supabase_client.h"
 #include "base/json/json_row.h"
 
@@ -23,10 +24,11 @@ CommandRepository::CommandRepository(backend::SupabaseClient &client) : m_client
 
 QCoro::Task<QList<LlmChatModel>> CommandRepository::fetchChatRooms(QString userId) const
 {
-    const QJsonArray rows = co_await m_client->from(chatsTable)
-                                .select()
-                                .eq(QStringLiteral("user_id"), userId)
-                                .order(QStringLiteral("created_at"), {.ascending = false});
+    const QJsonArray rows = co_await backend::readAllRows(m_client->from(chatsTable)
+                                                              .select()
+                                                              .eq(QStringLiteral("user_id"), userId)
+                                                              .order(QStringLiteral("created_at"), {.ascending = false})
+                                                              .order(QStringLiteral("id")));
     QList<LlmChatModel> rooms;
     rooms.reserve(rows.size());
     for (const QJsonValue &row : rows)
@@ -71,11 +73,12 @@ QCoro::Task<void> CommandRepository::saveMessage(LlmChatMessageModel message) co
 
 QCoro::Task<QList<LlmChatMessageModel>> CommandRepository::fetchMessages(QString chatId, QString userId) const
 {
-    const QJsonArray rows = co_await m_client->from(messagesTable)
-                                .select()
-                                .eq(QStringLiteral("chat_id"), chatId)
-                                .eq(QStringLiteral("user_id"), userId)
-                                .order(QStringLiteral("created_at"), {.ascending = true});
+    const QJsonArray rows = co_await backend::readAllRows(m_client->from(messagesTable)
+                                                              .select()
+                                                              .eq(QStringLiteral("chat_id"), chatId)
+                                                              .eq(QStringLiteral("user_id"), userId)
+                                                              .order(QStringLiteral("created_at"), {.ascending = true})
+                                                              .order(QStringLiteral("id")));
     QList<LlmChatMessageModel> messages;
     messages.reserve(rows.size());
     for (const QJsonValue &row : rows)

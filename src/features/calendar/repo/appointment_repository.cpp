@@ -4,6 +4,7 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/condition.h"
 #include "backend/rest/maybe_single_query.h"
 #include "backend/rest/single_query.h"
@@ -167,19 +168,15 @@ QCoro::Task<QStringList> AppointmentRepository::deleteCreatorsAppointments(QStri
 QCoro::Task<QList<AppointmentModel>>
 AppointmentRepository::getGoogleLinkedAppointments(QString creatorId) const
 {
+    backend::RestQuery query = client().from(appointmentsTable).select();
+    query.eq(creatorIdColumn, creatorId)
+        .notFilter(backend::Condition::is(googleEventIdColumn, QVariant()))
+        .order(appointmentIdColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
     QList<AppointmentModel> appointments;
-    for (int first = 0;; first += rowsPerStatement) {
-        backend::RestQuery query = client().from(appointmentsTable).select();
-        query.eq(creatorIdColumn, creatorId)
-            .notFilter(backend::Condition::is(googleEventIdColumn, QVariant()))
-            .order(appointmentIdColumn)
-            .range(first, first + rowsPerStatement - 1);
-        const QJsonArray rows = co_await query;
-        for (const QJsonValue &row : rows)
-            appointments.append(AppointmentModel::fromJson(row.toObject()));
-        if (rows.size() < rowsPerStatement)
-            co_return appointments;
-    }
+    for (const QJsonValue &row : rows)
+        appointments.append(AppointmentModel::fromJson(row.toObject()));
+    co_return appointments;
 }
 
 QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString creatorId, QString eventId) const

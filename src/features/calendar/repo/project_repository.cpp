@@ -4,6 +4,7 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/single_query.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
@@ -163,7 +164,11 @@ QCoro::Task<QList<ProjectModel>> ProjectRepository::withTodos(QList<ProjectModel
     for (const ProjectModel &project : projects)
         ids.append(project.id);
     const QJsonArray rows =
-        co_await client().from(todosTable).select().inFilter(QStringLiteral("project_id"), ids);
+        co_await backend::readAllRows(client()
+                                          .from(todosTable)
+                                          .select()
+                                          .inFilter(QStringLiteral("project_id"), ids)
+                                          .order(QStringLiteral("id")));
     QHash<QString, QList<TodoModel>> byProject;
     for (const QJsonValue &row : rows) {
         TodoModel todo = TodoModel::fromJson(row.toObject());

@@ -1,6 +1,7 @@
 #include "features/calendar/repo/user_list_repository.h"
 
 #include "backend/backend_client_provider.h"
+#include "backend/rest/all_rows.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "features/accounts/models/user_columns.h"
@@ -19,7 +20,9 @@ QCoro::Task<QList<UserProfileModel>> UserListRepository::fetchOtherUsers(QString
     if (!m_client)
         throw AppException(QStringLiteral("The backend client is gone."));
     const QJsonArray rows =
-        co_await m_client->from(QStringLiteral("users")).select(user_columns::publicSelection());
+        co_await backend::readAllRows(m_client->from(QStringLiteral("users"))
+                                          .select(user_columns::publicSelection())
+                                          .order(QStringLiteral("id")));
     QList<UserProfileModel> users;
     for (const QJsonValue &row : rows) {
         UserProfileModel user = UserProfileModel::fromJson(row.toObject());

@@ -1,6 +1,7 @@
 #include "features/canvas/repo/canvas_repository.h"
 
 #include "backend/backend_client_provider.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/order_options.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
@@ -83,11 +84,12 @@ QCoro::Task<QList<CanvasModel>> CanvasRepository::fetchMyCanvases(QString userId
     try {
         backend::OrderOptions newestFirst;
         newestFirst.ascending = false;
-        const QJsonArray rows = co_await client()
-                                    .from(table)
-                                    .select()
-                                    .eq(QStringLiteral("creator_id"), userId)
-                                    .order(QStringLiteral("created_at"), newestFirst);
+        const QJsonArray rows = co_await backend::readAllRows(client()
+                                                                  .from(table)
+                                                                  .select()
+                                                                  .eq(QStringLiteral("creator_id"), userId)
+                                                                  .order(QStringLiteral("created_at"), newestFirst)
+                                                                  .order(QStringLiteral("id")));
         QList<CanvasModel> canvases;
         canvases.reserve(rows.size());
         for (const QJsonValue &row : rows)

@@ -4,7 +4,9 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/condition.h"
+#include "backend/rest/count_query.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -128,8 +130,8 @@ backend::TableQuery NoteRepository::table(const QString &name) const
 QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNotes(QString userId) const
 {
     RestQuery query = table(notesTable).select(notesWithLikesColumns());
-    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true});
-    const QJsonArray rows = co_await query;
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
     co_return notesWithCountedLikes(rows);
 }
 
@@ -138,8 +140,8 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchAllAccessibleNotes(QString us
     const QList<Condition> ownOrShared{Condition::eq(creatorColumn, userId),
                                        Condition::eq(QStringLiteral("is_shared"), true)};
     RestQuery query = table(notesTable).select(notesWithLikesColumns());
-    query.orFilter(ownOrShared).order(createdColumn, OrderOptions{.ascending = true});
-    const QJsonArray rows = co_await query;
+    query.orFilter(ownOrShared).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
     co_return notesWithCountedLikes(rows);
 }
 
@@ -254,8 +256,8 @@ QCoro::Task<QList<NoteRelationModel>> NoteRepository::getRelationsNote(QString n
     const QList<Condition> fromOrTo{Condition::eq(QStringLiteral("source_note_id"), noteId),
                                     Condition::eq(QStringLiteral("target_note_id"), noteId)};
     RestQuery query = table(relationsTable).select();
-    query.eq(creatorColumn, userId).orFilter(fromOrTo);
-    const QJsonArray rows = co_await query;
+    query.eq(creatorColumn, userId).orFilter(fromOrTo).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
     co_return rowsAs<NoteRelationModel>(rows);
 }
 
@@ -275,8 +277,7 @@ QCoro::Task<qint64> NoteRepository::getQuotesCount(QString noteId) const
     try {
         RestQuery query = table(relationsTable).select(idColumn);
         query.eq(QStringLiteral("target_note_id"), noteId);
-        const QJsonArray rows = co_await query;
-        co_return rows.size();
+        co_return co_await query.count();
     } catch (const std::exception &) {
         // A count that could not be read is not "nobody links here".
         printLine(QStringLiteral("Error getting quotes count: ") + currentErrorText());
@@ -297,8 +298,8 @@ QCoro::AsyncGenerator<QList<NoteRelationModel>> NoteRepository::fetchNoteRelatio
 QCoro::Task<QList<FolderModel>> NoteRepository::fetchMyFolders(QString userId) const
 {
     RestQuery query = table(foldersTable).select();
-    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true});
-    const QJsonArray rows = co_await query;
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
     co_return rowsAs<FolderModel>(rows);
 }
 

@@ -1,6 +1,7 @@
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 
 #include "backend/backend_client_provider.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/order_options.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
@@ -222,10 +223,11 @@ QCoro::Task<QList<QJsonObject>> PdfVectorRepository::getUserPdfs(QString userId)
     try {
         OrderOptions newestFirst;
         newestFirst.ascending = false;
-        const QJsonArray rows = co_await m_client->from(documentsTable)
-                                    .select()
-                                    .eq(QStringLiteral("user_id"), userId)
-                                    .order(QStringLiteral("created_at"), newestFirst);
+        const QJsonArray rows = co_await backend::readAllRows(m_client->from(documentsTable)
+                                                                  .select()
+                                                                  .eq(QStringLiteral("user_id"), userId)
+                                                                  .order(QStringLiteral("created_at"), newestFirst)
+                                                                  .order(QStringLiteral("id")));
         co_return objectsOf(rows);
     } catch (...) {
         printLine(QStringLiteral("❌ PDF 목록 조회 실패: ") + errorText(std::current_exception()));

@@ -4,6 +4,7 @@
 #include "backend/realtime/live_rows.h"
 #include "backend/realtime/realtime_stream.h"
 #include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
 #include "backend/rest/maybe_single_query.h"
 #include "backend/rest/single_query.h"
 #include "backend/storage/storage_bucket.h"
@@ -84,12 +85,14 @@ SpacesRepository::SpacesRepository(backend::SupabaseClient &client) : m_client(&
 QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) const
 {
     try {
-        QJsonArray rows = co_await client().from(spacesTable).select().eq(QStringLiteral("owner_id"), userId);
+        QJsonArray rows = co_await backend::readAllRows(
+            client().from(spacesTable).select().eq(QStringLiteral("owner_id"), userId).order(QStringLiteral("id")));
 
-        const QJsonArray memberships = co_await client()
-                                           .from(membersTable)
-                                           .select(QStringLiteral("space_id"))
-                                           .eq(QStringLiteral("user_id"), userId);
+        const QJsonArray memberships = co_await backend::readAllRows(client()
+                                                                         .from(membersTable)
+                                                                         .select(QStringLiteral("space_id"))
+                                                                         .eq(QStringLiteral("user_id"), userId)
+                                                                         .order(QStringLiteral("space_id")));
         QStringList membershipIds;
         for (const QJsonValue &membership : memberships)
             membershipIds.append(idOf(membership, u"space_id"));
@@ -111,11 +114,13 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
                 rows.append(*found);
         }
 
-        const QJsonArray publicRows = co_await client()
-                                          .from(spacesTable)
-                                          .select()
-                                          .eq(QStringLiteral("visibility"), SpaceModel::publicVisibility)
-                                          .neq(QStringLiteral("owner_id"), userId);
+        const QJsonArray publicRows =
+            co_await backend::readAllRows(client()
+                                              .from(spacesTable)
+                                              .select()
+                                              .eq(QStringLiteral("visibility"), SpaceModel::publicVisibility)
+                                              .neq(QStringLiteral("owner_id"), userId)
+                                              .order(QStringLiteral("id")));
         for (const QJsonValue &row : publicRows)
             rows.append(row);
         co_return co_await withMembersAndFiles(rows);
@@ -147,17 +152,20 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::withMembersAndFiles(QJsonArray 
     QHash<QString, QJsonArray> membersById;
     QHash<QString, QJsonArray> fileStatusesById;
     for (const QVariantList &ids : inChunks(spaceIds)) {
-        const QJsonArray members = co_await client()
-                                       .from(membersTable)
-                                       .select(QStringLiteral("space_id,user_id"))
-                                       .inFilter(QStringLiteral("space_id"), ids);
+        const QJsonArray members = co_await backend::readAllRows(client()
+                                                                     .from(membersTable)
+                                                                     .select(QStringLiteral("space_id,user_id"))
+                                                                     .inFilter(QStringLiteral("space_id"), ids)
+                                                                     .order(QStringLiteral("space_id"))
+                                                                     .order(QStringLiteral("user_id")));
         for (const QJsonValue &member : members)
             membersById[idOf(member, u"space_id")].append(idOf(member, u"user_id"));
         // A space whose every file failed must not pass for a good one where it is listed.
-        const QJsonArray files = co_await client()
-                                     .from(filesTable)
-                                     .select(QStringLiteral("space_id,status"))
-                                     .inFilter(QStringLiteral("space_id"), ids);
+        const QJsonArray files = co_await backend::readAllRows(client()
+                                                                   .from(filesTable)
+                                                                   .select(QStringLiteral("space_id,status,file_id"))
+                                                                   .inFilter(QStringLiteral("space_id"), ids)
+                                                                   .order(QStringLiteral("file_id")));
         for (const QJsonValue &file : files)
             fileStatusesById[idOf(file, u"space_id")].append(file[u"status"]);
     }
@@ -210,10 +218,11 @@ QCoro::Task<QList<SpaceMember>> SpacesRepository::getMembers(QString spaceId) co
 {
     QJsonArray rows;
     try {
-        rows = co_await client()
-                   .from(membersTable)
-                   .select(QStringLiteral("user_id,role"))
-                   .eq(QStringLiteral("space_id"), spaceId);
+        rows = co_await backend::readAllRows(client()
+                                                 .from(membersTable)
+                                                 .select(QStringLiteral("user_id,role"))
+                                                 .eq(QStringLiteral("space_id"), spaceId)
+                                                 .order(QStringLiteral("user_id")));
     } catch (const std::exception &) {
         printLine(QStringLiteral("멤버 목록 조회 오류: ") + currentErrorText());
         throw;
@@ -349,11 +358,13 @@ QCoro::Task<void> SpacesRepository::updateSpace(QString spaceId, QJsonObject upd
 QCoro::Task<QJsonArray> SpacesRepository::getSpaceFileInfos(QString spaceId) const
 {
     try {
-        co_return co_await client()
-            .from(filesTable)
-            .select(QStringLiteral("file_id,file_name,file_ext,status,title,author,url"))
-            .eq(QStringLiteral("space_id"), spaceId)
-            .order(QStringLiteral("created_at"), {.ascending = false});
+        co_return co_await backend::readAllRows(
+            client()
+                .from(filesTable)
+                .select(QStringLiteral("file_id,file_name,file_ext,status,title,author,url"))
+                .eq(QStringLiteral("space_id"), spaceId)
+                .order(QStringLiteral("created_at"), {.ascending = false})
+                .order(QStringLiteral("file_id")));
     } catch (const std::exception &) {
         printLine(QStringLiteral("Repository: 공간 파일 정보 조회 오류: ") + currentErrorText());
         throw;

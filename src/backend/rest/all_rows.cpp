@@ -1,0 +1,91 @@
+#include "backend/rest/all_rows.h"
+
+#include "backend/backend_exception.h"
+#include "backend/client/response_json.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <utility>
+
+namespace hl::backend {
+
+namespace {
+
+QCoro::Task<RowPage> readRestPage(RestRequest request, qint64 offset, std::optional<qint64> limit,
+                                  bool counted)
+{
+    if (offset > 0)
+        request.query.set(QStringLiteral("offset"), QString::number(offset));
+    if (limit)
+        request.query.set(QStringLiteral("limit"), QString::number(*limit));
+    if (counted)
+        request.addPrefer(QStringLiteral("count=exact"));
+    // Each awaited task is named first: a temporary argument inside a co_await expression is not
+    // destroyed reliably by every compiler this builds with.
+    QCoro::Task<HttpResponse> sending = sendRestRequest(std::move(request));
+    const HttpResponse response = co_await sending;
+    QCoro::Task<RowPage> reading = rowPageOf(response);
+    co_return co_await reading;
+}
+
+} // namespace
+
+QCoro::Task<RowPage> rowPageOf(HttpResponse response)
+{
+    QCoro::Task<QJsonValue> parsing = readResponseJson(response);
+    const QJsonValue json = co_await parsing;
+    if (!json.isArray() && !json.isNull() && !json.isUndefined())
+        throw BackendException(response.status, QStringLiteral("invalid_json"),
+                               QStringLiteral("The backend sent one value where a list of rows was expected"));
+    RowPage page{json.toArray(), -1, response.status};
+    // "0-999/4211", "*/0"
+    const QByteArray range = response.header("Content-Range");
+    const qsizetype slash = range.lastIndexOf('/');
+    bool ok = false;
+    const qint64 total = slash < 0 ? -1 : range.mid(slash + 1).trimmed().toLongLong(&ok);
+    if (ok)
+        page.total = total;
+    co_return page;
+}
+
+QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
+{
+    // The first page as long as the server allows, with the total: most lists end there. Its
+    // length, when short of the total, is the server's cap, and so the size of every further page.
+    QCoro::Task<RowPage> reading = readPage(0, std::nullopt, true);
+    RowPage first = co_await reading;
+    QJsonArray rows = std::move(first.rows);
+    if (first.total < 0)
+        throw BackendException(first.status, QStringLiteral("invalid_count"),
+                               QStringLiteral("The backend did not report how many rows the list has"));
+    const qint64 pageSize = rows.size();
+    if (pageSize >= first.total)
+        co_return rows;
+    if (pageSize == 0)
+        throw BackendException(first.status, QStringLiteral("invalid_range"),
+                               QStringLiteral("The backend counted rows but sent none of them"));
+
+    // Rows added meanwhile come after the ones counted (the order is by a unique key), so reading
+    // goes on until a page is short rather than stopping at the first total.
+    for (;;) {
+        QCoro::Task<RowPage> readingNext = readPage(rows.size(), pageSize, false);
+        const RowPage next = co_await readingNext;
+        for (const QJsonValue &row : next.rows)
+            rows.append(row);
+        if (next.rows.size() < pageSize)
+            co_return rows;
+    }
+}
+
+QCoro::Task<QJsonArray> readAllRows(RestQuery query)
+{
+    const RestRequest request = query.request();
+    RowPageReader readPage = [request](qint64 offset, std::optional<qint64> limit, bool counted) {
+        return readRestPage(request, offset, limit, counted);
+    };
+    QCoro::Task<QJsonArray> reading = readAllPages(std::move(readPage));
+    co_return co_await reading;
+}
+
+} // namespace hl::backend

@@ -1,0 +1,155 @@
+// Lists longer than the server's row cap: a plain read is cut, the paged read gets every row, in
+// order and once each, and so does the first list of a live query. The gateway runs with a cap of a
+// few rows so that a handful of rows goes past it.
+#include "backend/auth/auth_client.h"
+#include "backend/realtime/realtime_client.h"
+#include "backend/realtime/realtime_stream.h"
+#include "backend/realtime/stream_builder.h"
+#include "backend/rest/all_rows.h"
+#include "backend/supabase_client.h"
+#include "base/secrets/memory_secret_store.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/backend/members.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <memory>
+
+using hl::backend::RealtimeClient;
+using hl::backend::RealtimeStream;
+using hl::backend::StreamBuilder;
+using hl::backend::SupabaseClient;
+using hl::test::LocalBackend;
+
+namespace {
+
+constexpr qint64 testRowCap = 7;
+constexpr int allRowsStreamWaitMs = 60000;
+
+QStringList idsOfRows(const QJsonArray &rows)
+{
+    QStringList ids;
+    for (const QJsonValue &row : rows)
+        ids << row.toObject().value(QStringLiteral("id")).toString();
+    return ids;
+}
+
+QStringList firstColumn(const QList<QStringList> &rows)
+{
+    QStringList values;
+    for (const QStringList &row : rows)
+        values << row.value(0);
+    return values;
+}
+
+} // namespace
+
+class AllRowsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { LocalBackend::instance().setMaxRows(testRowCap); }
+    void cleanupTestCase() { LocalBackend::instance().setMaxRows(0); }
+
+    void init()
+    {
+        LocalBackend::instance().reset();
+        m_alice = hl::test::createMember(QStringLiteral("alice"));
+    }
+
+    void plainReadStopsAtTheCap()
+    {
+        insertNotes(testRowCap + 3);
+        const auto client = signedInClient();
+        const QJsonArray rows = hl::test::waitFor(client->from(QStringLiteral("notes")).select().execute());
+        QCOMPARE(rows.size(), int(testRowCap));
+    }
+
+    // Every row once, in the asked order, however the count falls against the page size; rows
+    // tied on the order column are told apart by the key.
+    void pagedReadGetsEveryRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("fewer than a page") << int(testRowCap - 1);
+        QTest::newRow("one full page") << int(testRowCap);
+        QTest::newRow("one more than a page") << int(testRowCap + 1);
+        QTest::newRow("three full pages") << int(3 * testRowCap);
+        QTest::newRow("three pages and a bit") << int(3 * testRowCap + 2);
+    }
+    void pagedReadGetsEveryRow()
+    {
+        QFETCH(int, count);
+        insertNotes(count);
+        const auto client = signedInClient();
+        const QJsonArray rows = hl::test::waitFor(hl::backend::readAllRows(client->from(QStringLiteral("notes"))
+                                                                               .select(QStringLiteral("id"))
+                                                                               .order(QStringLiteral("created_at"))
+                                                                               .order(QStringLiteral("id"))));
+        QCOMPARE(idsOfRows(rows), expectedIds());
+    }
+
+    // The list a live query shows first (the board, the calendar) is read whole, too.
+    void liveListShowsEveryRow()
+    {
+        const int count = int(2 * testRowCap + 3);
+        insertNotes(count);
+        RealtimeClient realtime(LocalBackend::instance().url(), LocalBackend::instance().anonKey());
+        realtime.setAccessToken(LocalBackend::instance().mintToken(m_alice));
+        QNetworkAccessManager network;
+        const std::unique_ptr<RealtimeStream> stream =
+            StreamBuilder(realtime, &network, QStringLiteral("notes"), {QStringLiteral("id")})
+                .eq(QStringLiteral("creator_id"), m_alice)
+                .order(QStringLiteral("created_at"))
+                .listen();
+        QList<QStringList> shown;
+        QStringList errors;
+        QObject::connect(stream.get(), &RealtimeStream::rowsChanged,
+                         [&shown](const QJsonArray &rows) { shown << idsOfRows(rows); });
+        QObject::connect(stream.get(), &RealtimeStream::errorOccurred,
+                         [&errors](const QString &message) { errors << message; });
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() || !errors.isEmpty(), allRowsStreamWaitMs);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QStringList sortedShown = shown.first();
+        QStringList sortedExpected = expectedIds();
+        sortedShown.sort();
+        sortedExpected.sort();
+        QCOMPARE(sortedShown, sortedExpected);
+    }
+
+private:
+    // Alice's notes, all made at the same moment, so that only the key orders them.
+    void insertNotes(int count)
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.notes (title, creator_id, created_at) "
+                           "select 'note ' || g, $1, '2026-01-01T00:00:00Z' from generate_series(1, $2::int) g"),
+            {m_alice, count});
+    }
+
+    QStringList expectedIds()
+    {
+        return firstColumn(
+            LocalBackend::instance().sql(QStringLiteral("select id::text from public.notes order by created_at, id")));
+    }
+
+    std::unique_ptr<SupabaseClient> signedInClient()
+    {
+        auto client = std::make_unique<SupabaseClient>(LocalBackend::instance().url(),
+                                                       LocalBackend::instance().anonKey(),
+                                                       std::make_unique<hl::MemorySecretStore>());
+        hl::test::waitFor(
+            client->auth().signInWithPassword(QStringLiteral("alice@example.com"), QStringLiteral("password123")));
+        return client;
+    }
+
+    QString m_alice;
+};
+
+HL_REGISTER_TEST(AllRowsTest);
+#include "tst_all_rows.moc"

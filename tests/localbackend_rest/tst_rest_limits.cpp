@@ -1,0 +1,161 @@
+// The limits a hosted project puts on REST callers: at most 1,000 rows per read (the rest cut without
+// an error, Content-Range telling the range), and each role's statement time-out.
+#include "rest_test_data.h"
+#include "support/backend/local_backend.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTest>
+
+using hl::test::LocalBackend;
+
+namespace {
+
+// One more than a hosted project's cap.
+constexpr int limitsRowCount = 1001;
+
+const char *limitsSchema = R"sql(
+create or replace view public.rest_log_view as select id, note from public.rest_log;
+create or replace function public.rest_log_rows() returns setof public.rest_log
+    language sql stable as 'select * from public.rest_log order by id';
+create or replace function public.rest_log_notes() returns setof text
+    language sql stable as 'select note from public.rest_log order by id';
+create or replace function public.rest_statement_timeout() returns text
+    language sql stable as $$select current_setting('statement_timeout')$$;
+)sql";
+
+} // namespace
+
+class RestLimitsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void readsAreCut_data();
+    void readsAreCut();
+    void setOfValuesIsCut();
+    void rolesCarryTheirTimeOut_data();
+    void rolesCarryTheirTimeOut();
+    void statementPastTheTimeOutFails();
+
+private:
+    hl::test::RestTestData m_data;
+};
+
+void RestLimitsTest::initTestCase()
+{
+    auto &backend = LocalBackend::instance();
+    m_data = hl::test::RestTestData::prepare(backend);
+    backend.sql(QString::fromUtf8(limitsSchema));
+    backend.sql(QStringLiteral("insert into public.rest_log (note) select 'n' || g from generate_series(1, $1::int) g"),
+                {limitsRowCount});
+}
+
+void RestLimitsTest::readsAreCut_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QByteArray>("prefer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstId");
+
+    const QString table = QStringLiteral("/rest/v1/rest_log?select=id&order=id");
+    QTest::newRow("table") << table << QByteArray() << QByteArray() << 200 << QByteArray("0-999/*") << 1000 << 1;
+    QTest::newRow("table, counted: 206 with the total")
+        << table << QByteArray() << QByteArray("count=exact") << 206 << QByteArray("0-999/1001") << 1000 << 1;
+    QTest::newRow("view") << QStringLiteral("/rest/v1/rest_log_view?select=id&order=id") << QByteArray()
+                          << QByteArray() << 200 << QByteArray("0-999/*") << 1000 << 1;
+    QTest::newRow("set-returning function")
+        << QStringLiteral("/rest/v1/rpc/rest_log_rows?select=id") << QByteArray() << QByteArray("count=exact")
+        << 206 << QByteArray("0-999/1001") << 1000 << 1;
+    QTest::newRow("a larger limit is cut too")
+        << table + QStringLiteral("&limit=5000") << QByteArray() << QByteArray() << 200 << QByteArray("0-999/*")
+        << 1000 << 1;
+    QTest::newRow("a smaller limit is kept")
+        << table + QStringLiteral("&limit=10") << QByteArray() << QByteArray() << 200 << QByteArray("0-9/*") << 10
+        << 1;
+    QTest::newRow("the page after the cap")
+        << table + QStringLiteral("&offset=1000") << QByteArray() << QByteArray("count=exact") << 206
+        << QByteArray("1000-1000/1001") << 1 << 1001;
+    QTest::newRow("Range header past the cap")
+        << table << QByteArray("0-1500") << QByteArray() << 200 << QByteArray("0-999/*") << 1000 << 1;
+}
+
+void RestLimitsTest::readsAreCut()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, range);
+    QFETCH(QByteArray, prefer);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(int, rows);
+    QFETCH(int, firstId);
+
+    LocalBackend::Headers headers;
+    if (!range.isEmpty())
+        headers.append({"Range", range});
+    if (!prefer.isEmpty())
+        headers.append({"Prefer", prefer});
+    const auto reply = LocalBackend::instance().request("GET", path, {}, {}, headers);
+    QVERIFY2(reply.status == status, reply.body.constData());
+    QCOMPARE(reply.header("Content-Range"), contentRange);
+    const QJsonArray array = reply.json().array();
+    QCOMPARE(array.size(), rows);
+    QCOMPARE(array.first().toObject().value(QStringLiteral("id")).toInt(), firstId);
+}
+
+void RestLimitsTest::setOfValuesIsCut()
+{
+    const auto reply = LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/rpc/rest_log_notes"), "{}");
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    QCOMPARE(reply.json().array().size(), 1000);
+}
+
+void RestLimitsTest::rolesCarryTheirTimeOut_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("timeout");
+    QTest::newRow("anon") << false << QStringLiteral("3s");
+    QTest::newRow("authenticated") << true << QStringLiteral("8s");
+}
+
+void RestLimitsTest::rolesCarryTheirTimeOut()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, timeout);
+    auto &backend = LocalBackend::instance();
+    const auto reply = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_statement_timeout"), "{}",
+                                       signedIn ? backend.mintToken(m_data.alice) : QString());
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    QCOMPARE(reply.body, '"' + timeout.toUtf8() + '"');
+}
+
+void RestLimitsTest::statementPastTheTimeOutFails()
+{
+    // The role's own setting decides, read afresh per request: lowered here to keep the test short.
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral("alter role anon set statement_timeout = '200ms'"));
+    const auto restore =
+        qScopeGuard([&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
+
+    const auto slow =
+        backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 5})");
+    QCOMPARE(slow.status, 500);
+    const QJsonObject error = slow.json().object();
+    QCOMPARE(error.value(QStringLiteral("code")).toString(), QStringLiteral("57014"));
+    QCOMPARE(error.value(QStringLiteral("message")).toString(),
+             QStringLiteral("canceling statement due to statement timeout"));
+
+    // A signed-in caller keeps its own, longer limit.
+    const auto signedIn = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 0.4})",
+                                          backend.mintToken(m_data.alice));
+    QCOMPARE(signedIn.status, 204);
+}
+
+HL_REGISTER_TEST(RestLimitsTest);
+#include "tst_rest_limits.moc"
