@@ -11,6 +11,7 @@
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -312,6 +313,34 @@ private Q_SLOTS:
         QVERIFY(!list->state().hasMore);
         for (const AutomationTemplateModel &model : list->state().templates)
             QVERIFY2(model.name.startsWith(QStringLiteral("match")), qPrintable(model.name));
+    }
+
+    void keepsOnlyKnownShareLevels_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fork_edit") << "fork_edit" << true;
+        QTest::newRow("unknown level") << "everyone" << false;
+    }
+
+    // A template written straight over REST with a share level the app does not know is refused.
+    void keepsOnlyKnownShareLevels()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, stored);
+        ScriptsUser bob(QStringLiteral("bob"));
+        const QJsonObject row{{"name", "Flow"},
+                              {"created_by", bob.id()},
+                              {"is_public", true},
+                              {"share_level", level},
+                              {"template_data", QJsonObject{{"nodes", QJsonArray()}}}};
+        const hl::test::HttpReply reply =
+            LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/automation_templates"),
+                                             QJsonDocument(row).toJson(), bob.token(),
+                                             {{"Content-Type", "application/json"}});
+        QCOMPARE(reply.status == 201, stored);
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.automation_templates")),
+                 stored ? QStringLiteral("1") : QStringLiteral("0"));
     }
 };
 
