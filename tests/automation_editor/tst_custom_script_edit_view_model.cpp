@@ -1,3 +1,4 @@
+#include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "support/async_wait.h"
@@ -169,12 +170,12 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         hl::VirtualEnvironmentManager manager(folder.path());
-        hl::test::waitFor(manager.getVirtualEnvironment(), environmentWaitMs);
+        const auto environment = hl::test::waitFor(manager.getVirtualEnvironment(), environmentWaitMs);
         {
             CustomScriptEditViewModel viewModel(manager, {"z = 5"});
             hl::test::waitFor(viewModel.executeCell(0), 60000);
             QVERIFY(!viewModel.cell(0).error);
-            QVERIFY(hl::test::replaceWithFailingProgram(manager.getPythonExecutablePath()));
+            QVERIFY(hl::test::replaceWithFailingProgram(environment->getPythonExecutablePath()));
             QSignalSpy messages(&viewModel, &CustomScriptEditViewModel::messageRequested);
             hl::test::waitFor(viewModel.restartSession(), 60000);
             QCOMPARE(messages.size(), 1);

@@ -1,5 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/view_models/new_scenario_view_model.h"
@@ -195,6 +196,7 @@ private Q_SLOTS:
     // in: C, added first, reads what A set. "Results" then appears and the overlay lists A's variable.
     void runsTheScenarioInTheOrderOfItsEdges()
     {
+        hl::test::LocalBackend::instance().reset();
         hl::test::ScriptsUser alice(QStringLiteral("alice"));
         hl::test::ScenarioPageDriver page(alice.providers());
         hl::NewScenarioViewModel &scenario = page.viewModel();
@@ -308,9 +310,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QColor, colour);
         Page page;
-        hl::test::waitFor(page.manager->getVirtualEnvironment(), hl::test::environmentWaitMs);
+        const auto environment =
+            hl::test::waitFor(page.manager->getVirtualEnvironment(), hl::test::environmentWaitMs);
         if (!childStarts)
-            QVERIFY(hl::test::replaceWithFailingProgram(page.manager->getPythonExecutablePath()));
+            QVERIFY(hl::test::replaceWithFailingProgram(environment->getPythonExecutablePath()));
         page.screen->findChild<QPushButton *>(QStringLiteral("Restart Session"))->click();
         QVERIFY(hl::test::waitUntil([&] { return page.messageBar(); }, pythonWaitMs));
         auto *bar = static_cast<hl::MessageBar *>(page.messageBar());

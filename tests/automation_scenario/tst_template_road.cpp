@@ -281,25 +281,25 @@ private Q_SLOTS:
 
     void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn_data()
     {
-        QTest::addColumn<QJsonValue>("permissions");
-        QTest::addColumn<bool>("ownedByAuthor");
-        QTest::newRow("owner null") << QJsonValue(QJsonObject{
-            {"user_id", QJsonValue::Null}, {"is_public", false}, {"share_level", "private"}}) << false;
-        QTest::newRow("no permissions") << QJsonValue(QJsonValue::Null) << false;
-        QTest::newRow("author's view-only") << QJsonValue() << true;
+        // The node's "permissions" as JSON text, none when empty; %1 stands for bob's id.
+        QTest::addColumn<QString>("permissions");
+        QTest::newRow("owner null") << R"({"user_id":null,"is_public":false,"share_level":"private"})";
+        QTest::newRow("no permissions") << "";
+        QTest::newRow("his own, view-only") << R"({"user_id":"%1","is_public":true,"share_level":"view_only"})";
     }
 
     // bob writes a public template over REST whose node names no owner (or is his, view-only). For alice
     // it is nobody's but bob's: loading it asks first, names bob, and loads nothing on "Cancel"; on
     // "Load and run it here" the node comes in with its code hidden from her and runs without a second
-    // question.    void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn()
+    // question.
+    void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn()
     {
-        QFETCH(QJsonValue, permissions);
-        QFETCH(bool, ownedByAuthor);
+        QFETCH(QString, permissions);
         ScriptsUser bob(QStringLiteral("bob"));
-        if (ownedByAuthor)
-            permissions = QJsonObject{{"user_id", bob.id()}, {"is_public", true}, {"share_level", "view_only"}};
-        QVERIFY(!writeTemplateThroughRest(bob, QStringLiteral("Free helper"), permissions).isEmpty());
+        const QJsonValue written = permissions.isEmpty()
+                                       ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(QJsonDocument::fromJson(permissions.arg(bob.id()).toUtf8()).object());
+        QVERIFY(!writeTemplateThroughRest(bob, QStringLiteral("Free helper"), written).isEmpty());
 
         ScriptsUser alice(QStringLiteral("alice"));
         UserScenarioPage page(alice);

@@ -1,5 +1,6 @@
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/script_browser_view_model.h"
 #include "features/automation/views/script_card_delegate.h"
 #include "features/automation/views/script_cards_model.h"

@@ -31,13 +31,17 @@ hl::AutomationTemplateRepo &repositoryOf(ScriptsUser &user)
     return *user.providers().read(hl::automationTemplateRepoProvider);
 }
 
-// A three-node chain a -> b -> c, as the scenario page hands it to the save dialog.
-QList<std::shared_ptr<ScriptNode>> threeNodes()
+// A three-node chain a -> b -> c of `owner`'s scripts open to all, as the scenario page hands it to
+// the save dialog.
+QList<std::shared_ptr<ScriptNode>> threeNodes(const QString &owner)
 {
     QList<std::shared_ptr<ScriptNode>> nodes;
     for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         auto node = std::make_shared<ScriptNode>(id, id.toUpper());
         node->customScriptCells = {QStringLiteral("print('%1')").arg(id)};
+        node->userId = owner;
+        node->isPublic = true;
+        node->shareLevel = QStringLiteral("fork_edit");
         node->position = QPointF(nodes.size() * 100.0, 50.0);
         nodes.append(node);
     }
@@ -51,7 +55,7 @@ QString saveTemplate(ScriptsUser &user, const QString &name, bool isPublic = tru
 {
     hl::TemplateSaveViewModel viewModel(user.providers());
     const hl::TemplateSaveOutcome outcome = hl::test::waitFor(viewModel.saveTemplate(
-        name, QStringLiteral("  About it  "), isPublic, QStringLiteral("view_only"), threeNodes()));
+        name, QStringLiteral("  About it  "), isPublic, QStringLiteral("view_only"), threeNodes(user.id())));
     if (!outcome.saved)
         qFatal("saving %s failed: %s", qPrintable(name), qPrintable(outcome.message));
     return outcome.saved->id;
@@ -255,7 +259,7 @@ private Q_SLOTS:
     void aTemplateWithHiddenCodeLoadsOnlyWhenAccepted()
     {
         ScriptsUser alice(QStringLiteral("alice"));
-        QList<std::shared_ptr<ScriptNode>> nodes = threeNodes();
+        QList<std::shared_ptr<ScriptNode>> nodes = threeNodes(alice.id());
         // Alice's own stored script, shared for use only: its code is hidden from others.
         nodes[1]->userId = alice.id();
         nodes[1]->isPublic = true;
@@ -267,7 +271,7 @@ private Q_SLOTS:
 
         ScriptsUser bob(QStringLiteral("bob"));
         TemplateBrowserViewModel browser(bob.providers());
-        QVERIFY(browser.questionBeforeLoading(*outcome.saved));
+        QVERIFY(hl::test::waitFor(browser.questionBeforeLoading(*outcome.saved)));
         hl::TemplateNotice notice;
         QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, false, &notice)).has_value(), false);
         QVERIFY(notice.failed);
@@ -278,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!loaded->nodes[0]->hiddenCodeAccepted);
 
         TemplateBrowserViewModel own(alice.providers());
-        QCOMPARE(own.questionBeforeLoading(*outcome.saved).has_value(), false);
+        QCOMPARE(hl::test::waitFor(own.questionBeforeLoading(*outcome.saved)).has_value(), false);
     }
 
     void aLaterRefreshWinsOverAPageInFlight()
