@@ -205,6 +205,13 @@ private Q_SLOTS:
             QTest::mouseClick(save->findChild<QAbstractButton *>(QStringLiteral("makePublic")),
                               Qt::LeftButton, {}, QPoint(5, 5));
             save->findChild<QPushButton *>(QStringLiteral("Save Template"))->click();
+            // Her scripts are private: publishing their code is her say.
+            auto *publish = awaitOpened<QMessageBox>(save, QStringLiteral("privateCodeQuestion"));
+            QVERIFY(publish);
+            QVERIFY2(publish->text().contains(QStringLiteral("\"C\", \"A\", \"B\"")), qPrintable(publish->text()));
+            for (QAbstractButton *button : publish->buttons())
+                if (button->text() == QStringLiteral("Publish the Code"))
+                    button->click();
             QVERIFY(hl::test::waitUntil([&] {
                 return page.showsMessage(QStringLiteral("Template \"%1\" saved successfully!").arg(name));
             }));
