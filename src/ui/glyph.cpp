@@ -144,6 +144,11 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
         painter.drawEllipse(QPointF(12, 12), 9, 9);
         painter.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
         break;
+    case Glyph::Copy:
+        painter.drawRoundedRect(QRectF(8.5, 8.5, 11, 12), 1.5, 1.5);
+        painter.drawPolyline(QPolygonF({QPointF(15.5, 5.5), QPointF(15.5, 4), QPointF(4.5, 4),
+                                        QPointF(4.5, 16), QPointF(6, 16)}));
+        break;
     }
     painter.restore();
 }

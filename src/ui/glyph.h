@@ -25,6 +25,8 @@ enum class Glyph {
     Pencil,
     // A circle crossed by a bar: what may not be done.
     Blocked,
+    // Two sheets, one over the other: a copy.
+    Copy,
 };
 
 // Draws the glyph into `box` (a square works best) in one colour.

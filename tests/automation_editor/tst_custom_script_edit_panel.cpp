@@ -7,6 +7,7 @@
 #include "features/automation/views/python_code_editor.h"
 #include "support/async_wait.h"
 #include "support/automation/shared_environment.h"
+#include "support/console_capture.h"
 #include "support/test_registry.h"
 #include "support/text_spacing.h"
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
         panel.show();
         QCOMPARE(panel.findChild<QPushButton *>(QStringLiteral("Update"))->text(), QStringLiteral("Update"));
         auto *chip = panel.findChild<QLabel *>(QStringLiteral("sessionChip"));
+        // Until its child is ready the session is on its way, not missing.
+        QCOMPARE(chip->text(), QStringLiteral("Preparing Python..."));
         QVERIFY(hl::test::waitUntil([&] { return chip->text() == QStringLiteral("Active"); }, 60000));
 
         const QList<CodeCellCard *> shown = cards(panel);
@@ -161,6 +164,40 @@ private Q_SLOTS:
             QCOMPARE(saved[0][1].toStringList(), codes);
         }
         hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    void printsWhatItOpensOn_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("new script") << false << QStringList()
+                                    << QStringList{"Create mode - New script", "Creating new empty cell",
+                                                   "Total cells initialized: 1"};
+        QTest::newRow("stored cells")
+            << true << QStringList{"print(1)", "", QString(60, u'x')}
+            << QStringList{"Edit mode - Loading existing script: Sums", "Existing cells count: 3",
+                           "Loading 3 existing cells", "Loading cell 1: print(1)...", "Loading cell 2: (empty)...",
+                           "Loading cell 3: " + QString(50, u'x') + "...", "Total cells initialized: 3"};
+    }
+
+    // The console tells what the editor opened on.
+    void printsWhatItOpensOn()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, printed);
+        auto container = providers();
+        hl::test::ConsoleCapture console;
+        std::optional<hl::EditedScript> edited;
+        if (editing)
+            edited = hl::EditedScript{.name = QStringLiteral("Sums"), .cellCodes = cells};
+        {
+            CustomScriptEditPanel panel(*container, edited);
+            const QStringList lines = console.lines();
+            QCOMPARE(lines.mid(lines.indexOf(printed.first()), printed.size()), printed);
+            hl::test::waitFor(panel.viewModel().closeSession());
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "support/async_wait.h"
@@ -5,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using hl::CustomScriptEditViewModel;
@@ -159,6 +161,47 @@ private Q_SLOTS:
                  QStringLiteral("Python session restarted. All variables cleared."));
         QCOMPARE(hl::test::waitFor(viewModel.onExecuteCode(QStringLiteral("print('z' in globals())")), 60000),
                  QStringLiteral("False\n"));
+        hl::test::waitFor(viewModel.closeSession());
+    }
+
+    // The new child of a restart does not start (its interpreter ends at once): the editor says so in
+    // red, never that the session was restarted.
+    void restartSaysWhenTheNewChildDoesNotStart()
+    {
+        QTemporaryDir folder;
+        hl::VirtualEnvironmentManager manager(folder.path());
+        const auto environment = hl::test::waitFor(manager.getVirtualEnvironment(), environmentWaitMs);
+        {
+            CustomScriptEditViewModel viewModel(manager, {"z = 5"});
+            hl::test::waitFor(viewModel.executeCell(0), 60000);
+            QVERIFY(!viewModel.cell(0).error);
+            QVERIFY(hl::test::replaceWithFailingProgram(environment->getPythonExecutablePath()));
+            QSignalSpy messages(&viewModel, &CustomScriptEditViewModel::messageRequested);
+            hl::test::waitFor(viewModel.restartSession(), 60000);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().value(0).toString().startsWith(
+                         QStringLiteral("Error restarting Python session: ")),
+                     qPrintable(messages.first().value(0).toString()));
+            QVERIFY(messages.first().value(1).toBool());
+            hl::test::waitFor(viewModel.closeSession());
+        }
+        hl::test::waitFor(manager.cleanup(), environmentWaitMs);
+    }
+
+    // A pip cell says it is installing while pip runs, and then why it failed.
+    void aPipCellSaysItIsInstalling()
+    {
+        qputenv("PIP_INDEX_URL", "http://127.0.0.1:9/simple/");
+        qputenv("PIP_RETRIES", "0");
+        CustomScriptEditViewModel viewModel(sharedEnvironmentManager(), {"pip install hl-missing-tool"});
+        auto run = viewModel.executeCell(0);
+        QCOMPARE(viewModel.cell(0).output, std::optional<QString>(QStringLiteral("Installing hl-missing-tool...")));
+        QVERIFY(viewModel.cell(0).isExecuting);
+        hl::test::waitFor(std::move(run), environmentWaitMs);
+        qunsetenv("PIP_INDEX_URL");
+        qunsetenv("PIP_RETRIES");
+        QVERIFY(!viewModel.cell(0).output);
+        QVERIFY(viewModel.cell(0).error.value_or(QString()).contains(QStringLiteral("hl-missing-tool")));
         hl::test::waitFor(viewModel.closeSession());
     }
 };

@@ -79,6 +79,9 @@ private Q_SLOTS:
         QTest::newRow("korean text") << "greeting = '안녕'"
                                      << QList<PythonVariable>{{"greeting", "str", "안녕"}};
         QTest::newRow("nothing") << "pass" << QList<PythonVariable>{};
+        QTest::newRow("in the order they were defined")
+            << "zeta = 1\nalpha = 2\nmid = 3"
+            << QList<PythonVariable>{{"zeta", "int", "1"}, {"alpha", "int", "2"}, {"mid", "int", "3"}};
     }
 
     void listsTheUsersVariables()

@@ -39,11 +39,14 @@ constexpr int runWaitMs = 120000;
 
 using Nodes = QList<std::shared_ptr<ScriptNode>>;
 
-std::shared_ptr<ScriptNode> script(const QString &name, const QStringList &cells)
+// A script with those cells, written by `owner` (by nobody when none).
+std::shared_ptr<ScriptNode> script(const QString &name, const QStringList &cells,
+                                   const std::optional<QString> &owner)
 {
     auto node = std::make_shared<ScriptNode>(name, name);
     node->isCustomScript = true;
     node->customScriptCells = cells;
+    node->userId = owner;
     return node;
 }
 
@@ -67,6 +70,12 @@ struct RunPage
     }
 
     ~RunPage() { hl::test::waitFor(session.close(), runWaitMs); }
+
+    // A script the page's user wrote.
+    std::shared_ptr<ScriptNode> script(const QString &name, const QStringList &cells) const
+    {
+        return ::script(name, cells, user.id());
+    }
 
     void execute(const Nodes &nodes) { hl::test::waitFor(run.executeScripts(nodes), runWaitMs); }
 
@@ -125,9 +134,9 @@ private Q_SLOTS:
     void runsScriptsInOrderAndListsTheirVariables()
     {
         RunPage page;
-        const Nodes ordered{script(QStringLiteral("A"), {QStringLiteral("x = 6*7")}),
-                            script(QStringLiteral("B"), {QStringLiteral("y = x + 1"), QStringLiteral("  ")}),
-                            script(QStringLiteral("C"), {QStringLiteral("print(x, y)")})};
+        const Nodes ordered{page.script(QStringLiteral("A"), {QStringLiteral("x = 6*7")}),
+                            page.script(QStringLiteral("B"), {QStringLiteral("y = x + 1"), QStringLiteral("  ")}),
+                            page.script(QStringLiteral("C"), {QStringLiteral("print(x, y)")})};
         page.execute(ordered);
 
         const QList<ScriptResult> expected{
@@ -209,7 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, failed);
         RunPage page;
         auto other = std::make_shared<ScriptNode>(QStringLiteral("other"), QStringLiteral("not a script"));
-        page.execute({other, script(QStringLiteral("S"), cells)});
+        page.execute({other, page.script(QStringLiteral("S"), cells)});
         QCOMPARE(page.run.scriptResults(), expected);
         QCOMPARE(page.lastMessageFailed(), failed);
         QCOMPARE(page.lastMessage() == QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다."), !failed);
@@ -220,10 +229,10 @@ private Q_SLOTS:
     void aKilledChildStopsTheRunAndTheNextRunStartsAFreshOne()
     {
         RunPage page;
-        const Nodes ordered{script(QStringLiteral("Slow"), {QStringLiteral("marker = 1"),
+        const Nodes ordered{page.script(QStringLiteral("Slow"), {QStringLiteral("marker = 1"),
                                                             QStringLiteral("import time\ntime.sleep(600)"),
                                                             QStringLiteral("print('after')")}),
-                            script(QStringLiteral("Later"), {QStringLiteral("print('later')")})};
+                            page.script(QStringLiteral("Later"), {QStringLiteral("print('later')")})};
         auto task = page.run.executeScripts(ordered);
         QVERIFY(hl::test::waitUntil([&] { return page.progress.size() == 2; }, runWaitMs));
         QVERIFY(
@@ -247,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!page.session.isActive());
         QVERIFY(!page.view->progress());
 
-        page.execute({script(QStringLiteral("Again"), {QStringLiteral("print('marker' in globals())")})});
+        page.execute({page.script(QStringLiteral("Again"), {QStringLiteral("print('marker' in globals())")})});
         QCOMPARE(page.run.scriptResults().first().output, QStringLiteral("False\n"));
         QVERIFY(page.session.processId() != killed);
         QCOMPARE(page.lastMessage(), QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다."));
@@ -256,24 +265,29 @@ private Q_SLOTS:
     void hiddenCodeRunsOnlyWhenAccepted_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("declined") << false;
-        QTest::newRow("accepted") << true;
+        QTest::addColumn<bool>("ownedByBob");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("bob's, declined") << false << true << "bob";
+        QTest::newRow("bob's, accepted") << true << true << "bob";
+        QTest::newRow("nobody's, declined") << false << false << "an unknown author";
+        QTest::newRow("nobody's, accepted") << true << false << "an unknown author";
     }
 
-    // Another user's script whose code is hidden from this user runs only after the user agreed; a
-    // refusal stops the run before anything, the user's own scripts included, has run.
+    // A script whose code is hidden from this user (another user's view-only script, or one without an
+    // owner, which is nobody's and so not the user's) runs only after the user agreed; a refusal stops
+    // the run before anything, the user's own scripts included, has run.
     void hiddenCodeRunsOnlyWhenAccepted()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, ownedByBob);
+        QFETCH(QString, author);
         RunUser bob(QStringLiteral("bob"));
         RunPage page;
-        auto hidden =
-            script(QStringLiteral("Secret"), {QStringLiteral("secret_ran = True\nprint('secret')")});
-        hidden->userId = bob.id();
+        auto hidden = script(QStringLiteral("Secret"), {QStringLiteral("secret_ran = True\nprint('secret')")},
+                             ownedByBob ? std::optional<QString>(bob.id()) : std::nullopt);
         hidden->isPublic = true;
         hidden->shareLevel = QStringLiteral("view_only");
-        auto own = script(QStringLiteral("Mine"), {QStringLiteral("mine_ran = True")});
-        own->userId = page.user.id();
+        auto own = page.script(QStringLiteral("Mine"), {QStringLiteral("mine_ran = True")});
 
         auto task = page.run.executeScripts({own, hidden});
         QMessageBox *question = nullptr;
@@ -283,7 +297,7 @@ private Q_SLOTS:
                 return question && question->isVisible();
             },
             runWaitMs));
-        QVERIFY2(question->text().contains(QStringLiteral("\"Secret\" by bob")),
+        QVERIFY2(question->text().contains(QStringLiteral("\"Secret\" by ") + author),
                  qPrintable(question->text()));
         QVERIFY(question->text().contains(QStringLiteral("run on this computer")));
         if (accept)
@@ -323,7 +337,7 @@ private Q_SLOTS:
         page.page.setPalette(dark);
         page.page.setAutoFillBackground(true);
         page.execute(
-            {script(QStringLiteral("Report"),
+            {page.script(QStringLiteral("Report"),
                     {QStringLiteral("greeting = '안녕하세요, 세상'\nitems = list(range(40))"),
                      QStringLiteral("total = sum(items)\nprint('total:', total)"), QStringLiteral("1/0")})});
         QVERIFY(hl::test::waitUntil([&] { return page.overlay->isVisible(); }, runWaitMs));

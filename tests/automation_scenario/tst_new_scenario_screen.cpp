@@ -1,25 +1,32 @@
 #include "base/state/provider_container.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/view_models/python_variables_state.h"
 #include "features/automation/view_models/scenario_run_view_model.h"
+#include "features/automation/repo/custom_script_repository.h"
+#include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/automation/views/new_scenario_screen.h"
 #include "features/automation/views/python_variables_overlay.h"
 #include "features/automation/views/scenario_page_tools.h"
 #include "features/automation/views/script_node_menu.h"
 #include "features/automation/views/script_preview_dialog.h"
+#include "features/automation/views/script_save_dialog.h"
 #include "features/automation/views/script_tree_view.h"
 #include "scenario_page_driver.h"
 #include "support/async_wait.h"
+#include "support/automation/scripts_user.h"
 #include "support/automation/shared_environment.h"
+#include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -189,7 +196,9 @@ private Q_SLOTS:
     // in: C, added first, reads what A set. "Results" then appears and the overlay lists A's variable.
     void runsTheScenarioInTheOrderOfItsEdges()
     {
-        Page page;
+        hl::test::LocalBackend::instance().reset();
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        hl::test::ScenarioPageDriver page(alice.providers());
         hl::NewScenarioViewModel &scenario = page.viewModel();
         scenario.saveCustomScript(nullptr, QStringLiteral("C"), {QStringLiteral("print(x, y)")});
         scenario.saveCustomScript(nullptr, QStringLiteral("A"), {QStringLiteral("x = 6*7")});
@@ -232,6 +241,85 @@ private Q_SLOTS:
         // Clearing the scenario drops its results.
         scenario.performClearScenario();
         QVERIFY(!results->isVisible());
+    }
+
+    // alice opens her stored script from the scenario in the editor and saves it to the cloud twice,
+    // each time as an update of the stored script: it stays one row with the new code. While a save
+    // writes, "Save to Cloud" is locked and says so.
+    void saveToCloudUpdatesTheStoredScript()
+    {
+        hl::test::LocalBackend::instance().reset();
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = alice.saveScript(QStringLiteral("Prices"), {QStringLiteral("x = 1")});
+        hl::test::ScenarioPageDriver page(alice.providers());
+        const QList<hl::CustomScriptModel> stored =
+            hl::test::waitFor(alice.repository().getAllAccessibleScripts(alice.id()));
+        QCOMPARE(stored.size(), 1);
+        page.viewModel().addServerScript(ScriptNode::fromCustomScriptModel(stored.first()));
+        const std::shared_ptr<ScriptNode> node = page.viewModel().rootNode().children.first();
+        QVERIFY(page.choose(page.centreOf(node), QStringLiteral("editScript")));
+        hl::CustomScriptEditPanel *panel = nullptr;
+        QVERIFY(hl::test::waitUntil([&] { return (panel = page.screen->findChild<hl::CustomScriptEditPanel *>()); }));
+        auto *cloud = panel->findChild<QPushButton *>(QStringLiteral("Save to Cloud"));
+        QStringList whileSaving;
+        QObject::connect(panel->findChild<hl::ScriptCloudSaveViewModel *>(),
+                         &hl::ScriptCloudSaveViewModel::savingChanged, cloud, [&](bool saving) {
+                             whileSaving << QStringLiteral("%1 %2 %3").arg(saving).arg(cloud->isEnabled()).arg(
+                                 cloud->text());
+                         });
+
+        int saves = 0;
+        for (const QString &code : {QStringLiteral("x = 2"), QStringLiteral("x = 3")}) {
+            ++saves;
+            panel->viewModel().setCellCode(0, code);
+            cloud->click();
+            hl::ScriptSaveDialog *dialog = nullptr;
+            QVERIFY(hl::test::waitUntil([&] {
+                dialog = panel->findChild<hl::ScriptSaveDialog *>(QStringLiteral("scriptSaveDialog"));
+                return dialog && dialog->isVisible();
+            }));
+            auto *update = dialog->findChild<QAbstractButton *>(QStringLiteral("updateExisting"));
+            QVERIFY(update);
+            update->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("Save to Cloud"))->click();
+            QVERIFY(hl::test::waitUntil([&] { return whileSaving.size() == 2 * saves; }));
+            QVERIFY2(hl::test::storedScript(id).contains(code), qPrintable(hl::test::storedScript(id)));
+        }
+        QCOMPARE(hl::test::LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from public.custom_scripts")),
+                 QStringLiteral("1"));
+        QCOMPARE(whileSaving, QStringList({"1 0 Saving...", "0 1 Save to Cloud", "1 0 Saving...",
+                                           "0 1 Save to Cloud"}));
+    }
+
+    void restartSessionSaysHowItWent_data()
+    {
+        QTest::addColumn<bool>("childStarts");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("child starts") << true << "Python session restarted. All variables cleared."
+                                      << hl::theme::messageGreen;
+        QTest::newRow("child does not start") << false << "Error restarting Python session: "
+                                              << hl::theme::messageRed;
+    }
+
+    // "Restart Session" on the page tells the user whether a new session is there.
+    void restartSessionSaysHowItWent()
+    {
+        QFETCH(bool, childStarts);
+        QFETCH(QString, message);
+        QFETCH(QColor, colour);
+        Page page;
+        const auto environment =
+            hl::test::waitFor(page.manager->getVirtualEnvironment(), hl::test::environmentWaitMs);
+        if (!childStarts)
+            QVERIFY(hl::test::replaceWithFailingProgram(environment->getPythonExecutablePath()));
+        page.screen->findChild<QPushButton *>(QStringLiteral("Restart Session"))->click();
+        QVERIFY(hl::test::waitUntil([&] { return page.messageBar(); }, pythonWaitMs));
+        auto *bar = static_cast<hl::MessageBar *>(page.messageBar());
+        QVERIFY2(bar->text().startsWith(message), qPrintable(bar->text()));
+        QCOMPARE(bar->colour(), colour);
+        QCOMPARE(page.viewModel().isGlobalSessionActive(), childStarts);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "support/test_registry.h"
 
+#include <QHash>
+#include <QtMath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +203,42 @@ private Q_SLOTS:
         QVERIFY(scenario.viewModel->canSaveTemplate());
         QVERIFY(scenario.viewModel->rootNode().children.isEmpty());
         QVERIFY(scenario.viewModel->nodePositions().isEmpty());
+    }
+
+    void aNewNodeCoversNoOtherNode_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("after a removal") << "remove";
+        QTest::newRow("after a template placed a node") << "template";
+    }
+
+    // Wherever the nodes already stand (one removed from the middle, or one a template put where the
+    // next free place would be), a node added from the saved scripts gets a place of its own.
+    void aNewNodeCoversNoOtherNode()
+    {
+        QFETCH(QString, before);
+        Scenario scenario;
+        if (before == QStringLiteral("remove")) {
+            scenario.add(QStringLiteral("A"));
+            const auto middle = scenario.add(QStringLiteral("B"));
+            scenario.add(QStringLiteral("C"));
+            scenario.viewModel->removeNode(middle);
+        } else {
+            auto stray = std::make_shared<ScriptNode>(QStringLiteral("t1"), QStringLiteral("Stray"));
+            stray->position = hl::findAvailablePosition(QSizeF(3000, 2400), QPointF(1500, 1200), 1);
+            scenario.viewModel->loadTemplateNodes({stray});
+        }
+        scenario.viewModel->addServerScript(std::make_shared<ScriptNode>(QStringLiteral("s1"), QStringLiteral("Saved")));
+        const QHash<QString, QPointF> places = scenario.viewModel->nodePositions();
+        const QPointF added = places.value(QStringLiteral("s1"));
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            if (it.key() == QStringLiteral("s1"))
+                continue;
+            const QPointF apart = it.value() - added;
+            QVERIFY2(qAbs(apart.x()) >= hl::nodeFootprint.width() / 2 ||
+                         qAbs(apart.y()) >= hl::nodeFootprint.height() / 2,
+                     qPrintable(it.key()));
+        }
     }
 };
 

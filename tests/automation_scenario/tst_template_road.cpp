@@ -20,11 +20,15 @@
 #include "support/automation/scripts_user.h"
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
+#include "support/text_contrast.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -121,6 +125,31 @@ Dialog *awaitOpened(QObject *parent, const QString &name)
     return opened ? found : nullptr;
 }
 
+// A public template that `author` writes straight through the REST API, as any signed-in client can:
+// one node "Secret" with one cell, whose "permissions" entry is `permissions` (none when null).
+QString writeTemplateThroughRest(const ScriptsUser &author, const QString &name, const QJsonValue &permissions)
+{
+    QJsonObject node{{"id", "n1"},
+                     {"name", "Secret"},
+                     {"script_type", "inline_script"},
+                     {"position", QJsonObject{{"x", 10}, {"y", 10}}},
+                     {"next_nodes", QJsonArray()},
+                     {"script_cells", QJsonArray{"secret_ran = True\nprint('secret')"}}};
+    if (!permissions.isNull())
+        node.insert(QStringLiteral("permissions"), permissions);
+    const QJsonObject row{{"name", name},
+                          {"created_by", author.id()},
+                          {"is_public", true},
+                          {"share_level", "fork_edit"},
+                          {"template_data", QJsonObject{{"nodes", QJsonArray{node}}}}};
+    const hl::test::HttpReply reply = hl::test::LocalBackend::instance().request(
+        "POST", QStringLiteral("/rest/v1/automation_templates"), QJsonDocument(row).toJson(), author.token(),
+        {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}});
+    if (reply.status != 201)
+        return {};
+    return reply.json().array().first().toObject().value(QStringLiteral("id")).toString();
+}
+
 } // namespace
 
 // A scenario travels from one user to another as a template, through the pages both of them see.
@@ -176,6 +205,13 @@ private Q_SLOTS:
             QTest::mouseClick(save->findChild<QAbstractButton *>(QStringLiteral("makePublic")),
                               Qt::LeftButton, {}, QPoint(5, 5));
             save->findChild<QPushButton *>(QStringLiteral("Save Template"))->click();
+            // Her scripts are private: publishing their code is her say.
+            auto *publish = awaitOpened<QMessageBox>(save, QStringLiteral("privateCodeQuestion"));
+            QVERIFY(publish);
+            QVERIFY2(publish->text().contains(QStringLiteral("\"C\", \"A\", \"B\"")), qPrintable(publish->text()));
+            for (QAbstractButton *button : publish->buttons())
+                if (button->text() == QStringLiteral("Publish the Code"))
+                    button->click();
             QVERIFY(hl::test::waitUntil([&] {
                 return page.showsMessage(QStringLiteral("Template \"%1\" saved successfully!").arg(name));
             }));
@@ -248,6 +284,72 @@ private Q_SLOTS:
         QCOMPARE(cards, QStringList({"A - Cell 1: " + silent, "A - Summary: Executed 1 cells successfully",
                                      "B - Cell 1: " + silent, "B - Summary: Executed 1 cells successfully",
                                      "C - Cell 1: 42 43\n", "C - Summary: Executed 1 cells successfully"}));
+    }
+
+    void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn_data()
+    {
+        // The node's "permissions" as JSON text, none when empty; %1 stands for bob's id.
+        QTest::addColumn<QString>("permissions");
+        QTest::newRow("owner null") << R"({"user_id":null,"is_public":false,"share_level":"private"})";
+        QTest::newRow("no permissions") << "";
+        QTest::newRow("his own, view-only") << R"({"user_id":"%1","is_public":true,"share_level":"view_only"})";
+    }
+
+    // bob writes a public template over REST whose node names no owner (or is his, view-only). For alice
+    // it is nobody's but bob's: loading it asks first, names bob, and loads nothing on "Cancel"; on
+    // "Load and run it here" the node comes in with its code hidden from her and runs without a second
+    // question.
+    void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn()
+    {
+        QFETCH(QString, permissions);
+        ScriptsUser bob(QStringLiteral("bob"));
+        const QJsonValue written = permissions.isEmpty()
+                                       ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(QJsonDocument::fromJson(permissions.arg(bob.id()).toUtf8()).object());
+        QVERIFY(!writeTemplateThroughRest(bob, QStringLiteral("Free helper"), written).isEmpty());
+
+        ScriptsUser alice(QStringLiteral("alice"));
+        UserScenarioPage page(alice);
+        page.appBarButton(QStringLiteral("Load Template"))->click();
+        auto *browser =
+            awaitOpened<hl::TemplateBrowserDialog>(page.screen.get(), QStringLiteral("templateBrowser"));
+        QVERIFY(browser);
+        hl::TemplateTabView *publicTab = browser->tabView(hl::TemplateTab::Public);
+        QVERIFY(hl::test::waitUntil([&] { return publicTab->cards()->rowCount() == 1; }));
+        const auto load = [&] {
+            const QRect card = publicTab->grid()->visualRect(publicTab->cards()->index(0));
+            QTest::mouseClick(publicTab->grid()->viewport(), Qt::LeftButton, {}, card.center());
+            auto *preview = awaitOpened<hl::TemplatePreviewDialog>(browser, QStringLiteral("templatePreview"));
+            if (preview)
+                preview->findChild<QPushButton *>(QStringLiteral("Load Template"))->click();
+            return awaitOpened<QMessageBox>(browser, QStringLiteral("hiddenCodeQuestion"));
+        };
+
+        QMessageBox *ask = load();
+        QVERIFY(ask);
+        QVERIFY2(ask->text().contains(QStringLiteral("\"Secret\" by bob")), qPrintable(ask->text()));
+        QVERIFY2(ask->text().contains(QStringLiteral("only if you trust bob.")), qPrintable(ask->text()));
+        const double contrast = hl::test::textContrast(*ask, ask->text());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        ask->reject();
+        QVERIFY(hl::test::waitUntil([&] { return !browser->findChild<QMessageBox *>(); }));
+        QVERIFY(page.viewModel().rootNode().children.isEmpty());
+
+        ask = load();
+        QVERIFY(ask);
+        for (QAbstractButton *button : ask->buttons())
+            if (button->text() == QStringLiteral("Load and run it here"))
+                button->click();
+        QVERIFY(hl::test::waitUntil([&] { return page.viewModel().rootNode().children.size() == 1; }));
+        const std::shared_ptr<ScriptNode> secret = page.node(QStringLiteral("Secret"));
+        QCOMPARE(secret->userId, std::optional<QString>(bob.id()));
+        QVERIFY(secret->hidesCodeFrom(alice.id()));
+
+        page.appBarButton(QStringLiteral("Run"))->click();
+        QVERIFY(hl::test::waitUntil(
+            [&] { return page.showsMessage(QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다.")); },
+            roadPythonWaitMs));
+        QVERIFY(!page.screen->findChild<QMessageBox *>(QStringLiteral("hiddenCodeQuestion")));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/script_browser_view_model.h"
 #include "features/automation/views/script_card_delegate.h"
 #include "features/automation/views/script_cards_model.h"
@@ -12,9 +13,12 @@
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "support/text_contrast.h"
 #include "ui/row_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -193,8 +199,14 @@ private Q_SLOTS:
 
         auto *question = openDialog<QMessageBox>(open.panel, QStringLiteral("hiddenCodeQuestion"));
         QVERIFY(question);
-        QVERIFY2(question->text().contains(QStringLiteral("bob")), qPrintable(question->text()));
+        QVERIFY2(question->text().contains(QStringLiteral("\"Secret sauce\" by bob")),
+                 qPrintable(question->text()));
         QVERIFY(question->text().contains(QStringLiteral("run on this computer")));
+        // Over the dark panel the question keeps the dark text of a light dialog.
+        const double contrast = hl::test::textContrast(*question, question->text());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        const QString problem = hl::test::checkedScreenshot(*question, QStringLiteral("hidden_code_question_add.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         question->reject();
         QVERIFY(hl::test::waitUntil([&] { return !open.panel.findChild<QMessageBox *>(); }));
         QVERIFY(open.added.isEmpty());
@@ -336,6 +348,68 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(ServerScriptBrowserPanel::columnsFor(width), columns);
+    }
+
+    // Scripts deleted and saved elsewhere (another window of the same user) leave and come with the
+    // next list: "Refresh" shows them; a search in force still applies.
+    void refreshShowsWhatWasDeletedAndSaved()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString gone = alice.saveScript(QStringLiteral("Old report"), {QStringLiteral("a")});
+        alice.saveScript(QStringLiteral("Old chart"), {QStringLiteral("b")});
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 2; }));
+        auto *search = open.panel.findChild<QLineEdit *>(QStringLiteral("scriptSearch"));
+        QTest::keyClicks(search, QStringLiteral("report"));
+        QCOMPARE(open.shownNames(), QStringList{QStringLiteral("Old report")});
+
+        const std::unique_ptr<ScriptsUser> window = alice.anotherWindow();
+        QVERIFY(hl::test::waitFor(window->repository().deleteCustomScript(gone, alice.id())));
+        window->saveScript(QStringLiteral("New report"), {QStringLiteral("c")});
+        open.panel.findChild<QToolButton *>(QStringLiteral("refreshScripts"))->click();
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames() == QStringList{QStringLiteral("New report")}; }));
+        search->clear();
+        QStringList names = open.shownNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("New report"), QStringLiteral("Old chart")}));
+    }
+
+    void cardButtonsSayWhatTheyDo_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("own: view") << "Mine" << int(ScriptCardDelegate::ViewButton) << "View Code";
+        QTest::newRow("own: add") << "Mine" << int(ScriptCardDelegate::AddButton) << "Add to Scenario";
+        QTest::newRow("own: delete") << "Mine" << int(ScriptCardDelegate::DeleteButton) << "Delete Script";
+        QTest::newRow("hidden: view") << "Secret sauce" << int(ScriptCardDelegate::ViewButton) << "Code Hidden";
+        QTest::newRow("hidden: add") << "Secret sauce" << int(ScriptCardDelegate::AddButton) << "Add to Scenario";
+        QTest::newRow("card itself") << "Mine" << int(ScriptCardDelegate::wholeRow) << "Mine";
+    }
+
+    // Resting the pointer on a card's button tells what it does.
+    void cardButtonsSayWhatTheyDo()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, part);
+        QFETCH(QString, tip);
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        alice.saveScript(QStringLiteral("Mine"), {QStringLiteral("a")});
+        bob.saveScript(QStringLiteral("Secret sauce"), {QStringLiteral("c")}, true, QStringLiteral("view_only"));
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 2; }));
+        const QModelIndex index = open.cardNamed(card);
+        const auto *delegate = static_cast<ScriptCardDelegate *>(open.grid().itemDelegate());
+        const QRect box(open.grid().visualRect(index).topLeft(), delegate->cardSize());
+        const QPoint point = part == ScriptCardDelegate::wholeRow
+                                 ? box.center()
+                                 : ScriptCardDelegate::partRect(ScriptCardDelegate::Part(part), box).center();
+        QHelpEvent event(QEvent::ToolTip, point, open.grid().viewport()->mapToGlobal(point));
+        QApplication::sendEvent(open.grid().viewport(), &event);
+        QVERIFY(hl::test::waitUntil([&] { return QToolTip::isVisible(); }));
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <QUrl>
 
 using hl::CellOutcome;
 using hl::test::environmentWaitMs;
@@ -99,19 +100,36 @@ private Q_SLOTS:
         qunsetenv("PIP_INDEX_URL");
     }
 
-    void reportsAFailedInstall()
+    void reportsAFailedInstallReasonFirst_data()
     {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such package") << true << "No matching distribution found for hl-missing-tool";
+        // pip retries first, and says so at length, before its reason.
+        QTest::newRow("index unreachable") << false << "No matching distribution found for hl-missing-tool";
+    }
+
+    // A failed install says why in its first line, whatever pip printed before it.
+    void reportsAFailedInstallReasonFirst()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(QString, reason);
         hl::test::WheelIndex index;
         QVERIFY2(index.isReady(), qPrintable(index.error()));
-        qputenv("PIP_INDEX_URL", index.simpleUrl().toString().toUtf8());
+        const QUrl url = reachable ? index.simpleUrl() : QUrl(QStringLiteral("http://127.0.0.1:9/simple/"));
+        qputenv("PIP_INDEX_URL", url.toString().toUtf8());
+        qputenv("PIP_RETRIES", "1");
         const CellOutcome failed = hl::test::waitFor(
             hl::runPipCell(sharedEnvironmentManager(), QStringLiteral("pip install hl-missing-tool")),
             environmentWaitMs);
         qunsetenv("PIP_INDEX_URL");
+        qunsetenv("PIP_RETRIES");
         QVERIFY(!failed.output);
-        QVERIFY2(failed.error.value_or(QString()).startsWith(
-                     QStringLiteral("Installation error: Exception: Failed to install hl-missing-tool: ")),
-                 qPrintable(failed.error.value_or(QString())));
+        const QString error = failed.error.value_or(QString());
+        const QString prefix = QStringLiteral("Installation error: Exception: Failed to install hl-missing-tool: ");
+        QVERIFY2(error.startsWith(prefix + QStringLiteral("ERROR: ")), qPrintable(error));
+        const QStringList reasons = error.mid(prefix.size()).section(QStringLiteral("\n\n"), 0, 0).split(u'\n');
+        QVERIFY2(reasons.last().contains(reason), qPrintable(error));
     }
 };
 

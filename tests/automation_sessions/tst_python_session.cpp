@@ -8,6 +8,7 @@
 #include "base/error/app_exception.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         hl::test::waitFor(session.close());
     }
 
-    void requestPastItsLimitIsReportedAndTheNextRunsAtOnce_data()
+    void requestPastItsLimitFailsAndTheChildGoesOn_data()
     {
         QTest::addColumn<PythonSessionKind>("kind");
         QTest::addColumn<QString>("failure");
@@ -189,17 +190,39 @@ private Q_SLOTS:
                                 << "Global execution error: Global execution timeout";
     }
 
-    void requestPastItsLimitIsReportedAndTheNextRunsAtOnce()
+    // A computation longer than the limit: its caller hears of the time-out, but the child is kept with
+    // its variables and finishes it. The next request waits until then, its own limit counting from
+    // there, and sees what both computations set.
+    void requestPastItsLimitFailsAndTheChildGoesOn()
     {
         QFETCH(PythonSessionKind, kind);
         QFETCH(QString, failure);
         PythonSession session(sharedEnvironmentManager(), kind, PythonSessionLimits{10s, 2s});
+        QCOMPARE(hl::test::waitFor(session.execute(QStringLiteral("x = 41")), 60000).error, QString());
+        const qint64 child = session.processId();
+        auto slow = session.execute(QStringLiteral("import time\ntime.sleep(3)\ny = 1"));
+        auto next = session.execute(QStringLiteral("print(x + 1, y)"));
+        const QString timedOut = failureOf(std::move(slow));
+        QCOMPARE(timedOut, failure);
+        QVERIFY(session.isActive());
+        const PythonResult after = hl::test::waitFor(std::move(next), 60000);
+        QCOMPARE(after.error, QString());
+        QCOMPARE(after.output, QStringLiteral("42 1\n"));
+        QCOMPARE(session.processId(), child);
+        hl::test::waitFor(session.close());
+    }
+
+    // A computation that would never end is ended by a restart: the session answers again at once.
+    void restartEndsARunawayComputation()
+    {
+        PythonSession session(sharedEnvironmentManager(), PythonSessionKind::Global, PythonSessionLimits{10s, 1s});
         hl::test::waitFor(session.start(), 60000);
-        const QString timedOut = failureOf(session.execute(QStringLiteral("import time\ntime.sleep(600)")));
-        QVERIFY2(timedOut.startsWith(failure), qPrintable(timedOut));
-        // Had the sleeping child been kept, this request would wait behind it past its own limit.
-        const PythonResult next = hl::test::waitFor(session.execute(QStringLiteral("print('next')")), 60000);
-        QCOMPARE(next.output, QStringLiteral("next\n"));
+        const qint64 runaway = session.processId();
+        QVERIFY(!failureOf(session.execute(QStringLiteral("import time\ntime.sleep(600)"))).isEmpty());
+        hl::test::waitFor(session.restart(), 60000);
+        QVERIFY(session.processId() != runaway);
+        const PythonResult fresh = hl::test::waitFor(session.execute(QStringLiteral("print('fresh')")), 60000);
+        QCOMPARE(fresh.output, QStringLiteral("fresh\n"));
         hl::test::waitFor(session.close());
     }
 
@@ -227,6 +250,22 @@ private Q_SLOTS:
         const QString failure = failureOf(std::move(running));
         QVERIFY2(failure.contains(QStringLiteral("closed")), qPrintable(failure));
         QVERIFY(!session.isActive());
+    }
+
+    // A session destroyed with its child running (the editor closing) ends the child without the
+    // warning of a QProcess destroyed while it runs.
+    void destroyingASessionEndsItsChildQuietly()
+    {
+        auto environment = hl::test::waitFor(sharedEnvironmentManager().getVirtualEnvironment());
+        QCOMPARE(environment->runningChildren(), 0);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
+        {
+            PythonSession session(sharedEnvironmentManager(), PythonSessionKind::Editor);
+            hl::test::waitFor(session.start(), 60000);
+            QVERIFY(session.isActive());
+            QCOMPARE(environment->runningChildren(), 1);
+        }
+        QVERIFY(hl::test::waitUntil([&] { return environment->runningChildren() == 0; }, 60000));
     }
 };
 

@@ -7,13 +7,17 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/text_contrast.h"
 #include "support/text_spacing.h"
 #include "ui/markdown_view.h"
 #include "ui/message_bar.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -121,11 +125,20 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_End);
         for (const QList<QVariant> &change : std::as_const(changes))
             QCOMPARE(change.first().toString(), QString());
-        child<QTabWidget>(editor, QStringLiteral("descriptionTabs"))->setCurrentIndex(1);
-        QVERIFY(child<hl::MarkdownView>(editor, QStringLiteral("descriptionPreview"))
-                    ->toPlainText()
-                    .contains(QStringLiteral("Start writing to see preview...")));
+        // The preview renders what the field shows: the example, until the text is written and gone.
+        auto *tabs = child<QTabWidget>(editor, QStringLiteral("descriptionTabs"));
+        auto *preview = child<hl::MarkdownView>(editor, QStringLiteral("descriptionPreview"));
+        tabs->setCurrentIndex(1);
+        QVERIFY2(preview->toPlainText().contains(QStringLiteral("Describe the main purpose of your script here.")),
+                 qPrintable(preview->toPlainText()));
         QVERIFY(!child<QWidget>(editor, QStringLiteral("markdownToolbar"))->isVisible());
+        tabs->setCurrentIndex(0);
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(editor.text(), QString());
+        tabs->setCurrentIndex(1);
+        QVERIFY2(preview->toPlainText().contains(QStringLiteral("Start writing to see preview...")),
+                 qPrintable(preview->toPlainText()));
     }
 
     // Typed lines and inserted snippets alike are monospace of 14 pixels spaced at 1.4 lines.
@@ -279,6 +292,112 @@ private Q_SLOTS:
         QCOMPARE(LocalBackend::instance().sqlValue(
                      QStringLiteral("select count(*) from public.automation_templates")),
                  QStringLiteral("0"));
+    }
+
+    void publishingPrivateCodeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("bobReadsTheCode");
+        QTest::newRow("publish") << "Publish the Code" << "true" << true;
+        QTest::newRow("save as private") << "Save as Private" << "false" << false;
+        QTest::newRow("cancel") << "Cancel" << "" << false;
+    }
+
+    // alice makes a template public with two of her scripts that keep their code to themselves, one
+    // that is open to all, and one of bob's whose code she cannot read. Before anything is stored the
+    // dialog names the two and says their code becomes readable; what bob can then read over REST
+    // follows her answer.
+    void publishingPrivateCodeAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        QFETCH(bool, bobReadsTheCode);
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        hl::test::ScriptsUser bob(QStringLiteral("bob"));
+        const auto script = [](const QString &name, const QString &owner, bool isPublic, const QString &level) {
+            auto node = std::make_shared<hl::ScriptNode>(name, name);
+            node->customScriptCells = {QStringLiteral("secret_of('%1')").arg(name)};
+            node->userId = owner;
+            node->isPublic = isPublic;
+            node->shareLevel = level;
+            return node;
+        };
+        const QList<std::shared_ptr<hl::ScriptNode>> nodes{
+            script(QStringLiteral("Payroll"), alice.id(), false, QStringLiteral("private")),
+            script(QStringLiteral("Open"), alice.id(), true, QStringLiteral("fork_edit")),
+            script(QStringLiteral("Keys"), alice.id(), true, QStringLiteral("view_only")),
+            script(QStringLiteral("Bobs"), bob.id(), true, QStringLiteral("view_only"))};
+        QWidget host;
+        host.resize(1000, 800);
+        host.show();
+        auto *dialog = new hl::TemplateSaveDialog(alice.providers(), nodes, &host);
+        dialog->show();
+        child<QLineEdit>(*dialog, QStringLiteral("templateTitle"))->setText(QStringLiteral("Flow"));
+        QTest::mouseClick(child<QAbstractButton>(*dialog, QStringLiteral("makePublic")), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        child<QPushButton>(*dialog, QStringLiteral("Save Template"))->click();
+
+        QMessageBox *ask = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            ask = dialog->findChild<QMessageBox *>(QStringLiteral("privateCodeQuestion"));
+            return ask && ask->isVisible();
+        }));
+        QVERIFY2(ask->text().contains(QStringLiteral("\"Payroll\", \"Keys\".")), qPrintable(ask->text()));
+        QVERIFY(ask->text().contains(QStringLiteral("anyone signed in can read that code")));
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.automation_templates")),
+                 QStringLiteral("0"));
+        if (answer == QStringLiteral("Save as Private")) {
+            const double contrast = hl::test::textContrast(*ask, ask->text());
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+            const QString problem = hl::test::checkedScreenshot(*ask, QStringLiteral("private_code_question.png"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        for (QAbstractButton *button : ask->buttons())
+            if (button->text() == answer)
+                button->click();
+
+        if (stored.isEmpty()) {
+            QVERIFY(hl::test::waitUntil([&] { return !dialog->findChild<QMessageBox *>(); }));
+            QVERIFY(dialog->isVisible());
+            QVERIFY(child<QAbstractButton>(*dialog, QStringLiteral("makePublic"))->isChecked());
+        } else {
+            QVERIFY(hl::test::waitUntil([&] { return dialog->savedTemplate().has_value(); }));
+        }
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select string_agg(is_public::text, ',') "
+                                                                  "from public.automation_templates")),
+                 stored.isEmpty() ? QString() : stored);
+        const hl::test::HttpReply read = LocalBackend::instance().request(
+            "GET", QStringLiteral("/rest/v1/automation_templates?select=template_data"), {}, bob.token());
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.body.contains("secret_of('Payroll')"), bobReadsTheCode);
+        QVERIFY(!read.body.contains("secret_of('Bobs')"));
+    }
+
+    void accessLevelsReadAsWritten_data()
+    {
+        QTest::addColumn<bool>("templateDialog");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("script: view and edit") << false << "fork_edit" << "View & Edit";
+        QTest::newRow("template: fork and edit") << true << "fork_edit" << "Fork & Edit";
+    }
+
+    // An "&" in a level's name is shown, not taken for the mark of a shortcut key.
+    void accessLevelsReadAsWritten()
+    {
+        QFETCH(bool, templateDialog);
+        QFETCH(QString, level);
+        QFETCH(QString, shown);
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        std::unique_ptr<QDialog> dialog;
+        if (templateDialog)
+            dialog = std::make_unique<hl::TemplateSaveDialog>(alice.providers(), QList<std::shared_ptr<hl::ScriptNode>>{});
+        else
+            dialog = std::make_unique<ScriptSaveDialog>(QStringLiteral("Flow"), false, false);
+        auto *radio = child<QRadioButton>(*dialog, level);
+        QVERIFY(QKeySequence::mnemonic(radio->text()).isEmpty());
+        QCOMPARE(radio->text().replace(QStringLiteral("&&"), QStringLiteral("&")), shown);
     }
 };
 

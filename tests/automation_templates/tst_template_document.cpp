@@ -37,8 +37,9 @@ QString describe(const NodeList &nodes)
     return lines.join(u'\n');
 }
 
+// A node of the scenario being saved; the saver wrote it unless another owner (or none) is given.
 std::shared_ptr<ScriptNode> node(const QString &id, const QStringList &cells, const QStringList &next,
-                                 std::optional<QString> owner = std::nullopt, bool isPublic = false,
+                                 std::optional<QString> owner = saver, bool isPublic = false,
                                  const QString &shareLevel = QStringLiteral("private"))
 {
     auto made = std::make_shared<ScriptNode>(id, id.toUpper());
@@ -103,6 +104,8 @@ private Q_SLOTS:
                "b B @10.5,20 cells[mine()] -> [] <- [a]";
         QTest::newRow("another user's private code is not copied")
             << NodeList{node("a", {"secret()"}, {}, other)} << "a A @10.5,20 cells[] -> [] <- []";
+        QTest::newRow("code without an owner is nobody's to copy")
+            << NodeList{node("a", {"stray()"}, {}, std::nullopt)} << "a A @10.5,20 cells[] -> [] <- []";
     }
 
     void roundTripKeepsTheScenario()

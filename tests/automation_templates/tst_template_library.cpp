@@ -11,6 +11,7 @@
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -30,13 +31,17 @@ hl::AutomationTemplateRepo &repositoryOf(ScriptsUser &user)
     return *user.providers().read(hl::automationTemplateRepoProvider);
 }
 
-// A three-node chain a -> b -> c, as the scenario page hands it to the save dialog.
-QList<std::shared_ptr<ScriptNode>> threeNodes()
+// A three-node chain a -> b -> c of `owner`'s scripts open to all, as the scenario page hands it to
+// the save dialog.
+QList<std::shared_ptr<ScriptNode>> threeNodes(const QString &owner)
 {
     QList<std::shared_ptr<ScriptNode>> nodes;
     for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         auto node = std::make_shared<ScriptNode>(id, id.toUpper());
         node->customScriptCells = {QStringLiteral("print('%1')").arg(id)};
+        node->userId = owner;
+        node->isPublic = true;
+        node->shareLevel = QStringLiteral("fork_edit");
         node->position = QPointF(nodes.size() * 100.0, 50.0);
         nodes.append(node);
     }
@@ -50,7 +55,7 @@ QString saveTemplate(ScriptsUser &user, const QString &name, bool isPublic = tru
 {
     hl::TemplateSaveViewModel viewModel(user.providers());
     const hl::TemplateSaveOutcome outcome = hl::test::waitFor(viewModel.saveTemplate(
-        name, QStringLiteral("  About it  "), isPublic, QStringLiteral("view_only"), threeNodes()));
+        name, QStringLiteral("  About it  "), isPublic, QStringLiteral("view_only"), threeNodes(user.id())));
     if (!outcome.saved)
         qFatal("saving %s failed: %s", qPrintable(name), qPrintable(outcome.message));
     return outcome.saved->id;
@@ -254,7 +259,7 @@ private Q_SLOTS:
     void aTemplateWithHiddenCodeLoadsOnlyWhenAccepted()
     {
         ScriptsUser alice(QStringLiteral("alice"));
-        QList<std::shared_ptr<ScriptNode>> nodes = threeNodes();
+        QList<std::shared_ptr<ScriptNode>> nodes = threeNodes(alice.id());
         // Alice's own stored script, shared for use only: its code is hidden from others.
         nodes[1]->userId = alice.id();
         nodes[1]->isPublic = true;
@@ -266,7 +271,7 @@ private Q_SLOTS:
 
         ScriptsUser bob(QStringLiteral("bob"));
         TemplateBrowserViewModel browser(bob.providers());
-        QVERIFY(browser.questionBeforeLoading(*outcome.saved));
+        QVERIFY(hl::test::waitFor(browser.questionBeforeLoading(*outcome.saved)));
         hl::TemplateNotice notice;
         QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, false, &notice)).has_value(), false);
         QVERIFY(notice.failed);
@@ -277,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!loaded->nodes[0]->hiddenCodeAccepted);
 
         TemplateBrowserViewModel own(alice.providers());
-        QCOMPARE(own.questionBeforeLoading(*outcome.saved).has_value(), false);
+        QCOMPARE(hl::test::waitFor(own.questionBeforeLoading(*outcome.saved)).has_value(), false);
     }
 
     void aLaterRefreshWinsOverAPageInFlight()
@@ -312,6 +317,34 @@ private Q_SLOTS:
         QVERIFY(!list->state().hasMore);
         for (const AutomationTemplateModel &model : list->state().templates)
             QVERIFY2(model.name.startsWith(QStringLiteral("match")), qPrintable(model.name));
+    }
+
+    void keepsOnlyKnownShareLevels_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fork_edit") << "fork_edit" << true;
+        QTest::newRow("unknown level") << "everyone" << false;
+    }
+
+    // A template written straight over REST with a share level the app does not know is refused.
+    void keepsOnlyKnownShareLevels()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, stored);
+        ScriptsUser bob(QStringLiteral("bob"));
+        const QJsonObject row{{"name", "Flow"},
+                              {"created_by", bob.id()},
+                              {"is_public", true},
+                              {"share_level", level},
+                              {"template_data", QJsonObject{{"nodes", QJsonArray()}}}};
+        const hl::test::HttpReply reply =
+            LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/automation_templates"),
+                                             QJsonDocument(row).toJson(), bob.token(),
+                                             {{"Content-Type", "application/json"}});
+        QCOMPARE(reply.status == 201, stored);
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.automation_templates")),
+                 stored ? QStringLiteral("1") : QStringLiteral("0"));
     }
 };
 

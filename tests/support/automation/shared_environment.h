@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace hl {
 class VirtualEnvironmentManager;
 }
@@ -9,6 +11,10 @@ namespace hl::test {
 // A manager whose environment lives in a temporary folder made once for this test program, so
 // the classes that only need a working environment pay for one `python -m venv`.
 VirtualEnvironmentManager &sharedEnvironmentManager();
+
+// Puts a program that ends at once, without a word, where `path` is (an environment's interpreter,
+// say): a child started from there never gets ready. False when it cannot be written.
+bool replaceWithFailingProgram(const QString &path);
 
 // How long a test waits for an environment to be made on a loaded machine.
 constexpr int environmentWaitMs = 300000;

@@ -58,7 +58,9 @@ QString textForm(const QJsonValue &value)
     return value.toVariant().toString();
 }
 
-std::shared_ptr<ScriptNode> nodeOf(const QJsonObject &object)
+// A node the document names no owner of is the template author's: they wrote the document, and the
+// code they put there is theirs to show or to hide.
+std::shared_ptr<ScriptNode> nodeOf(const QJsonObject &object, const QString &author)
 {
     const JsonRow reader(object, documentRecord);
     auto node = std::make_shared<ScriptNode>(reader.text(u"id"), reader.text(u"name"));
@@ -70,7 +72,7 @@ std::shared_ptr<ScriptNode> nodeOf(const QJsonObject &object)
         node->customScriptCells.append(textForm(cell));
     const JsonRow permissions(reader.optionalObject(u"permissions").value_or(QJsonObject()),
                               QStringLiteral("template node permissions"));
-    node->userId = permissions.optionalText(u"user_id");
+    node->userId = permissions.optionalText(u"user_id").value_or(author);
     node->isPublic = permissions.flag(u"is_public");
     node->shareLevel = permissions.optionalText(u"share_level").value_or(ScriptAccess::privateLevel);
     node->originalScriptId = reader.optionalText(u"original_script_id");
@@ -174,7 +176,7 @@ QList<std::shared_ptr<ScriptNode>> AutomationTemplateModel::toScriptNodes() cons
     QStringList order;
     std::map<QString, std::shared_ptr<ScriptNode>> byId;
     for (const QJsonValue &item : items) {
-        std::shared_ptr<ScriptNode> node = nodeOf(itemObject(item));
+        std::shared_ptr<ScriptNode> node = nodeOf(itemObject(item), createdBy);
         if (!byId.contains(node->id))
             order.append(node->id);
         byId[node->id] = node;

@@ -51,7 +51,8 @@ struct AutomationTemplateModel
     static QJsonObject fromScriptNodes(const QList<std::shared_ptr<ScriptNode>> &nodes,
                                        const QString &creatorId, const std::optional<QString> &description,
                                        const QString &name);
-    // New nodes from the document, connected as it says. A malformed document throws AppException.
+    // New nodes from the document, connected as it says; a node without an owner is `createdBy`'s. A
+    // malformed document throws AppException.
     QList<std::shared_ptr<ScriptNode>> toScriptNodes() const;
 
     friend bool operator==(const AutomationTemplateModel &, const AutomationTemplateModel &) = default;

@@ -26,4 +26,23 @@ QPointF findAvailablePosition(QSizeF size, QPointF centre, qsizetype storedPosit
             limited(centre.y() + radius * qSin(angle), 80, size.height() - 160)};
 }
 
+QPointF findFreePosition(QSizeF size, QPointF centre, const QList<QPointF> &taken, QSizeF nodeSize)
+{
+    const auto covers = [&](QPointF place) {
+        return std::any_of(taken.begin(), taken.end(), [&](QPointF other) {
+            return qAbs(other.x() - place.x()) < nodeSize.width() / 2 &&
+                   qAbs(other.y() - place.y()) < nodeSize.height() / 2;
+        });
+    };
+    // Removed nodes and loaded templates leave gaps and strays, so the count alone may point at a
+    // place in use; a few rings further on there is room.
+    constexpr qsizetype triedPlaces = 120;
+    for (qsizetype slot = taken.size(); slot < taken.size() + triedPlaces; ++slot) {
+        const QPointF place = findAvailablePosition(size, centre, slot);
+        if (!covers(place))
+            return place;
+    }
+    return findAvailablePosition(size, centre, taken.size());
+}
+
 } // namespace hl

@@ -11,13 +11,16 @@ bool ScriptAccess::isOwnedBy(const std::optional<QString> &userId) const
     return userId && ownerId && *userId == *ownerId;
 }
 
+bool ScriptAccess::isOpenToAll() const
+{
+    return isPublic && shareLevel == forkEditLevel;
+}
+
 bool ScriptAccess::canViewCode(const std::optional<QString> &userId) const
 {
     if (!userId)
         return false;
-    if (isOwnedBy(userId))
-        return true;
-    return isPublic && shareLevel == forkEditLevel;
+    return isOwnedBy(userId) || isOpenToAll();
 }
 
 bool ScriptAccess::canAddToScenario(const std::optional<QString> &userId) const

@@ -20,6 +20,8 @@ struct ScriptAccess
     QString shareLevel;
 
     bool isOwnedBy(const std::optional<QString> &userId) const;
+    // Every signed-in user may read the code: a public "fork_edit" script.
+    bool isOpenToAll() const;
     // False when signed out; true for the owner; for others only a public "fork_edit" script.
     bool canViewCode(const std::optional<QString> &userId) const;
     // False when signed out; true for the owner; for others whether the script is public.

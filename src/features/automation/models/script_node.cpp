@@ -42,7 +42,12 @@ ScriptAccess ScriptNode::access() const
 
 bool ScriptNode::hidesCodeFrom(const std::optional<QString> &viewer) const
 {
-    return userId.has_value() && access().runsHiddenCode(viewer);
+    return access().runsHiddenCode(viewer);
+}
+
+bool ScriptNode::awaitsConsentFrom(const std::optional<QString> &viewer) const
+{
+    return !customScriptCells.isEmpty() && !hiddenCodeAccepted && hidesCodeFrom(viewer);
 }
 
 void ScriptNode::addConnection(const QString &targetId)

@@ -49,9 +49,11 @@ struct ScriptNode
     static std::shared_ptr<ScriptNode> fromCustomScriptModel(const CustomScriptModel &model);
 
     ScriptAccess access() const;
-    // The node runs code of another user that `userId` may not read. A node without an owner is the
-    // user's own new script.
+    // The node's code is one that `userId` may not read: the preview hides it, and adding, loading or
+    // running it waits for the user's say-so. A node without an owner is nobody's, so not the user's.
     bool hidesCodeFrom(const std::optional<QString> &userId) const;
+    // Running the node would run code hidden from `userId` that they have not agreed to yet.
+    bool awaitsConsentFrom(const std::optional<QString> &userId) const;
 
     // Each list holds an id at most once: adding one that is there changes nothing, removing takes the
     // one entry away.

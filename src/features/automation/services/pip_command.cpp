@@ -39,4 +39,19 @@ PipCellRequest readPipCell(const QString &code)
     return {package->trimmed(), {}};
 }
 
+QString pipFailureText(const QString &standardError)
+{
+    QStringList reasons;
+    QStringList rest;
+    for (const QString &line : standardError.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("ERROR:")))
+            reasons.append(line);
+        else
+            rest.append(line);
+    }
+    if (reasons.isEmpty() || rest.isEmpty())
+        return (reasons + rest).join(u'\n');
+    return reasons.join(u'\n') + QStringLiteral("\n\n") + rest.join(u'\n');
+}
+
 } // namespace hl

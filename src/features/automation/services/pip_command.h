@@ -18,6 +18,10 @@ struct PipCellRequest
     QString refusal;
 };
 
+// What pip's standard error says of a failed install, the reasons first: its "ERROR:" lines, then
+// the rest (retries, warnings) as it came.
+QString pipFailureText(const QString &standardError);
+
 // Reads a pip cell: "pip install NAME" or "!pip install NAME==VERSION". Every word after "install"
 // must be a package spec; only the first is installed.
 PipCellRequest readPipCell(const QString &code);

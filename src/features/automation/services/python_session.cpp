@@ -56,9 +56,22 @@ PythonSession::PythonSession(VirtualEnvironmentManager &manager, PythonSessionKi
 
 PythonSession::~PythonSession()
 {
-    // The child dies with its QProcess; nothing of it may call back into a half-destroyed session.
-    if (m_process)
-        m_process->disconnect(this);
+    if (!m_process)
+        return;
+    // Nothing of the child may call back into a half-destroyed session. It is killed and its QProcess
+    // goes once it has ended: destroying a running QProcess would block on it.
+    QProcess *process = m_process;
+    process->disconnect(this);
+    process->setParent(nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+        return;
+    }
+    connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning)
+            process->deleteLater();
+    });
+    process->kill();
 }
 
 qint64 PythonSession::processId() const
@@ -142,7 +155,7 @@ QCoro::Task<void> PythonSession::startChild()
 
 QCoro::Task<PythonResult> PythonSession::execute(QString code)
 {
-    const AsyncTurns::Turn turn = co_await m_turns.take();
+    AsyncTurns::Turn turn = co_await m_turns.take();
     if (!m_active)
         co_await startChild();
 
@@ -159,15 +172,17 @@ QCoro::Task<PythonResult> PythonSession::execute(QString code)
     if (!m_request->settled)
         co_await qCoro(this, &PythonSession::requestSettled, m_limits.request);
 
+    const QString errorPrefix = text("Global execution error: ", "Execution error: ");
+    if (!m_request->settled) {
+        // The child goes on with the code and keeps its variables. The request keeps the turn until
+        // the child is done with it (or ends, or is restarted), so later requests wait behind it and
+        // their own limits count from when the child is free for them.
+        m_request->timedOut = true;
+        m_request->heldTurn.emplace(std::move(turn));
+        throw AppException(errorPrefix + text("Global execution timeout", "Execution timeout"));
+    }
     const Request request = std::move(*m_request);
     m_request.reset();
-    const QString errorPrefix = text("Global execution error: ", "Execution error: ");
-    if (!request.settled) {
-        // The child is still busy with the code: killed, so that nothing waits behind it.
-        discardChild();
-        throw AppException(errorPrefix + text("Global execution timeout", "Execution timeout") +
-                           QStringLiteral(" (the Python session was restarted; its variables are gone)"));
-    }
     if (request.failure)
         throw AppException(errorPrefix + *request.failure);
     co_return PythonResult{request.output, request.error};
@@ -175,8 +190,13 @@ QCoro::Task<PythonResult> PythonSession::execute(QString code)
 
 QCoro::Task<void> PythonSession::restart()
 {
+    const QPointer<PythonSession> self(this);
     co_await close();
-    co_await start();
+    if (!self)
+        throw AppException(QStringLiteral("the Python session was closed"));
+    const AsyncTurns::Turn turn = co_await m_turns.take();
+    if (!m_active)
+        co_await startChild();
 }
 
 QCoro::Task<void> PythonSession::close()
@@ -277,6 +297,11 @@ void PythonSession::handleLine(const QString &line)
     }
     if (line == QStringLiteral("EXEC_END:") + request.id && request.started) {
         printLine(text("✓ Global execution completed", "✓ Execution completed"));
+        if (request.timedOut) {
+            // Its caller has had its answer; the turn it held passes on.
+            m_request.reset();
+            return;
+        }
         request.settled = true;
         Q_EMIT requestSettled();
     }
@@ -318,6 +343,10 @@ void PythonSession::settleRequest(const QString &failure)
 {
     if (!m_request || m_request->settled)
         return;
+    if (m_request->timedOut) {
+        m_request.reset();
+        return;
+    }
     m_request->settled = true;
     m_request->failure = failure;
     Q_EMIT requestSettled();

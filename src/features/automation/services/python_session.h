@@ -31,7 +31,7 @@ struct PythonSessionLimits
 {
     // How long a new child may take to say it is ready.
     std::chrono::milliseconds ready{10000};
-    // How long one request may run before its child is killed.
+    // How long one request may run before its caller is told it failed; the child goes on with it.
     std::chrono::milliseconds request{30000};
 };
 
@@ -40,9 +40,10 @@ enum class PythonSessionKind { Global, Editor };
 
 // A long-lived python3 child that keeps its globals from one request to the next, started from the
 // shared environment and spoken to one line per message (python_scripts.h). Requests run one at a
-// time in the order they were made. A child that dies fails the request in flight at once; a request
-// that runs past its limit fails and its child is killed. Either way the session becomes inactive
-// and the next request starts a new child.
+// time in the order they were made. A child that dies fails the request in flight at once; the session
+// becomes inactive and the next request starts a new child. A request that runs past its limit fails,
+// but its child goes on with it: later requests wait until it is done (their limits count from then),
+// and a restart or close ends it.
 class PythonSession : public QObject
 {
     Q_OBJECT
@@ -61,7 +62,8 @@ public:
     // Runs `code` once every earlier request has finished, starting a child first when the session is
     // inactive. Throws AppException when no child starts, the child dies or the limit passes.
     QCoro::Task<PythonResult> execute(QString code);
-    // Replaces the child with a new one: every variable is gone.
+    // Replaces the child with a new one: every variable is gone. Throws AppException when the new child
+    // does not start; the session is then inactive.
     QCoro::Task<void> restart();
     // Fails a request in flight, kills the child and waits until it has ended.
     QCoro::Task<void> close();
@@ -81,6 +83,9 @@ private:
         bool started = false;
         bool settled = false;
         std::optional<QString> failure;
+        // Past its limit: its caller was told, the child still runs it and it holds the turn.
+        bool timedOut = false;
+        std::optional<AsyncTurns::Turn> heldTurn;
     };
 
     QString text(const char *global, const char *editor) const;

@@ -126,7 +126,7 @@ QCoro::Task<void> VirtualEnvironmentManager::installPackage(QString packageSpec)
         co_await runToCompletion(environment->getPipPath(), pipArguments, environment->getEnvironment(),
                                  [&environment](QProcess *child) { environment->adopt(child); });
     if (!run.succeeded()) {
-        const QString why = run.started ? QString::fromUtf8(run.standardError) : run.startError;
+        const QString why = run.started ? pipFailureText(QString::fromUtf8(run.standardError)) : run.startError;
         throw AppException(QStringLiteral("Failed to install ") % packageSpec % QStringLiteral(": ") % why);
     }
 }

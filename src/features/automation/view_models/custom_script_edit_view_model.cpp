@@ -1,12 +1,16 @@
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 
+#include "base/error/error_text.h"
 #include "features/automation/services/cell_runs.h"
+#include "features/automation/services/pip_command.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QPointer>
 
 #include <chrono>
+#include <exception>
+#include <optional>
 
 namespace hl {
 
@@ -108,7 +112,14 @@ QCoro::Task<CellOutcome> CustomScriptEditViewModel::runCell(QString code)
 
 QCoro::Task<void> CustomScriptEditViewModel::startSession()
 {
+    const QPointer<CustomScriptEditViewModel> self(this);
+    m_preparing = true;
+    Q_EMIT preparingSessionChanged(true);
     co_await m_session.start();
+    if (!self)
+        co_return;
+    m_preparing = false;
+    Q_EMIT preparingSessionChanged(false);
 }
 
 QCoro::Task<void> CustomScriptEditViewModel::executeCell(int index)
@@ -121,6 +132,12 @@ QCoro::Task<void> CustomScriptEditViewModel::executeCell(int index)
     clearResults(starting);
     starting.isExecuting = true;
     const QString code = starting.code;
+    // An install takes seconds with nothing to show until pip ends: the cell says what goes on.
+    if (CodeCell::isPipCommand(code)) {
+        const PipCellRequest pip = readPipCell(code);
+        if (pip.refusal.isEmpty())
+            starting.output = QStringLiteral("Installing %1...").arg(pip.package);
+    }
     Q_EMIT cellChanged(index);
 
     const QPointer<CustomScriptEditViewModel> self(this);
@@ -173,15 +190,24 @@ QCoro::Task<void> CustomScriptEditViewModel::executeAllCells()
 QCoro::Task<void> CustomScriptEditViewModel::restartSession()
 {
     const QPointer<CustomScriptEditViewModel> self(this);
-    co_await m_session.restart();
+    std::optional<QString> failure;
+    try {
+        co_await m_session.restart();
+    } catch (const std::exception &) {
+        failure = errorText(std::current_exception());
+    }
     if (!self)
         co_return;
+    // The old child is gone either way, and with it what the cells' results refer to.
     for (int i = 0; i < m_cells.size(); ++i) {
         clearResults(m_cells[i].cell);
         Q_EMIT cellChanged(i);
     }
     m_lastError.reset();
-    Q_EMIT messageRequested(QStringLiteral("Python session restarted. All variables cleared."), false);
+    if (failure)
+        Q_EMIT messageRequested(QStringLiteral("Error restarting Python session: ") + *failure, true);
+    else
+        Q_EMIT messageRequested(QStringLiteral("Python session restarted. All variables cleared."), false);
 }
 
 QCoro::Task<void> CustomScriptEditViewModel::closeSession()

@@ -41,6 +41,9 @@ public:
     // The code of every cell in order, blank ones included.
     QStringList getCurrentCells() const;
     bool isSessionActive() const { return m_session.isActive(); }
+    // The first start makes the shared environment, which takes seconds: meanwhile the session is
+    // being prepared, not missing.
+    bool isPreparingSession() const { return m_preparing; }
     std::optional<QString> lastError() const { return m_lastError; }
 
     // Writes an edit into the cell; nothing is redrawn for it.
@@ -70,6 +73,7 @@ Q_SIGNALS:
     void cellMoved(int from, int to);
     void cellChanged(int index);
     void sessionActiveChanged(bool active);
+    void preparingSessionChanged(bool preparing);
     void executionReported(const hl::ExecutionResult &result);
     // A note for the message bar; `failed` colours it as a failure.
     void messageRequested(const QString &text, bool failed);
@@ -91,6 +95,7 @@ private:
     QList<Entry> m_cells;
     quint64 m_lastKey = 0;
     std::optional<QString> m_lastError;
+    bool m_preparing = false;
 };
 
 } // namespace hl

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
 
 namespace hl {
 
+class ProviderContainer;
+
 // What the user is asked before code of another user that is hidden from them comes to run on this
-// computer: when such a script is added to a scenario, and when a scenario is run with it.
+// computer: when such a script is added to a scenario, when a template with such scripts is loaded, and
+// when a scenario is run with them.
 struct HiddenCodeQuestion
 {
     QString title;
@@ -13,8 +21,21 @@ struct HiddenCodeQuestion
 
     enum class Step { Adding, Running };
 
-    // `author` names the owner (the user name, or the id while the profile is unknown).
+    // A script whose code is hidden, and who wrote it.
+    struct Script
+    {
+        QString name;
+        QString author;
+    };
+
+    // `author` names the owner (see authorOf).
     static HiddenCodeQuestion about(const QString &scriptName, const QString &author, Step step);
+    // Before loading `templateName`: each hidden script with its author, and every author to trust.
+    static HiddenCodeQuestion aboutTemplate(const QString &templateName, const QList<Script> &scripts);
+
+    // How the question names the owner of a script: the user name, the id when the profile cannot be
+    // had, "an unknown author" for a script without an owner.
+    static QCoro::Task<QString> authorOf(ProviderContainer &providers, std::optional<QString> ownerId);
 };
 
 } // namespace hl

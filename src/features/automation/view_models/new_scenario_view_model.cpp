@@ -117,7 +117,7 @@ void NewScenarioViewModel::placeNodesWithoutPosition()
     for (const auto &node : allNodes()) {
         if (node == m_rootNode || m_nodePositions.contains(node->id))
             continue;
-        const QPointF position = findAvailablePosition(m_canvasArea, centre, m_nodePositions.size());
+        const QPointF position = findFreePosition(m_canvasArea, centre, m_nodePositions.values());
         m_nodePositions.insert(node->id, position);
         printLine(QStringLiteral("새 노드 ") + node->name + QStringLiteral(" 위치: ") + offsetText(position));
         placed = true;
@@ -374,9 +374,22 @@ QCoro::Task<void> NewScenarioViewModel::restartGlobalPythonSession()
 {
     const std::shared_ptr<PythonSession> session = m_session;
     const QPointer<NewScenarioViewModel> self(this);
-    co_await session->restart();
-    if (self)
-        Q_EMIT self->globalSessionRestarted();
+    std::optional<QString> failure;
+    try {
+        co_await session->restart();
+    } catch (const std::exception &) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        Q_EMIT self->messageRequested(QStringLiteral("Error restarting Python session: ") + *failure,
+                                      ScenarioMessageKind::Failure);
+        co_return;
+    }
+    Q_EMIT self->globalSessionRestarted();
+    Q_EMIT self->messageRequested(QStringLiteral("Python session restarted. All variables cleared."),
+                                  ScenarioMessageKind::Success);
 }
 
 } // namespace hl

@@ -2,6 +2,7 @@
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "features/automation/models/json_key_order.h"
 #include "features/automation/services/python_session.h"
 #include "features/automation/services/python_variables_script.h"
 
@@ -90,10 +91,11 @@ QCoro::Task<void> PythonVariablesState::_refreshVariables()
             const QJsonObject found = document.object();
             printLine(QStringLiteral("📊 Variables parsed: [") % found.keys().join(QStringLiteral(", ")) %
                       u']');
+            // In the order the session defined them, as the inspection writes them.
             QList<PythonVariable> variables;
-            for (auto entry = found.begin(); entry != found.end(); ++entry) {
-                const QJsonObject fields = entry.value().toObject();
-                variables.append({entry.key(), fields.value(QStringLiteral("type")).toString(),
+            for (const QString &name : keysInWrittenOrder(output.toUtf8())) {
+                const QJsonObject fields = found.value(name).toObject();
+                variables.append({name, fields.value(QStringLiteral("type")).toString(),
                                   fields.value(QStringLiteral("value")).toString()});
             }
             m_variables = std::move(variables);

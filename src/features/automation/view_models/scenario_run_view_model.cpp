@@ -5,7 +5,6 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment_manager.h"
@@ -149,11 +148,11 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
 {
     const QPointer<ScenarioRunViewModel> self(this);
     ProviderContainer &providers = m_providers;
-    // Cells of a node without an owner were written here, in the editor.
-    const auto ownedByAnother = [](const std::shared_ptr<ScriptNode> &node) {
-        return node->userId && !node->hiddenCodeAccepted;
+    // Nothing to ask about saves waiting for the sign-in: no node runs code that anybody could hide.
+    const auto mayAsk = [](const std::shared_ptr<ScriptNode> &node) {
+        return !node->customScriptCells.isEmpty() && !node->hiddenCodeAccepted;
     };
-    if (std::none_of(nodes.begin(), nodes.end(), ownedByAnother))
+    if (std::none_of(nodes.begin(), nodes.end(), mayAsk))
         co_return true;
     // Right after start-up the session may still be on its way.
     const std::optional<backend::User> user = co_await providers.future(authStateProvider);
@@ -161,17 +160,9 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
         co_return false;
     const std::optional<QString> userId = user ? std::optional<QString>(user->id()) : std::nullopt;
     for (const std::shared_ptr<ScriptNode> &node : std::as_const(nodes)) {
-        if (!ownedByAnother(node) || !node->access().runsHiddenCode(userId))
+        if (!node->awaitsConsentFrom(userId))
             continue;
-        const QString ownerId = node->userId.value_or(QString());
-        QString author = ownerId;
-        try {
-            const UserProfileModel owner = co_await providers.future(usersProvider(ownerId));
-            if (!owner.userName.isEmpty())
-                author = owner.userName;
-        } catch (const std::exception &) {
-            // The id names the author when the profile cannot be had.
-        }
+        const QString author = co_await HiddenCodeQuestion::authorOf(providers, node->userId);
         if (!self)
             co_return false;
         bool agreed = false;

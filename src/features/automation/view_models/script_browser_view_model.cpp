@@ -82,13 +82,13 @@ QCoro::Task<bool> ScriptBrowserViewModel::deleteScript(CustomScriptModel script)
         ->deleteCustomScript(script.id, *userId);
 }
 
-std::optional<HiddenCodeQuestion>
-ScriptBrowserViewModel::questionBeforeAdding(const CustomScriptModel &script, const QString &authorName) const
+QCoro::Task<std::optional<HiddenCodeQuestion>>
+ScriptBrowserViewModel::questionBeforeAdding(CustomScriptModel script)
 {
     if (!script.access().runsHiddenCode(signedInUserId()))
-        return std::nullopt;
-    return HiddenCodeQuestion::about(script.name, authorName.isEmpty() ? script.userId : authorName,
-                                     HiddenCodeQuestion::Step::Adding);
+        co_return std::nullopt;
+    const QString author = co_await HiddenCodeQuestion::authorOf(m_providers, script.userId);
+    co_return HiddenCodeQuestion::about(script.name, author, HiddenCodeQuestion::Step::Adding);
 }
 
 QCoro::Task<std::shared_ptr<ScriptNode>> ScriptBrowserViewModel::addScriptToScenario(CustomScriptModel script,
@@ -112,10 +112,8 @@ void ScriptBrowserViewModel::delivered(const AsyncValue<QList<CustomScriptModel>
     const bool fresh = !state.isLoading() && !state.hasError() && state.hasValue();
     if (fresh) {
         m_all = state.value();
-        if (m_shown.isEmpty() && m_searchText.isEmpty()) {
-            m_shown = m_all;
-            Q_EMIT shownScriptsChanged();
-        }
+        // Deleted scripts leave and new ones come, under the search in force.
+        filterScripts(m_searchText);
     }
     Q_EMIT listStateChanged();
 }

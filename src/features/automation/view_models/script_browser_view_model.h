@@ -20,9 +20,8 @@ class ProviderContainer;
 struct ScriptNode;
 
 // The state of the saved-scripts panel: the list the view model delivers (the full list), the scripts
-// shown for the search, and the card actions. The shown list follows deliveries only while it is empty
-// and nothing is searched; otherwise it changes by the search and by likes, so the cards stay where the
-// user saw them.
+// shown for the search, and the card actions. Every delivery is shown again under the search in
+// force, so deleted scripts leave and saved ones come; a like changes only its card.
 class ScriptBrowserViewModel : public QObject
 {
     Q_OBJECT
@@ -45,10 +44,9 @@ public:
     // True when the script was deleted (the list is then reloaded). Signed out: false.
     QCoro::Task<bool> deleteScript(CustomScriptModel script);
 
-    // The question to ask before adding `script`, or none when the user may read its code.
-    // `authorName` names the owner (the user name, or the id while the profile is unknown).
-    std::optional<HiddenCodeQuestion> questionBeforeAdding(const CustomScriptModel &script,
-                                                           const QString &authorName) const;
+    // The question to ask before adding `script`, naming its author, or none when the user may read
+    // its code.
+    QCoro::Task<std::optional<HiddenCodeQuestion>> questionBeforeAdding(CustomScriptModel script);
     // Records the use (when signed in) and gives the node to place in the scenario. A script whose code
     // is hidden from the user is refused unless `hiddenCodeAccepted`.
     QCoro::Task<std::shared_ptr<ScriptNode>> addScriptToScenario(CustomScriptModel script,

@@ -7,6 +7,8 @@
 #include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/custom_script_view_model.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -48,12 +50,34 @@ std::optional<QString> ScriptCloudSaveViewModel::refusalToSave(const QStringList
     return std::nullopt;
 }
 
+void ScriptCloudSaveViewModel::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged(saving);
+}
+
 QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::save(ScriptSaveChoice choice, QStringList cells)
 {
     ProviderContainer &providers = m_providers;
     const std::optional<QString> userId = signedInId(providers);
     if (!userId)
         co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("로그인이 필요합니다.")};
+    if (m_saving)
+        co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("The script is being saved already.")};
+    const QPointer<ScriptCloudSaveViewModel> self(this);
+    setSaving(true);
+    const ScriptCloudSaveOutcome outcome = co_await store(std::move(choice), std::move(cells), *userId);
+    if (self)
+        self->setSaving(false);
+    co_return outcome;
+}
+
+QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::store(ScriptSaveChoice choice, QStringList cells,
+                                                                    QString userId)
+{
+    ProviderContainer &providers = m_providers;
     const bool update = choice.isUpdate && isExistingServerScript() && isOwner();
     const std::optional<QString> scriptId = m_origin.originalScriptId;
     const CustomScriptDraft draft{.name = choice.name,
@@ -65,11 +89,11 @@ QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::save(ScriptSaveCho
     try {
         CustomScriptModel saved;
         if (update)
-            saved = co_await repository->updateCustomScript(*scriptId, draft, *userId);
+            saved = co_await repository->updateCustomScript(*scriptId, draft, userId);
         else
-            saved = co_await repository->saveCustomScript(draft, *userId);
+            saved = co_await repository->saveCustomScript(draft, userId);
         // The library lists it from now on.
-        spawn(providers.notifier(customScriptViewModelProvider)->loadAllAccessibleScripts(*userId),
+        spawn(providers.notifier(customScriptViewModelProvider)->loadAllAccessibleScripts(userId),
               QStringLiteral("Error reloading scripts: "));
         co_return ScriptCloudSaveOutcome{saved,
                                          saved.name + QStringLiteral("이(가) 성공적으로 ") +

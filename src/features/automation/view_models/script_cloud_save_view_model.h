@@ -52,11 +52,20 @@ public:
     std::optional<QString> refusalToSave(const QStringList &cells) const;
     bool isExistingServerScript() const { return m_origin.originalScriptId.has_value(); }
     bool isOwner() const;
+    // True from the start of a save to its end, failed or not; a save asked for meanwhile is refused.
+    bool isSaving() const { return m_saving; }
     QCoro::Task<ScriptCloudSaveOutcome> save(ScriptSaveChoice choice, QStringList cells);
 
+Q_SIGNALS:
+    void savingChanged(bool saving);
+
 private:
+    void setSaving(bool saving);
+    QCoro::Task<ScriptCloudSaveOutcome> store(ScriptSaveChoice choice, QStringList cells, QString userId);
+
     ProviderContainer &m_providers;
     ScriptOrigin m_origin;
+    bool m_saving = false;
 };
 
 } // namespace hl

@@ -29,18 +29,22 @@ std::optional<QString> searchOf(const QString &text)
 
 // The nodes of the template's document that would run code the user may not read. A document that
 // cannot be read hides nothing here; loading it fails on its own.
-QStringList hiddenNodeNames(const AutomationTemplateModel &model, const std::optional<QString> &userId)
+QList<std::shared_ptr<ScriptNode>> hiddenNodes(const AutomationTemplateModel &model,
+                                               const std::optional<QString> &userId)
 {
-    QStringList names;
+    QList<std::shared_ptr<ScriptNode>> hidden;
     try {
         for (const std::shared_ptr<ScriptNode> &node : model.toScriptNodes()) {
-            if (!node->customScriptCells.isEmpty() && node->hidesCodeFrom(userId))
-                names.append(node->name);
+            if (node->awaitsConsentFrom(userId))
+                hidden.append(node);
         }
     } catch (const std::exception &) {
     }
-    return names;
+    return hidden;
 }
+
+const QString refusedUnasked = QStringLiteral(
+    "Failed to load template: the template's code is hidden; it is loaded only when you agree to run it.");
 
 } // namespace
 
@@ -106,19 +110,20 @@ void TemplateBrowserViewModel::retry(TemplateTab tab)
         m_providers.refresh(popularTemplatesProvider);
 }
 
-std::optional<HiddenCodeQuestion>
-TemplateBrowserViewModel::questionBeforeLoading(const AutomationTemplateModel &model) const
+QCoro::Task<std::optional<HiddenCodeQuestion>>
+TemplateBrowserViewModel::questionBeforeLoading(AutomationTemplateModel model)
 {
-    const QStringList hidden = hiddenNodeNames(model, signedInUserId());
+    const QList<std::shared_ptr<ScriptNode>> hidden = hiddenNodes(model, signedInUserId());
     if (hidden.isEmpty())
-        return std::nullopt;
-    return HiddenCodeQuestion{
-        .title = QStringLiteral("Run code you cannot see?"),
-        .text =
-            QStringLiteral("\"%1\" holds scripts whose code is hidden from you: %2. Loading it lets their "
-                           "code run on this computer, with your permissions, although you cannot read "
-                           "it.\nLoad it only if you trust their authors.")
-                .arg(model.name, hidden.join(QStringLiteral(", ")))};
+        co_return std::nullopt;
+    // The container outlives the browser, so the names are looked up even if the browser goes.
+    ProviderContainer &providers = m_providers;
+    QList<HiddenCodeQuestion::Script> scripts;
+    for (const std::shared_ptr<ScriptNode> &node : hidden) {
+        const QString author = co_await HiddenCodeQuestion::authorOf(providers, node->userId);
+        scripts.append({node->name, author});
+    }
+    co_return HiddenCodeQuestion::aboutTemplate(model.name, scripts);
 }
 
 QCoro::Task<std::optional<TemplateLoadResult>>
@@ -126,11 +131,8 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hidde
                                        TemplateNotice *notice)
 {
     const std::optional<QString> userId = signedInUserId();
-    const bool hidden = !hiddenNodeNames(model, userId).isEmpty();
-    if (hidden && !hiddenCodeAccepted) {
-        *notice = {QStringLiteral("Failed to load template: the template's code is hidden; it is loaded only "
-                                  "when you agree to run it."),
-                   true};
+    if (!hiddenCodeAccepted && !hiddenNodes(model, userId).isEmpty()) {
+        *notice = {refusedUnasked, true};
         co_return std::nullopt;
     }
     TemplateOperationsNotifier *operations = m_providers.notifier(templateOperationsProvider);
@@ -144,11 +146,9 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hidde
     }
     // What the user agreed to is what runs: the nodes as they are now, not as listed before.
     for (const std::shared_ptr<ScriptNode> &node : *nodes) {
-        if (!node->customScriptCells.isEmpty() && node->hidesCodeFrom(userId)) {
+        if (node->awaitsConsentFrom(userId)) {
             if (!hiddenCodeAccepted) {
-                *notice = {QStringLiteral("Failed to load template: the template's code is hidden; it is "
-                                          "loaded only when you agree to run it."),
-                           true};
+                *notice = {refusedUnasked, true};
                 co_return std::nullopt;
             }
             node->hiddenCodeAccepted = true;

@@ -4,6 +4,7 @@
 #include "base/state/subscription.h"
 #include "features/automation/models/automation_template_model.h"
 #include "features/automation/view_models/automation_template_view_model.h"
+#include "features/automation/view_models/hidden_code_question.h"
 #include "features/automation/view_models/script_browser_view_model.h"
 
 #include <QList>
@@ -62,8 +63,9 @@ public:
     // whose code is partly hidden from the user is loaded only when `hiddenCodeAccepted`.
     QCoro::Task<std::optional<TemplateLoadResult>>
     loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted, TemplateNotice *notice);
-    // The question to ask before loading, or none when the user may read all its code.
-    std::optional<HiddenCodeQuestion> questionBeforeLoading(const AutomationTemplateModel &model) const;
+    // The question to ask before loading, naming each hidden script's author, or none when the user
+    // may read all its code.
+    QCoro::Task<std::optional<HiddenCodeQuestion>> questionBeforeLoading(AutomationTemplateModel model);
     // Signed out: none.
     QCoro::Task<std::optional<TemplateNotice>> toggleLike(TemplateTab tab, AutomationTemplateModel model);
     // Whether `model` may be deleted here; the notice when not. Signed out: "" (nothing to say).

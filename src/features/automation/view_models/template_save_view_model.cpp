@@ -18,6 +18,20 @@ bool TemplateSaveViewModel::isSaving() const
     return m_providers.read(templateOperationsProvider).isLoading();
 }
 
+QStringList TemplateSaveViewModel::privateScriptsIn(const QList<std::shared_ptr<ScriptNode>> &nodes) const
+{
+    const std::optional<backend::User> user = currentUser(m_providers);
+    if (!user)
+        return {};
+    QStringList names;
+    for (const std::shared_ptr<ScriptNode> &node : nodes) {
+        if (!node->customScriptCells.isEmpty() && !node->hidesCodeFrom(user->id()) &&
+            !node->access().isOpenToAll())
+            names.append(node->name);
+    }
+    return names;
+}
+
 int TemplateSaveViewModel::connectionCount(const QList<std::shared_ptr<ScriptNode>> &nodes)
 {
     int count = 0;

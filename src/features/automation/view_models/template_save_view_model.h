@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -37,6 +38,11 @@ public:
     QCoro::Task<TemplateSaveOutcome> saveTemplate(QString name, std::optional<QString> description,
                                                   bool isPublic, QString shareLevel,
                                                   QList<std::shared_ptr<ScriptNode>> nodes);
+
+    // The scripts whose code a save that others may open would make readable to them although their
+    // owner keeps it private or hidden: the user's own scripts with cells that are not open to all (the
+    // template keeps their cells; code hidden from the user it leaves out). None while signed out.
+    QStringList privateScriptsIn(const QList<std::shared_ptr<ScriptNode>> &nodes) const;
 
     // The counts the dialog shows: the nodes, and every entry of their connection lists.
     static int connectionCount(const QList<std::shared_ptr<ScriptNode>> &nodes);

@@ -17,6 +17,11 @@ public:
     QSize cardSize() const { return m_cardSize; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The tip of the button under the pointer, else the card's own (its name).
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // What the button `part` of the card at `index` does, in a few words; empty for no tip of its own.
+    virtual QString partToolTip(const QModelIndex &index, int part) const = 0;
 
 protected:
     // The card drawn with `option`, from its top-left corner.

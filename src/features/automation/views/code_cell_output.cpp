@@ -1,7 +1,9 @@
 #include "features/automation/views/code_cell_output.h"
 
+#include "ui/glyph.h"
 #include "ui/line_height.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
 #include <QClipboard>
@@ -27,7 +29,7 @@ CodeCellOutput::CodeCellOutput(QWidget *parent)
     setObjectName(QStringLiteral("cellOutput"));
     setMaximumHeight(maximumBoxHeight);
     auto *copyButton = new QToolButton(this);
-    copyButton->setText(QStringLiteral("⧉"));
+    copyButton->setIcon(glyphIcon(Glyph::Copy, theme::editorText));
     copyButton->setToolTip(QStringLiteral("Copy to clipboard"));
     copyButton->setObjectName(QStringLiteral("copyOutput"));
     connect(copyButton, &QToolButton::clicked, this, &CodeCellOutput::copy);

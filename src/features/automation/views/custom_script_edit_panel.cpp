@@ -1,6 +1,7 @@
 #include "features/automation/views/custom_script_edit_panel.h"
 
 #include "base/async/spawn.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
@@ -27,6 +28,29 @@ namespace hl {
 namespace {
 
 const QString defaultScriptName = QStringLiteral("Custom Script");
+
+// What the console tells of the script the editor opens on, and of the cells it starts with.
+void printOpening(const std::optional<EditedScript> &edited, int cellCount)
+{
+    if (!edited) {
+        printLine(QStringLiteral("Create mode - New script"));
+    } else {
+        printLine(QStringLiteral("Edit mode - Loading existing script: ") + edited->name);
+        printLine(QStringLiteral("Existing cells count: ") + QString::number(edited->cellCodes.size()));
+    }
+    if (edited && !edited->cellCodes.isEmpty()) {
+        printLine(QStringLiteral("Loading %1 existing cells").arg(edited->cellCodes.size()));
+        for (qsizetype i = 0; i < edited->cellCodes.size(); ++i) {
+            const QString &code = edited->cellCodes.at(i);
+            printLine(QStringLiteral("Loading cell %1: %2...")
+                          .arg(i + 1)
+                          .arg(code.isEmpty() ? QStringLiteral("(empty)") : code.left(50)));
+        }
+    } else {
+        printLine(QStringLiteral("Creating new empty cell"));
+    }
+    printLine(QStringLiteral("Total cells initialized: ") + QString::number(cellCount));
+}
 
 MessageBarOptions failureOptions()
 {
@@ -64,6 +88,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_drawerWidth(EnhancedChatDrawer::minimumWidth)
 {
     setObjectName(QStringLiteral("customScriptEditPanel"));
+    printOpening(edited, m_viewModel->cellCount());
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral(
@@ -124,6 +149,11 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     });
     connect(cloud, &QPushButton::clicked, this,
             [this] { spawn(_saveToSupabase(), QStringLiteral("Error saving to the cloud: ")); });
+    // A second click while the first save is writing would store a second copy.
+    connect(m_cloudSave, &ScriptCloudSaveViewModel::savingChanged, cloud, [cloud](bool saving) {
+        cloud->setEnabled(!saving);
+        cloud->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save to Cloud"));
+    });
     connect(cancel, &QPushButton::clicked, this, &CustomScriptEditPanel::closeRequested);
     connect(save, &QPushButton::clicked, this, &CustomScriptEditPanel::save);
     auto *runRow = new QHBoxLayout;
@@ -180,6 +210,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     connect(viewModel, &CustomScriptEditViewModel::cellChanged, this, &CustomScriptEditPanel::showCard);
     connect(viewModel, &CustomScriptEditViewModel::sessionActiveChanged, this,
             &CustomScriptEditPanel::showSessionState);
+    connect(viewModel, &CustomScriptEditViewModel::preparingSessionChanged, this,
+            &CustomScriptEditPanel::showSessionState);
     connect(viewModel, &CustomScriptEditViewModel::messageRequested, this,
             [this](const QString &text, bool failed) {
                 MessageBarOptions options;
@@ -192,7 +224,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     for (int i = 0; i < m_viewModel->cellCount(); ++i)
         insertCard(i);
     showAllCards();
-    showSessionState(false);
+    showSessionState();
     spawn(m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "));
 }
 
@@ -272,12 +304,19 @@ void CustomScriptEditPanel::showAllCards()
         showCard(i);
 }
 
-void CustomScriptEditPanel::showSessionState(bool active)
+void CustomScriptEditPanel::showSessionState()
 {
-    m_sessionChip->setText(active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    const bool active = m_viewModel->isSessionActive();
+    const bool preparing = !active && m_viewModel->isPreparingSession();
+    m_sessionChip->setText(active      ? QStringLiteral("Active")
+                           : preparing ? QStringLiteral("Preparing Python...")
+                                       : QStringLiteral("Inactive"));
     m_sessionChip->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
-            .arg((active ? theme::sessionActive : theme::sessionInactive).name()));
+            .arg((active      ? theme::sessionActive
+                  : preparing ? theme::messageOrange
+                              : theme::sessionInactive)
+                     .name()));
 }
 
 void CustomScriptEditPanel::_toggleChatDrawer()

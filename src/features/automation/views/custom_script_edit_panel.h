@@ -64,7 +64,7 @@ private:
     void insertCard(int index);
     void showCard(int index);
     void showAllCards();
-    void showSessionState(bool active);
+    void showSessionState();
     void save();
     // Stores the cells in the shared script library, as the user chooses in the save dialog.
     QCoro::Task<void> _saveToSupabase();

@@ -128,7 +128,10 @@ MarkdownDescriptionEditor::MarkdownDescriptionEditor(QWidget *parent)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_tabs);
 
-    connect(m_editor, &QTextEdit::textChanged, this, [this] { Q_EMIT changed(text()); });
+    connect(m_editor, &QTextEdit::textChanged, this, [this] {
+        m_edited = true;
+        Q_EMIT changed(text());
+    });
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] {
         m_hadCaret = true;
         Q_EMIT changed(text());
@@ -199,7 +202,10 @@ void MarkdownDescriptionEditor::_insertMarkdownSyntax(const QString &syntax, con
 void MarkdownDescriptionEditor::showPreview()
 {
     const QString current = text();
-    m_preview->setMarkdownText(current.isEmpty() ? emptyPreview : current);
+    if (current.isEmpty())
+        m_preview->setMarkdownText(m_edited ? emptyPreview : exampleText);
+    else
+        m_preview->setMarkdownText(current);
 }
 
 } // namespace hl

@@ -52,6 +52,8 @@ private:
     QTextEdit *m_editor;
     MarkdownView *m_preview;
     bool m_hadCaret = false;
+    // Until the text first changes the field shows the example, and so does the preview.
+    bool m_edited = false;
 };
 
 } // namespace hl

@@ -378,7 +378,10 @@ void NewScenarioScreen::_openCustomScriptPanel(std::shared_ptr<ScriptNode> editi
     m_editingNode = std::move(editingNode);
     std::optional<EditedScript> edited;
     if (m_editingNode)
-        edited = EditedScript{m_editingNode->name, m_editingNode->customScriptCells};
+        edited = EditedScript{.name = m_editingNode->name,
+                              .cellCodes = m_editingNode->customScriptCells,
+                              .originalScriptId = m_editingNode->originalScriptId,
+                              .ownerId = m_editingNode->userId};
     m_panel = new CustomScriptEditPanel(m_providers, edited, m_body);
     connect(m_panel, &CustomScriptEditPanel::saveRequested, this,
             [this](const QString &name, const QStringList &cellCodes) {

@@ -1,36 +1,16 @@
 #include "features/automation/views/scenario_run_view.h"
 
 #include "features/automation/view_models/scenario_run_view_model.h"
+#include "features/automation/views/hidden_code_question_box.h"
 #include "features/automation/views/package_install_progress.h"
 #include "features/automation/views/scenario_run_results_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
-#include <QMessageBox>
-
 #include <chrono>
 
 namespace hl {
-
-namespace {
-
-// Whether the user agrees to run code hidden from them; the same question the script browser asks.
-QCoro::Task<bool> askAboutHiddenCode(QPointer<QWidget> host, HiddenCodeQuestion question)
-{
-    if (!host)
-        co_return false;
-    auto *ask =
-        new QMessageBox(QMessageBox::Warning, question.title, question.text, QMessageBox::NoButton, host);
-    ask->setObjectName(QStringLiteral("hiddenCodeQuestion"));
-    ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    ask->addButton(QStringLiteral("Run it here"), QMessageBox::AcceptRole);
-    ask->setAttribute(Qt::WA_DeleteOnClose);
-    const int answer = co_await awaitDialog(ask);
-    co_return answer == QDialog::Accepted;
-}
-
-} // namespace
 
 ScenarioRunView::ScenarioRunView(ScenarioRunViewModel &viewModel, QWidget *page)
     : QObject(page), m_viewModel(&viewModel), m_page(page)
@@ -46,7 +26,7 @@ ScenarioRunView::ScenarioRunView(ScenarioRunViewModel &viewModel, QWidget *page)
                 showMessageBar(m_page, text, options);
             });
     viewModel.setHiddenCodeAsk([host = QPointer<QWidget>(page)](HiddenCodeQuestion question) {
-        return askAboutHiddenCode(host, std::move(question));
+        return askHiddenCodeQuestion(host, std::move(question), QStringLiteral("Run it here"));
     });
 }
 

@@ -81,13 +81,8 @@ void ScriptCardDelegate::paintTop(QPainter &painter, const QRect &card, const QM
         painter.setPen(Qt::NoPen);
         painter.setBrush(hidden ? theme::messageOrange : theme::messageGreen);
         painter.drawEllipse(badge);
-        if (hidden) {
-            paintGlyph(painter, Glyph::EyeOff, badge.adjusted(3, 3, -3, -3), theme::textOnDark);
-        } else {
-            painter.setPen(theme::textOnDark);
-            painter.setFont(browser_card::pixelFont(painter.font(), 10, true));
-            painter.drawText(badge, Qt::AlignCenter, QStringLiteral("⧉"));
-        }
+        paintGlyph(painter, hidden ? Glyph::EyeOff : Glyph::Copy, badge.adjusted(3, 3, -3, -3),
+                   theme::textOnDark);
     }
 
     const bool canView = index.data(ScriptCardsModel::CanViewRole).toBool();
@@ -122,6 +117,22 @@ void ScriptCardDelegate::paintChips(QPainter &painter, const QRect &card, const 
     browser_card::paintBadge(painter, left, top,
                              hidden ? QStringLiteral("HIDDEN") : QStringLiteral("FORK & EDIT"),
                              hidden ? theme::messageOrange : theme::messageGreen);
+}
+
+QString ScriptCardDelegate::partToolTip(const QModelIndex &index, int part) const
+{
+    switch (part) {
+    case ViewButton:
+        return index.data(ScriptCardsModel::CanViewRole).toBool() ? QStringLiteral("View Code")
+                                                                  : QStringLiteral("Code Hidden");
+    case AddButton:
+        return index.data(ScriptCardsModel::CanAddRole).toBool() ? QStringLiteral("Add to Scenario")
+                                                                 : QStringLiteral("Cannot Add");
+    case DeleteButton:
+        return QStringLiteral("Delete Script");
+    default:
+        return {};
+    }
 }
 
 int ScriptCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index,

@@ -22,6 +22,7 @@ public:
                const QModelIndex &index) const override;
     int partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                const QPoint &point) const override;
+    QString partToolTip(const QModelIndex &index, int part) const override;
 
 private:
     void paintTop(QPainter &painter, const QRect &card, const QModelIndex &index) const;

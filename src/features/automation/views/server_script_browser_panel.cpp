@@ -2,14 +2,15 @@
 
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/view_models/script_browser_view_model.h"
+#include "features/automation/views/hidden_code_question_box.h"
 #include "features/automation/views/script_card_delegate.h"
 #include "features/automation/views/script_cards_model.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/dialog_barrier.h"
+#include "ui/dialog_colours.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
@@ -267,32 +268,14 @@ QCoro::Task<void> ServerScriptBrowserPanel::_showScriptPreviewDialog(CustomScrip
 QCoro::Task<void> ServerScriptBrowserPanel::_addScriptToScenario(CustomScriptModel script)
 {
     QPointer<ServerScriptBrowserPanel> self(this);
-    std::optional<HiddenCodeQuestion> question = m_viewModel->questionBeforeAdding(script, script.userId);
-    if (question) {
-        // The question names the author by name; the id stands in when the profile cannot be had.
-        QString author = script.userId;
-        try {
-            const UserProfileModel owner = co_await m_providers.future(usersProvider(script.userId));
-            if (!owner.userName.isEmpty())
-                author = owner.userName;
-        } catch (const std::exception &) {
-        }
-        if (!self)
-            co_return;
-        question = m_viewModel->questionBeforeAdding(script, author);
-    }
+    const std::optional<HiddenCodeQuestion> question = co_await m_viewModel->questionBeforeAdding(script);
+    if (!self)
+        co_return;
     bool accepted = false;
     if (question) {
-        auto *ask = new QMessageBox(QMessageBox::Warning, question->title, question->text,
-                                    QMessageBox::NoButton, this);
-        ask->setObjectName(QStringLiteral("hiddenCodeQuestion"));
-        ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        ask->addButton(QStringLiteral("Add and run it here"), QMessageBox::AcceptRole);
-        ask->setAttribute(Qt::WA_DeleteOnClose);
-        const int answer = co_await awaitDialog(ask);
-        if (!self || answer != QDialog::Accepted)
+        accepted = co_await askHiddenCodeQuestion(this, *question, QStringLiteral("Add and run it here"));
+        if (!self || !accepted)
             co_return;
-        accepted = true;
     }
     try {
         std::shared_ptr<ScriptNode> node = co_await self->m_viewModel->addScriptToScenario(script, accepted);
@@ -323,6 +306,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_deleteScript(CustomScriptModel scri
             .arg(script.name),
         QMessageBox::NoButton, this);
     ask->setObjectName(QStringLiteral("deleteScriptQuestion"));
+    keepLightDialogColours(*ask);
     ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     ask->addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
     ask->setAttribute(Qt::WA_DeleteOnClose);

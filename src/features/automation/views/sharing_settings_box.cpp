@@ -48,7 +48,8 @@ SharingSettingsBox::SharingSettingsBox(const QString &publicLabel, const QString
     levelsLayout->addWidget(new QLabel(QStringLiteral("Access Level")));
     auto *row = new QHBoxLayout;
     for (int i = 0; i < options.size(); ++i) {
-        auto *radio = new QRadioButton(options[i].label);
+        // A button takes "&" for the mark of its shortcut key; the label's own "&" is doubled to show.
+        auto *radio = new QRadioButton(QString(options[i].label).replace(u'&', QStringLiteral("&&")));
         radio->setObjectName(options[i].level);
         radio->setChecked(options[i].level == initialLevel);
         m_group->addButton(radio, i);
@@ -58,6 +59,11 @@ SharingSettingsBox::SharingSettingsBox(const QString &publicLabel, const QString
     layout->addWidget(m_levels);
     m_levels->setVisible(false);
     connect(m_public, &QCheckBox::toggled, m_levels, &QWidget::setVisible);
+}
+
+void SharingSettingsBox::setPublic(bool isPublic)
+{
+    m_public->setChecked(isPublic);
 }
 
 bool SharingSettingsBox::isPublic() const

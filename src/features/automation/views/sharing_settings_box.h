@@ -28,6 +28,7 @@ public:
                        QWidget *parent = nullptr);
 
     bool isPublic() const;
+    void setPublic(bool isPublic);
     QString shareLevel() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "features/automation/views/template_browser_dialog.h"
 
 #include "base/async/spawn.h"
+#include "features/automation/views/hidden_code_question_box.h"
 #include "features/automation/views/template_card_delegate.h"
 #include "features/automation/views/template_preview_dialog.h"
 #include "features/automation/views/template_tab_view.h"
@@ -218,18 +219,14 @@ QCoro::Task<void> TemplateBrowserDialog::_showTemplatePreview(AutomationTemplate
 QCoro::Task<void> TemplateBrowserDialog::_loadTemplate(AutomationTemplateModel model)
 {
     QPointer<TemplateBrowserDialog> self(this);
+    const std::optional<HiddenCodeQuestion> question = co_await m_viewModel->questionBeforeLoading(model);
+    if (!self)
+        co_return;
     bool accepted = false;
-    if (const std::optional<HiddenCodeQuestion> question = m_viewModel->questionBeforeLoading(model)) {
-        auto *ask = new QMessageBox(QMessageBox::Warning, question->title, question->text,
-                                    QMessageBox::NoButton, this);
-        ask->setObjectName(QStringLiteral("hiddenCodeQuestion"));
-        ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        ask->addButton(QStringLiteral("Load and run it here"), QMessageBox::AcceptRole);
-        ask->setAttribute(Qt::WA_DeleteOnClose);
-        const int answer = co_await awaitDialog(ask);
-        if (!self || answer != QDialog::Accepted)
+    if (question) {
+        accepted = co_await askHiddenCodeQuestion(this, *question, QStringLiteral("Load and run it here"));
+        if (!self || !accepted)
             co_return;
-        accepted = true;
     }
     TemplateNotice notice;
     std::optional<TemplateLoadResult> result = co_await m_viewModel->loadTemplate(model, accepted, &notice);

@@ -75,6 +75,19 @@ void TemplateCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
+QString TemplateCardDelegate::partToolTip(const QModelIndex &index, int part) const
+{
+    Q_UNUSED(index)
+    switch (part) {
+    case LoadButton:
+        return QStringLiteral("Load Template");
+    case DeleteButton:
+        return QStringLiteral("Delete Template");
+    default:
+        return {};
+    }
+}
+
 int TemplateCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                                  const QPoint &point) const
 {

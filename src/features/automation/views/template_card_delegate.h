@@ -21,6 +21,7 @@ public:
                const QModelIndex &index) const override;
     int partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                const QPoint &point) const override;
+    QString partToolTip(const QModelIndex &index, int part) const override;
 };
 
 } // namespace hl

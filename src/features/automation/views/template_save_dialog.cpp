@@ -4,6 +4,7 @@
 #include "features/automation/models/script_access.h"
 #include "features/automation/view_models/template_save_view_model.h"
 #include "features/automation/views/markdown_description_editor.h"
+#include "features/automation/views/private_code_question.h"
 #include "features/automation/views/sharing_settings_box.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -144,6 +145,17 @@ QCoro::Task<void> TemplateSaveDialog::_saveTemplate()
     }
     m_titleError->hide();
     QPointer<TemplateSaveDialog> self(this);
+    // A public template's document is readable by every signed-in user, cells included.
+    if (m_sharing->isPublic()) {
+        const QStringList exposed = m_viewModel->privateScriptsIn(m_nodes);
+        if (!exposed.isEmpty()) {
+            const PrivateCodeAnswer answer = co_await askBeforePublishingPrivateCode(this, exposed);
+            if (!self || answer == PrivateCodeAnswer::Cancel)
+                co_return;
+            if (answer == PrivateCodeAnswer::SavePrivate)
+                m_sharing->setPublic(false);
+        }
+    }
     const QPointer<QWidget> host = parentWidget() ? parentWidget()->window() : nullptr;
     const TemplateSaveOutcome outcome = co_await m_viewModel->saveTemplate(
         m_title->text(), m_description->text(), m_sharing->isPublic(), m_sharing->shareLevel(), m_nodes);
