@@ -66,11 +66,21 @@ bool StreamList::apply(const PostgresChangePayload &change)
     if (index >= 0) {
         if (m_rows.at(index) == change.newRecord)
             return false;
+        const bool moves =
+            m_order && m_rows.at(index).value(m_order->column) != change.newRecord.value(m_order->column);
         m_rows[index] = change.newRecord;
-    } else {
-        m_rows.append(change.newRecord);
+        if (moves)
+            sort();
+        return true;
     }
-    sort();
+    // Where sorting would put it, after the rows it does not sort before: a message arriving in a long
+    // room costs a search, not a sort of the room.
+    const auto at = m_order ? std::upper_bound(m_rows.cbegin(), m_rows.cend(), change.newRecord,
+                                               [this](const QJsonObject &a, const QJsonObject &b) {
+                                                   return sortsBefore(a, b);
+                                               })
+                            : m_rows.cend();
+    m_rows.insert(at - m_rows.cbegin(), change.newRecord);
     return true;
 }
 
@@ -136,20 +146,22 @@ bool StreamList::sameKey(const QJsonObject &a, const QJsonObject &b) const
                        [&](const QString &column) { return sameValue(a.value(column), b.value(column)); });
 }
 
+bool StreamList::sortsBefore(const QJsonObject &a, const QJsonObject &b) const
+{
+    const QJsonValue left = a.value(m_order->column);
+    const QJsonValue right = b.value(m_order->column);
+    if (rank(left) != rank(right))
+        return rank(left) < rank(right);
+    const int order = compareCells(left, right);
+    return m_order->ascending ? order < 0 : order > 0;
+}
+
 void StreamList::sort()
 {
     if (!m_order)
         return;
-    const QString column = m_order->column;
-    const bool ascending = m_order->ascending;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-        const QJsonValue left = a.value(column);
-        const QJsonValue right = b.value(column);
-        if (rank(left) != rank(right))
-            return rank(left) < rank(right);
-        const int order = compareCells(left, right);
-        return ascending ? order < 0 : order > 0;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [this](const QJsonObject &a, const QJsonObject &b) { return sortsBefore(a, b); });
 }
 
 } // namespace hl::backend

@@ -31,6 +31,8 @@ public:
 private:
     qsizetype indexOf(const QJsonObject &row) const;
     bool sameKey(const QJsonObject &a, const QJsonObject &b) const;
+    // Whether `a` comes before `b` in the order (which the list must have).
+    bool sortsBefore(const QJsonObject &a, const QJsonObject &b) const;
     void sort();
 
     QStringList m_primaryKey;
