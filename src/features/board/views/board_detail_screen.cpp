@@ -9,6 +9,7 @@
 #include "features/board/models/time_utils.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_glyphs.h"
+#include "features/board/view_models/board_image_origin.h"
 #include "features/board/views/board_post_dialog.h"
 #include "features/board/views/comment_input_only.h"
 #include "features/board/views/comment_list_only.h"
@@ -165,7 +166,8 @@ QWidget *BoardDetailScreen::buildPostBlock()
 
     // Only pictures that may be drawn reach the viewer: a path stored in a row is never read.
     richtext::RichTextEditor *body = richtext::readOnlyNoteEditor(
-        m_providers, drawableContent(m_post.content), richtext::mergeViewBuilders(), block);
+        m_providers, drawableContent(m_post.content, m_providers.read(boardImageOrigin)),
+        richtext::mergeViewBuilders(), block);
     body->setObjectName(QStringLiteral("postBodyView"));
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setFrameShape(QFrame::NoFrame);

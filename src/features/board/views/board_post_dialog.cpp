@@ -9,6 +9,7 @@
 #include "document/embed.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/board/models/board_post_images.h"
+#include "features/board/view_models/board_image_origin.h"
 #include "features/board/view_models/board_view_model.h"
 #include "ui/await_dialog.h"
 #include "ui/busy_button.h"
@@ -174,7 +175,9 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     if (m_post) {
         m_title->setText(m_post->title);
         // Only pictures that may be drawn come into the editor: a path stored in a row is never read.
-        m_controller->setDocument(document::readDocument(drawableContent(m_post->content)).document);
+        m_controller->setDocument(
+            document::readDocument(drawableContent(m_post->content, m_providers.read(boardImageOrigin)))
+                .document);
         m_gallery->setCurrentIndex(m_gallery->findText(m_post->boardName));
     }
     m_openedTitle = m_title->text();
