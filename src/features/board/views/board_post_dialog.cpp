@@ -101,7 +101,7 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     , m_alias(std::move(alias))
     , m_title(new QLineEdit)
     , m_controller(new richtext::RichTextController(this))
-    , m_editor(new richtext::RichTextEditor(m_controller, richtext::noteEditorBuilders({}),
+    , m_editor(new richtext::RichTextEditor(m_controller, richtext::postEditorBuilders(),
                                             providers.read(richtext::imageStoreProvider)))
     , m_gallery(new QComboBox)
     , m_save(new QPushButton(m_post ? QStringLiteral("수정") : QStringLiteral("저장")))
@@ -183,8 +183,9 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     m_openedTitle = m_title->text();
     m_openedBody = m_controller->document().comparisonText();
     m_openedGallery = m_gallery->currentIndex();
-    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
-                                [dialog = QPointer<BoardPostDialog>(this)] { return postStoredOrClosed(dialog); });
+    m_exitSave =
+        ExitSaves::add(m_providers.read(exitSavesProvider),
+                       [dialog = QPointer<BoardPostDialog>(this)] { return postStoredOrClosed(dialog); });
 }
 
 bool BoardPostDialog::hasUnsavedTyping() const
