@@ -133,8 +133,9 @@ private Q_SLOTS:
         Member alice(QStringLiteral("alice"));
         Member bob(QStringLiteral("bob"));
         const QString room = openRoom(alice, bob);
-        const QString english = QStringLiteral(
-            "Pack my box with five dozen liquor jugs, then pack my other box with the rest of them.");
+        const QString english =
+            QStringLiteral("Pack my box with five dozen liquor jugs: internationalization, extraordinarily "
+                           "incomprehensible counterrevolutionaries.");
         const QString korean = QStringLiteral(
             "다람쥐 헌 쳇바퀴에 타고파. 키스의 고유 조건은 입술끼리 만나야 하고 특별한 기술은 필요치 않다.");
         const QString shortOne = QStringLiteral("ok");
@@ -164,9 +165,9 @@ private Q_SLOTS:
 
         bool wrapsDiffer = false;
         for (const int width : {700, 420}) {
+            const int before = followList(window).viewport()->width();
             window.host().resize(width, 600);
-            QTRY_COMPARE(followList(window).viewport()->width() > 0, true);
-            QCoreApplication::processEvents();
+            QTRY_VERIFY(followList(window).viewport()->width() != before);
             checkRowsFitTheirText(window);
             const QFontMetrics metrics(hl::MessageDelegate::messageFont(followList(window).font()));
             const QRect box(0, 0, hl::MessageDelegate::textWidth(followList(window).viewport()->width()),

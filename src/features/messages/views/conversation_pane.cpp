@@ -124,7 +124,7 @@ void ConversationPane::showMessages()
     printLine(QStringLiteral("Message list updated. Length: ") + QString::number(newestFirst.size()));
     const std::optional<qint64> newestId = newestFirst.isEmpty() ? std::nullopt : newestFirst.first().id;
     // What the viewer just sent brings the list to it, wherever the viewer had scrolled.
-    if (m_newestId && newestId != m_newestId && newestFirst.first().senderId == m_viewerId)
+    if (m_newestId && newestId && newestId != m_newestId && newestFirst.first().senderId == m_viewerId)
         m_followsNewest = true;
     m_model->showMessages(newestFirst, m_viewerId);
     m_stack->setCurrentWidget(m_list);
