@@ -88,11 +88,16 @@ bool ConversationPane::eventFilter(QObject *watched, QEvent *event)
 {
     // A bubble's height depends on the list's width: rows measured at another width (before the
     // window took its size, or before the scroll bar came) would overlap, so they are laid out again
-    // at once.
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize &&
+    // at once. A scroll bar coming or going while they are laid out changes the width again; the
+    // layout then runs once more, at most twice, since a bar that comes and goes would never settle.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_layingOut &&
         m_list->viewport()->width() != m_laidOutWidth) {
-        m_laidOutWidth = m_list->viewport()->width();
-        m_list->doItemsLayout();
+        m_layingOut = true;
+        for (int pass = 0; pass < 3 && m_list->viewport()->width() != m_laidOutWidth; ++pass) {
+            m_laidOutWidth = m_list->viewport()->width();
+            m_list->doItemsLayout();
+        }
+        m_layingOut = false;
         followNewest();
     }
     return QWidget::eventFilter(watched, event);

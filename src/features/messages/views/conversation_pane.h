@@ -81,6 +81,7 @@ private:
     // arriving or being laid out.
     bool m_followsNewest = true;
     int m_laidOutWidth = -1;
+    bool m_layingOut = false;
     Subscription m_messages;
 };
 
