@@ -250,23 +250,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(column(*page.cards, BoardCardsModel::AuthorRole),
                                   (QStringList{QStringLiteral("alice"), QStringLiteral("alice")}),
                                   pageTimeoutMs);
+        const int fresh = int(column(*page.cards).indexOf(QStringLiteral("방금 쓴 글")));
+        const int old = 1 - fresh;
         const QStringList before = column(*page.cards, BoardCardsModel::TimeRole);
-        QVERIFY2(before.first().startsWith(QStringLiteral("방금")), qPrintable(before.first()));
+        QVERIFY2(before.at(fresh).startsWith(QStringLiteral("방금")), qPrintable(before.at(fresh)));
         QSignalSpy changed(page.cards, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(page.cards, &QAbstractItemModel::modelReset);
 
         auto *times = page.screen->findChild<QTimer *>(QStringLiteral("boardTimes"));
         QVERIFY(times && times->isActive());
         QCOMPARE(times->interval(), 60 * 1000);
-        now = now.addSecs(5 * 60);
+        now = now.addSecs(5 * 60 + 30);
         QVERIFY(QMetaObject::invokeMethod(times, "timeout"));
         const QStringList after = column(*page.cards, BoardCardsModel::TimeRole);
-        QVERIFY2(after.first().startsWith(QStringLiteral("5분")), qPrintable(after.first()));
-        QCOMPARE(after.last(), before.last());
+        QVERIFY2(after.at(fresh).startsWith(QStringLiteral("5분")), qPrintable(after.at(fresh)));
+        QCOMPARE(after.at(old), before.at(old));
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 0);
-        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), 0);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), fresh);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), fresh);
     }
 };
 
