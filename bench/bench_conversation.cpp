@@ -1,10 +1,14 @@
-// The conversation window's message list. Opening: a room of 10,000 messages delivered, the time from
-// building the conversation until its newest messages are painted; the goal is 300 ms. Appending:
-// the room's next delivery holds one message more, the time until it is painted, for 1,000 and for
-// 10,000 messages; the goal is 5 ms, whatever the length.
+// The conversation window's message list, fed the way the live query feeds it: the rows a live list
+// holds (kept by primary key and sorted on the creation time, newest first), each change shown as
+// the whole list again, read into messages by the repository's reader. Opening: a room of 10,000
+// messages delivered, the time from building the conversation until its newest messages are
+// painted; the goal is 300 ms. Appending: one message inserted into the live list, the time until
+// it is painted, for 1,000 and for 10,000 messages; the goal is 5 ms, whatever the length.
+#include "backend/realtime/postgres_change_payload.h"
+#include "backend/realtime/stream_list.h"
 #include "base/async/signal_stream.h"
 #include "base/state/provider_container.h"
-#include "features/messages/models/message_model.h"
+#include "features/messages/repo/message_rows_reader.h"
 #include "features/messages/view_models/message_view_model.h"
 #include "features/messages/views/conversation_pane.h"
 #include "features/messages/views/message_list_model.h"
@@ -12,6 +16,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
@@ -24,31 +30,54 @@ const QString room = QStringLiteral("9b1deb4d-3b7d-4bad-9bdd-2b0d7b3dcb6d");
 const QString viewer = QStringLiteral("6f1c2b7e-0000-4000-8000-000000000001");
 const QString partner = QStringLiteral("6f1c2b7e-0000-4000-8000-000000000002");
 
-// What the room's live list delivers, one list per emission.
+// What the room's live list delivers, one list of rows per emission.
 class Deliveries : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
-    void delivered(QList<hl::MessageModel> newestFirst);
+    void delivered(QJsonArray newestFirst);
 };
 
-hl::MessageModel message(int i, const QDateTime &start)
+QJsonObject messageRow(int i, const QDateTime &start)
 {
     const QString text =
         i % 7 == 0 ? QStringLiteral("내일 회의는 세 시에 시작해요. 자료는 미리 공유 드릴게요 (%1)").arg(i)
                    : QStringLiteral("네 알겠습니다 %1").arg(i);
-    const QDateTime at = start.addSecs(i);
-    return {i + 1, room, i % 2 == 0 ? viewer : partner, text, at, at};
+    const QString at = start.addSecs(i).toUTC().toString(Qt::ISODateWithMs);
+    return {{QStringLiteral("id"), i + 1},
+            {QStringLiteral("chat_room_id"), room},
+            {QStringLiteral("sender_id"), i % 2 == 0 ? viewer : partner},
+            {QStringLiteral("content"), text},
+            {QStringLiteral("created_at"), at},
+            {QStringLiteral("updated_at"), at}};
 }
 
-// Newest first, as the live list delivers them.
-QList<hl::MessageModel> conversation(int count, const QDateTime &start)
+// The rows behind the room's live list, as the live query keeps them.
+hl::backend::StreamList liveList()
 {
-    QList<hl::MessageModel> messages;
-    messages.reserve(count);
+    return hl::backend::StreamList({QStringLiteral("id")},
+                                   hl::backend::StreamQuery::Order{QStringLiteral("created_at"), false},
+                                   std::nullopt);
+}
+
+QJsonArray conversation(hl::backend::StreamList &list, int count, const QDateTime &start)
+{
+    QJsonArray rows;
     for (int i = count - 1; i >= 0; --i)
-        messages.append(message(i, start));
-    return messages;
+        rows.append(messageRow(i, start));
+    list.replace(rows);
+    return list.visibleRows();
+}
+
+// The live list after one insert arrived over realtime.
+QJsonArray inserted(hl::backend::StreamList &list, int i, const QDateTime &start)
+{
+    hl::backend::PostgresChangePayload change;
+    change.table = QStringLiteral("messages");
+    change.eventType = hl::backend::PostgresChangeEvent::Insert;
+    change.newRecord = messageRow(i, start);
+    list.apply(change);
+    return list.visibleRows();
 }
 
 struct Window
@@ -58,7 +87,7 @@ struct Window
         // The list prints a line per delivery; the benchmark wants the time, not the console.
         QLoggingCategory::setFilterRules(QStringLiteral("hl.*=false"));
         providers.overrideWith(hl::messageStreamProvider(room), [&deliveries](hl::Ref &ref) {
-            return hl::signalStream(&deliveries, &Deliveries::delivered, ref.lifetime());
+            return hl::messageLists(hl::signalStream(&deliveries, &Deliveries::delivered, ref.lifetime()));
         });
         watch = providers.watch(hl::messageStreamProvider(room), [] {});
         window.resize(500, 600);
@@ -66,10 +95,10 @@ struct Window
         QApplication::processEvents();
     }
 
-    void deliver(Deliveries &deliveries, QList<hl::MessageModel> messages)
+    void deliver(Deliveries &deliveries, const QJsonArray &rows)
     {
-        const qsizetype count = messages.size();
-        Q_EMIT deliveries.delivered(std::move(messages));
+        const qsizetype count = rows.size();
+        Q_EMIT deliveries.delivered(rows);
         while (!providers.read(hl::messageStreamProvider(room)).hasValue() ||
                providers.read(hl::messageStreamProvider(room)).valueOrNull()->size() != count)
             QApplication::processEvents();
@@ -84,7 +113,8 @@ void BM_OpenConversation(benchmark::State &state)
 {
     Deliveries deliveries;
     Window host(deliveries);
-    host.deliver(deliveries, conversation(int(state.range(0)), QDateTime::currentDateTime()));
+    hl::backend::StreamList list = liveList();
+    host.deliver(deliveries, conversation(list, int(state.range(0)), QDateTime::currentDateTime()));
     hl::bench::PaintWait paint;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -111,18 +141,17 @@ void BM_AppendMessage(benchmark::State &state)
     Window host(deliveries);
     const QDateTime start = QDateTime::currentDateTime();
     int count = int(state.range(0));
-    QList<hl::MessageModel> messages = conversation(count, start);
-    host.deliver(deliveries, messages);
+    hl::backend::StreamList list = liveList();
+    host.deliver(deliveries, conversation(list, count, start));
     auto *pane = new hl::ConversationPane(host.providers, room, viewer, &host.window);
     pane->resize(host.window.size());
     pane->show();
     hl::bench::PaintWait paint;
     paint.untilPainted();
     for (auto _ : state) {
-        messages.prepend(message(count++, start));
         QElapsedTimer timer;
         timer.start();
-        Q_EMIT deliveries.delivered(messages);
+        Q_EMIT deliveries.delivered(inserted(list, count++, start));
         const bool painted = paint.untilPainted();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!painted || pane->model()->rowCount() != count) {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QUrl>
 
 using hl::BoardListing;
 using hl::BoardModel;
@@ -82,23 +83,47 @@ private Q_SLOTS:
 
     void imageAddresses_data()
     {
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("drawn");
-        QTest::newRow("https") << QStringLiteral("https://cdn.example.com/a.png") << true;
-        QTest::newRow("public storage")
-            << QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/board_images/a.png") << true;
-        QTest::newRow("plain http") << QStringLiteral("http://example.com/a.png") << false;
-        QTest::newRow("local path") << QStringLiteral("/home/someone/.ssh/id_rsa") << false;
-        QTest::newRow("file address") << QStringLiteral("file:///etc/passwd") << false;
-        QTest::newRow("windows share") << QStringLiteral("\\\\server\\share\\a.png") << false;
-        QTest::newRow("undefined") << QStringLiteral("undefined") << false;
+        const QString local = QStringLiteral("http://127.0.0.1:54321");
+        const QString hosted = QStringLiteral("https://abc.project.example/base/");
+        const QString objects = QStringLiteral("/storage/v1/object/public/");
+        QTest::newRow("own storage") << local << QString(local + objects + "board_images/a.png") << true;
+        QTest::newRow("own avatars") << local << QString(local + objects + "avatars/avatar_1") << true;
+        QTest::newRow("own storage under a path")
+            << hosted
+            << QString(QStringLiteral("https://abc.project.example/base") + objects + "board_images/a")
+            << true;
+        QTest::newRow("same path on another host")
+            << local << QString(QStringLiteral("http://198.51.100.7:54321") + objects + "board_images/a.png")
+            << false;
+        QTest::newRow("same host, another port")
+            << local << QString(QStringLiteral("http://127.0.0.1:8080") + objects + "board_images/a.png")
+            << false;
+        QTest::newRow("https elsewhere") << local << QStringLiteral("https://cdn.example.com/a.png") << false;
+        QTest::newRow("own host, not storage") << local << QString(local + "/rest/v1/users") << false;
+        QTest::newRow("climbing out of storage")
+            << local << QString(local + objects + "../../../../rest/v1/users") << false;
+        QTest::newRow("other path prefix")
+            << hosted << QString(QStringLiteral("https://abc.project.example/other") + objects + "a")
+            << false;
+        QTest::newRow("user info") << local
+                                   << QString(QStringLiteral("http://me@127.0.0.1:54321") + objects +
+                                              "board_images/a")
+                                   << false;
+        QTest::newRow("local path") << local << QStringLiteral("/home/someone/.ssh/id_rsa") << false;
+        QTest::newRow("file address") << local << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("windows share") << local << QStringLiteral("\\\\server\\share\\a.png") << false;
+        QTest::newRow("undefined") << local << QStringLiteral("undefined") << false;
     }
 
     void imageAddresses()
     {
+        QFETCH(QString, backend);
         QFETCH(QString, stored);
         QFETCH(bool, drawn);
-        QCOMPARE(hl::drawableImageAddress(stored).isEmpty(), !drawn);
+        QCOMPARE(hl::drawableImageAddress(stored, QUrl(backend)).isEmpty(), !drawn);
     }
 };
 

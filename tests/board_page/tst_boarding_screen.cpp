@@ -1,8 +1,11 @@
 #include "features/board/models/board_model.h"
+#include "features/board/view_models/board_clock.h"
 #include "features/board/views/board_cards_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/board_post_dialog.h"
 #include "features/board/views/boarding_screen.h"
+#include "features/shell/view_models/anonymous_notifier.h"
+#include "features/shell/views/anonymous_name_dialog.h"
 #include "support/backend/local_backend.h"
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
@@ -10,14 +13,20 @@
 #include "ui/row_view.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using hl::BoardCardsModel;
@@ -177,6 +186,89 @@ private Q_SLOTS:
 
         page.screen->findChild<QPushButton *>(QStringLiteral("boardAddPost"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(page.screen->findChild<hl::BoardAddDialog *>() != nullptr, pageTimeoutMs);
+    }
+
+    // The cross and a press beside the post both close its detail.
+    void theDetailClosesByItsCrossOrAPressOutside()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        seedPost(alice.id(), 2, QStringLiteral("닫아볼 글"));
+        BoardPage page(alice);
+        QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), 1, pageTimeoutMs);
+        auto *grid = page.screen->findChild<hl::RowView *>(QStringLiteral("boardCards"));
+        for (const bool byCross : {true, false}) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(page.cards->index(0, 0)).center());
+            QPointer<hl::BoardDetailScreen> detail;
+            QTRY_VERIFY_WITH_TIMEOUT((detail = page.screen->findChild<hl::BoardDetailScreen *>()) &&
+                                         detail->isVisible(),
+                                     pageTimeoutMs);
+            if (byCross) {
+                detail->findChild<QToolButton *>(QStringLiteral("postDetailClose"))->click();
+            } else {
+                QWidget *outside = detail->parentWidget();
+                QVERIFY(outside && outside != page.screen.get());
+                QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(5, 5));
+            }
+            QTRY_VERIFY(detail.isNull() || !detail->isVisible());
+            QTRY_VERIFY(!page.screen->findChild<hl::BoardDetailScreen *>());
+        }
+    }
+
+    // Turning anonymity on asks for an alias first: the box ticks only once it is given, by Enter as
+    // by "확인".
+    void theAnonymousBoxTicksOnlyOnceAnAliasIsGiven()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardPage page(alice);
+        auto *box = page.screen->findChild<QCheckBox *>(QStringLiteral("boardAnonymousSwitch"));
+        box->click();
+        hl::AnonymousNameDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page.screen->findChild<hl::AnonymousNameDialog *>()) && dialog->isVisible());
+        QVERIFY(!box->isChecked());
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("anonymousNameField"));
+        field->setText(QStringLiteral("달빛"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!page.screen->findChild<hl::AnonymousNameDialog *>());
+        QVERIFY(box->isChecked());
+        QVERIFY(alice.providers().notifier(hl::anonymousProvider)->state().isAnonymous);
+    }
+
+    // A card's time counts on while the list stands still: each minute the times are counted again,
+    // and only a card whose text changed is redrawn.
+    void cardTimesAgeWhileTheListStandsStill()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        alice.providers().overrideWith(
+            hl::boardClock, [&now](hl::Ref &) { return std::function<QDateTime()>([&now] { return now; }); });
+        seedPost(alice.id(), 2, QStringLiteral("방금 쓴 글"));
+        seedPost(alice.id(), 3, QStringLiteral("오래된 글"), 60 * 24 * 60);
+        BoardPage page(alice);
+        QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), 2, pageTimeoutMs);
+        // The authors are known, so that their arrival is not taken for a time changing.
+        QTRY_COMPARE_WITH_TIMEOUT(column(*page.cards, BoardCardsModel::AuthorRole),
+                                  (QStringList{QStringLiteral("alice"), QStringLiteral("alice")}),
+                                  pageTimeoutMs);
+        const int fresh = int(column(*page.cards).indexOf(QStringLiteral("방금 쓴 글")));
+        const int old = 1 - fresh;
+        const QStringList before = column(*page.cards, BoardCardsModel::TimeRole);
+        QVERIFY2(before.at(fresh).startsWith(QStringLiteral("방금")), qPrintable(before.at(fresh)));
+        QSignalSpy changed(page.cards, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(page.cards, &QAbstractItemModel::modelReset);
+
+        auto *times = page.screen->findChild<QTimer *>(QStringLiteral("boardTimes"));
+        QVERIFY(times && times->isActive());
+        QCOMPARE(times->interval(), 60 * 1000);
+        now = now.addSecs(5 * 60 + 30);
+        QVERIFY(QMetaObject::invokeMethod(times, "timeout"));
+        const QStringList after = column(*page.cards, BoardCardsModel::TimeRole);
+        QVERIFY2(after.at(fresh).startsWith(QStringLiteral("5분")), qPrintable(after.at(fresh)));
+        QCOMPARE(after.at(old), before.at(old));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), fresh);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), fresh);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUrl>
 
 using hl::CommentModel;
 
@@ -15,6 +16,7 @@ namespace {
 const QString storedImage =
     QStringLiteral("http://127.0.0.1:54321/storage/v1/object/public/board_images/a.png");
 const QString outside = QStringLiteral("https://example.org/b.png");
+const QUrl backendAddress(QStringLiteral("http://127.0.0.1:54321"));
 
 QJsonObject image(const QString &source)
 {
@@ -46,8 +48,8 @@ private Q_SLOTS:
         QTest::newRow("an uploaded picture takes its address, keeping its size")
             << QJsonArray{text(QStringLiteral("hi\n")), image(QStringLiteral("/home/me/a.png"))}
             << QJsonArray{text(QStringLiteral("hi\n")), image(storedImage)};
-        QTest::newRow("stored and https pictures stay") << QJsonArray{image(storedImage), image(outside)}
-                                                        << QJsonArray{image(storedImage), image(outside)};
+        QTest::newRow("stored pictures stay, those of other hosts go")
+            << QJsonArray{image(storedImage), image(outside)} << QJsonArray{image(storedImage)};
         QTest::newRow("a path nobody uploaded is left out")
             << QJsonArray{image(QStringLiteral("C:/secret/b.png")), text(QStringLiteral("x\n"))}
             << QJsonArray{text(QStringLiteral("x\n"))};
@@ -60,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QJsonArray, body);
         QFETCH(QJsonArray, expected);
         const QHash<QString, QString> uploads{{QStringLiteral("/home/me/a.png"), storedImage}};
-        QCOMPARE(hl::withImageSources(body, uploads), expected);
+        QCOMPARE(hl::withImageSources(body, uploads, backendAddress), expected);
     }
 
     void readersNeverGetAPathToRead_data()
@@ -68,7 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
         QTest::newRow("storedImage") << storedImage << storedImage;
-        QTest::newRow("https") << outside << outside;
+        QTest::newRow("another host") << outside << QString();
         QTest::newRow("local path") << QStringLiteral("/etc/passwd") << QString();
         QTest::newRow("file url") << QStringLiteral("file:///etc/passwd") << QString();
         QTest::newRow("unc path") << QStringLiteral("//server/share/x.png") << QString();
@@ -79,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, shown);
         const QJsonArray body{image(source), text(QStringLiteral("after\n"))};
-        const QJsonArray drawn = hl::drawableContent(body);
+        const QJsonArray drawn = hl::drawableContent(body, backendAddress);
         QCOMPARE(hl::imageSources(drawn), QStringList{shown});
         QCOMPARE(drawn.at(0).toObject().value(QStringLiteral("attributes")),
                  body.at(0).toObject().value(QStringLiteral("attributes")));

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -242,6 +243,75 @@ private Q_SLOTS:
         const hl::test::HttpReply picture = LocalBackend::instance().request(
             "GET", after.first().mid(LocalBackend::instance().url().toString().size()));
         QCOMPARE(picture.body, bytesOf(replacement));
+    }
+
+    // A picture grows by its handle only up to 800 by 600; a post opened again shows each picture at
+    // 300 by 200, whatever size was stored with it (which stays stored until it is resized).
+    void picturesResizeWithinTheirBoundsAndReopenAtTheirFirstSize()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        waitForSignIn(alice);
+        QTemporaryDir dir;
+        const QString path = pictureFile(dir, QStringLiteral("grow.png"), Qt::blue);
+        OpenDialog<hl::BoardAddDialog> add(alice.providers(), false, std::nullopt);
+        add.dialog->dropFiles({QUrl::fromLocalFile(path)});
+        const std::optional<qsizetype> at = add.editor->controller()->document().imagePosition(path);
+        QCOMPARE(at, std::optional<qsizetype>(0));
+        const QRectF box = add.editor->embedRect(0);
+        QCOMPARE(box.size(), QSizeF(300, 200));
+        QWidget *area = add.editor->viewport();
+        const QPoint handle = (box.bottomRight() - QPointF(4, 4)).toPoint();
+        const QPoint far = handle + QPoint(2000, 2000);
+        QTest::mousePress(area, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(area, far);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, far);
+        const QJsonObject grown =
+            add.editor->controller()->document().toJson().at(0).toObject().value("attributes").toObject();
+        QCOMPARE(grown.value(QStringLiteral("width")).toDouble(), 800.0);
+        QCOMPARE(grown.value(QStringLiteral("height")).toDouble(), 600.0);
+        QCOMPARE(add.editor->embedRect(0).size(), QSizeF(800, 600));
+
+        const QJsonObject stored{
+            {QStringLiteral("insert"),
+             QJsonObject{{QStringLiteral("image"), QString(boardImagesAddress() + "x.png")}}},
+            {QStringLiteral("attributes"),
+             QJsonObject{{QStringLiteral("width"), 500}, {QStringLiteral("height"), 400}}}};
+        const QDateTime now = QDateTime::currentDateTime();
+        const BoardModel post{.id = QStringLiteral("1"),
+                              .title = QStringLiteral("그림 글"),
+                              .boardName = hl::tabs.at(2),
+                              .content = QJsonArray{stored, QJsonObject{{QStringLiteral("insert"), "\n"}}},
+                              .creatorId = alice.id(),
+                              .createdAt = now,
+                              .updatedAt = now};
+        OpenDialog<hl::BoardEditDialog> edit(alice.providers(), post);
+        QCOMPARE(edit.editor->embedRect(0).size(), QSizeF(300, 200));
+        QCOMPARE(edit.editor->controller()->document().toJson().at(0).toObject().value("attributes"),
+                 stored.value(QStringLiteral("attributes")));
+    }
+
+    // While the author's profile loads, the author line spins; then it names the author.
+    void theAuthorLineSpinsUntilTheAuthorIsKnown()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        waitForSignIn(alice);
+        const QString id = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.boards (title, board_name, content, creator_id) "
+                           "values ('밥의 글', $1, '[{\"insert\":\"본문\\n\"}]', $2) returning id"),
+            {hl::tabs.at(2), bob.id()});
+        const std::optional<BoardModel> post =
+            hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
+        QVERIFY(post);
+        OpenDialog<hl::BoardDetailScreen> detail(alice.providers(), *post, false, std::nullopt);
+        auto *author = detail.dialog->findChild<QLabel *>(QStringLiteral("postAuthor"));
+        auto *loading = detail.dialog->findChild<QWidget *>(QStringLiteral("postAuthorLoading"));
+        QVERIFY(loading);
+        QVERIFY(loading->isVisible());
+        QVERIFY(!author->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(author->isVisible(), saveTimeoutMs);
+        QCOMPARE(author->text(), QStringLiteral("bob"));
+        QVERIFY(!loading->isVisible());
     }
 
     void anEditSavedFromThePostClosesBoth_data()

@@ -85,6 +85,54 @@ private Q_SLOTS:
         QTRY_VERIFY(window.screen().findChildren<hl::RowView *>().isEmpty());
     }
 
+    // The delete question is the window's own: focus moving to it does not lock the window, so the
+    // message is deleted. Focus going anywhere else still locks it.
+    void theWindowsOwnQuestionDoesNotLockIt()
+    {
+        Member alice(QStringLiteral("alice"));
+        Member bob(QStringLiteral("bob"));
+        const QString room = openRoom(alice, bob);
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "insert into public.messages (chat_room_id, sender_id, content) values ($1, $2, 'oops')"),
+            {room, alice.id});
+        lock(alice, QStringLiteral("2468"));
+        ConversationWindow window(alice, room, bob.id);
+        QWidget *conversation = window.screen().window();
+        conversation->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(conversation));
+        QTRY_VERIFY_WITH_TIMEOUT(window.screen().isLocked(), lockWaitMs);
+        window.enterPin(QStringLiteral("2468"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QStringList{QStringLiteral("own:oops")}, lockWaitMs);
+
+        window.pressDeleteOf(QStringLiteral("oops"));
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = window.openDialog()));
+        question->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QVERIFY(!window.screen().isLocked());
+        QAbstractButton *remove = nullptr;
+        for (QAbstractButton *button : question->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("삭제"))
+                remove = button;
+        }
+        QVERIFY(remove);
+        remove->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QStringList{}, lockWaitMs);
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.messages")),
+                 QStringLiteral("0"));
+        QVERIFY(!window.screen().isLocked());
+
+        conversation->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(conversation));
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QTRY_VERIFY(window.screen().isLocked());
+    }
+
     // Five wrong PINs and the window says to wait, even for the right one.
     void guessesAreLimited()
     {

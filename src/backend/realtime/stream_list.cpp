@@ -51,6 +51,7 @@ void StreamList::replace(const QJsonArray &rows)
     for (const QJsonValue &row : rows)
         m_rows.append(row.toObject());
     sort();
+    rebuildKeys();
 }
 
 bool StreamList::apply(const PostgresChangePayload &change)
@@ -59,18 +60,46 @@ bool StreamList::apply(const PostgresChangePayload &change)
         const qsizetype index = indexOf(change.oldRecord);
         if (index < 0)
             return false;
+        countKey(m_rows.at(index), -1);
         m_rows.removeAt(index);
+        m_visible.reset();
         return true;
     }
-    const qsizetype index = indexOf(change.newRecord);
+    const qsizetype index = m_keys.contains(keyText(change.newRecord)) ? indexOf(change.newRecord) : -1;
     if (index >= 0) {
         if (m_rows.at(index) == change.newRecord)
             return false;
+        const bool moves =
+            m_order && m_rows.at(index).value(m_order->column) != change.newRecord.value(m_order->column);
         m_rows[index] = change.newRecord;
-    } else {
-        m_rows.append(change.newRecord);
+        if (moves) {
+            sort();
+            m_visible.reset();
+        } else if (m_visible && index < m_visible->size()) {
+            m_visible->replace(index, change.newRecord);
+        }
+        return true;
     }
-    sort();
+    // Where sorting would put it, after the rows it does not sort before: a message arriving in a long
+    // room costs a search, not a sort of the room.
+    const auto at = m_order ? std::upper_bound(m_rows.cbegin(), m_rows.cend(), change.newRecord,
+                                               [this](const QJsonObject &a, const QJsonObject &b) {
+                                                   return sortsBefore(a, b);
+                                               })
+                            : m_rows.cend();
+    const qsizetype position = at - m_rows.cbegin();
+    m_rows.insert(position, change.newRecord);
+    countKey(change.newRecord, 1);
+    if (m_visible && !m_limit) {
+        m_visible->insert(position, change.newRecord);
+    } else if (m_visible) {
+        const qsizetype shown = qMax(*m_limit, 0);
+        if (position < shown) {
+            m_visible->insert(position, change.newRecord);
+            if (m_visible->size() > shown)
+                m_visible->removeLast();
+        }
+    }
     return true;
 }
 
@@ -104,16 +133,55 @@ bool StreamList::replaceMatching(const QString &column, const QString &key, cons
     }
     m_rows.append(fresh);
     sort();
+    rebuildKeys();
     return m_rows != before;
 }
 
 QJsonArray StreamList::visibleRows() const
 {
+    if (m_visible)
+        return *m_visible;
     const qsizetype count = m_limit ? qMin(qsizetype(qMax(*m_limit, 0)), m_rows.size()) : m_rows.size();
     QJsonArray rows;
     for (qsizetype i = 0; i < count; ++i)
         rows.append(m_rows.at(i));
+    m_visible = rows;
     return rows;
+}
+
+QString StreamList::keyText(const QJsonObject &row) const
+{
+    QString text;
+    for (const QString &column : m_primaryKey) {
+        const QJsonValue cell = row.value(column);
+        if (cell.isDouble())
+            text += u'n' + QString::number(cell.toDouble() == 0 ? 0.0 : cell.toDouble(), 'g', 17);
+        else if (cell.isString())
+            text += u's' + cell.toString();
+        else
+            text += u'o' + QString::number(int(cell.type())) + u':' + cell.toVariant().toString();
+        text += u'\x1f';
+    }
+    return text;
+}
+
+void StreamList::countKey(const QJsonObject &row, int by)
+{
+    const QString key = keyText(row);
+    const int count = m_keys.value(key) + by;
+    if (count > 0)
+        m_keys.insert(key, count);
+    else
+        m_keys.remove(key);
+}
+
+void StreamList::rebuildKeys()
+{
+    m_keys.clear();
+    m_keys.reserve(m_rows.size());
+    for (const QJsonObject &row : std::as_const(m_rows))
+        countKey(row, 1);
+    m_visible.reset();
 }
 
 qsizetype StreamList::indexOf(const QJsonObject &row) const
@@ -136,20 +204,22 @@ bool StreamList::sameKey(const QJsonObject &a, const QJsonObject &b) const
                        [&](const QString &column) { return sameValue(a.value(column), b.value(column)); });
 }
 
+bool StreamList::sortsBefore(const QJsonObject &a, const QJsonObject &b) const
+{
+    const QJsonValue left = a.value(m_order->column);
+    const QJsonValue right = b.value(m_order->column);
+    if (rank(left) != rank(right))
+        return rank(left) < rank(right);
+    const int order = compareCells(left, right);
+    return m_order->ascending ? order < 0 : order > 0;
+}
+
 void StreamList::sort()
 {
     if (!m_order)
         return;
-    const QString column = m_order->column;
-    const bool ascending = m_order->ascending;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-        const QJsonValue left = a.value(column);
-        const QJsonValue right = b.value(column);
-        if (rank(left) != rank(right))
-            return rank(left) < rank(right);
-        const int order = compareCells(left, right);
-        return ascending ? order < 0 : order > 0;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [this](const QJsonObject &a, const QJsonObject &b) { return sortsBefore(a, b); });
 }
 
 } // namespace hl::backend

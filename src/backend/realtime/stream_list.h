@@ -3,6 +3,7 @@
 #include "backend/realtime/postgres_change_payload.h"
 #include "backend/realtime/stream_query.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +15,7 @@ namespace hl::backend {
 
 // The rows behind a live list. Changes are applied by primary key; the whole list is kept sorted on
 // the order column and cut to the limit only when shown, so a deleted row can let a hidden one back.
+// A row that arrives new costs a look-up and a search, not a pass over the list, however long it is.
 class StreamList
 {
 public:
@@ -30,13 +32,23 @@ public:
 
 private:
     qsizetype indexOf(const QJsonObject &row) const;
+    // The primary key of `row` as one text, the same for every spelling sameKey takes as equal.
+    QString keyText(const QJsonObject &row) const;
+    void countKey(const QJsonObject &row, int by);
+    void rebuildKeys();
     bool sameKey(const QJsonObject &a, const QJsonObject &b) const;
+    // Whether `a` comes before `b` in the order (which the list must have).
+    bool sortsBefore(const QJsonObject &a, const QJsonObject &b) const;
     void sort();
 
     QStringList m_primaryKey;
     std::optional<StreamQuery::Order> m_order;
     std::optional<int> m_limit;
     QList<QJsonObject> m_rows;
+    // How many rows hold each key: a key not held means a new row, found without a scan.
+    QHash<QString, int> m_keys;
+    // The rows visibleRows() gives, kept while they are changed in place.
+    mutable std::optional<QJsonArray> m_visible;
 };
 
 } // namespace hl::backend

@@ -2,6 +2,8 @@
 
 #include "document/embed_keys.h"
 
+#include <algorithm>
+
 namespace hl::richtext {
 
 QString EmbedBuilder::toPlainText(const document::Embed &) const
@@ -17,6 +19,16 @@ bool EmbedBuilder::tap(const document::Embed &) const
 QRectF EmbedBuilder::resizeHandle(const QRectF &, const EmbedView &) const
 {
     return {};
+}
+
+QSizeF EmbedBuilder::dragSize(const QSizeF &wanted) const
+{
+    constexpr qreal smallest = 100;
+    return {std::max(wanted.width(), smallest), std::max(wanted.height(), smallest)};
+}
+
+void EmbedBuilder::resized(const EmbedView &, const QSizeF &) const
+{
 }
 
 const EmbedBuilder *builderFor(const EmbedBuilders &builders, const QString &type)

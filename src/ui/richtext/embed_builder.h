@@ -32,6 +32,10 @@ public:
     virtual bool tap(const document::Embed &embed) const;
     // The drag handle of a resizable image, in box coordinates; empty when it has none.
     virtual QRectF resizeHandle(const QRectF &box, const EmbedView &view) const;
+    // The size a resize drag that wants `wanted` reaches: at least 100 by 100 by default.
+    virtual QSizeF dragSize(const QSizeF &wanted) const;
+    // A resize drag ended at `size`; the editor writes it into the document next.
+    virtual void resized(const EmbedView &view, const QSizeF &size) const;
 };
 
 using EmbedBuilders = QList<std::shared_ptr<const EmbedBuilder>>;

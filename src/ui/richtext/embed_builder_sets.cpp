@@ -46,6 +46,15 @@ EmbedBuilders noteEditorBuilders(LinkTaps taps)
     };
 }
 
+EmbedBuilders postEditorBuilders()
+{
+    ImageLook image;
+    image.resizable = true;
+    image.largestDrag = QSizeF(800, 600);
+    image.opensAtStoredSize = false;
+    return {imageBuilder(image)};
+}
+
 EmbedBuilders notePreviewBuilders()
 {
     LinkLook note = link(document::kNoteLinkKey, kNoteBlue);

@@ -17,6 +17,10 @@ struct LinkTaps
 // follows a tap; images resizable (`ResizableQuillImage`) and "[이미지]" in plain text.
 EmbedBuilders noteEditorBuilders(LinkTaps taps);
 
+// The board's post editors: images resizable up to 800 by 600, each opening at 300 by 200 whatever
+// size is stored with it.
+EmbedBuilders postEditorBuilders();
+
 // The chat workspace's note preview: links as underlined coloured text, whose plain text names them
 // ("[노트 링크: …]"); an image shows nothing while it loads and a light box with
 // "이미지를 로드할 수 없습니다" when it fails.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace hl::richtext {
 
 namespace {
@@ -32,7 +34,22 @@ QSizeF ImageEmbedBuilder::size(const EmbedView &view) const
 {
     if (view.dragSize)
         return *view.dragSize;
+    if (!m_look.opensAtStoredSize)
+        return m_resizedHere.value(view.embed.text(), document::imageDisplaySize({}));
     return document::imageDisplaySize(view.attributes);
+}
+
+QSizeF ImageEmbedBuilder::dragSize(const QSizeF &wanted) const
+{
+    const QSizeF atLeast = EmbedBuilder::dragSize(wanted);
+    return {std::min(atLeast.width(), m_look.largestDrag.width()),
+            std::min(atLeast.height(), m_look.largestDrag.height())};
+}
+
+void ImageEmbedBuilder::resized(const EmbedView &view, const QSizeF &size) const
+{
+    if (!m_look.opensAtStoredSize)
+        m_resizedHere.insert(view.embed.text(), size);
 }
 
 QString ImageEmbedBuilder::toPlainText(const document::Embed &) const

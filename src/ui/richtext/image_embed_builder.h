@@ -2,6 +2,9 @@
 
 #include "ui/richtext/embed_builder.h"
 
+#include <QHash>
+#include <QSizeF>
+
 namespace hl::richtext {
 
 // What an image embed looks like in one kind of view.
@@ -26,6 +29,11 @@ struct ImageLook
     bool resizable = false;
     Loading loading = Loading::Empty;
     Failure failure = Failure::LightBox;
+    // The largest size a resize drag reaches.
+    QSizeF largestDrag{100000, 100000};
+    // Whether the image opens at the "width" and "height" stored with it; otherwise it opens at 300
+    // by 200 and keeps only what it is resized to in this view.
+    bool opensAtStoredSize = true;
 };
 
 // Draws an image embed at its "width" and "height" (300 by 200 by default), the picture fitted
@@ -40,6 +48,8 @@ public:
     void paint(QPainter &painter, const QRectF &box, const EmbedView &view) const override;
     QString toPlainText(const document::Embed &embed) const override;
     QRectF resizeHandle(const QRectF &box, const EmbedView &view) const override;
+    QSizeF dragSize(const QSizeF &wanted) const override;
+    void resized(const EmbedView &view, const QSizeF &size) const override;
 
     static constexpr qreal kHandleSize = 20;
 
@@ -47,6 +57,8 @@ private:
     void paintFailure(QPainter &painter, const QRectF &box) const;
 
     ImageLook m_look;
+    // The images resized in this view, by source, when stored sizes are not read.
+    mutable QHash<QString, QSizeF> m_resizedHere;
 };
 
 } // namespace hl::richtext

@@ -19,9 +19,6 @@ namespace hl::richtext {
 
 namespace {
 
-constexpr qreal kMinImageSide = 100;
-constexpr qreal kMaxImageSide = 100000;
-
 QTextCharFormat formatAt(QTextDocument *document, int position)
 {
     const QTextBlock block = document->findBlock(position);
@@ -304,9 +301,11 @@ void RichTextEditor::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     if (m_rendering.resizing >= 0) {
         const QPoint moved = point - m_dragStart;
-        m_rendering.dragSize =
-            QSizeF(std::clamp(m_dragStartSize.width() + moved.x(), kMinImageSide, kMaxImageSide),
-                   std::clamp(m_dragStartSize.height() + moved.y(), kMinImageSide, kMaxImageSide));
+        const QSizeF wanted(m_dragStartSize.width() + moved.x(), m_dragStartSize.height() + moved.y());
+        const EmbedView view =
+            m_rendering.view(*document(), m_rendering.resizing, formatAt(document(), m_rendering.resizing));
+        const EmbedBuilder *builder = m_rendering.builder(view);
+        m_rendering.dragSize = builder ? builder->dragSize(wanted) : m_dragStartSize;
         document()->markContentsDirty(m_rendering.resizing, 1);
         viewport()->update();
         event->accept();
@@ -340,6 +339,10 @@ void RichTextEditor::mouseReleaseEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     if (m_rendering.resizing >= 0) {
         const QSizeF size = m_rendering.dragSize;
+        const EmbedView view =
+            m_rendering.view(*document(), m_rendering.resizing, formatAt(document(), m_rendering.resizing));
+        if (const EmbedBuilder *builder = m_rendering.builder(view))
+            builder->resized(view, size);
         document()->markContentsDirty(m_rendering.resizing, 1);
         m_rendering.resizing = -1;
         _updateImageSize(m_dragImage, size);

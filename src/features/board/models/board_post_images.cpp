@@ -44,7 +44,8 @@ QStringList imageSources(const QJsonArray &content)
     return sources;
 }
 
-QJsonArray withImageSources(const QJsonArray &content, const QHash<QString, QString> &replacements)
+QJsonArray withImageSources(const QJsonArray &content, const QHash<QString, QString> &replacements,
+                            const QUrl &backendUrl)
 {
     QJsonArray stored;
     for (const QJsonValue &operation : content) {
@@ -53,18 +54,18 @@ QJsonArray withImageSources(const QJsonArray &content, const QHash<QString, QStr
             stored.append(operation);
         else if (replacements.contains(*source))
             stored.append(withSource(operation, replacements.value(*source)));
-        else if (!drawableImageAddress(*source).isEmpty())
+        else if (!drawableImageAddress(*source, backendUrl).isEmpty())
             stored.append(operation);
     }
     return stored;
 }
 
-QJsonArray drawableContent(const QJsonArray &content)
+QJsonArray drawableContent(const QJsonArray &content, const QUrl &backendUrl)
 {
     QJsonArray shown;
     for (const QJsonValue &operation : content) {
         const std::optional<QString> source = imageSourceOf(operation);
-        if (source && drawableImageAddress(*source).isEmpty())
+        if (source && drawableImageAddress(*source, backendUrl).isEmpty())
             shown.append(withSource(operation, QString()));
         else
             shown.append(operation);

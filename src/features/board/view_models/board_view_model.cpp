@@ -4,6 +4,7 @@
 #include "features/board/models/board_post_images.h"
 #include "features/board/repo/board_image_repository.h"
 #include "features/board/repo/board_repository.h"
+#include "features/board/view_models/board_image_origin.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -55,7 +56,7 @@ QCoro::Task<void> BoardViewModel::write(BoardModel post, QSet<QString> localFile
         const QString url = co_await images->upload(source);
         uploaded.insert(source, url);
     }
-    post.content = withImageSources(post.content, uploaded);
+    post.content = withImageSources(post.content, uploaded, ref().read(boardImageOrigin));
     if (update)
         co_await posts->updateBoard(std::move(post));
     else

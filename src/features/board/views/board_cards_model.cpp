@@ -5,6 +5,7 @@
 #include "features/board/models/board_image_address.h"
 #include "features/board/models/board_model.h"
 #include "features/board/models/time_utils.h"
+#include "features/board/view_models/board_image_origin.h"
 #include "ui/row_watches.h"
 
 namespace hl {
@@ -73,7 +74,7 @@ QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
             return profile.userName;
         if (!profile.hasAvatar || !profile.avatarUrl)
             return {};
-        return drawableImageAddress(*profile.avatarUrl);
+        return drawableImageAddress(*profile.avatarUrl, m_providers.read(boardImageOrigin));
     }
     default:
         return {};

@@ -2,17 +2,21 @@
 
 #include "backend/auth/user.h"
 #include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/board/models/board_post_images.h"
 #include "features/board/models/time_utils.h"
+#include "features/board/view_models/board_image_origin.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_glyphs.h"
 #include "features/board/views/board_post_dialog.h"
 #include "features/board/views/comment_input_only.h"
 #include "features/board/views/comment_list_only.h"
 #include "ui/await_dialog.h"
+#include "ui/custom_loading_indicator.h"
 #include "ui/glyph.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
@@ -25,8 +29,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QToolButton>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -144,6 +148,11 @@ QWidget *BoardDetailScreen::buildPostBlock()
     m_author = sizedLabel(QString(), 13);
     m_author->setObjectName(QStringLiteral("postAuthor"));
     facts->addWidget(m_author);
+    m_authorLoading = new CustomLoadingIndicator;
+    m_authorLoading->setObjectName(QStringLiteral("postAuthorLoading"));
+    m_authorLoading->setFixedSize(24, 24);
+    m_authorLoading->hide();
+    facts->addWidget(m_authorLoading);
     header->addLayout(facts, 1);
     if (m_post.isMine) {
         auto *edit = new QToolButton;
@@ -156,6 +165,13 @@ QWidget *BoardDetailScreen::buildPostBlock()
                 [this] { spawn(_editBoard(), QStringLiteral("Error editing board: ")); });
         header->addWidget(edit, 0, Qt::AlignTop);
     }
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("postDetailClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("닫기"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 
     auto *title = sizedLabel(m_post.title, 24, true);
@@ -165,7 +181,8 @@ QWidget *BoardDetailScreen::buildPostBlock()
 
     // Only pictures that may be drawn reach the viewer: a path stored in a row is never read.
     richtext::RichTextEditor *body = richtext::readOnlyNoteEditor(
-        m_providers, drawableContent(m_post.content), richtext::mergeViewBuilders(), block);
+        m_providers, drawableContent(m_post.content, m_providers.read(boardImageOrigin)),
+        richtext::mergeViewBuilders(), block);
     body->setObjectName(QStringLiteral("postBodyView"));
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setFrameShape(QFrame::NoFrame);
@@ -200,9 +217,18 @@ void BoardDetailScreen::showAuthor()
         m_author->setText(m_post.authorLabel(QString()));
         return;
     }
-    const std::optional<UserProfileModel> author =
-        m_providers.read(userProfileProvider(*m_post.creatorId)).valueOrNull();
-    m_author->setText(author ? author->userName : QString());
+    const AsyncValue<UserProfileModel> author = m_providers.read(userProfileProvider(*m_post.creatorId));
+    // Until a name is there, the line spins: while the profile loads and when it failed.
+    const bool named = author.hasValue() && !author.hasError();
+    if (author.hasError()) {
+        const QString error = errorText(author.error());
+        if (error != m_authorError)
+            printLine(QStringLiteral("Error in usersProvider : ") + error);
+        m_authorError = error;
+    }
+    m_author->setText(named ? author.value().userName : QString());
+    m_author->setVisible(named);
+    m_authorLoading->setVisible(!named);
 }
 
 void BoardDetailScreen::showLike()

@@ -15,6 +15,7 @@ class QToolButton;
 namespace hl {
 
 class CommentInputOnly;
+class CustomLoadingIndicator;
 class CommentListOnly;
 class ProviderContainer;
 
@@ -39,6 +40,8 @@ private:
     BoardModel m_post;
     QString m_viewerId;
     QLabel *m_author = nullptr;
+    CustomLoadingIndicator *m_authorLoading = nullptr;
+    QString m_authorError;
     QToolButton *m_like = nullptr;
     CommentListOnly *m_comments = nullptr;
     CommentInputOnly *m_input = nullptr;

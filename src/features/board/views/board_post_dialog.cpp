@@ -9,6 +9,7 @@
 #include "document/embed.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/board/models/board_post_images.h"
+#include "features/board/view_models/board_image_origin.h"
 #include "features/board/view_models/board_view_model.h"
 #include "ui/await_dialog.h"
 #include "ui/busy_button.h"
@@ -100,7 +101,7 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     , m_alias(std::move(alias))
     , m_title(new QLineEdit)
     , m_controller(new richtext::RichTextController(this))
-    , m_editor(new richtext::RichTextEditor(m_controller, richtext::noteEditorBuilders({}),
+    , m_editor(new richtext::RichTextEditor(m_controller, richtext::postEditorBuilders(),
                                             providers.read(richtext::imageStoreProvider)))
     , m_gallery(new QComboBox)
     , m_save(new QPushButton(m_post ? QStringLiteral("수정") : QStringLiteral("저장")))
@@ -174,14 +175,17 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     if (m_post) {
         m_title->setText(m_post->title);
         // Only pictures that may be drawn come into the editor: a path stored in a row is never read.
-        m_controller->setDocument(document::readDocument(drawableContent(m_post->content)).document);
+        m_controller->setDocument(
+            document::readDocument(drawableContent(m_post->content, m_providers.read(boardImageOrigin)))
+                .document);
         m_gallery->setCurrentIndex(m_gallery->findText(m_post->boardName));
     }
     m_openedTitle = m_title->text();
     m_openedBody = m_controller->document().comparisonText();
     m_openedGallery = m_gallery->currentIndex();
-    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
-                                [dialog = QPointer<BoardPostDialog>(this)] { return postStoredOrClosed(dialog); });
+    m_exitSave =
+        ExitSaves::add(m_providers.read(exitSavesProvider),
+                       [dialog = QPointer<BoardPostDialog>(this)] { return postStoredOrClosed(dialog); });
 }
 
 bool BoardPostDialog::hasUnsavedTyping() const

@@ -6,6 +6,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/board/view_models/board_clock.h"
 #include "features/board/view_models/board_listing.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_card_delegate.h"
@@ -17,6 +18,7 @@
 #include "ui/await_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/dialog_barrier.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
@@ -42,6 +44,7 @@ namespace hl {
 namespace {
 
 constexpr int searchDelayMs = 300;
+constexpr int timesRefreshMs = 60 * 1000;
 constexpr int tileGap = 10;
 constexpr int gridSideInset = 15;
 constexpr int gridEndInset = 10;
@@ -109,6 +112,14 @@ BoardingScreen::BoardingScreen(ProviderContainer &providers, QWidget *parent)
     m_pages->addWidget(m_message);
     m_pages->addWidget(buildGrid());
     layout->addWidget(m_pages, 1);
+
+    // "방금전" becomes "1분 전" without the list changing: the times are counted again each minute,
+    // and only cards whose text changed are redrawn.
+    auto *times = new QTimer(this);
+    times->setObjectName(QStringLiteral("boardTimes"));
+    times->setInterval(timesRefreshMs);
+    connect(times, &QTimer::timeout, this, &BoardingScreen::render);
+    times->start();
 
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(searchDelayMs);
@@ -246,7 +257,7 @@ void BoardingScreen::render()
         m_userId.isEmpty()
             ? QSet<QString>()
             : m_providers.read(boardLikeStreamProvider(m_userId)).valueOrNull().value_or(QSet<QString>());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_providers.read(boardClock)();
     const int count = qMin(m_shown, static_cast<int>(shown.size()));
     QList<BoardCardRow> rows;
     rows.reserve(count);
@@ -295,6 +306,8 @@ QCoro::Task<void> BoardingScreen::_onChanged(bool on)
         notifier->setAnonymous(false);
         co_return;
     }
+    // The box ticks only once an alias is given: until then the mode is still off.
+    showAnonymousState();
     const std::optional<QString> name = co_await AnonymousNameDialog::ask(this);
     if (!self)
         co_return;
@@ -362,6 +375,8 @@ QCoro::Task<void> BoardingScreen::openPost(QString postId)
     auto *detail = new BoardDetailScreen(m_providers, *post, mode.isAnonymous,
                                          mode.isAnonymous ? mode.name : std::nullopt, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
+    // Laid over the page: a press outside the post closes it.
+    showOverWindow(detail, this);
     co_await awaitDialog(detail);
 }
 

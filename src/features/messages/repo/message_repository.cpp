@@ -6,6 +6,7 @@
 #include "backend/realtime/stream_builder.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
+#include "features/messages/repo/message_rows_reader.h"
 #include "features/messages/repo/unread_rooms.h"
 
 #include <QJsonArray>
@@ -27,20 +28,6 @@ QCoro::AsyncGenerator<bool> unreadStates(QCoro::AsyncGenerator<QJsonArray> lists
     while (it != lists.end()) {
         bool unread = hasUnreadRoom(*it, userId);
         co_yield unread;
-        co_await ++it;
-    }
-}
-
-QCoro::AsyncGenerator<QList<MessageModel>> messageLists(QCoro::AsyncGenerator<QJsonArray> lists)
-{
-    auto it = co_await lists.begin();
-    while (it != lists.end()) {
-        const QJsonArray rows = *it;
-        QList<MessageModel> messages;
-        messages.reserve(rows.size());
-        for (const QJsonValue &row : rows)
-            messages.append(MessageModel::fromJson(row.toObject()));
-        co_yield messages;
         co_await ++it;
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -71,12 +72,44 @@ ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoo
         if (part == MessageDelegate::deletePart)
             spawn(onDelete(index), QStringLiteral("Error deleting a message: "));
     });
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConversationPane::showOlderAtTop);
+    QScrollBar *scroll = m_list->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, &ConversationPane::showOlderAtTop);
+    connect(scroll, &QScrollBar::valueChanged, this,
+            [this, scroll](int value) { m_followsNewest = value == scroll->maximum(); });
+    connect(scroll, &QScrollBar::rangeChanged, this, &ConversationPane::followNewest);
+    m_list->viewport()->installEventFilter(this);
     m_messages = m_providers.watch(messageStreamProvider(m_chatRoomId), [this] { showMessages(); });
     showMessages();
 }
 
 ConversationPane::~ConversationPane() = default;
+
+bool ConversationPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A bubble's height depends on the list's width: rows measured at another width (before the
+    // window took its size, or before the scroll bar came) would overlap, so they are laid out again
+    // at once. A scroll bar coming or going while they are laid out changes the width again; the
+    // layout then runs once more, at most twice, since a bar that comes and goes would never settle.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_layingOut &&
+        m_list->viewport()->width() != m_laidOutWidth) {
+        m_layingOut = true;
+        for (int pass = 0; pass < 3 && m_list->viewport()->width() != m_laidOutWidth; ++pass) {
+            m_laidOutWidth = m_list->viewport()->width();
+            m_list->doItemsLayout();
+        }
+        m_layingOut = false;
+        followNewest();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConversationPane::followNewest()
+{
+    if (!m_followsNewest)
+        return;
+    QScrollBar *scroll = m_list->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+}
 
 void ConversationPane::showMessages()
 {
@@ -94,13 +127,14 @@ void ConversationPane::showMessages()
     }
     const QList<MessageModel> &newestFirst = *messages.valueOrNull();
     printLine(QStringLiteral("Message list updated. Length: ") + QString::number(newestFirst.size()));
-    const QScrollBar *scroll = m_list->verticalScrollBar();
-    const bool atBottom = m_model->rowCount() == 0 || scroll->value() == scroll->maximum();
+    const std::optional<qint64> newestId = newestFirst.isEmpty() ? std::nullopt : newestFirst.first().id;
+    // What the viewer just sent brings the list to it, wherever the viewer had scrolled.
+    if (m_newestId && newestId && newestId != m_newestId && newestFirst.first().senderId == m_viewerId)
+        m_followsNewest = true;
     m_model->showMessages(newestFirst, m_viewerId);
     m_stack->setCurrentWidget(m_list);
-    if (atBottom)
+    if (m_followsNewest)
         m_list->scrollToBottom();
-    const std::optional<qint64> newestId = newestFirst.isEmpty() ? std::nullopt : newestFirst.first().id;
     if (newestId != m_newestId || !m_newestId) {
         m_newestId = newestId;
         Q_EMIT newestShown(newestId);

@@ -47,6 +47,9 @@ public:
     RowView *list() const { return m_list; }
     MessageInputBar *inputBar() const { return m_input; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The newest message now on show (none when the room is empty), whenever it changes: how far the
     // viewer has read.
@@ -54,6 +57,9 @@ Q_SIGNALS:
 
 private:
     void showMessages();
+    // Keeps the newest message in sight while the reader is at the bottom, as rows arrive and as
+    // the list lays them out.
+    void followNewest();
     // At the top of the list, brings older messages into it.
     void showOlderAtTop(int scrolled);
     QCoro::Task<void> onSubmitted(QString text);
@@ -71,6 +77,11 @@ private:
     QStackedLayout *m_stack;
     MessageInputBar *m_input;
     std::optional<qint64> m_newestId;
+    // Whether the reader is at the newest message: set by where the reader scrolls, not by rows
+    // arriving or being laid out.
+    bool m_followsNewest = true;
+    int m_laidOutWidth = -1;
+    bool m_layingOut = false;
     Subscription m_messages;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/remove_later.h"
 #include "ui/theme_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,17 @@ QWidget *headerBar(const QString &userName, QLabel *partnerEmail, QWidget *paren
     names->addWidget(partnerEmail);
     layout->addLayout(names, 1);
     return header;
+}
+
+// Whether the window now active is `window` or a dialog it opened (a question, an alert): focus
+// that stays with the conversation's own windows does not lock it.
+bool activeWithin(const QObject *window)
+{
+    for (const QObject *widget = QApplication::activeWindow(); widget; widget = widget->parent()) {
+        if (widget == window)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -177,7 +189,8 @@ void ConversationScreen::showEvent(QShowEvent *event)
 bool ConversationScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // The window losing focus locks it again; without a lock the next look at the profile opens it.
-    if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate && (m_locked || m_passed)) {
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate && (m_locked || m_passed) &&
+        !activeWithin(m_watchedWindow)) {
         m_locked = true;
         m_passed = false;
         render();

@@ -20,7 +20,8 @@ constexpr int bubbleRadius = 14;
 constexpr int crossSize = 16;
 constexpr int crossGap = 4;
 constexpr qreal bubbleShare = 0.4;
-constexpr int textFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Between words; a word longer than the bubble alone is broken.
+constexpr int textFlags = Qt::TextWordWrap;
 
 int listWidthOf(const QStyleOptionViewItem &option)
 {
@@ -29,15 +30,20 @@ int listWidthOf(const QStyleOptionViewItem &option)
     return option.rect.width();
 }
 
-QFont messageFont(const QFont &base)
+} // namespace
+
+int MessageDelegate::textWidth(int listWidth)
+{
+    return std::max(40, int(listWidth * bubbleShare) - 2 * bubblePadding);
+}
+
+QFont MessageDelegate::messageFont(const QFont &base)
 {
     QFont font = base;
     font.setPixelSize(16);
     font.setWeight(QFont::Normal);
     return font;
 }
-
-} // namespace
 
 QSize MessageDelegate::textSize(const QStyleOptionViewItem &option, const QModelIndex &index,
                                 int listWidth) const
@@ -50,9 +56,9 @@ QSize MessageDelegate::textSize(const QStyleOptionViewItem &option, const QModel
     if (const auto found = m_textSizes.constFind(id); found != m_textSizes.constEnd())
         return *found;
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int maxText = std::max(40, int(listWidth * bubbleShare) - 2 * bubblePadding);
     const QFontMetrics metrics(messageFont(option.font));
-    const QSize size = metrics.boundingRect(QRect(0, 0, maxText, 1 << 20), textFlags, text).size();
+    const QSize size =
+        metrics.boundingRect(QRect(0, 0, textWidth(listWidth), 1 << 20), textFlags, text).size();
     m_textSizes.insert(id, size);
     return size;
 }
@@ -71,6 +77,11 @@ MessageDelegate::Layout MessageDelegate::layoutOf(const QStyleOptionViewItem &op
     layout.cross = QRect(layout.bubble.left() - crossGap - crossSize,
                          layout.bubble.center().y() - crossSize / 2, crossSize, crossSize);
     return layout;
+}
+
+QRect MessageDelegate::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return layoutOf(option, index).text;
 }
 
 QSize MessageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

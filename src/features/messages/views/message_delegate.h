@@ -2,6 +2,7 @@
 
 #include "ui/row_delegate.h"
 
+#include <QFont>
 #include <QHash>
 
 namespace hl {
@@ -16,11 +17,17 @@ public:
 
     using RowDelegate::RowDelegate;
 
+    // The width a bubble's text wraps at, in a list `listWidth` wide, and the font it is drawn in.
+    static int textWidth(int listWidth);
+    static QFont messageFont(const QFont &base);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     int partAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                const QPoint &point) const override;
+    // Where the message's text is drawn in the row drawn with `option`.
+    QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
     struct Layout

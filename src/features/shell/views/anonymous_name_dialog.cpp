@@ -66,10 +66,11 @@ AnonymousNameDialog::AnonymousNameDialog(QWidget *parent) : QDialog(parent), m_n
     ok->setObjectName(QStringLiteral("confirmButton"));
     for (QPushButton *button : {cancel, ok}) {
         button->setFlat(true);
-        // The field has no submit of its own: Enter must not answer the dialog.
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    // Enter confirms, as "확인" does (an empty name keeps the dialog open).
+    ok->setDefault(true);
     layout->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
