@@ -133,7 +133,7 @@ select checks.expect_error('signed-out callers cannot read e-mail addresses', 's
 select checks.expect_error('signed-out callers cannot select every column', 'select * from users', '42501');
 select checks.expect_error('signed-out callers cannot create profiles',
     format('insert into users (id, email, user_name) values (%L, %L, %L)', :carol, 'x', 'y'), '42501');
-select checks.expect('signed-out callers see no notes', (select count(*) from notes) = 0);
+select checks.expect_error('signed-out callers cannot reach notes', 'select count(*) from notes', '42501');
 select checks.expect_error('signed-out callers cannot reach the secrets table',
     'select count(*) from private.user_secrets', '42501');
 
@@ -489,8 +489,8 @@ select checks.expect('a non-owner''s counter update changes nothing',
     checks.affected('update automation_templates set likes_count = 5') = 0);
 select checks.expect('template likes are counted', (select likes_count from automation_templates) = 1);
 :as_anon
-select checks.expect('public templates can be browsed signed out',
-    (select count(*) from automation_templates) = 1 and (select count(*) from custom_scripts) = 0);
+select checks.expect('public templates can be browsed signed out', (select count(*) from automation_templates) = 1);
+select checks.expect_error('scripts are not browsed signed out', 'select count(*) from custom_scripts', '42501');
 
 ------------------------------------------------------------------------------------------------------
 -- AI chats.
