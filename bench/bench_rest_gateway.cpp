@@ -36,7 +36,8 @@ hl::test::LocalBackend &library()
             "now());"
             "alter table public.bench_items enable row level security;"
             "drop policy if exists \"everyone reads\" on public.bench_items;"
-            "create policy \"everyone reads\" on public.bench_items for select using (true);"));
+            "create policy \"everyone reads\" on public.bench_items for select using (true);"
+            "grant select on public.bench_items to anon, authenticated;"));
         instance.reset();
         instance.sql(
             QStringLiteral("insert into public.bench_items (id, name, price, tags) "

@@ -33,12 +33,10 @@ begin
 end
 $$;
 
--- The API roles reach every table, function and sequence the migrations create in public; the
--- row-level security policies, not table grants, decide what each caller sees. Truncate (which
--- row-level security does not cover) stays with the service role.
+-- The API roles may use public, and reach every function and sequence the migrations create there.
+-- Tables and views are not granted by default: each migration grants what the roles need of its own,
+-- so one that forgets fails locally as it would on a hosted project.
 grant usage on schema public to anon, authenticated, service_role;
-alter default privileges in schema public grant select, insert, update, delete on tables to anon, authenticated;
-alter default privileges in schema public grant all on tables to service_role;
 alter default privileges in schema public grant all on functions to anon, authenticated, service_role;
 alter default privileges in schema public grant all on sequences to anon, authenticated, service_role;
 

@@ -397,7 +397,11 @@ private Q_SLOTS:
         const QJsonObject row = hl::test::waitFor(
             anonymous.from("users").select("id").eq("user_name", "alice").limit(1).single().execute());
         QCOMPARE(row.value("id").toString(), m_alice);
-        QCOMPARE(hl::test::waitFor(anonymous.from("notes").select().execute()).size(), 0);
+        // Notes are not granted to signed-out callers at all: reads are refused like writes.
+        const auto refusedRead = failureOf(anonymous.from("notes").select().execute());
+        QVERIFY(refusedRead);
+        QCOMPARE(refusedRead->status(), 401);
+        QCOMPARE(refusedRead->code(), QStringLiteral("42501"));
         const auto refused =
             failureOf(anonymous.from("notes").insert(QJsonObject{{"creator_id", m_alice}}).execute());
         QVERIFY(refused);

@@ -57,8 +57,8 @@ void GatewayTest::apiKeyCheck()
     QFETCH(QString, message);
 
     auto &backend = LocalBackend::instance();
-    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/notes?select=id"), {}, {},
-                                       {{"apikey", apiKey}, {"Authorization", {}}});
+    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/automation_templates?select=id"), {},
+                                       {}, {{"apikey", apiKey}, {"Authorization", {}}});
     QCOMPARE(reply.status, status);
     if (!message.isEmpty()) {
         QCOMPARE(reply.json().object().value(QStringLiteral("message")).toString(), message);
@@ -69,16 +69,16 @@ void GatewayTest::apiKeyCheck()
 void GatewayTest::apiKeyInQueryIsAccepted()
 {
     auto &backend = LocalBackend::instance();
-    const auto reply =
-        backend.request("GET", QStringLiteral("/rest/v1/notes?select=id&apikey=") + backend.anonKey(), {}, {},
-                        {{"apikey", {}}});
+    const auto reply = backend.request(
+        "GET", QStringLiteral("/rest/v1/automation_templates?select=id&apikey=") + backend.anonKey(), {}, {},
+        {{"apikey", {}}});
     QCOMPARE(reply.status, 200);
 }
 
 void GatewayTest::preflightIsAnswered()
 {
     auto &backend = LocalBackend::instance();
-    const auto reply = backend.request("OPTIONS", QStringLiteral("/rest/v1/notes"), {}, {},
+    const auto reply = backend.request("OPTIONS", QStringLiteral("/rest/v1/automation_templates"), {}, {},
                                        {{"apikey", {}},
                                         {"Authorization", {}},
                                         {"Origin", "http://localhost:3000"},
@@ -101,7 +101,7 @@ void GatewayTest::headAnswersCarryNoBody_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("rest rows") << QByteArray("/rest/v1/notes?select=id") << 200;
+    QTest::newRow("rest rows") << QByteArray("/rest/v1/automation_templates?select=id") << 200;
     QTest::newRow("rest unknown table") << QByteArray("/rest/v1/no_such_table") << 404;
     QTest::newRow("storage object") << QByteArray("/storage/v1/object/note-images/missing.png") << 400;
     QTest::newRow("auth user without a token") << QByteArray("/auth/v1/user") << 401;
@@ -139,7 +139,7 @@ void GatewayTest::headAnswersCarryNoBody()
     const qsizetype headEnd = received.indexOf("\r\n\r\n") + 4;
 
     // The next answer on the same connection follows the headers directly.
-    send("GET", "/rest/v1/notes?select=id");
+    send("GET", "/rest/v1/automation_templates?select=id");
     QVERIFY(readUntil("[]", received));
     QVERIFY2(received.mid(headEnd).startsWith("HTTP/1.1 200"), received.mid(headEnd, 80).constData());
 }
@@ -161,7 +161,7 @@ void GatewayTest::clientThatHangsUpDoesNotHurtTheNext()
     QVERIFY(socket.waitForBytesWritten(10000));
     socket.abort();
 
-    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/notes?select=id"));
+    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/automation_templates?select=id"));
     QCOMPARE(reply.status, 200);
 }
 

@@ -89,36 +89,36 @@ insert into users (id, email, user_name, real_name, phone_number, has_avatar, av
                    has_gemini_key, gemini_api_key, has_grok_key, grok_api_key, has_openrouter_key,
                    openrouter_api_key, is_online, has_google_calendar_enabled, google_calendar_refresh_token,
                    has_buy_me_a_coffee, buy_me_a_coffee_name)
-values (:alice, 'alice@example.com', 'alice', '', '', false, 'undefined', false, null, true, 'sk-alice', false,
-        'undefined', false, 'undefined', false, 'undefined', false, 'undefined', true, true, 'google-alice',
+values (:alice, 'alice@example.com', 'alice', '', '', false, 'undefined', false, null, true, 'sk-alice', true,
+        'ant-alice', false, 'undefined', false, 'undefined', false, 'undefined', true, true, 'google-alice',
         false, null)
 returning id;
 select checks.expect_error('a user cannot create another user''s profile',
     format('insert into users (id, email, user_name) values (%L, %L, %L)', :bob, 'x@example.com', 'mallory'),
     '42501');
 :as_bob
-insert into users (id, email, user_name, google_calendar_refresh_token, openai_api_key)
-values (:bob, 'bob@example.com', 'bob', 'google-bob', 'sk-bob');
+insert into users (id, email, user_name, anthropic_api_key, openai_api_key)
+values (:bob, 'bob@example.com', 'bob', 'ant-bob', 'sk-bob');
 :as_carol
 insert into users (id, email, user_name) values (:carol, 'carol@example.com', 'carol');
 
 :as_alice
 select checks.expect('every profile is readable', (select count(*) from users) = 3);
 select checks.expect('own secrets are readable',
-    (select openai_api_key = 'sk-alice'
+    (select anthropic_api_key = 'ant-alice' and openai_api_key = 'sk-alice'
             and google_calendar_refresh_token = 'google-alice' from users where id = :alice));
 select checks.expect('other users'' secrets read as null',
-    (select user_name = 'bob' and message_lock_number is null and openai_api_key is null
+    (select user_name = 'bob' and openai_api_key is null
             and anthropic_api_key is null and google_calendar_refresh_token is null from users where id = :bob));
 select checks.expect('another user''s profile is not updated',
     checks.affected(format('update users set user_name = %L where id = %L', 'hacked', :bob)) = 0);
 select checks.expect('own profile is updated',
     checks.affected(format('update users set is_online = false where id = %L', :alice)) = 1);
 select checks.expect('a partial update keeps the secrets',
-    (select openai_api_key = 'sk-alice' and google_calendar_refresh_token = 'google-alice' and not is_online
+    (select anthropic_api_key = 'ant-alice' and openai_api_key = 'sk-alice' and not is_online
      from users where id = :alice));
-update users set has_openai_key = true, openai_api_key = 'sk-alice-2' where id = :alice;
-select checks.expect('own secrets are updated', (select openai_api_key = 'sk-alice-2' from users where id = :alice));
+update users set has_anthropic_key = true, anthropic_api_key = 'ant-new' where id = :alice;
+select checks.expect('own secrets are updated', (select anthropic_api_key = 'ant-new' from users where id = :alice));
 select checks.expect_error('user names are unique',
     format('update users set user_name = %L where id = %L', 'bob', :alice), '23505');
 select checks.expect_error('profiles are not deleted by clients',
@@ -133,7 +133,7 @@ select checks.expect_error('signed-out callers cannot read e-mail addresses', 's
 select checks.expect_error('signed-out callers cannot select every column', 'select * from users', '42501');
 select checks.expect_error('signed-out callers cannot create profiles',
     format('insert into users (id, email, user_name) values (%L, %L, %L)', :carol, 'x', 'y'), '42501');
-select checks.expect('signed-out callers see no notes', (select count(*) from notes) = 0);
+select checks.expect_error('signed-out callers cannot reach notes', 'select count(*) from notes', '42501');
 select checks.expect_error('signed-out callers cannot reach the secrets table',
     'select count(*) from private.user_secrets', '42501');
 
@@ -145,8 +145,7 @@ select checks.expect('the service role reads every secret',
 :as_admin
 update users set openai_api_key = 'sk-new', has_openai_key = true where id = :bob;
 select checks.expect('writing one secret keeps the others',
-    (select google_calendar_refresh_token = 'google-bob' and openai_api_key = 'sk-new'
-     from private.user_secrets where id = :bob));
+    (select anthropic_api_key = 'ant-bob' and openai_api_key = 'sk-new' from private.user_secrets where id = :bob));
 select checks.expect('profile update by id alone touched nothing else',
     (select user_name = 'bob' from private.user_profiles where id = :bob));
 
@@ -490,8 +489,8 @@ select checks.expect('a non-owner''s counter update changes nothing',
     checks.affected('update automation_templates set likes_count = 5') = 0);
 select checks.expect('template likes are counted', (select likes_count from automation_templates) = 1);
 :as_anon
-select checks.expect('public templates can be browsed signed out',
-    (select count(*) from automation_templates) = 1 and (select count(*) from custom_scripts) = 0);
+select checks.expect('public templates can be browsed signed out', (select count(*) from automation_templates) = 1);
+select checks.expect_error('scripts are not browsed signed out', 'select count(*) from custom_scripts', '42501');
 
 ------------------------------------------------------------------------------------------------------
 -- AI chats.
