@@ -237,7 +237,7 @@ void BoardPostDialog::insertImage(const QString &path)
     m_providers.read(richtext::imageStoreProvider)->allowDroppedFile(path);
     const int start = m_controller->selectionStart();
     const int length = m_controller->selectionEnd() - start;
-    m_controller->replaceEmbed(start, length, document::Embed::image(path), {}, start + 1);
+    m_controller->insertPictureOnItsOwnLine(start, length, document::Embed::image(path));
 }
 
 void BoardPostDialog::dropFiles(const QList<QUrl> &urls)
