@@ -1,3 +1,4 @@
+#include "backend/rest/all_rows.h"
 #include "backend/rest/rest_query.h"
 #include "base/secrets/memory_secret_store.h"
 #include "features/accounts/repo/user_repository.h"
@@ -86,12 +87,12 @@ public:
 
     QList<AppointmentModel> rowsOf(SignedInUser &user)
     {
-        const QJsonArray rows = hl::test::waitFor(user.client()
-                                                      .from(QStringLiteral("appointments"))
-                                                      .select()
-                                                      .eq(QStringLiteral("creator_id"), user.userId())
-                                                      .order(QStringLiteral("id"))
-                                                      .execute());
+        const QJsonArray rows = hl::test::waitFor(hl::backend::readAllRows(user.client()
+                                                                               .from(QStringLiteral("appointments"))
+                                                                               .select()
+                                                                               .eq(QStringLiteral("creator_id"),
+                                                                                   user.userId())
+                                                                               .order(QStringLiteral("id"))));
         QList<AppointmentModel> models;
         for (const QJsonValue &row : rows)
             models.append(AppointmentModel::fromJson(row.toObject()));

@@ -18,6 +18,7 @@ constexpr int limitsRowCount = 1001;
 
 const char *limitsSchema = R"sql(
 create or replace view public.rest_log_view as select id, note from public.rest_log;
+grant select on public.rest_log_view to anon, authenticated, service_role;
 create or replace function public.rest_log_rows() returns setof public.rest_log
     language sql stable as 'select * from public.rest_log order by id';
 create or replace function public.rest_log_notes() returns setof text
