@@ -86,7 +86,12 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
 {
     try {
         QJsonArray rows = co_await backend::readAllRows(
-            client().from(spacesTable).select().eq(QStringLiteral("owner_id"), userId).order(QStringLiteral("id")));
+            client()
+                .from(spacesTable)
+                .select()
+                .eq(QStringLiteral("owner_id"), userId)
+                .order(QStringLiteral("created_at"))
+                .order(QStringLiteral("id")));
 
         const QJsonArray memberships = co_await backend::readAllRows(client()
                                                                          .from(membersTable)
@@ -120,6 +125,7 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
                                               .select()
                                               .eq(QStringLiteral("visibility"), SpaceModel::publicVisibility)
                                               .neq(QStringLiteral("owner_id"), userId)
+                                              .order(QStringLiteral("created_at"))
                                               .order(QStringLiteral("id")));
         for (const QJsonValue &row : publicRows)
             rows.append(row);
