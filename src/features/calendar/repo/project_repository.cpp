@@ -168,6 +168,7 @@ QCoro::Task<QList<ProjectModel>> ProjectRepository::withTodos(QList<ProjectModel
                                           .from(todosTable)
                                           .select()
                                           .inFilter(QStringLiteral("project_id"), ids)
+                                          .order(QStringLiteral("created_at"))
                                           .order(QStringLiteral("id")));
     QHash<QString, QList<TodoModel>> byProject;
     for (const QJsonValue &row : rows) {
