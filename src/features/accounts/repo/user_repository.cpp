@@ -226,7 +226,8 @@ QCoro::Task<QList<UserProfileModel>> UserRepository::fetchAllUser() const
     printLine(QStringLiteral("All User! Fetch!!!!"));
     const QString ownId = signedInUserId();
     const QJsonArray rows =
-        co_await backend::readAllRows(client().from(usersTable).select().order(QStringLiteral("id")));
+        co_await backend::readAllRows(
+            client().from(usersTable).select().order(QStringLiteral("user_name")).order(QStringLiteral("id")));
     QList<UserProfileModel> profiles;
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();

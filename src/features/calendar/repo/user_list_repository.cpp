@@ -22,6 +22,7 @@ QCoro::Task<QList<UserProfileModel>> UserListRepository::fetchOtherUsers(QString
     const QJsonArray rows =
         co_await backend::readAllRows(m_client->from(QStringLiteral("users"))
                                           .select(user_columns::publicSelection())
+                                          .order(QStringLiteral("user_name"))
                                           .order(QStringLiteral("id")));
     QList<UserProfileModel> users;
     for (const QJsonValue &row : rows) {
