@@ -3,12 +3,24 @@
 // started the same way. Neither needs the network: the app's backend and update feed point at a
 // loopback port where nothing listens.
 //
+// And the start a user with many notes meets: signed in from an earlier run (the session in the
+// home folder's secret file), straight to the notes page, until the note list first paints with all
+// of that user's 10,000 notes, against the local backend.
+//
 // The children use the platform of QT_QPA_PLATFORM: scripts/bench runs them offscreen; for a real X
 // server run `xvfb-run -a env QT_QPA_PLATFORM=xcb build-release/bench/bench_startup`.
+#include "backend/auth/auth_client.h"
+#include "support/async_wait.h"
+#include "support/backend/local_backend.h"
+#include "support/bench_database.h"
+#include "support/notes/notes_user.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,11 +28,15 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
 const QString offlineEnv = QStringLiteral("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n"
                                           "UPDATE_FEED_HOST=http://127.0.0.1:9\n");
+const QString firstFrameReport = QStringLiteral("^first-frame rss-kb=(\\d+)$");
+const QString notesListReport = QStringLiteral("^notes-list rows=\\d+ rss-kb=(\\d+)$");
+constexpr int kNoteCount = 10000;
 
 struct FirstFrame
 {
@@ -32,15 +48,21 @@ struct FirstFrame
 class Installation
 {
 public:
-    explicit Installation(const QString &program)
+    // `report`: the line, with the resident KiB as its one capture, that ends the clock.
+    Installation(const QString &program, const QString &env, const QString &report)
+        : m_report(report, QRegularExpression::MultilineOption)
     {
         const QDir folder(m_folder.path());
         m_program = folder.filePath(QFileInfo(program).fileName());
         QFile::copy(program, m_program);
-        QFile env(folder.filePath(QStringLiteral(".env")));
-        env.open(QIODevice::WriteOnly);
-        env.write(offlineEnv.toUtf8());
+        QFile file(folder.filePath(QStringLiteral(".env")));
+        file.open(QIODevice::WriteOnly);
+        file.write(env.toUtf8());
     }
+
+    // The secret file every start's home begins with (the session of an earlier run).
+    void keepSecrets(const QJsonObject &secrets) { m_secrets = secrets; }
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
     std::optional<FirstFrame> start() const
     {
@@ -50,7 +72,16 @@ public:
             folder.mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!m_secrets.isEmpty()) {
+            folder.mkpath(QStringLiteral("config/hearthloom"));
+            QFile secrets(folder.filePath(QStringLiteral("config/hearthloom/secrets.json")));
+            secrets.open(QIODevice::WriteOnly);
+            secrets.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            secrets.write(QJsonDocument(m_secrets).toJson(QJsonDocument::Compact));
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : m_environment.keys())
+            environment.insert(name, m_environment.value(name));
         environment.insert(QStringLiteral("HL_REPORT_FIRST_FRAME"), QStringLiteral("1"));
         environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
@@ -68,13 +99,11 @@ public:
         QElapsedTimer clock;
         clock.start();
         process.start(m_program, {});
-        static const QRegularExpression report(QStringLiteral("^first-frame rss-kb=(\\d+)$"),
-                                               QRegularExpression::MultilineOption);
         QByteArray errors;
         std::optional<FirstFrame> frame;
         while (!frame && process.waitForReadyRead(60000)) {
             errors += process.readAllStandardError();
-            const QRegularExpressionMatch match = report.match(QString::fromUtf8(errors));
+            const QRegularExpressionMatch match = m_report.match(QString::fromUtf8(errors));
             if (match.hasMatch())
                 frame = FirstFrame{clock.nsecsElapsed() / 1e6, match.captured(1).toDouble() / 1024};
         }
@@ -86,11 +115,13 @@ public:
 private:
     QTemporaryDir m_folder;
     QString m_program;
+    QRegularExpression m_report;
+    QJsonObject m_secrets;
+    QProcessEnvironment m_environment;
 };
 
-void measure(benchmark::State &state, const char *program)
+void measure(benchmark::State &state, const Installation &installation)
 {
-    const Installation installation{QString::fromUtf8(program)};
     for (auto _ : state) {
         const std::optional<FirstFrame> frame = installation.start();
         if (!frame) {
@@ -104,12 +135,77 @@ void measure(benchmark::State &state, const char *program)
 
 void BM_EmptyMainWindowFirstFrame(benchmark::State &state)
 {
-    measure(state, HL_EMPTY_WINDOW_PATH);
+    measure(state, Installation(QStringLiteral(HL_EMPTY_WINDOW_PATH), offlineEnv, firstFrameReport));
 }
 
 void BM_AppFirstFrame(benchmark::State &state)
 {
-    measure(state, HL_APP_PATH);
+    measure(state, Installation(QStringLiteral(HL_APP_PATH), offlineEnv, firstFrameReport));
+}
+
+void execute(const QString &sql)
+{
+    PGresult *result = PQexec(hl::bench::sharedDatabase(), sql.toUtf8().constData());
+    const bool failed = PQresultStatus(result) != PGRES_COMMAND_OK;
+    const QString error = QString::fromUtf8(PQresultErrorMessage(result));
+    PQclear(result);
+    if (failed)
+        throw std::runtime_error(error.toStdString());
+}
+
+// 10,000 notes of a few paragraphs each, as one user's notes.
+void writeNotes(const QString &userId)
+{
+    execute(QStringLiteral(
+                "insert into public.notes (title, content, creator_id, created_at) "
+                "select '회의 메모 ' || n, jsonb_build_array("
+                "  jsonb_build_object('insert', '회의 메모 ' || n || E'\n'),"
+                "  jsonb_build_object('insert', repeat('이번 분기의 계획과 다음 단계. ', 12) || E'\n'),"
+                "  jsonb_build_object('insert', 'Follow-up', 'attributes', jsonb_build_object('bold', true)),"
+                "  jsonb_build_object('insert', E'\n', 'attributes', jsonb_build_object('list', 'bullet'))),"
+                " '%1', now() - make_interval(mins => %2 - n) "
+                "from generate_series(1, %2) n")
+                .arg(userId)
+                .arg(kNoteCount));
+}
+
+// The user with 10,000 notes, made once: Google Benchmark may call a benchmark more than once.
+hl::test::NotesUser &userWithManyNotes()
+{
+    static hl::test::NotesUser user(QStringLiteral("startup"));
+    static const bool written = (writeNotes(user.id()), true);
+    Q_UNUSED(written);
+    return user;
+}
+
+// The part of that start spent reading the notes, in this process: request, answer and models.
+void BM_ReadTenThousandNotes(benchmark::State &state)
+{
+    hl::test::NotesUser &user = userWithManyNotes();
+    for (auto _ : state) {
+        const QList<hl::NoteModel> notes = hl::test::waitFor(user.repository().fetchMyNotes(user.id()), 60000);
+        if (notes.size() != kNoteCount) {
+            state.SkipWithError("not every note was read");
+            return;
+        }
+    }
+}
+
+void BM_AppSignedInNotesPage(benchmark::State &state)
+{
+    hl::test::NotesUser &user = userWithManyNotes();
+    const std::optional<hl::backend::Session> session = user.client().auth().currentSession();
+    auto &backend = hl::test::LocalBackend::instance();
+    Installation installation(QStringLiteral(HL_NOTES_PAGE_APP_PATH),
+                              QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n"
+                                             "UPDATE_FEED_HOST=http://127.0.0.1:9\n")
+                                  .arg(backend.url().toString(), backend.anonKey()),
+                              notesListReport);
+    installation.keepSecrets(QJsonObject{
+        {hl::backend::AuthClient::sessionKey,
+         QString::fromUtf8(QJsonDocument(session->toJson()).toJson(QJsonDocument::Compact))}});
+    installation.setEnvironment(QStringLiteral("HL_BENCH_NOTE_ROWS"), QString::number(kNoteCount));
+    measure(state, installation);
 }
 
 } // namespace
@@ -122,6 +218,14 @@ BENCHMARK(BM_EmptyMainWindowFirstFrame)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadTenThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Goal: 1 s.
+BENCHMARK(BM_AppSignedInNotesPage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -18,9 +18,14 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include <QCoroTimer>
+
+#include <chrono>
 #include <memory>
+#include <stdexcept>
 
 using hl::backend::RealtimeClient;
+using hl::backend::RowPage;
 using hl::backend::RealtimeStream;
 using hl::backend::StreamBuilder;
 using hl::backend::SupabaseClient;
@@ -37,6 +42,40 @@ QStringList idsOfRows(const QJsonArray &rows)
     for (const QJsonValue &row : rows)
         ids << row.toObject().value(QStringLiteral("id")).toString();
     return ids;
+}
+
+// Rows "0" to "total - 1", served `pageSize` at a time. Each page answers after a delay that shrinks
+// with its offset, so later pages come back first; the page at `failingOffset` fails.
+struct FakePages
+{
+    qint64 total = 0;
+    qint64 pageSize = 0;
+    qint64 failingOffset = -1;
+    int inFlight = 0;
+    int mostInFlight = 0;
+
+    QCoro::Task<RowPage> read(qint64 offset, std::optional<qint64> limit, bool counted)
+    {
+        ++inFlight;
+        mostInFlight = std::max(mostInFlight, inFlight);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(offset == 0 ? 0 : 5 + (total - offset) / pageSize));
+        --inFlight;
+        if (offset == failingOffset)
+            throw std::runtime_error("page refused");
+        RowPage page{{}, counted ? total : -1, 200};
+        const qint64 end = std::min(total, offset + std::min(pageSize, limit.value_or(pageSize)));
+        for (qint64 row = offset; row < end; ++row)
+            page.rows.append(QJsonObject{{QStringLiteral("id"), QString::number(row)}});
+        co_return page;
+    }
+};
+
+QStringList numbers(qint64 count)
+{
+    QStringList values;
+    for (qint64 value = 0; value < count; ++value)
+        values << QString::number(value);
+    return values;
 }
 
 QStringList firstColumn(const QList<QStringList> &rows)
@@ -92,6 +131,32 @@ private Q_SLOTS:
                                                                                .order(QStringLiteral("created_at"))
                                                                                .order(QStringLiteral("id"))));
         QCOMPARE(idsOfRows(rows), expectedIds());
+    }
+
+    // The pages after the first are read several at a time, and their rows still come in order when
+    // later pages answer first.
+    void furtherPagesAreReadSideBySideInOrder()
+    {
+        FakePages pages{.total = 50, .pageSize = 4};
+        const QJsonArray rows = hl::test::waitFor(hl::backend::readAllPages(
+            [&pages](qint64 offset, std::optional<qint64> limit, bool counted) {
+                return pages.read(offset, limit, counted);
+            }));
+        QCOMPARE(idsOfRows(rows), numbers(50));
+        QVERIFY2(pages.mostInFlight > 1, "the pages were read one after the other");
+        QCOMPARE(pages.inFlight, 0);
+    }
+
+    // One refused page fails the whole read, once every page in flight is back.
+    void aRefusedPageFailsTheRead()
+    {
+        FakePages pages{.total = 50, .pageSize = 4, .failingOffset = 8};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 hl::test::waitFor(hl::backend::readAllPages(
+                                     [&pages](qint64 offset, std::optional<qint64> limit, bool counted) {
+                                         return pages.read(offset, limit, counted);
+                                     })));
+        QCOMPARE(pages.inFlight, 0);
     }
 
     // The list a live query shows first (the board, the calendar) is read whole, too.

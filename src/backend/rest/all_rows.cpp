@@ -6,11 +6,16 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <deque>
+#include <exception>
 #include <utility>
 
 namespace hl::backend {
 
 namespace {
+
+// As many as the network layer sends to one host at once.
+constexpr std::size_t pagesInFlight = 6;
 
 QCoro::Task<RowPage> readRestPage(RestRequest request, qint64 offset, std::optional<qint64> limit,
                                   bool counted)
@@ -66,16 +71,48 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
         throw BackendException(first.status, QStringLiteral("invalid_range"),
                                QStringLiteral("The backend counted rows but sent none of them"));
 
+    // The pages the count promises, a few side by side: a long list then costs a round trip per few
+    // pages instead of one per page. Each is awaited in turn (a failure is thrown once every read in
+    // flight is back), so the rows keep their order whichever page answers first.
+    std::deque<QCoro::Task<RowPage>> inFlight;
+    qint64 nextOffset = pageSize;
+    auto readMore = [&] {
+        while (inFlight.size() < pagesInFlight && nextOffset < first.total) {
+            inFlight.push_back(readPage(nextOffset, pageSize, false));
+            nextOffset += pageSize;
+        }
+    };
+    readMore();
+    std::exception_ptr failure;
+    qint64 lastPageSize = pageSize;
+    while (!inFlight.empty()) {
+        QCoro::Task<RowPage> pageReading = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            const RowPage page = co_await pageReading;
+            for (const QJsonValue &row : page.rows)
+                rows.append(row);
+            lastPageSize = page.rows.size();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!failure)
+            readMore();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
     // Rows added meanwhile come after the ones counted (the order is by a unique key), so reading
-    // goes on until a page is short rather than stopping at the first total.
-    for (;;) {
+    // goes on until a page is short rather than stopping at the total.
+    while (lastPageSize >= pageSize) {
         QCoro::Task<RowPage> readingNext = readPage(rows.size(), pageSize, false);
         const RowPage next = co_await readingNext;
         for (const QJsonValue &row : next.rows)
             rows.append(row);
-        if (next.rows.size() < pageSize)
-            co_return rows;
+        lastPageSize = next.rows.size();
     }
+    co_return rows;
 }
 
 QCoro::Task<QJsonArray> readAllRows(RestQuery query)

@@ -43,11 +43,17 @@ QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
     const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
     const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
     const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
-    loaded.notes = co_await notes->fetchMyNotes(*userId);
-    loaded.folders = co_await notes->fetchMyFolders(*userId);
-    loaded.canvases = co_await canvases->fetchMyCanvases(*userId);
+    // The four reads go out together (a task runs up to its first wait when made): the page waits
+    // for the slowest, not for their sum.
+    QCoro::Task<QList<NoteModel>> readingNotes = notes->fetchMyNotes(*userId);
+    QCoro::Task<QList<FolderModel>> readingFolders = notes->fetchMyFolders(*userId);
+    QCoro::Task<QList<CanvasModel>> readingCanvases = canvases->fetchMyCanvases(*userId);
+    QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs->getUserPdfs(*userId);
+    loaded.notes = co_await readingNotes;
+    loaded.folders = co_await readingFolders;
+    loaded.canvases = co_await readingCanvases;
     printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
-    loaded.pdfDocuments = co_await pdfs->getUserPdfs(*userId);
+    loaded.pdfDocuments = co_await readingPdfs;
     printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
     co_return loaded;
 }
