@@ -10,6 +10,15 @@
 # WebSockets, DBus and Concurrent, whatever they reach through other libraries.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The build runs Python once per target (the include check). Found through a version manager's shim,
+# a shell script that picks the interpreter on every run, that costs a second or more each time: run
+# the interpreter the shim picks instead.
+execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+                OUTPUT_VARIABLE hl_python_itself OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE hl_python_result)
+if(hl_python_result EQUAL 0 AND EXISTS "${hl_python_itself}")
+    set(Python3_EXECUTABLE ${hl_python_itself})
+    set_property(TARGET Python3::Interpreter PROPERTY IMPORTED_LOCATION ${hl_python_itself})
+endif()
 
 option(HL_WERROR "Treat warnings as errors in the project's own targets" OFF)
 # Unity builds: each target's sources compiled in batches, so a batch parses its headers (or loads the
