@@ -9,9 +9,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -58,6 +60,90 @@ QByteArray paramText(const QVariant &value)
     }
 }
 
+// Starts a backend on `dataDir` and waits for its ready line; the caller stops it. Empty on success,
+// else what went wrong.
+QString startAndWaitReady(QProcess &process, const QStringList &arguments, QUrl &url, QString &anonKey)
+{
+    process.start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
+    static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
+    static const QRegularExpression keyLine(QStringLiteral("^anon key: (\\S+)"));
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (url.isEmpty()) {
+        if (!process.canReadLine() &&
+            !process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            return process.state() == QProcess::NotRunning ? QStringLiteral("it exited")
+                                                           : QStringLiteral("time limit");
+        }
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            if (const auto match = keyLine.match(line); match.hasMatch())
+                anonKey = match.captured(1);
+            if (const auto match = readyLine.match(line); match.hasMatch())
+                url = QUrl(match.captured(1));
+        }
+    }
+    return {};
+}
+
+void openToOthers(const QString &folder)
+{
+    // The cluster runs as the postgres user when the tests run as root.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+// A backend's first start makes its cluster and applies every migration, most of the time a start
+// takes. Test areas start one each (and more on restarts), so the first start of a build's backend
+// fills a data folder that later ones copy: one per backend program, kept in the build folder, made
+// under a lock so that areas run side by side make it once. Empty on success, else why not.
+QString copyDataFolderTemplate(const QString &dataDir)
+{
+    const QFileInfo program(QStringLiteral(HL_LOCALBACKEND_PATH));
+    const QDir root(QStringLiteral(HL_BINARY_DIR "/test-data-template"));
+    if (!root.mkpath(QStringLiteral(".")))
+        return QStringLiteral("cannot create %1").arg(root.path());
+    QLockFile lock(root.filePath(QStringLiteral("lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return QStringLiteral("cannot lock %1").arg(lock.fileName());
+    const QString key = QStringLiteral("%1-%2").arg(program.size()).arg(program.lastModified().toMSecsSinceEpoch());
+    const QString made = root.filePath(key);
+    const QString data = made + QStringLiteral("/data");
+    if (!QFileInfo::exists(made + QStringLiteral("/ready"))) {
+        // Folders of earlier programs, or one left half made.
+        for (const QString &old : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(root.filePath(old)).removeRecursively();
+        if (!QDir().mkpath(data))
+            return QStringLiteral("cannot create %1").arg(data);
+        openToOthers(made);
+        openToOthers(data);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        QUrl url;
+        QString anonKey;
+        const QString failure = startAndWaitReady(
+            process, {QStringLiteral("--data-dir"), data, QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--throwaway-data")},
+            url, anonKey);
+        process.terminate();
+        if (!process.waitForFinished(60000))
+            return QStringLiteral("the backend making the template did not stop");
+        if (!failure.isEmpty())
+            return QStringLiteral("the backend making the template did not get ready (%1)").arg(failure);
+        QFile ready(made + QStringLiteral("/ready"));
+        if (!ready.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write %1").arg(ready.fileName());
+    }
+    // cp keeps the owners (the cluster's files belong to postgres when the tests run as root).
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), data + QStringLiteral("/."), dataDir});
+    if (!copy.waitForFinished(60000) || copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != 0)
+        return QStringLiteral("cannot copy %1 to %2").arg(data, dataDir);
+    return {};
+}
+
 } // namespace
 
 LocalBackend &LocalBackend::instance()
@@ -87,10 +173,13 @@ void LocalBackend::start(quint16 port)
         m_startFailure = QStringLiteral("cannot create a temporary data folder");
         return;
     }
-    // The cluster runs as the postgres user when the tests run as root.
-    QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                QFile::ExeOther);
+    openToOthers(m_dataDir.path());
+    if (QDir(m_dataDir.path()).isEmpty()) {
+        if (const QString failure = copyDataFolderTemplate(m_dataDir.path()); !failure.isEmpty()) {
+            m_startFailure = QStringLiteral("the local backend's data folder: ") + failure;
+            return;
+        }
+    }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Should the test process die without cleaning up (a crash, an abort), the gateway goes too
@@ -103,29 +192,11 @@ void LocalBackend::start(quint16 port)
         arguments << QStringLiteral("--confirm-email");
     if (m_maxRows > 0)
         arguments << QStringLiteral("--max-rows") << QString::number(m_maxRows);
-    m_process->start(QStringLiteral(HL_LOCALBACKEND_PATH), arguments);
-
-    static const QRegularExpression readyLine(QStringLiteral("ready at (http://\\S+)"));
-    static const QRegularExpression keyLine(QStringLiteral("^anon key: (\\S+)"));
-    QDeadlineTimer deadline(startTimeoutMs);
-    while (m_url.isEmpty()) {
-        if (!m_process->canReadLine() &&
-            !m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            m_startFailure =
-                QStringLiteral("the local backend did not get ready (%1); data folder kept at %2")
-                    .arg(m_process->state() == QProcess::NotRunning ? QStringLiteral("it exited")
-                                                                    : QStringLiteral("time limit"),
-                         m_dataDir.path());
-            m_dataDir.setAutoRemove(false);
-            return;
-        }
-        while (m_process->canReadLine()) {
-            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-            if (const auto match = keyLine.match(line); match.hasMatch())
-                m_anonKey = match.captured(1);
-            if (const auto match = readyLine.match(line); match.hasMatch())
-                m_url = QUrl(match.captured(1));
-        }
+    if (const QString failure = startAndWaitReady(*m_process, arguments, m_url, m_anonKey); !failure.isEmpty()) {
+        m_startFailure = QStringLiteral("the local backend did not get ready (%1); data folder kept at %2")
+                             .arg(failure, m_dataDir.path());
+        m_dataDir.setAutoRemove(false);
+        return;
     }
     // Later output (mail links and the like) goes on to the test's console.
     QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] {
