@@ -21,12 +21,16 @@
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "ui/markdown_view.h"
 
+#include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -244,8 +248,9 @@ private Q_SLOTS:
         const hl::ChatMessageList &list = *drawer->messageList();
         QCOMPARE(list.items().size(), 300);
         QString problem;
-        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
-                 qPrintable(problem));
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+            qPrintable(problem));
         const QList<hl::NoteChatMessageView *> earlier = list.items();
         QList<QPointer<QLabel>> drawn;
         for (const hl::NoteChatMessageView *item : earlier)
@@ -258,8 +263,9 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(list.items().size(), 301);
         QCOMPARE(list.items().mid(0, 300), earlier);
-        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
-                 qPrintable(problem));
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+            qPrintable(problem));
         QCOMPARE(moves.count, 0);
         QVERIFY2(
             std::all_of(drawn.cbegin(), drawn.cend(), [](const QPointer<QLabel> &notice) { return notice; }),
@@ -274,8 +280,9 @@ private Q_SLOTS:
         const int width = drawer->width();
         m_panel->_resizeChatDrawer(-100);
         QVERIFY(hl::test::waitUntil([&] { return drawer->width() > width; }));
-        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
-                 qPrintable(problem));
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+            qPrintable(problem));
 
         QTest::mouseClick(drawer->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
         QVERIFY(list.items().isEmpty());
@@ -313,6 +320,56 @@ private Q_SLOTS:
         }));
         problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_conversation.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // At the drawer's narrowest an answer with a long line of code stays inside the drawer: its text
+    // wraps at the list's width, and the code scrolls sideways inside its own box.
+    void aLongCodeLineScrollsInsideItsBox()
+    {
+        EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("import math")});
+        QVERIFY(drawer);
+        m_panel->_resizeChatDrawer(500);
+        QCOMPARE(drawer->width(), EnhancedChatDrawer::minimumWidth);
+        const QString longLine =
+            QStringLiteral("values = [") + QStringLiteral("1234567890, ").repeated(30) + QStringLiteral("0]");
+        m_model->queueScript(ChatScript().text(
+            "This keeps every value of the series in one list, so that the sum below reads them in "
+            "order:\n\n```python\n" +
+            longLine + "\nprint(sum(values))\n```\n\nThen `sum` adds them up.\n"));
+        drawer->input()->field()->setPlainText(QStringLiteral("Sum a long series"));
+        QTest::mouseClick(drawer->input()->sendButton(), Qt::LeftButton);
+        QVERIFY(hl::test::waitUntil([&] { return drawer->viewModel().isAnswerComplete(); }, 30000));
+
+        QWidget *viewport = drawer->messageList()->viewport();
+        QWidget *answer = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            answer = drawer->findChild<QWidget *>(QStringLiteral("answer"));
+            return answer && answer->isVisible() && answer->findChild<QFrame *>(QStringLiteral("answerCode"));
+        }));
+        // Placed by the list at the height its parts need.
+        QVERIFY(hl::test::waitUntil([&] {
+            QWidget *item = answer->parentWidget();
+            return item->height() == item->heightForWidth(item->width()) &&
+                   answer->mapTo(viewport, QPoint(answer->width(), 0)).x() <= viewport->width() - 12;
+        }));
+        for (hl::MarkdownView *text : answer->findChildren<hl::MarkdownView *>(QStringLiteral("answerText")))
+            QVERIFY2(text->document()->size().width() <= text->viewport()->width() + 1,
+                     qPrintable(text->toPlainText()));
+        auto *code = answer->findChild<QFrame *>(QStringLiteral("answerCode"));
+        QVERIFY(code->width() <= answer->width());
+        QCOMPARE(code->findChild<QLabel *>(QStringLiteral("codeText"))->text(),
+                 longLine + QStringLiteral("\nprint(sum(values))"));
+        auto *scroll = code->findChild<QScrollArea *>(QStringLiteral("codeScroll"));
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(code->findChild<QToolButton *>(QStringLiteral("copyCode"))->toolTip(),
+                 QStringLiteral("복사하기"));
+
+        const QString problem =
+            hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_long_code.png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The exchange is stored and the room named before the session ends.
+        QVERIFY(
+            hl::test::waitUntil([&] { return roomTitle().startsWith(u"This keeps every value"); }, 30000));
     }
 
     void drawerWidth_data()

@@ -20,8 +20,8 @@
 #include "support/automation/scripts_user.h"
 #include "support/automation/shared_environment.h"
 #include "support/backend/local_backend.h"
-#include "support/text_contrast.h"
 #include "support/test_registry.h"
+#include "support/text_contrast.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
 
@@ -127,7 +127,8 @@ Dialog *awaitOpened(QObject *parent, const QString &name)
 
 // A public template that `author` writes straight through the REST API, as any signed-in client can:
 // one node "Secret" with one cell, whose "permissions" entry is `permissions` (none when null).
-QString writeTemplateThroughRest(const ScriptsUser &author, const QString &name, const QJsonValue &permissions)
+QString writeTemplateThroughRest(const ScriptsUser &author, const QString &name,
+                                 const QJsonValue &permissions)
 {
     QJsonObject node{{"id", "n1"},
                      {"name", "Secret"},
@@ -208,7 +209,8 @@ private Q_SLOTS:
             // Her scripts are private: publishing their code is her say.
             auto *publish = awaitOpened<QMessageBox>(save, QStringLiteral("privateCodeQuestion"));
             QVERIFY(publish);
-            QVERIFY2(publish->text().contains(QStringLiteral("\"C\", \"A\", \"B\"")), qPrintable(publish->text()));
+            QVERIFY2(publish->text().contains(QStringLiteral("\"C\", \"A\", \"B\"")),
+                     qPrintable(publish->text()));
             for (QAbstractButton *button : publish->buttons())
                 if (button->text() == QStringLiteral("Publish the Code"))
                     button->click();
@@ -288,27 +290,35 @@ private Q_SLOTS:
 
     void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn_data()
     {
-        // The node's "permissions" as JSON text, none when empty; %1 stands for bob's id.
+        // The node's "permissions" as JSON text, none when empty; %1 stands for bob's id, %2 for alice's.
         QTest::addColumn<QString>("permissions");
         QTest::newRow("owner null") << R"({"user_id":null,"is_public":false,"share_level":"private"})";
         QTest::newRow("no permissions") << "";
-        QTest::newRow("his own, view-only") << R"({"user_id":"%1","is_public":true,"share_level":"view_only"})";
+        QTest::newRow("his own, view-only")
+            << R"({"user_id":"%1","is_public":true,"share_level":"view_only"})";
+        QTest::newRow("alice's, as he claims")
+            << R"({"user_id":"%2","is_public":false,"share_level":"private"})";
     }
 
-    // bob writes a public template over REST whose node names no owner (or is his, view-only). For alice
-    // it is nobody's but bob's: loading it asks first, names bob, and loads nothing on "Cancel"; on
-    // "Load and run it here" the node comes in with its code hidden from her and runs without a second
-    // question.
+    // bob writes a public template over REST whose node names no owner, is his, view-only, or claims to
+    // be alice's own. For alice it is nobody's but bob's: loading it asks first, names bob, and loads
+    // nothing on "Cancel"; on "Load and run it here" the node comes in with its code hidden from her and
+    // runs without a second question.
     void aTemplateWrittenByAnotherUserAsksBeforeItsHiddenCodeComesIn()
     {
         QFETCH(QString, permissions);
         ScriptsUser bob(QStringLiteral("bob"));
-        const QJsonValue written = permissions.isEmpty()
-                                       ? QJsonValue(QJsonValue::Null)
-                                       : QJsonValue(QJsonDocument::fromJson(permissions.arg(bob.id()).toUtf8()).object());
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QJsonValue written =
+            permissions.isEmpty()
+                ? QJsonValue(QJsonValue::Null)
+                : QJsonValue(QJsonDocument::fromJson(QString(permissions)
+                                                         .replace(QStringLiteral("%1"), bob.id())
+                                                         .replace(QStringLiteral("%2"), alice.id())
+                                                         .toUtf8())
+                                 .object());
         QVERIFY(!writeTemplateThroughRest(bob, QStringLiteral("Free helper"), written).isEmpty());
 
-        ScriptsUser alice(QStringLiteral("alice"));
         UserScenarioPage page(alice);
         page.appBarButton(QStringLiteral("Load Template"))->click();
         auto *browser =
@@ -319,7 +329,8 @@ private Q_SLOTS:
         const auto load = [&] {
             const QRect card = publicTab->grid()->visualRect(publicTab->cards()->index(0));
             QTest::mouseClick(publicTab->grid()->viewport(), Qt::LeftButton, {}, card.center());
-            auto *preview = awaitOpened<hl::TemplatePreviewDialog>(browser, QStringLiteral("templatePreview"));
+            auto *preview =
+                awaitOpened<hl::TemplatePreviewDialog>(browser, QStringLiteral("templatePreview"));
             if (preview)
                 preview->findChild<QPushButton *>(QStringLiteral("Load Template"))->click();
             return awaitOpened<QMessageBox>(browser, QStringLiteral("hiddenCodeQuestion"));

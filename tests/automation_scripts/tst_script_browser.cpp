@@ -14,11 +14,14 @@
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/text_contrast.h"
+#include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/solid_picture.h"
 #include "ui/row_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,6 +106,18 @@ Dialog *openDialog(QWidget &parent, const QString &objectName)
     return found;
 }
 
+// How many pixels of the widget are painted exactly in `colour`.
+int scriptGridPixelsOf(QWidget &widget, const QColor &colour)
+{
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
+}
+
 int usageRows()
 {
     return LocalBackend::instance()
@@ -166,6 +181,32 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
+    // Another user's card shows their picture, not their initial, once it has arrived.
+    void showsTheOwnersPictureOnTheirCards()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        bob.saveScript(QStringLiteral("Weather fetch"), {QStringLiteral("b")}, true);
+        // A colour nothing else on the panel is painted in.
+        const QColor bobsColour(0xFF, 0x6D, 0x00);
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/bob.png"), hl::test::solidPicturePng(bobsColour), "image/png");
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.users set has_avatar = true, avatar_url = $1 where id = $2"),
+            {site.url(QStringLiteral("/bob.png")).toString(), bob.id()});
+
+        OpenPanel open(alice);
+        QVERIFY(hl::test::waitUntil([&] {
+            return !open.cardNamed(QStringLiteral("Weather fetch"))
+                        .data(ScriptCardsModel::OwnerPictureRole)
+                        .value<QImage>()
+                        .isNull();
+        }));
+        // The avatar is a circle 32 pixels across.
+        QVERIFY(hl::test::waitUntil(
+            [&] { return scriptGridPixelsOf(*open.grid().viewport(), bobsColour) > 500; }));
+    }
+
     void showsNoScriptsWhenThereAreNone()
     {
         ScriptsUser alice(QStringLiteral("alice"));
@@ -205,7 +246,8 @@ private Q_SLOTS:
         // Over the dark panel the question keeps the dark text of a light dialog.
         const double contrast = hl::test::textContrast(*question, question->text());
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
-        const QString problem = hl::test::checkedScreenshot(*question, QStringLiteral("hidden_code_question_add.png"));
+        const QString problem =
+            hl::test::checkedScreenshot(*question, QStringLiteral("hidden_code_question_add.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         question->reject();
         QVERIFY(hl::test::waitUntil([&] { return !open.panel.findChild<QMessageBox *>(); }));
@@ -367,7 +409,8 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitFor(window->repository().deleteCustomScript(gone, alice.id())));
         window->saveScript(QStringLiteral("New report"), {QStringLiteral("c")});
         open.panel.findChild<QToolButton *>(QStringLiteral("refreshScripts"))->click();
-        QVERIFY(hl::test::waitUntil([&] { return open.shownNames() == QStringList{QStringLiteral("New report")}; }));
+        QVERIFY(hl::test::waitUntil(
+            [&] { return open.shownNames() == QStringList{QStringLiteral("New report")}; }));
         search->clear();
         QStringList names = open.shownNames();
         names.sort();
@@ -382,8 +425,10 @@ private Q_SLOTS:
         QTest::newRow("own: view") << "Mine" << int(ScriptCardDelegate::ViewButton) << "View Code";
         QTest::newRow("own: add") << "Mine" << int(ScriptCardDelegate::AddButton) << "Add to Scenario";
         QTest::newRow("own: delete") << "Mine" << int(ScriptCardDelegate::DeleteButton) << "Delete Script";
-        QTest::newRow("hidden: view") << "Secret sauce" << int(ScriptCardDelegate::ViewButton) << "Code Hidden";
-        QTest::newRow("hidden: add") << "Secret sauce" << int(ScriptCardDelegate::AddButton) << "Add to Scenario";
+        QTest::newRow("hidden: view")
+            << "Secret sauce" << int(ScriptCardDelegate::ViewButton) << "Code Hidden";
+        QTest::newRow("hidden: add") << "Secret sauce" << int(ScriptCardDelegate::AddButton)
+                                     << "Add to Scenario";
         QTest::newRow("card itself") << "Mine" << int(ScriptCardDelegate::wholeRow) << "Mine";
     }
 
@@ -396,7 +441,8 @@ private Q_SLOTS:
         ScriptsUser alice(QStringLiteral("alice"));
         ScriptsUser bob(QStringLiteral("bob"));
         alice.saveScript(QStringLiteral("Mine"), {QStringLiteral("a")});
-        bob.saveScript(QStringLiteral("Secret sauce"), {QStringLiteral("c")}, true, QStringLiteral("view_only"));
+        bob.saveScript(QStringLiteral("Secret sauce"), {QStringLiteral("c")}, true,
+                       QStringLiteral("view_only"));
         OpenPanel open(alice);
         QVERIFY(hl::test::waitUntil([&] { return open.shownNames().size() == 2; }));
         const QModelIndex index = open.cardNamed(card);

@@ -14,9 +14,12 @@
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "support/web_fakes/fake_web_site.h"
+#include "support/web_fakes/solid_picture.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +59,18 @@ QString saveChain(ScriptsUser &user, const QString &name, bool isPublic = true,
     if (!outcome.saved)
         qFatal("saving failed: %s", qPrintable(outcome.message));
     return outcome.saved->id;
+}
+
+// How many pixels of the widget are painted exactly in `colour`.
+int templateGridPixelsOf(QWidget &widget, const QColor &colour)
+{
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
 }
 
 int cardsIn(TemplateTabView *tab)
@@ -179,6 +194,37 @@ private Q_SLOTS:
                                         "where name = 'Morning chain'")),
                  1);
         delete browser;
+    }
+
+    // A template of another user shows its creator's picture, not their initial, once it has arrived.
+    void showsTheCreatorsPictureOnTheirCards()
+    {
+        ScriptsUser alice(QStringLiteral("alice"));
+        saveChain(alice, QStringLiteral("Morning chain"));
+        const QColor alicesColour(0x00, 0xC8, 0x53);
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/alice.png"), hl::test::solidPicturePng(alicesColour), "image/png");
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.users set has_avatar = true, avatar_url = $1 where id = $2"),
+            {site.url(QStringLiteral("/alice.png")).toString(), alice.id()});
+
+        ScriptsUser bob(QStringLiteral("bob"));
+        QWidget window;
+        window.resize(1200, 900);
+        window.show();
+        auto *browser = new TemplateBrowserDialog(bob.providers(), &window);
+        browser->show();
+        TemplateTabView *publicTab = browser->tabView(TemplateTab::Public);
+        QVERIFY(hl::test::waitUntil([&] {
+            return cardsIn(publicTab) == 1 && !publicTab->cards()
+                                                   ->index(0)
+                                                   .data(hl::TemplateCardsModel::OwnerPictureRole)
+                                                   .value<QImage>()
+                                                   .isNull();
+        }));
+        // The avatar is a circle 28 pixels across.
+        QVERIFY(hl::test::waitUntil(
+            [&] { return templateGridPixelsOf(*publicTab->grid()->viewport(), alicesColour) > 350; }));
     }
 
     void deletesOnlyOwnTemplatesAfterConfirmation()

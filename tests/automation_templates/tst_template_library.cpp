@@ -3,6 +3,8 @@
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/automation_template_repo.h"
 #include "features/automation/view_models/automation_template_view_model.h"
+#include "features/automation/view_models/hidden_code_question.h"
+#include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/view_models/template_browser_view_model.h"
 #include "features/automation/view_models/template_operations_notifier.h"
 #include "features/automation/view_models/template_save_view_model.h"
@@ -14,9 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using hl::AutomationTemplateModel;
 using hl::ScriptNode;
@@ -91,6 +95,24 @@ QString likeRowsOf(const QString &id)
 {
     return LocalBackend::instance().sqlValue(
         QStringLiteral("select count(*) from public.automation_template_likes where template_id = $1"), {id});
+}
+
+// A public template `author` writes straight through the REST API, as any signed-in client can, with
+// the one node `node`; returns it as listed to `reader`.
+AutomationTemplateModel writtenOverRest(const ScriptsUser &author, ScriptsUser &reader,
+                                        const QJsonObject &node)
+{
+    const QJsonObject row{{"name", "Helper"},
+                          {"created_by", author.id()},
+                          {"is_public", true},
+                          {"share_level", "fork_edit"},
+                          {"template_data", QJsonObject{{"nodes", QJsonArray{node}}}}};
+    const hl::test::HttpReply reply = LocalBackend::instance().request(
+        "POST", QStringLiteral("/rest/v1/automation_templates"), QJsonDocument(row).toJson(), author.token(),
+        {{"Content-Type", "application/json"}});
+    if (reply.status != 201)
+        qFatal("writing the template failed: %d", reply.status);
+    return hl::test::waitFor(repositoryOf(reader).getPublicTemplates(0, {})).first();
 }
 
 } // namespace
@@ -232,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(hl::test::waitFor(repositoryOf(bob).getPopularTemplates()).isEmpty());
         QCOMPARE(hl::test::waitFor(repositoryOf(bob).getTemplate(id)), std::nullopt);
         hl::TemplateOperationsNotifier *operations = bob.providers().notifier(hl::templateOperationsProvider);
-        QCOMPARE(hl::test::waitFor(operations->loadTemplate(id)), std::nullopt);
+        QCOMPARE(hl::test::waitFor(operations->loadTemplate(id, bob.id())), std::nullopt);
         QCOMPARE(operations->lastError(), std::optional<QString>(QStringLiteral("Template not found")));
         QCOMPARE(storedTemplate(id), QStringLiteral("Secret flow / false / 0 / 0 / ") + alice.id());
     }
@@ -283,6 +305,113 @@ private Q_SLOTS:
 
         TemplateBrowserViewModel own(alice.providers());
         QCOMPARE(hl::test::waitFor(own.questionBeforeLoading(*outcome.saved)).has_value(), false);
+    }
+
+    void aNodeIsItsClaimedOwnersOnlyWhenTheirStoredScriptBacksIt_data()
+    {
+        // Who the node's "permissions" name (as a private script's owner), whose stored script its
+        // "original_script_id" names ("junk": no script's id), and its cells ("stored": those of that
+        // script).
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("cells");
+        // Whose node it is for alice, whether it still names the script, and whom the question names
+        // (none: no question).
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("namesScript");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("alice, without a script") << "alice"
+                                                 << ""
+                                                 << "stolen = 1"
+                                                 << "bob" << false << "bob";
+        QTest::newRow("alice's script, other code") << "alice"
+                                                    << "alice"
+                                                    << "stolen = 1"
+                                                    << "bob" << false << "bob";
+        QTest::newRow("alice's script, its code") << "alice"
+                                                  << "alice"
+                                                  << "stored"
+                                                  << "alice" << true << "";
+        QTest::newRow("alice, carol's script") << "alice"
+                                               << "carol"
+                                               << "stored"
+                                               << "bob" << false << "bob";
+        QTest::newRow("alice, no script id") << "alice"
+                                             << "junk"
+                                             << "stolen = 1"
+                                             << "bob" << false << "bob";
+        QTest::newRow("carol's script, its code") << "carol"
+                                                  << "carol"
+                                                  << "stored"
+                                                  << "carol" << true << "carol";
+        QTest::newRow("carol's script, other code") << "carol"
+                                                    << "carol"
+                                                    << "stolen = 1"
+                                                    << "bob" << false << "bob";
+    }
+
+    // bob writes a template over REST whose node claims to be another user's script. alice takes the
+    // claim only when the stored script backs it: otherwise the node is bob's, its hidden code is asked
+    // about, and it can neither be edited as hers nor update her stored script.
+    void aNodeIsItsClaimedOwnersOnlyWhenTheirStoredScriptBacksIt()
+    {
+        QFETCH(QString, claimed);
+        QFETCH(QString, script);
+        QFETCH(QString, cells);
+        QFETCH(QString, owner);
+        QFETCH(bool, namesScript);
+        QFETCH(QString, asked);
+        ScriptsUser alice(QStringLiteral("alice"));
+        ScriptsUser bob(QStringLiteral("bob"));
+        ScriptsUser carol(QStringLiteral("carol"));
+        const QMap<QString, ScriptsUser *> users{{"alice", &alice}, {"bob", &bob}, {"carol", &carol}};
+        const QStringList alicesCells{QStringLiteral("mine = 1"), QStringLiteral("print(mine)")};
+        const QString alicesScript = alice.saveScript(QStringLiteral("Mine"), alicesCells);
+        const QStringList carolsCells{QStringLiteral("carol = 1")};
+        const QString carolsScript =
+            carol.saveScript(QStringLiteral("Carol's"), carolsCells, true, QStringLiteral("view_only"));
+        const QMap<QString, QString> scriptIds{
+            {"alice", alicesScript}, {"carol", carolsScript}, {"junk", "x' or true --"}};
+        const QString alicesBefore = hl::test::storedScript(alicesScript);
+
+        QJsonObject node{
+            {"id", "n1"},
+            {"name", "Secret"},
+            {"script_type", "server_script"},
+            {"permissions", QJsonObject{{"user_id", users.value(claimed)->id()},
+                                        {"is_public", false},
+                                        {"share_level", "private"}}},
+            {"script_cells",
+             QJsonArray::fromStringList(cells == QStringLiteral("stored")
+                                            ? (script == QStringLiteral("alice") ? alicesCells : carolsCells)
+                                            : QStringList{cells})}};
+        if (!script.isEmpty())
+            node.insert(QStringLiteral("original_script_id"), scriptIds.value(script));
+        const AutomationTemplateModel listed = writtenOverRest(bob, alice, node);
+
+        TemplateBrowserViewModel browser(alice.providers());
+        const std::optional<hl::HiddenCodeQuestion> question =
+            hl::test::waitFor(browser.questionBeforeLoading(listed));
+        QCOMPARE(question.has_value(), !asked.isEmpty());
+        if (question)
+            QVERIFY2(question->text.contains(QStringLiteral("\"Secret\" by ") + asked),
+                     qPrintable(question->text));
+
+        hl::TemplateNotice notice;
+        const std::optional<hl::TemplateLoadResult> loaded =
+            hl::test::waitFor(browser.loadTemplate(listed, true, &notice));
+        QVERIFY2(loaded, qPrintable(notice.text));
+        const std::shared_ptr<ScriptNode> secret = loaded->nodes.first();
+        QCOMPARE(secret->userId, std::optional<QString>(users.value(owner)->id()));
+        QCOMPARE(secret->originalScriptId.has_value(), namesScript);
+        QCOMPARE(secret->hidesCodeFrom(alice.id()), !asked.isEmpty());
+        QCOMPARE(secret->canEdit(alice.id()), owner == QStringLiteral("alice"));
+
+        // The editor's "Update existing script" is offered for alice's own script only.
+        const hl::ScriptCloudSaveViewModel cloudSave(alice.providers(),
+                                                     {secret->originalScriptId, secret->userId});
+        QCOMPARE(cloudSave.isExistingServerScript() && cloudSave.isOwner(), owner == QStringLiteral("alice"));
+        QCOMPARE(hl::test::storedScript(alicesScript), alicesBefore);
     }
 
     void aLaterRefreshWinsOverAPageInFlight()
@@ -338,12 +467,12 @@ private Q_SLOTS:
                               {"is_public", true},
                               {"share_level", level},
                               {"template_data", QJsonObject{{"nodes", QJsonArray()}}}};
-        const hl::test::HttpReply reply =
-            LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/automation_templates"),
-                                             QJsonDocument(row).toJson(), bob.token(),
-                                             {{"Content-Type", "application/json"}});
+        const hl::test::HttpReply reply = LocalBackend::instance().request(
+            "POST", QStringLiteral("/rest/v1/automation_templates"), QJsonDocument(row).toJson(), bob.token(),
+            {{"Content-Type", "application/json"}});
         QCOMPARE(reply.status == 201, stored);
-        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.automation_templates")),
+        QCOMPARE(LocalBackend::instance().sqlValue(
+                     QStringLiteral("select count(*) from public.automation_templates")),
                  stored ? QStringLiteral("1") : QStringLiteral("0"));
     }
 };

@@ -52,7 +52,8 @@ struct AutomationTemplateModel
                                        const QString &creatorId, const std::optional<QString> &description,
                                        const QString &name);
     // New nodes from the document, connected as it says; a node without an owner is `createdBy`'s. A
-    // malformed document throws AppException.
+    // malformed document throws AppException. The owners are the document's claims: for a template of
+    // another user, trustedTemplateNodes settles them.
     QList<std::shared_ptr<ScriptNode>> toScriptNodes() const;
 
     friend bool operator==(const AutomationTemplateModel &, const AutomationTemplateModel &) = default;

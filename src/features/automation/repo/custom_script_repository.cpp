@@ -1,6 +1,7 @@
 #include "features/automation/repo/custom_script_repository.h"
 
 #include "backend/backend_client_provider.h"
+#include "backend/rest/all_rows.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
@@ -12,8 +13,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QVariantList>
 
 #include <exception>
+#include <utility>
 
 namespace hl {
 
@@ -106,6 +109,9 @@ QList<CustomScriptModel> scriptsFrom(const QJsonArray &rows, const QJsonArray &l
     return scripts;
 }
 
+// Ids go into the query's address, so a long list is asked for a part at a time.
+constexpr qsizetype idsPerRead = 100;
+
 } // namespace
 
 CustomScriptRepository::CustomScriptRepository(backend::SupabaseClient &client) : m_client(&client)
@@ -125,6 +131,28 @@ QCoro::Task<QList<CustomScriptModel>> CustomScriptRepository::getAllAccessibleSc
     } catch (const std::exception &) {
         failWith(QStringLiteral("Error fetching accessible scripts: "),
                  QStringLiteral("Failed to fetch accessible scripts: "));
+    }
+}
+
+QCoro::Task<QList<CustomScriptModel>> CustomScriptRepository::getReadableScripts(QStringList ids) const
+{
+    try {
+        ids.removeDuplicates();
+        QList<CustomScriptModel> scripts;
+        for (qsizetype first = 0; first < ids.size(); first += idsPerRead) {
+            QVariantList part;
+            for (const QString &id : ids.mid(first, idsPerRead))
+                part.append(id);
+            backend::RestQuery query = client().from(scriptsTable).select(scriptsWithCells);
+            query.inFilter(idColumn, part)
+                .order(idColumn)
+                .order(QStringLiteral("cell_order"), {.referencedTable = cellsTable});
+            for (const QJsonValue &row : co_await backend::readAllRows(std::move(query)))
+                scripts.append(CustomScriptModel::fromJson(row.toObject()));
+        }
+        co_return scripts;
+    } catch (const std::exception &) {
+        failWith(QStringLiteral("Error fetching scripts: "), QStringLiteral("Failed to fetch scripts: "));
     }
 }
 

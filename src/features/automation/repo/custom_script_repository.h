@@ -32,6 +32,9 @@ public:
     // The user's own scripts and other users' public ones, newest first, each with its cells in cell
     // order and with whether this user likes it.
     QCoro::Task<QList<CustomScriptModel>> getAllAccessibleScripts(QString userId) const;
+    // The scripts among `ids` the signed-in user may read, each with its cells in cell order, in no
+    // particular order; ids that name no such script are left out. Counts and like flags are not read.
+    QCoro::Task<QList<CustomScriptModel>> getReadableScripts(QStringList ids) const;
     // The new script as stored; its counts are 0 and it is not liked.
     QCoro::Task<CustomScriptModel> saveCustomScript(CustomScriptDraft draft, QString userId) const;
     // Replaces the script's columns and all of its cells; refused for a script of another user, and

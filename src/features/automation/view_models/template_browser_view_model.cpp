@@ -8,8 +8,11 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/automation_template_repo.h"
+#include "features/automation/repo/custom_script_repository.h"
+#include "features/automation/view_models/template_node_owners.h"
 #include "features/automation/view_models/template_operations_notifier.h"
 
+#include <exception>
 #include <utility>
 
 namespace hl {
@@ -27,20 +30,23 @@ std::optional<QString> searchOf(const QString &text)
     return trimmed;
 }
 
-// The nodes of the template's document that would run code the user may not read. A document that
-// cannot be read hides nothing here; loading it fails on its own.
-QList<std::shared_ptr<ScriptNode>> hiddenNodes(const AutomationTemplateModel &model,
-                                               const std::optional<QString> &userId)
+// The nodes of the template's document that would run code the user may not read, with the owners
+// the user can trust. A document that cannot be read or checked hides nothing here; loading it fails
+// on its own.
+QCoro::Task<QList<std::shared_ptr<ScriptNode>>> hiddenNodes(AutomationTemplateModel model,
+                                                            std::optional<QString> userId,
+                                                            std::shared_ptr<CustomScriptRepository> scripts)
 {
     QList<std::shared_ptr<ScriptNode>> hidden;
     try {
-        for (const std::shared_ptr<ScriptNode> &node : model.toScriptNodes()) {
+        for (const std::shared_ptr<ScriptNode> &node :
+             co_await trustedTemplateNodes(std::move(model), userId, std::move(scripts))) {
             if (node->awaitsConsentFrom(userId))
                 hidden.append(node);
         }
     } catch (const std::exception &) {
     }
-    return hidden;
+    co_return hidden;
 }
 
 const QString refusedUnasked = QStringLiteral(
@@ -113,11 +119,12 @@ void TemplateBrowserViewModel::retry(TemplateTab tab)
 QCoro::Task<std::optional<HiddenCodeQuestion>>
 TemplateBrowserViewModel::questionBeforeLoading(AutomationTemplateModel model)
 {
-    const QList<std::shared_ptr<ScriptNode>> hidden = hiddenNodes(model, signedInUserId());
-    if (hidden.isEmpty())
-        co_return std::nullopt;
     // The container outlives the browser, so the names are looked up even if the browser goes.
     ProviderContainer &providers = m_providers;
+    const QList<std::shared_ptr<ScriptNode>> hidden =
+        co_await hiddenNodes(model, signedInUserId(), providers.read(customScriptRepositoryProvider));
+    if (hidden.isEmpty())
+        co_return std::nullopt;
     QList<HiddenCodeQuestion::Script> scripts;
     for (const std::shared_ptr<ScriptNode> &node : hidden) {
         const QString author = co_await HiddenCodeQuestion::authorOf(providers, node->userId);
@@ -130,14 +137,17 @@ QCoro::Task<std::optional<TemplateLoadResult>>
 TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted,
                                        TemplateNotice *notice)
 {
+    ProviderContainer &providers = m_providers;
     const std::optional<QString> userId = signedInUserId();
-    if (!hiddenCodeAccepted && !hiddenNodes(model, userId).isEmpty()) {
+    if (!hiddenCodeAccepted &&
+        !(co_await hiddenNodes(model, userId, providers.read(customScriptRepositoryProvider))).isEmpty()) {
         *notice = {refusedUnasked, true};
         co_return std::nullopt;
     }
-    TemplateOperationsNotifier *operations = m_providers.notifier(templateOperationsProvider);
+    TemplateOperationsNotifier *operations = providers.notifier(templateOperationsProvider);
     const auto guard = operations->shared_from_this();
-    std::optional<QList<std::shared_ptr<ScriptNode>>> nodes = co_await operations->loadTemplate(model.id);
+    std::optional<QList<std::shared_ptr<ScriptNode>>> nodes =
+        co_await operations->loadTemplate(model.id, userId);
     if (!nodes) {
         *notice = {QStringLiteral("Failed to load template: ") +
                        operations->lastError().value_or(QStringLiteral("Unknown error")),

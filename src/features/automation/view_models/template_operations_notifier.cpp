@@ -4,6 +4,8 @@
 #include "features/automation/models/automation_template_builder.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/automation_template_repo.h"
+#include "features/automation/repo/custom_script_repository.h"
+#include "features/automation/view_models/template_node_owners.h"
 
 #include <exception>
 #include <utility>
@@ -13,6 +15,7 @@ namespace hl {
 QCoro::Task<EmptyValue> TemplateOperationsNotifier::build()
 {
     m_repository = ref().watch(automationTemplateRepoProvider);
+    m_scripts = ref().watch(customScriptRepositoryProvider);
     co_return EmptyValue{};
 }
 
@@ -24,17 +27,19 @@ std::optional<QString> TemplateOperationsNotifier::lastError() const
 }
 
 QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>>
-TemplateOperationsNotifier::loadTemplate(QString id)
+TemplateOperationsNotifier::loadTemplate(QString id, std::optional<QString> viewerId)
 {
     const auto guard = keepAlive();
     setLoading();
     try {
         const std::shared_ptr<AutomationTemplateRepo> repository = m_repository;
+        const std::shared_ptr<CustomScriptRepository> scripts = m_scripts;
         const std::optional<AutomationTemplateModel> found = co_await repository->getTemplate(id);
         if (!found)
             throw AppException(QStringLiteral("Template not found"));
         co_await repository->recordTemplateUsage(id);
-        QList<std::shared_ptr<ScriptNode>> nodes = found->toScriptNodes();
+        QList<std::shared_ptr<ScriptNode>> nodes =
+            co_await trustedTemplateNodes(*found, std::move(viewerId), scripts);
         setData(EmptyValue{});
         co_return nodes;
     } catch (...) {

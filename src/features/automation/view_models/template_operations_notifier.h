@@ -16,6 +16,7 @@
 namespace hl {
 
 class AutomationTemplateRepo;
+class CustomScriptRepository;
 struct ScriptNode;
 
 // Loads a template into scenario nodes and saves nodes as a new template. The state is loading while
@@ -24,8 +25,10 @@ struct ScriptNode;
 class TemplateOperationsNotifier : public AsyncNotifier<EmptyValue>
 {
 public:
-    // The template's nodes; its use is recorded first.
-    QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>> loadTemplate(QString id);
+    // The template's nodes, with the owners `viewerId` can trust (see trustedTemplateNodes); its use
+    // is recorded first.
+    QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>>
+    loadTemplate(QString id, std::optional<QString> viewerId);
     QCoro::Task<std::optional<AutomationTemplateModel>>
     saveTemplate(QString creatorId, std::optional<QString> description, bool isPublic, QString name,
                  QList<std::shared_ptr<ScriptNode>> nodes, QString shareLevel);
@@ -37,6 +40,7 @@ protected:
 
 private:
     std::shared_ptr<AutomationTemplateRepo> m_repository;
+    std::shared_ptr<CustomScriptRepository> m_scripts;
 };
 
 extern const NotifierProvider<TemplateOperationsNotifier> templateOperationsProvider;

@@ -15,7 +15,9 @@
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
@@ -28,6 +30,8 @@
 namespace hl {
 
 namespace {
+
+const QMargins listMargins(12, 12, 12, 12);
 
 QToolButton *drawerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
 {
@@ -73,7 +77,8 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     // The conversation, newest last and anchored at the bottom.
     const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
     m_list = new ChatMessageList(conversation, conversation_controls::messageActions(conversation, this, {}),
-                                 QMargins(12, 12, 12, 12), theme::darkPanel, m_body);
+                                 listMargins, theme::darkPanel, m_body);
+    m_list->viewport()->installEventFilter(this);
     m_body->addWidget(loading);
     m_body->addWidget(m_welcome);
     m_body->addWidget(m_list);
@@ -177,7 +182,23 @@ void EnhancedChatDrawer::render()
     m_input->setEnabled(model.isInitialized() && !model.isProcessingActions());
     if (m_dropdown && m_dropdown->currentModel() != model.selectedModel())
         m_dropdown->setCurrentModel(model.selectedModel());
-    m_list->setState(conversation_controls::panelState(*model.conversation(), std::max(width() - 80, 200)));
+    m_list->setState(panelState());
+}
+
+NoteChatMessageView::PanelState EnhancedChatDrawer::panelState() const
+{
+    NoteChatMessageView::PanelState state =
+        conversation_controls::panelState(*m_viewModel->conversation(), std::max(width() - 80, 200));
+    state.answerWidth = std::max(m_list->viewport()->width() - listMargins.left() - listMargins.right(), 100);
+    state.codeInOwnBoxes = true;
+    return state;
+}
+
+bool EnhancedChatDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_list->setState(panelState());
+    return QWidget::eventFilter(watched, event);
 }
 
 void EnhancedChatDrawer::showBody()

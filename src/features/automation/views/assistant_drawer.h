@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/automation/view_models/assistant_drawer_view_model.h"
+#include "features/collab/views/note_chat_message_view.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,11 +47,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Answers follow the width of the list's viewport.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
     // The drawer's own state; the list follows the entries by itself.
     void render();
+    // What the list's items show of the drawer's state: answers as wide as the list, their code in
+    // boxes of its own, so that nothing reaches past the drawer's edge.
+    NoteChatMessageView::PanelState panelState() const;
     // The loading view until the assistant is ready, the welcome while nothing was said, else the list.
     void showBody();
     void showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone);

@@ -1,6 +1,7 @@
 #include "features/automation/views/browser_card.h"
 
 #include "features/automation/views/browser_card_row.h"
+#include "ui/circle_picture.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -38,8 +39,12 @@ void paintOwner(QPainter &painter, const QRect &footer, int right, const Look &l
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme::avatarOnDark);
         painter.drawEllipse(avatar);
-        painter.setPen(theme::textOnDark);
-        painter.drawText(avatar, Qt::AlignCenter, data.ownerLetter);
+        if (data.ownerPicture.isNull()) {
+            painter.setPen(theme::textOnDark);
+            painter.drawText(avatar, Qt::AlignCenter, data.ownerLetter);
+        } else {
+            paintCirclePicture(painter, avatar, data.ownerPicture);
+        }
         first = data.ownerState == 1 ? data.ownerName : QStringLiteral("Unknown user");
         second = data.ownerState == 1 ? data.ownerEmail : data.created;
     }
@@ -69,6 +74,7 @@ Footer Footer::of(const QModelIndex &index)
             index.data(BrowserCardRow::CreatedRole).toString(),
             index.data(BrowserCardRow::OwnerStateRole).toInt(),
             index.data(BrowserCardRow::OwnerLetterRole).toString(),
+            index.data(BrowserCardRow::OwnerPictureRole).value<QImage>(),
             index.data(BrowserCardRow::OwnerNameRole).toString(),
             index.data(BrowserCardRow::OwnerEmailRole).toString(),
             index.data(BrowserCardRow::LikedRole).toBool(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QModelIndex>
 #include <QRect>
 #include <QString>
@@ -35,6 +36,8 @@ struct Footer
     // 0 while the owner's profile loads, 1 once it is there, anything else when it failed.
     int ownerState = 0;
     QString ownerLetter;
+    // Drawn instead of the letter once there.
+    QImage ownerPicture;
     QString ownerName;
     QString ownerEmail;
     bool liked = false;

@@ -1,8 +1,26 @@
 #include "features/automation/views/browser_card_row.h"
 
 #include "features/accounts/views/profile_watches.h"
+#include <QUrl>
 
 namespace hl {
+
+QString BrowserCardRow::ownerPictureAddress(const ProfileWatches &owners) const
+{
+    if (own)
+        return {};
+    const AsyncValue<UserProfileModel> owner = owners.profileOf(ownerId);
+    if (!owner.hasValue() || owner.hasError() || owner.isLoading())
+        return {};
+    const UserProfileModel &profile = owner.value();
+    if (!profile.hasAvatar || !profile.avatarUrl || *profile.avatarUrl == u"undefined")
+        return {};
+    // The address is the owner's own text: only a picture on the web, never a file of this machine.
+    const QString scheme = QUrl(*profile.avatarUrl).scheme();
+    if (scheme != u"http" && scheme != u"https")
+        return {};
+    return *profile.avatarUrl;
+}
 
 QVariant BrowserCardRow::data(int role, const ProfileWatches &owners) const
 {

@@ -29,6 +29,8 @@ struct BrowserCardRow
         OwnerEmailRole,
         // The upper-cased initial of the owner's name ("U" for none), or of the owner id when unknown.
         OwnerLetterRole,
+        // The owner's picture once it is downloaded; nothing without one on the web or until then.
+        OwnerPictureRole,
         FirstKindRole,
     };
 
@@ -60,9 +62,12 @@ struct BrowserCardRow
                 .usageCount = item.usageCount};
     }
 
-    // What the card shows for one of the roles above, its name for display and tool tip; nothing for
-    // another role, nor for the owner's roles on an own card.
+    // What the card shows for one of the roles above but the picture, its name for display and tool
+    // tip; nothing for another role, nor for the owner's roles on an own card.
     QVariant data(int role, const ProfileWatches &owners) const;
+    // The address of the owner's picture that may be downloaded: none for an own card, while the
+    // profile loads, or when the owner has no picture on the web.
+    QString ownerPictureAddress(const ProfileWatches &owners) const;
 
     friend bool operator==(const BrowserCardRow &, const BrowserCardRow &) = default;
 };

@@ -57,6 +57,8 @@ void ChatMessageList::setState(const NoteChatMessageView::PanelState &state)
     m_state = state;
     for (NoteChatMessageView *item : std::as_const(m_items))
         item->setState(state);
+    // An item drawn anew may have another height; placing moves only from the first that has.
+    placeLater(0);
 }
 
 void ChatMessageList::reset()

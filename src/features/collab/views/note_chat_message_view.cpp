@@ -3,6 +3,7 @@
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/source_button.h"
 #include "features/collab/services/answer_links.h"
+#include "features/collab/views/answer_code_box.h"
 #include "features/collab/views/source_pill.h"
 #include "ui/activity_spinner.h"
 #include "ui/flow_layout.h"
@@ -40,6 +41,13 @@ void openAnswerLink(QWidget *context, const QUrl &link)
     }
     if (!AnswerLinks::isOpenable(parsed) || !QDesktopServices::openUrl(parsed))
         showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
+}
+
+void showCodeCopied(QWidget *context)
+{
+    MessageBarOptions options;
+    options.duration = std::chrono::seconds(1);
+    showMessageBar(context, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
 }
 
 bool sameEntry(const ChatEntry &a, const ChatEntry &b)
@@ -140,7 +148,8 @@ bool NoteChatMessageView::drawsDifferently(const PanelState &state) const
     }
     if (m_entry.text.isEmpty())
         return state.isWebSearchMode != m_state.isWebSearchMode || state.progress != m_state.progress;
-    return state.isAnswerComplete != m_state.isAnswerComplete ||
+    return state.isAnswerComplete != m_state.isAnswerComplete || state.answerWidth != m_state.answerWidth ||
+           state.codeInOwnBoxes != m_state.codeInOwnBoxes ||
            (state.isAnswerComplete && state.isGeneratingMindMap != m_state.isGeneratingMindMap);
 }
 
@@ -213,35 +222,57 @@ QWidget *NoteChatMessageView::buildNotice()
     return notice;
 }
 
-QWidget *NoteChatMessageView::buildAnswer()
+MarkdownView *NoteChatMessageView::answerTextView(int width, const QString &markdown, QWidget *parent)
 {
-    auto *answer = new QWidget(this);
-    answer->setObjectName(QStringLiteral("answer"));
-    answer->setFixedWidth(answerWidth);
-    auto *column = new QVBoxLayout(answer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *text = new MarkdownView(answer);
+    auto *text = new MarkdownView(parent);
     text->setObjectName(QStringLiteral("answerText"));
     text->setFrameShape(QFrame::NoFrame);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setStyleSheet(QStringLiteral("background: transparent;"));
     text->setLinkHandler([this](const QUrl &link) { openAnswerLink(this, link); });
-    connect(text, &MarkdownView::codeCopied, this, [this] {
-        MessageBarOptions options;
-        options.duration = std::chrono::seconds(1);
-        showMessageBar(this, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
-    });
+    connect(text, &MarkdownView::codeCopied, this, [this] { showCodeCopied(this); });
     // Part of the list: as tall as its text (code headers and frames included), never scrolling by
     // itself.
     text->setBlockTransform(&AnswerLinks::_processSourceText);
     text->setFitsContent(true);
-    text->setMarkdownText(m_entry.text);
-    text->document()->setTextWidth(answerWidth);
+    text->setMarkdownText(markdown);
+    text->document()->setTextWidth(width);
     text->setFixedHeight(int(text->document()->size().height()) + 4);
-    column->addWidget(text);
+    return text;
+}
+
+void NoteChatMessageView::addAnswerText(QVBoxLayout &column, int width)
+{
+    QWidget *answer = column.parentWidget();
+    if (!m_state.codeInOwnBoxes) {
+        column.addWidget(answerTextView(width, m_entry.text, answer));
+        return;
+    }
+    const QList<AnswerPart> parts = AnswerPart::split(m_entry.text);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            column.addSpacing(8);
+        if (!parts.at(i).isCode) {
+            column.addWidget(answerTextView(width, parts.at(i).text, answer));
+            continue;
+        }
+        auto *code = new AnswerCodeBox(parts.at(i), width, answer);
+        connect(code, &AnswerCodeBox::copied, this, [this] { showCodeCopied(this); });
+        column.addWidget(code);
+    }
+}
+
+QWidget *NoteChatMessageView::buildAnswer()
+{
+    const int width = m_state.answerWidth > 0 ? m_state.answerWidth : answerWidth;
+    auto *answer = new QWidget(this);
+    answer->setObjectName(QStringLiteral("answer"));
+    answer->setFixedWidth(width);
+    auto *column = new QVBoxLayout(answer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    addAnswerText(*column, width);
 
     QList<QWidget *> pills;
     if (m_entry.noteData && !m_entry.noteData->notes.isEmpty()) {

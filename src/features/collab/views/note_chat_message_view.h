@@ -10,10 +10,14 @@
 #include <QString>
 #include <QWidget>
 
+class QVBoxLayout;
+
 #include <functional>
 #include <optional>
 
 namespace hl {
+
+class MarkdownView;
 
 // One message of an AI chat panel: a question bubble, the waiting animation of an answer not yet
 // begun, an answer in Markdown with its source pills and, once no answer is pending, its copy and
@@ -38,6 +42,11 @@ public:
         std::optional<ProgressInfo> progress;
         bool isGeneratingMindMap = false;
         int maxBubbleWidth = 300;
+        // The width of an answer; 0 for the fixed answerWidth.
+        int answerWidth = 0;
+        // Each code block of an answer in a box of its own that scrolls sideways, where a long line
+        // would otherwise widen the whole answer.
+        bool codeInOwnBoxes = false;
 
         friend bool operator==(const PanelState &, const PanelState &) = default;
     };
@@ -65,6 +74,9 @@ private:
     void build();
     QWidget *buildQuestion();
     QWidget *buildAnswer();
+    // The answer's text as one Markdown view `width` wide, or as its parts with code in boxes.
+    void addAnswerText(QVBoxLayout &column, int width);
+    MarkdownView *answerTextView(int width, const QString &markdown, QWidget *parent);
     QWidget *buildNotice();
     // Whether drawing the entry in `state` differs from drawing it in the last state.
     bool drawsDifferently(const PanelState &state) const;
