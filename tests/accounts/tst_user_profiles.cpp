@@ -13,7 +13,9 @@
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -175,6 +177,20 @@ private Q_SLOTS:
         QCOMPARE(console.lines().filter(QStringLiteral("Profile update failed: ")).size(), 1);
         QCOMPARE(alice.storedRow().value(QStringLiteral("user_name")), QStringLiteral("alice"));
         QCOMPARE(bob.storedRow().value(QStringLiteral("user_name")), QStringLiteral("bob"));
+    }
+
+    // Another user writes the picture address: one naming a file of this machine is not read.
+    void pictureAddressOfALocalFileIsRefused()
+    {
+        QTemporaryDir folder;
+        QFile secret(folder.filePath(QStringLiteral("secret.png")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("not for other users");
+        secret.close();
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        hl::UserViewModel &profile = viewModel(alice.providers(), alice.userId());
+        QVERIFY_THROWS_EXCEPTION(hl::AppException,
+                                 hl::test::waitFor(profile.loadAvatar(QUrl::fromLocalFile(secret.fileName()))));
     }
 
     void presenceFollowsTheHeldProfile()

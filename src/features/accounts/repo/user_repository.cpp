@@ -133,6 +133,10 @@ QCoro::Task<QString> UserRepository::uploadAvatar(QString filePath, QString user
 
 QCoro::Task<QByteArray> UserRepository::downloadAvatar(QUrl url) const
 {
+    // Another user writes the address: only a web address, never a file of this machine.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        throw AppException(QStringLiteral("The picture address is not a web address: ") + url.toDisplayString());
     QNetworkRequest request(url);
     request.setTransferTimeout(avatarDownloadLimitMs);
     const QPointer<QNetworkReply> reply = client().network()->get(request);
