@@ -60,7 +60,12 @@ class CustomScriptRepositoryTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { LocalBackend::instance().reset(); }
+    void init()
+    {
+        // A test that set a row cap and failed leaves none behind.
+        LocalBackend::instance().setMaxRows(0);
+        LocalBackend::instance().reset();
+    }
 
     void savesLoadsUpdatesAndDeletesAScript()
     {
@@ -146,6 +151,23 @@ private Q_SLOTS:
         ScriptsUser carol(QStringLiteral("carol"));
         LocalBackend::instance().sql(QStringLiteral("update public.custom_scripts set is_public = false"));
         QVERIFY(hl::test::waitFor(carol.repository().getAllAccessibleScripts(carol.id())).isEmpty());
+    }
+
+    // A list longer than the server's row cap is read whole, scripts and likes alike.
+    void listsEveryScriptPastTheRowCap()
+    {
+        LocalBackend::instance().setMaxRows(2);
+        ScriptsUser alice(QStringLiteral("alice"));
+        QStringList saved;
+        for (int index = 0; index < 5; ++index) {
+            saved << alice.saveScript(QStringLiteral("script %1").arg(index), {QStringLiteral("print(%1)").arg(index)});
+            QVERIFY(hl::test::waitFor(alice.repository().toggleScriptLike(saved.last(), alice.id())));
+        }
+        const QList<CustomScriptModel> listed =
+            hl::test::waitFor(alice.repository().getAllAccessibleScripts(alice.id()));
+        QCOMPARE(listed.size(), 5);
+        for (const CustomScriptModel &script : listed)
+            QVERIFY2(script.isLikedByCurrentUser, qPrintable(script.name));
     }
 
     void likingTwiceLeavesNoLike()

@@ -69,7 +69,7 @@ AutomationTemplateRepo::getPublicTemplates(int offset, std::optional<QString> se
         backend::RestQuery query = client().from(templatesTable).select(templatesWithLikes);
         query.eq(QStringLiteral("is_public"), true);
         filterByName(query, search);
-        query.order(templateCreatedAt, {.ascending = false}).range(offset, offset + pageSize - 1);
+        query.order(templateCreatedAt, {.ascending = false}).order(QStringLiteral("id")).range(offset, offset + pageSize - 1);
         const QJsonArray rows = co_await query;
         co_return listedTemplates(rows, currentUserId());
     } catch (const std::exception &) {
@@ -85,7 +85,7 @@ AutomationTemplateRepo::getMyTemplates(std::optional<QString> search) const
         backend::RestQuery query = client().from(templatesTable).select(templatesWithLikes);
         query.eq(QStringLiteral("created_by"), userId);
         filterByName(query, search);
-        query.order(templateCreatedAt, {.ascending = false}).range(0, pageSize - 1);
+        query.order(templateCreatedAt, {.ascending = false}).order(QStringLiteral("id")).range(0, pageSize - 1);
         const QJsonArray rows = co_await query;
         co_return listedTemplates(rows, userId);
     } catch (const std::exception &) {
@@ -100,6 +100,7 @@ QCoro::Task<QList<AutomationTemplateModel>> AutomationTemplateRepo::getPopularTe
         query.eq(QStringLiteral("is_public"), true)
             .order(QStringLiteral("likes_count"), {.ascending = false})
             .order(templateCreatedAt, {.ascending = false})
+            .order(QStringLiteral("id"))
             .limit(popularCount);
         const QJsonArray rows = co_await query;
         co_return listedTemplates(rows, currentUserId());

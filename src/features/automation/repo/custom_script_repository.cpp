@@ -88,6 +88,7 @@ backend::RestQuery accessibleScripts(backend::SupabaseClient &client, const QStr
     backend::RestQuery query = client.from(scriptsTable).select(scriptsWithCells);
     query.orFilter(ownOrOthersPublic)
         .order(QStringLiteral("created_at"), {.ascending = false})
+        .order(QStringLiteral("id"))
         .order(QStringLiteral("cell_order"), {.referencedTable = cellsTable});
     return query;
 }
@@ -121,12 +122,14 @@ CustomScriptRepository::CustomScriptRepository(backend::SupabaseClient &client) 
 QCoro::Task<QList<CustomScriptModel>> CustomScriptRepository::getAllAccessibleScripts(QString userId) const
 {
     try {
-        const QJsonArray rows = co_await accessibleScripts(client(), userId);
+        // Read page by page: past the server's row cap a single read is cut without a word.
+        QCoro::Task<QJsonArray> readingScripts = backend::readAllRows(accessibleScripts(client(), userId));
+        const QJsonArray rows = co_await readingScripts;
         // One look-up for all likes of the user, not one per script.
-        const QJsonArray likes = co_await client()
-                                     .from(likesTable)
-                                     .select(QStringLiteral("script_id"))
-                                     .eq(QStringLiteral("user_id"), userId);
+        backend::RestQuery likesQuery = client().from(likesTable).select(QStringLiteral("script_id"));
+        likesQuery.eq(QStringLiteral("user_id"), userId).order(QStringLiteral("id"));
+        QCoro::Task<QJsonArray> readingLikes = backend::readAllRows(std::move(likesQuery));
+        const QJsonArray likes = co_await readingLikes;
         co_return scriptsFrom(rows, likes);
     } catch (const std::exception &) {
         failWith(QStringLiteral("Error fetching accessible scripts: "),
