@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QCoroTask>
+
 #include <algorithm>
 #include <memory>
 
@@ -155,8 +157,8 @@ private Q_SLOTS:
                                   editLiveTimeoutMs);
         QCOMPARE(m_fixture->chunkCount(), 0);
 
-        content->setFilePicker([](QWidget *) {
-            return QList<hl::PickedFile>{hl::PickedFile{
+        content->setFilePicker([](QWidget *) -> QCoro::Task<QList<hl::PickedFile>> {
+            co_return QList<hl::PickedFile>{hl::PickedFile{
                 .name = QStringLiteral("계약서.txt"), .bytes = QByteArray("x"), .path = std::nullopt}};
         });
         hl::test::waitFor(content->addFiles());

@@ -12,7 +12,7 @@
 #include "features/pdfviewer/view_models/pdf_view_model.h"
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 #include "ui/confirm_delete_dialog.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
@@ -39,11 +39,11 @@ MessageBarOptions sidebarRedBar()
     return options;
 }
 
-std::optional<QString> pickPdfWithDialog(QWidget *parent)
+QCoro::Task<std::optional<QString>> pickPdfWithDialog(QWidget *parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Select PDF File"),
-                                                      filePickerStartFolder(), QStringLiteral("PDF (*.pdf)"));
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    const QStringList paths = co_await pickPaths(parent, QStringLiteral("Select PDF File"),
+                                                 QStringLiteral("PDF (*.pdf)"), QFileDialog::ExistingFile);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.constFirst());
 }
 
 } // namespace
@@ -470,8 +470,9 @@ QCoro::Task<void> NoteSidebar::deletePdf(QString pdfId)
 
 QCoro::Task<void> NoteSidebar::selectPdfFile()
 {
-    const std::optional<QString> path = m_pickPdf(this);
-    if (!path || path->isEmpty())
+    const QPointer<NoteSidebar> self(this);
+    const std::optional<QString> path = co_await m_pickPdf(this);
+    if (!self || !path || path->isEmpty())
         co_return;
     PickedFile file;
     file.name = QFileInfo(*path).fileName();

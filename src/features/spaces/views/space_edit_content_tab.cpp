@@ -10,7 +10,7 @@
 #include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 
@@ -98,15 +98,15 @@ void clear(QVBoxLayout *layout)
     }
 }
 
-QList<PickedFile> pickWithPlatformDialog(QWidget *parent)
+QCoro::Task<QList<PickedFile>> pickWithPlatformDialog(QWidget *parent)
 {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(parent, QStringLiteral("파일 선택"), filePickerStartFolder(),
-                                      QStringLiteral("문서 (*.pdf *.doc *.docx *.hwp *.hwpx *.txt)"));
+    const QStringList paths = co_await pickPaths(
+        parent, QStringLiteral("파일 선택"), QStringLiteral("문서 (*.pdf *.doc *.docx *.hwp *.hwpx *.txt)"),
+        QFileDialog::ExistingFiles);
     QList<PickedFile> files;
     for (const QString &path : paths)
         files.append(PickedFile{.name = QFileInfo(path).fileName(), .bytes = std::nullopt, .path = path});
-    return files;
+    co_return files;
 }
 
 qint64 sizeOf(const PickedFile &file)
@@ -273,11 +273,11 @@ void SpaceEditContentTab::renderPending()
 
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
-    const QList<PickedFile> picked = m_pickFiles(this);
-    if (picked.isEmpty())
-        co_return;
     const QPointer<SpaceEditContentTab> self(this);
     const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
+    const QList<PickedFile> picked = co_await m_pickFiles(this);
+    if (!self || picked.isEmpty())
+        co_return;
     QSet<QString> existing;
     try {
         const QList<SpaceFileInfo> files = co_await spaces->getSpaceFileInfos(m_session.space().id);

@@ -16,7 +16,7 @@
 #include "features/spaces/views/youtube_url_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/busy_button.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
@@ -218,7 +218,8 @@ QWidget *SpaceFileDialog::buildCards()
     m_cards = {files, youtube, notes};
     for (ContentSourceCard *card : std::as_const(m_cards))
         row->addWidget(card);
-    connect(files, &ContentSourceCard::clicked, this, &SpaceFileDialog::_pickFiles);
+    connect(files, &ContentSourceCard::clicked, this,
+            [this] { spawn(_pickFiles(), QStringLiteral("파일 선택 오류: ")); });
     connect(youtube, &ContentSourceCard::clicked, this,
             [this] { spawn(_showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: ")); });
     connect(notes, &ContentSourceCard::clicked, this, &SpaceFileDialog::_showNoteSelectionDialog);
@@ -344,16 +345,20 @@ void SpaceFileDialog::addFiles(const QList<PickedFile> &files)
     render();
 }
 
-void SpaceFileDialog::_pickFiles()
+QCoro::Task<void> SpaceFileDialog::_pickFiles()
 {
     if (m_run->isUploading())
-        return;
+        co_return;
+    const QPointer<SpaceFileDialog> self(this);
     QStringList patterns;
     for (const QString &extension : fileExtensions)
         patterns.append(QStringLiteral("*.") + extension);
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("파일 선택"), filePickerStartFolder(),
-                                      QStringLiteral("문서 (%1)").arg(patterns.join(QLatin1Char(' '))));
+    const QStringList paths = co_await pickPaths(
+        this, QStringLiteral("파일 선택"), QStringLiteral("문서 (%1)").arg(patterns.join(QLatin1Char(' '))),
+        QFileDialog::ExistingFiles);
+    // An upload started meanwhile has taken the list as it was.
+    if (!self || m_run->isUploading())
+        co_return;
     QList<PickedFile> picked;
     for (const QString &path : paths)
         picked.append(PickedFile{.name = QFileInfo(path).fileName(), .bytes = std::nullopt, .path = path});
