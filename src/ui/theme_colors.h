@@ -231,4 +231,36 @@ inline constexpr QColor scenarioEdgeDelete{0xF4, 0x43, 0x36, 204}; // red at 80 
 inline constexpr QColor scenarioAddButton{0x00, 0x00, 0x00};
 inline constexpr QColor onScenarioMark{0xFF, 0xFF, 0xFF};
 
+// Style sheets of pages and bars: black text (a question card), the answer's text (black at 87 %);
+// the shades behind the navigation rail and the chat sidebar (black at 87 % and 81 %), the note
+// sidebar (grey 900 at 92 %) and the graph's hover card; the rail's hovered button, a line on a dark
+// panel, the pressed action of a coloured bar, a field's underline on a dark dialog.
+inline constexpr QColor strongText{0x00, 0x00, 0x00};
+inline constexpr QColor readingText{0x00, 0x00, 0x00, 222};
+inline constexpr QColor railBackground{0x00, 0x00, 0x00, 222};
+inline constexpr QColor chatSidebarBackground{0x00, 0x00, 0x00, 207};
+inline constexpr QColor sidebarBackground{0x21, 0x21, 0x21, 235};
+inline constexpr QColor hoverCardBackground{0x14, 0x14, 0x14, 220};
+inline constexpr QColor railHover{0xFF, 0xFF, 0xFF, 30};
+inline constexpr QColor dividerOnDark{0xFF, 0xFF, 0xFF, 31};
+inline constexpr QColor pressedOnColour{0xFF, 0xFF, 0xFF, 40};
+inline constexpr QColor underlineOnDark{0xFF, 0xFF, 0xFF, 97}; // white at 38 %
+// Tints behind a failed action and behind a badge on a dark viewer (the accent at 20 %).
+inline constexpr QColor dangerTint{0xF4, 0x43, 0x36, 30};
+inline constexpr QColor accentWash{0x21, 0x96, 0xF3, 51};
+// The search modes of the chat input (web, space, PDF), and the PDF chunks of a source.
+inline constexpr QColor webSearchMode = messageGreen;
+inline constexpr QColor spaceSearchMode = canvasKind;
+inline constexpr QColor pdfSearchMode = messageRed;
+inline constexpr QColor pdfChunk = messageOrange;
+inline constexpr QColor pdfChunkTint{0xFF, 0xF3, 0xE0};
+
+// Painted marks: the spokes of a busy spinner, a ticked checklist box, the chosen and hovered rows
+// of the note tree, the border of a chosen space card.
+inline constexpr QColor spinnerSpoke{0x99, 0x99, 0x99};
+inline constexpr QColor checkTick = accentOnDark;
+inline constexpr QColor noteTreeChosen = switchTrackOff;
+inline constexpr QColor noteTreeHover{0xFF, 0xFF, 0xFF, 18};
+inline constexpr QColor chosenCardBorder{0x64, 0xB5, 0xF6};
+
 } // namespace hl::theme

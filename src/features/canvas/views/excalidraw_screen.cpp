@@ -110,7 +110,8 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     m_status = new QLabel(statusFrame);
     m_status->setObjectName(QStringLiteral("drawingStatus"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("#drawingStatus { color: white; background: transparent; }"));
+    m_status->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#drawingStatus { color: %1; background: transparent; }"), {theme::textOnDark}));
     frameLayout->addWidget(m_status);
     statusLayout->addWidget(statusFrame);
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);

@@ -13,6 +13,7 @@
 #include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -51,10 +52,10 @@ QPushButton *contentCard(const QString &icon, const QString &title, const QStrin
     card->setFixedHeight(120);
     card->setAutoDefault(false);
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: white; "
-                       "font-size: 13px; } QPushButton:hover { border-color: %2; }")
-            .arg(theme::lightGrey.name(), theme::blue.name()));
+    card->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %3; "
+                       "font-size: 13px; } QPushButton:hover { border-color: %2; }"),
+        {theme::lightGrey, theme::blue, theme::pageBackground}));
     return card;
 }
 
@@ -274,10 +275,10 @@ void SpaceEditContentTab::renderPending()
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
     const QPointer<SpaceEditContentTab> self(this);
-    const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
     const QList<PickedFile> picked = co_await m_pickFiles(this);
     if (!self || picked.isEmpty())
         co_return;
+    const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
     QSet<QString> existing;
     try {
         const QList<SpaceFileInfo> files = co_await spaces->getSpaceFileInfos(m_session.space().id);

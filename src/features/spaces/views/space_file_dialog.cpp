@@ -113,9 +113,9 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     auto *listHeader = new QHBoxLayout;
     listHeader->addWidget(fileDialogHeading(QStringLiteral("선택된 콘텐츠"), body));
     m_countBadge->setObjectName(QStringLiteral("contentCountBadge"));
-    m_countBadge->setStyleSheet(theme::styleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"),
-        {theme::accent}));
+    m_countBadge->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %2; background: %1; border-radius: 8px; padding: 2px 8px;"),
+                          {theme::accent, theme::textOnDark}));
     listHeader->addWidget(m_countBadge);
     listHeader->addStretch();
     bodyLayout->addLayout(listHeader);
@@ -153,9 +153,9 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     m_add->setObjectName(QStringLiteral("spaceFileAdd"));
     m_add->setAutoDefault(false);
     m_add->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 18px; "
                                          "border-radius: 6px; }"),
-                          {theme::accent}));
+                          {theme::accent, theme::textOnDark}));
     m_done->setObjectName(QStringLiteral("spaceFileDone"));
     m_done->setAutoDefault(false);
     auto *footer = new QHBoxLayout;
