@@ -6,6 +6,8 @@
 #include "features/spaces/views/space_edit_info_tab.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
@@ -269,6 +271,27 @@ private Q_SLOTS:
         QVERIFY2(bar.contains(QStringLiteral("1개 항목을 처리하지 못했습니다")) &&
                      bar.contains(QStringLiteral("회의록")),
                  qPrintable(bar));
+    }
+
+    // The backend refusing the save: the dialog stays open and says so in the product's words, with
+    // the backend's own text on the console only.
+    void aRefusedSaveIsToldInTheProductsWords()
+    {
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QLineEdit *>(QStringLiteral("editTitleField"))->setText(QStringLiteral("새 제목"));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.spaces"));
+        hl::test::ConsoleCapture console;
+
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!editBarText(*dialog).isEmpty(), editLiveTimeoutMs);
+        QCOMPARE(editBarText(*dialog),
+                 QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."));
+        QTRY_VERIFY(!dialog->isBusy());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(console.text().contains(QStringLiteral("permission denied")));
     }
 
 private:

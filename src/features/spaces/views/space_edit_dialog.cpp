@@ -241,10 +241,11 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         failures = co_await m_session->save(form);
         saved = true;
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("공간 업데이트 오류: ") + error);
+        // The backend's own words go to the console; the user reads the product's.
+        printLine(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
-            showBar(this, QStringLiteral("업데이트 실패: ") + error, theme::messageRed);
+            showBar(this, QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
+                    theme::messageRed);
     }
     if (!self)
         co_return;
