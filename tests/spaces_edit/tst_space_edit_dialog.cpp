@@ -13,11 +13,16 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoroTask>
@@ -271,6 +276,31 @@ private Q_SLOTS:
         QVERIFY2(bar.contains(QStringLiteral("1개 항목을 처리하지 못했습니다")) &&
                      bar.contains(QStringLiteral("회의록")),
                  qPrintable(bar));
+    }
+
+    // The file card opens the toolkit's picker in the home folder without an event loop of its own,
+    // and what is picked there is queued.
+    void theFileCardQueuesWhatIsPicked()
+    {
+        QTemporaryDir folder;
+        QFile picked(folder.filePath(QStringLiteral("판례.txt")));
+        QVERIFY(picked.open(QIODevice::WriteOnly));
+        picked.write("x");
+        picked.close();
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("addFileCard")), Qt::LeftButton);
+        QFileDialog *picker = dialog->findChild<QFileDialog *>();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->directory().absolutePath(), QDir::homePath());
+        picker->selectFile(picked.fileName());
+        static_cast<QDialog *>(picker)->accept(); // as the picker's own button does
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->session().pendingFiles().size(), 1, editLiveTimeoutMs);
+        QCOMPARE(dialog->session().pendingFiles().first().name, QStringLiteral("판례.txt"));
     }
 
     // The backend refusing the save: the dialog stays open and says so in the product's words, with
