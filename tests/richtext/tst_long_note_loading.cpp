@@ -77,6 +77,7 @@ private Q_SLOTS:
     void showsLeadingLinesThenReadsBackTheWholeNote();
     void swapsInTheWholeNoteKeepingTheSelection();
     void typingWhileLoadingEditsTheWholeNote();
+    void aClickAfterHeldTypingMovesOnlyWhatFollowsIt();
     void controllerEditsWhileLoadingApplyToTheWholeNote();
     void aNewNoteReplacesOneStillLoading();
     void closingWhileLoadingIsSafe();
@@ -160,6 +161,27 @@ void LongNoteLoadingTest::typingWhileLoadingEditsTheWholeNote()
     while (fixture.controller.canUndo())
         fixture.controller.undo();
     QCOMPARE(fixture.printedDocument(), expectedBack(content));
+}
+
+void LongNoteLoadingTest::aClickAfterHeldTypingMovesOnlyWhatFollowsIt()
+{
+    LoadingEditor fixture(numberedLines(2000));
+    QVERIFY(fixture.controller.isLoading());
+    fixture.editor->setFocus();
+    QTextCursor caret = fixture.editor->textCursor();
+    caret.setPosition(4); // "line| 0"
+    fixture.editor->setTextCursor(caret);
+    QSignalSpy loaded(&fixture.controller, &RichTextController::loadFinished);
+    QTest::keyClicks(fixture.editor, QStringLiteral("A"));
+    // A click at "line 1|" of what is shown: held behind the typing, so "A" stays where it was typed.
+    QTextCursor target(fixture.controller.textDocument());
+    target.setPosition(int(QStringLiteral("line 0\nheading 0\nline 1").size()));
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {},
+                      fixture.editor->cursorRect(target).center());
+    QTest::keyClicks(fixture.editor, QStringLiteral("B"));
+
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(fixture.controller.plainText().startsWith(QStringLiteral("lineA 0\nheading 0\nline 1B\n")));
 }
 
 void LongNoteLoadingTest::controllerEditsWhileLoadingApplyToTheWholeNote()
