@@ -80,6 +80,16 @@ inline constexpr QColor codeLineNumber{0x80, 0x80, 0x80};
 inline constexpr QColor sessionActive{0x4C, 0xAF, 0x50};
 inline constexpr QColor sessionInactive{0xF4, 0x43, 0x36};
 
+// Code in Markdown on light pages, in the One Light token colours: its text (also the language over
+// it), keywords, literals, numbers, function names, strings and comments.
+inline constexpr QColor lightCodeText{0x38, 0x3A, 0x42};
+inline constexpr QColor lightCodeKeyword{0xA6, 0x26, 0xA4};
+inline constexpr QColor lightCodeLiteral{0x01, 0x84, 0xBB};
+inline constexpr QColor lightCodeNumber{0x98, 0x68, 0x01};
+inline constexpr QColor lightCodeFunction{0x40, 0x78, 0xF2};
+inline constexpr QColor lightCodeString{0x50, 0xA1, 0x4F};
+inline constexpr QColor lightCodeComment{0xA0, 0xA1, 0xA7};
+
 // Text on light pages, from the most to the least prominent: captions, subtitles and dates; quoted
 // excerpts, snippets and quiet icons; times, counts and empty notes.
 inline constexpr QColor secondaryText = hint;
