@@ -1,5 +1,7 @@
 #include "ui/activity_spinner.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 
 #include <chrono>
@@ -9,12 +11,11 @@ namespace {
 
 // One turn a second, one spoke at a time.
 constexpr std::chrono::milliseconds stepInterval{1000 / ActivitySpinner::spokeCount};
-constexpr QColor spokeColour{0x99, 0x99, 0x99};
 constexpr qreal faintestSpoke = 0.25;
 
 } // namespace
 
-ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent), m_colour(spokeColour)
+ActivitySpinner::ActivitySpinner(QWidget *parent) : QWidget(parent), m_colour(theme::spinnerSpoke)
 {
     setObjectName(QStringLiteral("activitySpinner"));
     setFixedSize(2 * radius, 2 * radius);

@@ -1,5 +1,7 @@
 #include "ui/code_highlighter.h"
 
+#include "ui/theme_colors.h"
+
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -8,10 +10,10 @@ namespace hl {
 
 namespace {
 
-QTextCharFormat colour(QRgb rgb, bool italic = false)
+QTextCharFormat colour(const QColor &ink, bool italic = false)
 {
     QTextCharFormat format;
-    format.setForeground(QColor(rgb));
+    format.setForeground(ink);
     format.setFontItalic(italic);
     return format;
 }
@@ -31,14 +33,15 @@ const QList<Rule> &rules()
              "let|"
              "match|mod|new|not|or|package|pass|private|protected|public|raise|return|static|struct|super|"
              "switch|this|throw|trait|try|type|use|var|void|while|with|yield)\\b")),
-         colour(0xa626a4)},
+         colour(theme::lightCodeKeyword)},
         {QRegularExpression(QStringLiteral("\\b(true|false|null|None|True|False|nil|undefined|self)\\b")),
-         colour(0x0184bb)},
-        {QRegularExpression(QStringLiteral("\\b\\d+(\\.\\d+)?\\b")), colour(0x986801)},
-        {QRegularExpression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)(?=\\()")), colour(0x4078f2)},
+         colour(theme::lightCodeLiteral)},
+        {QRegularExpression(QStringLiteral("\\b\\d+(\\.\\d+)?\\b")), colour(theme::lightCodeNumber)},
+        {QRegularExpression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)(?=\\()")),
+         colour(theme::lightCodeFunction)},
         {QRegularExpression(QStringLiteral("\"(\\\\.|[^\"\\\\])*\"|'(\\\\.|[^'\\\\])*'|`[^`]*`")),
-         colour(0x50a14f)},
-        {QRegularExpression(QStringLiteral("(//|#|--).*$")), colour(0xa0a1a7, true)},
+         colour(theme::lightCodeString)},
+        {QRegularExpression(QStringLiteral("(//|#|--).*$")), colour(theme::lightCodeComment, true)},
     };
     return list;
 }
@@ -60,7 +63,7 @@ void CodeHighlighter::highlightBlock(const QString &text)
 {
     if (!isCode(currentBlock()))
         return;
-    setFormat(0, int(text.size()), colour(0x383a42));
+    setFormat(0, int(text.size()), colour(theme::lightCodeText));
     // Later rules win: strings over keywords inside them, comments over everything.
     for (const Rule &rule : rules()) {
         for (const QRegularExpressionMatch &match : rule.pattern.globalMatch(text))

@@ -278,7 +278,7 @@ void MarkdownView::addCodeHeader(int position, const QString &language)
         label.setProperty(QTextFormat::FontPixelSize, qRound(base.pixelSize() * 0.85));
     else
         label.setFontPointSize(base.pointSizeF() * 0.85);
-    label.setForeground(QColor(0x383a42));
+    label.setForeground(theme::lightCodeText);
     cursor.insertText(language + QStringLiteral("    "), label);
     QTextCharFormat copy;
     copy.setAnchor(true);

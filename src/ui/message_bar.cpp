@@ -1,6 +1,7 @@
 #include "ui/message_bar.h"
 
 #include "ui/message_bar_slot.h"
+#include "ui/theme_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const MessageBarOptio
     m_text->setObjectName(QStringLiteral("messageBarText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: white;"));
+    m_text->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}));
     layout->addWidget(m_text, 1);
 
     if (!options.actionLabel.isEmpty()) {
@@ -43,10 +44,11 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const MessageBarOptio
         action->setObjectName(QStringLiteral("messageBarAction"));
         action->setFlat(true);
         action->setCursor(Qt::PointingHandCursor);
-        action->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; font-weight: bold; background: transparent;"
+        action->setStyleSheet(theme::styleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: bold; background: transparent;"
                            " border: none; padding: 6px 8px; }"
-                           "QPushButton:pressed { background: rgba(255, 255, 255, 40); }"));
+                           "QPushButton:pressed { background: %2; }"),
+            {theme::textOnDark, theme::pressedOnColour}));
         connect(action, &QPushButton::clicked, this, &MessageBar::runAction);
         layout->addWidget(action, 0, Qt::AlignVCenter);
     } else {

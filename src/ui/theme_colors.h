@@ -80,6 +80,16 @@ inline constexpr QColor codeLineNumber{0x80, 0x80, 0x80};
 inline constexpr QColor sessionActive{0x4C, 0xAF, 0x50};
 inline constexpr QColor sessionInactive{0xF4, 0x43, 0x36};
 
+// Code in Markdown on light pages, in the One Light token colours: its text (also the language over
+// it), keywords, literals, numbers, function names, strings and comments.
+inline constexpr QColor lightCodeText{0x38, 0x3A, 0x42};
+inline constexpr QColor lightCodeKeyword{0xA6, 0x26, 0xA4};
+inline constexpr QColor lightCodeLiteral{0x01, 0x84, 0xBB};
+inline constexpr QColor lightCodeNumber{0x98, 0x68, 0x01};
+inline constexpr QColor lightCodeFunction{0x40, 0x78, 0xF2};
+inline constexpr QColor lightCodeString{0x50, 0xA1, 0x4F};
+inline constexpr QColor lightCodeComment{0xA0, 0xA1, 0xA7};
+
 // Text on light pages, from the most to the least prominent: captions, subtitles and dates; quoted
 // excerpts, snippets and quiet icons; times, counts and empty notes.
 inline constexpr QColor secondaryText = hint;
@@ -230,5 +240,37 @@ inline constexpr QColor scenarioEdgeHead{0x21, 0x96, 0xF3};
 inline constexpr QColor scenarioEdgeDelete{0xF4, 0x43, 0x36, 204}; // red at 80 %
 inline constexpr QColor scenarioAddButton{0x00, 0x00, 0x00};
 inline constexpr QColor onScenarioMark{0xFF, 0xFF, 0xFF};
+
+// Style sheets of pages and bars: black text (a question card), the answer's text (black at 87 %);
+// the shades behind the navigation rail and the chat sidebar (black at 87 % and 81 %), the note
+// sidebar (grey 900 at 92 %) and the graph's hover card; the rail's hovered button, a line on a dark
+// panel, the pressed action of a coloured bar, a field's underline on a dark dialog.
+inline constexpr QColor strongText{0x00, 0x00, 0x00};
+inline constexpr QColor readingText{0x00, 0x00, 0x00, 222};
+inline constexpr QColor railBackground{0x00, 0x00, 0x00, 222};
+inline constexpr QColor chatSidebarBackground{0x00, 0x00, 0x00, 207};
+inline constexpr QColor sidebarBackground{0x21, 0x21, 0x21, 235};
+inline constexpr QColor hoverCardBackground{0x14, 0x14, 0x14, 220};
+inline constexpr QColor railHover{0xFF, 0xFF, 0xFF, 30};
+inline constexpr QColor dividerOnDark{0xFF, 0xFF, 0xFF, 31};
+inline constexpr QColor pressedOnColour{0xFF, 0xFF, 0xFF, 40};
+inline constexpr QColor underlineOnDark{0xFF, 0xFF, 0xFF, 97}; // white at 38 %
+// Tints behind a failed action and behind a badge on a dark viewer (the accent at 20 %).
+inline constexpr QColor dangerTint{0xF4, 0x43, 0x36, 30};
+inline constexpr QColor accentWash{0x21, 0x96, 0xF3, 51};
+// The search modes of the chat input (web, space, PDF), and the PDF chunks of a source.
+inline constexpr QColor webSearchMode = messageGreen;
+inline constexpr QColor spaceSearchMode = canvasKind;
+inline constexpr QColor pdfSearchMode = messageRed;
+inline constexpr QColor pdfChunk = messageOrange;
+inline constexpr QColor pdfChunkTint{0xFF, 0xF3, 0xE0};
+
+// Painted marks: the spokes of a busy spinner, a ticked checklist box, the chosen and hovered rows
+// of the note tree, the border of a chosen space card.
+inline constexpr QColor spinnerSpoke{0x99, 0x99, 0x99};
+inline constexpr QColor checkTick = accentOnDark;
+inline constexpr QColor noteTreeChosen = switchTrackOff;
+inline constexpr QColor noteTreeHover{0xFF, 0xFF, 0xFF, 18};
+inline constexpr QColor chosenCardBorder{0x64, 0xB5, 0xF6};
 
 } // namespace hl::theme

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -279,7 +280,10 @@ private Q_SLOTS:
         // next close.
         const QString firstPath = first->launched().toLocalFile();
         const QString secondPath = second->launched().toLocalFile();
-        QTest::qWait(int(settings.deleteDelay.count()) * 2);
+        // A timer as long, started after the first close scheduled its deletion, comes due after it.
+        bool deletionWasDue = false;
+        QTimer::singleShot(settings.deleteDelay, [&deletionWasDue] { deletionWasDue = true; });
+        QVERIFY(hl::test::waitUntil([&deletionWasDue] { return deletionWasDue; }, 10000));
         QVERIFY(QFile::exists(firstPath));
         second->close();
         QTRY_VERIFY(!QFile::exists(firstPath));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <QCoroTask>
+
 namespace hl::test {
 
 QString drawingPagePath()
@@ -42,8 +44,8 @@ DrawingScreenHost::DrawingScreenHost(SignedInUser &user, std::shared_ptr<CanvasM
     options.pagePath = drawingPagePath();
     options.profileFolder = m_profile.path();
     const QString folder = exportFolder();
-    options.pickFolder = [folder, cancelPicker] {
-        return cancelPicker ? QString() : folder;
+    options.pickFolder = [folder, cancelPicker]() -> QCoro::Task<QString> {
+        co_return cancelPicker ? QString() : folder;
     };
     ProviderContainer *providers = &m_user.providers();
     m_screen = std::make_unique<ExcalidrawScreen>(

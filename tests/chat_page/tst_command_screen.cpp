@@ -246,9 +246,9 @@ private Q_SLOTS:
         QCOMPARE(screen.inputBox()->text(), QStringLiteral("Question"));
         auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
         QVERIFY(answer);
-        QVERIFY2(answer->markdown()->toPlainText().startsWith(u"Error: "),
-                 qPrintable(answer->markdown()->toPlainText()));
-        QVERIFY(m_host->messageBarText().startsWith(u"Error: "));
+        // In the page's own words: what the model server said is no message for the user.
+        QCOMPARE(answer->markdown()->toPlainText().trimmed(), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
+        QCOMPARE(m_host->messageBarText(), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         QVERIFY(storedRows(*screen.page()->currentChatId()).isEmpty());
     }
 
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(shownAtEnd);
         QCOMPARE(*shownAtEnd, *textAtEnd);
         if (fails)
-            QVERIFY(shownAtEnd->value(0).startsWith(u"Error: "));
+            QCOMPARE(shownAtEnd->value(0), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         else
             QCOMPARE(*textAtEnd, renderedLines(text));
     }

@@ -12,6 +12,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/console_capture.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/test_providers.h"
@@ -183,17 +184,18 @@ private Q_SLOTS:
         QVERIFY(m_server->requests().isEmpty());
     }
 
+    // The model server's own words go to the console; the page says what failed in its own.
     void aModelFailingMidAnswerShowsTheErrorAndSavesNothing()
     {
         m_server->setScript(ChatScript().text("Half an ").error("Overloaded"));
+        hl::test::ConsoleCapture console;
         hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("Question")));
 
         const QString chatId = *m_page->currentChatId();
         QCOMPARE(m_page->messages().size(), 2);
-        QVERIFY2(m_page->messages().last().ai.startsWith(u"Error: "),
-                 qPrintable(m_page->messages().last().ai));
-        QVERIFY(m_page->messages().last().ai.contains(u"Overloaded"));
+        QCOMPARE(m_page->messages().last().ai, QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         QCOMPARE(m_bars, QStringList({m_page->messages().last().ai}));
+        QVERIFY(console.text().contains(u"Overloaded"));
         QVERIFY(storedRows(chatId).isEmpty());
         QCOMPARE(roomTitles(m_userId), QStringList({"New Chat"}));
         QVERIFY(m_page->isResponseComplete());
@@ -227,11 +229,45 @@ private Q_SLOTS:
         hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("keep me")));
 
         QCOMPARE(m_restored, QStringList({"keep me"}));
-        QCOMPARE(m_bars.size(), 1);
-        QVERIFY(m_bars.first().startsWith(u"Error: "));
+        QCOMPARE(m_bars, QStringList({"새 대화를 시작하지 못했습니다. 다시 보내 주세요."}));
         QVERIFY(m_page->messages().isEmpty());
         QVERIFY(!m_page->currentChatId());
         QVERIFY(!m_page->isBusy());
+    }
+
+    // The backend refuses to keep the answer: the page says so in its own words, the backend's go to
+    // the console, and the question is the user's to send again.
+    void anAnswerTheBackendRefusesToKeepIsToldInThePagesWords()
+    {
+        m_server->setScript(ChatScript().text("An answer"));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("insert"),
+                                                 QStringLiteral("public.llm_chat_messages"));
+        hl::test::ConsoleCapture console;
+        hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("keep me too")));
+
+        QCOMPARE(m_page->messages().last().ai, QStringLiteral("응답 생성 중 오류가 발생했습니다."));
+        QCOMPARE(m_bars, QStringList({"응답 생성 중 오류가 발생했습니다."}));
+        QCOMPARE(m_restored, QStringList({"keep me too"}));
+        QVERIFY(console.text().contains(u"permission denied"));
+        QVERIFY(storedRows(*m_page->currentChatId()).isEmpty());
+    }
+
+    void aSpaceAnswerThatFailsIsToldInThePagesWords()
+    {
+        const QString space = createSpace(QStringLiteral("Garden"));
+        m_page->setSpacePicker(
+            [space]() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{space}; });
+        hl::test::waitFor(m_page->toggleSpaceSearch());
+        m_bars.clear();
+        m_server->queueScript(ChatScript().text(decomposition({"roses"})));
+        m_server->setScript(ChatScript().text("Half").error("Overloaded"));
+        hl::test::ConsoleCapture console;
+        hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("When do roses need water?")), 30000);
+
+        QCOMPARE(m_page->messages().last().ai, QStringLiteral("Space 검색 중 오류가 발생했습니다."));
+        QCOMPARE(m_bars, QStringList({"Space 검색 중 오류가 발생했습니다."}));
+        QCOMPARE(m_restored, QStringList({"When do roses need water?"}));
+        QVERIFY(console.text().contains(u"Overloaded"));
     }
 
     void aModelWithoutKeyLeavesThePreviousOneChosen()
@@ -503,10 +539,10 @@ private Q_SLOTS:
         hl::test::waitFor(m_page->_onSubmitted(QStringLiteral("What is new?")));
 
         const ChatMessageEntry answer = m_page->messages().last();
-        QCOMPARE(answer.ai, QStringLiteral("Error: quota"));
+        QCOMPARE(answer.ai, QStringLiteral("웹 검색 중 오류가 발생했습니다."));
         QVERIFY(!answer.thinking);
         QVERIFY(!answer.urlData);
-        QCOMPARE(m_bars, QStringList({"Error: quota"}));
+        QCOMPARE(m_bars, QStringList({"웹 검색 중 오류가 발생했습니다."}));
         QVERIFY(m_page->isResponseComplete());
         QVERIFY(storedRows(*m_page->currentChatId()).isEmpty());
         QCOMPARE(roomTitles(m_userId), QStringList({"New Chat"}));

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QCoroTask>
+
 #include <memory>
 #include <optional>
 
@@ -192,7 +194,7 @@ private:
     {
         auto *screen = new NoteScreen(hl::test::providers());
         screen->sidebar()->setPdfPicker(
-            [path = m_pdfPath](QWidget *) { return std::optional<QString>(path); });
+            [path = m_pdfPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return path; });
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void showsLeadingLinesThenReadsBackTheWholeNote();
     void swapsInTheWholeNoteKeepingTheSelection();
     void typingWhileLoadingEditsTheWholeNote();
+    void aClickAfterHeldTypingMovesOnlyWhatFollowsIt();
     void controllerEditsWhileLoadingApplyToTheWholeNote();
     void aNewNoteReplacesOneStillLoading();
     void closingWhileLoadingIsSafe();
@@ -145,17 +146,42 @@ void LongNoteLoadingTest::typingWhileLoadingEditsTheWholeNote()
     caret.setPosition(4); // "line| 0", placed in the first lines shown
     fixture.editor->setTextCursor(caret);
     QVERIFY(fixture.controller.isLoading());
-    QTest::keyClicks(fixture.editor, QStringLiteral("X"));
+    QSignalSpy loaded(&fixture.controller, &RichTextController::loadFinished);
+    QTest::keyClicks(fixture.editor, QStringLiteral("XYZ"));
+    QTest::keyClick(fixture.editor, Qt::Key_Backspace);
 
-    QVERIFY(!fixture.controller.isLoading());
+    // The keys wait for the whole note without holding up the event loop, and none of them is lost.
+    QVERIFY(fixture.controller.isLoading());
+    QVERIFY(loaded.wait(10000));
     const QString text = fixture.controller.plainText();
-    QVERIFY(text.startsWith(QStringLiteral("lineX 0\n")));
+    QVERIFY(text.startsWith(QStringLiteral("lineXY 0\n")));
     QVERIFY(text.endsWith(QStringLiteral("line 1999\n")));
-    QCOMPARE(text.size(), hl::test::EditorFixture::parsed(content).plainText().size() + 1);
-    // One undo takes the typing back, and nothing of the loading.
-    fixture.controller.undo();
+    QCOMPARE(text.size(), hl::test::EditorFixture::parsed(content).plainText().size() + 2);
+    // Undo takes the typing back, and nothing of the loading.
+    while (fixture.controller.canUndo())
+        fixture.controller.undo();
     QCOMPARE(fixture.printedDocument(), expectedBack(content));
-    QVERIFY(!fixture.controller.canUndo());
+}
+
+void LongNoteLoadingTest::aClickAfterHeldTypingMovesOnlyWhatFollowsIt()
+{
+    LoadingEditor fixture(numberedLines(2000));
+    QVERIFY(fixture.controller.isLoading());
+    fixture.editor->setFocus();
+    QTextCursor caret = fixture.editor->textCursor();
+    caret.setPosition(4); // "line| 0"
+    fixture.editor->setTextCursor(caret);
+    QSignalSpy loaded(&fixture.controller, &RichTextController::loadFinished);
+    QTest::keyClicks(fixture.editor, QStringLiteral("A"));
+    // A click at "line 1|" of what is shown: held behind the typing, so "A" stays where it was typed.
+    QTextCursor target(fixture.controller.textDocument());
+    target.setPosition(int(QStringLiteral("line 0\nheading 0\nline 1").size()));
+    QTest::mouseClick(fixture.editor->viewport(), Qt::LeftButton, {},
+                      fixture.editor->cursorRect(target).center());
+    QTest::keyClicks(fixture.editor, QStringLiteral("B"));
+
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(fixture.controller.plainText().startsWith(QStringLiteral("lineA 0\nheading 0\nline 1B\n")));
 }
 
 void LongNoteLoadingTest::controllerEditsWhileLoadingApplyToTheWholeNote()

@@ -9,7 +9,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using hl::richtext::RichTextEditorArea;
@@ -231,7 +233,14 @@ void SelectionToolbarTest::showsOnReleaseOverASelection()
     QWidget *viewport = fixture.editor.editor->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, fixture.caretPoint(5));
     QVERIFY(!fixture.area->isToolbarShown());
-    QTest::qWait(80);
+    // The toolbar's own 50 ms timer, had the click started one, comes due before this one, of the
+    // same kind and started after it.
+    QTimer later;
+    later.setSingleShot(true);
+    later.setTimerType(Qt::CoarseTimer);
+    QSignalSpy due(&later, &QTimer::timeout);
+    later.start(50);
+    QVERIFY(due.wait(5000));
     QVERIFY(!fixture.area->isToolbarShown());
     fixture.dragSelect(4, 7);
     QCOMPARE(fixture.editor.controller.selectionStart(), 4);

@@ -6,17 +6,26 @@
 #include "features/spaces/views/space_edit_info_tab.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <algorithm>
 #include <memory>
@@ -155,8 +164,8 @@ private Q_SLOTS:
                                   editLiveTimeoutMs);
         QCOMPARE(m_fixture->chunkCount(), 0);
 
-        content->setFilePicker([](QWidget *) {
-            return QList<hl::PickedFile>{hl::PickedFile{
+        content->setFilePicker([](QWidget *) -> QCoro::Task<QList<hl::PickedFile>> {
+            co_return QList<hl::PickedFile>{hl::PickedFile{
                 .name = QStringLiteral("계약서.txt"), .bytes = QByteArray("x"), .path = std::nullopt}};
         });
         hl::test::waitFor(content->addFiles());
@@ -267,6 +276,52 @@ private Q_SLOTS:
         QVERIFY2(bar.contains(QStringLiteral("1개 항목을 처리하지 못했습니다")) &&
                      bar.contains(QStringLiteral("회의록")),
                  qPrintable(bar));
+    }
+
+    // The file card opens the toolkit's picker in the home folder without an event loop of its own,
+    // and what is picked there is queued.
+    void theFileCardQueuesWhatIsPicked()
+    {
+        QTemporaryDir folder;
+        QFile picked(folder.filePath(QStringLiteral("판례.txt")));
+        QVERIFY(picked.open(QIODevice::WriteOnly));
+        picked.write("x");
+        picked.close();
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("addFileCard")), Qt::LeftButton);
+        QFileDialog *picker = dialog->findChild<QFileDialog *>();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->directory().absolutePath(), QDir::homePath());
+        picker->selectFile(picked.fileName());
+        static_cast<QDialog *>(picker)->accept(); // as the picker's own button does
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->session().pendingFiles().size(), 1, editLiveTimeoutMs);
+        QCOMPARE(dialog->session().pendingFiles().first().name, QStringLiteral("판례.txt"));
+    }
+
+    // The backend refusing the save: the dialog stays open and says so in the product's words, with
+    // the backend's own text on the console only.
+    void aRefusedSaveIsToldInTheProductsWords()
+    {
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QLineEdit *>(QStringLiteral("editTitleField"))->setText(QStringLiteral("새 제목"));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.spaces"));
+        hl::test::ConsoleCapture console;
+
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!editBarText(*dialog).isEmpty(), editLiveTimeoutMs);
+        QCOMPARE(editBarText(*dialog),
+                 QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."));
+        QTRY_VERIFY(!dialog->isBusy());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(console.text().contains(QStringLiteral("permission denied")));
     }
 
 private:

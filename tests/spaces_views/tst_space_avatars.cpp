@@ -1,5 +1,6 @@
 // Users in the space dialogs (card owners, the detail view's owner, member search hits) show the
 // profile's picture when it has one on the web, and their initial while it loads or when it fails.
+#include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/spaces/views/member_hit_row.h"
 #include "features/spaces/views/space_avatar.h"
@@ -15,12 +16,15 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_web_site.h"
+#include "ui/richtext/image_store.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+
+#include <memory>
 
 using hl::SpaceAvatar;
 using hl::SpaceCardsModel;
@@ -140,7 +144,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cardOf(*picker, 2, law).data(SpaceCardsModel::OwnerNameRole).toString(),
                                   QStringLiteral("junho"), avatarTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(avatarRequests(site, QStringLiteral("/gone.png")), 1, avatarTimeoutMs);
-        QTest::qWait(50);
+        // The download has ended as a failure: from then on the card keeps the letter.
+        const std::shared_ptr<hl::richtext::ImageStore> pictures =
+            fixture.me().providers().read(hl::richtext::imageStoreProvider);
+        const QString gone = site.url(QStringLiteral("/gone.png")).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(pictures->picture(gone).status == hl::richtext::ImageStore::Status::Failed,
+                                 avatarTimeoutMs);
         QVERIFY(sharedCards.ownerPicture(cardOf(*picker, 2, law)).isNull());
         QCOMPARE(cardOf(*picker, 2, law).data(SpaceCardsModel::OwnerLetterRole).toString(),
                  QStringLiteral("J"));

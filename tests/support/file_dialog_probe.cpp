@@ -1,29 +1,29 @@
 #include "support/file_dialog_probe.h"
 
+#include "support/async_wait.h"
+
 #include <QApplication>
 #include <QFileDialog>
-#include <QTimer>
+#include <QPointer>
 
 namespace hl::test {
 
 QString folderOfFilePicker(const std::function<void()> &open)
 {
-    QString folder;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *picker = qobject_cast<QFileDialog *>(widget);
-            if (picker && picker->isVisible()) {
-                folder = picker->directory().absolutePath();
-                picker->reject();
-                poll.stop();
-                return;
-            }
-        }
-    });
-    poll.start();
     open();
+    QPointer<QFileDialog> picker;
+    hl::test::waitUntil([&picker] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *shown = qobject_cast<QFileDialog *>(widget);
+            if (shown && shown->isVisible())
+                picker = shown;
+        }
+        return !picker.isNull();
+    });
+    if (!picker)
+        return QString();
+    const QString folder = picker->directory().absolutePath();
+    picker->reject();
     return folder;
 }
 

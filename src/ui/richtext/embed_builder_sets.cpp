@@ -6,14 +6,11 @@
 #include "ui/richtext/image_embed_builder.h"
 #include "ui/richtext/note_link_embed_builder.h"
 #include "ui/richtext/pdf_link_embed_builder.h"
+#include "ui/theme_colors.h"
 
 namespace hl::richtext {
 
 namespace {
-
-const QColor kNoteBlue(0x21, 0x96, 0xf3);
-const QColor kCanvasPurple(0x9c, 0x27, 0xb0);
-const QColor kPdfRed(0xf4, 0x43, 0x36);
 
 LinkLook link(QLatin1StringView key, QColor color, LinkLook::Shape shape = LinkLook::Shape::UnderlinedText)
 {
@@ -57,11 +54,11 @@ EmbedBuilders postEditorBuilders()
 
 EmbedBuilders notePreviewBuilders()
 {
-    LinkLook note = link(document::kNoteLinkKey, kNoteBlue);
+    LinkLook note = link(document::kNoteLinkKey, theme::noteKind);
     note.plainTextPrefix = QStringLiteral("[노트 링크: ");
-    LinkLook canvas = link(document::kCanvasLinkKey, kCanvasPurple);
+    LinkLook canvas = link(document::kCanvasLinkKey, theme::canvasKind);
     canvas.plainTextPrefix = QStringLiteral("[캔버스 링크: ");
-    LinkLook pdf = link(document::kPdfLinkKey, kPdfRed);
+    LinkLook pdf = link(document::kPdfLinkKey, theme::pdfKind);
     pdf.plainTextPrefix = QStringLiteral("[PDF 링크: ");
     ImageLook image;
     image.failure = ImageLook::Failure::LightBoxWithText;
@@ -70,9 +67,9 @@ EmbedBuilders notePreviewBuilders()
 
 EmbedBuilders spaceNoteViewerBuilders()
 {
-    LinkLook note = link(document::kNoteLinkKey, kNoteBlue, LinkLook::Shape::Chip);
-    LinkLook canvas = link(document::kCanvasLinkKey, kCanvasPurple, LinkLook::Shape::Chip);
-    LinkLook pdf = link(document::kPdfLinkKey, kPdfRed, LinkLook::Shape::Chip);
+    LinkLook note = link(document::kNoteLinkKey, theme::noteKind, LinkLook::Shape::Chip);
+    LinkLook canvas = link(document::kCanvasLinkKey, theme::canvasKind, LinkLook::Shape::Chip);
+    LinkLook pdf = link(document::kPdfLinkKey, theme::pdfKind, LinkLook::Shape::Chip);
     pdf.pdfIcon = true;
     for (LinkLook *look : {&note, &canvas, &pdf})
         look->expanded = true;
@@ -84,10 +81,10 @@ EmbedBuilders spaceNoteViewerBuilders()
 
 EmbedBuilders mergeViewBuilders()
 {
-    LinkLook note = link(document::kNoteLinkKey, kNoteBlue);
+    LinkLook note = link(document::kNoteLinkKey, theme::noteKind);
     note.pixelSize = 15;
-    LinkLook canvas = link(document::kCanvasLinkKey, kCanvasPurple);
-    LinkLook pdf = link(document::kPdfLinkKey, kPdfRed);
+    LinkLook canvas = link(document::kCanvasLinkKey, theme::canvasKind);
+    LinkLook pdf = link(document::kPdfLinkKey, theme::pdfKind);
     for (LinkLook *look : {&note, &canvas, &pdf})
         look->expanded = true;
     return {

@@ -1,5 +1,7 @@
 #include "ui/richtext/embed_icons.h"
 
+#include "ui/theme_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -39,7 +41,6 @@ void paintPdfIcon(QPainter &painter, const QRectF &box)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor red(0xe5, 0x39, 0x35);
     QPainterPath page;
     const QRectF sheet = box.adjusted(box.width() * 0.15, 0, -box.width() * 0.15, 0);
     const qreal fold = sheet.width() * 0.35;
@@ -50,7 +51,7 @@ void paintPdfIcon(QPainter &painter, const QRectF &box)
     page.lineTo(sheet.bottomLeft());
     page.closeSubpath();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(red);
+    painter.setBrush(theme::pdfMark);
     painter.drawPath(page);
     painter.setPen(QPen(Qt::white, std::max<qreal>(1, box.height() / 12)));
     for (int i = 0; i < 3; ++i) {

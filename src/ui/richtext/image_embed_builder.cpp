@@ -15,10 +15,6 @@ namespace hl::richtext {
 
 namespace {
 
-const QColor kDarkGrey(0x42, 0x42, 0x42);
-const QColor kLightGrey(0xe0, 0xe0, 0xe0);
-const QColor kHandleBlue(0x21, 0x96, 0xf3);
-
 } // namespace
 
 ImageEmbedBuilder::ImageEmbedBuilder(ImageLook look) : m_look(look)
@@ -82,7 +78,7 @@ void ImageEmbedBuilder::paint(QPainter &painter, const QRectF &box, const EmbedV
         if (m_look.loading == ImageLook::Loading::DarkBoxWithSpinner) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(kDarkGrey);
+            painter.setBrush(theme::darkSurface);
             painter.drawRoundedRect(box, 8, 8);
             paintSpinner(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), Qt::white);
         }
@@ -96,7 +92,7 @@ void ImageEmbedBuilder::paint(QPainter &painter, const QRectF &box, const EmbedV
     if (m_look.resizable && (view.hovered || view.resizing)) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kHandleBlue, 2));
+        painter.setPen(QPen(theme::accent, 2));
         painter.drawRect(box.adjusted(1, 1, -1, -1));
         const QRectF handle = resizeHandle(box, view);
         QPainterPath corner;
@@ -106,7 +102,7 @@ void ImageEmbedBuilder::paint(QPainter &painter, const QRectF &box, const EmbedV
         corner.lineTo(handle.right(), handle.top());
         corner.lineTo(handle.bottomRight());
         corner.closeSubpath();
-        QColor fill = kHandleBlue;
+        QColor fill = theme::accent;
         fill.setAlphaF(0.8f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -123,18 +119,18 @@ void ImageEmbedBuilder::paintFailure(QPainter &painter, const QRectF &box) const
     painter.setPen(Qt::NoPen);
     switch (m_look.failure) {
     case ImageLook::Failure::DarkBox:
-        painter.setBrush(kDarkGrey);
+        painter.setBrush(theme::darkSurface);
         painter.drawRoundedRect(box, 8, 8);
         paintBrokenImage(painter, QRectF(box.center() - QPointF(24, 24), QSizeF(48, 48)),
                          theme::strongBorder);
         break;
     case ImageLook::Failure::LightBox:
-        painter.setBrush(kLightGrey);
+        painter.setBrush(theme::divider);
         painter.drawRect(box);
         paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), Qt::gray);
         break;
     case ImageLook::Failure::LightBoxWithText: {
-        painter.setBrush(kLightGrey);
+        painter.setBrush(theme::divider);
         painter.drawRect(box);
         paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 26), QSizeF(32, 32)), Qt::gray);
         QFont font = painter.font();

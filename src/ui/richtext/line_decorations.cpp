@@ -17,7 +17,6 @@ namespace hl::richtext {
 namespace {
 
 constexpr qreal kBoxSize = 16;
-const QColor kTickBlue(0x81, 0xd4, 0xfa);
 
 QJsonObject lineAttributes(const QTextBlock &block)
 {
@@ -64,7 +63,7 @@ void paintCheckbox(QPainter &painter, const QRectF &box, bool checked)
     painter.setRenderHint(QPainter::Antialiasing);
     if (checked) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kTickBlue);
+        painter.setBrush(theme::checkTick);
         painter.drawRoundedRect(box, 3, 3);
         QPainterPath tick;
         tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);

@@ -142,13 +142,19 @@ void RichTextController::abandonLoading()
 
 void RichTextController::finishLoading() const
 {
-    // Logically const: the content a caller reads is the same before and after the swap. The one wait
-    // for the worker: an edit needs the whole note in the text document now.
+    // Logically const: the content a caller reads is the same before and after the swap. An edit
+    // needs the whole note in the text document now; rather than block on the worker, this thread
+    // builds it and the worker's copy is dropped when it comes.
     auto *self = const_cast<RichTextController *>(this);
     if (!self->m_pending)
         return;
-    self->m_loading.waitForFinished();
-    self->swapInLoaded();
+    if (self->m_loading.isFinished()) {
+        self->swapInLoaded();
+        return;
+    }
+    const document::NoteDocument whole = *self->m_pending;
+    self->abandonLoading();
+    self->completeLoad(buildDocument(whole, self->m_style));
 }
 
 void RichTextController::swapInLoaded()
@@ -158,9 +164,14 @@ void RichTextController::swapInLoaded()
     std::shared_ptr<LoadedDocument> loaded = m_loading.result();
     m_loading.setFuture({});
     m_pending.reset();
+    completeLoad(std::move(*loaded));
+}
+
+void RichTextController::completeLoad(LoadedDocument whole)
+{
     // The leading lines are the same positions in the whole note, so the selection stays put.
     m_completingLoad = true;
-    install(std::move(*loaded), m_cursor.anchor(), m_cursor.position());
+    install(std::move(whole), m_cursor.anchor(), m_cursor.position());
     m_completingLoad = false;
     Q_EMIT loadFinished();
 }

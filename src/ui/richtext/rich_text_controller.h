@@ -23,8 +23,8 @@ namespace hl::richtext {
 //
 // A long note loads in two steps so that its first screen shows at once: its first lines are put in
 // read-only, and the whole note is built on a worker thread and swapped in when it is ready. Reading
-// the content meanwhile reads the whole note without waiting; whatever changes it waits for the whole
-// note first (finishLoading()), and an editor calls that before it lets typing reach the text.
+// the content meanwhile reads the whole note without waiting; whatever changes it takes the whole note
+// first (finishLoading()). An editor holds typing back until loadFinished() instead.
 class RichTextController : public QObject
 {
     Q_OBJECT
@@ -36,8 +36,8 @@ public:
     void setDocument(const document::NoteDocument &document);
     // Whether only the first lines of a long note are in yet.
     bool isLoading() const { return m_pending.has_value(); }
-    // Waits for the whole note and swaps it in (keeping the caret); does nothing once it is in.
-    // Replacing or destroying the controller meanwhile never waits.
+    // Swaps the whole note in now (keeping the caret), built on this thread if the worker is not done;
+    // does nothing once it is in. Replacing or destroying the controller meanwhile never waits.
     void finishLoading() const;
     // True while the whole note replaces its first lines (during that documentReplaced()).
     bool isCompletingLoad() const { return m_completingLoad; }
@@ -84,7 +84,7 @@ public:
     bool canUndo() const;
     bool canRedo() const;
 
-    // Read-only by the caller's choice; a loading note also takes no typing until finishLoading().
+    // Read-only by the caller's choice; an editor holds typing into a loading note until it is in.
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -110,6 +110,7 @@ Q_SIGNALS:
 private:
     void install(LoadedDocument loaded, int anchor = 0, int position = 0);
     void swapInLoaded();
+    void completeLoad(LoadedDocument whole);
     void abandonLoading();
     void applyInline(int start, int end, const QString &key, const QJsonValue &value);
     void applyLine(int start, int end, const std::function<QJsonObject(const QJsonObject &)> &change);

@@ -5,6 +5,7 @@
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/line_decorations.h"
+#include "ui/richtext/loading_input_hold.h"
 #include "ui/richtext/rich_text_controller.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -68,6 +69,8 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
     }
     followReadOnly();
     adoptControllerCursor();
+    // Typing goes into the whole note, never into the first lines shown while it loads.
+    new LoadingInputHold(*this, *controller);
 }
 
 RichTextEditor::~RichTextEditor() = default;
@@ -181,21 +184,6 @@ QPoint RichTextEditor::selectionStartPoint() const
         return viewport()->mapToGlobal(cursorRect(cursor).topLeft());
     cursor.setPosition(cursor.selectionStart());
     return viewport()->mapToGlobal(cursorRect(cursor).bottomLeft());
-}
-
-bool RichTextEditor::event(QEvent *event)
-{
-    // Typing goes into the whole note, never into the first lines shown while it loads.
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-        m_controller->finishLoading();
-        break;
-    default:
-        break;
-    }
-    return QTextEdit::event(event);
 }
 
 void RichTextEditor::keyPressEvent(QKeyEvent *event)

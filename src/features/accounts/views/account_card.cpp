@@ -1,6 +1,7 @@
 #include "features/accounts/views/account_card.h"
 
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -31,7 +32,9 @@ AccountCard::AccountCard(QWidget *parent) : QWidget(parent), m_card(new QFrame(t
     setPalette(page);
 
     m_card->setObjectName(QStringLiteral("accountCard"));
-    m_card->setStyleSheet(QStringLiteral("QFrame#accountCard { background: white; border-radius: 16px; }"));
+    m_card->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QFrame#accountCard { background: %1; border-radius: 16px; }"),
+                          {theme::pageBackground}));
     m_card->setMinimumSize(minimumCardWidth, minimumCardHeight);
     m_card->setMaximumSize(maximumCardWidth, maximumCardHeight);
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

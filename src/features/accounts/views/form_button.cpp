@@ -11,7 +11,6 @@ namespace hl {
 namespace {
 
 constexpr qreal formButtonRadius = 10;
-constexpr QColor disabledLabel{0x61, 0x61, 0x61};
 
 QColor blend(const QColor &from, const QColor &to, qreal amount)
 {
@@ -61,7 +60,7 @@ QColor FormButton::backgroundColour() const
 
 QColor FormButton::labelColour() const
 {
-    return blend(Qt::white, disabledLabel, m_disabledness);
+    return blend(Qt::white, theme::excerptText, m_disabledness);
 }
 
 void FormButton::paintEvent(QPaintEvent *)

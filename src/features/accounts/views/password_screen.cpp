@@ -29,8 +29,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor ruleMet{0x4C, 0xAF, 0x50};
-constexpr QColor errorRed{0xD3, 0x2F, 0x2F};
 constexpr int ruleIconSide = 18;
 
 } // namespace
@@ -86,7 +84,7 @@ PasswordScreen::PasswordScreen(ProviderContainer &providers, QWidget *parent)
     auto *errorLayout = new QHBoxLayout(m_errorArea);
     errorLayout->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel(m_errorArea);
-    errorIcon->setPixmap(glyphIcon(Glyph::Error, errorRed).pixmap(20, 20));
+    errorIcon->setPixmap(glyphIcon(Glyph::Error, theme::dangerText).pixmap(20, 20));
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorLabel->setObjectName(QStringLiteral("errorText"));
     m_errorLabel->setWordWrap(true);
@@ -222,8 +220,8 @@ void PasswordScreen::render()
     m_field->setObscured(m_obscured);
     m_toggle->setIcon(glyphIcon(m_obscured ? Glyph::Eye : Glyph::EyeOff, theme::grey));
     m_ruleIcon->setProperty("met", valid);
-    m_ruleIcon->setPixmap(
-        glyphIcon(Glyph::CheckCircle, valid ? ruleMet : theme::grey).pixmap(ruleIconSide, ruleIconSide));
+    m_ruleIcon->setPixmap(glyphIcon(Glyph::CheckCircle, valid ? theme::messageGreen : theme::grey)
+                              .pixmap(ruleIconSide, ruleIconSide));
     m_next->setDisabledLook(!valid || m_submitting);
     m_submittingBusy->setBusy(m_submitting);
 }

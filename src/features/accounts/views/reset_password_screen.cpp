@@ -61,12 +61,12 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *
     m_change->setCursor(Qt::PointingHandCursor);
     m_change->setFixedSize(fieldWidth, 42);
     m_change->setStyleSheet(theme::styleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white;"
+        QStringLiteral("QPushButton { background: %1; color: %5;"
                        " border: 2px solid transparent; border-radius: 8px; font-weight: 600; }"
                        "QPushButton:pressed { background: %2; }"
                        "QPushButton:focus { border-color: %3; }"
                        "QPushButton:disabled { background: %4; }"),
-        {theme::link, theme::accentStrong, theme::focus, theme::grey}));
+        {theme::link, theme::accentStrong, theme::focus, theme::grey, theme::textOnDark}));
     enterActivates(m_change);
     form->addWidget(m_change, 0, Qt::AlignHCenter);
     form->addStretch();

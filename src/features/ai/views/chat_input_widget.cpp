@@ -2,6 +2,7 @@
 
 #include "features/ai/views/chat_icon.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -19,9 +20,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor green{0x4C, 0xAF, 0x50};
-constexpr QColor purple{0x9C, 0x27, 0xB0};
-constexpr QColor red{0xF4, 0x43, 0x36};
 constexpr int badgeMaxWidth = 150;
 constexpr int maxLines = 5;
 constexpr int radius = 12;
@@ -79,7 +77,7 @@ ChatInputWidget::ChatInputWidget(Submit onSubmit, bool isWebSearch, bool isNoteS
 
     m_badge->setObjectName(QStringLiteral("modeBadge"));
     m_badge->setMaximumWidth(badgeMaxWidth);
-    m_pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, red).pixmap(12, 12));
+    m_pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, theme::pdfSearchMode).pixmap(12, 12));
     QFont badgeFont = m_modeLabel->font();
     badgeFont.setPixelSize(10);
     badgeFont.setBold(true);
@@ -89,7 +87,8 @@ ChatInputWidget::ChatInputWidget(Submit onSubmit, bool isWebSearch, bool isNoteS
     tagFont.setPixelSize(8);
     m_autoTag->setFont(tagFont);
     m_autoTag->setStyleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 3px; padding: 0 3px;").arg(red.name()));
+        theme::styleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; padding: 0 3px;"),
+                          {theme::textOnDark, theme::pdfSearchMode}));
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(8, 3, 8, 3);
     badgeRow->setSpacing(4);
@@ -174,13 +173,13 @@ QString ChatInputWidget::_getActiveSearchModeText() const
 QColor ChatInputWidget::_getActiveSearchModeColor() const
 {
     if (m_isWebSearch)
-        return green;
+        return theme::webSearchMode;
     if (m_isNoteSearch)
         return theme::blue;
     if (m_isSpaceSearch)
-        return purple;
+        return theme::spaceSearchMode;
     if (m_isPdfMode)
-        return red;
+        return theme::pdfSearchMode;
     return theme::grey;
 }
 
@@ -236,9 +235,9 @@ void ChatInputWidget::render()
     m_pdfIcon->setVisible(m_isPdfMode);
     m_autoTag->setVisible(m_isPdfMode);
 
-    m_web->setIcon(chatIcon(ChatIcon::Globe, m_isWebSearch ? green : theme::grey));
+    m_web->setIcon(chatIcon(ChatIcon::Globe, m_isWebSearch ? theme::webSearchMode : theme::grey));
     m_note->setIcon(chatIcon(ChatIcon::Note, m_isNoteSearch ? theme::blue : theme::grey));
-    m_space->setIcon(chatIcon(ChatIcon::Spaces, m_isSpaceSearch ? purple : theme::grey));
+    m_space->setIcon(chatIcon(ChatIcon::Spaces, m_isSpaceSearch ? theme::spaceSearchMode : theme::grey));
     m_web->setToolTip(toggleTip(m_isPdfMode, m_isWebSearch, QStringLiteral("PDF 모드 종료 후 웹 검색 시작"),
                                 QStringLiteral("웹 검색 모드")));
     m_note->setToolTip(toggleTip(m_isPdfMode, m_isNoteSearch,

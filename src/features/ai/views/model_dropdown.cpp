@@ -16,10 +16,6 @@ namespace hl {
 namespace {
 
 // Material greys.
-constexpr QColor grey300{0xE0, 0xE0, 0xE0};
-constexpr QColor grey700{0x61, 0x61, 0x61};
-constexpr QColor grey800{0x42, 0x42, 0x42};
-constexpr QColor grey{0x9E, 0x9E, 0x9E};
 
 constexpr int arrowBox = 24;
 constexpr int smallText = 12;
@@ -51,13 +47,13 @@ QColor ModelDropdown::menuBackground() const
 {
     switch (m_look) {
     case ModelDropdownLook::CommandScreen:
-        return grey800;
+        return theme::darkSurface;
     case ModelDropdownLook::DarkDrawer:
-        return grey700;
+        return theme::excerptText;
     case ModelDropdownLook::NoteSidePanel:
         break;
     }
-    return grey300;
+    return theme::divider;
 }
 
 QColor ModelDropdown::entryColor(int row) const
@@ -74,13 +70,13 @@ QColor ModelDropdown::arrowColor() const
 {
     switch (m_look) {
     case ModelDropdownLook::CommandScreen:
-        return grey;
+        return theme::grey;
     case ModelDropdownLook::DarkDrawer:
         return theme::iconOnDark; // white at 70 %, the usual icon on dark
     case ModelDropdownLook::NoteSidePanel:
         break;
     }
-    return grey700;
+    return theme::excerptText;
 }
 
 int ModelDropdown::menuRadius() const
@@ -110,7 +106,7 @@ void ModelDropdown::recolourEntries()
     for (int row = 0; row < count(); ++row) {
         QColor colour = valueColor();
         if (m_look == ModelDropdownLook::CommandScreen)
-            colour = itemText(row) == m_current ? QColor(Qt::white) : grey;
+            colour = itemText(row) == m_current ? QColor(Qt::white) : theme::grey;
         setItemData(row, colour, Qt::ForegroundRole);
     }
 }

@@ -11,7 +11,7 @@
 #include "features/canvas/views/drawing_page_server.h"
 #include "features/canvas/views/drawing_web_page.h"
 #include "ui/custom_loading_indicator.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/page_script.h"
 #include "ui/theme_style.h"
 
@@ -110,7 +110,8 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     m_status = new QLabel(statusFrame);
     m_status->setObjectName(QStringLiteral("drawingStatus"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("#drawingStatus { color: white; background: transparent; }"));
+    m_status->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#drawingStatus { color: %1; background: transparent; }"), {theme::textOnDark}));
     frameLayout->addWidget(m_status);
     statusLayout->addWidget(statusFrame);
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);
@@ -566,7 +567,7 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
                 printLine(QStringLiteral("saveFile: the data, file name and type must be texts"));
                 result = false;
             } else {
-                saveBase64File(data.toString(), fileName.toString());
+                co_await saveBase64File(data.toString(), fileName.toString());
             }
         }
     } else if (name == QLatin1String("handleBlobUrl")) {
@@ -638,19 +639,23 @@ void ExcalidrawScreen::savePendingChange()
     }
 }
 
-QString ExcalidrawScreen::pickFolder()
+QCoro::Task<QString> ExcalidrawScreen::pickFolder()
 {
     if (m_options.pickFolder)
-        return m_options.pickFolder();
-    return QFileDialog::getExistingDirectory(this, QString(), filePickerStartFolder());
+        co_return co_await m_options.pickFolder();
+    const QStringList picked = co_await pickPaths(this, QString(), QString(), QFileDialog::Directory);
+    co_return picked.isEmpty() ? QString() : picked.constFirst();
 }
 
-void ExcalidrawScreen::saveBase64File(const QString &data, const QString &name)
+QCoro::Task<void> ExcalidrawScreen::saveBase64File(QString data, QString name)
 {
-    const QString folder = pickFolder();
+    const QPointer<ExcalidrawScreen> self(this);
+    const QString folder = co_await pickFolder();
+    if (!self)
+        co_return;
     if (folder.isEmpty()) {
         setStatus(QStringLiteral("저장이 취소되었습니다."));
-        return;
+        co_return;
     }
     try {
         const auto decoded =
@@ -704,7 +709,9 @@ QCoro::Task<void> ExcalidrawScreen::handleDownload(QUrl url, QString suggestedNa
     const QString name =
         suggestedName.isEmpty() ? url.toString().section(QLatin1Char('/'), -1) : suggestedName;
     printLine(QStringLiteral("다운로드 파일명: ") + name);
-    const QString folder = pickFolder();
+    const QString folder = co_await pickFolder();
+    if (!self)
+        co_return;
     printLine(QStringLiteral("선택된 디렉토리: ") + folder);
     if (folder.isEmpty()) {
         setStatus(QStringLiteral("다운로드가 취소되었습니다."));

@@ -43,7 +43,7 @@ public:
         // The browser profile's folder; empty: WebView/<user id> in the app's data folder.
         QString profileFolder;
         // Asks for the folder exports go to; empty when the user cancels. Empty: a folder dialog.
-        std::function<QString()> pickFolder;
+        std::function<QCoro::Task<QString>()> pickFolder;
     };
 
     ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUpdated onCanvasUpdated, Options options,
@@ -96,11 +96,11 @@ private:
     bool mayReplace(const QJsonObject &scene, bool userActed);
     bool storeScene(const QJsonObject &scene, bool userActed);
 
-    void saveBase64File(const QString &data, const QString &name);
+    QCoro::Task<void> saveBase64File(QString data, QString name);
     QCoro::Task<void> processBlobUrl(QString url, QString name);
     QCoro::Task<void> handleDownload(QUrl url, QString suggestedName);
     void onDownloadRequested(QWebEngineDownloadRequest *download);
-    QString pickFolder();
+    QCoro::Task<QString> pickFolder();
 
     void setStatus(std::optional<QString> message);
     void showStatusFor(const QString &message, std::chrono::milliseconds shown);

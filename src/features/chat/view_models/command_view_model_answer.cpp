@@ -30,6 +30,14 @@ namespace {
 const QString ossModel = QStringLiteral("OpenAI-oss-120B");
 constexpr qsizetype hitsInPrompt = 15;
 
+// What the page says when a step of the road fails. The service's own text (a backend's "Cannot
+// coerce the result to a single JSON object", a model server's status) is no message for the user:
+// it goes to the console.
+const QString roomNotCreatedText = QStringLiteral("새 대화를 시작하지 못했습니다. 다시 보내 주세요.");
+const QString answerFailedText = QStringLiteral("응답 생성 중 오류가 발생했습니다.");
+const QString webSearchFailedText = QStringLiteral("웹 검색 중 오류가 발생했습니다.");
+const QString spaceSearchFailedText = QStringLiteral("Space 검색 중 오류가 발생했습니다.");
+
 QJsonArray referencedNotesOf(const ChatResponseWithNotes &step)
 {
     QJsonArray notes;
@@ -111,7 +119,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
             const QString error = errorText(std::current_exception());
             printLine(QStringLiteral("Error creating chat room: ") + error);
             Q_EMIT inputRestored(text);
-            Q_EMIT messageBar(QStringLiteral("Error: ") + error, BarKind::Error);
+            Q_EMIT messageBar(roomNotCreatedText, BarKind::Error);
             co_return;
         }
     }
@@ -153,14 +161,14 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
         if (ownsLastEntry(request.listGeneration) && m_messages.size() == 2)
             co_await _updateChatRoomTitle(chatRoomTitleFrom(m_messages.last().ai));
     } catch (...) {
-        const QString error = QStringLiteral("Error: ") + errorText(std::current_exception());
-        setLastAnswerText(request.listGeneration, error);
+        printLine(QStringLiteral("Error answering: ") + errorText(std::current_exception()));
+        setLastAnswerText(request.listGeneration, answerFailedText);
         m_isWebSearching = false;
         m_currentProgress.reset();
         endResponse();
         // As with any failed send, what the user typed stays theirs to send again.
         Q_EMIT inputRestored(text);
-        Q_EMIT messageBar(error, BarKind::Error);
+        Q_EMIT messageBar(answerFailedText, BarKind::Error);
     }
 }
 
@@ -209,7 +217,8 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
             entry.urlData = sources;
             setLastEntry(request.listGeneration, std::move(entry));
         } else if (item.error) {
-            failure = QStringLiteral("Error: ") + *item.error;
+            printLine(QStringLiteral("Error in the web search answer: ") + *item.error);
+            failure = webSearchFailedText;
             break;
         }
     }
@@ -355,12 +364,11 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::spaceAnswer(Re
                               {{QStringLiteral("output"), answer}});
         co_return record;
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        setLastEntry(request.listGeneration,
-                     ChatMessageEntry::answer(QStringLiteral("Space 검색 중 오류가 발생했습니다: ") + error));
+        printLine(QStringLiteral("Error in the space answer: ") + errorText(std::current_exception()));
+        setLastEntry(request.listGeneration, ChatMessageEntry::answer(spaceSearchFailedText));
         endResponse();
         Q_EMIT inputRestored(request.text);
-        Q_EMIT messageBar(QStringLiteral("Error: ") + error, BarKind::Error);
+        Q_EMIT messageBar(spaceSearchFailedText, BarKind::Error);
     }
     co_return std::nullopt;
 }

@@ -26,13 +26,11 @@ namespace hl {
 
 namespace {
 
-const QColor actionGrey(0x75, 0x75, 0x75);
-
 QToolButton *actionButton(ChatIcon icon, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(chatIcon(icon, actionGrey));
+    button->setIcon(chatIcon(icon, theme::secondaryText));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
@@ -48,9 +46,9 @@ QLabel *avatar(QWidget *parent)
     label->setFixedSize(32, 32);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
-        theme::styleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 12px;"
+        theme::styleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; font-size: 12px;"
                                          " border-radius: 16px;"),
-                          {theme::neutralBadge}));
+                          {theme::neutralBadge, theme::textOnDark}));
     return label;
 }
 
@@ -74,8 +72,10 @@ AnswerBlock::AnswerBlock(std::shared_ptr<CommandViewModel> page, QWidget *parent
     m_markdown->setFitsContent(true);
     m_markdown->setFrameShape(QFrame::NoFrame);
     m_markdown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_markdown->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: rgba(0,0,0,222);"
-                                             " font-size: 16px; }"));
+    m_markdown->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1;"
+                                         " font-size: 16px; }"),
+                          {theme::readingText}));
     m_markdown->setBlockTransform(&SourceText::_processSourceText);
     connect(m_markdown, &MarkdownView::codeCopied, this, [this] {
         MessageBarOptions options;

@@ -22,8 +22,6 @@ constexpr int roomTitleWidth = 150;
 constexpr int savedRoomHeight = 30;
 constexpr int recentRoomHeight = 36;
 
-const QColor savedStarColour(0xFF, 0xC1, 0x07);
-
 // An icon drawn once per colour, size and pixel ratio: drawing its vectors for every row of every
 // repaint would be most of the repaint.
 QPixmap roomIcon(ChatIcon icon, const QColor &colour, int size, qreal ratio)
@@ -101,7 +99,7 @@ void ChatRoomDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const qreal ratio = painter->device()->devicePixelRatioF();
         painter->drawPixmap(leading.topLeft(),
                             kind == ChatRoomRow::Kind::Saved
-                                ? roomIcon(ChatIcon::Star, savedStarColour, roomIconSize, ratio)
+                                ? roomIcon(ChatIcon::Star, theme::starred, roomIconSize, ratio)
                                 : roomIcon(ChatIcon::Chat, Qt::white, roomIconSize, ratio));
     }
     const QFont font = titleFont(option, index);

@@ -30,18 +30,16 @@ namespace hl {
 
 namespace {
 
-const QColor lightBlue(0x81, 0xD4, 0xFA);
-
-QPushButton *entryButton(const QIcon &icon, const QString &text, const QString &colour, QWidget *parent)
+QPushButton *entryButton(const QIcon &icon, const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *button = new QPushButton(icon, text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(
+    button->setStyleSheet(theme::styleSheet(
         QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }"
-                       "QPushButton:hover { background: rgba(255,255,255,20); }")
-            .arg(colour));
+                       "QPushButton:hover { background: %2; }"),
+        {colour, theme::rowHoverOnDark}));
     return button;
 }
 
@@ -76,10 +74,10 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     : QWidget(parent)
     , m_providers(providers)
     , m_page(std::move(page))
-    , m_newChat(entryButton(chatIcon(ChatIcon::Chat, lightBlue), QStringLiteral("Start New Chat"),
-                            theme::css(theme::linkOnDark), this))
-    , m_spaces(entryButton(chatIcon(ChatIcon::Spaces, Qt::white), QStringLiteral("Spaces"),
-                           QStringLiteral("white"), this))
+    , m_newChat(entryButton(chatIcon(ChatIcon::Chat, theme::linkOnDark), QStringLiteral("Start New Chat"),
+                            theme::linkOnDark, this))
+    , m_spaces(entryButton(chatIcon(ChatIcon::Spaces, theme::textOnDark), QStringLiteral("Spaces"),
+                           theme::textOnDark, this))
     , m_savedToggle(new QToolButton(this))
     , m_savedList(new QWidget(this))
     , m_savedLoading(new CustomLoadingIndicator(m_savedList))
@@ -95,14 +93,16 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
 {
     setObjectName(QStringLiteral("chatSidebar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#chatSidebar { background: rgba(0,0,0,207); }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#chatSidebar { background: %1; }"),
+                                    {theme::chatSidebarBackground}));
 
     m_savedToggle->setText(QStringLiteral("Saved"));
     m_savedToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_savedToggle->setArrowType(Qt::RightArrow);
     m_savedToggle->setAutoRaise(true);
     m_savedToggle->setStyleSheet(
-        QStringLiteral("QToolButton { color: white; font-weight: 600; padding: 6px 8px; }"));
+        theme::styleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; padding: 6px 8px; }"),
+                          {theme::textOnDark}));
     auto *savedColumn = new QVBoxLayout(m_savedList);
     savedColumn->setContentsMargins(0, 0, 0, 0);
     savedColumn->setSpacing(0);
@@ -120,7 +120,8 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     auto *recentsHeader = new QHBoxLayout;
     recentsHeader->setContentsMargins(12, 0, 6, 0);
     auto *recentsLabel = new QLabel(QStringLiteral("Recents"), this);
-    recentsLabel->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    recentsLabel->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-weight: 600;"), {theme::textOnDark}));
     recentsHeader->addWidget(recentsLabel);
     recentsHeader->addStretch(1);
     auto *multiLayout = new QHBoxLayout(m_multiSelect);
@@ -276,9 +277,9 @@ void ChatSidebar::renderMultiSelectButton()
                             QStringLiteral("삭제 (") + QString::number(ticked) + u')', m_multiSelect);
         remove->setObjectName(QStringLiteral("deleteSelected"));
         remove->setStyleSheet(
-            theme::styleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(244,67,54,30);"
+            theme::styleSheet(QStringLiteral("QPushButton { color: %1; background: %2;"
                                              " border: none; border-radius: 6px; padding: 4px 8px; }"),
-                              {theme::danger}));
+                              {theme::danger, theme::dangerTint}));
         connect(remove, &QPushButton::clicked, this, [this] {
             spawn(_deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
         });
@@ -317,9 +318,9 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
     menu->setFixedWidth(150);
     menu->setStyleSheet(
         theme::styleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 4px; }"
-                                         "QMenu::item { color: white; padding: 6px 12px; }"
+                                         "QMenu::item { color: %3; padding: 6px 12px; }"
                                          "QMenu::item:selected { background: %2; }"),
-                          {theme::nightSurface, theme::darkSurface}));
+                          {theme::nightSurface, theme::darkSurface, theme::textOnDark}));
     QAction *rename = menu->addAction(chatIcon(ChatIcon::Chat, Qt::white), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this,

@@ -18,6 +18,7 @@
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -97,7 +98,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     m_main->installEventFilter(this);
     m_main->setObjectName(QStringLiteral("chatMain"));
     m_main->setAttribute(Qt::WA_StyledBackground);
-    m_main->setStyleSheet(QStringLiteral("#chatMain { background: white; }"));
+    m_main->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#chatMain { background: %1; }"), {theme::pageBackground}));
 
     auto *columns = new QHBoxLayout(m_layoutPage);
     columns->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "features/chat/views/message_selection.h"
 #include "features/chat/views/question_card.h"
 #include "features/chat/views/wrapped_label.h"
+#include "ui/theme_style.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -34,7 +35,8 @@ MessageList::MessageList(std::shared_ptr<CommandViewModel> page, QWidget *parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->setObjectName(QStringLiteral("messageListContent"));
-    m_content->setStyleSheet(QStringLiteral("#messageListContent { background: white; }"));
+    m_content->setStyleSheet(theme::styleSheet(QStringLiteral("#messageListContent { background: %1; }"),
+                                               {theme::pageBackground}));
     // The room below the last message is where the input box floats.
     m_layout->setContentsMargins(14, 20, 14, 120);
     m_layout->setSpacing(10);

@@ -18,9 +18,9 @@ QuestionCard::QuestionCard(const QString &text, QWidget *parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setStyleSheet(
-        theme::styleSheet(QStringLiteral("#questionCard { background: %1; color: black; font-size: 16px;"
+        theme::styleSheet(QStringLiteral("#questionCard { background: %1; color: %2; font-size: 16px;"
                                          " border-radius: 20px; padding: 12px 16px; }"),
-                          {theme::quietFill}));
+                          {theme::quietFill, theme::strongText}));
     m_label->setMinimumWidth(50);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 20, 0);

@@ -22,10 +22,10 @@ RenameRoomDialog::RenameRoomDialog(const QString &currentTitle, Save save, QWidg
     setWindowTitle(QStringLiteral("대화창 이름 변경"));
     setObjectName(QStringLiteral("renameRoomDialog"));
     setStyleSheet(
-        theme::styleSheet(QStringLiteral("#renameRoomDialog { background: %1; } QLabel { color: white; }"
-                                         "QLineEdit { color: white; background: transparent; border: none;"
+        theme::styleSheet(QStringLiteral("#renameRoomDialog { background: %1; } QLabel { color: %3; }"
+                                         "QLineEdit { color: %3; background: transparent; border: none;"
                                          " border-bottom: 1px solid %2; padding: 4px; }"),
-                          {theme::darkSurface, theme::faintText}));
+                          {theme::darkSurface, theme::faintText, theme::textOnDark}));
     auto *title = new QLabel(QStringLiteral("대화창 이름 변경"), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);

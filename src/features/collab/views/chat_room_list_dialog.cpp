@@ -6,6 +6,7 @@
 #include "features/ai/views/chat_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/rounded_panel.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,9 +20,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor background{0x42, 0x42, 0x42}; // grey 800
-constexpr QColor faint{255, 255, 255, 179};
-constexpr QColor red{0xF4, 0x43, 0x36};
 constexpr int radius = 16;
 
 QLabel *iconLabel(ChatIcon icon, const QColor &colour, int size, QWidget *parent)
@@ -36,7 +34,7 @@ QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 31);"));
+    line->setStyleSheet(theme::styleSheet(QStringLiteral("background: %1;"), {theme::dividerOnDark}));
     return line;
 }
 
@@ -87,7 +85,7 @@ ChatRoomListDialog::ChatRoomListDialog(ProviderContainer &providers,
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}));
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoRaise(true);
@@ -119,7 +117,7 @@ ChatRoomListDialog::ChatRoomListDialog(ProviderContainer &providers,
 
 void ChatRoomListDialog::paintEvent(QPaintEvent *)
 {
-    paintRoundedPanel(*this, background, radius);
+    paintRoundedPanel(*this, theme::darkSurface, radius);
 }
 
 void ChatRoomListDialog::render()
@@ -144,9 +142,9 @@ void ChatRoomListDialog::render()
         text->setObjectName(QStringLiteral("roomsError"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::danger.name()));
         m_bodyLayout->addStretch(1);
-        m_bodyLayout->addWidget(iconLabel(ChatIcon::Error, red, 48, m_body));
+        m_bodyLayout->addWidget(iconLabel(ChatIcon::Error, theme::danger, 48, m_body));
         m_bodyLayout->addSpacing(8);
         m_bodyLayout->addWidget(text);
         m_bodyLayout->addStretch(1);
@@ -160,9 +158,9 @@ void ChatRoomListDialog::render()
         font.setPixelSize(16);
         text->setFont(font);
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(faint)));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(theme::iconOnDark)));
         m_bodyLayout->addStretch(1);
-        m_bodyLayout->addWidget(iconLabel(ChatIcon::ChatOff, faint, 48, m_body));
+        m_bodyLayout->addWidget(iconLabel(ChatIcon::ChatOff, theme::iconOnDark, 48, m_body));
         m_bodyLayout->addSpacing(8);
         m_bodyLayout->addWidget(text);
         m_bodyLayout->addStretch(1);
@@ -205,7 +203,7 @@ QWidget *ChatRoomListDialog::roomEntry(const QString &id, const QString &title, 
     QFont titleFont = titleLabel->font();
     titleFont.setPixelSize(14);
     titleLabel->setFont(titleFont);
-    titleLabel->setStyleSheet(QStringLiteral("color: white;"));
+    titleLabel->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}));
     titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 300));
     titleLabel->setToolTip(title);
     auto *dateLabel = new QLabel(date, entry);
@@ -213,7 +211,7 @@ QWidget *ChatRoomListDialog::roomEntry(const QString &id, const QString &title, 
     QFont dateFont = dateLabel->font();
     dateFont.setPixelSize(12);
     dateLabel->setFont(dateFont);
-    dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(faint)));
+    dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(theme::iconOnDark)));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -13,8 +13,8 @@ QCheckBox *CheckboxBuilder::build(std::optional<bool> value, OnChanged onChanged
         theme::styleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1;"
                                          " border: 1px solid %2; border-radius: 3px; }"
                                          "QCheckBox::indicator:unchecked { border: 1px solid %3;"
-                                         " border-radius: 3px; background: white; }"),
-                          {theme::link, theme::accentStrong, theme::faintText}));
+                                         " border-radius: 3px; background: %4; }"),
+                          {theme::link, theme::accentStrong, theme::faintText, theme::pageBackground}));
     QObject::connect(box, &QCheckBox::stateChanged, box, [onChanged = std::move(onChanged)](int state) {
         if (!onChanged || state == Qt::PartiallyChecked)
             return;

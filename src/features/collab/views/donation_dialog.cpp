@@ -41,7 +41,7 @@ QWidget *errorView(QLabel *&text, QDialog *dialog)
     auto *mark = new QLabel(view);
     mark->setPixmap(collabIcon(CollabIcon::ErrorMark, theme::danger).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
-    text = label(QString(), QStringLiteral("color: white;"), view);
+    text = label(QString(), theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}), view);
     auto *close = new QPushButton(QStringLiteral("닫기"), view);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addStretch();
@@ -86,7 +86,10 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
                           theme::styleSheet(QStringLiteral("color: %1;"), {theme::faintText}), m_card));
     m_avatar = new AuthorAvatar(m_providers, 96, m_card);
     card->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    m_name = label(QString(), QStringLiteral("color: white; font-weight: bold; font-size: 18px;"), m_card);
+    m_name = label(QString(),
+                   theme::styleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 18px;"),
+                                     {theme::textOnDark}),
+                   m_card);
     m_email = label(QString(), theme::styleSheet(QStringLiteral("color: %1;"), {theme::secondaryTextOnDark}),
                     m_card);
     card->addWidget(m_name);
@@ -108,9 +111,9 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     m_donate = new QPushButton(collabIcon(CollabIcon::Coffee, Qt::white), buttonLabel, m_card);
     m_donate->setFixedSize(200, 50);
     m_donate->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold;"
                                          " border-radius: 8px; }"),
-                          {theme::accent}));
+                          {theme::accent, theme::textOnDark}));
     connect(m_donate, &QPushButton::clicked, this, &DonationDialog::donate);
     card->addWidget(m_donate, 0, Qt::AlignHCenter);
 

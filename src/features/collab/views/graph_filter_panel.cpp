@@ -37,9 +37,9 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     setObjectName(QStringLiteral("graphFilterPanel"));
     setStyleSheet(theme::styleSheet(
         QStringLiteral("#graphFilterPanel { background: %1; }"
-                       "QLabel { color: white; }"
-                       "QLineEdit { background: %2; color: white; border-radius: 6px; padding: 6px; }"),
-        {theme::filterPanel, theme::filterField}));
+                       "QLabel { color: %3; }"
+                       "QLineEdit { background: %2; color: %3; border-radius: 6px; padding: 6px; }"),
+        {theme::filterPanel, theme::filterField, theme::textOnDark}));
     setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(20);

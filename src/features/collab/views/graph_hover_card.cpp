@@ -13,8 +13,9 @@ GraphHoverCard::GraphHoverCard(QWidget *parent)
     : QFrame(parent), m_icon(new QLabel(this)), m_title(new QLabel(this)), m_created(new QLabel(this))
 {
     setObjectName(QStringLiteral("graphHoverCard"));
-    setStyleSheet(QStringLiteral("#graphHoverCard { background: rgba(20, 20, 20, 220); border-radius: 8px; }"
-                                 "QLabel { color: white; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#graphHoverCard { background: %1; border-radius: 8px; }"
+                                                   "QLabel { color: %2; }"),
+                                    {theme::hoverCardBackground, theme::textOnDark}));
     setFixedWidth(cardWidth);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setWordWrap(true);

@@ -56,7 +56,8 @@ GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> 
     auto *titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(16, 8, 8, 8);
     auto *title = new QLabel(QStringLiteral("Graph view"), titleBar);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    title->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; font-size: 18px;"), {theme::textOnDark}));
     titleRow->addWidget(title, 1);
     m_tune->setAutoRaise(true);
     m_tune->setIconSize(QSize(22, 22));
@@ -67,7 +68,7 @@ GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> 
 
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: white;"));
+    m_error->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}));
     auto *spinnerPage = new QWidget(m_states);
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);

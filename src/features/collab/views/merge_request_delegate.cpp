@@ -19,10 +19,6 @@ constexpr int requesterAvatarSize = 32;
 constexpr int requesterSpinnerSize = 16;
 constexpr int requestTextWidth = 420;
 
-const QColor requestCardBorder(0xE0, 0xE0, 0xE0);
-const QColor requestSecondaryText(0x75, 0x75, 0x75);
-const QColor requesterSpinnerColour(0x9E, 0x9E, 0x9E);
-
 QColor statusChipColour(const QString &status)
 {
     if (status == QLatin1String("open"))
@@ -68,7 +64,7 @@ void MergeRequestDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect card = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(requestCardBorder, 1));
+    painter->setPen(QPen(theme::divider, 1));
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     paintRowBackground(painter, option, false, {}, theme::rowHover, 8);
@@ -78,7 +74,7 @@ void MergeRequestDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     paintRequester(*painter, QRect(inside.left(), inside.top(), requesterWidth, inside.height()), option,
                    index);
     const int divider = inside.left() + requesterWidth + requestGap;
-    painter->setPen(requestCardBorder);
+    painter->setPen(theme::divider);
     painter->drawLine(QPointF(divider + 0.5, inside.top()), QPointF(divider + 0.5, inside.bottom()));
 
     const QString status = index.data(MergeRequestListModel::StatusRole).toString();
@@ -107,7 +103,7 @@ void MergeRequestDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       firstLineOf(index.data().toString(), titleFont, width));
     painter->setFont(descriptionFont);
-    painter->setPen(requestSecondaryText);
+    painter->setPen(theme::secondaryText);
     painter->drawText(
         QRect(left, top + titleHeight, width, descriptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
         firstLineOf(index.data(MergeRequestListModel::DescriptionRole).toString(), descriptionFont, width));
@@ -120,7 +116,7 @@ void MergeRequestDelegate::paintRequester(QPainter &painter, const QRect &block,
     const QFont captionFont = requestFont(option.font, 11);
     const int captionHeight = QFontMetrics(captionFont).height();
     painter.setFont(captionFont);
-    painter.setPen(requestSecondaryText);
+    painter.setPen(theme::secondaryText);
     painter.drawText(QRect(block.left(), block.top(), block.width(), captionHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Requester"));
     const QRect row(block.left(), block.top() + captionHeight + 4, block.width(), requesterAvatarSize);
@@ -136,7 +132,7 @@ void MergeRequestDelegate::paintRequester(QPainter &painter, const QRect &block,
     if (requester == MergeRequestListModel::Requester::Loading) {
         const QRectF spinner(row.left() + 2, row.center().y() - requesterSpinnerSize / 2.0 + 2,
                              requesterSpinnerSize - 4, requesterSpinnerSize - 4);
-        painter.setPen(QPen(requesterSpinnerColour, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(theme::faintText, 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(spinner, 90 * 16, 270 * 16);
         return;
@@ -158,7 +154,7 @@ void MergeRequestDelegate::paintRequester(QPainter &painter, const QRect &block,
         QFontMetrics(nameFont).elidedText(index.data(MergeRequestListModel::RequesterNameRole).toString(),
                                           Qt::ElideRight, width));
     painter.setFont(emailFont);
-    painter.setPen(requestSecondaryText);
+    painter.setPen(theme::secondaryText);
     painter.drawText(
         QRect(left, top + nameHeight, width, emailHeight), Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(emailFont).elidedText(index.data(MergeRequestListModel::RequesterEmailRole).toString(),

@@ -1,6 +1,7 @@
 #include "features/collab/views/merge_status_badge.h"
 
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 namespace hl {
 
@@ -21,9 +22,9 @@ MergeStatusBadge::MergeStatusBadge(const QString &status, QWidget *parent) : QLa
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setStyleSheet(
-        QStringLiteral("background:%1; color:white; border-radius:4px; padding:2px 8px; font-size:12px;")
-            .arg(colourOf(status).name()));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("background:%1; color:%2; border-radius:4px; padding:2px 8px; font-size:12px;"),
+        {colourOf(status), theme::textOnDark}));
 }
 
 } // namespace hl

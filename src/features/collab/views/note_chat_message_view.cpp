@@ -26,8 +26,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor orange{0xFF, 0x98, 0x00};
-
 // A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
 // or mail address the system opens; else the user is told why nothing opened.
 void openAnswerLink(QWidget *context, const QUrl &link)
@@ -291,7 +289,7 @@ QWidget *NoteChatMessageView::buildAnswer()
     if (m_entry.pdfData && !m_entry.pdfData->isEmpty()) {
         const QList<QJsonObject> chunks = *m_entry.pdfData;
         pills.append(new SourcePill(
-            orange, ChatIcon::Pdf, QStringLiteral("청크 확인하기"),
+            theme::pdfChunk, ChatIcon::Pdf, QStringLiteral("청크 확인하기"),
             [this, chunks] { m_actions.showChunks(chunks); }, answer));
     }
     if (!pills.isEmpty()) {

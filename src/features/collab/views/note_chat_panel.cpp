@@ -26,8 +26,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor panelBackground{0xF5, 0xF5, 0xF5};
-constexpr QColor border{0xE0, 0xE0, 0xE0};
 constexpr int inputMargin = 8;
 constexpr int listBottomSpace = 130;
 
@@ -101,7 +99,7 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     };
     m_list = new ChatMessageList(conversation,
                                  conversation_controls::messageActions(conversation, this, showChunks),
-                                 QMargins(16, 16, 16, listBottomSpace), panelBackground, m_body);
+                                 QMargins(16, 16, 16, listBottomSpace), theme::softBackground, m_body);
 
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
     m_input = conversation_controls::input(
@@ -249,11 +247,11 @@ void NoteChatPanel::showEvent(QShowEvent *event)
 void NoteChatPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), panelBackground);
+    painter.fillRect(rect(), theme::softBackground);
     // A soft shadow falling left of the thin border.
     for (int i = 0; i < 3; ++i)
         painter.fillRect(QRect(i, 0, 1, height()), QColor(0, 0, 0, 12 - 4 * i));
-    painter.fillRect(QRect(0, 0, 1, height()), border);
+    painter.fillRect(QRect(0, 0, 1, height()), theme::divider);
 }
 
 } // namespace hl

@@ -68,9 +68,8 @@ NoteCommentItem::NoteCommentItem(const NoteCommentModel &comment, const Look &lo
         look.isReply
             ? theme::styleSheet(QStringLiteral("#noteComment { background:%1; border-bottom:1px solid %2; }"),
                                 {theme::softBackground, theme::divider})
-            : theme::styleSheet(
-                  QStringLiteral("#noteComment { background:white; border-bottom:1px solid %1; }"),
-                  {theme::divider}));
+            : theme::styleSheet(QStringLiteral("#noteComment { background:%2; border-bottom:1px solid %1; }"),
+                                {theme::divider, theme::pageBackground}));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(look.isReply ? replyIndent : 0, 0, 0, 0);
     if (!look.authorName) {

@@ -11,8 +11,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor referencesRed{0xF4, 0x43, 0x36};
-
 } // namespace
 
 NoteReferencesDialog::NoteReferencesDialog(const ChatResponseWithNotes &noteData, QWidget *parent)
@@ -44,7 +42,7 @@ QWidget *NoteReferencesDialog::_buildNoteCard(const NoteReference &note)
     row->addWidget(title, 1);
 
     auto *heart = new QLabel(card);
-    heart->setPixmap(chatIcon(ChatIcon::Heart, referencesRed).pixmap(14, 14));
+    heart->setPixmap(chatIcon(ChatIcon::Heart, theme::danger).pixmap(14, 14));
     auto *likes = new QLabel(QString::number(note.likesCount) + QStringLiteral(" likes"), card);
     likes->setObjectName(QStringLiteral("noteLikes"));
     likes->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hint.name()));

@@ -15,24 +15,17 @@
 
 namespace hl {
 
-namespace {
-
-constexpr QColor chunkOrange{0xFF, 0x98, 0x00};
-constexpr QColor lightOrange{0xFF, 0xF3, 0xE0};
-
-} // namespace
-
 PdfChunksDialog::PdfChunksDialog(const QList<QJsonObject> &chunks, const QString &fileName, QWidget *parent)
     : SourceDialog(QStringLiteral("PDF 청크 내용 (") + QString::number(chunks.size()) + QStringLiteral("개)"),
-                   ChatIcon::Pdf, chunkOrange, QSize(600, 700), parent)
+                   ChatIcon::Pdf, theme::pdfChunk, QSize(600, 700), parent)
 {
     auto *info = new QFrame(this);
     info->setObjectName(QStringLiteral("chunkInfo"));
-    info->setStyleSheet(
-        QStringLiteral("#chunkInfo { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(lightOrange.name(), chunkOrange.name()));
+    info->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#chunkInfo { background: %1; border: 1px solid %2; border-radius: 10px; }"),
+        {theme::pdfChunkTint, theme::pdfChunk}));
     auto *infoIcon = new QLabel(info);
-    infoIcon->setPixmap(chatIcon(ChatIcon::Info, chunkOrange).pixmap(18, 18));
+    infoIcon->setPixmap(chatIcon(ChatIcon::Info, theme::pdfChunk).pixmap(18, 18));
     auto *infoTitle = new QLabel(QStringLiteral("청크 정보"), info);
     QFont bold = infoTitle->font();
     bold.setBold(true);
@@ -59,15 +52,16 @@ PdfChunksDialog::PdfChunksDialog(const QList<QJsonObject> &chunks, const QString
 
 QWidget *PdfChunksDialog::_buildPdfChunkCard(const QJsonObject &chunk, int number, const QString &fileName)
 {
-    auto *card = new SourceCard(chunkOrange);
+    auto *card = new SourceCard(theme::pdfChunk);
     const QJsonValue index = chunk.value(u"chunk_index");
     const qint64 shownNumber = index.isDouble() ? index.toInteger() + 1 : number;
     auto *badge = new QLabel(QStringLiteral("청크 ") + QString::number(shownNumber), card);
     badge->setObjectName(QStringLiteral("chunkBadge"));
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;")
-                             .arg(chunkOrange.name()));
+    badge->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;"),
+                          {theme::textOnDark, theme::pdfChunk}));
     auto *pdfIcon = new QLabel(card);
-    pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, chunkOrange).pixmap(16, 16));
+    pdfIcon->setPixmap(chatIcon(ChatIcon::Pdf, theme::pdfChunk).pixmap(16, 16));
     const QString name = fileName.isEmpty() ? QStringLiteral("PDF Document") : fileName;
     auto *nameLabel = new QLabel(card);
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, 300));
@@ -95,9 +89,9 @@ QWidget *PdfChunksDialog::_buildPdfChunkCard(const QJsonObject &chunk, int numbe
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setStyleSheet(
-        theme::styleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 8px; "
+        theme::styleSheet(QStringLiteral("background: %2; border: 1px solid %1; border-radius: 8px; "
                                          "padding: 10px;"),
-                          {theme::divider}));
+                          {theme::divider, theme::pageBackground}));
     card->column()->addLayout(row);
     card->column()->addWidget(body);
     return card;

@@ -50,13 +50,13 @@ SearchNoteWidget::SearchNoteWidget(ProviderContainer &providers, QString current
     setObjectName(QStringLiteral("searchNoteWidget"));
     setStyleSheet(theme::styleSheet(
         QStringLiteral("#searchNoteWidget { background: %1; border-radius: 12px; }"
-                       "QLineEdit { background: %2; color: white; border-radius: 8px; padding: 8px; }"
+                       "QLineEdit { background: %2; color: %6; border-radius: 8px; padding: 8px; }"
                        "QTabWidget::pane { border: none; background: %1; }"
                        "QTabBar::tab { background: %3; color: %4; padding: 8px 18px; border: none; }"
-                       "QTabBar::tab:selected { background: %5; color: white; }"
-                       "QStackedWidget { background: %1; color: white; border: none; }"),
+                       "QTabBar::tab:selected { background: %5; color: %6; }"
+                       "QStackedWidget { background: %1; color: %6; border: none; }"),
         {theme::darkPanel, theme::darkSurface, theme::darkTab, theme::secondaryTextOnDark,
-         theme::darkTabChosen}));
+         theme::darkTabChosen, theme::textOnDark}));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);

@@ -19,11 +19,6 @@ constexpr int authorLineHeight = 40;
 constexpr int authorAvatarSize = 28;
 constexpr int authorSpinnerSize = 16;
 
-const QColor previewTextColour(0xBD, 0xBD, 0xBD);
-const QColor quietTextColour(0x9E, 0x9E, 0x9E);
-const QColor authorErrorColour(0xF4, 0x43, 0x36);
-const QColor sharedNoteDivider(0x42, 0x42, 0x42);
-
 QFont sharedNoteFont(const QFont &base, int pixels)
 {
     QFont font = base;
@@ -68,7 +63,7 @@ void SharedNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect preview(title.left(), title.bottom() + 1 + sharedNoteGap, title.width(),
                         sharedPreviewHeight(option));
     painter->setFont(option.font);
-    painter->setPen(previewTextColour);
+    painter->setPen(theme::secondaryTextOnDark);
     painter->setClipRect(preview, Qt::IntersectClip);
     painter->drawText(preview, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                       index.data(NoteSearchListModel::PreviewRole).toString());
@@ -77,7 +72,7 @@ void SharedNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect line(title.left(), preview.bottom() + 1 + sharedNoteGap, title.width(), authorLineHeight);
     paintAuthor(*painter, line, option, index);
-    painter->setPen(sharedNoteDivider);
+    painter->setPen(theme::darkSurface);
     const int divider = line.bottom() + sharedNoteGap;
     painter->drawLine(QPointF(option.rect.left() + sharedNoteHorizontalMargin, divider + 0.5),
                       QPointF(option.rect.right() - sharedNoteHorizontalMargin, divider + 0.5));
@@ -90,7 +85,7 @@ void SharedNoteDelegate::paintAuthor(QPainter &painter, const QRect &line, const
     const auto author = NoteSearchListModel::Author(index.data(NoteSearchListModel::AuthorRole).toInt());
     if (author == NoteSearchListModel::Author::Failed) {
         painter.setFont(option.font);
-        painter.setPen(authorErrorColour);
+        painter.setPen(theme::danger);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, authorErrorText);
         return;
     }
@@ -98,7 +93,7 @@ void SharedNoteDelegate::paintAuthor(QPainter &painter, const QRect &line, const
         const QRectF spinner(line.center().x() - authorSpinnerSize / 2.0,
                              line.center().y() - authorSpinnerSize / 2.0, authorSpinnerSize,
                              authorSpinnerSize);
-        painter.setPen(QPen(quietTextColour, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(theme::faintText, 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(spinner.adjusted(2, 2, -2, -2), 90 * 16, 270 * 16);
         return;
@@ -110,7 +105,7 @@ void SharedNoteDelegate::paintAuthor(QPainter &painter, const QRect &line, const
     const QString date = index.data(NoteSearchListModel::DateRole).toString();
     painter.setFont(option.font);
     const int dateWidth = option.fontMetrics.horizontalAdvance(date);
-    painter.setPen(quietTextColour);
+    painter.setPen(theme::faintText);
     painter.drawText(QRect(line.right() - dateWidth + 1, line.top(), dateWidth, line.height()),
                      Qt::AlignRight | Qt::AlignVCenter, date);
 
@@ -125,7 +120,7 @@ void SharedNoteDelegate::paintAuthor(QPainter &painter, const QRect &line, const
                      option.fontMetrics.elidedText(index.data(NoteSearchListModel::AuthorNameRole).toString(),
                                                    Qt::ElideRight, width));
     painter.setFont(emailFont);
-    painter.setPen(quietTextColour);
+    painter.setPen(theme::faintText);
     painter.drawText(QRect(left, top + nameHeight, width, emailHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(emailFont).elidedText(
                          index.data(NoteSearchListModel::AuthorEmailRole).toString(), Qt::ElideRight, width));

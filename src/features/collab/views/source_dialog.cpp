@@ -2,6 +2,7 @@
 
 #include "ui/rounded_panel.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ QVBoxLayout *SourceDialog::addScrollingColumn(int spacing)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("sourceColumn"));
-    column->setStyleSheet(QStringLiteral("#sourceColumn { background: white; }"));
+    column->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#sourceColumn { background: %1; }"), {theme::pageBackground}));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(spacing);

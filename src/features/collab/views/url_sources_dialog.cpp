@@ -15,8 +15,6 @@ namespace hl {
 
 namespace {
 
-constexpr QColor green{0x4C, 0xAF, 0x50};
-
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -44,7 +42,8 @@ QString clipped(const QString &text, const QFontMetrics &metrics, int width, int
 } // namespace
 
 UrlSourcesDialog::UrlSourcesDialog(const ChatResponse &urlData, QWidget *parent)
-    : SourceDialog(QStringLiteral("Web Search Sources"), ChatIcon::Globe, green, QSize(500, 600), parent)
+    : SourceDialog(QStringLiteral("Web Search Sources"), ChatIcon::Globe, theme::webSearchMode,
+                   QSize(500, 600), parent)
 {
     QVBoxLayout *column = addScrollingColumn(8);
     if (!urlData.referencedUrls.isEmpty()) {

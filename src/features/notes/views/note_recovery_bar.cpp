@@ -19,9 +19,10 @@ NoteRecoveryBar::NoteRecoveryBar(QWidget *parent) : QFrame(parent)
         QStringLiteral("#noteRecoveryBar { background: %1; border: 1px solid %2; border-radius: 8px; }"
                        "QLabel { color: %3; font-size: 14px; }"
                        "QPushButton { border: none; border-radius: 6px; padding: 6px 12px; font-size: 13px; }"
-                       "QPushButton#noteRecoveryRestore { background: %2; color: white; }"
+                       "QPushButton#noteRecoveryRestore { background: %2; color: %5; }"
                        "QPushButton#noteRecoveryDiscard { background: transparent; color: %4; }"),
-        {theme::warningBackground, theme::warning, theme::warningText, theme::warningSoftText}));
+        {theme::warningBackground, theme::warning, theme::warningText, theme::warningSoftText,
+         theme::textOnDark}));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(8);

@@ -12,7 +12,7 @@
 #include "features/pdfviewer/view_models/pdf_view_model.h"
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 #include "ui/confirm_delete_dialog.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
@@ -30,8 +30,6 @@ namespace hl {
 
 namespace {
 
-const QColor sidebarIconColour(Qt::white);
-
 MessageBarOptions sidebarRedBar()
 {
     MessageBarOptions options;
@@ -39,11 +37,11 @@ MessageBarOptions sidebarRedBar()
     return options;
 }
 
-std::optional<QString> pickPdfWithDialog(QWidget *parent)
+QCoro::Task<std::optional<QString>> pickPdfWithDialog(QWidget *parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Select PDF File"),
-                                                      filePickerStartFolder(), QStringLiteral("PDF (*.pdf)"));
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    const QStringList paths = co_await pickPaths(parent, QStringLiteral("Select PDF File"),
+                                                 QStringLiteral("PDF (*.pdf)"), QFileDialog::ExistingFile);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.constFirst());
 }
 
 } // namespace
@@ -53,9 +51,9 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
 {
     setObjectName(QStringLiteral("noteSidebar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(theme::styleSheet(QStringLiteral("#noteSidebar { background: rgba(33, 33, 33, 235); }"
+    setStyleSheet(theme::styleSheet(QStringLiteral("#noteSidebar { background: %3; }"
                                                    "QToolTip { color: %1; background: %2; }"),
-                                    {theme::text, theme::pageBackground}));
+                                    {theme::text, theme::pageBackground, theme::sidebarBackground}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(4);
@@ -81,24 +79,25 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     const QList<NoteTreeIcon> icons{NoteTreeIcon::Pen, NoteTreeIcon::Pdf, NoteTreeIcon::NoteAdd,
                                     NoteTreeIcon::Folder, NoteTreeIcon::Search, NoteTreeIcon::Chat};
     for (int i = 0; i < m_header.size(); ++i)
-        m_header[i]->setIcon(noteTreeIcon(icons[i], sidebarIconColour));
+        m_header[i]->setIcon(noteTreeIcon(icons[i], theme::textOnDark));
 
     m_model = new NoteTreeModel(this);
     m_tree = new NoteTreeView(this);
     m_tree->setModel(m_model);
     layout->addWidget(m_tree, 1);
 
-    m_graphEntry = new QPushButton(noteTreeIcon(NoteTreeIcon::Graph, sidebarIconColour), QStringLiteral("Graph View"), this);
+    m_graphEntry = new QPushButton(noteTreeIcon(NoteTreeIcon::Graph, theme::textOnDark),
+                                   QStringLiteral("Graph View"), this);
     m_graphEntry->setObjectName(QStringLiteral("graphViewEntry"));
     m_graphEntry->setFixedHeight(graphEntryHeight);
     m_graphEntry->setIconSize(QSize(20, 20));
     m_graphEntry->setCursor(Qt::PointingHandCursor);
     m_graphEntry->setStyleSheet(theme::styleSheet(
         QStringLiteral(
-            "QPushButton { color: white; background: transparent; border: none; border-top: 1px solid %1;"
+            "QPushButton { color: %3; background: transparent; border: none; border-top: 1px solid %1;"
             " text-align: left; padding-left: 16px; font-size: 14px; }"
             "QPushButton:hover { background: %2; }"),
-        {theme::darkSurface, theme::rowHoverOnDark}));
+        {theme::darkSurface, theme::rowHoverOnDark, theme::textOnDark}));
     layout->addWidget(m_graphEntry);
     connect(m_graphEntry, &QPushButton::clicked, this,
             [this, vm] { run(vm()->toggleGraphView(), QString()); });
@@ -167,7 +166,8 @@ void NoteSidebar::render()
         return;
     const NoteWorkspaceState &state = value.value();
     setFixedWidth(int(state.sidebarWidth));
-    m_chatButton->setIcon(noteTreeIcon(NoteTreeIcon::Chat, state.showCommentsPanel ? theme::lightBlue : sidebarIconColour));
+    m_chatButton->setIcon(
+        noteTreeIcon(NoteTreeIcon::Chat, state.showCommentsPanel ? theme::lightBlue : theme::textOnDark));
     if (m_model->show(state))
         restoreExpansion();
     else
@@ -253,11 +253,11 @@ QMenu *NoteSidebar::newMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFixedWidth(menuWidth);
     menu->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QMenu { background: %1; color: white; border: 1px solid %2;"
+        theme::styleSheet(QStringLiteral("QMenu { background: %1; color: %3; border: 1px solid %2;"
                                          " padding: 4px 0; }"
                                          "QMenu::item { padding: 8px 12px 8px 32px; }"
                                          "QMenu::item:selected { background: %2; }"),
-                          {theme::darkPanel, theme::darkSurface}));
+                          {theme::darkPanel, theme::darkSurface, theme::textOnDark}));
     m_menu = menu;
     return menu;
 }
@@ -470,8 +470,9 @@ QCoro::Task<void> NoteSidebar::deletePdf(QString pdfId)
 
 QCoro::Task<void> NoteSidebar::selectPdfFile()
 {
-    const std::optional<QString> path = m_pickPdf(this);
-    if (!path || path->isEmpty())
+    const QPointer<NoteSidebar> self(this);
+    const std::optional<QString> path = co_await m_pickPdf(this);
+    if (!self || !path || path->isEmpty())
         co_return;
     PickedFile file;
     file.name = QFileInfo(*path).fileName();

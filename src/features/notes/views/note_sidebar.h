@@ -31,7 +31,7 @@ class NoteSidebar : public QFrame
     Q_OBJECT
 public:
     // Picks the PDF file to upload; none when the user cancelled.
-    using PdfPicker = std::function<std::optional<QString>(QWidget *parent)>;
+    using PdfPicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent)>;
 
     static constexpr int menuWidth = 150;
     static constexpr int graphEntryHeight = 50;

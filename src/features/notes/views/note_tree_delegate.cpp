@@ -10,10 +10,6 @@ namespace hl {
 
 namespace {
 
-const QColor treeTextColour(0xEE, 0xEE, 0xEE);
-const QColor treeSelectedBackground(0x54, 0x6E, 0x7A);
-const QColor treeHoverBackground(255, 255, 255, 18);
-
 NoteTreeIcon treeRowIcon(NoteTreeModel::RowKind kind)
 {
     switch (kind) {
@@ -38,7 +34,7 @@ QColor treeRowIconColour(NoteTreeModel::RowKind kind)
     case NoteTreeModel::RowKind::canvas:
         return theme::canvasMark;
     default:
-        return treeTextColour;
+        return theme::listTextOnDark;
     }
 }
 
@@ -55,9 +51,9 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect row = option.rect;
     painter->save();
     if (index.data(NoteTreeModel::SelectedRole).toBool())
-        painter->fillRect(row, treeSelectedBackground);
+        painter->fillRect(row, theme::noteTreeChosen);
     else if (option.state & QStyle::State_MouseOver && kind != NoteTreeModel::RowKind::empty)
-        painter->fillRect(row, treeHoverBackground);
+        painter->fillRect(row, theme::noteTreeHover);
 
     if (kind == NoteTreeModel::RowKind::empty) {
         QFont small = option.font;
@@ -73,7 +69,7 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (kind == NoteTreeModel::RowKind::folder) {
         // The open state: a small chevron before the folder.
         const bool open = option.state & QStyle::State_Open;
-        painter->setPen(QPen(treeTextColour, 1.5));
+        painter->setPen(QPen(theme::listTextOnDark, 1.5));
         const QPointF c(x + 5, row.center().y() + 0.5);
         if (open)
             painter->drawPolyline(QPolygonF{c + QPointF(-3.5, -2), c + QPointF(0, 2), c + QPointF(3.5, -2)});
@@ -88,7 +84,7 @@ void NoteTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const QRect menu = menuIconRect(row);
     QRect textRect(x, row.top(), menu.left() - x - 4, row.height());
-    painter->setPen(treeTextColour);
+    painter->setPen(theme::listTextOnDark);
     painter->setFont(option.font);
     if (kind == NoteTreeModel::RowKind::pdf) {
         QFont small = option.font;

@@ -54,7 +54,7 @@ PdfProcessingProgressDialog::PdfProcessingProgressDialog(ProviderContainer &prov
     setModal(true);
     setWindowTitle(QStringLiteral("PDF 처리 중"));
     setFixedWidth(dialogWidth);
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    setStyleSheet(theme::styleSheet(QStringLiteral("QDialog { background: %1; }"), {theme::pageBackground}));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -192,15 +192,15 @@ void PdfProcessingProgressDialog::render()
     if (status == Status::completed) {
         m_close->setText(QStringLiteral("완료"));
         m_close->setStyleSheet(
-            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: "
                                              "none; border-radius: 6px; padding: 6px 16px; }"),
-                              {theme::success}));
+                              {theme::success, theme::textOnDark}));
     } else {
         m_close->setText(QStringLiteral("닫기"));
         m_close->setStyleSheet(
-            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+            theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: "
                                              "none; border-radius: 6px; padding: 6px 16px; }"),
-                              {theme::neutralButton}));
+                              {theme::neutralButton, theme::textOnDark}));
     }
     adjustSize();
     reportOutcome(status);

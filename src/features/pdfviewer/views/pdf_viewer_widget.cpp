@@ -156,8 +156,8 @@ QWidget *PdfViewerWidget::buildSearchBox(QWidget *parent)
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("searchBox"));
     box->setStyleSheet(theme::styleSheet(
-        QStringLiteral("#searchBox { background: white; border: 1px solid %1; border-radius: 8px; }"),
-        {theme::strongBorder}));
+        QStringLiteral("#searchBox { background: %2; border: 1px solid %1; border-radius: 8px; }"),
+        {theme::strongBorder, theme::pageBackground}));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 4, 4);
     m_searchField = new QLineEdit(box);

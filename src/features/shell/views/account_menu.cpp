@@ -11,10 +11,10 @@ AccountMenu::AccountMenu(QWidget *parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("accountMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(theme::styleSheet(QStringLiteral("QMenu { background: %1; color: white; padding: 6px; }"
+    setStyleSheet(theme::styleSheet(QStringLiteral("QMenu { background: %1; color: %3; padding: 6px; }"
                                                    "QMenu::item { padding: 8px 24px 8px 12px; }"
                                                    "QMenu::item:selected { background: %2; }"),
-                                    {theme::darkSurface, theme::darkSurfaceHover}));
+                                    {theme::darkSurface, theme::darkSurfaceHover, theme::textOnDark}));
     m_settings = addAction(glyphIcon(Glyph::Settings, Qt::white), QStringLiteral("계정 관리"));
     m_signOut = addAction(glyphIcon(Glyph::Exit, Qt::white), QStringLiteral("로그아웃"));
 }

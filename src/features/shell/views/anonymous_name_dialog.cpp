@@ -1,6 +1,7 @@
 #include "features/shell/views/anonymous_name_dialog.h"
 
 #include "ui/await_dialog.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,20 +15,15 @@
 namespace hl {
 namespace {
 
-const QColor darkGrey{0x42, 0x42, 0x42};
-const QColor hintWhite{0xFF, 0xFF, 0xFF, 153};     // 60 %
-const QColor underlineWhite{0xFF, 0xFF, 0xFF, 97}; // 38 %
-
 QString darkDialogStyleSheet()
 {
-    return QStringLiteral(
-               "QDialog#anonymousNameDialog { background-color: %1; }"
-               "QLabel#anonymousNameTitle { color: white; }"
-               "QLineEdit#anonymousNameField { color: white; background: transparent;"
-               "  border: none; border-bottom: 1px solid rgba(255, 255, 255, %2); padding: 4px 0px; }"
-               "QLineEdit#anonymousNameField:focus { border-bottom: 1px solid white; }")
-        .arg(darkGrey.name())
-        .arg(underlineWhite.alpha());
+    return theme::styleSheet(
+        QStringLiteral("QDialog#anonymousNameDialog { background-color: %1; }"
+                       "QLabel#anonymousNameTitle { color: %2; }"
+                       "QLineEdit#anonymousNameField { color: %2; background: transparent;"
+                       "  border: none; border-bottom: 1px solid %3; padding: 4px 0px; }"
+                       "QLineEdit#anonymousNameField:focus { border-bottom: 1px solid %2; }"),
+        {theme::darkSurface, theme::textOnDark, theme::underlineOnDark});
 }
 
 } // namespace
@@ -54,7 +50,7 @@ AnonymousNameDialog::AnonymousNameDialog(QWidget *parent) : QDialog(parent), m_n
     m_nameField->setObjectName(QStringLiteral("anonymousNameField"));
     m_nameField->setPlaceholderText(QStringLiteral("사용할 이름을 입력하세요"));
     QPalette fieldPalette = m_nameField->palette();
-    fieldPalette.setColor(QPalette::PlaceholderText, hintWhite);
+    fieldPalette.setColor(QPalette::PlaceholderText, theme::hintOnDark);
     m_nameField->setPalette(fieldPalette);
     layout->addWidget(m_nameField);
 

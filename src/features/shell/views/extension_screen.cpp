@@ -1,6 +1,7 @@
 #include "features/shell/views/extension_screen.h"
 
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -69,12 +70,12 @@ ExtensionScreen::ExtensionScreen(QWidget *parent)
     m_addButton->setText(QStringLiteral("+"));
     m_addButton->setFixedSize(buttonSize, buttonSize);
     m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(QStringLiteral("QToolButton#extensionAddButton { background: %1; color: white;"
-                                              "  border: none; border-radius: %2px; font-size: 24px; }"
-                                              "QToolButton#extensionAddButton:pressed { background: %3; }")
-                                   .arg(theme::lightBlue.name())
-                                   .arg(buttonSize / 2)
-                                   .arg(theme::blue.name()));
+    m_addButton->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QToolButton#extensionAddButton { background: %1; color: %3;"
+                                         "  border: none; border-radius: %4px; font-size: 24px; }"
+                                         "QToolButton#extensionAddButton:pressed { background: %2; }"),
+                          {theme::lightBlue, theme::blue, theme::textOnDark})
+            .arg(buttonSize / 2));
     m_addButton->raise();
 }
 

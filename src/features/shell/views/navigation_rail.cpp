@@ -1,6 +1,7 @@
 #include "features/shell/views/navigation_rail.h"
 
 #include "ui/glyph.h"
+#include "ui/theme_style.h"
 
 #include <QIcon>
 #include <QToolButton>
@@ -19,7 +20,6 @@ namespace {
 constexpr int entryHeight = 56;
 constexpr int emojiPixelSize = 18;
 constexpr int sparklesSide = 24;
-constexpr QColor amber{0xFF, 0xC1, 0x07};
 
 } // namespace
 
@@ -45,10 +45,12 @@ NavigationRail::NavigationRail(QWidget *parent) : QScrollArea(parent), m_logo(ne
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     // Black at 87 %.
-    setStyleSheet(QStringLiteral("QScrollArea#navigationRail { background: transparent; }"
-                                 "QWidget#railContent { background: rgba(0, 0, 0, 222); }"
-                                 "QToolButton { border: none; background: transparent; color: white; }"
-                                 "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("QScrollArea#navigationRail { background: transparent; }"
+                                         "QWidget#railContent { background: %1; }"
+                                         "QToolButton { border: none; background: transparent; color: %2; }"
+                                         "QToolButton:hover { background: %3; }"),
+                          {theme::railBackground, theme::textOnDark, theme::railHover}));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("railContent"));
@@ -72,7 +74,7 @@ NavigationRail::NavigationRail(QWidget *parent) : QScrollArea(parent), m_logo(ne
         button->setFixedSize(railWidth, entryHeight);
         button->setCursor(Qt::PointingHandCursor);
         if (entry.symbol.isEmpty()) {
-            button->setIcon(glyphIcon(Glyph::Sparkles, amber));
+            button->setIcon(glyphIcon(Glyph::Sparkles, theme::starred));
             button->setIconSize(QSize(sparklesSide, sparklesSide));
         } else {
             button->setText(entry.symbol);

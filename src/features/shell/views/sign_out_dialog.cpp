@@ -19,10 +19,10 @@ SignOutDialog::SignOutDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("로그아웃 하시겠습니까?"));
     setStyleSheet(
         theme::styleSheet(QStringLiteral("QDialog#signOutDialog { background: %1; }"
-                                         "QLabel { color: white; }"
+                                         "QLabel { color: %3; }"
                                          "QPushButton { color: %2; background: transparent; border: none;"
                                          " padding: 6px 12px; }"),
-                          {theme::darkSurface, theme::link}));
+                          {theme::darkSurface, theme::link, theme::textOnDark}));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 12);
     auto *title = new QLabel(QStringLiteral("로그아웃 하시겠습니까?"), this);

@@ -83,10 +83,9 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
     title->setToolTip(m_fileName);
     titles->addWidget(title);
     auto *badge = noteViewerLabel(QStringLiteral("Note"), 11, theme::css(theme::softAccentOnDark), this);
-    badge->setStyleSheet(
-        theme::styleSheet(QStringLiteral("color: %1; background: rgba(33,150,243,0.2); border-radius: 4px;"
-                                         "padding: 1px 6px;"),
-                          {theme::softAccentOnDark}));
+    badge->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px;"
+                                                          "padding: 1px 6px;"),
+                                           {theme::softAccentOnDark, theme::accentWash}));
     titles->addWidget(badge, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     auto *close = new QToolButton(this);

@@ -90,9 +90,9 @@ NoteSelectionDialog::NoteSelectionDialog(const QList<NoteModel> &available, cons
     auto *title = new QLabel(QStringLiteral("노트 선택"), this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     m_badge->setObjectName(QStringLiteral("noteSelectionBadge"));
-    m_badge->setStyleSheet(theme::styleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"),
-        {theme::accent}));
+    m_badge->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %2; background: %1; border-radius: 8px; padding: 2px 8px;"),
+                          {theme::accent, theme::textOnDark}));
     auto *close = new QToolButton(this);
     close->setText(QStringLiteral("✕"));
     close->setAutoRaise(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme_colors.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -31,8 +33,8 @@ public:
     // one ("undefined" is none), and only http and https addresses are loaded.
     static QString pictureUrlOf(const UserProfileModel &profile);
 
-    static constexpr QColor defaultFill{0xBB, 0xDE, 0xFB};
-    static constexpr QColor defaultInk{0x0D, 0x47, 0xA1};
+    static constexpr QColor defaultFill = theme::avatarFill;
+    static constexpr QColor defaultInk = theme::avatarInk;
 
     // Draws a person in `box`: the picture when there is one, else the letter on a circle of `fill`.
     static void paint(QPainter &painter, const QRectF &box, const QString &letter, const QImage &picture,

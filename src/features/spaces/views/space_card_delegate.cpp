@@ -28,11 +28,6 @@ constexpr int ownerAvatarSize = 22;
 constexpr int ownerSpinnerSize = 16;
 constexpr int detailsWidth = 72;
 
-const QColor spaceCardBorder(0xE0, 0xE0, 0xE0);
-const QColor selectedCardBorder(0x64, 0xB5, 0xF6);
-const QColor cardSecondaryText(0x61, 0x61, 0x61);
-const QColor detailsTextColour(0x19, 0x76, 0xD2);
-const QColor ownerSpinnerColour(0x9E, 0x9E, 0x9E);
 const QString detailsLabel = QStringLiteral("상세보기");
 
 QString visibilityGlyph(const QString &label)
@@ -152,7 +147,7 @@ void SpaceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = index.data(SpaceCardsModel::SelectedRole).toBool();
     const qreal border = selected ? 2 : 1;
-    painter->setPen(QPen(selected ? selectedCardBorder : spaceCardBorder, border));
+    painter->setPen(QPen(selected ? theme::chosenCardBorder : theme::divider, border));
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(QRectF(card).adjusted(border / 2, border / 2, -border / 2, -border / 2), 10, 10);
 
@@ -168,7 +163,7 @@ void SpaceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // Three lines at most: what does not fit is cut.
     painter->save();
     painter->setFont(small);
-    painter->setPen(cardSecondaryText);
+    painter->setPen(theme::excerptText);
     painter->setClipRect(description, Qt::IntersectClip);
     painter->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                       index.data(SpaceCardsModel::DescriptionRole).toString());
@@ -183,7 +178,7 @@ void SpaceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                           failure);
     }
     painter->setFont(option.font);
-    painter->setPen(detailsTextColour);
+    painter->setPen(theme::actionButton);
     painter->drawText(partRect(DetailsButton, card), Qt::AlignCenter, detailsLabel);
     painter->restore();
 }
@@ -231,7 +226,7 @@ void SpaceCardDelegate::paintOwner(QPainter &painter, const QRect &card, const Q
         // The profile is on its way, or could not be had.
         const QRectF spinner(bottom.left() + 2, bottom.center().y() - ownerSpinnerSize / 2.0 + 2,
                              ownerSpinnerSize - 4, ownerSpinnerSize - 4);
-        painter.setPen(QPen(ownerSpinnerColour, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(theme::faintText, 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(spinner, 90 * 16, 270 * 16);
         return;
@@ -247,7 +242,7 @@ void SpaceCardDelegate::paintOwner(QPainter &painter, const QRect &card, const Q
                                         : failureRect(card, failure, cardFont(painter.font(), 12, true)).left();
     const QRect nameBox(left, bottom.top(), right - cardSmallGap - left, bottom.height());
     painter.setFont(small);
-    painter.setPen(cardSecondaryText);
+    painter.setPen(theme::excerptText);
     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(small).elidedText(name, Qt::ElideRight, nameBox.width()));
 }

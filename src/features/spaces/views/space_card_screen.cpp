@@ -19,6 +19,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -123,7 +124,8 @@ SpaceCardScreen::SpaceCardScreen(ProviderContainer &providers, QWidget *parent, 
     setWindowTitle(QStringLiteral("공간 정보"));
     const QSize window = parent ? parent->window()->size() : QSize(1000, 800);
     resize(window.width() * 7 / 10, window.height() * 8 / 10);
-    setStyleSheet(QStringLiteral("#spaceCardScreen { background: white; }"));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#spaceCardScreen { background: %1; }"), {theme::pageBackground}));
     m_layout->setContentsMargins(24, 20, 24, 20);
     m_spaceWatch = m_providers.watch(spaceDetailStreamProvider(m_spaceId), [this] { render(); });
     render();
@@ -195,7 +197,8 @@ QWidget *SpaceCardScreen::_buildSpaceDetailsView(const SpaceModel &space)
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("spaceBody"));
-    body->setStyleSheet(QStringLiteral("#spaceBody { background: white; }"));
+    body->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#spaceBody { background: %1; }"), {theme::pageBackground}));
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 12, 8, 12);
     bodyLayout->setSpacing(16);
@@ -224,7 +227,8 @@ QWidget *SpaceCardScreen::_buildSpaceDetailsView(const SpaceModel &space)
 
     auto *scroll = new QScrollArea(view);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    scroll->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QScrollArea { background: %1; }"), {theme::pageBackground}));
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);

@@ -10,9 +10,10 @@
 #include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -51,10 +52,10 @@ QPushButton *contentCard(const QString &icon, const QString &title, const QStrin
     card->setFixedHeight(120);
     card->setAutoDefault(false);
     card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: white; "
-                       "font-size: 13px; } QPushButton:hover { border-color: %2; }")
-            .arg(theme::lightGrey.name(), theme::blue.name()));
+    card->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %3; "
+                       "font-size: 13px; } QPushButton:hover { border-color: %2; }"),
+        {theme::lightGrey, theme::blue, theme::pageBackground}));
     return card;
 }
 
@@ -98,15 +99,15 @@ void clear(QVBoxLayout *layout)
     }
 }
 
-QList<PickedFile> pickWithPlatformDialog(QWidget *parent)
+QCoro::Task<QList<PickedFile>> pickWithPlatformDialog(QWidget *parent)
 {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(parent, QStringLiteral("파일 선택"), filePickerStartFolder(),
-                                      QStringLiteral("문서 (*.pdf *.doc *.docx *.hwp *.hwpx *.txt)"));
+    const QStringList paths = co_await pickPaths(
+        parent, QStringLiteral("파일 선택"), QStringLiteral("문서 (*.pdf *.doc *.docx *.hwp *.hwpx *.txt)"),
+        QFileDialog::ExistingFiles);
     QList<PickedFile> files;
     for (const QString &path : paths)
         files.append(PickedFile{.name = QFileInfo(path).fileName(), .bytes = std::nullopt, .path = path});
-    return files;
+    co_return files;
 }
 
 qint64 sizeOf(const PickedFile &file)
@@ -273,10 +274,10 @@ void SpaceEditContentTab::renderPending()
 
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
-    const QList<PickedFile> picked = m_pickFiles(this);
-    if (picked.isEmpty())
-        co_return;
     const QPointer<SpaceEditContentTab> self(this);
+    const QList<PickedFile> picked = co_await m_pickFiles(this);
+    if (!self || picked.isEmpty())
+        co_return;
     const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
     QSet<QString> existing;
     try {

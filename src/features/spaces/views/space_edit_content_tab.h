@@ -22,7 +22,7 @@ class ProviderContainer;
 class SpaceEditSession;
 
 // Picks files for the edit dialog; the platform's file picker unless a test gives its own.
-using SpaceFilePicker = std::function<QList<PickedFile>(QWidget *parent)>;
+using SpaceFilePicker = std::function<QCoro::Task<QList<PickedFile>>(QWidget *parent)>;
 
 // The "콘텐츠 관리" tab of the edit dialog: the three ways to queue content (files, a YouTube address,
 // notes), the space's stored files grouped by kind with their remove marks, and the queued items.

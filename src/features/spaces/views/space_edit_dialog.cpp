@@ -16,6 +16,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,9 +154,10 @@ QWidget *SpaceEditDialog::_buildActionButtons()
     m_cancel->setAutoDefault(false);
     m_save->setObjectName(QStringLiteral("editSaveButton"));
     m_save->setAutoDefault(false);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
-                                         "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
-                              .arg(theme::blue.name(), theme::grey.name()));
+    m_save->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; "
+                                         "padding: 6px 18px; } QPushButton:disabled { background: %2; }"),
+                          {theme::blue, theme::grey, theme::textOnDark}));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
@@ -239,10 +241,11 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         failures = co_await m_session->save(form);
         saved = true;
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("공간 업데이트 오류: ") + error);
+        // The backend's own words go to the console; the user reads the product's.
+        printLine(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
-            showBar(this, QStringLiteral("업데이트 실패: ") + error, theme::messageRed);
+            showBar(this, QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
+                    theme::messageRed);
     }
     if (!self)
         co_return;

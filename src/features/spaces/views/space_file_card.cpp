@@ -2,6 +2,7 @@
 
 #include "features/spaces/view_models/space_file_presentation.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +63,9 @@ QLabel *tile(const QString &text, const QColor &colour, QWidget *parent)
     label->setFixedSize(40, 40);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 8px; font-weight: bold; "
-                       "font-size: 11px;")
-            .arg(colour.name()));
+        theme::styleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-weight: bold; "
+                                         "font-size: 11px;"),
+                          {colour, theme::textOnDark}));
     return label;
 }
 
@@ -73,9 +74,10 @@ QPushButton *outlinedButton(const QColor &colour, QWidget *parent)
     auto *button = new QPushButton(QStringLiteral("열기 ↗"), parent);
     button->setObjectName(QStringLiteral("fileOpenButton"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
-                                         "padding: 4px 12px; background: white; }")
-                              .arg(colour.name()));
+    button->setStyleSheet(
+        theme::styleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
+                                         "padding: 4px 12px; background: %2; }"),
+                          {colour, theme::pageBackground}));
     return button;
 }
 
@@ -94,9 +96,9 @@ QLabel *failureMark(QWidget *parent)
 SpaceFileCard::SpaceFileCard(const SpaceFileInfo &file, QWidget *parent) : QFrame(parent), m_file(file)
 {
     setObjectName(QStringLiteral("spaceFileCard"));
-    setStyleSheet(
-        QStringLiteral("#spaceFileCard { border: 1px solid %1; border-radius: 8px; background: white; }")
-            .arg(theme::lightGrey.name()));
+    setStyleSheet(theme::styleSheet(
+        QStringLiteral("#spaceFileCard { border: 1px solid %1; border-radius: 8px; background: %2; }"),
+        {theme::lightGrey, theme::pageBackground}));
     if (isLink())
         buildLinkCard();
     else

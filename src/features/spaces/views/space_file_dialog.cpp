@@ -16,7 +16,7 @@
 #include "features/spaces/views/youtube_url_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/busy_button.h"
-#include "ui/file_picker_folder.h"
+#include "ui/file_picker.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 
@@ -113,9 +113,9 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     auto *listHeader = new QHBoxLayout;
     listHeader->addWidget(fileDialogHeading(QStringLiteral("선택된 콘텐츠"), body));
     m_countBadge->setObjectName(QStringLiteral("contentCountBadge"));
-    m_countBadge->setStyleSheet(theme::styleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px;"),
-        {theme::accent}));
+    m_countBadge->setStyleSheet(
+        theme::styleSheet(QStringLiteral("color: %2; background: %1; border-radius: 8px; padding: 2px 8px;"),
+                          {theme::accent, theme::textOnDark}));
     listHeader->addWidget(m_countBadge);
     listHeader->addStretch();
     bodyLayout->addLayout(listHeader);
@@ -153,9 +153,9 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     m_add->setObjectName(QStringLiteral("spaceFileAdd"));
     m_add->setAutoDefault(false);
     m_add->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+        theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 18px; "
                                          "border-radius: 6px; }"),
-                          {theme::accent}));
+                          {theme::accent, theme::textOnDark}));
     m_done->setObjectName(QStringLiteral("spaceFileDone"));
     m_done->setAutoDefault(false);
     auto *footer = new QHBoxLayout;
@@ -218,7 +218,8 @@ QWidget *SpaceFileDialog::buildCards()
     m_cards = {files, youtube, notes};
     for (ContentSourceCard *card : std::as_const(m_cards))
         row->addWidget(card);
-    connect(files, &ContentSourceCard::clicked, this, &SpaceFileDialog::_pickFiles);
+    connect(files, &ContentSourceCard::clicked, this,
+            [this] { spawn(_pickFiles(), QStringLiteral("파일 선택 오류: ")); });
     connect(youtube, &ContentSourceCard::clicked, this,
             [this] { spawn(_showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: ")); });
     connect(notes, &ContentSourceCard::clicked, this, &SpaceFileDialog::_showNoteSelectionDialog);
@@ -344,16 +345,20 @@ void SpaceFileDialog::addFiles(const QList<PickedFile> &files)
     render();
 }
 
-void SpaceFileDialog::_pickFiles()
+QCoro::Task<void> SpaceFileDialog::_pickFiles()
 {
     if (m_run->isUploading())
-        return;
+        co_return;
+    const QPointer<SpaceFileDialog> self(this);
     QStringList patterns;
     for (const QString &extension : fileExtensions)
         patterns.append(QStringLiteral("*.") + extension);
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("파일 선택"), filePickerStartFolder(),
-                                      QStringLiteral("문서 (%1)").arg(patterns.join(QLatin1Char(' '))));
+    const QStringList paths = co_await pickPaths(
+        this, QStringLiteral("파일 선택"), QStringLiteral("문서 (%1)").arg(patterns.join(QLatin1Char(' '))),
+        QFileDialog::ExistingFiles);
+    // An upload started meanwhile has taken the list as it was.
+    if (!self || m_run->isUploading())
+        co_return;
     QList<PickedFile> picked;
     for (const QString &path : paths)
         picked.append(PickedFile{.name = QFileInfo(path).fileName(), .bytes = std::nullopt, .path = path});

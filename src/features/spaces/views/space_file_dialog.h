@@ -78,7 +78,7 @@ private:
     void renderList();
     void renderRun();
     QCoro::Task<void> _loadAvailableNotes();
-    void _pickFiles();
+    QCoro::Task<void> _pickFiles();
     QCoro::Task<void> _showAddYouTubeDialog();
     void _showNoteSelectionDialog();
     void _removeYouTubeUrl(int index);

@@ -41,11 +41,11 @@ NoteLinkPickerDialog::NoteLinkPickerDialog(const QList<NoteModel> &notes, const 
     // The field and the list keep light backgrounds on the dark box, so that typed text stays readable.
     box->setStyleSheet(
         theme::styleSheet(QStringLiteral("#noteLinkPickerBox { background: %1; border-radius: 12px; }"
-                                         "#noteLinkPickerBox QLineEdit { background: white; color: %2;"
+                                         "#noteLinkPickerBox QLineEdit { background: %3; color: %2;"
                                          " border: none; border-radius: 8px; padding: 6px 4px; }"
-                                         "#noteLinkPickerBox QListWidget { background: white; border: none;"
+                                         "#noteLinkPickerBox QListWidget { background: %3; border: none;"
                                          " border-radius: 8px; padding: 4px; }"),
-                          {theme::floatingDark, theme::text}));
+                          {theme::floatingDark, theme::text, theme::pageBackground}));
     auto *shadow = new QGraphicsDropShadowEffect(box);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);

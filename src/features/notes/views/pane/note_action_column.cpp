@@ -44,9 +44,9 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
     m_badge = new QLabel(merge);
     m_badge->setObjectName(QStringLiteral("mergeRequestBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(theme::styleSheet(QStringLiteral("background:%1; color:white; border-radius:9px;"
+    m_badge->setStyleSheet(theme::styleSheet(QStringLiteral("background:%1; color:%2; border-radius:9px;"
                                                             "font-size:10px; font-weight:bold;"),
-                                             {theme::alert}));
+                                             {theme::alert, theme::textOnDark}));
     m_badge->setGeometry(actionButtonSide - 16, -2, 18, 18);
 
     auto *bottom = new QHBoxLayout;
@@ -57,9 +57,9 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
     m_donation->setCursor(Qt::PointingHandCursor);
     m_donation->setIconSize(QSize(18, 18));
     m_donation->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none;"
+        theme::styleSheet(QStringLiteral("QPushButton { background:%1; color:%2; border:none;"
                                          "border-radius:18px; padding:8px 16px; font-weight:bold; }"),
-                          {theme::actionButton}));
+                          {theme::actionButton, theme::textOnDark}));
     connect(m_donation, &QPushButton::clicked, this, &NoteActionColumn::donationRequested);
     bottom->addWidget(m_donation, 0, Qt::AlignVCenter);
     m_main = new RotatingPlusButton(this);
@@ -81,9 +81,9 @@ QToolButton *NoteActionColumn::addAction(const QString &tooltip, int glyph, cons
     button->setFixedSize(actionButtonSide, actionButtonSide);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        theme::styleSheet(QStringLiteral("QToolButton { background:white; border:1px solid %1;"
-                                         "border-radius:%3px; } QToolButton:hover { background:%2; }"),
-                          {theme::divider, theme::softBackground})
+        theme::styleSheet(QStringLiteral("QToolButton { background:%3; border:1px solid %1;"
+                                         "border-radius:%4px; } QToolButton:hover { background:%2; }"),
+                          {theme::divider, theme::softBackground, theme::pageBackground})
             .arg(actionButtonSide / 2));
     connect(button, &QToolButton::clicked, this, signal);
     m_actions->addWidget(button, 0, Qt::AlignRight);

@@ -38,8 +38,6 @@ QVBoxLayout *infoRowBlock(QHBoxLayout *row, QWidget *parent, const QString &capt
     return column;
 }
 
-const QColor infoRowBlue(0x19, 0x76, 0xD2);
-
 } // namespace
 
 NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewModel,
@@ -54,12 +52,13 @@ NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewMo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(theme::styleSheet(QStringLiteral("QScrollArea { background:white; border:none;"
+    scroll->setStyleSheet(theme::styleSheet(QStringLiteral("QScrollArea { background:%2; border:none;"
                                                            " border-bottom:1px solid %1; }"),
-                                            {theme::divider}));
+                                            {theme::divider, theme::pageBackground}));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("noteInfoRowContent"));
-    content->setStyleSheet(QStringLiteral("#noteInfoRowContent { background:white; }"));
+    content->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#noteInfoRowContent { background:%1; }"), {theme::pageBackground}));
     m_frame = new QHBoxLayout(content);
     m_frame->setContentsMargins(16, 8, 16, 8);
     scroll->setWidget(content);
@@ -117,13 +116,14 @@ void NoteInfoRow::render()
         QVBoxLayout *likes = infoRowBlock(row, m_body, QStringLiteral("Likes"));
         m_likes = new NoteStatItem(
             m_providers, QString::number(note.likesCount), QStringLiteral("LIKES"),
-            collabIcon(CollabIcon::ThumbUp, infoRowBlue), [this] { Q_EMIT likeRequested(); }, noteId, m_body);
+            collabIcon(CollabIcon::ThumbUp, theme::actionButton), [this] { Q_EMIT likeRequested(); }, noteId,
+            m_body);
         m_likes->setObjectName(QStringLiteral("likesTile"));
         likes->addWidget(m_likes);
         addDivider(row, m_body);
         QVBoxLayout *quotes = infoRowBlock(row, m_body, QStringLiteral("Quoted"));
         m_quotes = new NoteStatItem(m_providers, QStringLiteral("0"), QStringLiteral("QUOTED"),
-                                    collabIcon(CollabIcon::Quote, infoRowBlue), {}, noteId, m_body);
+                                    collabIcon(CollabIcon::Quote, theme::actionButton), {}, noteId, m_body);
         m_quotes->setObjectName(QStringLiteral("quotesTile"));
         quotes->addWidget(m_quotes);
     } else {
