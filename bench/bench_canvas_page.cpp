@@ -46,9 +46,7 @@ hl::ExcalidrawScreen::Options options(const QTemporaryDir &profile)
     hl::ExcalidrawScreen::Options options;
     options.pagePath = QStringLiteral(HL_DRAWING_PAGE);
     options.profileFolder = profile.path();
-    options.pickFolder = [] {
-        return QString();
-    };
+    options.pickFolder = []() -> QCoro::Task<QString> { co_return QString(); };
     return options;
 }
 
