@@ -582,14 +582,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(panel->isContentVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
                                   10000);
-        // A file whose processing failed says so here too, as where the space itself lists it.
-        QStringList failureMarks;
-        for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow"))) {
-            const auto *mark = row->findChild<QLabel *>(QStringLiteral("fileFailure"));
-            failureMarks << (mark && mark->isVisible() ? mark->text() : QString());
-        }
-        failureMarks.sort();
-        QCOMPARE(failureMarks, QStringList({QString(), QStringLiteral("처리 실패")}));
+        // A file whose processing failed says so here too, as where the space itself lists it (a row
+        // may show before its state is filled in).
+        const auto failureMarks = [panel] {
+            QStringList marks;
+            for (QWidget *row : panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow"))) {
+                const auto *mark = row->findChild<QLabel *>(QStringLiteral("fileFailure"));
+                marks << (mark && mark->isVisible() ? mark->text() : QString());
+            }
+            marks.sort();
+            return marks;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(failureMarks(), QStringList({QString(), QStringLiteral("처리 실패")}), 10000);
         // The space's title arrives with its own stream, after the file rows may already show.
         QString problem;
         QTRY_VERIFY2_WITH_TIMEOUT(
