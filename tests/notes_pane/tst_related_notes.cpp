@@ -48,6 +48,10 @@ private Q_SLOTS:
         PaneFixture fixture;
         const QString first = fixture.aliceNote({QStringLiteral("첫 노트")}, false);
         const QString second = fixture.aliceNote({QStringLiteral("둘째 노트")}, false);
+        // The fixture dates every note alike; the list is oldest first.
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.notes set created_at = created_at + interval '1 minute' where id = $1"),
+            {second});
         const QString shared = bobsNote(fixture, QStringLiteral("공개 노트"), true);
         const QString hidden = bobsNote(fixture, QStringLiteral("비공개 노트"), false);
         bobsNote(fixture, QStringLiteral("연결 없는 노트"), true);
