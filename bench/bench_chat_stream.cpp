@@ -9,7 +9,7 @@
 // Each runs with the view laying out every piece ("every_piece") or at most one a frame, the newest
 // text of the frame ("coalesced"), and the stream's end laid out at once as the chat page does. The
 // times are the UI thread's CPU time; wall_ms is the wall-clock time until the whole answer shows.
-#include "features/chat/services/source_text.h"
+#include "features/chat/models/source_text.h"
 #include "ui/markdown_view.h"
 
 #include <QApplication>

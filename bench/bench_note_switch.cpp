@@ -5,7 +5,8 @@
 // before the clock stops; the rest of a long note loads on a worker thread, and is all in (outside the
 // clock) before the next switch, as when the user has read the note.
 #include "document/document_reader.h"
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "support/notes/notes_user.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/rich_text_controller.h"

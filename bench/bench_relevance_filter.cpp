@@ -1,7 +1,7 @@
 // The web context of one chat question is filtered from the pages the user added: this measures both
 // ways over 150,000 characters of mixed Korean and English Markdown (15 pages of 10,000, a heading
 // about every 600 characters).
-#include "features/ai/services/web_content_filter_service.h"
+#include "websearch/web_content_filter_service.h"
 
 #include <QList>
 #include <QString>

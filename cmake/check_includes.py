@@ -9,7 +9,14 @@ linked would compile. Widget-free targets are also checked for Qt modules beyond
 
 Views (files in a `views/` folder, and the app) may not include a repository header (one in a `repo/`
 folder) at all, though they reach its target through their view models: a view asks a view model,
-which asks the repository.
+which asks the repository. A feature's views may not include a service header (one in a `services/`
+folder) either; the app may, since it wires the services together. Both rules also hold for what a view
+reaches through the headers it includes (a view model's header that includes a service counts), up to
+the next view's header, which is checked on its own.
+
+Features (the folders of `src/features/`) may not depend on each other in a loop: when a target of one
+feature links a target of another, directly or through libraries outside the features, no target of
+the second may lead back to the first.
 
     check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
@@ -28,6 +35,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
+# Dependencies of one feature on another that still close a loop, left out of the loop check until they
+# go: the notes page still makes the collaboration feature's widgets itself, where the app should hand
+# them over through an interface of the notes feature. Nothing may be added here.
+PENDING_FEATURE_LINKS = {('notes', 'collab')}
 
 
 def is_view(path):
@@ -36,9 +47,27 @@ def is_view(path):
     return 'views' in folders or path.startswith('src/app/')
 
 
+def in_views_folder(path):
+    """Whether a file of the tree lies in a `views/` folder (the app's files do not)."""
+    return 'views' in path.split('/')[:-1]
+
+
 def is_repository(path):
     """Whether a header of the tree belongs to a feature's repositories: it lies in a `repo/` folder."""
     return path.startswith('src/') and 'repo' in path.split('/')[:-1]
+
+
+def is_service(path):
+    """Whether a header of the tree belongs to a feature's services: it lies in a `services/` folder."""
+    return path.startswith('src/') and 'services' in path.split('/')[:-1]
+
+
+def feature_of(path):
+    """The feature a file of the tree belongs to (the folder below `src/features/`), or None."""
+    parts = path.split('/')
+    if len(parts) > 3 and parts[0] == 'src' and parts[1] == 'features':
+        return parts[2]
+    return None
 
 
 def link_names(items):
@@ -56,9 +85,15 @@ class Rules:
         self.roots = manifest['roots']
         self.targets = manifest['targets']
         self.owner = {}
+        self.feature = {}
         for name, target in self.targets.items():
             for source in target['sources']:
                 self.owner.setdefault(source, name)
+            features = {feature_of(source) for source in target['sources']}
+            if len(features) == 1 and None not in features:
+                self.feature[name] = features.pop()
+        self.included = {}
+        self.graph = None
 
     def visible(self, target):
         """The targets whose headers `target` may include: itself, what it links, and what those
@@ -103,6 +138,112 @@ class Rules:
                 return candidate
         return None
 
+    def includes(self, source_dir, path):
+        """The quoted includes of a file of the tree that resolve inside it: (header, path, line)."""
+        if path not in self.included:
+            try:
+                with open(os.path.join(source_dir, path), encoding='utf-8') as file:
+                    text = file.read()
+            except OSError:
+                text = ''
+            self.included[path] = [(match.group(1), resolved, text.count('\n', 0, match.start()) + 1)
+                                   for match in INCLUDE.finditer(text)
+                                   if (resolved := self.resolve(source_dir, path, match.group(1)))]
+        return self.included[path]
+
+    def reached(self, source_dir, header, refused):
+        """The first header `refused` accepts among `header` and what it includes, followed through
+        headers that are not views (each view is checked as a source of its own target), as the chain
+        of headers that leads to it; None when none is."""
+        chains = {header: [header]}
+        pending = [header]
+        while pending:
+            path = pending.pop(0)
+            if refused(path):
+                return chains[path]
+            if is_view(path):
+                continue  # checked as a source of its own target
+            for _, included, _ in self.includes(source_dir, path):
+                if included not in chains:
+                    chains[included] = chains[path] + [included]
+                    pending.append(included)
+        return None
+
+    def feature_links(self, target):
+        """The targets of other features that `target` links, directly or through libraries that belong
+        to no feature, each with the chain of links that reaches it."""
+        own = self.feature.get(target)
+        found = {}
+        chains = {target: [target]}
+        pending = [target]
+        while pending:
+            name = pending.pop(0)
+            for link, _ in link_names(self.targets[name]['links']):
+                if link in chains or link not in self.targets:
+                    continue
+                chains[link] = chains[name] + [link]
+                feature = self.feature.get(link)
+                if feature is None:
+                    pending.append(link)
+                elif feature != own and (own, feature) not in PENDING_FEATURE_LINKS:
+                    found[link] = chains[link]
+        return found
+
+    def feature_graph(self):
+        """For each feature, the features it depends on, each with one chain of links that shows it."""
+        if self.graph is None:
+            self.graph = {}
+            for name in sorted(self.feature):
+                for link, chain in sorted(self.feature_links(name).items()):
+                    self.graph.setdefault(self.feature[name], {}).setdefault(self.feature[link], chain)
+        return self.graph
+
+    def feature_path(self, start, goal):
+        """The chains of links by which feature `start` depends on feature `goal`, one per feature on
+        the way; None when it does not."""
+        graph = self.feature_graph()
+        steps = {start: []}
+        pending = [start]
+        while pending:
+            feature = pending.pop(0)
+            if feature == goal:
+                return steps[feature]
+            for other, chain in sorted(graph.get(feature, {}).items()):
+                if other not in steps:
+                    steps[other] = steps[feature] + [chain]
+                    pending.append(other)
+        return None
+
+
+def view_rules(source):
+    """What a file may not include, directly or through the headers it includes, with the reason."""
+    rules = []
+    if is_view(source):
+        rules.append((is_repository, 'views may not include a repository, nor a header that includes one. '
+                                     'Ask a view model of its feature for what the view needs.'))
+    if in_views_folder(source):
+        rules.append((is_service, 'views may not include a service, nor a header that includes one. Ask '
+                                  'a view model, or move what the view needs (a value type, an interface it '
+                                  'implements) out of services/.'))
+    return rules
+
+
+def feature_cycles(rules, target):
+    """Errors for each link of `target` to another feature that depends back on the target's own."""
+    errors = []
+    own = rules.feature.get(target)
+    if own is None:
+        return errors
+    for link, chain in sorted(rules.feature_links(target).items()):
+        back = rules.feature_path(rules.feature[link], own)
+        if back is not None:
+            way_back = '; '.join(' -> '.join(step) for step in back)
+            errors.append(f'error: {target} links {link} ({" -> ".join(chain)}), so feature {own} depends '
+                          f'on feature {rules.feature[link]}, which depends back on {own} ({way_back}). '
+                          f'Features may not loop: move what both need to a lower layer, or let the app '
+                          f'hand one feature the other\'s pieces through an interface the first one owns.')
+    return errors
+
 
 def check_target(rules, source_dir, target):
     errors = []
@@ -131,9 +272,12 @@ def check_target(rules, source_dir, target):
                               f'does not link. {target} may include from: {", ".join(listed)}. Move the code to '
                               f'a lower layer, or link {owner} in {target}\'s CMakeLists.txt if the layer rules '
                               f'allow it.')
-            if is_view(source) and is_repository(path):
-                errors.append(f'{source}:{line}: error: #include "{header}": views may not include a '
-                              f'repository. Ask a view model of its feature for what the view needs.')
+            for refused, reason in view_rules(source):
+                chain = rules.reached(source_dir, path, refused)
+                if chain is not None:
+                    through = '' if len(chain) == 1 else f' (through {" -> ".join(chain)})'
+                    errors.append(f'{source}:{line}: error: #include "{header}"{through}: {reason}')
+    errors += feature_cycles(rules, target)
     if entry.get('widget_free'):
         for module, via in sorted(rules.linked_modules(target).items()):
             if module.startswith('Qt6::') and module not in WIDGET_FREE_QT:

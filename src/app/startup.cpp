@@ -2,6 +2,7 @@
 
 #include "app/conversation_app.h"
 #include "app/hearthloom.h"
+#include "app/update_prompt.h"
 #include "app/window_controller.h"
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
@@ -19,7 +20,6 @@
 #include "features/shell/services/auto_updater_service.h"
 #include "features/shell/services/notification_service.h"
 #include "features/shell/views/update_available_dialog.h"
-#include "features/shell/views/update_prompt.h"
 #include "router/url_state_provider.h"
 #include "ui/first_frame.h"
 

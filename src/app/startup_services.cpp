@@ -1,11 +1,11 @@
 #include "app/startup_services.h"
 
+#include "app/desktop_notifications.h"
 #include "base/secrets/copy_on_write_secret_store.h"
 #include "base/secrets/system_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
 #include "features/shell/services/notification_service.h"
-#include "features/shell/views/desktop_notifications.h"
 
 #include <QCoreApplication>
 #include <QDir>

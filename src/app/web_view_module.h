@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/services/web_view_window_factory.h"
+#include "features/ai/models/web_view_window_factory.h"
 #include "ui/loadable_module.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
-#include "features/ai/services/web_content_filter_service.h"
 #include "support/test_registry.h"
+#include "websearch/web_content_filter_service.h"
 
 #include <QTest>
 

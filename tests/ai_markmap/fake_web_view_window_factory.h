@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_web_view_window.h"
-#include "features/ai/services/web_view_window_factory.h"
+#include "features/ai/models/web_view_window_factory.h"
 
 #include <QList>
 #include <QObject>

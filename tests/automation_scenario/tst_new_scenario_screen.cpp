@@ -1,5 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"

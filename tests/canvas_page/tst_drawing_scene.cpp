@@ -1,6 +1,6 @@
 #include "base/error/app_exception.h"
-#include "features/canvas/services/drawing_scene.h"
-#include "features/canvas/services/export_file.h"
+#include "features/canvas/views/drawing_scene.h"
+#include "features/canvas/views/export_file.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>

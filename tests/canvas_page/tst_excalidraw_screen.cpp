@@ -1,7 +1,7 @@
 #include "drawing_page_fixture.h"
 
 #include "features/canvas/repo/canvas_repository.h"
-#include "features/canvas/services/drawing_scene.h"
+#include "features/canvas/views/drawing_scene.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

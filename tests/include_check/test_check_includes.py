@@ -1,7 +1,8 @@
 """The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
-target and a view including a repository are refused."""
+target, a view reaching a repository or a service (directly or through the headers it includes) and
+features that depend on each other in a loop are refused."""
 
 import json
 import os
@@ -22,12 +23,15 @@ FILES = {
     'src/features/notes/note.h': '#pragma once\n',
     'src/features/notes/note.cpp': '#include "features/notes/note.h"\n#include "features/ai/prompt.h"\n',
     'src/features/notes/repo/note_repository.h': '#pragma once\n#include "features/notes/note.h"\n',
+    'src/features/notes/services/note_store.h': '#pragma once\n#include "features/notes/note.h"\n',
     'src/features/notes/view_models/note_view_model.h': '#pragma once\n',
     'src/features/notes/view_models/note_view_model.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
                                                            '#include "features/notes/repo/note_repository.h"\n'),
     'src/features/notes/views/note_screen.cpp': '#include "features/notes/view_models/note_view_model.h"\n',
     'src/features/ai/prompt.h': '#pragma once\n',
     'src/app/route.h': '#pragma once\n',
+    'src/features/board/post.h': '#pragma once\n#include "features/notes/note.h"\n',
+    'src/shared/relay.h': '#pragma once\n',
 }
 
 
@@ -51,7 +55,8 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_feature_ai': target(['src/features/ai/prompt.h', 'src/features/ai/prompt.cpp'], ['hl_backend'],
                                     ['hl_backend']),
             'hl_feature_notes': target(['src/features/notes/note.h', 'src/features/notes/note.cpp',
-                                        'src/features/notes/repo/note_repository.h'],
+                                        'src/features/notes/repo/note_repository.h',
+                                        'src/features/notes/services/note_store.h'],
                                        ['hl_feature_ai'], ['hl_feature_ai']),
             'hl_feature_notes_view_models': target(['src/features/notes/view_models/note_view_model.h',
                                                     'src/features/notes/view_models/note_view_model.cpp'],
@@ -60,6 +65,8 @@ class IncludeCheckTest(unittest.TestCase):
                                              ['hl_feature_notes_view_models', 'Qt6::Widgets'],
                                              ['hl_feature_notes_view_models', 'Qt6::Widgets'], widget_free=False),
             'hl_app': target(['src/app/route.h'], ['hl_feature_notes_views', 'Qt6::Widgets'], widget_free=False),
+            'hl_feature_board': target(['src/features/board/post.h'], ['hl_feature_notes'], ['hl_feature_notes']),
+            'hl_shared': target(['src/shared/relay.h'], ['hl_base'], ['hl_base']),
         }
 
     def tearDown(self):
@@ -126,6 +133,88 @@ class IncludeCheckTest(unittest.TestCase):
                               f'not include a repository', errors)
                 # The repository's target is linked: only the rule for views refuses the include.
                 self.assertNotIn('does not link', errors)
+
+    def test_views_may_not_reach_repositories_or_services(self):
+        view = 'src/features/notes/views/note_screen.cpp'
+        view_model = 'src/features/notes/view_models/note_view_model.h'
+        repository = 'features/notes/repo/note_repository.h'
+        service = 'features/notes/services/note_store.h'
+        cases = [
+            ('a view including a service', view, service, 'hl_feature_notes_views',
+             f'{view}:2: error: #include "{service}": views may not include a service'),
+            ('a view model\'s header passing a service on', view_model, service, 'hl_feature_notes_views',
+             f'{view}:1: error: #include "features/notes/view_models/note_view_model.h" (through {view_model} -> '
+             f'src/{service}): views may not include a service'),
+            ('a view model\'s header passing a repository on', view_model, repository, 'hl_feature_notes_views',
+             f'{view}:1: error: #include "features/notes/view_models/note_view_model.h" (through {view_model} -> '
+             f'src/{repository}): views may not include a repository'),
+            ('the app reaching a repository', 'src/app/route.h', 'features/notes/view_models/note_view_model.h',
+             'hl_app', None),
+        ]
+        for name, path, header, checked, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.add_include(path, header)
+                if expected is None:
+                    self.add_include(view_model, repository)
+                    expected = ('src/app/route.h:2: error: #include "features/notes/view_models/note_view_model.h" '
+                                f'(through {view_model} -> src/{repository}): views may not include a repository')
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+                self.assertNotIn('does not link', errors)
+
+    def test_services_may_be_reached_outside_views(self):
+        service = 'features/notes/services/note_store.h'
+        self.add_include('src/features/notes/view_models/note_view_model.cpp', service)
+        self.add_include('src/app/route.h', service)
+        for name in ('hl_feature_notes_view_models', 'hl_app'):
+            with self.subTest(target=name):
+                self.assertEqual(self.check('--target', name), (0, ''))
+
+    def test_another_view_reports_its_own_includes(self):
+        panel = 'src/features/notes/views/note_panel.h'
+        with open(os.path.join(self.tree.name, panel), 'w', encoding='utf-8') as file:
+            file.write('#pragma once\n#include "features/notes/services/note_store.h"\n')
+        self.targets['hl_feature_notes_views']['sources'].append(panel)
+        self.add_include('src/features/notes/views/note_screen.cpp', 'features/notes/views/note_panel.h')
+        code, errors = self.check('--target', 'hl_feature_notes_views')
+        self.assertEqual(code, 1)
+        self.assertEqual(errors.count('error:'), 1, errors)
+        self.assertIn(f'{panel}:2: error: #include "features/notes/services/note_store.h"', errors)
+
+    def test_features_may_not_loop(self):
+        self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+        cases = [
+            ('a view of one feature linking the other', 'hl_feature_notes_views', 'hl_feature_board',
+             'hl_feature_notes_views -> hl_feature_board', 'hl_feature_board -> hl_feature_notes'),
+            ('through a library of no feature', 'hl_shared', 'hl_feature_board',
+             'hl_feature_notes_views -> hl_feature_notes_view_models', None),
+        ]
+        for name, linking, linked, chain, back in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.targets[linking]['links'].append(linked)
+                self.targets[linking]['interface'].append(linked)
+                if linking == 'hl_shared':
+                    self.targets['hl_feature_notes_views']['links'].append('hl_shared')
+                    chain = 'hl_feature_notes_views -> hl_shared -> hl_feature_board'
+                    back = 'hl_feature_board -> hl_feature_notes'
+                code, errors = self.check('--target', 'hl_feature_notes_views')
+                self.assertEqual(code, 1)
+                self.assertIn(f'error: hl_feature_notes_views links hl_feature_board ({chain}), so feature notes '
+                              f'depends on feature board, which depends back on notes ({back}). Features may '
+                              f'not loop', errors)
+                code, errors = self.check('--target', 'hl_feature_board')
+                self.assertEqual(code, 1)
+                self.assertIn('error: hl_feature_board links hl_feature_notes (hl_feature_board -> '
+                              'hl_feature_notes), so feature board depends on feature notes, which depends back '
+                              'on board', errors)
+                # Targets of a feature outside the loop, and those of the same feature, are not refused.
+                self.assertEqual(self.check('--target', 'hl_feature_ai'), (0, ''))
+                self.assertEqual(self.check('--target', 'hl_feature_notes_view_models'), (0, ''))
 
     def test_views_may_include_what_is_not_a_repository(self):
         self.add_include('src/features/notes/views/note_screen.cpp', 'features/notes/note.h')

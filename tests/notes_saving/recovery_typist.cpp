@@ -11,7 +11,8 @@
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/notes/models/note_model.h"
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "ui/richtext/rich_text_controller.h"
 
 #include <QGuiApplication>

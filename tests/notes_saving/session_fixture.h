@@ -1,7 +1,8 @@
 #pragma once
 
 #include "features/notes/models/note_model.h"
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "support/notes/notes_user.h"
 #include "ui/richtext/rich_text_controller.h"
 

@@ -5,7 +5,7 @@
 #include "features/collab/views/merge_request_list_screen.h"
 #include "features/collab/views/merge_screen.h"
 #include "features/collab/views/review_document_pane.h"
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"

@@ -1,6 +1,6 @@
+#include "app/update_prompt.h"
 #include "features/shell/services/auto_updater_service.h"
 #include "features/shell/views/update_available_dialog.h"
-#include "features/shell/views/update_prompt.h"
 #include "support/test_registry.h"
 
 #include <QDesktopServices>

@@ -1,5 +1,3 @@
-#include "features/ai/services/web_search_exception.h"
-#include "features/ai/services/web_search_service.h"
 #include "support/async_wait.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
@@ -7,6 +5,8 @@
 #include "support/web_fakes/private_addresses_allowed.h"
 #include "support/web_fakes/web_page_fixtures.h"
 #include "web/html/html_document.h"
+#include "websearch/web_search_exception.h"
+#include "websearch/web_search_service.h"
 
 #include <QTest>
 

@@ -7,10 +7,10 @@
 #include "base/log/console.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
-#include "features/ai/services/web_search_service.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
+#include "websearch/web_search_service.h"
 
 #include <QCoreApplication>
 #include <QProcess>

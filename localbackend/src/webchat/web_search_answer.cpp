@@ -2,11 +2,11 @@
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/ai/services/web_content_filter_service.h"
-#include "features/ai/services/web_search_service.h"
 #include "llm/messages/prompt_value.h"
 #include "llm/providers/llm_endpoints.h"
 #include "llm/providers/provider_model_factory.h"
+#include "websearch/web_content_filter_service.h"
+#include "websearch/web_search_service.h"
 
 #include <QJsonObject>
 #include <QSet>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/state/provider.h"
+#include "features/ai/models/web_view_window.h"
+#include "features/ai/models/web_view_window_factory.h"
 #include "features/ai/services/markmap_settings.h"
-#include "features/ai/services/web_view_window.h"
-#include "features/ai/services/web_view_window_factory.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <QObject>
@@ -66,7 +66,7 @@ private:
     QTimer *m_autoCleanupTimer = nullptr;
 };
 
-// The container's one mind-map service; without the app's windows (useMarkmapWindows) it has no web
+// The container's one mind-map service; without the app's windows (useWebViewModule) it has no web
 // view to open.
 extern const Provider<std::shared_ptr<MarkmapService>> markmapServiceProvider;
 

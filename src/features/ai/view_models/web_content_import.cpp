@@ -3,9 +3,9 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/ai/models/web_page_content.h"
-#include "features/ai/services/web_search_service.h"
 #include "features/ai/view_models/web_content_notifier.h"
+#include "websearch/web_page_content.h"
+#include "websearch/web_search_service.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/models/web_search_result.h"
+#include "websearch/web_search_result.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "base/state/notifier_provider.h"
 #include "base/state/state_notifier.h"
-#include "features/ai/models/web_page_content.h"
+#include "websearch/web_page_content.h"
 
 #include <QList>
 #include <QString>

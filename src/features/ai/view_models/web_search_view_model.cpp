@@ -1,6 +1,6 @@
 #include "features/ai/view_models/web_search_view_model.h"
 
-#include "features/ai/services/web_search_service.h"
+#include "websearch/web_search_service.h"
 
 namespace hl {
 

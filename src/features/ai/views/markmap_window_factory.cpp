@@ -1,8 +1,6 @@
 #include "features/ai/views/markmap_window_factory.h"
 
 #include "base/error/app_exception.h"
-#include "base/state/provider_container.h"
-#include "features/ai/services/markmap_service.h"
 #include "features/ai/views/markmap_window.h"
 #include "features/ai/views/markmap_window_handle.h"
 
@@ -23,15 +21,6 @@ WebViewWindow *MarkmapWindowFactory::createWindow(const WebViewWindowConfig &con
     // A top-level window without a parent: it deletes itself when closed, and the handle with it.
     auto *window = new MarkmapWindow(config);
     return new MarkmapWindowHandle(window);
-}
-
-void useMarkmapWindows(ProviderContainer &providers)
-{
-    providers.overrideWith(markmapServiceProvider, [](Ref &ref) {
-        auto service = std::make_shared<MarkmapService>(ref.watch(llm::llmEndpointsProvider));
-        service->setWebViewFactory(std::make_unique<MarkmapWindowFactory>());
-        return service;
-    });
 }
 
 } // namespace hl

@@ -1,6 +1,6 @@
 #include "features/ai/views/model_dropdown.h"
 
-#include "features/ai/services/llm_model_service.h"
+#include "features/ai/view_models/chat_model_choices.h"
 #include "ui/theme_colors.h"
 
 #include <QAbstractItemView>
@@ -27,7 +27,7 @@ ModelDropdown::ModelDropdown(std::function<void(const QString &)> onChanged, con
                              ModelDropdownLook look, QWidget *parent)
     : QComboBox(parent), m_onChanged(std::move(onChanged)), m_current(current), m_look(look)
 {
-    addItems(LLMModelService::modelNames());
+    addItems(chatModelChoices());
     setCurrentIndex(findText(m_current));
     setFocusPolicy(Qt::NoFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);

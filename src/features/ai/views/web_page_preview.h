@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/models/web_page_content.h"
+#include "websearch/web_page_content.h"
 
 #include <QWidget>
 

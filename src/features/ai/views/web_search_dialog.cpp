@@ -1,13 +1,13 @@
 #include "features/ai/views/web_search_dialog.h"
 
 #include "base/async/spawn.h"
-#include "features/ai/services/web_search_exception.h"
 #include "features/ai/view_models/web_search_view_model.h"
 #include "features/ai/views/web_page_preview.h"
 #include "features/ai/views/web_search_result_card.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "websearch/web_search_exception.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

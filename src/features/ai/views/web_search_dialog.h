@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/ai/models/web_page_content.h"
-#include "features/ai/models/web_search_result.h"
+#include "websearch/web_page_content.h"
+#include "websearch/web_search_result.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/net/line_splitter.h"
+#include "features/automation/models/python_session_limits.h"
 #include "features/automation/services/async_turns.h"
 
 #include <QCoroTask>
@@ -25,14 +26,6 @@ struct PythonResult
 {
     QString output;
     QString error;
-};
-
-struct PythonSessionLimits
-{
-    // How long a new child may take to say it is ready.
-    std::chrono::milliseconds ready{10000};
-    // How long one request may run before its caller is told it failed; the child goes on with it.
-    std::chrono::milliseconds request{30000};
 };
 
 // Whose session it is: the scenario page's global one or the cell editor's. Only the texts differ.

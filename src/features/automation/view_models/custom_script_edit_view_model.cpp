@@ -1,8 +1,11 @@
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 
 #include "base/error/error_text.h"
+#include "base/state/provider_container.h"
 #include "features/automation/services/cell_runs.h"
 #include "features/automation/services/pip_command.h"
+#include "features/automation/services/python_session.h"
+#include "features/automation/services/virtual_environment_manager.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -24,17 +27,33 @@ constexpr std::chrono::milliseconds pauseBetweenCells{100};
 CustomScriptEditViewModel::CustomScriptEditViewModel(VirtualEnvironmentManager &manager,
                                                      QStringList cellCodes, PythonSessionLimits limits,
                                                      QObject *parent)
-    : QObject(parent), m_manager(manager), m_session(manager, PythonSessionKind::Editor, limits)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_session(std::make_unique<PythonSession>(manager, PythonSessionKind::Editor, limits))
 {
     if (cellCodes.isEmpty())
         cellCodes.append(QString());
     for (const QString &code : std::as_const(cellCodes))
         m_cells.append({++m_lastKey, CodeCell{code}});
-    connect(&m_session, &PythonSession::activeChanged, this,
+    connect(m_session.get(), &PythonSession::activeChanged, this,
             &CustomScriptEditViewModel::sessionActiveChanged);
 }
 
+CustomScriptEditViewModel::CustomScriptEditViewModel(ProviderContainer &providers, QStringList cellCodes,
+                                                     QObject *parent)
+    : CustomScriptEditViewModel(*providers.read(virtualEnvironmentManagerProvider), std::move(cellCodes), {},
+                                parent)
+{
+    // The container may drop its manager (a new sign-in); the editor's session still runs in it.
+    m_sharedManager = providers.read(virtualEnvironmentManagerProvider);
+}
+
 CustomScriptEditViewModel::~CustomScriptEditViewModel() = default;
+
+bool CustomScriptEditViewModel::isSessionActive() const
+{
+    return m_session->isActive();
+}
 
 QStringList CustomScriptEditViewModel::getCurrentCells() const
 {
@@ -107,7 +126,7 @@ QCoro::Task<CellOutcome> CustomScriptEditViewModel::runCell(QString code)
 {
     if (CodeCell::isPipCommand(code))
         return runPipCell(m_manager, std::move(code));
-    return runCodeCell(m_session, std::move(code));
+    return runCodeCell(*m_session, std::move(code));
 }
 
 QCoro::Task<void> CustomScriptEditViewModel::startSession()
@@ -115,7 +134,7 @@ QCoro::Task<void> CustomScriptEditViewModel::startSession()
     const QPointer<CustomScriptEditViewModel> self(this);
     m_preparing = true;
     Q_EMIT preparingSessionChanged(true);
-    co_await m_session.start();
+    co_await m_session->start();
     if (!self)
         co_return;
     m_preparing = false;
@@ -192,7 +211,7 @@ QCoro::Task<void> CustomScriptEditViewModel::restartSession()
     const QPointer<CustomScriptEditViewModel> self(this);
     std::optional<QString> failure;
     try {
-        co_await m_session.restart();
+        co_await m_session->restart();
     } catch (const std::exception &) {
         failure = errorText(std::current_exception());
     }
@@ -212,7 +231,7 @@ QCoro::Task<void> CustomScriptEditViewModel::restartSession()
 
 QCoro::Task<void> CustomScriptEditViewModel::closeSession()
 {
-    co_await m_session.close();
+    co_await m_session->close();
 }
 
 QCoro::Task<QString> CustomScriptEditViewModel::onExecuteCode(QString code)

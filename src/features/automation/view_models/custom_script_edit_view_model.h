@@ -1,19 +1,22 @@
 #pragma once
 
 #include "features/automation/models/code_cell.h"
-#include "features/automation/services/cell_runs.h"
-#include "features/automation/services/python_session.h"
+#include "features/automation/models/python_session_limits.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace hl {
 
+class ProviderContainer;
+class PythonSession;
 class VirtualEnvironmentManager;
+struct CellOutcome;
 
 // One report of a run: the cell's 0-based index (-1 for code that belongs to no cell) and its outcome.
 struct ExecutionResult
@@ -34,13 +37,15 @@ public:
     // One cell per code, or one empty cell when there is none.
     CustomScriptEditViewModel(VirtualEnvironmentManager &manager, QStringList cellCodes,
                               PythonSessionLimits limits = {}, QObject *parent = nullptr);
+    // The same over the shared environment of `providers`, which it keeps while it lives.
+    CustomScriptEditViewModel(ProviderContainer &providers, QStringList cellCodes, QObject *parent = nullptr);
     ~CustomScriptEditViewModel() override;
 
     int cellCount() const { return int(m_cells.size()); }
     const CodeCell &cell(int index) const { return m_cells.at(index).cell; }
     // The code of every cell in order, blank ones included.
     QStringList getCurrentCells() const;
-    bool isSessionActive() const { return m_session.isActive(); }
+    bool isSessionActive() const;
     // The first start makes the shared environment, which takes seconds: meanwhile the session is
     // being prepared, not missing.
     bool isPreparingSession() const { return m_preparing; }
@@ -91,7 +96,8 @@ private:
     void clearResults(CodeCell &cell);
 
     VirtualEnvironmentManager &m_manager;
-    PythonSession m_session;
+    std::shared_ptr<VirtualEnvironmentManager> m_sharedManager;
+    std::unique_ptr<PythonSession> m_session;
     QList<Entry> m_cells;
     quint64 m_lastKey = 0;
     std::optional<QString> m_lastError;

@@ -8,6 +8,7 @@
 #include "features/automation/models/node_placement.h"
 #include "features/automation/models/script_access.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment_manager.h"
 
 #include <QPointer>
@@ -368,6 +369,16 @@ QCoro::Task<bool> NewScenarioViewModel::isPythonInstalled()
 QCoro::Task<PythonResult> NewScenarioViewModel::executePythonCodeInGlobalSession(QString code)
 {
     return m_session->execute(std::move(code));
+}
+
+bool NewScenarioViewModel::isGlobalSessionActive() const
+{
+    return m_session->isActive();
+}
+
+qint64 NewScenarioViewModel::globalSessionProcessId() const
+{
+    return m_session->processId();
 }
 
 QCoro::Task<void> NewScenarioViewModel::restartGlobalPythonSession()

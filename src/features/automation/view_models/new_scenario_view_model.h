@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/automation/models/execution_order.h"
-#include "features/automation/services/python_session.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,6 +16,8 @@
 namespace hl {
 
 class ProviderContainer;
+class PythonSession;
+struct PythonResult;
 class VirtualEnvironmentManager;
 struct ScriptNode;
 
@@ -90,8 +91,8 @@ public:
 
     // The page's one session, shared with the run and the variables overlay.
     PythonSession &globalSession() const { return *m_session; }
-    bool isGlobalSessionActive() const { return m_session->isActive(); }
-    qint64 globalSessionProcessId() const { return m_session->processId(); }
+    bool isGlobalSessionActive() const;
+    qint64 globalSessionProcessId() const;
     QCoro::Task<PythonResult> executePythonCodeInGlobalSession(QString code);
     QCoro::Task<void> restartGlobalPythonSession();
 

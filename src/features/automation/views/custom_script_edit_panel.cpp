@@ -3,7 +3,6 @@
 #include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/automation/services/virtual_environment_manager.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
 #include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/views/assistant_drawer.h"
@@ -72,9 +71,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
                                              QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
-    , m_manager(providers.read(virtualEnvironmentManagerProvider))
     , m_viewModel(
-          std::make_unique<CustomScriptEditViewModel>(*m_manager, edited ? edited->cellCodes : QStringList()))
+          std::make_unique<CustomScriptEditViewModel>(providers, edited ? edited->cellCodes : QStringList()))
     , m_cloudSave(new ScriptCloudSaveViewModel(
           providers, edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId} : ScriptOrigin{}, this))
     , m_isEditing(edited.has_value())

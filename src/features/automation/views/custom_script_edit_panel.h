@@ -22,7 +22,6 @@ class EnhancedChatDrawer;
 class CustomScriptEditViewModel;
 class ProviderContainer;
 class ScriptCloudSaveViewModel;
-class VirtualEnvironmentManager;
 
 // What the editor opens on: the edited script's name and the code of its cells, and the stored
 // script it came from with that script's owner, when it has them.
@@ -76,7 +75,6 @@ private:
     void dropCard(CodeCellCard *dragged, const QPoint &globalPosition);
 
     ProviderContainer &m_providers;
-    std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::unique_ptr<CustomScriptEditViewModel> m_viewModel;
     ScriptCloudSaveViewModel *m_cloudSave;
     bool m_isEditing;

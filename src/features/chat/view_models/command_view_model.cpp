@@ -8,6 +8,7 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/services/chat_initialization_service.h"
+#include "features/ai/services/chat_service.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/markmap_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
@@ -90,7 +91,7 @@ std::shared_ptr<CommandViewModel> CommandViewModel::create(ProviderContainer &pr
 
 CommandViewModel::CommandViewModel(ProviderContainer &providers)
     : m_providers(providers)
-    , m_chatService(providers.read(webChatBaseUrlProvider), &providers)
+    , m_chatService(std::make_unique<ChatService>(providers.read(webChatBaseUrlProvider), &providers))
     , m_markmap(providers.read(markmapServiceProvider))
 {
 }

@@ -6,7 +6,6 @@
 #include "features/ai/models/chat_response.h"
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/progress_info.h"
-#include "features/ai/services/chat_service.h"
 #include "features/chat/models/chat_message_entry.h"
 #include "features/notes/models/chat_response_with_notes.h"
 #include "llm/chat_model.h"
@@ -27,6 +26,7 @@
 
 namespace hl {
 
+class ChatService;
 class MarkmapService;
 class ProviderContainer;
 
@@ -191,7 +191,7 @@ private:
     std::optional<QString> m_currentChatId;
     bool m_isInitialized = false;
     QString m_selectedModel = QStringLiteral("OpenAI-oss-120B");
-    ChatService m_chatService;
+    std::unique_ptr<ChatService> m_chatService;
     std::shared_ptr<MarkmapService> m_markmap;
     bool m_showUrlPanel = false;
     bool m_showNotePanel = false;

@@ -7,9 +7,9 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/services/chat_room_title.h"
+#include "features/ai/services/chat_service.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/space_vector_store_service.h"
-#include "features/ai/services/web_content_filter_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/view_models/web_content_notifier.h"
@@ -17,6 +17,7 @@
 #include "features/chat/services/space_hit_text.h"
 #include "features/chat/services/thinking_split.h"
 #include "features/notes/view_models/note_view_model.h"
+#include "websearch/web_content_filter_service.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -192,7 +193,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
     const QString model = m_selectedModel;
     const QString apiKey = co_await LLMModelService::getApiKey(m_providers, model, profile);
     auto stream =
-        m_chatService.sendMessageStream(apiKey, request.chatId, request.text, model, request.userId);
+        m_chatService->sendMessageStream(apiKey, request.chatId, request.text, model, request.userId);
 
     QString answer;
     std::optional<ChatResponse> sources;

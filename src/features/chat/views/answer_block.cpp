@@ -3,7 +3,7 @@
 #include "base/async/spawn.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/source_button.h"
-#include "features/chat/services/source_text.h"
+#include "features/chat/models/source_text.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/thinking_box.h"
 #include "ui/activity_spinner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/state/subscription.h"
-#include "features/ai/models/web_search_result.h"
+#include "websearch/web_search_result.h"
 
 #include <QList>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/services/chat_initialization_service.h"
+#include "features/ai/services/chat_service.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/markmap_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
@@ -23,9 +24,11 @@ namespace hl {
 const QString ChatConversation::defaultModel = QStringLiteral("OpenAI-oss-120B");
 
 ChatConversation::ChatConversation(ProviderContainer &providers)
-    : m_providers(providers), m_chatService(providers.read(webChatBaseUrlProvider), &providers)
+    : m_providers(providers), m_chatService(std::make_unique<ChatService>(providers.read(webChatBaseUrlProvider), &providers))
 {
 }
+
+ChatConversation::~ChatConversation() = default;
 
 QList<llm::ChatMessage> ChatConversation::memoryHistory() const
 {

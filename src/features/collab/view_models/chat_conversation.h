@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/ai/models/progress_info.h"
-#include "features/ai/services/chat_service.h"
 #include "features/collab/view_models/chat_entry.h"
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
@@ -21,6 +20,7 @@
 
 namespace hl {
 
+class ChatService;
 class ProviderContainer;
 struct LlmChatMessageModel;
 
@@ -70,6 +70,7 @@ public:
     static const QString defaultModel;
 
     explicit ChatConversation(ProviderContainer &providers);
+    ~ChatConversation() override;
 
     const QList<ChatEntry> &messages() const { return m_messages; }
     std::optional<QString> currentChatRoomId() const { return m_currentChatRoomId; }
@@ -170,7 +171,7 @@ private:
     QString m_contextOutput;
     std::optional<QString> m_currentChatRoomId;
     QString m_selectedModel = defaultModel;
-    ChatService m_chatService;
+    std::unique_ptr<ChatService> m_chatService;
     bool m_isWebSearchMode = false;
     bool m_isNoteSearchMode = false;
     bool m_isSpaceSearchMode = false;

@@ -5,6 +5,7 @@
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/streamed_response_data.h"
 #include "features/ai/services/chat_room_title.h"
+#include "features/ai/services/chat_service.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
@@ -75,7 +76,7 @@ QCoro::Task<void> ChatConversation::answerFromWeb(std::shared_ptr<ChatRequest> r
         shown.text = answer;
         shown.urlData = urlData;
     };
-    QCoro::AsyncGenerator<StreamedResponseData> stream = m_chatService.sendMessageStream(
+    QCoro::AsyncGenerator<StreamedResponseData> stream = m_chatService->sendMessageStream(
         apiKey, request->roomId, request->text, request->model, request->userId);
     QCORO_FOREACH(const StreamedResponseData &item, stream)
     {

@@ -6,9 +6,9 @@
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/user_stats_provider.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_view_model.h"
-#include "features/settings/view_models/user_stats_provider.h"
 
 #include <QPointer>
 

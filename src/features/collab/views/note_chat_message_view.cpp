@@ -2,7 +2,7 @@
 
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/source_button.h"
-#include "features/collab/services/answer_links.h"
+#include "features/collab/view_models/answer_links.h"
 #include "features/collab/views/answer_code_box.h"
 #include "features/collab/views/source_pill.h"
 #include "ui/activity_spinner.h"

@@ -7,7 +7,7 @@
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
-#include "features/notes/services/note_read_only_rule.h"
+#include "features/notes/view_models/note_read_only_rule.h"
 
 #include <QJsonObject>
 #include <QList>

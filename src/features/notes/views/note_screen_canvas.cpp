@@ -6,7 +6,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/canvas/views/drawing_view_module.h"
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "ui/message_bar.h"

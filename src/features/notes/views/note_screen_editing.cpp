@@ -1,9 +1,9 @@
 // The open note of the notes page: its editor pane, worked by the page's editing session.
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
-#include "features/notes/services/note_editor_session.h"
-#include "features/notes/services/note_link_targets.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_fork_state.h"
+#include "features/notes/view_models/note_link_targets.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/view_models/shared_note_follower.h"
@@ -59,7 +59,7 @@ NoteEditorSession &NoteScreen::session()
     if (m_session)
         m_session->deleteLater();
     m_sessionUserId = userId;
-    m_session = new NoteEditorSession(m_providers, userId, NoteRecoveryStore(), this);
+    m_session = new NoteEditorSession(m_providers, userId, this);
     NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
     vm->setSaveOpenContent(m_session->saveOpenContentHook());
     const QPointer<NoteWorkspaceViewModel> guarded(vm);

@@ -2,6 +2,7 @@
 
 #include "base/state/provider.h"
 #include "features/ai/services/space_vector_store_service.h"
+#include "features/spaces/models/space_content_item.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,21 +28,7 @@ public:
     static const QString processedStatus;
     static const QString errorStatus;
 
-    struct Item
-    {
-        QString spaceId;
-        // Known before anything is written, so that every later step finds the row by it.
-        QString fileId;
-        QString fileName;
-        QString fileExt;
-        // Written only when set (transcripts carry them).
-        std::optional<QString> title;
-        std::optional<QString> author;
-        std::optional<QString> url;
-        QString text;
-        // Added to every chunk's metadata.
-        QJsonObject metadata;
-    };
+    using Item = SpaceContentItem;
 
     struct Outcome
     {

@@ -14,6 +14,7 @@
 #include "features/spaces/services/space_content_processor.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/services/youtube_links.h"
+#include "features/spaces/services/youtube_transcript_client.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 
 #include <QDateTime>

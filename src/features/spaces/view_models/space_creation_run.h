@@ -4,7 +4,6 @@
 #include "features/notes/models/note_model.h"
 #include "features/spaces/models/space_info.h"
 #include "features/spaces/models/youtube_transcript_response.h"
-#include "features/spaces/services/youtube_transcript_client.h"
 #include "features/spaces/view_models/space_creation_failure.h"
 
 #include <QJsonObject>
@@ -27,6 +26,8 @@ namespace hl {
 class ProviderContainer;
 class SpaceContentProcessor;
 class SupabaseDocumentProcessor;
+class YouTubeTranscriptClient;
+struct TranscriptRequestOptions;
 
 // The creation of a space from the content gathered in the content dialog: a temporary space row,
 // then every file, video transcript and note stored into it, one after the other, then the space's

@@ -10,6 +10,7 @@
 #include "features/ai/services/supabase_document_processor.h"
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/repo/spaces_repository.h"
+#include "features/spaces/services/space_content_processor.h"
 #include "features/spaces/services/space_transcript_request.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/services/youtube_links.h"

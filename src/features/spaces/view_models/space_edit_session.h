@@ -2,9 +2,9 @@
 
 #include "features/ai/models/picked_file.h"
 #include "features/notes/models/note_model.h"
+#include "features/spaces/models/space_content_item.h"
 #include "features/spaces/models/space_file_info.h"
 #include "features/spaces/models/space_model.h"
-#include "features/spaces/services/space_content_processor.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +19,7 @@
 namespace hl {
 
 class ProviderContainer;
+class SpaceContentProcessor;
 class SupabaseDocumentProcessor;
 
 // What the edit dialog writes for one space: the content queued since it opened, the space's columns,
@@ -100,7 +101,7 @@ Q_SIGNALS:
 private:
     struct Uploaded
     {
-        SpaceContentProcessor::Item item;
+        SpaceContentItem item;
         std::optional<PickedFile> file;
     };
 

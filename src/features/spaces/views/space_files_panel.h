@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/state/subscription.h"
-#include "features/ai/models/web_search_result.h"
 #include "features/spaces/models/space_file_info.h"
+#include "websearch/web_search_result.h"
 
 #include <QList>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "features/canvas/services/drawing_page_scripts.h"
+#include "features/canvas/views/drawing_page_scripts.h"
 
-#include "features/canvas/services/drawing_scene.h"
+#include "features/canvas/views/drawing_scene.h"
 
 #include <QJsonDocument>
 

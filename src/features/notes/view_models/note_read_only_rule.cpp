@@ -1,4 +1,4 @@
-#include "features/notes/services/note_read_only_rule.h"
+#include "features/notes/view_models/note_read_only_rule.h"
 
 namespace hl {
 

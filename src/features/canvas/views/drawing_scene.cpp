@@ -1,4 +1,4 @@
-#include "features/canvas/services/drawing_scene.h"
+#include "features/canvas/views/drawing_scene.h"
 
 #include "base/error/app_exception.h"
 

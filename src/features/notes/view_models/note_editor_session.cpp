@@ -1,4 +1,4 @@
-#include "features/notes/services/note_editor_session.h"
+#include "features/notes/view_models/note_editor_session.h"
 
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
@@ -11,6 +11,7 @@
 #include "features/notes/note_save_callback.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/services/note_image_storage.h"
+#include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -75,6 +76,11 @@ const QString NoteEditorSession::changedElsewhereText = QStringLiteral(
     "이 노트가 다른 곳에서 변경되어 저장하지 않았습니다. 입력한 내용은 편집기에 그대로 있으며, "
     "한 번 더 저장하면 변경된 내용을 덮어씁니다.");
 
+NoteEditorSession::NoteEditorSession(ProviderContainer &providers, QString currentUserId, QObject *parent)
+    : NoteEditorSession(providers, std::move(currentUserId), NoteRecoveryStore(), parent)
+{
+}
+
 NoteEditorSession::NoteEditorSession(ProviderContainer &providers, QString currentUserId,
                                      NoteRecoveryStore recovery, QObject *parent)
     : QObject(parent)
@@ -82,7 +88,7 @@ NoteEditorSession::NoteEditorSession(ProviderContainer &providers, QString curre
     , m_notes(providers.read(noteRepository))
     , m_images(providers.read(noteImageStorage))
     , m_currentUserId(std::move(currentUserId))
-    , m_recovery(std::move(recovery))
+    , m_recovery(std::make_unique<NoteRecoveryStore>(std::move(recovery)))
 {
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(recoveryDelayMs);
@@ -356,7 +362,7 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         if (m_open->controller && m_open->controller->document().comparisonText() == savedText) {
             m_open->edited = false;
             m_recoveryTimer.stop();
-            m_recovery.remove(noteId);
+            m_recovery->remove(noteId);
         }
     }
     Q_EMIT noteSaved(note);
@@ -381,7 +387,7 @@ bool NoteEditorSession::takeChangedRow(const NoteModel &current, const QString &
         if (isOpen && m_open->controller && m_open->controller->document().comparisonText() == currentText) {
             m_open->edited = false;
             m_recoveryTimer.stop();
-            m_recovery.remove(noteId);
+            m_recovery->remove(noteId);
         }
         return true;
     }
@@ -620,10 +626,10 @@ void NoteEditorSession::writeRecoveryCopy()
         return;
     const document::NoteDocument current = open->controller->document();
     if (current.comparisonText() == storedTextOf(*open->note.id)) {
-        m_recovery.remove(*open->note.id);
+        m_recovery->remove(*open->note.id);
         return;
     }
-    if (m_recovery.write(m_currentUserId, *open->note.id, current.toJson()))
+    if (m_recovery->write(m_currentUserId, *open->note.id, current.toJson()))
         Q_EMIT recoveryCopyWritten();
     else
         printLine(QStringLiteral("Error writing the recovery copy of note ") + *open->note.id);
@@ -668,11 +674,11 @@ void NoteEditorSession::offerRecoveryCopy(const NoteModel &note)
 {
     if (!note.id)
         return;
-    const std::optional<QJsonArray> copy = m_recovery.read(m_currentUserId, *note.id);
+    const std::optional<QJsonArray> copy = m_recovery->read(m_currentUserId, *note.id);
     if (!copy || m_open->readOnly)
         return;
     if (storedDocumentOf(*copy).comparisonText() == storedTextOf(*note.id)) {
-        m_recovery.remove(*note.id);
+        m_recovery->remove(*note.id);
         return;
     }
     m_offeredRecovery = copy;
@@ -693,7 +699,7 @@ void NoteEditorSession::discardRecoveryCopy()
 {
     const OpenNote *open = liveNote();
     if (open && open->note.id)
-        m_recovery.remove(*open->note.id);
+        m_recovery->remove(*open->note.id);
     m_offeredRecovery.reset();
 }
 

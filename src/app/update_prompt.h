@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shell/models/update_info.h"
+#include "features/shell/views/update_available_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,6 @@ class QWidget;
 namespace hl {
 
 class AutoUpdaterService;
-class UpdateAvailableDialog;
 
 // Shows UpdateAvailableDialog whenever the updater finds a release. A later check that finds the same
 // release brings the open dialog forward instead of stacking another.

@@ -1,4 +1,4 @@
-#include "features/chat/services/source_text.h"
+#include "features/chat/models/source_text.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "features/shell/views/mention_alerts.h"
+#include "features/shell/view_models/mention_alerts.h"
 
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"

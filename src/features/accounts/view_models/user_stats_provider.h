@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
-#include "features/settings/repo/user_stats_repository.h"
+#include "features/accounts/models/user_stats.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/ai/services/web_view_window.h"
-#include "features/ai/services/web_view_window_config.h"
+#include "features/ai/models/web_view_window.h"
+#include "features/ai/models/web_view_window_config.h"
 
 namespace hl {
 

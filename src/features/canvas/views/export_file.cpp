@@ -1,4 +1,4 @@
-#include "features/canvas/services/export_file.h"
+#include "features/canvas/views/export_file.h"
 
 #include "base/error/app_exception.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
+#include "features/accounts/models/user_stats.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,16 +16,6 @@ class SupabaseClient;
 }
 
 namespace hl {
-
-// How much a user has written: board posts, board comments and merge requests.
-struct UserStats
-{
-    qint64 postCount = 0;
-    qint64 commentCount = 0;
-    qint64 mergeRequestCount = 0;
-
-    bool operator==(const UserStats &) const = default;
-};
 
 // Counts a user's rows on the server; only the numbers travel. Failures are thrown.
 class UserStatsRepository

@@ -1,4 +1,4 @@
-#include "features/ai/services/web_search_service.h"
+#include "websearch/web_search_service.h"
 
 #include "backend/backend_client_provider.h"
 #include "backend/functions/functions_client.h"
@@ -6,12 +6,12 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/ai/services/web_search_exception.h"
 #include "web/html/html_document.h"
 #include "web/net/html_body_decoding.h"
 #include "web/net/web_fetcher.h"
 #include "web/search/duckduckgo_endpoint.h"
 #include "web/search/duckduckgo_search.h"
+#include "websearch/web_search_exception.h"
 
 #include <QJsonObject>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "features/ai/services/web_content_filter_service.h"
+#include "websearch/web_content_filter_service.h"
 
 #include "base/log/console.h"
 #include "base/text/pattern_text.h"

@@ -2,9 +2,8 @@
 
 #include "document/note_document.h"
 #include "features/notes/models/note_model.h"
-#include "features/notes/services/note_link_targets.h"
-#include "features/notes/services/note_read_only_rule.h"
-#include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_link_targets.h"
+#include "features/notes/view_models/note_read_only_rule.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +24,7 @@
 namespace hl {
 
 class NoteImageStorage;
+class NoteRecoveryStore;
 class NoteRepository;
 class ProviderContainer;
 
@@ -48,9 +48,10 @@ public:
     static const QString changedElsewhereText;
 
     // The repository and the image storage come from `providers`, which must outlive the session;
-    // `recovery` keeps the copies of unsaved typing.
-    NoteEditorSession(ProviderContainer &providers, QString currentUserId,
-                      NoteRecoveryStore recovery = NoteRecoveryStore(), QObject *parent = nullptr);
+    // `recovery` keeps the copies of unsaved typing (by default in the application's data folder).
+    NoteEditorSession(ProviderContainer &providers, QString currentUserId, QObject *parent = nullptr);
+    NoteEditorSession(ProviderContainer &providers, QString currentUserId, NoteRecoveryStore recovery,
+                      QObject *parent = nullptr);
     ~NoteEditorSession() override;
 
     // ---- The open note ----
@@ -214,7 +215,7 @@ private:
     std::shared_ptr<NoteRepository> m_notes;
     std::shared_ptr<NoteImageStorage> m_images;
     QString m_currentUserId;
-    NoteRecoveryStore m_recovery;
+    std::unique_ptr<NoteRecoveryStore> m_recovery;
     std::optional<OpenNote> m_open;
     quint64 m_generation = 0;
     // What each note's row holds, as last loaded or saved here.

@@ -1,4 +1,4 @@
-#include "features/shell/views/tray_notifier.h"
+#include "app/tray_notifier.h"
 
 #include "base/error/app_exception.h"
 

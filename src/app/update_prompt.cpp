@@ -1,4 +1,4 @@
-#include "features/shell/views/update_prompt.h"
+#include "app/update_prompt.h"
 
 #include "features/shell/services/auto_updater_service.h"
 #include "features/shell/views/update_available_dialog.h"

@@ -1,4 +1,4 @@
-#include "features/ai/models/web_search_result.h"
+#include "websearch/web_search_result.h"
 
 #include "web/search/duckduckgo_hit.h"
 

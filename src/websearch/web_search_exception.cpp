@@ -1,4 +1,4 @@
-#include "features/ai/services/web_search_exception.h"
+#include "websearch/web_search_exception.h"
 
 #include "base/error/error_text.h"
 

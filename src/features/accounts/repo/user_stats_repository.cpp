@@ -1,4 +1,4 @@
-#include "features/settings/repo/user_stats_repository.h"
+#include "features/accounts/repo/user_stats_repository.h"
 
 #include "backend/backend_client_provider.h"
 #include "backend/rest/rest_query.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/ai/models/web_page_content.h"
-#include "features/ai/services/markdown_section.h"
+#include "websearch/markdown_section.h"
+#include "websearch/web_page_content.h"
 
 #include <QList>
 #include <QString>

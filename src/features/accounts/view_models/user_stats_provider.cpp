@@ -1,4 +1,6 @@
-#include "features/settings/view_models/user_stats_provider.h"
+#include "features/accounts/view_models/user_stats_provider.h"
+
+#include "features/accounts/repo/user_stats_repository.h"
 
 namespace hl {
 

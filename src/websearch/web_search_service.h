@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/state/provider.h"
-#include "features/ai/models/web_page_content.h"
-#include "features/ai/models/web_search_result.h"
-#include "features/ai/services/ip_royal_proxy_config.h"
+#include "websearch/ip_royal_proxy_config.h"
+#include "websearch/web_page_content.h"
+#include "websearch/web_search_result.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 // The page-reading steps of WebSearchService: strip furniture, find the title and the main content,
 // and write that content as plain text and as Markdown.
-#include "features/ai/services/web_search_service.h"
+#include "websearch/web_search_service.h"
 
 #include "web/html/html_document.h"
 #include "web/markdown/html_to_markdown.h"

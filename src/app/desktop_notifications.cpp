@@ -1,10 +1,9 @@
-#include "features/shell/views/desktop_notifications.h"
+#include "app/desktop_notifications.h"
 
+#include "app/tray_notifier.h"
 #include "base/state/provider_container.h"
-
 #include "features/shell/services/freedesktop_notifier.h"
 #include "features/shell/services/notification_service.h"
-#include "features/shell/views/tray_notifier.h"
 
 #include <memory>
 

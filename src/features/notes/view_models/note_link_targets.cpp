@@ -1,4 +1,4 @@
-#include "features/notes/services/note_link_targets.h"
+#include "features/notes/view_models/note_link_targets.h"
 
 namespace hl {
 
