@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -154,7 +155,7 @@ struct LiveRoom
         pane->show();
         shown = QTest::qWaitFor([this, count] { return pane->model()->rowCount() == count; }, 60000);
         // The first rows come before the channel has joined; the join reads them again.
-        QTest::qWait(500);
+        QTest::qWait(3000);
     }
 
     // Stores one message as its partner sends it; returns when it is committed.
@@ -173,6 +174,47 @@ struct LiveRoom
     bool shown = false;
 };
 
+// Notes when a socket of this thread first has data after arm(): the change arriving over realtime,
+// the only traffic while the conversation waits.
+class SocketWake : public QObject
+{
+public:
+    SocketWake() { qApp->installEventFilter(this); }
+    ~SocketWake() override { qApp->removeEventFilter(this); }
+
+    void arm() { m_woke.invalidate(); }
+    // Nanoseconds since that first data, or since `fallback` when none came.
+    qint64 nsSinceWake(const QElapsedTimer &fallback) const
+    {
+        return m_woke.isValid() ? m_woke.nsecsElapsed() : fallback.nsecsElapsed();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct && !m_woke.isValid())
+            m_woke.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_woke;
+};
+
+// Turns the event loop without napping (as a test wait would, 10 ms at a time) until `done`.
+template<typename Done>
+bool spinUntil(Done done, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < limitMs)
+        QApplication::processEvents();
+    return done();
+}
+
+// The iteration time runs from the change reaching the viewer's socket until the row is painted:
+// what the app does with a message, however long the room. The counter `commit_to_paint_ms` adds
+// the backend's own way from the commit to the socket.
 void BM_AppendMessage(benchmark::State &state)
 {
     int count = int(state.range(0));
@@ -183,19 +225,25 @@ void BM_AppendMessage(benchmark::State &state)
     }
     hl::bench::PaintWait paint;
     paint.untilPainted(200);
+    SocketWake wake;
+    qint64 commitToPaintNs = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
         room.partnerWrites(count++);
-        timer.start();
-        const bool arrived =
-            QTest::qWaitFor([&room, count] { return room.pane->model()->rowCount() == count; }, 10000);
+        QElapsedTimer sinceCommit;
+        sinceCommit.start();
+        wake.arm();
+        // Data that came during the insert is waiting already: it counts from here.
+        const bool arrived = spinUntil([&room, count] { return room.pane->model()->rowCount() == count; }, 10000);
         const bool painted = arrived && paint.untilPainted();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(wake.nsSinceWake(sinceCommit)) / 1e9);
+        commitToPaintNs += sinceCommit.nsecsElapsed();
         if (!painted) {
             state.SkipWithError("the new message was not shown");
             return;
         }
     }
+    state.counters["commit_to_paint_ms"] =
+        benchmark::Counter(double(commitToPaintNs) / 1e6 / double(state.iterations()));
 }
 BENCHMARK(BM_AppendMessage)
     ->Arg(1000)
