@@ -4,7 +4,9 @@
 // message takes: the partner's message committed in the local backend's database, heard over
 // realtime by the viewer's live list, read by the repository and shown by the conversation; the time
 // from the commit until it is painted, for 1,000 and for 10,000 messages; the goal is 5 ms, whatever
-// the length.
+// the length. The iteration time counts from the change reaching the viewer's socket; the way
+// through the backend up to there is reported beside it (commit_to_paint_ms).
+#include "backend/realtime/row_changes.h"
 #include "backend/realtime/stream_list.h"
 #include "base/async/signal_stream.h"
 #include "base/state/provider_container.h"
@@ -34,12 +36,12 @@ const QString room = QStringLiteral("9b1deb4d-3b7d-4bad-9bdd-2b0d7b3dcb6d");
 const QString viewer = QStringLiteral("6f1c2b7e-0000-4000-8000-000000000001");
 const QString partner = QStringLiteral("6f1c2b7e-0000-4000-8000-000000000002");
 
-// What the room's live list delivers, one list of rows per emission.
+// What the room's live list delivers, one change per emission.
 class Deliveries : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
-    void delivered(QJsonArray newestFirst);
+    void delivered(hl::backend::RowChanges changes);
 };
 
 QJsonObject messageRow(int i, const QDateTime &start)
@@ -64,13 +66,14 @@ hl::backend::StreamList liveList()
                                    std::nullopt);
 }
 
-QJsonArray conversation(hl::backend::StreamList &list, int count, const QDateTime &start)
+// The room as the live list delivers it first: the whole list.
+hl::backend::RowChanges conversation(hl::backend::StreamList &list, int count, const QDateTime &start)
 {
     QJsonArray rows;
     for (int i = count - 1; i >= 0; --i)
         rows.append(messageRow(i, start));
     list.replace(rows);
-    return list.visibleRows();
+    return list.takeChanges();
 }
 
 struct Window
@@ -88,12 +91,12 @@ struct Window
         QApplication::processEvents();
     }
 
-    void deliver(Deliveries &deliveries, const QJsonArray &rows)
+    void deliver(Deliveries &deliveries, const hl::backend::RowChanges &changes)
     {
-        const qsizetype count = rows.size();
-        Q_EMIT deliveries.delivered(rows);
+        const qsizetype count = changes.rows.size();
+        Q_EMIT deliveries.delivered(changes);
         while (!providers.read(hl::messageStreamProvider(room)).hasValue() ||
-               providers.read(hl::messageStreamProvider(room)).valueOrNull()->size() != count)
+               providers.read(hl::messageStreamProvider(room)).valueOrNull()->all().size() != count)
             QApplication::processEvents();
     }
 
@@ -154,7 +157,7 @@ struct LiveRoom
         pane->resize(window.size());
         pane->show();
         shown = QTest::qWaitFor([this, count] { return pane->model()->rowCount() == count; }, 60000);
-        // The first rows come before the channel has joined; the join reads them again.
+        // The first rows come before the channel has joined; the join reads them all again.
         QTest::qWait(3000);
     }
 
