@@ -35,8 +35,6 @@ protected:
     QCoro::Task<EmptyValue> build() override;
 
 private:
-    // Runs a write with the state loading, then done or failed.
-    QCoro::Task<void> track(QCoro::Task<void> work);
     QCoro::Task<void> write(BoardModel post, QSet<QString> localFiles, bool update);
 };
 
