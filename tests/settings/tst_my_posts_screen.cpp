@@ -271,21 +271,25 @@ private Q_SLOTS:
         if (title.isEmpty()) {
             hl::test::waitFor(std::move(opening));
             QVERIFY(opened.isEmpty());
-            QVERIFY(!screen->findChild<hl::BoardDetailScreen *>());
+            QVERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
             return;
         }
         // The post opens in its detail dialog, which the task waits for.
         hl::BoardDetailScreen *detail = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            detail = screen->findChild<hl::BoardDetailScreen *>();
+            detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
         QCOMPARE(opened, QStringList({title}));
         const QList<QLabel *> labels = detail->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                             [&title](const QLabel *label) { return label->text() == title; }));
-        detail->reject();
+        // Laid over the page, not a window of its own: a press beside it closes it.
+        QWidget *outside = detail->parentWidget();
+        QVERIFY(outside && outside != screen && !detail->isWindow());
+        QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(5, 5));
         hl::test::waitFor(std::move(opening));
+        QTRY_VERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
     }
 
     // A post written anonymously opens with its own mode and alias, whatever the board's mode is now:
@@ -301,7 +305,7 @@ private Q_SLOTS:
         QCoro::Task<void> opening = screen->openPost(postId);
         hl::BoardDetailScreen *detail = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            detail = screen->findChild<hl::BoardDetailScreen *>();
+            detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
         QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();

@@ -14,6 +14,7 @@
 #include "features/settings/views/my_posts_grid.h"
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/dialog_barrier.h"
 #include "ui/theme_colors.h"
 
 #include <QFrame>
@@ -354,6 +355,8 @@ QCoro::Task<void> MyPostsScreen::openPost(QString postId)
     auto *detail = new BoardDetailScreen(m_providers, *post, post->isAnonymous,
                                          post->isAnonymous ? post->anonymousName : std::nullopt, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
+    // Laid over this page, as on the board: a press outside the post closes it.
+    showOverWindow(detail, this);
     co_await awaitDialog(detail);
 }
 
