@@ -29,6 +29,7 @@ public:
     QCoro::Task<void> toggleLike(QString postId);
     // Leaves the state alone; the live lists drop the post. Failures are thrown.
     QCoro::Task<void> deleteBoard(QString postId, QString userId);
+    // The post, or none when there is no such post; a failed read is thrown.
     QCoro::Task<std::optional<BoardModel>> getBoardById(QString postId);
 
 protected:
