@@ -143,14 +143,15 @@ struct LiveRoom
         viewer = std::make_unique<hl::test::Member>(QStringLiteral("viewer"));
         partner = std::make_unique<hl::test::Member>(QStringLiteral("partner"));
         roomId = hl::test::openRoom(*viewer, *partner);
-        backend.sql(QStringLiteral(
-                        "insert into public.messages (chat_room_id, sender_id, content, created_at) "
-                        "select $1, case when i % 2 = 0 then $2 else $3 end::uuid, "
-                        "  case when i % 7 = 0 then '내일 회의는 세 시에 시작해요. 자료는 미리 공유 드릴게요 (' || "
-                        "i || ')' else '네 알겠습니다 ' || i end, now() - make_interval(secs => %1 - i) "
-                        "from generate_series(0, %1 - 1) i")
-                        .arg(count),
-                    {roomId, viewer->id, partner->id});
+        backend.sql(
+            QStringLiteral(
+                "insert into public.messages (chat_room_id, sender_id, content, created_at) "
+                "select $1, case when i % 2 = 0 then $2 else $3 end::uuid, "
+                "  case when i % 7 = 0 then '내일 회의는 세 시에 시작해요. 자료는 미리 공유 드릴게요 (' || "
+                "i || ')' else '네 알겠습니다 ' || i end, now() - make_interval(secs => %1 - i) "
+                "from generate_series(0, %1 - 1) i")
+                .arg(count),
+            {roomId, viewer->id, partner->id});
         window.resize(500, 600);
         window.show();
         pane = new hl::ConversationPane(*viewer->providers, roomId, viewer->id, &window);
@@ -165,7 +166,8 @@ struct LiveRoom
     void partnerWrites(int i)
     {
         hl::test::LocalBackend::instance().sql(
-            QStringLiteral("insert into public.messages (chat_room_id, sender_id, content) values ($1, $2, $3)"),
+            QStringLiteral(
+                "insert into public.messages (chat_room_id, sender_id, content) values ($1, $2, $3)"),
             {roomId, partner->id, QStringLiteral("새 메시지 %1").arg(i)});
     }
 
@@ -236,7 +238,8 @@ void BM_AppendMessage(benchmark::State &state)
         sinceCommit.start();
         wake.arm();
         // Data that came during the insert is waiting already: it counts from here.
-        const bool arrived = spinUntil([&room, count] { return room.pane->model()->rowCount() == count; }, 10000);
+        const bool arrived =
+            spinUntil([&room, count] { return room.pane->model()->rowCount() == count; }, 10000);
         const bool painted = arrived && paint.untilPainted();
         state.SetIterationTime(double(wake.nsSinceWake(sinceCommit)) / 1e9);
         commitToPaintNs += sinceCommit.nsecsElapsed();

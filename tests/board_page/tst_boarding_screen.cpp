@@ -251,8 +251,9 @@ private Q_SLOTS:
                 hl::BoardCardDelegate::partRect(hl::BoardCardDelegate::LikeButton, card).center());
         }
         QLabel *bar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (bar = page.screen->findChild<QLabel *>(QStringLiteral("messageBarText"))) != nullptr, pageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((bar = page.screen->findChild<QLabel *>(QStringLiteral("messageBarText"))) !=
+                                     nullptr,
+                                 pageTimeoutMs);
         QVERIFY2(bar->text().startsWith(hl::BoardDetailScreen::likeFailedLead), qPrintable(bar->text()));
         QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.like_boards")),
                  QStringLiteral("0"));

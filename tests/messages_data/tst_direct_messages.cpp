@@ -31,7 +31,8 @@ QStringList contents(const QList<MessageModel> &messages)
 QStringList shownContents(Member &member, const QString &room)
 {
     const auto list = member.providers->read(hl::messageStreamProvider(room));
-    return list.hasValue() ? contents(list.valueOrNull()->all()) : QStringList{QStringLiteral("(nothing yet)")};
+    return list.hasValue() ? contents(list.valueOrNull()->all())
+                           : QStringList{QStringLiteral("(nothing yet)")};
 }
 
 std::optional<bool> hasNew(Member &member)

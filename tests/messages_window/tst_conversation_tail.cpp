@@ -1,6 +1,6 @@
+#include "backend/realtime/row_changes.h"
 #include "base/async/signal_stream.h"
 #include "base/state/provider_container.h"
-#include "backend/realtime/row_changes.h"
 #include "features/messages/models/message_model.h"
 #include "features/messages/repo/message_rows_reader.h"
 #include "features/messages/view_models/message_view_model.h"
@@ -32,9 +32,8 @@ Q_SIGNALS:
 QJsonObject tailRow(int i, const QString &text = {})
 {
     const QDateTime at = QDateTime::currentDateTime().addDays(-1).addSecs(i);
-    hl::MessageModel message{i + 1, tailRoom, tailViewer, text.isNull() ? QStringLiteral("m%1").arg(i) : text,
-                             at, at};
-    QJsonObject row = message.toJson();
+    const QString content = text.isNull() ? QStringLiteral("m%1").arg(i) : text;
+    QJsonObject row = hl::MessageModel{i + 1, tailRoom, tailViewer, content, at, at}.toJson();
     row.insert(QStringLiteral("id"), i + 1);
     return row;
 }
@@ -79,7 +78,8 @@ private Q_SLOTS:
     {
         m_providers = std::make_unique<hl::ProviderContainer>();
         m_providers->overrideWith(hl::messageStreamProvider(tailRoom), [this](hl::Ref &ref) {
-            return hl::messageLists(hl::signalStream(&m_deliveries, &TailDeliveries::delivered, ref.lifetime()));
+            return hl::messageLists(
+                hl::signalStream(&m_deliveries, &TailDeliveries::delivered, ref.lifetime()));
         });
         m_watch = m_providers->watch(hl::messageStreamProvider(tailRoom), [] {});
         m_pane = std::make_unique<hl::ConversationPane>(*m_providers, tailRoom, tailViewer);

@@ -197,7 +197,8 @@ private Q_SLOTS:
         app.signIn(aliceEmail);
         auto *screen = new MyPostsScreen(hl::test::providers());
         PageHost host(screen);
-        QTRY_COMPARE(screen->listMessage(MyPostsScreen::MergeRequestsTab), QStringLiteral("No merge requests found"));
+        QTRY_COMPARE(screen->listMessage(MyPostsScreen::MergeRequestsTab),
+                     QStringLiteral("No merge requests found"));
         QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("0"));
         QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("0"));
         QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("0"));
@@ -301,8 +302,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lead");
         QTest::newRow("posts") << QStringLiteral("public.board_posts") << int(MyPostsScreen::PostsTab)
                                << MyPostsScreen::postsFailedLead;
-        QTest::newRow("comments") << QStringLiteral("public.board_comments") << int(MyPostsScreen::CommentsTab)
-                                  << MyPostsScreen::commentsFailedLead;
+        QTest::newRow("comments") << QStringLiteral("public.board_comments")
+                                  << int(MyPostsScreen::CommentsTab) << MyPostsScreen::commentsFailedLead;
     }
 
     void aRefusedListSaysSo()
@@ -325,7 +326,8 @@ private Q_SLOTS:
         PageHost host(screen);
         hl::MyPostsGrid &posts = *screen->grid(MyPostsScreen::PostsTab);
         QTRY_COMPARE(posts.cards()->rowCount(), 2);
-        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.board_posts"));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.board_posts"));
         clickCardButton(posts, 0);
         QTRY_VERIFY2(hl::test::messageBarText(screen->window()).startsWith(MyPostsScreen::openFailedLead),
                      qPrintable(hl::test::messageBarText(screen->window())));

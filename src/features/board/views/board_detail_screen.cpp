@@ -205,8 +205,7 @@ QWidget *BoardDetailScreen::buildPostBlock()
     m_like->setText(QStringLiteral("좋아요"));
     m_like->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_like->setAutoRaise(true);
-    connect(m_like, &QToolButton::clicked, this,
-            [this] { spawn(this, _toggleLike(), likeFailedLead); });
+    connect(m_like, &QToolButton::clicked, this, [this] { spawn(this, _toggleLike(), likeFailedLead); });
     actions->addWidget(m_like);
     actions->addWidget(sizedLabel(QStringLiteral("↗ 공유하기"), 13));
     actions->addStretch(1);

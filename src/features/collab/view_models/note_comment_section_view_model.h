@@ -37,7 +37,6 @@ protected:
     QCoro::Task<EmptyValue> build() override;
 
 private:
-
     QString m_noteId;
 };
 

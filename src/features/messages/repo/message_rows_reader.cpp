@@ -49,8 +49,9 @@ RoomMessages MessageRowsReader::read(const backend::RowChanges &changes)
         if (change.row < 0 || change.row >= end)
             throw AppException(QStringLiteral("The message list changed out of step."));
         count += kind == MessageChange::Kind::Insert ? 1 : (kind == MessageChange::Kind::Remove ? -1 : 0);
-        read.append({kind, change.row,
-                     kind == MessageChange::Kind::Remove ? MessageModel{} : MessageModel::fromJson(change.record)});
+        read.append(
+            {kind, change.row,
+             kind == MessageChange::Kind::Remove ? MessageModel{} : MessageModel::fromJson(change.record)});
     }
     QList<MessageModel> &all = *m_room.m_all;
     for (const MessageChange &change : std::as_const(read)) {
