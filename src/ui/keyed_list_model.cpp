@@ -103,6 +103,37 @@ void KeyedListModel::appendKeys(const QStringList &more)
     endInsertRows();
 }
 
+void KeyedListModel::insertKeyAt(int row, const QString &key)
+{
+    beginInsertRows({}, row, row);
+    m_givenKeys.insert(row, key);
+    m_keys.insert(row, key);
+    insertStored(row, 0, 1);
+    if (row == m_keys.size() - 1 && !m_rowOfKeyStale)
+        m_rowOfKey.insert(key, row);
+    else
+        m_rowOfKeyStale = true;
+    endInsertRows();
+}
+
+void KeyedListModel::removeKeyAt(int row)
+{
+    beginRemoveRows({}, row, row);
+    if (row == m_keys.size() - 1 && !m_rowOfKeyStale)
+        m_rowOfKey.remove(m_keys.at(row));
+    else
+        m_rowOfKeyStale = true;
+    m_givenKeys.removeAt(row);
+    m_keys.removeAt(row);
+    removeStored(row, 1);
+    endRemoveRows();
+}
+
+void KeyedListModel::rowChangedAt(int row)
+{
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
 void KeyedListModel::syncRows(const QStringList &keys)
 {
     // The usual change keeps every row where it was: then only contents are compared.

@@ -35,6 +35,12 @@ protected:
     // syncRows would, without going over the rows already there: a list growing at its end stays
     // as quick to change however long it is.
     void appendKeys(const QStringList &more);
+    // One row told by itself, for a list that hears what changed rather than the whole list: the
+    // row with `key` (which no row holds) stored at `row`; the row at `row` gone; the row at `row`
+    // changed. Near the end of a long list these cost the same as on a short one.
+    void insertKeyAt(int row, const QString &key);
+    void removeKeyAt(int row);
+    void rowChangedAt(int row);
 
     // The stored rows [first, first + count) go.
     virtual void removeStored(int first, int count) = 0;

@@ -54,6 +54,38 @@ public:
         m_incoming.clear();
     }
 
+    // One row in at `at`, for a list told its changes row by row; a row whose key is there already
+    // leaves the list to setRows.
+    void insertRowAt(int at, Row row)
+    {
+        const QString key = keyOf(row);
+        if (rowOfKey(key) >= 0) {
+            QList<Row> all = m_rows;
+            all.insert(at, std::move(row));
+            setRows(std::move(all));
+            return;
+        }
+        m_incoming = {std::move(row)};
+        insertKeyAt(at, key);
+        m_incoming.clear();
+    }
+
+    // The row at `at` becomes `row`; one with another key takes the old one's place as a new row.
+    void replaceRowAt(int at, Row row)
+    {
+        if (m_rows.at(at) == row)
+            return;
+        if (keyOf(row) != keyOf(m_rows.at(at))) {
+            removeRowAt(at);
+            insertRowAt(at, std::move(row));
+            return;
+        }
+        m_rows[at] = std::move(row);
+        rowChangedAt(at);
+    }
+
+    void removeRowAt(int at) { removeKeyAt(at); }
+
 protected:
     using KeyedListModel::KeyedListModel;
 

@@ -45,6 +45,24 @@ QStringList idsOf(const QJsonArray &rows)
     return ids;
 }
 
+QJsonArray replayedOnto(QJsonArray rows, const QList<hl::backend::RowChange> &changes)
+{
+    for (const hl::backend::RowChange &change : changes) {
+        switch (change.kind) {
+        case hl::backend::RowChange::Kind::Insert:
+            rows.insert(change.row, change.record);
+            break;
+        case hl::backend::RowChange::Kind::Update:
+            rows.replace(change.row, change.record);
+            break;
+        case hl::backend::RowChange::Kind::Remove:
+            rows.removeAt(change.row);
+            break;
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 class StreamListTest : public QObject
@@ -119,11 +137,45 @@ private Q_SLOTS:
             order = StreamQuery::Order{orderColumn.mid(1), orderColumn.startsWith(QLatin1Char('+'))};
         StreamList list({QStringLiteral("id")}, order, limit > 0 ? std::optional<int>(limit) : std::nullopt);
         list.replace(rowsFrom(initial.constData()));
+        QJsonArray replayed = list.visibleRows();
+        QVERIFY(list.takeChanges().whole);
         QList<bool> results;
         for (const QString &change : changes)
             results << list.apply(changeFrom(change));
         QCOMPARE(results, changed);
         QCOMPARE(idsOf(list.visibleRows()), shown);
+        // What the list tells of its changes leads a reader's copy to the same rows.
+        const hl::backend::RowChanges told = list.takeChanges();
+        if (told.whole)
+            replayed = told.rows;
+        else
+            replayed = replayedOnto(replayed, told.changes);
+        QCOMPARE(replayed, list.visibleRows());
+    }
+
+    // A long conversation grows, is edited and shrinks by a row at a time; only the whole list read
+    // again, or a row that moves, tells the whole list.
+    void tellsChangesRowByRow()
+    {
+        StreamList list({QStringLiteral("id")}, StreamQuery::Order{QStringLiteral("n"), false}, std::nullopt);
+        list.replace(rowsFrom(R"([{"id":1,"n":10},{"id":2,"n":30},{"id":3,"n":20}])"));
+        QVERIFY(list.takeChanges().whole);
+        for (const char *change : {R"(I {"id":4,"n":40})", R"(U {"id":3,"n":20,"t":"x"})", R"(D {"id":1})"})
+            list.apply(changeFrom(QString::fromUtf8(change)));
+        const hl::backend::RowChanges told = list.takeChanges();
+        QVERIFY(!told.whole);
+        using Kind = hl::backend::RowChange::Kind;
+        QCOMPARE(told.changes.size(), 3);
+        QCOMPARE(told.changes.at(0).kind, Kind::Insert);
+        QCOMPARE(told.changes.at(0).row, 0);
+        QCOMPARE(told.changes.at(1).kind, Kind::Update);
+        QCOMPARE(told.changes.at(1).row, 2);
+        QCOMPARE(told.changes.at(2).kind, Kind::Remove);
+        QCOMPARE(told.changes.at(2).row, 3);
+        QVERIFY(list.takeChanges().changes.isEmpty());
+
+        list.apply(changeFrom(QStringLiteral(R"(U {"id":4,"n":0})")));
+        QVERIFY(list.takeChanges().whole);
     }
 
     void compositeKeyMatchesAllColumns()

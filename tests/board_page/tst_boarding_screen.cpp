@@ -1,5 +1,6 @@
 #include "features/board/models/board_model.h"
 #include "features/board/view_models/board_clock.h"
+#include "features/board/views/board_card_delegate.h"
 #include "features/board/views/board_cards_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/board_post_dialog.h"
@@ -7,6 +8,7 @@
 #include "features/shell/view_models/anonymous_notifier.h"
 #include "features/shell/views/anonymous_name_dialog.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -213,6 +215,48 @@ private Q_SLOTS:
             QTRY_VERIFY(detail.isNull() || !detail->isVisible());
             QTRY_VERIFY(!page.screen->findChild<hl::BoardDetailScreen *>());
         }
+    }
+
+    // A like the backend refuses says so in the window, from the card as from the post's detail.
+    void aRefusedLikeReachesTheUser_data()
+    {
+        QTest::addColumn<bool>("fromDetail");
+        QTest::newRow("card") << false;
+        QTest::newRow("detail") << true;
+    }
+
+    void aRefusedLikeReachesTheUser()
+    {
+        QFETCH(bool, fromDetail);
+        BoardUser alice(QStringLiteral("alice"));
+        seedPost(alice.id(), 2, QStringLiteral("좋아할 글"));
+        BoardPage page(alice);
+        QTRY_COMPARE_WITH_TIMEOUT(page.cards->rowCount(), 1, pageTimeoutMs);
+        auto *grid = page.screen->findChild<hl::RowView *>(QStringLiteral("boardCards"));
+        const QRect card = grid->visualRect(page.cards->index(0, 0));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("execute"),
+                                                 QStringLiteral("function public.toggle_board_like(uuid)"));
+        if (fromDetail) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
+            hl::BoardDetailScreen *detail = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((detail = page.screen->findChild<hl::BoardDetailScreen *>()) &&
+                                         detail->isVisible(),
+                                     pageTimeoutMs);
+            auto *like = detail->findChild<QToolButton *>(QStringLiteral("postLike"));
+            QTRY_VERIFY_WITH_TIMEOUT(like->isEnabled(), pageTimeoutMs);
+            like->click();
+        } else {
+            QTest::mouseClick(
+                grid->viewport(), Qt::LeftButton, {},
+                hl::BoardCardDelegate::partRect(hl::BoardCardDelegate::LikeButton, card).center());
+        }
+        QLabel *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = page.screen->findChild<QLabel *>(QStringLiteral("messageBarText"))) !=
+                                     nullptr,
+                                 pageTimeoutMs);
+        QVERIFY2(bar->text().startsWith(hl::BoardDetailScreen::likeFailedLead), qPrintable(bar->text()));
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.like_boards")),
+                 QStringLiteral("0"));
     }
 
     // Turning anonymity on asks for an alias first: the box ticks only once it is given, by Enter as

@@ -31,7 +31,8 @@ QStringList contents(const QList<MessageModel> &messages)
 QStringList shownContents(Member &member, const QString &room)
 {
     const auto list = member.providers->read(hl::messageStreamProvider(room));
-    return list.hasValue() ? contents(*list.valueOrNull()) : QStringList{QStringLiteral("(nothing yet)")};
+    return list.hasValue() ? contents(list.valueOrNull()->all())
+                           : QStringList{QStringLiteral("(nothing yet)")};
 }
 
 std::optional<bool> hasNew(Member &member)
@@ -104,7 +105,8 @@ private Q_SLOTS:
                                   liveWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(hasNew(bob), std::optional<bool>(true), liveWaitMs);
         QCOMPARE(hasNew(alice), std::optional<bool>(false));
-        const QList<MessageModel> shown = *bob.providers->read(hl::messageStreamProvider(room)).valueOrNull();
+        const QList<MessageModel> shown =
+            bob.providers->read(hl::messageStreamProvider(room)).valueOrNull()->all();
         QCOMPARE(shown.first().senderId, alice.id);
         QVERIFY(shown.first().id.has_value());
 

@@ -13,6 +13,7 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
@@ -196,7 +197,8 @@ private Q_SLOTS:
         app.signIn(aliceEmail);
         auto *screen = new MyPostsScreen(hl::test::providers());
         PageHost host(screen);
-        QTRY_COMPARE(screen->requestsMessage(), QStringLiteral("No merge requests found"));
+        QTRY_COMPARE(screen->listMessage(MyPostsScreen::MergeRequestsTab),
+                     QStringLiteral("No merge requests found"));
         QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("0"));
         QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("0"));
         QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("0"));
@@ -271,21 +273,65 @@ private Q_SLOTS:
         if (title.isEmpty()) {
             hl::test::waitFor(std::move(opening));
             QVERIFY(opened.isEmpty());
-            QVERIFY(!screen->findChild<hl::BoardDetailScreen *>());
+            QVERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
             return;
         }
         // The post opens in its detail dialog, which the task waits for.
         hl::BoardDetailScreen *detail = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            detail = screen->findChild<hl::BoardDetailScreen *>();
+            detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
         QCOMPARE(opened, QStringList({title}));
         const QList<QLabel *> labels = detail->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                             [&title](const QLabel *label) { return label->text() == title; }));
-        detail->reject();
+        // Laid over the page, not a window of its own: a press beside it closes it.
+        QWidget *outside = detail->parentWidget();
+        QVERIFY(outside && outside != screen && !detail->isWindow());
+        QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(5, 5));
         hl::test::waitFor(std::move(opening));
+        QTRY_VERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
+    }
+
+    // A list the backend refuses says why in place of its cards, instead of loading for ever.
+    void aRefusedListSaysSo_data()
+    {
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("posts") << QStringLiteral("public.board_posts") << int(MyPostsScreen::PostsTab)
+                               << MyPostsScreen::postsFailedLead;
+        QTest::newRow("comments") << QStringLiteral("public.board_comments")
+                                  << int(MyPostsScreen::CommentsTab) << MyPostsScreen::commentsFailedLead;
+    }
+
+    void aRefusedListSaysSo()
+    {
+        QFETCH(QString, relation);
+        QFETCH(int, tab);
+        QFETCH(QString, lead);
+        Writers writers;
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), relation);
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        QTRY_VERIFY(screen->listMessage(MyPostsScreen::Tab(tab)).startsWith(lead));
+    }
+
+    // A post that cannot be fetched says so in the page's message bar; nothing opens.
+    void aRefusedPostSaysSo()
+    {
+        Writers writers;
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        hl::MyPostsGrid &posts = *screen->grid(MyPostsScreen::PostsTab);
+        QTRY_COMPARE(posts.cards()->rowCount(), 2);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.board_posts"));
+        clickCardButton(posts, 0);
+        QTRY_VERIFY2(hl::test::messageBarText(screen->window()).startsWith(MyPostsScreen::openFailedLead),
+                     qPrintable(hl::test::messageBarText(screen->window())));
+        QVERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
     }
 
     // A post written anonymously opens with its own mode and alias, whatever the board's mode is now:
@@ -301,7 +347,7 @@ private Q_SLOTS:
         QCoro::Task<void> opening = screen->openPost(postId);
         hl::BoardDetailScreen *detail = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
-            detail = screen->findChild<hl::BoardDetailScreen *>();
+            detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
         QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/realtime/row_changes.h"
+
 #include <QJsonArray>
 #include <QString>
 
@@ -24,5 +26,10 @@ QCoro::AsyncGenerator<QJsonArray> liveRows(std::unique_ptr<RealtimeStream> rows,
 // changes: yields the list that changed, whichever it was. The first of them to end ends it.
 QCoro::AsyncGenerator<QJsonArray> liveRowsOfAny(std::vector<std::unique_ptr<RealtimeStream>> lists,
                                                 QObject *until, QString closedText);
+
+// What each change of a live query did (RealtimeStream::rowsEdited), for a reader that keeps its own
+// copy of the list and changes it row by row; ends as liveRows does.
+QCoro::AsyncGenerator<RowChanges> liveRowChanges(std::unique_ptr<RealtimeStream> rows, QObject *until,
+                                                 QString closedText);
 
 } // namespace hl::backend

@@ -4,6 +4,8 @@
 #include "backend/realtime/realtime_channel.h"
 #include "backend/realtime/realtime_client.h"
 
+#include <QMetaMethod>
+
 #include <utility>
 
 namespace hl::backend {
@@ -212,14 +214,35 @@ void RealtimeStream::handleStatus(RealtimeSubscribeStatus status, const QString 
     }
 }
 
+QJsonArray RealtimeStream::rows() const
+{
+    return m_hasShown ? m_list.visibleRows() : QJsonArray();
+}
+
 void RealtimeStream::show()
 {
-    const QJsonArray rows = m_list.visibleRows();
-    if (m_hasShown && rows == m_shown)
+    RowChanges changes = m_list.takeChanges();
+    const bool first = !m_hasShown;
+    if (!first && !changes.whole && changes.changes.isEmpty())
         return;
     m_hasShown = true;
-    m_shown = rows;
-    Q_EMIT rowsChanged(rows);
+    // The whole list only for those who take it: a copy held here would make every later change
+    // copy the list.
+    if (isSignalConnected(QMetaMethod::fromSignal(&RealtimeStream::rowsChanged))) {
+        const QJsonArray rows = m_list.visibleRows();
+        if (first || rows != m_shown) {
+            m_shown = rows;
+            Q_EMIT rowsChanged(rows);
+        }
+    } else {
+        m_shown = {};
+    }
+    if (first && !changes.whole) {
+        changes.whole = true;
+        changes.rows = m_list.visibleRows();
+        changes.changes.clear();
+    }
+    Q_EMIT rowsEdited(changes);
 }
 
 } // namespace hl::backend

@@ -2,6 +2,7 @@
 
 #include "backend/realtime/postgres_change_payload.h"
 #include "backend/realtime/realtime_subscribe_status.h"
+#include "backend/realtime/row_changes.h"
 #include "backend/realtime/stream_list.h"
 #include "backend/realtime/stream_query.h"
 
@@ -24,7 +25,8 @@ class RealtimeChannel;
 class RealtimeClient;
 
 // A live list: the rows of a query, loaded over REST and kept current by realtime changes. Every
-// change shows the whole list again through rowsChanged. After the channel joins again (a reconnect)
+// change shows the whole list again through rowsChanged, and what it did through rowsEdited: the
+// rows it touched, or the whole list when it was read again. After the channel joins again (a reconnect)
 // everything is read anew, since changes may have been missed meanwhile. A list with a change feed
 // hears of changes there and reads the rows of each changed key again. Failures come as
 // errorOccurred; one the server refuses for good (a 4xx, or realtime refusing the changes) also ends
@@ -43,13 +45,16 @@ public:
 
     const StreamQuery &query() const { return m_query; }
     // The last list shown; empty until the first load.
-    QJsonArray rows() const { return m_shown; }
+    QJsonArray rows() const;
     bool hasRows() const { return m_hasShown; }
     bool isClosed() const { return m_closed; }
     void close();
 
 Q_SIGNALS:
     void rowsChanged(const QJsonArray &rows);
+    // The first time, and after every read of the whole list, `whole`; a list that grows by one row
+    // then tells that row alone, however long it is.
+    void rowsEdited(const hl::backend::RowChanges &changes);
     void errorOccurred(const QString &message);
     void closed();
 
@@ -86,6 +91,7 @@ private:
     bool m_loaded = false;
     bool m_closed = false;
     bool m_hasShown = false;
+    // The last list rowsChanged gave, kept only while someone listens to it.
     QJsonArray m_shown;
 };
 

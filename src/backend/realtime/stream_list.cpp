@@ -3,6 +3,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <utility>
 
 namespace hl::backend {
 
@@ -52,6 +53,7 @@ void StreamList::replace(const QJsonArray &rows)
         m_rows.append(row.toObject());
     sort();
     rebuildKeys();
+    noteWhole();
 }
 
 bool StreamList::apply(const PostgresChangePayload &change)
@@ -62,7 +64,15 @@ bool StreamList::apply(const PostgresChangePayload &change)
             return false;
         countKey(m_rows.at(index), -1);
         m_rows.removeAt(index);
-        m_visible.reset();
+        // Under a limit a hidden row may come into sight in its place.
+        if (m_limit)
+            noteWhole();
+        else
+            noteChange(RowChange::Kind::Remove, index);
+        if (m_visible && !m_limit)
+            m_visible->removeAt(index);
+        else
+            m_visible.reset();
         return true;
     }
     const qsizetype index = m_keys.contains(keyText(change.newRecord)) ? indexOf(change.newRecord) : -1;
@@ -75,9 +85,13 @@ bool StreamList::apply(const PostgresChangePayload &change)
         if (moves) {
             sort();
             m_visible.reset();
-        } else if (m_visible && index < m_visible->size()) {
-            m_visible->replace(index, change.newRecord);
+            noteWhole();
+            return true;
         }
+        if (!m_limit || index < *m_limit)
+            noteChange(RowChange::Kind::Update, index, change.newRecord);
+        if (m_visible && index < m_visible->size())
+            m_visible->replace(index, change.newRecord);
         return true;
     }
     // Where sorting would put it, after the rows it does not sort before: a message arriving in a long
@@ -90,6 +104,10 @@ bool StreamList::apply(const PostgresChangePayload &change)
     const qsizetype position = at - m_rows.cbegin();
     m_rows.insert(position, change.newRecord);
     countKey(change.newRecord, 1);
+    if (m_limit)
+        noteWhole();
+    else
+        noteChange(RowChange::Kind::Insert, position, change.newRecord);
     if (m_visible && !m_limit) {
         m_visible->insert(position, change.newRecord);
     } else if (m_visible) {
@@ -134,7 +152,10 @@ bool StreamList::replaceMatching(const QString &column, const QString &key, cons
     m_rows.append(fresh);
     sort();
     rebuildKeys();
-    return m_rows != before;
+    const bool changed = m_rows != before;
+    if (changed)
+        noteWhole();
+    return changed;
 }
 
 QJsonArray StreamList::visibleRows() const
@@ -147,6 +168,28 @@ QJsonArray StreamList::visibleRows() const
         rows.append(m_rows.at(i));
     m_visible = rows;
     return rows;
+}
+
+RowChanges StreamList::takeChanges()
+{
+    RowChanges changes;
+    changes.whole = std::exchange(m_whole, false);
+    if (changes.whole)
+        changes.rows = visibleRows();
+    changes.changes = std::exchange(m_changes, {});
+    return changes;
+}
+
+void StreamList::noteChange(RowChange::Kind kind, qsizetype row, const QJsonObject &record)
+{
+    if (!m_whole)
+        m_changes.append({kind, row, record});
+}
+
+void StreamList::noteWhole()
+{
+    m_whole = true;
+    m_changes.clear();
 }
 
 QString StreamList::keyText(const QJsonObject &row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/realtime/postgres_change_payload.h"
+#include "backend/realtime/row_changes.h"
 #include "backend/realtime/stream_query.h"
 
 #include <QHash>
@@ -29,6 +30,9 @@ public:
     // out); returns whether the rows changed.
     bool replaceMatching(const QString &column, const QString &key, const QJsonArray &rows);
     QJsonArray visibleRows() const;
+    // What the changes since the last call did to the visible rows (whole, with the rows, when they
+    // cannot be told row by row); a row that arrives new or changes in place is told by itself.
+    RowChanges takeChanges();
 
 private:
     qsizetype indexOf(const QJsonObject &row) const;
@@ -40,6 +44,8 @@ private:
     // Whether `a` comes before `b` in the order (which the list must have).
     bool sortsBefore(const QJsonObject &a, const QJsonObject &b) const;
     void sort();
+    void noteChange(RowChange::Kind kind, qsizetype row, const QJsonObject &record = {});
+    void noteWhole();
 
     QStringList m_primaryKey;
     std::optional<StreamQuery::Order> m_order;
@@ -49,6 +55,9 @@ private:
     QHash<QString, int> m_keys;
     // The rows visibleRows() gives, kept while they are changed in place.
     mutable std::optional<QJsonArray> m_visible;
+    // The changes to the visible rows since takeChanges() last ran.
+    QList<RowChange> m_changes;
+    bool m_whole = false;
 };
 
 } // namespace hl::backend

@@ -37,6 +37,9 @@ protected:
     {
         setState(AsyncValue<T>::error(std::move(error)).withPrevious(m_state));
     }
+    // Runs `work` as one of this notifier's operations, holding keepAlive() until it is over: the
+    // state is loading while it runs, then `done`, or its error, which is thrown on as well.
+    QCoro::Task<void> track(QCoro::Task<void> work, T done = T{});
 
 private:
     void rebuildState() final;
@@ -56,6 +59,24 @@ void AsyncNotifier<T>::setState(AsyncValue<T> state)
         return;
     m_state = std::move(state);
     Q_EMIT changed();
+}
+
+template<typename T>
+QCoro::Task<void> AsyncNotifier<T>::track(QCoro::Task<void> work, T done)
+{
+    const std::shared_ptr<Notifier> guard = keepAlive();
+    setLoading();
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        setError(failure);
+        std::rethrow_exception(failure);
+    }
+    setData(std::move(done));
 }
 
 template<typename T>

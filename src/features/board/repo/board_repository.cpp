@@ -7,8 +7,6 @@
 #include "backend/realtime/stream_builder.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
-#include "base/error/error_text.h"
-#include "base/log/console.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -139,15 +137,12 @@ QCoro::Task<QJsonArray> BoardRepository::fetchOwnPostContent(QString postId, QSt
 
 QCoro::Task<std::optional<BoardModel>> BoardRepository::getBoardById(QString postId) const
 {
-    try {
-        RestQuery query = client().from(postsView).select();
-        query.eq(idColumn, postId);
-        const QJsonObject row = co_await query.single();
-        co_return BoardModel::fromJson(row);
-    } catch (const std::exception &) {
-        printLine(QStringLiteral("Error fetching board: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    RestQuery query = client().from(postsView).select();
+    query.eq(idColumn, postId);
+    const std::optional<QJsonObject> row = co_await query.maybeSingle();
+    if (!row)
+        co_return std::nullopt;
+    co_return BoardModel::fromJson(*row);
 }
 
 QCoro::Task<bool> BoardRepository::toggleLike(QString postId) const

@@ -44,7 +44,8 @@ public:
     QCoro::Task<QJsonArray> fetchOwnPostContent(QString postId, QString userId) const;
     // Throws when no post of `userId` has that id.
     QCoro::Task<void> deleteBoard(QString postId, QString userId) const;
-    // The post, or none when no post has that id (or it cannot be read).
+    // The post, or none when the backend shows no post with that id (deleted, or never there). A
+    // failed read, or a row that cannot be read, is thrown.
     QCoro::Task<std::optional<BoardModel>> getBoardById(QString postId) const;
 
     // Takes back the signed-in user's like of the post, or adds it; answers whether it is liked now.

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QJsonArray>
 
-#include <exception>
 #include <memory>
 
 namespace hl {
@@ -27,23 +26,6 @@ QCoro::Task<void> finished(QCoro::Task<bool> task)
 }
 
 } // namespace
-
-QCoro::Task<void> BoardViewModel::track(QCoro::Task<void> work)
-{
-    const auto guard = keepAlive();
-    setLoading();
-    std::exception_ptr failure;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        setError(failure);
-        std::rethrow_exception(failure);
-    }
-    setData(EmptyValue{});
-}
 
 QCoro::Task<void> BoardViewModel::write(BoardModel post, QSet<QString> localFiles, bool update)
 {

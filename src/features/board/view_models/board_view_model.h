@@ -29,14 +29,13 @@ public:
     QCoro::Task<void> toggleLike(QString postId);
     // Leaves the state alone; the live lists drop the post. Failures are thrown.
     QCoro::Task<void> deleteBoard(QString postId, QString userId);
+    // The post, or none when there is no such post; a failed read is thrown.
     QCoro::Task<std::optional<BoardModel>> getBoardById(QString postId);
 
 protected:
     QCoro::Task<EmptyValue> build() override;
 
 private:
-    // Runs a write with the state loading, then done or failed.
-    QCoro::Task<void> track(QCoro::Task<void> work);
     QCoro::Task<void> write(BoardModel post, QSet<QString> localFiles, bool update);
 };
 

@@ -1,12 +1,11 @@
 #include "features/board/views/board_cards_model.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/board/models/board_image_address.h"
 #include "features/board/models/board_model.h"
 #include "features/board/models/time_utils.h"
 #include "features/board/view_models/board_image_origin.h"
-#include "ui/row_watches.h"
+#include "features/board/views/author_profiles.h"
 
 namespace hl {
 
@@ -27,15 +26,9 @@ BoardCardRow BoardCardRow::of(const BoardModel &post, const QSet<QString> &liked
 }
 
 BoardCardsModel::BoardCardsModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent)
-    , m_providers(providers)
-    , m_authors(new RowWatches(
-          [&providers](const QString &authorId, std::function<void()> changed) {
-              return providers.watch(userProfileProvider(authorId), std::move(changed));
-          },
-          this))
+    : RowListModel(parent), m_providers(providers), m_authors(new AuthorProfiles(providers, this))
 {
-    connect(m_authors, &RowWatches::changed, this, &BoardCardsModel::authorChanged);
+    connect(m_authors, &AuthorProfiles::changed, this, &BoardCardsModel::authorChanged);
 }
 
 QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
@@ -66,7 +59,7 @@ QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
     case AvatarRole: {
         if (!row.authorId)
             return role == AuthorRole ? QVariant(row.alias) : QVariant();
-        const AsyncValue<UserProfileModel> author = authorOf(*row.authorId);
+        const AsyncValue<UserProfileModel> author = m_authors->of(*row.authorId);
         if (!author.hasValue() || author.hasError() || author.isLoading())
             return {};
         const UserProfileModel &profile = author.value();
@@ -84,12 +77,6 @@ QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
 QString BoardCardsModel::keyOf(const BoardCardRow &row) const
 {
     return row.id;
-}
-
-AsyncValue<UserProfileModel> BoardCardsModel::authorOf(const QString &authorId) const
-{
-    m_authors->watch(authorId);
-    return m_providers.read(userProfileProvider(authorId));
 }
 
 void BoardCardsModel::authorChanged(const QString &authorId)

@@ -11,8 +11,8 @@
 
 namespace hl {
 
+class AuthorProfiles;
 class ProviderContainer;
-class RowWatches;
 struct BoardModel;
 
 // One post card as drawn.
@@ -63,11 +63,10 @@ public:
 
 private:
     QString keyOf(const BoardCardRow &row) const override;
-    AsyncValue<UserProfileModel> authorOf(const QString &authorId) const;
     void authorChanged(const QString &authorId);
 
     ProviderContainer &m_providers;
-    RowWatches *m_authors;
+    AuthorProfiles *m_authors;
 };
 
 } // namespace hl

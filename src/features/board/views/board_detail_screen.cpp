@@ -21,6 +21,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -81,6 +82,8 @@ QLabel *sizedLabel(const QString &text, int pixels, bool bold = false)
 }
 
 } // namespace
+
+const QString BoardDetailScreen::likeFailedLead = QStringLiteral("좋아요를 반영하지 못했습니다: ");
 
 BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,
                                      std::optional<QString> alias, QWidget *parent)
@@ -202,8 +205,7 @@ QWidget *BoardDetailScreen::buildPostBlock()
     m_like->setText(QStringLiteral("좋아요"));
     m_like->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_like->setAutoRaise(true);
-    connect(m_like, &QToolButton::clicked, this,
-            [this] { spawn(_toggleLike(), QStringLiteral("Error toggling like: ")); });
+    connect(m_like, &QToolButton::clicked, this, [this] { spawn(this, _toggleLike(), likeFailedLead); });
     actions->addWidget(m_like);
     actions->addWidget(sizedLabel(QStringLiteral("↗ 공유하기"), 13));
     actions->addStretch(1);

@@ -22,6 +22,7 @@
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -329,7 +330,7 @@ void BoardingScreen::onCardClicked(const QModelIndex &index, int part)
 {
     const QString postId = index.data(BoardCardsModel::IdRole).toString();
     if (part == BoardCardDelegate::LikeButton && !m_userId.isEmpty())
-        spawn(_toggleLike(postId), QStringLiteral("Error toggling like: "));
+        spawn(this, _toggleLike(postId), BoardDetailScreen::likeFailedLead);
     else if (part == BoardCardDelegate::DeleteButton)
         spawn(_deleteBoard(postId), QStringLiteral("Error deleting board: "));
     else if (part == BoardCardDelegate::wholeRow)

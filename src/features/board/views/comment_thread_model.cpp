@@ -1,10 +1,8 @@
 #include "features/board/views/comment_thread_model.h"
 
-#include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/board/models/comment_model.h"
 #include "features/board/models/comment_thread.h"
-#include "ui/row_watches.h"
+#include "features/board/views/author_profiles.h"
 
 namespace hl {
 
@@ -30,15 +28,9 @@ CommentRow CommentRow::of(const CommentModel &comment, int depth, const std::opt
 }
 
 CommentThreadModel::CommentThreadModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent)
-    , m_providers(providers)
-    , m_authors(new RowWatches(
-          [&providers](const QString &authorId, std::function<void()> changed) {
-              return providers.watch(userProfileProvider(authorId), std::move(changed));
-          },
-          this))
+    : RowListModel(parent), m_authors(new AuthorProfiles(providers, this))
 {
-    connect(m_authors, &RowWatches::changed, this, &CommentThreadModel::authorChanged);
+    connect(m_authors, &AuthorProfiles::changed, this, &CommentThreadModel::authorChanged);
 }
 
 QVariant CommentThreadModel::data(const QModelIndex &index, int role) const
@@ -67,7 +59,7 @@ QVariant CommentThreadModel::data(const QModelIndex &index, int role) const
     case AuthorRole: {
         if (!row.authorId)
             return row.alias;
-        const AsyncValue<UserProfileModel> author = authorOf(*row.authorId);
+        const AsyncValue<UserProfileModel> author = m_authors->of(*row.authorId);
         if (!author.hasValue() || author.hasError() || author.isLoading())
             return {};
         return author.value().userName;
@@ -82,19 +74,13 @@ QString CommentThreadModel::displayName(int row) const
     const CommentRow &line = rowAt(row);
     if (!line.authorId)
         return line.alias;
-    const AsyncValue<UserProfileModel> author = authorOf(*line.authorId);
+    const AsyncValue<UserProfileModel> author = m_authors->of(*line.authorId);
     return author.hasValue() ? author.value().userName : QStringLiteral("알 수 없음");
 }
 
 QString CommentThreadModel::keyOf(const CommentRow &row) const
 {
     return row.id;
-}
-
-AsyncValue<UserProfileModel> CommentThreadModel::authorOf(const QString &authorId) const
-{
-    m_authors->watch(authorId);
-    return m_providers.read(userProfileProvider(authorId));
 }
 
 void CommentThreadModel::authorChanged(const QString &authorId)

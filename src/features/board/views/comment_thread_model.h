@@ -12,8 +12,8 @@
 
 namespace hl {
 
+class AuthorProfiles;
 class ProviderContainer;
-class RowWatches;
 struct CommentModel;
 
 // One line of a post's comment thread as drawn.
@@ -68,11 +68,9 @@ public:
 
 private:
     QString keyOf(const CommentRow &row) const override;
-    AsyncValue<UserProfileModel> authorOf(const QString &authorId) const;
     void authorChanged(const QString &authorId);
 
-    ProviderContainer &m_providers;
-    RowWatches *m_authors;
+    AuthorProfiles *m_authors;
 };
 
 } // namespace hl

@@ -51,22 +51,6 @@ QString MergeReviewViewModel::signedInUserId() const
     return user->id();
 }
 
-QCoro::Task<void> MergeReviewViewModel::run(QCoro::Task<void> work)
-{
-    setLoading();
-    std::exception_ptr failure;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        setError(failure);
-        std::rethrow_exception(failure);
-    }
-    setData(EmptyValue{});
-}
-
 QCoro::Task<void> MergeReviewViewModel::accept(QString mergeRequestId)
 {
     const auto guard = keepAlive();
@@ -89,7 +73,7 @@ QCoro::Task<void> MergeReviewViewModel::accept(QString mergeRequestId)
     }
     const QPointer<NoteViewModel> notes = ref().container().notifier(noteProvider);
     QCoro::Task<void> accepting = work(notes, userId, mergeRequestId);
-    co_await run(std::move(accepting));
+    co_await track(std::move(accepting));
 }
 
 QCoro::Task<void> MergeReviewViewModel::reject(QString mergeRequestId)
@@ -118,7 +102,7 @@ QCoro::Task<void> MergeReviewViewModel::reject(QString mergeRequestId)
     const QPointer<NoteViewModel> notes = ref().container().notifier(noteProvider);
     const std::shared_ptr<NoteRepository> repository = ref().read(noteRepository);
     QCoro::Task<void> rejecting = work(notes, repository, mergeRequestId);
-    co_await run(std::move(rejecting));
+    co_await track(std::move(rejecting));
 }
 
 QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
@@ -132,7 +116,7 @@ QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
     };
     const std::shared_ptr<NoteRepository> repository = ref().read(noteRepository);
     QCoro::Task<void> deleting = work(repository, mergeRequestId);
-    co_await run(std::move(deleting));
+    co_await track(std::move(deleting));
     ref().container().invalidate(selectedMergeRequestProvider(mergeRequestId));
     if (const std::optional<backend::User> user = ref().read(autRepo)->user()) {
         ref().container().invalidate(userMergeRequestsProvider(user->id()));

@@ -28,7 +28,6 @@ protected:
 
 private:
     QString signedInUserId() const;
-    QCoro::Task<void> run(QCoro::Task<void> work);
 };
 
 // The one MergeReviewViewModel of the container.

@@ -41,21 +41,6 @@ QCoro::Task<EmptyValue> NoteCommentSectionViewModel::build()
     co_return EmptyValue{};
 }
 
-QCoro::Task<void> NoteCommentSectionViewModel::run(QCoro::Task<void> work)
-{
-    std::exception_ptr failure;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        setError(failure);
-        std::rethrow_exception(failure);
-    }
-    setData(EmptyValue{});
-}
-
 QCoro::Task<void> NoteCommentSectionViewModel::sendComment(QString content, QString userId,
                                                            std::optional<QString> parentId)
 {
@@ -73,7 +58,7 @@ QCoro::Task<void> NoteCommentSectionViewModel::sendComment(QString content, QStr
             std::rethrow_exception(failure);
     };
     QCoro::Task<void> sending = work(comments, content, userId, parentId);
-    co_await run(std::move(sending));
+    co_await track(std::move(sending));
 }
 
 QCoro::Task<void> NoteCommentSectionViewModel::mentionReply(QString parentId, QString parentAuthorId,
@@ -89,7 +74,7 @@ QCoro::Task<void> NoteCommentSectionViewModel::mentionReply(QString parentId, QS
     };
     const QString mentionText = replyMentionText(senderName);
     QCoro::Task<void> telling = work(mentions, m_noteId, parentId, parentAuthorId, userId, mentionText);
-    co_await run(std::move(telling));
+    co_await track(std::move(telling));
 }
 
 QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)
@@ -107,7 +92,7 @@ QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)
             std::rethrow_exception(failure);
     };
     QCoro::Task<void> deleting = work(comments, commentId);
-    co_await run(std::move(deleting));
+    co_await track(std::move(deleting));
     ref().container().invalidate(noteCommentStreamProvider(m_noteId));
 }
 

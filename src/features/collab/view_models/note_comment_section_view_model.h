@@ -37,8 +37,6 @@ protected:
     QCoro::Task<EmptyValue> build() override;
 
 private:
-    QCoro::Task<void> run(QCoro::Task<void> work);
-
     QString m_noteId;
 };
 

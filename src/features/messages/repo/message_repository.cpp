@@ -45,8 +45,7 @@ backend::SupabaseClient &MessageRepository::client() const
     return *m_client;
 }
 
-QCoro::AsyncGenerator<QList<MessageModel>> MessageRepository::messages(QString chatRoomId,
-                                                                       QObject *until) const
+QCoro::AsyncGenerator<RoomMessages> MessageRepository::messages(QString chatRoomId, QObject *until) const
 {
     std::unique_ptr<RealtimeStream> rows = client()
                                                .from(messagesTable)
@@ -55,7 +54,7 @@ QCoro::AsyncGenerator<QList<MessageModel>> MessageRepository::messages(QString c
                                                .order(QStringLiteral("created_at"))
                                                .listen();
     return messageLists(
-        backend::liveRows(std::move(rows), until, QStringLiteral("The message list was closed.")));
+        backend::liveRowChanges(std::move(rows), until, QStringLiteral("The message list was closed.")));
 }
 
 QCoro::Task<void> MessageRepository::sendMessageToDB(QString chatRoomId, QString senderId,

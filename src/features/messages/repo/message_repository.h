@@ -2,6 +2,7 @@
 
 #include "base/state/provider.h"
 #include "features/messages/models/message_model.h"
+#include "features/messages/models/room_messages.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,10 +30,10 @@ class MessageRepository
 public:
     explicit MessageRepository(backend::SupabaseClient &client);
 
-    // The room's messages, newest first, again after every change. A row that cannot be read, or a
-    // list the backend refuses for good, ends the stream with that error. Ends when `until` (if
-    // given) or the client is destroyed.
-    QCoro::AsyncGenerator<QList<MessageModel>> messages(QString chatRoomId, QObject *until = nullptr) const;
+    // The room's messages, newest first, again after every change, with the messages that change
+    // touched. A row that cannot be read, or a list the backend refuses for good, ends the stream with
+    // that error. Ends when `until` (if given) or the client is destroyed.
+    QCoro::AsyncGenerator<RoomMessages> messages(QString chatRoomId, QObject *until = nullptr) const;
 
     // Stores the message in the room, as sent by `senderId` (which the backend holds to the signed-in
     // user); `chatRoomId` wins over the message's own.

@@ -1,31 +1,27 @@
 #pragma once
 
-#include "features/messages/models/message_model.h"
-
-#include <QJsonArray>
-#include <QList>
+#include "backend/realtime/row_changes.h"
+#include "features/messages/models/room_messages.h"
 
 #include <QCoroAsyncGenerator>
 
 namespace hl {
 
-// Turns the successive lists of a room's live query into messages. The live list hands on the very
-// rows it held before and adds or drops a few per change, so only the rows that differ from the
-// previous list are read again: a delivery costs what changed, not the length of the room.
+// Turns the changes of a room's live query into messages. Only the rows a change touched are read,
+// and the room's list changes in place: a delivery costs what changed, not the length of the room.
 class MessageRowsReader
 {
 public:
-    // The messages of `rows`, in the same order. Throws AppException for a row that cannot be read;
-    // the reader then still holds the previous list.
-    QList<MessageModel> read(const QJsonArray &rows);
+    // The room after `changes`. Throws AppException for a row that cannot be read; the room then
+    // stays as it was.
+    RoomMessages read(const backend::RowChanges &changes);
 
 private:
-    QJsonArray m_rows;
-    QList<MessageModel> m_messages;
+    RoomMessages m_room;
 };
 
-// The messages of each list a room's live query delivers, through one MessageRowsReader. A row that
+// The room after each change its live query delivers, through one MessageRowsReader. A row that
 // cannot be read ends the stream with that error.
-QCoro::AsyncGenerator<QList<MessageModel>> messageLists(QCoro::AsyncGenerator<QJsonArray> lists);
+QCoro::AsyncGenerator<RoomMessages> messageLists(QCoro::AsyncGenerator<backend::RowChanges> changes);
 
 } // namespace hl

@@ -4,6 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "features/accounts/repo/authentication_repository.h"
+#include "features/messages/models/message_model.h"
 #include "features/messages/repo/chatroom_repository.h"
 #include "features/messages/repo/message_repository.h"
 
@@ -11,7 +12,7 @@
 
 namespace hl {
 
-const StreamProviderFamily<QList<MessageModel>, QString> messageStreamProvider{
+const StreamProviderFamily<RoomMessages, QString> messageStreamProvider{
     [](Ref &ref, QString chatRoomId) { return ref.watch(messageRepo)->messages(chatRoomId, ref.lifetime()); },
     Disposal::AutoDispose};
 

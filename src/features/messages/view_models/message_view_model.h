@@ -3,9 +3,8 @@
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/provider.h"
-#include "features/messages/models/message_model.h"
+#include "features/messages/models/room_messages.h"
 
-#include <QList>
 #include <QString>
 
 #include <QCoroTask>
@@ -14,9 +13,9 @@
 
 namespace hl {
 
-// The messages of one room, newest first, again after every change; released when nobody watches it,
-// so a locked window holds none.
-extern const StreamProviderFamily<QList<MessageModel>, QString> messageStreamProvider;
+// The messages of one room, newest first, again after every change with what it changed; released
+// when nobody watches it, so a locked window holds none.
+extern const StreamProviderFamily<RoomMessages, QString> messageStreamProvider;
 
 // What one room's window writes: messages sent and deleted, and how far the user has read. The state
 // is loading while a send runs, then done or the send's error.

@@ -113,26 +113,33 @@ void ConversationPane::followNewest()
 
 void ConversationPane::showMessages()
 {
-    const AsyncValue<QList<MessageModel>> messages = m_providers.read(messageStreamProvider(m_chatRoomId));
-    if (messages.hasError()) {
-        const QString error = errorText(messages.error());
+    const AsyncValue<RoomMessages> delivered = m_providers.read(messageStreamProvider(m_chatRoomId));
+    if (delivered.hasError()) {
+        const QString error = errorText(delivered.error());
         printLine(streamErrorLead + error);
         m_error->setText(streamErrorLead + error);
         m_stack->setCurrentWidget(m_error);
         return;
     }
-    if (!messages.hasValue()) {
+    if (!delivered.hasValue()) {
         m_stack->setCurrentWidget(m_loading);
         return;
     }
-    const QList<MessageModel> &newestFirst = *messages.valueOrNull();
+    const RoomMessages &messages = *delivered.valueOrNull();
+    m_stack->setCurrentWidget(m_list);
+    if (m_shown && messages.isSameDelivery(*m_shown))
+        return;
+    const QList<MessageModel> &newestFirst = messages.all();
     printLine(QStringLiteral("Message list updated. Length: ") + QString::number(newestFirst.size()));
     const std::optional<qint64> newestId = newestFirst.isEmpty() ? std::nullopt : newestFirst.first().id;
     // What the viewer just sent brings the list to it, wherever the viewer had scrolled.
     if (m_newestId && newestId && newestId != m_newestId && newestFirst.first().senderId == m_viewerId)
         m_followsNewest = true;
-    m_model->showMessages(newestFirst, m_viewerId);
-    m_stack->setCurrentWidget(m_list);
+    if (m_shown && !messages.isWhole() && messages.follows(*m_shown))
+        m_model->applyChanges(messages.changes(), m_viewerId);
+    else
+        m_model->showMessages(newestFirst, m_viewerId);
+    m_shown = messages;
     if (m_followsNewest)
         m_list->scrollToBottom();
     if (newestId != m_newestId || !m_newestId) {

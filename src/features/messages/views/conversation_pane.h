@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/subscription.h"
+#include "features/messages/models/room_messages.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -76,6 +77,8 @@ private:
     QLabel *m_error;
     QStackedLayout *m_stack;
     MessageInputBar *m_input;
+    // The delivery on show: the next one of the same list is applied row by row.
+    std::optional<RoomMessages> m_shown;
     std::optional<qint64> m_newestId;
     // Whether the reader is at the newest message: set by where the reader scrolls, not by rows
     // arriving or being laid out.

@@ -1,6 +1,7 @@
 #include "features/messages/views/message_list_model.h"
 
 #include "features/messages/models/message_model.h"
+#include "features/messages/models/room_messages.h"
 
 namespace hl {
 
@@ -43,9 +44,27 @@ void MessageListModel::showMessages(const QList<MessageModel> &newestFirst, cons
     QList<MessageRow> rows;
     rows.reserve(newestFirst.size());
     for (auto message = newestFirst.crbegin(); message != newestFirst.crend(); ++message)
-        rows.append(
-            {message->id.value_or(0), message->content, message->senderId == viewerId, message->createdAt});
+        rows.append(rowOf(*message, viewerId));
     setRows(std::move(rows));
+}
+
+void MessageListModel::applyChanges(const QList<MessageChange> &changes, const QString &viewerId)
+{
+    // The newest message is the last row: a message counted `row` from the newest sits at
+    // count - 1 - row, the count taken once it is in.
+    for (const MessageChange &change : changes) {
+        switch (change.kind) {
+        case MessageChange::Kind::Insert:
+            insertRowAt(rowCount() - int(change.row), rowOf(change.message, viewerId));
+            break;
+        case MessageChange::Kind::Update:
+            replaceRowAt(rowCount() - 1 - int(change.row), rowOf(change.message, viewerId));
+            break;
+        case MessageChange::Kind::Remove:
+            removeRowAt(rowCount() - 1 - int(change.row));
+            break;
+        }
+    }
 }
 
 QVariant MessageListModel::data(const QModelIndex &index, int role) const

@@ -10,6 +10,7 @@
 
 namespace hl {
 
+struct MessageChange;
 struct MessageModel;
 
 // One message as the conversation draws it.
@@ -38,6 +39,8 @@ public:
 
     // From a delivery of the room's list (newest first); `viewerId` tells the viewer's own messages.
     void showMessages(const QList<MessageModel> &newestFirst, const QString &viewerId);
+    // What one delivery changed, row by row (rows counted newest first, as the room's list has them).
+    void applyChanges(const QList<MessageChange> &changes, const QString &viewerId);
 
     QVariant data(const QModelIndex &index, int role) const override;
 

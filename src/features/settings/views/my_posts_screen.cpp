@@ -14,6 +14,8 @@
 #include "features/settings/views/my_posts_grid.h"
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/dialog_barrier.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QFrame>
@@ -70,6 +72,10 @@ QString countText(const AsyncValue<T> &value, qint64 T::*field)
 
 } // namespace
 
+const QString MyPostsScreen::postsFailedLead = QStringLiteral("글 목록을 불러오지 못했습니다: ");
+const QString MyPostsScreen::commentsFailedLead = QStringLiteral("댓글 목록을 불러오지 못했습니다: ");
+const QString MyPostsScreen::openFailedLead = QStringLiteral("게시글을 열지 못했습니다: ");
+
 MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
     , m_providers(providers)
@@ -79,7 +85,6 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     , m_email(new QLabel)
     , m_tabs(new QTabBar)
     , m_tabPages(new QStackedWidget)
-    , m_requestsMessage(new QLabel)
     , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("myPostsScreen"));
@@ -98,13 +103,14 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
         m_lists[tab] = new QStackedWidget;
         m_lists[tab]->addWidget(new CustomLoadingIndicator);
         m_lists[tab]->addWidget(m_grids[tab]);
+        m_listMessages[tab] = new QLabel;
+        m_listMessages[tab]->setAlignment(Qt::AlignCenter);
+        m_listMessages[tab]->setWordWrap(true);
+        m_lists[tab]->addWidget(m_listMessages[tab]);
         m_tabPages->addWidget(m_lists[tab]);
         connect(m_grids[tab], &RowView::partClicked, this,
                 [this, tab](const QModelIndex &index, int part) { onCardClicked(Tab(tab), index, part); });
     }
-    m_requestsMessage->setObjectName(QStringLiteral("myRequestsMessage"));
-    m_requestsMessage->setAlignment(Qt::AlignCenter);
-    m_lists[MergeRequestsTab]->addWidget(m_requestsMessage);
     m_tabs->setObjectName(QStringLiteral("myPostsTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
@@ -225,9 +231,15 @@ bool MyPostsScreen::showsPage() const
     return m_states->currentIndex() == ScreenShown;
 }
 
-QString MyPostsScreen::requestsMessage() const
+QString MyPostsScreen::listMessage(Tab tab) const
 {
-    return m_lists[MergeRequestsTab]->currentIndex() == ListMessage ? m_requestsMessage->text() : QString();
+    return m_lists[tab]->currentIndex() == ListMessage ? m_listMessages[tab]->text() : QString();
+}
+
+void MyPostsScreen::showListMessage(Tab tab, const QString &message)
+{
+    m_listMessages[tab]->setText(message);
+    m_lists[tab]->setCurrentIndex(ListMessage);
 }
 
 void MyPostsScreen::render()
@@ -273,7 +285,11 @@ void MyPostsScreen::renderCounters()
 void MyPostsScreen::renderPosts()
 {
     const AsyncValue<QList<BoardModel>> posts = m_providers.read(boardCurrentUserDataStreamProvider);
-    if (!posts.hasValue() || posts.hasError()) {
+    if (posts.hasError()) {
+        showListMessage(PostsTab, postsFailedLead + posts.errorText());
+        return;
+    }
+    if (!posts.hasValue()) {
         m_lists[PostsTab]->setCurrentIndex(ListLoading);
         return;
     }
@@ -288,7 +304,11 @@ void MyPostsScreen::renderPosts()
 void MyPostsScreen::renderComments()
 {
     const AsyncValue<QList<CommentModel>> comments = m_providers.read(commentCurrentUserDataStreamProvider);
-    if (!comments.hasValue() || comments.hasError()) {
+    if (comments.hasError()) {
+        showListMessage(CommentsTab, commentsFailedLead + comments.errorText());
+        return;
+    }
+    if (!comments.hasValue()) {
         m_lists[CommentsTab]->setCurrentIndex(ListLoading);
         return;
     }
@@ -304,15 +324,18 @@ void MyPostsScreen::renderRequests()
 {
     QStackedWidget *list = m_lists[MergeRequestsTab];
     if (m_userId.isEmpty()) {
-        m_requestsMessage->setText(QStringLiteral("User not found"));
-        list->setCurrentIndex(ListMessage);
+        showListMessage(MergeRequestsTab, QStringLiteral("User not found"));
         return;
     }
     const AsyncValue<QList<MergeRequestModel>> requests =
         m_providers.read(userMergeRequestsProvider(m_userId));
-    if (requests.hasError())
-        printLine(QStringLiteral("Error loading merge requests: ") + requests.errorText());
-    if (!requests.hasValue() || requests.hasError()) {
+    if (requests.hasError()) {
+        const QString message = QStringLiteral("Error loading merge requests: ") + requests.errorText();
+        printLine(message);
+        showListMessage(MergeRequestsTab, message);
+        return;
+    }
+    if (!requests.hasValue()) {
         list->setCurrentIndex(ListLoading);
         return;
     }
@@ -322,8 +345,7 @@ void MyPostsScreen::renderRequests()
         rows.append(MyPostsCardRow::ofRequest(request));
     m_grids[MergeRequestsTab]->cards()->setRows(std::move(rows));
     if (requests.value().isEmpty()) {
-        m_requestsMessage->setText(QStringLiteral("No merge requests found"));
-        list->setCurrentIndex(ListMessage);
+        showListMessage(MergeRequestsTab, QStringLiteral("No merge requests found"));
     } else {
         list->setCurrentIndex(ListCards);
     }
@@ -338,14 +360,14 @@ void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
         spawn(openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
               QStringLiteral("Error opening merge request: "));
     else
-        spawn(openPost(target), QStringLiteral("Error opening post: "));
+        spawn(this, openPost(target), openFailedLead);
 }
 
 QCoro::Task<void> MyPostsScreen::openPost(QString postId)
 {
     const QPointer<MyPostsScreen> self(this);
     const std::optional<BoardModel> post = co_await m_providers.notifier(boardProvider)->getBoardById(postId);
-    // A post deleted meanwhile opens nothing.
+    // A post deleted meanwhile opens nothing; a fetch that failed was thrown.
     if (!self || !post)
         co_return;
     Q_EMIT postOpened(*post);
@@ -354,6 +376,8 @@ QCoro::Task<void> MyPostsScreen::openPost(QString postId)
     auto *detail = new BoardDetailScreen(m_providers, *post, post->isAnonymous,
                                          post->isAnonymous ? post->anonymousName : std::nullopt, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
+    // Laid over this page, as on the board: a press outside the post closes it.
+    showOverWindow(detail, this);
     co_await awaitDialog(detail);
 }
 

@@ -28,6 +28,12 @@ class MyPostsScreen : public QDialog
 public:
     enum Tab { PostsTab, CommentsTab, MergeRequestsTab };
 
+    // What a tab says when its list failed, and the message bar when a post cannot be fetched, each
+    // followed by the error.
+    static const QString postsFailedLead;
+    static const QString commentsFailedLead;
+    static const QString openFailedLead;
+
     explicit MyPostsScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     QTabBar *tabs() const { return m_tabs; }
@@ -36,10 +42,12 @@ public:
     QString counterText(Tab tab) const;
     // Whether the page (not the loading indicator) is shown.
     bool showsPage() const;
-    // What the merge-request tab says in place of cards ("" while it shows cards or loads).
-    QString requestsMessage() const;
+    // What a tab says in place of cards ("" while it shows cards or loads): why its list failed, or
+    // that there is nothing to list.
+    QString listMessage(Tab tab) const;
 
-    // Fetches the post; when it still exists, postOpened gives it.
+    // Fetches the post; when it still exists, postOpened gives it and it opens over this page. A
+    // failed fetch is thrown.
     QCoro::Task<void> openPost(QString postId);
     // Opens the requester's view of the merge request and waits until it is closed.
     QCoro::Task<void> openRequest(QString mergeRequestId, QString status);
@@ -56,6 +64,8 @@ private:
     void renderPosts();
     void renderComments();
     void renderRequests();
+    // Shows `message` in place of the tab's cards.
+    void showListMessage(Tab tab, const QString &message);
     void onCardClicked(Tab tab, const QModelIndex &index, int part);
 
     ProviderContainer &m_providers;
@@ -68,7 +78,7 @@ private:
     QStackedWidget *m_tabPages;
     QStackedWidget *m_lists[3];
     MyPostsGrid *m_grids[3];
-    QLabel *m_requestsMessage;
+    QLabel *m_listMessages[3];
     QString m_userId;
     Subscription m_stats;
     Subscription m_posts;
