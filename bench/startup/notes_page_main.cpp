@@ -7,29 +7,17 @@
 #include "app/web_view_module.h"
 #include "base/log/console_output.h"
 #include "base/state/provider_container.h"
+#include "ui/first_frame.h"
 #include "ui/light_theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 
 #include <QCoroTask>
 
 #include <cstdio>
 
 namespace {
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Sends each new router of the main window on to the notes page, and reports the note list's
 // first paint with all its rows.
@@ -58,7 +46,7 @@ protected:
                     this,
                     [rows] {
                         std::fprintf(stderr, "notes-list rows=%d rss-kb=%lld\n", rows,
-                                     static_cast<long long>(residentKiB()));
+                                     static_cast<long long>(hl::residentMemoryKiB()));
                         std::fflush(stderr);
                     },
                     Qt::QueuedConnection);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::chrono::milliseconds fallbackDelay{500};
 
-qint64 residentKiB()
+} // namespace
+
+qint64 residentMemoryKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -26,8 +28,6 @@ qint64 residentKiB()
     }
     return -1;
 }
-
-} // namespace
 
 FirstFrame::FirstFrame(QWidget *window) : QObject(window), m_window(window)
 {
@@ -58,7 +58,7 @@ void FirstFrame::markShown(bool painted)
     m_fallback.stop();
     qApp->removeEventFilter(this);
     if (painted && qEnvironmentVariableIsSet("HL_REPORT_FIRST_FRAME")) {
-        std::fprintf(stderr, "first-frame rss-kb=%lld\n", static_cast<long long>(residentKiB()));
+        std::fprintf(stderr, "first-frame rss-kb=%lld\n", static_cast<long long>(residentMemoryKiB()));
         std::fflush(stderr);
     }
     Q_EMIT shown();

@@ -13,6 +13,9 @@ namespace hl {
 //
 // With HL_REPORT_FIRST_FRAME set in the environment it also writes one line to the error output at
 // that moment, "first-frame rss-kb=<resident memory in KiB>", for the start-up benchmark.
+// The process's resident memory in KiB, as the report gives it (-1 when unknown).
+qint64 residentMemoryKiB();
+
 class FirstFrame : public QObject
 {
     Q_OBJECT

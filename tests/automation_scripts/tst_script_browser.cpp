@@ -106,18 +106,6 @@ Dialog *openDialog(QWidget &parent, const QString &objectName)
     return found;
 }
 
-// How many pixels of the widget are painted exactly in `colour`.
-int scriptGridPixelsOf(QWidget &widget, const QColor &colour)
-{
-    const QImage image = widget.grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-    }
-    return count;
-}
-
 int usageRows()
 {
     return LocalBackend::instance()
@@ -204,7 +192,7 @@ private Q_SLOTS:
         }));
         // The avatar is a circle 32 pixels across.
         QVERIFY(hl::test::waitUntil(
-            [&] { return scriptGridPixelsOf(*open.grid().viewport(), bobsColour) > 500; }));
+            [&] { return hl::test::pixelsPaintedIn(*open.grid().viewport(), bobsColour) > 500; }));
     }
 
     void showsNoScriptsWhenThereAreNone()

@@ -61,18 +61,6 @@ QString saveChain(ScriptsUser &user, const QString &name, bool isPublic = true,
     return outcome.saved->id;
 }
 
-// How many pixels of the widget are painted exactly in `colour`.
-int templateGridPixelsOf(QWidget &widget, const QColor &colour)
-{
-    const QImage image = widget.grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-    }
-    return count;
-}
-
 int cardsIn(TemplateTabView *tab)
 {
     return tab->cards()->rowCount();
@@ -224,7 +212,7 @@ private Q_SLOTS:
         }));
         // The avatar is a circle 28 pixels across.
         QVERIFY(hl::test::waitUntil(
-            [&] { return templateGridPixelsOf(*publicTab->grid()->viewport(), alicesColour) > 350; }));
+            [&] { return hl::test::pixelsPaintedIn(*publicTab->grid()->viewport(), alicesColour) > 350; }));
     }
 
     void deletesOnlyOwnTemplatesAfterConfirmation()

@@ -10,6 +10,7 @@
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_web_site.h"
 #include "support/web_fakes/solid_picture.h"
@@ -30,17 +31,6 @@ constexpr int pictureTimeoutMs = 20000;
 // Colours nothing else on the page is painted in.
 const QColor alicePicture(0xFF, 0x6D, 0x00);
 const QColor bobPicture(0x00, 0xC8, 0x53);
-
-int pixelsOf(QWidget &widget, const QColor &colour)
-{
-    const QImage image = widget.grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-    }
-    return count;
-}
 
 // Alice follows bob; both have a picture on a loopback web site.
 struct PicturedPeople
@@ -85,8 +75,8 @@ private Q_SLOTS:
                                      !timeline.resources().at(0).avatar.isNull() &&
                                      !timeline.resources().at(1).avatar.isNull(),
                                  pictureTimeoutMs);
-        QVERIFY(pixelsOf(*timeline.viewport(), alicePicture) > 300);
-        QVERIFY(pixelsOf(*timeline.viewport(), bobPicture) > 300);
+        QVERIFY(hl::test::pixelsPaintedIn(*timeline.viewport(), alicePicture) > 300);
+        QVERIFY(hl::test::pixelsPaintedIn(*timeline.viewport(), bobPicture) > 300);
     }
 
     void theFollowGridShowsEachPersonsPicture()
@@ -100,7 +90,7 @@ private Q_SLOTS:
                                  pictureTimeoutMs);
         QWidget *grid = screen.followOverlay()->findChild<hl::RowView *>()->viewport();
         // A face is a circle of 80 pixels across.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(*grid, bobPicture) > 3000, pictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hl::test::pixelsPaintedIn(*grid, bobPicture) > 3000, pictureTimeoutMs);
     }
 
     void theDrawerShowsCollaboratorsAndAssigneesByTheirPictures()
@@ -123,8 +113,8 @@ private Q_SLOTS:
                           QPoint(header.left() + 40, header.center().y()));
         QWidget *list = drawer.inProgressView().viewport();
         // The collaborator's circle is 32 pixels across, the assignee's 20.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(*list, bobPicture) > 400, pictureTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(*list, alicePicture) > 150, pictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hl::test::pixelsPaintedIn(*list, bobPicture) > 400, pictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hl::test::pixelsPaintedIn(*list, alicePicture) > 150, pictureTimeoutMs);
     }
 };
 

@@ -295,4 +295,15 @@ QString checkedScreenshot(QWidget &widget, const QString &fileName, const DrawnT
     return screenshotProblem(widget, picture, koreanText);
 }
 
+int pixelsPaintedIn(QWidget &widget, const QColor &colour)
+{
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace hl::test

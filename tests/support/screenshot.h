@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -32,6 +33,10 @@ struct DrawnText
 // The same for a text that `widget` draws at `koreanText.place`: its ink there looks like the text
 // drawn in that font, not like boxes for missing glyphs.
 QString screenshotProblem(const QWidget &widget, const QImage &picture, const DrawnText &koreanText);
+
+// How many pixels of `widget`, grabbed as it is now, are painted exactly in `colour`: whether a
+// picture of a known colour (an avatar, say) is on screen.
+int pixelsPaintedIn(QWidget &widget, const QColor &colour);
 
 // Grabs `widget`, saves the picture in the test output folder as `fileName` for a person to look at,
 // and gives screenshotProblem's answer (or that the file could not be written).

@@ -1,6 +1,7 @@
 #include "features/calendar/views/entry_tile_painter.h"
 
 #include "features/calendar/views/calendar_entry.h"
+#include "features/calendar/views/calendar_font.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -25,9 +26,7 @@ EntryTilePainter::EntryTilePainter(const QFont &base)
 
 EntryTilePainter::Line EntryTilePainter::lineOf(const QFont &base, int pixelSize, bool bold)
 {
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
+    const QFont font = calendarFont(base, pixelSize, bold);
     return {font, QFontMetricsF(font)};
 }
 

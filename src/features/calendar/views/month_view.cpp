@@ -2,6 +2,7 @@
 
 #include "base/time/date_pattern.h"
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/calendar_view_kind.h"
 #include "ui/theme_colors.h"
 
@@ -20,14 +21,6 @@ constexpr int daysShown = weeksShown * 7;
 constexpr int dayNumberHeight = 24;
 constexpr int chipGap = 2;
 constexpr int chipMargin = 2;
-
-QFont monthFont(const QFont &base, int pixelSize, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
@@ -181,7 +174,7 @@ void MonthView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), theme::pageBackground);
     const double width = viewport()->width() / 7.0;
     painter.setPen(theme::text);
-    painter.setFont(monthFont(font(), 12, true));
+    painter.setFont(calendarFont(font(), 12, true));
     for (int column = 0; column < 7; ++column) {
         const QDateTime day(firstDay().addDays(column), QTime(0, 0));
         painter.drawText(QRectF(column * width, 0, width, dayNameHeight), Qt::AlignCenter,
@@ -211,11 +204,11 @@ void MonthView::paintCell(QPainter &painter, QDate date) const
         painter.restore();
     }
     painter.setPen(today ? theme::todayText : theme::text);
-    painter.setFont(monthFont(font(), 14, today));
+    painter.setFont(calendarFont(font(), 14, today));
     painter.drawText(number, Qt::AlignCenter, QString::number(date.day()));
 
     const CellContent content = cellContent(date);
-    const QFont chipFont = monthFont(font(), 12);
+    const QFont chipFont = calendarFont(font(), 12);
     const QFontMetricsF chipMetrics(chipFont);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -237,7 +230,7 @@ void MonthView::paintCell(QPainter &painter, QDate date) const
     if (content.more > 0) {
         const QRectF chip = chipRect(date, int(content.chips.size()));
         painter.setPen(theme::grey);
-        painter.setFont(monthFont(font(), 9));
+        painter.setFont(calendarFont(font(), 9));
         painter.drawText(chip.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          moreText(content.more));
     }
@@ -263,7 +256,7 @@ void MonthView::paintDragged(QPainter &painter) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(entry.colour);
     painter.drawRoundedRect(chip, 2, 2);
-    const QFont chipFont = monthFont(font(), 12);
+    const QFont chipFont = calendarFont(font(), 12);
     painter.setFont(chipFont);
     painter.setPen(theme::onTile);
     painter.drawText(chip.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,

@@ -2,6 +2,7 @@
 
 #include "base/time/date_pattern.h"
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/calendar_layout.h"
 #include "features/calendar/views/entry_tile_painter.h"
 #include "ui/theme_colors.h"
@@ -17,15 +18,6 @@ constexpr qint64 secondsPerDay = 24 * 3600;
 // Room left at the right of each day for clicks on empty time.
 constexpr double columnRightMargin = 8;
 constexpr double shortestTile = 10;
-// How close to a tile's top or bottom the pointer grips that edge.
-
-QFont sizedFont(const QFont &base, int pixelSize, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
@@ -293,11 +285,11 @@ void TimeSlotView::paintHeader(QPainter &painter) const
         const QRectF column(gutterWidth + day * width, 0, width, headerHeight);
         const bool isToday = date == today;
         painter.setPen(isToday ? theme::blue : theme::hint);
-        painter.setFont(sizedFont(font(), 12));
+        painter.setFont(calendarFont(font(), 12));
         painter.drawText(column.adjusted(0, 6, 0, -headerHeight / 2), Qt::AlignCenter,
                          formatDatePattern(at, u"EE"));
         painter.setPen(isToday ? theme::blue : theme::text);
-        painter.setFont(sizedFont(font(), isToday ? 16 : 14, isToday));
+        painter.setFont(calendarFont(font(), isToday ? 16 : 14, isToday));
         painter.drawText(column.adjusted(0, headerHeight / 2, 0, -4), Qt::AlignCenter,
                          formatDatePattern(at, u"d"));
     }
@@ -311,7 +303,7 @@ void TimeSlotView::paintGutter(QPainter &painter) const
     painter.save();
     painter.setClipRect(QRect(0, headerHeight, gutterWidth, viewport()->height() - headerHeight));
     painter.setPen(theme::hint);
-    painter.setFont(sizedFont(font(), 11));
+    painter.setFont(calendarFont(font(), 11));
     const QDate anyDay = m_first;
     for (int hour = 1; hour < 24; ++hour) {
         const int y = headerHeight + hour * hourHeight - scroll;
@@ -328,7 +320,7 @@ void TimeSlotView::paintGutter(QPainter &painter) const
         const QRectF label(0, y - 9, gutterWidth - 2, 18);
         painter.fillRect(label, theme::pageBackground);
         painter.setPen(theme::blue);
-        painter.setFont(sizedFont(font(), 11, true));
+        painter.setFont(calendarFont(font(), 11, true));
         painter.drawText(label.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
                          formatDatePattern(time, u"h:mm a"));
     }

@@ -2,6 +2,7 @@
 
 #include "base/time/date_pattern.h"
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/calendar_layout.h"
 #include "features/calendar/views/entry_tile_painter.h"
 #include "features/calendar/views/person_avatar.h"
@@ -21,14 +22,6 @@ namespace {
 constexpr double rowPadding = 4;
 constexpr double shortestTimelineTile = 8;
 constexpr int avatarDiameter = 32;
-
-QFont timelineFont(const QFont &base, int pixelSize, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
@@ -303,18 +296,18 @@ void TimelineView::paintHeader(QPainter &painter) const
         const double right = dayLeft + 24 * hourWidth;
         const QRectF label(left + 6, 0, std::max(0.0, right - left - 6), dateRowHeight);
         painter.setPen(isToday ? theme::blue : theme::text);
-        painter.setFont(timelineFont(font(), isToday ? 16 : 14, isToday));
+        painter.setFont(calendarFont(font(), isToday ? 16 : 14, isToday));
         const QString number = formatDatePattern(at, u"d");
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, number);
         const double numberWidth = QFontMetricsF(painter.font()).horizontalAdvance(number);
-        painter.setFont(timelineFont(font(), 12));
+        painter.setFont(calendarFont(font(), 12));
         painter.setPen(isToday ? theme::blue : theme::hint);
         painter.drawText(label.adjusted(numberWidth + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          formatDatePattern(at, u"EE"));
         painter.setPen(theme::grey);
         painter.drawLine(QPointF(dayLeft, 0), QPointF(dayLeft, headerHeight));
     }
-    painter.setFont(timelineFont(font(), 11));
+    painter.setFont(calendarFont(font(), 11));
     painter.setPen(theme::hint);
     for (int hour = firstHour; hour <= lastHour; ++hour) {
         const QDateTime at = periodStart().addSecs(qint64(hour) * 3600);
@@ -329,7 +322,7 @@ void TimelineView::paintHeader(QPainter &painter) const
         const QRectF label(x - 36, dateRowHeight, 72, hourRowHeight);
         painter.fillRect(label, theme::pageBackground);
         painter.setPen(theme::blue);
-        painter.setFont(timelineFont(font(), 11, true));
+        painter.setFont(calendarFont(font(), 11, true));
         painter.drawText(label, Qt::AlignCenter, formatDatePattern(time, u"h:mm a"));
     }
     painter.restore();
@@ -352,11 +345,11 @@ void TimelineView::paintResources(QPainter &painter) const
         const CalendarResource &resource = m_resources.at(row);
         const QRectF circle((resourcePanelWidth - avatarDiameter) / 2.0, rowTop + 4, avatarDiameter,
                             avatarDiameter);
-        painter.setFont(timelineFont(font(), 14, true));
+        painter.setFont(calendarFont(font(), 14, true));
         paintPersonFace(painter, circle, resource.avatar, resource.displayName.left(1).toUpper(),
                         resource.colour, theme::onTile);
         painter.setPen(theme::text);
-        const QFont nameFont = timelineFont(font(), 11);
+        const QFont nameFont = calendarFont(font(), 11);
         painter.setFont(nameFont);
         const QRectF name(2, rowTop + 4 + avatarDiameter, resourcePanelWidth - 4,
                           rowHeight - avatarDiameter - 4);
