@@ -1,11 +1,11 @@
 #include "features/board/views/board_cards_model.h"
 
 #include "base/state/provider_container.h"
+#include "features/accounts/views/profile_watches.h"
 #include "features/board/models/board_image_address.h"
 #include "features/board/models/board_model.h"
 #include "features/board/models/time_utils.h"
 #include "features/board/view_models/board_image_origin.h"
-#include "features/board/views/author_profiles.h"
 
 namespace hl {
 
@@ -26,9 +26,9 @@ BoardCardRow BoardCardRow::of(const BoardModel &post, const QSet<QString> &liked
 }
 
 BoardCardsModel::BoardCardsModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent), m_providers(providers), m_authors(new AuthorProfiles(providers, this))
+    : RowListModel(parent), m_providers(providers), m_authors(new ProfileWatches(providers, this))
 {
-    connect(m_authors, &AuthorProfiles::changed, this, &BoardCardsModel::authorChanged);
+    connect(m_authors, &ProfileWatches::changed, this, &BoardCardsModel::authorChanged);
 }
 
 QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
@@ -59,7 +59,7 @@ QVariant BoardCardsModel::data(const QModelIndex &index, int role) const
     case AvatarRole: {
         if (!row.authorId)
             return role == AuthorRole ? QVariant(row.alias) : QVariant();
-        const AsyncValue<UserProfileModel> author = m_authors->of(*row.authorId);
+        const AsyncValue<UserProfileModel> author = m_authors->profileOf(*row.authorId);
         if (!author.hasValue() || author.hasError() || author.isLoading())
             return {};
         const UserProfileModel &profile = author.value();

@@ -11,7 +11,7 @@
 
 namespace hl {
 
-class AuthorProfiles;
+class ProfileWatches;
 class ProviderContainer;
 struct BoardModel;
 
@@ -66,7 +66,7 @@ private:
     void authorChanged(const QString &authorId);
 
     ProviderContainer &m_providers;
-    AuthorProfiles *m_authors;
+    ProfileWatches *m_authors;
 };
 
 } // namespace hl

@@ -1,8 +1,8 @@
 #include "features/board/views/comment_thread_model.h"
 
+#include "features/accounts/views/profile_watches.h"
 #include "features/board/models/comment_model.h"
 #include "features/board/models/comment_thread.h"
-#include "features/board/views/author_profiles.h"
 
 namespace hl {
 
@@ -28,9 +28,9 @@ CommentRow CommentRow::of(const CommentModel &comment, int depth, const std::opt
 }
 
 CommentThreadModel::CommentThreadModel(ProviderContainer &providers, QObject *parent)
-    : RowListModel(parent), m_authors(new AuthorProfiles(providers, this))
+    : RowListModel(parent), m_authors(new ProfileWatches(providers, this))
 {
-    connect(m_authors, &AuthorProfiles::changed, this, &CommentThreadModel::authorChanged);
+    connect(m_authors, &ProfileWatches::changed, this, &CommentThreadModel::authorChanged);
 }
 
 QVariant CommentThreadModel::data(const QModelIndex &index, int role) const
@@ -59,7 +59,7 @@ QVariant CommentThreadModel::data(const QModelIndex &index, int role) const
     case AuthorRole: {
         if (!row.authorId)
             return row.alias;
-        const AsyncValue<UserProfileModel> author = m_authors->of(*row.authorId);
+        const AsyncValue<UserProfileModel> author = m_authors->profileOf(*row.authorId);
         if (!author.hasValue() || author.hasError() || author.isLoading())
             return {};
         return author.value().userName;
@@ -74,7 +74,7 @@ QString CommentThreadModel::displayName(int row) const
     const CommentRow &line = rowAt(row);
     if (!line.authorId)
         return line.alias;
-    const AsyncValue<UserProfileModel> author = m_authors->of(*line.authorId);
+    const AsyncValue<UserProfileModel> author = m_authors->profileOf(*line.authorId);
     return author.hasValue() ? author.value().userName : QStringLiteral("알 수 없음");
 }
 

@@ -12,7 +12,7 @@
 
 namespace hl {
 
-class AuthorProfiles;
+class ProfileWatches;
 class ProviderContainer;
 struct CommentModel;
 
@@ -70,7 +70,7 @@ private:
     QString keyOf(const CommentRow &row) const override;
     void authorChanged(const QString &authorId);
 
-    AuthorProfiles *m_authors;
+    ProfileWatches *m_authors;
 };
 
 } // namespace hl
