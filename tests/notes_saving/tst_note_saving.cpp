@@ -6,6 +6,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/stopped_backend.h"
 #include "support/test_registry.h"
+#include "ui/richtext/rich_text_editor.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -126,6 +127,46 @@ private Q_SLOTS:
             QCOMPARE(fixture.finishedRequests(), requestsBefore);
         }
         QCOMPARE(SessionFixture::storedTitle(*note.id), expectedTitle);
+    }
+
+    void typingHeldWhileALongNoteLoadsIsSaved_data()
+    {
+        QTest::addColumn<SaveMoment>("moment");
+        QTest::addRow("link navigation") << SaveMoment::LinkNavigation;
+        QTest::addRow("route exit") << SaveMoment::RouteExit;
+    }
+
+    // Keys typed into the first lines of a long note are held until the whole note is in; leaving the
+    // note at once must still write them.
+    void typingHeldWhileALongNoteLoadsIsSaved()
+    {
+        QFETCH(SaveMoment, moment);
+        SessionFixture fixture;
+        QStringList lines;
+        for (int line = 0; line < 3000; ++line)
+            lines << QStringLiteral("line %1").arg(line);
+        const NoteModel note = fixture.insertNote(lines.join(u'\n'));
+        const NoteModel other = fixture.insertNote(QStringLiteral("other"));
+        fixture.session().openNote(fixture.controller(), note, hl::NoteOpening::Sidebar);
+        QVERIFY(fixture.controller().isLoading());
+        QWidget window;
+        auto *editor = new hl::richtext::RichTextEditor(&fixture.controller(), {}, nullptr, &window);
+        window.show();
+        editor->setFocus();
+        QTextCursor caret = editor->textCursor();
+        caret.setPosition(4); // "line| 0"
+        editor->setTextCursor(caret);
+        QTest::keyClicks(editor, QStringLiteral("XY"));
+        QVERIFY(fixture.controller().isLoading());
+        QSignalSpy saved(&fixture.session(), &hl::NoteEditorSession::noteSaved);
+
+        if (moment == SaveMoment::LinkNavigation)
+            QVERIFY(hl::test::waitFor(fixture.session().navigateToNote(*other.id, {note, other})));
+        else
+            hl::test::waitFor(hl::globalNoteSaveCallback());
+
+        QTRY_COMPARE(saved.count(), 1);
+        QVERIFY(firstInsert(SessionFixture::storedContent(*note.id)).startsWith(QStringLiteral("lineXY 0\n")));
     }
 
     void editUndoneSendsNothing()

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void swapsInTheWholeNoteKeepingTheSelection();
     void typingWhileLoadingEditsTheWholeNote();
     void aClickAfterHeldTypingMovesOnlyWhatFollowsIt();
+    void heldTypingIsInBeforeTheNoteIsKeptOrTheEditorGoes_data();
+    void heldTypingIsInBeforeTheNoteIsKeptOrTheEditorGoes();
     void controllerEditsWhileLoadingApplyToTheWholeNote();
     void aNewNoteReplacesOneStillLoading();
     void closingWhileLoadingIsSafe();
@@ -182,6 +184,39 @@ void LongNoteLoadingTest::aClickAfterHeldTypingMovesOnlyWhatFollowsIt()
 
     QVERIFY(loaded.wait(10000));
     QVERIFY(fixture.controller.plainText().startsWith(QStringLiteral("lineA 0\nheading 0\nline 1B\n")));
+}
+
+void LongNoteLoadingTest::heldTypingIsInBeforeTheNoteIsKeptOrTheEditorGoes_data()
+{
+    QTest::addColumn<bool>("editorGoes");
+    QTest::newRow("a save asks for it") << false;
+    QTest::newRow("the editor is destroyed") << true;
+}
+
+void LongNoteLoadingTest::heldTypingIsInBeforeTheNoteIsKeptOrTheEditorGoes()
+{
+    QFETCH(bool, editorGoes);
+    LoadingEditor fixture(numberedLines(3000));
+    QVERIFY(fixture.controller.isLoading());
+    fixture.editor->setFocus();
+    QTextCursor caret = fixture.editor->textCursor();
+    caret.setPosition(4); // "line| 0"
+    fixture.editor->setTextCursor(caret);
+    QTest::keyClicks(fixture.editor, QStringLiteral("XY"));
+    QVERIFY(fixture.controller.isLoading());
+    QVERIFY(!fixture.controller.plainText().startsWith(QStringLiteral("lineXY")));
+
+    // At once, without waiting for the worker: whoever reads next reads the typing.
+    if (editorGoes) {
+        delete fixture.editor;
+        fixture.editor = nullptr;
+    } else {
+        fixture.controller.takeHeldInput();
+    }
+    QVERIFY(!fixture.controller.isLoading());
+    const QString text = fixture.controller.plainText();
+    QVERIFY(text.startsWith(QStringLiteral("lineXY 0\n")));
+    QVERIFY(text.endsWith(QStringLiteral("line 2999\n")));
 }
 
 void LongNoteLoadingTest::controllerEditsWhileLoadingApplyToTheWholeNote()

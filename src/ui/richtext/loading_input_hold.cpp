@@ -38,6 +38,15 @@ LoadingInputHold::LoadingInputHold(QTextEdit &editor, RichTextController &contro
     editor.installEventFilter(this);
     editor.viewport()->installEventFilter(this);
     connect(&controller, &RichTextController::loadFinished, this, &LoadingInputHold::release);
+    connect(&controller, &RichTextController::heldInputWanted, this, [this] {
+        if (!isHolding())
+            return;
+        // Finishing the load releases what is held (loadFinished).
+        if (m_controller.isLoading())
+            m_controller.finishLoading();
+        else
+            release();
+    });
     connect(&controller, &RichTextController::documentReplaced, this, [this] {
         if (!m_controller.isCompletingLoad())
             drop();

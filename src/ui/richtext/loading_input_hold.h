@@ -15,7 +15,9 @@ class RichTextController;
 // Holds what the user types into an editor while its note is still loading (only the first lines are
 // in) and hands it to the editor, in order, once the whole note is: nothing typed is lost and nothing
 // waits. Clicks that come after held typing are held with it, so the typing lands where the caret was
-// when it was typed. A different note replacing the loading one drops what was held for it.
+// when it was typed. Whoever is about to keep or end the note asks for what is held first
+// (RichTextController::takeHeldInput(), and the editor as it goes); a different note replacing the
+// loading one without asking drops what was held for it.
 class LoadingInputHold : public QObject
 {
     Q_OBJECT

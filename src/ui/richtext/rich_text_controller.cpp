@@ -157,6 +157,11 @@ void RichTextController::finishLoading() const
     self->completeLoad(buildDocument(whole, self->m_style));
 }
 
+void RichTextController::takeHeldInput()
+{
+    Q_EMIT heldInputWanted();
+}
+
 void RichTextController::swapInLoaded()
 {
     if (!m_pending || !m_loading.isFinished())

@@ -39,6 +39,10 @@ public:
     // Swaps the whole note in now (keeping the caret), built on this thread if the worker is not done;
     // does nothing once it is in. Replacing or destroying the controller meanwhile never waits.
     void finishLoading() const;
+    // What an editor holds back while the note loads goes in now, the whole note built on this thread
+    // if the worker is not done. Whoever keeps or ends the content (a save, closing the note) calls it
+    // first, so that typing of the last moments is in what it reads.
+    void takeHeldInput();
     // True while the whole note replaces its first lines (during that documentReplaced()).
     bool isCompletingLoad() const { return m_completingLoad; }
     // The content as a normalised note document.
@@ -106,6 +110,8 @@ Q_SIGNALS:
     void readOnlyChanged(bool readOnly);
     // The whole of a long note is in (after documentReplaced()).
     void loadFinished();
+    // takeHeldInput() was called: an editor holding typing hands it over now.
+    void heldInputWanted();
 
 private:
     void install(LoadedDocument loaded, int anchor = 0, int position = 0);

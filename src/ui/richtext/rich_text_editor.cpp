@@ -73,7 +73,17 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
     new LoadingInputHold(*this, *controller);
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor()
+{
+    // Typing held back while the note loads still reaches the note when the editor goes first.
+    if (m_controller)
+        m_controller->takeHeldInput();
+}
+
+RichTextController *RichTextEditor::controller() const
+{
+    return m_controller;
+}
 
 void RichTextEditor::setSpaceShortcuts(QList<SpaceShortcut> shortcuts)
 {

@@ -33,7 +33,7 @@ public:
                    QWidget *parent = nullptr);
     ~RichTextEditor() override;
 
-    RichTextController *controller() const { return m_controller; }
+    RichTextController *controller() const;
     const EmbedBuilders &builders() const { return m_rendering.builders; }
     void setSpaceShortcuts(QList<SpaceShortcut> shortcuts);
     // Files dropped onto the editor go here instead of being inserted, with the caret moved to where
@@ -83,7 +83,8 @@ private:
     bool isFileDrop(const QMimeData *data) const;
     void _updateImageSize(const QString &image, QSizeF size);
 
-    RichTextController *m_controller;
+    // Watched: the owner may destroy the controller before the editor.
+    QPointer<RichTextController> m_controller;
     std::shared_ptr<ImageStore> m_images;
     EmbedRendering m_rendering;
     EmbedObjectHandler *m_embedHandler;

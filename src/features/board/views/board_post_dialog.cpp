@@ -303,6 +303,7 @@ std::optional<BoardModel> BoardPostDialog::draft() const
 
 QCoro::Task<void> BoardPostDialog::_saveItem()
 {
+    m_controller->takeHeldInput();
     const std::optional<BoardModel> post = draft();
     if (!post) {
         showMessageBar(this, QStringLiteral("모든 필드를 채워주세요."));

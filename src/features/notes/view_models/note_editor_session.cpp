@@ -106,6 +106,7 @@ NoteEditorSession::~NoteEditorSession()
         globalNoteSaveCallback = nullptr;
         noteSaveCallbackOwner = nullptr;
     }
+    takeHeldInput();
     if (m_recoveryTimer.isActive())
         writeRecoveryCopy();
 }
@@ -144,8 +145,17 @@ void NoteEditorSession::openNote(richtext::RichTextController &controller, const
     offerRecoveryCopy(note);
 }
 
+void NoteEditorSession::takeHeldInput()
+{
+    // Typed while a long note loads and still held by the editor: it is edited in now, while the
+    // note is open and its edits are followed.
+    if (liveNote())
+        m_open->controller->takeHeldInput();
+}
+
 void NoteEditorSession::closeNote()
 {
+    takeHeldInput();
     // Typing that no save wrote keeps its copy.
     if (m_recoveryTimer.isActive())
         writeRecoveryCopy();
@@ -248,6 +258,7 @@ std::optional<NoteEditorSession::SaveSnapshot> NoteEditorSession::takeSnapshot(b
 
 QCoro::Task<bool> NoteEditorSession::saveNote()
 {
+    takeHeldInput();
     std::optional<SaveSnapshot> snapshot = takeSnapshot(true);
     if (!snapshot)
         co_return true;
@@ -256,6 +267,7 @@ QCoro::Task<bool> NoteEditorSession::saveNote()
 
 QCoro::Task<bool> NoteEditorSession::persistNoteIfDirty()
 {
+    takeHeldInput();
     std::optional<SaveSnapshot> snapshot = takeSnapshot(false);
     if (!snapshot)
         co_return true;

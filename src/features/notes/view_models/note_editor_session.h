@@ -187,6 +187,7 @@ private:
     };
 
     const OpenNote *liveNote() const;
+    void takeHeldInput();
     std::optional<SaveSnapshot> takeSnapshot(bool full) const;
     QCoro::Task<bool> writeSnapshot(SaveSnapshot snapshot);
     QCoro::Task<void> waitForTurn();
