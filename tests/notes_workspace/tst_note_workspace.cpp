@@ -1,3 +1,4 @@
+#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "features/canvas/models/canvas_model.h"
 #include "features/notes/services/note_image_storage.h"
@@ -166,6 +167,45 @@ private Q_SLOTS:
         QCOMPARE(state.pdfDocuments.size(), 1);
         QCOMPARE(state.selectedNoteIndex, -1);
         QCOMPARE(state.sidebarWidth, 250.0);
+    }
+
+    // The tree is shown from a read without the notes' texts; the page then holds every note with the
+    // text stored when the texts were read, and a note chosen meanwhile opens with its own.
+    void theListShownAheadGetsTheTextsStoredAfterIt()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        const QString kept = seedNote(alice, QStringLiteral("그대로"), {}, 1, QStringLiteral("첫 본문\n"));
+        const QString gone = seedNote(alice, QStringLiteral("지워질"), {}, 2);
+        const QString edited = seedNote(alice, QStringLiteral("고칠"), {}, 3, QStringLiteral("옛 본문\n"));
+        NoteWorkspaceViewModel &vm = *alice.providers().notifier(hl::noteWorkspaceProvider);
+        QStringList listedTitles;
+        bool chosen = false;
+        connect(&vm, &NoteWorkspaceViewModel::listedAheadChanged, this, [&] {
+            if (!vm.listedAhead() || chosen)
+                return;
+            chosen = true;
+            listedTitles = noteTitles(vm.listedAhead()->notes);
+            QVERIFY(vm.listedAhead()->notes[0].content.isEmpty());
+            // Written by another window between the two reads.
+            workspaceSql(QStringLiteral("delete from public.notes where id = $1"), {gone});
+            workspaceSql(QStringLiteral("update public.notes set title = '고친', content = "
+                                        "'[{\"insert\":\"새 본문\\n\"}]' where id = $1"),
+                         {edited});
+            hl::spawn(vm.selectNote(2), QStringLiteral("Error opening the note: "));
+        });
+
+        Workspace page(alice);
+        QVERIFY(chosen);
+        QCOMPARE(listedTitles, (QStringList{QStringLiteral("그대로"), QStringLiteral("지워질"), QStringLiteral("고칠")}));
+        QVERIFY(!vm.listedAhead());
+        const NoteWorkspaceState state = page.state();
+        QCOMPARE(noteTitles(state.notes), (QStringList{QStringLiteral("그대로"), QStringLiteral("고친")}));
+        QCOMPARE(state.notes[0].id, kept);
+        QCOMPARE(state.notes[0].content.first().toObject().value(QStringLiteral("insert")).toString(),
+                 QStringLiteral("첫 본문\n"));
+        QTRY_COMPARE(page.state().selectedNoteIndex, 1);
+        QCOMPARE(page.state().notes[1].content.first().toObject().value(QStringLiteral("insert")).toString(),
+                 QStringLiteral("새 본문\n"));
     }
 
     void folderRoadCreateDragRenameDelete()

@@ -10,6 +10,12 @@ QString notesWithLikesColumns()
     return QStringLiteral("*, note_likes: note_likes (count)");
 }
 
+QString noteListWithLikesColumns()
+{
+    return QStringLiteral("id, title, creator_id, folder_id, is_shared, can_fork, created_at, likes_count, "
+                          "updated_at, note_likes: note_likes (count)");
+}
+
 QJsonValue countedLikes(const QJsonObject &row)
 {
     const QJsonValue first = row.value(QLatin1StringView("note_likes")).toArray().first();
@@ -28,6 +34,19 @@ QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows)
     notes.reserve(rows.size());
     for (const QJsonValue &row : rows)
         notes.append(noteWithCountedLikes(row.toObject()));
+    return notes;
+}
+
+QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows)
+{
+    const QString contentColumn = QStringLiteral("content");
+    QList<NoteModel> notes;
+    notes.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        QJsonObject row = value.toObject();
+        row.insert(contentColumn, QJsonArray());
+        notes.append(noteWithCountedLikes(row));
+    }
     return notes;
 }
 

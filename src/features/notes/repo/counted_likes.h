@@ -12,6 +12,8 @@ namespace hl {
 
 // What list reads of `notes` select: every column and the number of the note's likes.
 QString notesWithLikesColumns();
+// The same without the content.
+QString noteListWithLikesColumns();
 
 // The embedded count of a row's likes; 0 when the row carries none.
 QJsonValue countedLikes(const QJsonObject &row);
@@ -19,5 +21,7 @@ QJsonValue countedLikes(const QJsonObject &row);
 // the stored column.
 NoteModel noteWithCountedLikes(const QJsonObject &row);
 QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows);
+// Rows read without their content: the notes come with an empty one.
+QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows);
 
 } // namespace hl

@@ -135,6 +135,30 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNotes(QString userId) const
     co_return notesWithCountedLikes(rows);
 }
 
+QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNoteList(QString userId) const
+{
+    RestQuery query = table(notesTable).select(noteListWithLikesColumns());
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
+    co_return listedNotesWithCountedLikes(rows);
+}
+
+QCoro::Task<QHash<QString, StoredNoteText>> NoteRepository::fetchMyNoteTexts(QString userId) const
+{
+    RestQuery query = table(notesTable).select(QStringLiteral("id, title, content, updated_at"));
+    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
+    QHash<QString, StoredNoteText> texts;
+    texts.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const JsonRow row(value.toObject(), QStringLiteral("notes row"));
+        texts.insert(row.text(u"id"), StoredNoteText{.title = row.text(u"title"),
+                                                     .content = row.list(u"content"),
+                                                     .updatedAt = row.optionalText(u"updated_at")});
+    }
+    co_return texts;
+}
+
 QCoro::Task<QList<NoteModel>> NoteRepository::fetchAllAccessibleNotes(QString userId) const
 {
     const QList<Condition> ownOrShared{Condition::eq(creatorColumn, userId),

@@ -7,6 +7,7 @@
 #include "features/notes/models/note_model.h"
 #include "features/notes/models/note_relation_model.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
@@ -27,6 +28,14 @@ class TableQuery;
 } // namespace hl::backend
 
 namespace hl {
+
+// What a list read of notes leaves out: a note's text, with the title and version it was stored with.
+struct StoredNoteText
+{
+    QString title;
+    QJsonArray content;
+    std::optional<QString> updatedAt;
+};
 
 // What a save that names the version it replaces found.
 struct NoteUpdate
@@ -54,6 +63,11 @@ public:
     // ---- Notes and likes ----
     // The user's notes with their counted likes, oldest first.
     QCoro::Task<QList<NoteModel>> fetchMyNotes(QString userId) const;
+    // The same list without the notes' content (left empty): a small fraction of the bytes, so a
+    // long list shows sooner. fetchMyNoteTexts() gives the content to go with it.
+    QCoro::Task<QList<NoteModel>> fetchMyNoteList(QString userId) const;
+    // The stored text of each of the user's notes, by id.
+    QCoro::Task<QHash<QString, StoredNoteText>> fetchMyNoteTexts(QString userId) const;
     // The user's own and all shared notes with their counted likes, oldest first.
     QCoro::Task<QList<NoteModel>> fetchAllAccessibleNotes(QString userId) const;
     // One note with its stored like count; fails unless exactly one row is readable.

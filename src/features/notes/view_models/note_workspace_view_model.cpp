@@ -10,12 +10,27 @@
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
 
+#include <QCoroSignal>
+
 #include <algorithm>
 #include <utility>
 
 namespace hl {
 
 namespace {
+
+// Gives the listed notes their texts. A note deleted between the two reads is dropped; one written
+// meanwhile takes the title and version that go with its text.
+void takeStoredTexts(QList<NoteModel> &notes, const QHash<QString, StoredNoteText> &texts)
+{
+    notes.removeIf([&](const NoteModel &note) { return !note.id || !texts.contains(*note.id); });
+    for (NoteModel &note : notes) {
+        const StoredNoteText &text = texts[*note.id];
+        note.title = text.title;
+        note.content = text.content;
+        note.updatedAt = text.updatedAt;
+    }
+}
 
 std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend::User>> &auth)
 {
@@ -36,6 +51,8 @@ NoteWorkspaceViewModel::NoteWorkspaceViewModel() : m_saveOpenContent(nullptr)
 QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
 {
     const std::optional<QString> userId = ref().watch(select(authStateProvider, workspaceUserIdOf));
+    const quint64 build = ++m_builds;
+    setListedAhead(std::nullopt, build);
     NoteWorkspaceState loaded;
     m_searchIndexStale = true;
     if (!userId)
@@ -44,18 +61,38 @@ QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
     const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
     const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
     // The four reads go out together (a task runs up to its first wait when made): the page waits
-    // for the slowest, not for their sum.
-    QCoro::Task<QList<NoteModel>> readingNotes = notes->fetchMyNotes(*userId);
+    // for the slowest, not for their sum. The notes come without their texts, a fraction of the
+    // bytes, so that the tree shows at once; the texts follow.
+    QCoro::Task<QList<NoteModel>> readingNotes = notes->fetchMyNoteList(*userId);
     QCoro::Task<QList<FolderModel>> readingFolders = notes->fetchMyFolders(*userId);
     QCoro::Task<QList<CanvasModel>> readingCanvases = canvases->fetchMyCanvases(*userId);
     QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs->getUserPdfs(*userId);
-    loaded.notes = co_await readingNotes;
-    loaded.folders = co_await readingFolders;
-    loaded.canvases = co_await readingCanvases;
-    printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
-    loaded.pdfDocuments = co_await readingPdfs;
-    printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
+    std::exception_ptr failure;
+    try {
+        loaded.notes = co_await readingNotes;
+        loaded.folders = co_await readingFolders;
+        loaded.canvases = co_await readingCanvases;
+        printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
+        loaded.pdfDocuments = co_await readingPdfs;
+        printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
+        setListedAhead(loaded, build);
+        const QHash<QString, StoredNoteText> texts = co_await notes->fetchMyNoteTexts(*userId);
+        takeStoredTexts(loaded.notes, texts);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setListedAhead(std::nullopt, build);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return loaded;
+}
+
+void NoteWorkspaceViewModel::setListedAhead(std::optional<NoteWorkspaceState> listed, quint64 build)
+{
+    if (build != m_builds || (!listed && !m_listedAhead))
+        return;
+    m_listedAhead = std::move(listed);
+    Q_EMIT listedAheadChanged();
 }
 
 void NoteWorkspaceViewModel::setSaveOpenContent(SaveHook hook)
@@ -104,6 +141,15 @@ QCoro::Task<void> NoteWorkspaceViewModel::saveOpenNote()
 QCoro::Task<void> NoteWorkspaceViewModel::selectNote(int index)
 {
     const auto guard = keepAlive();
+    if (!state().hasValue() && m_listedAhead) {
+        // Chosen from the list shown ahead: it opens with its text, once the texts are in.
+        const QList<NoteModel> &listed = m_listedAhead->notes;
+        const std::optional<QString> noteId =
+            index >= 0 && index < listed.size() ? listed[index].id : std::nullopt;
+        while (!state().hasValue() && !state().hasError())
+            co_await qCoro(this, &Notifier::changed);
+        index = noteId ? current().noteIndexOf(*noteId) : -1;
+    }
     const NoteWorkspaceState before = current();
     if (index < 0 || index >= before.notes.size())
         co_return;

@@ -42,8 +42,13 @@ public:
     // nothing.
     void setSaveOpenContent(SaveHook hook);
 
+    // While the page first loads: the lists as read before the notes' texts are in, which the tree
+    // shows at once (a note chosen there opens once they are). None otherwise.
+    const std::optional<NoteWorkspaceState> &listedAhead() const { return m_listedAhead; }
+
     // ---- What the page shows ----
-    // Opens the note at `index` of `notes`, after saving the open one.
+    // Opens the note at `index` of `notes` (of listedAhead() while it is shown), after saving the
+    // open one.
     QCoro::Task<void> selectNote(int index);
     // Opens the note with that id; a shared note of another user is read again each time (appended the
     // first time), so that it opens as its row holds it now.
@@ -126,6 +131,9 @@ public:
     // Reads the list again, saves the open note and shows the uploaded PDF.
     QCoro::Task<void> openUploadedPdf(QString pdfId);
 
+Q_SIGNALS:
+    void listedAheadChanged();
+
 protected:
     QCoro::Task<NoteWorkspaceState> build() override;
 
@@ -142,12 +150,16 @@ private:
     QCoro::Task<void> reloadPdfs();
     QCoro::Task<void> deleteFolderContents(QString folderId, QString userId);
     QCoro::Task<void> saveNewCanvas(CanvasModel canvas);
+    void setListedAhead(std::optional<NoteWorkspaceState> listed, quint64 build);
 
     SaveHook m_saveOpenContent;
     NoteSearchIndex m_searchIndex;
     // The readable notes are read again the first time the panel searches after it opened.
     bool m_searchIndexStale = true;
     quint64 m_searchGeneration = 0;
+    std::optional<NoteWorkspaceState> m_listedAhead;
+    // The latest build: an older one still reading shows nothing ahead.
+    quint64 m_builds = 0;
     // Local keys of canvases whose deletion is running, so that a second press deletes nothing.
     QSet<QString> m_deletingCanvases;
 };

@@ -105,6 +105,8 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     // Drops are applied once the drag has ended, never inside the view's own drop handling.
     connect(m_model, &NoteTreeModel::dropRequested, this,
             [this, vm](TreeDrag drag, std::optional<QString> folderId) {
+                if (!isLoaded())
+                    return;
                 const QString failure = drag.kind == TreeItemKind::folder   ? QStringLiteral("폴더 이동 중 오류가 발생했습니다: ")
                                         : drag.kind == TreeItemKind::canvas ? QStringLiteral("캔버스 이동 중 오류가 발생했습니다: ")
                                         : drag.kind == TreeItemKind::pdf    ? QStringLiteral("PDF 이동 중 오류가 발생했습니다: ")
@@ -129,6 +131,7 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     connect(m_tree, &QTreeView::collapsed, this, remember(false));
 
     m_watch = m_providers.watch(noteWorkspaceProvider, [this] { render(); });
+    connect(viewModel(), &NoteWorkspaceViewModel::listedAheadChanged, this, &NoteSidebar::render);
     render();
 }
 
@@ -162,23 +165,23 @@ QToolButton *NoteSidebar::headerButton(const QString &tooltip) const
 void NoteSidebar::render()
 {
     const AsyncValue<NoteWorkspaceState> value = m_providers.read(noteWorkspaceProvider);
-    if (!value.hasValue())
+    const std::optional<NoteWorkspaceState> &ahead = viewModel()->listedAhead();
+    if (!value.hasValue() && !ahead)
         return;
-    const NoteWorkspaceState &state = value.value();
+    const NoteWorkspaceState &state = value.hasValue() ? value.value() : *ahead;
     setFixedWidth(int(state.sidebarWidth));
     m_chatButton->setIcon(
         noteTreeIcon(NoteTreeIcon::Chat, state.showCommentsPanel ? theme::lightBlue : theme::textOnDark));
     if (m_model->show(state))
-        restoreExpansion();
+        restoreExpansion(state.expandedFolders);
     else
         m_tree->viewport()->update(); // the highlighted canvas or PDF may have changed
 }
 
-void NoteSidebar::restoreExpansion()
+void NoteSidebar::restoreExpansion(const QSet<QString> &expandedFolders)
 {
-    const AsyncValue<NoteWorkspaceState> value = m_providers.read(noteWorkspaceProvider);
     m_restoring = true;
-    for (const QString &id : value.value().expandedFolders) {
+    for (const QString &id : expandedFolders) {
         const QModelIndex folder = m_model->folderIndex(id);
         if (folder.isValid())
             m_tree->setExpanded(folder, true);
@@ -222,8 +225,16 @@ void NoteSidebar::onRowTapped(const QModelIndex &index)
     }
 }
 
+bool NoteSidebar::isLoaded() const
+{
+    return m_providers.read(noteWorkspaceProvider).hasValue();
+}
+
 void NoteSidebar::onMenuIcon(const QModelIndex &index, QPoint at)
 {
+    // The list shown ahead of the notes' texts opens notes; the rest waits for them.
+    if (!isLoaded())
+        return;
     const QString id = index.data(NoteTreeModel::IdRole).toString();
     switch (m_model->kindOf(index)) {
     case NoteTreeModel::RowKind::folder:

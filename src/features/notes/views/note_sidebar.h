@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -58,7 +59,8 @@ private:
     void render();
     NoteWorkspaceViewModel *viewModel() const;
     QToolButton *addHeaderButton(const QString &tooltip, std::function<void()> action);
-    void restoreExpansion();
+    void restoreExpansion(const QSet<QString> &expandedFolders);
+    bool isLoaded() const;
     void onRowTapped(const QModelIndex &index);
     void onMenuIcon(const QModelIndex &index, QPoint at);
     QMenu *newMenu();
