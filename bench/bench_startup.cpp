@@ -178,12 +178,18 @@ hl::test::NotesUser &userWithManyNotes()
     return user;
 }
 
-// The part of that start spent reading the notes, in this process: request, answer and models.
+// The part of that start spent reading the notes, in this process: request, answer and models. The
+// page shows the list from the read without texts (Arg 1) and takes the texts after; Arg 0 reads
+// both at once, as the page did before.
 void BM_ReadTenThousandNotes(benchmark::State &state)
 {
     hl::test::NotesUser &user = userWithManyNotes();
+    const bool listOnly = state.range(0) == 1;
     for (auto _ : state) {
-        const QList<hl::NoteModel> notes = hl::test::waitFor(user.repository().fetchMyNotes(user.id()), 60000);
+        const QList<hl::NoteModel> notes =
+            hl::test::waitFor(listOnly ? user.repository().fetchMyNoteList(user.id())
+                                       : user.repository().fetchMyNotes(user.id()),
+                              60000);
         if (notes.size() != kNoteCount) {
             state.SkipWithError("not every note was read");
             return;
@@ -223,7 +229,7 @@ BENCHMARK(BM_AppFirstFrame)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadTenThousandNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTenThousandNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Goal: 1 s.
 BENCHMARK(BM_AppSignedInNotesPage)
     ->UseManualTime()
