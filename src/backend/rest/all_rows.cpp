@@ -76,8 +76,10 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
     // flight is back), so the rows keep their order whichever page answers first.
     std::deque<QCoro::Task<RowPage>> inFlight;
     qint64 nextOffset = pageSize;
+    // A count that fills its last page exactly needs the empty page after it to be sure: it goes
+    // out with the others rather than after them.
     auto readMore = [&] {
-        while (inFlight.size() < pagesInFlight && nextOffset < first.total) {
+        while (inFlight.size() < pagesInFlight && nextOffset <= first.total) {
             inFlight.push_back(readPage(nextOffset, pageSize, false));
             nextOffset += pageSize;
         }
