@@ -35,10 +35,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
-# Dependencies of one feature on another that still close a loop, left out of the loop check until they
-# go: the notes page still makes the collaboration feature's widgets itself, where the app should hand
-# them over through an interface of the notes feature. Nothing may be added here.
-PENDING_FEATURE_LINKS = {('notes', 'collab')}
 
 
 def is_view(path):
@@ -185,7 +181,7 @@ class Rules:
                 feature = self.feature.get(link)
                 if feature is None:
                     pending.append(link)
-                elif feature != own and (own, feature) not in PENDING_FEATURE_LINKS:
+                elif feature != own:
                     found[link] = chains[link]
         return found
 

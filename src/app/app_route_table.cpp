@@ -9,11 +9,13 @@
 #include "features/board/views/boarding_screen.h"
 #include "features/calendar/views/calendar_screen.h"
 #include "features/chat/views/command_screen.h"
+#include "features/collab/views/collab_note_page_panels.h"
 #include "features/notes/views/note_screen.h"
 #include "features/settings/views/setting_screen.h"
 #include "features/shell/views/extension_screen.h"
 #include "features/shell/views/main_navigation.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace hl {
@@ -52,7 +54,9 @@ RouteTable makeAppRouteTable(ProviderContainer &providers)
                 // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
                 Route{.path = QStringLiteral("/notes"),
-                      .page = page<NoteScreen>(providers),
+                      .page = [&providers](const RouteMatch &) -> QWidget * {
+                          return new NoteScreen(providers, std::make_shared<CollabNotePagePanels>());
+                      },
                       .onExit = saveNoteBeforeLeaving},
                 Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>(providers)},
                 Route{.path = QStringLiteral("/settings"), .page = page<SettingScreen>(providers)},

@@ -1,10 +1,10 @@
 #include "base/error/app_exception.h"
-#include "features/collab/models/searchable_item.h"
 #include "features/collab/view_models/donation_link.h"
 #include "features/collab/view_models/force_layout.h"
 #include "features/collab/view_models/note_preview_text.h"
 #include "features/collab/view_models/note_text_search.h"
 #include "features/collab/view_models/relation_graph_builder.h"
+#include "features/notes/models/searchable_item.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 

@@ -77,7 +77,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen(hl::test::providers());
+        auto *screen = hl::test::newNotesPage();
         m_host = hl::test::showNotesPage(screen);
         if (!QTest::qWaitForWindowExposed(m_host.get()))
             qWarning("The notes page was never exposed.");

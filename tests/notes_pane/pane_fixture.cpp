@@ -1,10 +1,13 @@
 #include "pane_fixture.h"
 
+#include "features/collab/views/collab_note_page_panels.h"
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "support/async_wait.h"
 
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace hl::test {
 
@@ -29,7 +32,8 @@ NoteModel PaneFixture::stored(NotesUser &user, const QString &noteId)
 NoteEditorPane *PaneFixture::openPane(QWidget &window, const NoteModel &note)
 {
     NotesUser &user = &window == &aliceWindow() ? alice() : bob();
-    auto *pane = new NoteEditorPane(user.providers(), note, nullptr, &window);
+    auto *pane = new NoteEditorPane(user.providers(), note, nullptr, std::make_shared<CollabNotePagePanels>(),
+                                    &window);
     window.layout()->addWidget(pane);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

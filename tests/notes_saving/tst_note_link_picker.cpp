@@ -1,4 +1,4 @@
-#include "features/collab/views/item_search_dropdown.h"
+#include "features/notes/views/editing/item_search_dropdown.h"
 #include "features/notes/views/editing/note_link_picker_dialog.h"
 #include "session_fixture.h"
 #include "support/async_wait.h"

@@ -46,6 +46,12 @@ using hl::test::PageHost;
 
 namespace {
 
+// The note search the page shows, as the app's panels make it.
+hl::SearchNoteWidget *shownSearch(const NoteScreen &screen)
+{
+    return qobject_cast<hl::SearchNoteWidget *>(screen.searchPanel());
+}
+
 QString screenSql(const QString &query, const QVariantList &params = {})
 {
     return LocalBackend::instance().sqlValue(query, params);
@@ -292,8 +298,8 @@ private Q_SLOTS:
         QTRY_COMPARE(screen.sidebar()->treeModel()->rowCount(), 1);
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
         QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
-        screen.searchPanel()->searchField()->setText(QStringLiteral("여행"));
-        QTRY_COMPARE(screen.searchPanel()->_myNotes().size(), 1);
+        shownSearch(screen)->searchField()->setText(QStringLiteral("여행"));
+        QTRY_COMPARE(shownSearch(screen)->_myNotes().size(), 1);
         // A tap inside the panel keeps it open.
         QTest::mouseClick(screen.searchPanel(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(hl::test::providers().read(hl::noteWorkspaceProvider).value().isSearching);
@@ -308,7 +314,7 @@ private Q_SLOTS:
         // Reopened, it shows the last search.
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
         QTRY_VERIFY(screen.searchPanel()->isVisible());
-        QCOMPARE(screen.searchPanel()->_myNotes().size(), 1);
+        QCOMPARE(shownSearch(screen)->_myNotes().size(), 1);
     }
 
     // A PDF whose processing failed is listed with the product's failure text, not as a good one.
@@ -387,7 +393,8 @@ private Q_SLOTS:
         dragChatDivider(screen, 1000);
         QTRY_COMPARE(screen.chatPanel()->width(), 300);
 
-        const QPointer<hl::NoteChatPanel> panel = screen.chatPanel();
+        const QPointer<QWidget> panel = screen.chatPanel();
+        QVERIFY(qobject_cast<hl::NoteChatPanel *>(panel.data()));
         clickRow(screen, QStringLiteral("둘째 노트"));
         QTRY_COMPARE(screen.notePane()->viewModel().note().title, QStringLiteral("둘째 노트"));
         QCOMPARE(screen.chatPanel(), panel.data());
@@ -413,7 +420,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen(hl::test::providers());
+        auto *screen = hl::test::newNotesPage();
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

@@ -173,7 +173,8 @@ private Q_SLOTS:
     void graphAreaLoadsFirst()
     {
         NoteScreen &screen = openPage();
-        auto *area = new NoteGraphArea(hl::test::providers(), {}, {}, {}, &screen);
+        auto *area =
+            new NoteGraphArea(hl::test::providers(), hl::test::notePagePanels(), {}, {}, {}, &screen);
         QCOMPARE(area->shown(), NoteGraphArea::Shown::loading);
         QVERIFY(area->findChild<hl::CustomLoadingIndicator *>()->isVisibleTo(area));
         QTRY_COMPARE_WITH_TIMEOUT(area->shown(), NoteGraphArea::Shown::empty, graphTimeoutMs);
@@ -183,7 +184,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen(hl::test::providers());
+        auto *screen = hl::test::newNotesPage();
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

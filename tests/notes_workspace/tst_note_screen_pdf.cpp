@@ -192,7 +192,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen(hl::test::providers());
+        auto *screen = hl::test::newNotesPage();
         screen->sidebar()->setPdfPicker(
             [path = m_pdfPath](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return path; });
         m_host = hl::test::showNotesPage(screen);

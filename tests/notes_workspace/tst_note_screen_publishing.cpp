@@ -166,7 +166,7 @@ private Q_SLOTS:
 private:
     NoteScreen &openPage()
     {
-        auto *screen = new NoteScreen(hl::test::providers());
+        auto *screen = hl::test::newNotesPage();
         m_host = hl::test::showNotesPage(screen);
         return *screen;
     }

@@ -1,6 +1,7 @@
 #include "support/notes/notes_page.h"
 
 #include "base/state/provider_container.h"
+#include "features/collab/views/collab_note_page_panels.h"
 #include "features/collab/views/search_note_widget.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
@@ -15,6 +16,16 @@
 #include <QToolButton>
 
 namespace hl::test {
+
+std::shared_ptr<const NotePagePanels> notePagePanels()
+{
+    return std::make_shared<CollabNotePagePanels>();
+}
+
+NoteScreen *newNotesPage()
+{
+    return new NoteScreen(providers(), notePagePanels());
+}
 
 std::unique_ptr<PageHost> showNotesPage(NoteScreen *screen)
 {
@@ -35,7 +46,10 @@ bool openSharedFromSearch(NoteScreen &screen, const QString &text)
     screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
     if (!waitUntil([&] { return screen.searchPanel() && screen.searchPanel()->isVisible(); }))
         return false;
-    SearchNoteWidget &search = *screen.searchPanel();
+    auto *found = qobject_cast<SearchNoteWidget *>(screen.searchPanel());
+    if (!found)
+        return false;
+    SearchNoteWidget &search = *found;
     search.searchField()->setText(text);
     if (!waitUntil([&] { return search._sharedNotes().size() == 1; }))
         return false;

@@ -7,10 +7,17 @@
 #include <memory>
 
 namespace hl {
+class NotePagePanels;
 class NoteScreen;
-}
+} // namespace hl
 
 namespace hl::test {
+
+// The panels the app hands the notes page and its panes.
+std::shared_ptr<const NotePagePanels> notePagePanels();
+
+// The notes page over the test's providers, with the app's panels; show it with showNotesPage().
+NoteScreen *newNotesPage();
 
 // Shows `screen` in a 1280 × 800 window that takes it over, and waits until the page has its lists
 // (the workspace view model is neither loading nor without a value); says so when they never come.

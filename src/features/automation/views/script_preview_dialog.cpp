@@ -2,11 +2,11 @@
 
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/donation_area.h"
 #include "ui/glyph.h"
 #include "ui/line_height.h"
 #include "ui/markdown_view.h"
+#include "ui/panel_icon.h"
 #include "ui/rounded_panel.h"
 #include "ui/theme_style.h"
 
@@ -146,9 +146,9 @@ UnifiedScriptPreviewDialog::UnifiedScriptPreviewDialog(ProviderContainer &provid
     layout->addWidget(buildHeader());
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("previewTabs"));
-    tabs->addTab(buildDescription(), collabIcon(CollabIcon::Note, theme::textOnDark),
+    tabs->addTab(buildDescription(), panelIcon(PanelIcon::Note, theme::textOnDark),
                  QStringLiteral("Description"));
-    tabs->addTab(buildCode(), collabIcon(CollabIcon::Terminal, theme::textOnDark), QStringLiteral("Code"));
+    tabs->addTab(buildCode(), panelIcon(PanelIcon::Terminal, theme::textOnDark), QStringLiteral("Code"));
     layout->addWidget(tabs, 1);
     layout->addWidget(buildBottomBar(onAddToScenario, onEdit, showAddButton, showEditButton));
 }
@@ -217,7 +217,7 @@ QWidget *UnifiedScriptPreviewDialog::buildDescription()
 {
     const QString description = m_data.description.value_or(QString());
     if (description.trimmed().isEmpty())
-        return notice(collabIcon(CollabIcon::Note, theme::hintOnDark),
+        return notice(panelIcon(PanelIcon::Note, theme::hintOnDark),
                       QStringLiteral("No Description Available"),
                       QStringLiteral("This script does not have a description."),
                       QStringLiteral("noDescription"), theme::hintOnDark);
@@ -238,8 +238,7 @@ QWidget *UnifiedScriptPreviewDialog::buildCode()
                                      "You can still use this script in your scenario."),
                       QStringLiteral("codeHidden"), theme::messageOrange);
     if (m_data.cells.isEmpty())
-        return notice(collabIcon(CollabIcon::Terminal, theme::hintOnDark),
-                      QStringLiteral("No Code Available"),
+        return notice(panelIcon(PanelIcon::Terminal, theme::hintOnDark), QStringLiteral("No Code Available"),
                       QStringLiteral("This script does not contain any code cells."),
                       QStringLiteral("noCode"), theme::hintOnDark);
     auto *scroll = new QScrollArea();
@@ -254,7 +253,7 @@ QWidget *UnifiedScriptPreviewDialog::buildCode()
     column->setSpacing(16);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    const QPixmap codeMark = collabIcon(CollabIcon::Terminal, theme::hintOnDark).pixmap(16, 16);
+    const QPixmap codeMark = panelIcon(PanelIcon::Terminal, theme::hintOnDark).pixmap(16, 16);
     for (qsizetype i = 0; i < m_data.cells.size(); ++i)
         column->addWidget(cellCard(int(i) + 1, m_data.cells.at(i), mono, codeMark, cells));
     column->addStretch(1);
@@ -282,7 +281,7 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
     stripRow->setContentsMargins(12, 8, 12, 8);
     auto *mark = new QLabel(strip);
     mark->setPixmap((canViewCode() ? glyphIcon(Glyph::CheckCircle, statusColour)
-                                   : collabIcon(CollabIcon::Info, statusColour))
+                                   : panelIcon(PanelIcon::Info, statusColour))
                         .pixmap(18, 18));
     stripRow->addWidget(mark);
     auto *status = new QLabel(canViewCode() ? QStringLiteral("You can view and edit this script")

@@ -3,8 +3,8 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/collab_icon.h"
 #include "ui/circle_picture.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -60,8 +60,8 @@ void AuthorAvatar::paint(QPainter &painter, const QRectF &box, const QImage &pic
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::neutralFill);
     painter.drawEllipse(box);
-    paintCollabIcon(
-        painter, CollabIcon::Person,
+    paintPanelIcon(
+        painter, PanelIcon::Person,
         box.adjusted(box.width() * 0.2, box.height() * 0.15, -box.width() * 0.2, -box.height() * 0.25),
         theme::faintText);
     painter.restore();

@@ -3,11 +3,11 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/donation_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -44,7 +44,7 @@ void DonationArea::buildChip()
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
     auto *info = new QLabel(chip);
-    info->setPixmap(collabIcon(CollabIcon::Info, theme::accentStrong).pixmap(16, 16));
+    info->setPixmap(panelIcon(PanelIcon::Info, theme::accentStrong).pixmap(16, 16));
     row->addWidget(info);
     auto *notice = new QLabel(notSetUpText, chip);
     notice->setObjectName(QStringLiteral("supportNotice"));
@@ -58,7 +58,7 @@ void DonationArea::buildSupport()
     m_support->setObjectName(QStringLiteral("supportArea"));
     auto *ring = new CustomLoadingIndicator(m_support);
     ring->spinner()->setColour(theme::textOnDark);
-    auto *donate = new QPushButton(collabIcon(CollabIcon::Coffee, theme::textOnDark), buttonLabel, m_support);
+    auto *donate = new QPushButton(panelIcon(PanelIcon::Coffee, theme::textOnDark), buttonLabel, m_support);
     donate->setObjectName(buttonLabel);
     donate->setFixedSize(185, 35);
     donate->setStyleSheet(theme::styleSheet(

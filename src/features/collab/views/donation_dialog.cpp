@@ -5,8 +5,8 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/view_models/donation_link.h"
 #include "features/collab/views/author_avatar.h"
-#include "features/collab/views/collab_icon.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QDesktopServices>
@@ -39,7 +39,7 @@ QWidget *errorView(QLabel *&text, QDialog *dialog)
     auto *view = new QWidget(dialog);
     auto *column = new QVBoxLayout(view);
     auto *mark = new QLabel(view);
-    mark->setPixmap(collabIcon(CollabIcon::ErrorMark, theme::danger).pixmap(48, 48));
+    mark->setPixmap(panelIcon(PanelIcon::ErrorMark, theme::danger).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
     text = label(QString(), theme::styleSheet(QStringLiteral("color: %1;"), {theme::textOnDark}), view);
     auto *close = new QPushButton(QStringLiteral("닫기"), view);
@@ -100,7 +100,7 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
         theme::styleSheet(QStringLiteral("background: %1; border-radius: 8px;"), {theme::darkSurface}));
     auto *noDonationRow = new QHBoxLayout(m_noDonation);
     auto *info = new QLabel(m_noDonation);
-    info->setPixmap(collabIcon(CollabIcon::Info, theme::secondaryTextOnDark).pixmap(20, 20));
+    info->setPixmap(panelIcon(PanelIcon::Info, theme::secondaryTextOnDark).pixmap(20, 20));
     noDonationRow->addWidget(info);
     auto *noDonationLabel = new QLabel(noDonationText, m_noDonation);
     noDonationLabel->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::softTextOnDark}));
@@ -108,7 +108,7 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     noDonationRow->addWidget(noDonationLabel, 1);
     card->addWidget(m_noDonation);
 
-    m_donate = new QPushButton(collabIcon(CollabIcon::Coffee, Qt::white), buttonLabel, m_card);
+    m_donate = new QPushButton(panelIcon(PanelIcon::Coffee, Qt::white), buttonLabel, m_card);
     m_donate->setFixedSize(200, 50);
     m_donate->setStyleSheet(
         theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold;"

@@ -1,7 +1,7 @@
 #include "features/collab/views/graph_canvas_item.h"
 
 #include "features/collab/view_models/force_layout.h"
-#include "features/collab/views/collab_icon.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>

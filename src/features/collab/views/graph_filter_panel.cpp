@@ -1,7 +1,7 @@
 #include "features/collab/views/graph_filter_panel.h"
 
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/toggle_switch.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -16,10 +16,10 @@ namespace hl {
 
 namespace {
 
-QToolButton *iconButton(CollabIcon icon, const QString &tip, QWidget *parent)
+QToolButton *iconButton(PanelIcon icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(collabIcon(icon, Qt::white));
+    button->setIcon(panelIcon(icon, Qt::white));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tip);
     button->setAutoRaise(true);
@@ -31,8 +31,8 @@ QToolButton *iconButton(CollabIcon icon, const QString &tip, QWidget *parent)
 GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     : QFrame(parent)
     , m_search(new QLineEdit(this))
-    , m_refresh(iconButton(CollabIcon::Refresh, QStringLiteral("Refresh"), this))
-    , m_close(iconButton(CollabIcon::Close, QStringLiteral("Close"), this))
+    , m_refresh(iconButton(PanelIcon::Refresh, QStringLiteral("Refresh"), this))
+    , m_close(iconButton(PanelIcon::Close, QStringLiteral("Close"), this))
 {
     setObjectName(QStringLiteral("graphFilterPanel"));
     setStyleSheet(theme::styleSheet(
@@ -58,7 +58,7 @@ GraphFilterPanel::GraphFilterPanel(QWidget *parent)
     column->addLayout(header);
 
     m_search->setPlaceholderText(QStringLiteral("Search..."));
-    m_search->addAction(collabIcon(CollabIcon::Search, theme::filterText), QLineEdit::LeadingPosition);
+    m_search->addAction(panelIcon(PanelIcon::Search, theme::filterText), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     column->addWidget(m_search);
 
@@ -88,7 +88,7 @@ ToggleSwitch *GraphFilterPanel::addToggle(QVBoxLayout *section, const QString &t
 {
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(collabIcon(kindIcon(type), kindColour(type)).pixmap(20, 20));
+    icon->setPixmap(panelIcon(kindIcon(type), kindColour(type)).pixmap(20, 20));
     row->addWidget(icon);
     row->addWidget(new QLabel(label, this), 1);
     count = new QLabel(this);

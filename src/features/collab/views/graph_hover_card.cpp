@@ -1,6 +1,6 @@
 #include "features/collab/views/graph_hover_card.h"
 
-#include "features/collab/views/collab_icon.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ GraphHoverCard::GraphHoverCard(QWidget *parent)
 void GraphHoverCard::showVertex(const GraphVertex &vertex)
 {
     m_vertexId = vertex.id;
-    m_icon->setPixmap(collabIcon(kindIcon(vertex.type), kindColour(vertex.type)).pixmap(22, 22));
+    m_icon->setPixmap(panelIcon(kindIcon(vertex.type), kindColour(vertex.type)).pixmap(22, 22));
     m_title->setText(vertex.title + QStringLiteral(" (") + vertex.type.toUpper() + u')');
     m_created->setText(QStringLiteral("생성날짜: ") + vertex.createdAt);
     adjustSize();

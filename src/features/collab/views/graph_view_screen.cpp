@@ -4,11 +4,11 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/collab/view_models/relation_graph_builder.h"
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/graph_filter_panel.h"
 #include "features/collab/views/relation_graph_view.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/activity_spinner.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QEvent>
@@ -94,7 +94,7 @@ GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> 
     });
     connect(m_graph, &RelationGraphView::vertexTapped, this, &GraphViewScreen::tap);
     m_panel->setCounts(m_notes.size(), m_canvases.size(), m_pdfs.size());
-    m_tune->setIcon(collabIcon(CollabIcon::Tune, Qt::white));
+    m_tune->setIcon(panelIcon(PanelIcon::Tune, Qt::white));
 
     m_auth = m_providers.watch(authStateProvider, [this] { followSignedInUser(); });
     followSignedInUser();
@@ -174,7 +174,7 @@ void GraphViewScreen::tap(QString id, QString kind)
 void GraphViewScreen::_toggleFilters()
 {
     m_filtersOpen = !m_filtersOpen;
-    m_tune->setIcon(collabIcon(CollabIcon::Tune, m_filtersOpen ? openBlue : QColor(Qt::white)));
+    m_tune->setIcon(panelIcon(PanelIcon::Tune, m_filtersOpen ? openBlue : QColor(Qt::white)));
     m_slide.stop();
     if (m_filtersOpen) {
         m_panel->resize(GraphFilterPanel::panelWidth, m_body->height());

@@ -1,7 +1,7 @@
 #include "features/collab/views/merge_request_delegate.h"
 
+#include "features/accounts/views/person_avatar.h"
 #include "features/collab/views/merge_request_list_model.h"
-#include "features/collab/views/person_avatar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"
 

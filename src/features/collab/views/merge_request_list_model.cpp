@@ -4,7 +4,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/person_avatar.h"
+#include "features/accounts/views/person_avatar.h"
 #include "ui/row_watches.h"
 
 namespace hl {

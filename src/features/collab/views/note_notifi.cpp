@@ -1,6 +1,6 @@
 #include "features/collab/views/note_notifi.h"
 
-#include "features/collab/views/collab_icon.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ NoteNotifi::NoteNotifi(QWidget *parent) : QFrame(parent)
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     auto *mark = new QLabel(this);
-    mark->setPixmap(collabIcon(CollabIcon::Terminal, theme::softAccentOnDark).pixmap(28, 28));
+    mark->setPixmap(panelIcon(PanelIcon::Terminal, theme::softAccentOnDark).pixmap(28, 28));
     header->addWidget(mark);
     auto *heading = new QLabel(title, this);
     QFont bold = heading->font();

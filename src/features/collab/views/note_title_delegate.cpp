@@ -1,7 +1,7 @@
 #include "features/collab/views/note_title_delegate.h"
 
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/note_search_list_model.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -24,7 +24,7 @@ void NoteTitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect row = option.rect.adjusted(noteTitleMargin, 0, -noteTitleMargin, 0);
     int left = row.left();
     if (index.data(NoteSearchListModel::SharedRole).toBool()) {
-        collabIcon(CollabIcon::People, theme::softAccentOnDark)
+        panelIcon(PanelIcon::People, theme::softAccentOnDark)
             .paint(painter,
                    QRect(left, row.center().y() - sharedMarkSize / 2 + 1, sharedMarkSize, sharedMarkSize));
         left += sharedMarkSize + 6;

@@ -1,9 +1,9 @@
 #include "features/collab/views/search_note_widget.h"
 
-#include "features/collab/views/collab_icon.h"
 #include "features/collab/views/note_search_list_model.h"
 #include "features/collab/views/note_title_delegate.h"
 #include "features/collab/views/shared_note_delegate.h"
+#include "ui/panel_icon.h"
 #include "ui/row_view.h"
 #include "ui/theme_style.h"
 
@@ -63,8 +63,7 @@ SearchNoteWidget::SearchNoteWidget(ProviderContainer &providers, QString current
     setGraphicsEffect(shadow);
 
     m_field->setPlaceholderText(QStringLiteral("Search notes..."));
-    m_field->addAction(collabIcon(CollabIcon::Search, theme::secondaryTextOnDark),
-                       QLineEdit::LeadingPosition);
+    m_field->addAction(panelIcon(PanelIcon::Search, theme::secondaryTextOnDark), QLineEdit::LeadingPosition);
     m_field->setClearButtonEnabled(true);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_callbacks.onSearchChanged)

@@ -26,10 +26,12 @@ const QString NoteGraphArea::errorPrefix = QStringLiteral("데이터를 불러�
 const QString NoteGraphArea::emptyText = QStringLiteral(
     "노트 관계를 시각화할 데이터가 없습니다.\n새로운 노트를 작성하거나 노트 간 관계를 만들어보세요.");
 
-NoteGraphArea::NoteGraphArea(ProviderContainer &providers, QList<CanvasModel> canvases,
-                             QList<QJsonObject> pdfs, GraphViewScreen::OnItemTap onItemTap, QWidget *parent)
+NoteGraphArea::NoteGraphArea(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
+                             QList<CanvasModel> canvases, QList<QJsonObject> pdfs,
+                             NotePagePanels::OnItemTap onItemTap, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
+    , m_panels(std::move(panels))
     , m_canvases(std::move(canvases))
     , m_pdfs(std::move(pdfs))
     , m_onItemTap(std::move(onItemTap))
@@ -101,10 +103,10 @@ void NoteGraphArea::showNotes(QList<NoteModel> notes)
     m_shown = Shown::graph;
     if (m_graph) {
         // Known vertices keep their places.
-        m_graph->setItems(std::move(notes), m_canvases, m_pdfs);
+        m_panels->setGraphItems(*m_graph, std::move(notes), m_canvases, m_pdfs);
     } else {
         m_graph =
-            new GraphViewScreen(m_providers, std::move(notes), m_canvases, m_pdfs, m_onItemTap, m_states);
+            m_panels->makeGraph(m_providers, std::move(notes), m_canvases, m_pdfs, m_onItemTap, m_states);
         m_states->addWidget(m_graph);
     }
     m_states->setCurrentWidget(m_graph);

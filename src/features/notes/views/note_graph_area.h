@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/canvas/models/canvas_model.h"
-#include "features/collab/views/graph_view_screen.h"
 #include "features/notes/models/note_model.h"
+#include "features/notes/views/note_page_panels.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <QCoroTask>
+
+#include <memory>
 
 class QLabel;
 class QStackedWidget;
@@ -22,7 +24,7 @@ class ProviderContainer;
 // The notes page's main area in graph view. The graph's notes are the user's own and the notes of
 // others the user's links reach, fetched afresh whenever the area is made or the page's lists change:
 // the loading indicator until the first answer, then the failure, the hint that there is nothing to
-// draw, or the relation graph of those notes with the page's canvases and PDF files.
+// draw, or the relation graph of those notes with the page's canvases and PDF files, made by `panels`.
 class NoteGraphArea : public QWidget
 {
     Q_OBJECT
@@ -32,8 +34,9 @@ public:
     static const QString errorPrefix;
     static const QString emptyText;
 
-    NoteGraphArea(ProviderContainer &providers, QList<CanvasModel> canvases, QList<QJsonObject> pdfs,
-                  GraphViewScreen::OnItemTap onItemTap, QWidget *parent = nullptr);
+    NoteGraphArea(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
+                  QList<CanvasModel> canvases, QList<QJsonObject> pdfs, NotePagePanels::OnItemTap onItemTap,
+                  QWidget *parent = nullptr);
 
     // The page's lists changed: the notes are fetched again, and the graph shown meanwhile stays.
     void reload(QList<CanvasModel> canvases, QList<QJsonObject> pdfs);
@@ -42,7 +45,7 @@ public:
     // The failure or the empty hint, while one is shown.
     QString messageText() const;
     // The graph, once notes have arrived.
-    GraphViewScreen *graph() const { return m_graph; }
+    QWidget *graph() const { return m_graph; }
 
 private:
     static QCoro::Task<void> fetch(QPointer<NoteGraphArea> self, ProviderContainer &providers,
@@ -52,9 +55,10 @@ private:
     void showMessage(Shown shown, const QString &text);
 
     ProviderContainer &m_providers;
+    std::shared_ptr<const NotePagePanels> m_panels;
     QList<CanvasModel> m_canvases;
     QList<QJsonObject> m_pdfs;
-    GraphViewScreen::OnItemTap m_onItemTap;
+    NotePagePanels::OnItemTap m_onItemTap;
     // Only the answer to the latest fetch is shown.
     quint64 m_generation = 0;
     Shown m_shown = Shown::loading;
@@ -63,7 +67,7 @@ private:
     QWidget *m_message;
     QLabel *m_icon;
     QLabel *m_text;
-    QPointer<GraphViewScreen> m_graph;
+    QPointer<QWidget> m_graph;
 };
 
 } // namespace hl

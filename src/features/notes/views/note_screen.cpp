@@ -4,13 +4,11 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/collab/views/note_chat_panel.h"
-#include "features/collab/views/note_notifi.h"
-#include "features/collab/views/search_note_widget.h"
 #include "features/notes/view_models/note_fork_state.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_graph_area.h"
+#include "features/notes/views/note_page_panels.h"
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/pane/note_editor_pane.h"
@@ -82,9 +80,11 @@ constexpr int searchTop = 40;
 
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
 
-NoteScreen::NoteScreen(ProviderContainer &providers, QWidget *parent)
+NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
+                       QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
+    , m_panels(std::move(panels))
     , m_noteFactory([this](const NoteModel &note, QWidget *host) { return makeNotePane(note, host); })
     , m_forkStates(std::make_shared<NoteForkStates>())
 {
@@ -173,7 +173,7 @@ void NoteScreen::render()
         } else {
             showContent(QStringLiteral("graph"), [&](QWidget *host) {
                 return new NoteGraphArea(
-                    m_providers, state.canvases, state.pdfDocuments,
+                    m_providers, m_panels, state.canvases, state.pdfDocuments,
                     [this, guarded](QString id, QString kind) {
                         if (kind == u"note")
                             m_nextOpening = NoteOpening::Link;
@@ -198,14 +198,15 @@ void NoteScreen::render()
         showContent(QStringLiteral("note:") + open.id.value_or(QString()),
                     [&](QWidget *host) { return m_noteFactory(open, host); });
     } else {
-        showContent(QStringLiteral("empty"), [](QWidget *host) { return new NoteNotifi(host); });
+        showContent(QStringLiteral("empty"),
+                    [this](QWidget *host) { return m_panels->makeEmptyNotice(host); });
     }
 
     renderChatPanel(state);
 
     if (m_search && !m_shownResults.isSharedWith(state.searchResults)) {
         m_shownResults = state.searchResults;
-        m_search->setNotes(m_shownResults);
+        m_panels->setSearchResults(*m_search, m_shownResults);
     }
     renderSearch(state.isSearching);
 }
@@ -239,13 +240,13 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
             if (vm)
                 vm->setChatPanelWidth(width);
         });
-        m_chat = new NoteChatPanel(m_providers, noteId, pdfId, m_main);
+        m_chat = m_panels->makeChatPanel(m_providers, noteId, pdfId, m_main);
         m_mainLayout->addWidget(m_chatDivider);
         m_mainLayout->addWidget(m_chat);
         m_chatDivider->show();
         m_chat->show();
     } else {
-        m_chat->setIds(noteId, pdfId);
+        m_panels->setChatPanelIds(*m_chat, noteId, pdfId);
     }
     m_chat->setFixedWidth(int(state.chatPanelWidth));
     m_chatDivider->setSize(state.chatPanelWidth);
@@ -288,7 +289,7 @@ void NoteScreen::renderSearch(bool open)
     if (open && !m_search) {
         NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
         const QPointer<NoteWorkspaceViewModel> guarded(vm);
-        SearchNoteWidget::Callbacks callbacks{
+        NotePagePanels::SearchCallbacks callbacks{
             .onSearchChanged =
                 [guarded](const QString &text) {
                     if (guarded)
@@ -306,10 +307,10 @@ void NoteScreen::renderSearch(bool open)
                         guarded->toggleSearch();
                 },
         };
-        m_search = new SearchNoteWidget(m_providers, currentUserId(), callbacks, this);
+        m_search = m_panels->makeSearchPanel(m_providers, currentUserId(), callbacks, this);
         m_search->setObjectName(QStringLiteral("noteSearchPanel"));
         m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
-        m_search->setNotes(m_shownResults);
+        m_panels->setSearchResults(*m_search, m_shownResults);
     }
     if (!m_search)
         return;

@@ -4,8 +4,6 @@
 #include "base/state/subscription.h"
 #include "features/canvas/models/canvas_model.h"
 #include "features/canvas/views/drawing_view.h"
-#include "features/collab/views/note_chat_panel.h"
-#include "features/collab/views/search_note_widget.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/view_models/note_read_only_rule.h"
 
@@ -30,6 +28,7 @@ namespace hl {
 
 class NoteEditorPane;
 class NoteEditorSession;
+class NotePagePanels;
 class NoteForkStates;
 class NoteRecoveryBar;
 class PendingWrites;
@@ -40,7 +39,8 @@ class ProviderContainer;
 
 // The "/notes" page: the sidebar with the folder tree, the divider, and the main area showing, in this
 // order of precedence, the relation graph, the open canvas, the shown PDF, the open note, or the help
-// card; the AI chat panel beside it when asked for; the note search sliding in over it all.
+// card; the AI chat panel beside it when asked for; the note search sliding in over it all. The chat
+// panel, the search, the graph, the empty page's notice and the open note's dialogs come from `panels`.
 class NoteScreen : public QWidget
 {
     Q_OBJECT
@@ -57,7 +57,8 @@ public:
     // Said when another user's note open here was made private or deleted, and so left the page.
     static const QString sharedNoteWithdrawnText;
 
-    explicit NoteScreen(ProviderContainer &providers, QWidget *parent = nullptr);
+    NoteScreen(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
+               QWidget *parent = nullptr);
     ~NoteScreen() override;
 
     // An open note gets an editor pane worked by the page's editing session. A canvas gets the drawing
@@ -69,9 +70,10 @@ public:
     // What the main area shows now: "graph", "canvas:…", "pdf:…", "note:…" or "empty".
     QString contentKey() const { return m_contentKey; }
     QWidget *content() const { return m_content; }
-    SearchNoteWidget *searchPanel() const { return m_search; }
+    // The note search, once it was first opened.
+    QWidget *searchPanel() const { return m_search; }
     // The AI chat side panel and its divider, beside whatever the main area shows; none while hidden.
-    NoteChatPanel *chatPanel() const { return m_chat; }
+    QWidget *chatPanel() const { return m_chat; }
     DragHandle *chatPanelDivider() const;
     // The pane of the open note, when the main area shows one.
     NoteEditorPane *notePane() const;
@@ -136,15 +138,16 @@ private:
     void clearContent();
 
     ProviderContainer &m_providers;
+    std::shared_ptr<const NotePagePanels> m_panels;
     NoteSidebar *m_sidebar;
     DragHandle *m_divider;
     QWidget *m_main;
     QHBoxLayout *m_mainLayout;
     QPointer<QWidget> m_content;
     QString m_contentKey;
-    QPointer<NoteChatPanel> m_chat;
+    QPointer<QWidget> m_chat;
     QPointer<DragHandle> m_chatDivider;
-    QPointer<SearchNoteWidget> m_search;
+    QPointer<QWidget> m_search;
     // The page's lists when the graph last fetched its notes, to fetch again only for new ones.
     QList<NoteModel> m_graphNotes;
     QList<CanvasModel> m_graphCanvases;

@@ -89,7 +89,7 @@ NoteEditorSession &NoteScreen::session()
 
 QWidget *NoteScreen::makeNotePane(const NoteModel &note, QWidget *host)
 {
-    auto *pane = new NoteEditorPane(m_providers, note, m_forkStates, host);
+    auto *pane = new NoteEditorPane(m_providers, note, m_forkStates, m_panels, host);
     m_pane = pane;
     pane->setButtonsExpanded(m_buttonsExpanded);
     m_openedAs = std::exchange(m_nextOpening, NoteOpening::Sidebar);

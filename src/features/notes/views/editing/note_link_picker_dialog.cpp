@@ -1,8 +1,8 @@
 #include "features/notes/views/editing/note_link_picker_dialog.h"
 
-#include "features/collab/views/item_search_dropdown.h"
 #include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_link_targets.h"
+#include "features/notes/views/editing/item_search_dropdown.h"
 #include "ui/await_dialog.h"
 #include "ui/theme_style.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/canvas/models/canvas_model.h"
-#include "features/collab/models/searchable_item.h"
 #include "features/notes/models/note_model.h"
+#include "features/notes/models/searchable_item.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/person_avatar.h"
+#include "features/accounts/views/person_avatar.h"
 #include "ui/activity_spinner.h"
 #include "ui/remove_later.h"
 

@@ -1,8 +1,8 @@
 #include "features/notes/views/pane/note_action_column.h"
 
-#include "features/collab/views/collab_icon.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "features/notes/views/pane/rotating_plus_button.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -52,7 +52,7 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(12);
     m_donation =
-        new QPushButton(collabIcon(CollabIcon::Coffee, Qt::white), QStringLiteral("Buy me a coffee"), this);
+        new QPushButton(panelIcon(PanelIcon::Coffee, Qt::white), QStringLiteral("Buy me a coffee"), this);
     m_donation->setObjectName(QStringLiteral("donationButton"));
     m_donation->setCursor(Qt::PointingHandCursor);
     m_donation->setIconSize(QSize(18, 18));

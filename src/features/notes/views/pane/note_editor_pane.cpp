@@ -5,18 +5,14 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "document/document_reader.h"
-#include "features/collab/views/create_merge_request_dialog.h"
-#include "features/collab/views/donation_dialog.h"
-#include "features/collab/views/merge_request_list_screen.h"
-#include "features/collab/views/note_comment_section.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/view_models/note_view_model.h"
+#include "features/notes/views/note_page_panels.h"
 #include "features/notes/views/pane/note_action_column.h"
 #include "features/notes/views/pane/note_info_row.h"
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "router/navigator_provider.h"
-#include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -55,9 +51,11 @@ richtext::LinkTaps forwardedLinkTaps(const std::shared_ptr<richtext::LinkTaps> &
 } // namespace
 
 NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
-                               std::shared_ptr<NoteForkStates> forkStates, QWidget *parent)
+                               std::shared_ptr<NoteForkStates> forkStates,
+                               std::shared_ptr<const NotePagePanels> panels, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
+    , m_panels(std::move(panels))
     , m_images(m_providers.read(richtext::imageStoreProvider))
     , m_viewModel(new NotePaneViewModel(m_providers, std::move(note), std::move(forkStates), this))
     , m_controller(new richtext::RichTextController(this))
@@ -241,13 +239,8 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
     if (!state.isForkMode || !state.tempContent)
         co_return;
     const QPointer<NoteEditorPane> self(this);
-    QPointer<CreateMergeRequestDialog> dialog = new CreateMergeRequestDialog(this);
-    co_await awaitDialog(dialog);
-    if (!self || !dialog)
-        co_return;
-    const std::optional<QMap<QString, QString>> values = dialog->values();
-    dialog->deleteLater();
-    if (!values)
+    const std::optional<QMap<QString, QString>> values = co_await m_panels->askMergeRequest(this);
+    if (!self || !values)
         co_return; // cancelled: fork mode stays on
     try {
         const QString editorText = m_controller->plainText();
@@ -264,12 +257,8 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
 QCoro::Task<void> NoteEditorPane::_showMergeRequests()
 {
     const QPointer<NoteEditorPane> self(this);
-    QPointer<MergeRequestListScreen> list =
-        new MergeRequestListScreen(m_providers, m_viewModel->noteId(), false, this);
-    const int result = co_await awaitDialog(list);
-    if (list)
-        list->deleteLater();
-    if (!self || result != QDialog::Accepted)
+    const bool merged = co_await m_panels->showMergeRequests(m_providers, m_viewModel->noteId(), this);
+    if (!self || !merged)
         co_return;
     try {
         co_await m_viewModel->reloadNote();
@@ -281,9 +270,7 @@ QCoro::Task<void> NoteEditorPane::_showMergeRequests()
 
 void NoteEditorPane::_showHistory()
 {
-    auto *history = new MergeRequestListScreen(m_providers, m_viewModel->noteId(), true, this);
-    history->setAttribute(Qt::WA_DeleteOnClose);
-    history->open();
+    m_panels->openMergeHistory(m_providers, m_viewModel->noteId(), this);
 }
 
 void NoteEditorPane::_showCommentDialog()
@@ -313,20 +300,18 @@ void NoteEditorPane::_showCommentDialog()
     connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(
-        new NoteCommentSection(m_providers, note.creatorId, *note.id, m_viewModel->currentUserId(), dialog),
-        1);
+    column->addWidget(m_panels->makeCommentSection(m_providers, note.creatorId, *note.id,
+                                                   m_viewModel->currentUserId(), dialog),
+                      1);
     dialog->open();
 }
 
 void NoteEditorPane::_showDonationDialog()
 {
     ProviderContainer *providers = &m_providers;
-    auto *dialog = new DonationDialog(
+    m_panels->openDonationDialog(
         m_providers, m_viewModel->note().creatorId,
         [providers] { providers->read(navigatorProvider)->go(QStringLiteral("/settings")); }, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
 }
 
 } // namespace hl

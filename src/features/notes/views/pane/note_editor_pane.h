@@ -23,6 +23,7 @@ namespace hl {
 
 class NoteActionColumn;
 class NoteInfoRow;
+class NotePagePanels;
 class NotePaneViewModel;
 class ProviderContainer;
 
@@ -36,8 +37,9 @@ class NoteEditorPane : public QWidget
     Q_OBJECT
 public:
     // `forkStates` are the page's, so that fork mode outlives this pane; none gives the pane its own.
+    // `panels` make the merge request, comment and donation dialogs.
     NoteEditorPane(ProviderContainer &providers, NoteModel note, std::shared_ptr<NoteForkStates> forkStates,
-                   QWidget *parent);
+                   std::shared_ptr<const NotePagePanels> panels, QWidget *parent);
     ~NoteEditorPane() override;
 
     richtext::RichTextController &controller() const { return *m_controller; }
@@ -81,6 +83,7 @@ private:
     void placeFloatingButtons();
 
     ProviderContainer &m_providers;
+    std::shared_ptr<const NotePagePanels> m_panels;
     std::shared_ptr<richtext::ImageStore> m_images;
     NotePaneViewModel *m_viewModel;
     richtext::RichTextController *m_controller;

@@ -1,12 +1,12 @@
 #include "features/notes/views/pane/note_info_row.h"
 
-#include "features/collab/views/collab_icon.h"
-#include "features/collab/views/note_stat_item.h"
-#include "features/collab/views/profile_block.h"
+#include "features/accounts/views/profile_block.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_pane_view_model.h"
 #include "features/notes/views/pane/note_contributors_block.h"
+#include "features/notes/views/pane/note_stat_item.h"
 #include "features/notes/views/pane/note_visibility_switch.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_style.h"
 
 #include <QFrame>
@@ -116,14 +116,14 @@ void NoteInfoRow::render()
         QVBoxLayout *likes = infoRowBlock(row, m_body, QStringLiteral("Likes"));
         m_likes = new NoteStatItem(
             m_providers, QString::number(note.likesCount), QStringLiteral("LIKES"),
-            collabIcon(CollabIcon::ThumbUp, theme::actionButton), [this] { Q_EMIT likeRequested(); }, noteId,
+            panelIcon(PanelIcon::ThumbUp, theme::actionButton), [this] { Q_EMIT likeRequested(); }, noteId,
             m_body);
         m_likes->setObjectName(QStringLiteral("likesTile"));
         likes->addWidget(m_likes);
         addDivider(row, m_body);
         QVBoxLayout *quotes = infoRowBlock(row, m_body, QStringLiteral("Quoted"));
         m_quotes = new NoteStatItem(m_providers, QStringLiteral("0"), QStringLiteral("QUOTED"),
-                                    collabIcon(CollabIcon::Quote, theme::actionButton), {}, noteId, m_body);
+                                    panelIcon(PanelIcon::Quote, theme::actionButton), {}, noteId, m_body);
         m_quotes->setObjectName(QStringLiteral("quotesTile"));
         quotes->addWidget(m_quotes);
     } else {

@@ -1,9 +1,9 @@
-#include "features/collab/views/item_search_dropdown.h"
+#include "features/notes/views/editing/item_search_dropdown.h"
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/collab/views/collab_icon.h"
-#include "features/collab/views/searchable_item_delegate.h"
+#include "features/notes/views/editing/searchable_item_delegate.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_colors.h"
 
 #include <QLineEdit>
@@ -25,7 +25,7 @@ ItemSearchDropdown::ItemSearchDropdown(const QList<NoteModel> &notes, const QLis
     , m_list(new QListWidget(this))
 {
     m_filter->setPlaceholderText(hint);
-    m_filter->addAction(collabIcon(CollabIcon::Search, theme::secondaryText), QLineEdit::LeadingPosition);
+    m_filter->addAction(panelIcon(PanelIcon::Search, theme::secondaryText), QLineEdit::LeadingPosition);
     m_list->setItemDelegate(new SearchableItemDelegate(m_list));
     m_list->setUniformItemSizes(true);
     auto *column = new QVBoxLayout(this);

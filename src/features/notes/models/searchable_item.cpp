@@ -1,4 +1,4 @@
-#include "features/collab/models/searchable_item.h"
+#include "features/notes/models/searchable_item.h"
 
 #include "base/error/app_exception.h"
 #include "features/canvas/models/canvas_model.h"

@@ -1,6 +1,6 @@
-#include "features/collab/views/searchable_item_delegate.h"
+#include "features/notes/views/editing/searchable_item_delegate.h"
 
-#include "features/collab/views/collab_icon.h"
+#include "ui/panel_icon.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -38,7 +38,7 @@ void SearchableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF iconBox(box.left() + margin, box.center().y() - iconSize / 2.0, iconSize, iconSize);
-    paintCollabIcon(*painter, kindIcon(type), iconBox, colour);
+    paintPanelIcon(*painter, kindIcon(type), iconBox, colour);
 
     const QFont small = badgeFont(option.font);
     const QString badge = type.toUpper();

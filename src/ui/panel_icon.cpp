@@ -1,4 +1,4 @@
-#include "features/collab/views/collab_icon.h"
+#include "ui/panel_icon.h"
 
 #include "ui/theme_colors.h"
 
@@ -42,7 +42,7 @@ QPainterPath thumbPath(const QRectF &b)
 
 } // namespace
 
-void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, const QColor &colour)
+void paintPanelIcon(QPainter &painter, PanelIcon icon, const QRectF &box, const QColor &colour)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -53,7 +53,7 @@ void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, cons
     painter.setBrush(Qt::NoBrush);
     const QPointF c = box.center();
     switch (icon) {
-    case CollabIcon::Note: {
+    case PanelIcon::Note: {
         const QRectF page(box.left() + 0.2 * w, box.top() + 0.1 * h, 0.6 * w, 0.8 * h);
         painter.drawRoundedRect(page, w / 16, w / 16);
         for (int i = 1; i <= 3; ++i) {
@@ -62,43 +62,43 @@ void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, cons
         }
         break;
     }
-    case CollabIcon::Tree:
+    case PanelIcon::Tree:
         painter.setBrush(colour);
         painter.drawEllipse(QRectF(box.left() + 0.2 * w, box.top() + 0.08 * h, 0.6 * w, 0.55 * h));
         painter.drawRect(QRectF(c.x() - 0.06 * w, box.top() + 0.6 * h, 0.12 * w, 0.3 * h));
         break;
-    case CollabIcon::Pdf: {
+    case PanelIcon::Pdf: {
         const QRectF page(box.left() + 0.15 * w, box.top() + 0.08 * h, 0.7 * w, 0.84 * h);
         painter.drawRoundedRect(page, w / 16, w / 16);
         drawSymbol(painter, page, QStringLiteral("PDF"), 0.3, true);
         break;
     }
-    case CollabIcon::Question:
+    case PanelIcon::Question:
         painter.drawEllipse(box.adjusted(w * 0.1, h * 0.1, -w * 0.1, -h * 0.1));
         drawSymbol(painter, box, QStringLiteral("?"), 0.6, true);
         break;
-    case CollabIcon::ThumbUp:
+    case PanelIcon::ThumbUp:
         painter.drawPath(thumbPath(box));
         break;
-    case CollabIcon::ThumbUpFilled:
+    case PanelIcon::ThumbUpFilled:
         painter.setBrush(colour);
         painter.drawPath(thumbPath(box));
         break;
-    case CollabIcon::Quote:
+    case PanelIcon::Quote:
         drawSymbol(painter, box, QStringLiteral("\u275D"), 0.9);
         break;
-    case CollabIcon::People:
+    case PanelIcon::People:
         painter.drawEllipse(QRectF(box.left() + 0.1 * w, box.top() + 0.2 * h, 0.3 * w, 0.3 * h));
         painter.drawEllipse(QRectF(box.left() + 0.55 * w, box.top() + 0.2 * h, 0.3 * w, 0.3 * h));
         painter.drawArc(QRectF(box.left() + 0.02 * w, box.top() + 0.58 * h, 0.46 * w, 0.5 * h), 0, 180 * 16);
         painter.drawArc(QRectF(box.left() + 0.47 * w, box.top() + 0.58 * h, 0.46 * w, 0.5 * h), 0, 180 * 16);
         break;
-    case CollabIcon::Person:
+    case PanelIcon::Person:
         painter.setBrush(colour);
         painter.drawEllipse(QRectF(box.left() + 0.32 * w, box.top() + 0.12 * h, 0.36 * w, 0.36 * h));
         painter.drawChord(QRectF(box.left() + 0.15 * w, box.top() + 0.56 * h, 0.7 * w, 0.7 * h), 0, 180 * 16);
         break;
-    case CollabIcon::Tune:
+    case PanelIcon::Tune:
         for (int i = 0; i < 3; ++i) {
             const qreal y = box.top() + h * (0.25 + 0.25 * i);
             painter.drawLine(QPointF(box.left() + 0.12 * w, y), QPointF(box.right() - 0.12 * w, y));
@@ -107,32 +107,32 @@ void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, cons
             painter.drawEllipse(QPointF(x, y), w * 0.08, w * 0.08);
         }
         break;
-    case CollabIcon::Refresh:
+    case PanelIcon::Refresh:
         drawSymbol(painter, box, QStringLiteral("\u27F3"), 0.85);
         break;
-    case CollabIcon::Close:
+    case PanelIcon::Close:
         painter.drawLine(QPointF(box.left() + 0.25 * w, box.top() + 0.25 * h),
                          QPointF(box.right() - 0.25 * w, box.bottom() - 0.25 * h));
         painter.drawLine(QPointF(box.right() - 0.25 * w, box.top() + 0.25 * h),
                          QPointF(box.left() + 0.25 * w, box.bottom() - 0.25 * h));
         break;
-    case CollabIcon::Search:
+    case PanelIcon::Search:
         painter.drawEllipse(QRectF(box.left() + 0.15 * w, box.top() + 0.15 * h, 0.5 * w, 0.5 * h));
         painter.drawLine(QPointF(box.left() + 0.58 * w, box.top() + 0.58 * h),
                          QPointF(box.right() - 0.12 * w, box.bottom() - 0.12 * h));
         break;
-    case CollabIcon::Info:
+    case PanelIcon::Info:
         painter.drawEllipse(box.adjusted(w * 0.1, h * 0.1, -w * 0.1, -h * 0.1));
         drawSymbol(painter, box, QStringLiteral("i"), 0.55, true);
         break;
-    case CollabIcon::Coffee:
+    case PanelIcon::Coffee:
         drawSymbol(painter, box, QStringLiteral("\u2615"), 0.85);
         break;
-    case CollabIcon::Terminal:
+    case PanelIcon::Terminal:
         painter.drawRoundedRect(box.adjusted(w * 0.08, h * 0.15, -w * 0.08, -h * 0.15), w / 10, w / 10);
         drawSymbol(painter, box, QStringLiteral(">_"), 0.4, true);
         break;
-    case CollabIcon::ErrorMark:
+    case PanelIcon::ErrorMark:
         painter.setBrush(colour);
         painter.drawEllipse(box.adjusted(w * 0.08, h * 0.08, -w * 0.08, -h * 0.08));
         painter.setPen(Qt::white);
@@ -142,29 +142,29 @@ void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, cons
     painter.restore();
 }
 
-QIcon collabIcon(CollabIcon icon, const QColor &colour)
+QIcon panelIcon(PanelIcon icon, const QColor &colour)
 {
     QIcon result;
     for (int size : {16, 24, 32, 48}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        paintCollabIcon(painter, icon, QRectF(0, 0, size, size), colour);
+        paintPanelIcon(painter, icon, QRectF(0, 0, size, size), colour);
         painter.end();
         result.addPixmap(pixmap);
     }
     return result;
 }
 
-CollabIcon kindIcon(const QString &type)
+PanelIcon kindIcon(const QString &type)
 {
     if (type == u"note")
-        return CollabIcon::Note;
+        return PanelIcon::Note;
     if (type == u"canvas")
-        return CollabIcon::Tree;
+        return PanelIcon::Tree;
     if (type == u"pdf")
-        return CollabIcon::Pdf;
-    return CollabIcon::Question;
+        return PanelIcon::Pdf;
+    return PanelIcon::Question;
 }
 
 QColor kindColour(const QString &type, bool pdfGreen)

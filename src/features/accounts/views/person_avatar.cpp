@@ -1,4 +1,4 @@
-#include "features/collab/views/person_avatar.h"
+#include "features/accounts/views/person_avatar.h"
 
 #include "ui/richtext/image_store.h"
 #include "ui/theme_colors.h"

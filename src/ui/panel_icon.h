@@ -9,7 +9,7 @@ class QPainter;
 namespace hl {
 
 // The small icons of the note side panels, drawn as vectors in one colour.
-enum class CollabIcon {
+enum class PanelIcon {
     Note,
     Tree,
     Pdf,
@@ -29,12 +29,12 @@ enum class CollabIcon {
     ErrorMark,
 };
 
-void paintCollabIcon(QPainter &painter, CollabIcon icon, const QRectF &box, const QColor &colour);
-QIcon collabIcon(CollabIcon icon, const QColor &colour);
+void paintPanelIcon(QPainter &painter, PanelIcon icon, const QRectF &box, const QColor &colour);
+QIcon panelIcon(PanelIcon icon, const QColor &colour);
 
 // The icon and colour of an item kind ("note", "canvas", "pdf"; anything else is a grey question).
 // PDFs are red in the graph and green in the link picker.
-CollabIcon kindIcon(const QString &type);
+PanelIcon kindIcon(const QString &type);
 QColor kindColour(const QString &type, bool pdfGreen = false);
 
 } // namespace hl

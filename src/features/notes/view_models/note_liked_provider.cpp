@@ -1,4 +1,4 @@
-#include "features/collab/view_models/note_liked_provider.h"
+#include "features/notes/view_models/note_liked_provider.h"
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"

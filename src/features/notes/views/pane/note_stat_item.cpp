@@ -1,10 +1,10 @@
-#include "features/collab/views/note_stat_item.h"
+#include "features/notes/views/pane/note_stat_item.h"
 
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
-#include "features/collab/view_models/note_liked_provider.h"
-#include "features/collab/views/collab_icon.h"
+#include "features/notes/view_models/note_liked_provider.h"
 #include "features/notes/view_models/note_view_model.h"
+#include "ui/panel_icon.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -89,7 +89,7 @@ void NoteStatItem::render()
         // Until the answer arrives the user counts as not having liked.
         m_liked = !liked.isLoading() && !liked.hasError() && liked.hasValue() && liked.value();
         failure = liked.error();
-        icon = collabIcon(m_liked ? CollabIcon::ThumbUpFilled : CollabIcon::ThumbUp, theme::blue);
+        icon = panelIcon(m_liked ? PanelIcon::ThumbUpFilled : PanelIcon::ThumbUp, theme::blue);
     } else if (m_noteId && m_kind == quotedKind) {
         const AsyncValue<qint64> quotes = m_providers.read(noteQuotesProvider(*m_noteId));
         failure = quotes.error();
@@ -98,7 +98,7 @@ void NoteStatItem::render()
                             [] { return QStringLiteral("..."); });
     }
     if (failure)
-        icon = collabIcon(CollabIcon::ErrorMark, theme::messageRed);
+        icon = panelIcon(PanelIcon::ErrorMark, theme::messageRed);
     setToolTip(failure ? failureText(failure) : QString());
     m_iconLabel->setPixmap(icon.pixmap(statIconSize, statIconSize));
     m_valueLabel->setText(value);

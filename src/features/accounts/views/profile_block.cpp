@@ -1,10 +1,10 @@
-#include "features/collab/views/profile_block.h"
+#include "features/accounts/views/profile_block.h"
 
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/person_avatar.h"
+#include "features/accounts/views/person_avatar.h"
 #include "ui/activity_spinner.h"
 #include "ui/remove_later.h"
 #include "ui/theme_style.h"

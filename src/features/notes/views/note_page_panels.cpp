@@ -1,0 +1,7 @@
+#include "features/notes/views/note_page_panels.h"
+
+namespace hl {
+
+NotePagePanels::~NotePagePanels() = default;
+
+} // namespace hl
