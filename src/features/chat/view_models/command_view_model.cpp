@@ -190,7 +190,14 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
         co_return;
     const QString chatId = *m_currentChatId;
     const bool saved = !m_isCurrentChatSaved;
-    co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
+    try {
+        co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error saving chat room: ") + error);
+        Q_EMIT messageBar(saveFailedLead + error, BarKind::Error);
+        co_return;
+    }
     if (m_currentChatId == chatId) {
         m_isCurrentChatSaved = saved;
         Q_EMIT changed();
@@ -287,6 +294,9 @@ void CommandViewModel::showNoteSources(ChatResponseWithNotes data)
 
 // ---- Start-up, model, rooms ----
 
+const QString CommandViewModel::startFailedLead = QStringLiteral("대화를 준비하지 못했습니다: ");
+const QString CommandViewModel::saveFailedLead = QStringLiteral("대화를 저장하지 못했습니다: ");
+
 QCoro::Task<void> CommandViewModel::_asyncInit()
 {
     const auto self = shared_from_this();
@@ -297,7 +307,9 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
         co_await m_providers.future(usersProvider(user->id()));
         co_await _initializeChat();
     } catch (...) {
-        printLine(QStringLiteral("Initialization error: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Initialization error: ") + error);
+        Q_EMIT messageBar(startFailedLead + error, BarKind::Error);
     }
     m_isInitialized = true;
     Q_EMIT changed();

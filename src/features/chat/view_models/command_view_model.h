@@ -40,6 +40,9 @@ class CommandViewModel : public QObject, public std::enable_shared_from_this<Com
     Q_OBJECT
 public:
     enum class BarKind { Success, Error };
+    // What a failed start or a failed save of the room says, before the error.
+    static const QString startFailedLead;
+    static const QString saveFailedLead;
     // Opens the space picker and gives the ids chosen, or none when it was dismissed.
     using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
 
@@ -91,7 +94,8 @@ public:
     const QSet<QString> &selectedChatRoomIds() const { return m_selectedChatRoomIds; }
     void setMultiSelectMode(bool on);
     void setRoomTicked(const QString &chatId, bool ticked);
-    // The header's star: flips the open room's saved flag once the backend took it.
+    // The header's star: flips the open room's saved flag once the backend took it; a refusal goes to
+    // the message bar.
     QCoro::Task<void> toggleCurrentChatSaved();
     // Empties the page and creates a room "New Chat" to hold the next question. A room that cannot
     // be created leaves the page without one, so the next question tries again.
@@ -105,7 +109,8 @@ public:
 
     // ---- Operations ----
     // Start-up: waits for the profile, builds the chat model and loads the rooms. Never throws; a
-    // failure is printed and the page leaves its loading state all the same.
+    // failure goes to the message bar, after startFailedLead, and the page leaves its loading state
+    // all the same.
     QCoro::Task<void> _asyncInit();
     // Reloads the rooms, builds the chat model of the selected name and a fresh memory holding the
     // page's exchanges. Failures reach the caller and leave the previous model and memory in use.
