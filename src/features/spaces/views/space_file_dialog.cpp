@@ -522,6 +522,7 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
         try {
             co_await providers.notifier(spacesProvider)->deleteSpace(*spaceId);
         } catch (...) {
+            // Clean-up after the user cancelled; a half-made space stays listed for them to delete.
             printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
         }
     }
