@@ -373,6 +373,40 @@ private Q_SLOTS:
         QVERIFY(screen.showsLayout());
     }
 
+    // A room that cannot be made or opened says why instead of leaving an empty page.
+    void aRoomThatCannotBeMadeOrOpenedSaysWhy_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<QString>("privilege");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("new chat") << false << QStringLiteral("insert") << QStringLiteral("public.llm_chats")
+                                  << hl::CommandViewModel::newChatFailedLead;
+        QTest::newRow("stored room") << true << QStringLiteral("select")
+                                     << QStringLiteral("public.llm_chat_messages")
+                                     << hl::CommandViewModel::openFailedLead;
+    }
+
+    void aRoomThatCannotBeMadeOrOpenedSaysWhy()
+    {
+        QFETCH(bool, opening);
+        QFETCH(QString, privilege);
+        QFETCH(QString, table);
+        QFETCH(QString, lead);
+        storedRoom(m_userId, QStringLiteral("지난 대화"));
+        CommandScreen &screen = open();
+        hl::RowView *recent = screen.sidebar()->recentList();
+        QTRY_COMPARE(recent->model()->rowCount(), 1);
+        const hl::test::RefusedPrivilege refused(privilege, table);
+        if (opening)
+            QTest::mouseClick(recent->viewport(), Qt::LeftButton, {},
+                              recent->visualRect(recent->model()->index(0, 0)).center());
+        else
+            screen.sidebar()->newChatButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(lead),
+                                  qPrintable(m_host->messageBarText()), 20000);
+    }
+
     // A star the backend refuses says so, and the room stays as it was.
     void aRefusedSaveMarkSaysSo()
     {

@@ -40,9 +40,11 @@ class CommandViewModel : public QObject, public std::enable_shared_from_this<Com
     Q_OBJECT
 public:
     enum class BarKind { Success, Error };
-    // What a failed start or a failed save of the room says, before the error.
+    // What a failed start, save, new room or opening of a room says, before the error.
     static const QString startFailedLead;
     static const QString saveFailedLead;
+    static const QString newChatFailedLead;
+    static const QString openFailedLead;
     // Opens the space picker and gives the ids chosen, or none when it was dismissed.
     using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
 
@@ -98,7 +100,8 @@ public:
     // the message bar.
     QCoro::Task<void> toggleCurrentChatSaved();
     // Empties the page and creates a room "New Chat" to hold the next question. A room that cannot
-    // be created leaves the page without one, so the next question tries again.
+    // be created leaves the page without one, so the next question tries again; the message bar says
+    // why.
     QCoro::Task<void> startNewChat();
     QCoro::Task<void> renameChatRoom(QString chatId, QString title);
     // Deletes the room; the open one leaves the page empty. Failures reach the caller.
@@ -118,7 +121,8 @@ public:
     // The model dropdown's choice. A model that cannot be built (no key) puts the previous name back
     // and says why.
     QCoro::Task<void> selectModel(QString displayName);
-    // Shows a stored room. An opening overtaken by another one stops adding entries.
+    // Shows a stored room. An opening overtaken by another one stops adding entries; one that fails
+    // says why in the message bar.
     QCoro::Task<void> _onChatRoomSelected(QString chatId);
     // Rebuilds the memory from the open room's stored messages.
     QCoro::Task<void> _preserveMemoryOnModeSwitch();
@@ -166,6 +170,8 @@ private:
     void dropGoneSpaces();
     void replayMessagesIntoMemory();
     QCoro::Task<ChatMessageEntry> entryFromStored(LlmChatMessageModel message);
+    // Fills the page and the memory with the stored messages of the room `generation` opened.
+    QCoro::Task<void> showStoredRoom(QString chatId, QString userId, quint64 generation);
 
     // The answer entry of the running request, while the conversation it was added to is still shown.
     bool ownsLastEntry(quint64 listGeneration) const;
