@@ -431,7 +431,9 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
     } catch (...) {
         if (!self)
             co_return;
-        printLine(QStringLiteral("다이어그램 로드 오류: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("다이어그램 로드 오류: ") + error);
+        showStatusFor(QStringLiteral("다이어그램을 불러오지 못했습니다: ") + error, 5s);
     }
     m_isContentLoaded = true;
     rebuild();
