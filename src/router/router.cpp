@@ -76,6 +76,7 @@ QCoro::Task<void> Router::leaveThenCommit(ExitHook hook)
     try {
         co_await hook();
     } catch (const std::exception &error) {
+        // The hook's owner tells its own failure; leaving the page must not hang on it.
         printLine(QStringLiteral("Route exit hook failed: ") + QString::fromUtf8(error.what()));
     } catch (...) {
         printLine(QStringLiteral("Route exit hook failed"));

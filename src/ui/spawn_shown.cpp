@@ -12,23 +12,25 @@ namespace hl {
 namespace {
 
 QCoro::Task<void> runShowingFailure(const QLoggingCategory &area, QPointer<QWidget> shownIn,
-                                    QCoro::Task<void> task, QString failureText)
+                                    QCoro::Task<void> task, QString failureLine, QString shownLead)
 {
     try {
         co_await task;
     } catch (...) {
-        const QString line = failureText + errorText(std::current_exception());
-        printLine(area, line);
+        const QString error = errorText(std::current_exception());
+        printLine(area, failureLine + error);
         if (shownIn)
-            showMessageBar(shownIn, line, {.colour = theme::messageRed});
+            showMessageBar(shownIn, shownLead + error, {.colour = theme::messageRed});
     }
 }
 
 } // namespace
 
-void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureText)
+void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureLine,
+           QString shownLead)
 {
-    runShowingFailure(area, QPointer<QWidget>(shownIn), std::move(task), std::move(failureText));
+    runShowingFailure(area, QPointer<QWidget>(shownIn), std::move(task), std::move(failureLine),
+                      std::move(shownLead));
 }
 
 } // namespace hl

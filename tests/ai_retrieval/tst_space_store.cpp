@@ -392,6 +392,27 @@ private Q_SLOTS:
         QCOMPARE(m_model.lastRequest().header("Authorization"), "Bearer " + modelKey.toUtf8());
     }
 
+    // Searches that all fail are a failure, not "nothing found": the answer would go on without its
+    // context.
+    void everyFailedQueryFailsTheSearch()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        const QString space = alice.createSpace(QStringLiteral("Fruit"));
+        hl::test::waitFor(store(alice).processSpaceDocument(QStringLiteral("apple banana"), "f", "f", space));
+        FailingEmbeddingsServer failing(QSet<int>{1, 2});
+        m_endpoints->setBaseUrl(hl::llm::LlmService::OpenAI, failing.baseUrl());
+        m_model.setScript(hl::test::ChatScript().text(decompositionAnswer({"apple banana", "cherry date"})));
+
+        try {
+            hl::test::waitFor(store(alice).searchWithMultipleQueries(QStringLiteral("cherry date"), {space},
+                                                                     modelKey, modelName));
+            QFAIL("the search did not fail");
+        } catch (const hl::AppException &failure) {
+            QVERIFY2(failure.message().startsWith(QStringLiteral("Multi-query search failed: ")),
+                     qPrintable(failure.message()));
+        }
+    }
+
     void aFailedQueryIsSkippedAndAModelFailureSearchesTheQuestion_data()
     {
         QTest::addColumn<bool>("modelFails");
@@ -400,7 +421,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("strategy");
         QTest::newRow("second query fails")
             << false << QSet<int>{2} << QStringList{"apple banana"} << "multiple";
-        QTest::newRow("every query fails") << false << QSet<int>{1, 2} << QStringList() << "multiple";
+
         QTest::newRow("model fails") << true << QSet<int>() << QStringList{"cherry date"} << "single";
     }
 

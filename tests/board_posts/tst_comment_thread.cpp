@@ -3,9 +3,11 @@
 #include "features/board/repo/board_repository.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_delegate.h"
+#include "features/board/views/comment_input_only.h"
 #include "features/board/views/comment_thread_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/board/board_user.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -190,6 +192,32 @@ private Q_SLOTS:
                                      "from public.mentions where to_user_id = $1"),
                       {alice.id()}),
             bob.id() + QStringLiteral("|false|'bob'님이 회원님의 댓글에 답글을 달았습니다."), liveTimeoutMs);
+    }
+
+    // A reply whose notice to the answered author is refused stays stored, and the replier learns that
+    // the notice did not go.
+    void aRefusedReplyNoticeSaysSo()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(bob.id(), QStringLiteral("질문 글"));
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "insert into public.comments (board_id, creator_id, content) values ($1, $2, '답변')"),
+            {post, alice.id()});
+
+        Detail bobs(bob, post);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("insert"), QStringLiteral("public.mentions"));
+        bobs.press(0, CommentDelegate::ReplyButton);
+        bobs.send(QStringLiteral("고마워요"));
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 2, liveTimeoutMs);
+        QLabel *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = bobs.host.findChild<QLabel *>(QStringLiteral("messageBarText"))) !=
+                                     nullptr,
+                                 liveTimeoutMs);
+        QVERIFY2(bar->text().startsWith(hl::CommentInputOnly::mentionFailedLead), qPrintable(bar->text()));
+        QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.mentions")), QStringLiteral("0"));
     }
 
     // Each comment shows its whole text, wrapped at word boundaries: a row is as tall as its lines, and

@@ -3,6 +3,7 @@
 #include "features/calendar/repo/project_repository.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -221,6 +222,22 @@ private Q_SLOTS:
         hl::test::waitFor(alices->addTodo(shared.id, QStringLiteral("Go"), doctor, std::nullopt));
         QCOMPARE(titlesReadOverRest(people.carol), QStringList{QStringLiteral("Lunch")});
         QVERIFY(!hl::test::waitFor(appointmentsOf(people.carol)->getAppointment(doctor)));
+    }
+
+    // An appointment that cannot be read is a failure, not "no appointment": only a missing row is none.
+    void aRefusedReadIsNoMissingAppointment()
+    {
+        CalendarPeople people;
+        const QString id =
+            insert(people.alice, hl::test::appointmentOf(people.alice.userId(), {people.alice.userId()},
+                                                         QStringLiteral("Dentist")));
+        QVERIFY(
+            !hl::test::waitFor(appointmentsOf(people.alice)
+                                   ->getAppointment(QStringLiteral("00000000-0000-4000-8000-000000000000"))));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.appointments"));
+        const QString failure = hl::test::failureOf(appointmentsOf(people.alice)->getAppointment(id));
+        QVERIFY2(failure.contains(QStringLiteral("permission denied")), qPrintable(failure));
     }
 
     void refusesBadTimesAndEmptySubjects_data()

@@ -26,12 +26,14 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
 #include "support/spaces/spaces_user.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
 #include "ui/markdown_view.h"
 #include "ui/row_view.h"
@@ -357,6 +359,101 @@ private Q_SLOTS:
             hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_sidebar.png"),
                                         {title, place, hl::ChatRoomDelegate::titleFont(option, room)});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A page whose chat cannot be prepared (here: no model key to hand out) says why in its message
+    // bar, and still leaves its loading state.
+    void aPageThatCannotStartSaysWhy()
+    {
+        hl::test::clearBackendKeys();
+        CommandScreen &screen = open();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.page()->isInitialized(), 20000);
+        QTRY_VERIFY2(m_host->messageBarText().startsWith(hl::CommandViewModel::startFailedLead),
+                     qPrintable(m_host->messageBarText()));
+        QVERIFY(screen.showsLayout());
+    }
+
+    // A room that cannot be made or opened says why instead of leaving an empty page.
+    void aRoomThatCannotBeMadeOrOpenedSaysWhy_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<QString>("privilege");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("new chat") << false << QStringLiteral("insert") << QStringLiteral("public.llm_chats")
+                                  << hl::CommandViewModel::newChatFailedLead;
+        QTest::newRow("stored room") << true << QStringLiteral("select")
+                                     << QStringLiteral("public.llm_chat_messages")
+                                     << hl::CommandViewModel::openFailedLead;
+    }
+
+    void aRoomThatCannotBeMadeOrOpenedSaysWhy()
+    {
+        QFETCH(bool, opening);
+        QFETCH(QString, privilege);
+        QFETCH(QString, table);
+        QFETCH(QString, lead);
+        storedRoom(m_userId, QStringLiteral("지난 대화"));
+        CommandScreen &screen = open();
+        hl::RowView *recent = screen.sidebar()->recentList();
+        QTRY_COMPARE(recent->model()->rowCount(), 1);
+        const hl::test::RefusedPrivilege refused(privilege, table);
+        if (opening)
+            QTest::mouseClick(recent->viewport(), Qt::LeftButton, {},
+                              recent->visualRect(recent->model()->index(0, 0)).center());
+        else
+            screen.sidebar()->newChatButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(lead),
+                                  qPrintable(m_host->messageBarText()), 20000);
+    }
+
+    // A star the backend refuses says so, and the room stays as it was.
+    void aRefusedSaveMarkSaysSo()
+    {
+        storedRoom(m_userId, QStringLiteral("별 달 대화"));
+        CommandScreen &screen = open();
+        QVERIFY(openFirstRoom(screen));
+        QVERIFY(!screen.page()->isCurrentChatSaved());
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"),
+                                                 QStringLiteral("public.llm_chats"));
+        screen.findChild<hl::ChatHeader *>()->starButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(hl::CommandViewModel::saveFailedLead),
+                                  qPrintable(m_host->messageBarText()), 20000);
+        QVERIFY(!screen.page()->isCurrentChatSaved());
+        QCOMPARE(
+            LocalBackend::instance().sqlValue(QStringLiteral("select is_save::text from public.llm_chats")),
+            QStringLiteral("false"));
+    }
+
+    // A room the backend refuses to delete says so and asks again; the room stays.
+    void aRefusedRoomDeletionSaysSo()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '지울 대화')"),
+            {m_userId});
+        CommandScreen &screen = open();
+        hl::RowView *recent = screen.sidebar()->recentList();
+        QTRY_COMPARE(recent->model()->rowCount(), 1);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("delete"),
+                                                 QStringLiteral("public.llm_chats"));
+        QTest::mouseClick(
+            recent->viewport(), Qt::LeftButton, {},
+            hl::ChatRoomDelegate::optionsButtonRect(recent->visualRect(recent->model()->index(0, 0)))
+                .center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = screen.sidebar()->findChild<QMenu *>()) && menu->isVisible());
+        menu->actions().value(1)->trigger();
+        QTRY_VERIFY(visibleConfirmation(screen));
+        visibleConfirmation(screen)->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+
+        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(hl::ChatSidebar::deleteFailedLead),
+                                  qPrintable(m_host->messageBarText()), 20000);
+        QTRY_VERIFY(visibleConfirmation(screen));
+        visibleConfirmation(screen)->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!visibleConfirmation(screen));
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.llm_chats")),
+                 QStringLiteral("1"));
+        QCOMPARE(recent->model()->rowCount(), 1);
     }
 
     // A room's options button opens its menu and nothing else; while rooms are picked for deletion
@@ -723,6 +820,15 @@ private Q_SLOTS:
     }
 
 private:
+    static hl::ConfirmDeleteDialog *visibleConfirmation(CommandScreen &screen)
+    {
+        for (hl::ConfirmDeleteDialog *dialog : screen.window()->findChildren<hl::ConfirmDeleteDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
     static QTextCursor textCursorAt(const hl::MarkdownView &view, int position)
     {
         QTextCursor cursor(view.document());

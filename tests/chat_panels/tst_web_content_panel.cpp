@@ -1,4 +1,5 @@
 #include "base/state/provider_container.h"
+#include "features/ai/view_models/web_content_import.h"
 #include "features/ai/view_models/web_content_notifier.h"
 #include "features/chat/views/web_content_panel.h"
 #include "panel_host.h"
@@ -136,6 +137,26 @@ private Q_SLOTS:
         const QString problem = hl::test::checkedScreenshot(
             *panel, QStringLiteral("chat_web_content_panel.png"), QStringLiteral("추가된 웹 콘텐츠"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A page that cannot be fetched is named to the user; the one that could be is in the store.
+    void aPageThatCannotBeFetchedIsNamed()
+    {
+        hl::test::PrivateAddressesAllowed local;
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/a"), hl::test::web_page_fixtures::articlePage());
+        const QString a = site.url(QStringLiteral("/a")).toString();
+        const QString missing = site.url(QStringLiteral("/missing")).toString();
+        PanelHost host;
+        auto *panel = new WebContentPanel(host.providers(), false, {}, &host.window());
+        host.showPanel(panel);
+
+        addAndWait(*panel, {{QStringLiteral("A"), a, {}}, {QStringLiteral("Gone"), missing, {}}});
+        QCOMPARE(storedUrls(host), QStringList{a});
+        auto *bar = host.window().findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), hl::extractionFailureText({missing}));
+        QVERIFY(bar->text().endsWith(missing));
     }
 
     void deletingTickedResultsRemovesTheirPages()

@@ -324,6 +324,80 @@ private Q_SLOTS:
         QVERIFY(console.text().contains(QStringLiteral("permission denied")));
     }
 
+    // A list the dialog cannot load says so. Without the members it does not save: that would write
+    // an empty member list over the stored one.
+    void aRefusedLoadSaysSo_data()
+    {
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("members") << QStringLiteral("public.space_members")
+                                 << SpaceEditDialog::membersFailedLead << false;
+        QTest::newRow("notes") << QStringLiteral("public.notes") << SpaceEditDialog::notesFailedLead << true;
+    }
+
+    void aRefusedLoadSaysSo()
+    {
+        QFETCH(QString, relation);
+        QFETCH(QString, lead);
+        QFETCH(bool, saves);
+        hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
+        hl::test::waitFor(m_fixture->owner().repository().addMember(m_fixture->space().id, junho.id()));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), relation);
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY2_WITH_TIMEOUT(editBarText(*dialog).startsWith(lead), qPrintable(editBarText(*dialog)),
+                                  editLiveTimeoutMs);
+        QTRY_VERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->isEnabled(), saves);
+        QCOMPARE(m_fixture->memberRows(), QStringList{junho.id() + QStringLiteral(":member")});
+    }
+
+    // Files picked while the stored ones cannot be read are not queued, and the user learns why.
+    void aRefusedFileListQueuesNothing()
+    {
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->contentTab()->setFilePicker([](QWidget *) -> QCoro::Task<QList<hl::PickedFile>> {
+            co_return QList<hl::PickedFile>{hl::PickedFile{
+                .name = QStringLiteral("계약서.txt"), .bytes = QByteArray("x"), .path = std::nullopt}};
+        });
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.space_files"));
+        hl::test::waitFor(dialog->contentTab()->addFiles());
+        QVERIFY2(editBarText(*dialog).startsWith(hl::SpaceEditContentTab::filesFailedLead),
+                 qPrintable(editBarText(*dialog)));
+        QVERIFY(dialog->session().pendingFiles().isEmpty());
+    }
+
+    // A member the backend refuses to add is named among what the save could not do, instead of a
+    // plain success.
+    void aRefusedMemberIsNamed()
+    {
+        hl::test::SpacesUser &junho = m_fixture->user(QStringLiteral("junho"));
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->show();
+        QTRY_VERIFY(!dialog->isBusy());
+        dialog->findChild<QLineEdit *>(QStringLiteral("editMemberSearch"))->setText(QStringLiteral("jun"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->infoTab()->searchResults().isEmpty(), editLiveTimeoutMs);
+        QCOMPARE(dialog->infoTab()->searchResults().first().id, junho.id());
+        dialog->infoTab()->setSelectedMembers(dialog->infoTab()->searchResults());
+        const hl::test::RefusedPrivilege refused(QStringLiteral("insert"),
+                                                 QStringLiteral("public.space_members"));
+
+        dialog->findChild<QPushButton *>(QStringLiteral("editSaveButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, editLiveTimeoutMs);
+        const QString said = editBarText(*m_window);
+        QVERIFY2(said.contains(hl::SpaceEditSession::memberAdditionName + QStringLiteral(": ")),
+                 qPrintable(said));
+        QVERIFY(m_fixture->memberRows().isEmpty());
+    }
+
 private:
     using NoteModelList = QList<hl::NoteModel>;
 

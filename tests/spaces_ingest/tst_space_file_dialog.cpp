@@ -5,6 +5,7 @@
 #include "features/spaces/views/youtube_url_dialog.h"
 #include "ingest_fixture.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/file_dialog_probe.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void aNoteRemovedFromTheListIsUnmarked();
     void cancellingLeavesNoTrace();
     void theFilePickerOpensInTheHomeFolder();
+    void aRefusedNoteListSaysSo();
 };
 
 void SpaceFileDialogTest::opensEmpty()
@@ -168,6 +170,16 @@ void SpaceFileDialogTest::theFilePickerOpensInTheHomeFolder()
     auto *files = dialog->findChild<QWidget *>(QStringLiteral("filesCard"));
     const QString folder = hl::test::folderOfFilePicker([files] { QTest::mouseClick(files, Qt::LeftButton); });
     QCOMPARE(folder, QDir::homePath());
+}
+
+// Notes that cannot be listed say so, instead of an empty choice that looks like no notes.
+void SpaceFileDialogTest::aRefusedNoteListSaysSo()
+{
+    IngestFixture fixture;
+    const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.notes"));
+    SpaceFileDialog *dialog = fixture.openDialog(fixture.spaceInfo(QStringLiteral("새 공간")));
+    QTRY_VERIFY2(messageBarText(*dialog).startsWith(SpaceFileDialog::notesFailedLead),
+                 qPrintable(messageBarText(*dialog)));
 }
 
 HL_REGISTER_TEST(SpaceFileDialogTest);

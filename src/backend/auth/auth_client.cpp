@@ -31,6 +31,7 @@ std::optional<Session> parseStoredSession(const QString &text)
     try {
         return Session::fromJson(document.object());
     } catch (const AuthException &) {
+        // A stored session that no longer parses is as good as none: the user signs in again.
         return std::nullopt;
     }
 }
@@ -64,6 +65,7 @@ QCoro::Task<> AuthClient::initialize()
     try {
         stored = co_await m_store->read(sessionKey);
     } catch (const AppException &failure) {
+        // Starting signed out is the honest outcome; the sign-in page follows.
         printLine(QStringLiteral("The stored session could not be read: ") + failure.message());
     }
     std::optional<Session> session = stored ? parseStoredSession(*stored) : std::nullopt;
@@ -304,6 +306,7 @@ QCoro::Task<> AuthClient::forget(QString name)
     try {
         co_await m_store->remove(name);
     } catch (const AppException &failure) {
+        // Clean-up: the value is unusable once it fails to parse or is spent.
         printLine(QStringLiteral("A stored sign-in value could not be removed: ") + failure.message());
     }
 }
@@ -323,6 +326,7 @@ QCoro::Task<std::optional<Session>> AuthClient::storedSessionNewerThan(Session s
     try {
         stored = co_await m_store->read(sessionKey);
     } catch (const AppException &) {
+        // Only a hint that another run refreshed first; without it the refresh goes on as usual.
         co_return std::nullopt;
     }
     const std::optional<Session> session = stored ? parseStoredSession(*stored) : std::nullopt;

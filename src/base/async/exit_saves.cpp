@@ -25,6 +25,7 @@ QCoro::Task<void> runInRound(QPointer<ExitSaves> saves, std::shared_ptr<SaveRoun
     try {
         saved = co_await save();
     } catch (...) {
+        // Counted as not saved below, so whoever waits for the saves learns that one failed.
         printLine(QStringLiteral("Error saving before the app quits: ") + errorText(std::current_exception()));
     }
     round->allSaved = round->allSaved && saved;

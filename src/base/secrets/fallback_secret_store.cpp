@@ -118,6 +118,7 @@ QCoro::Task<> FallbackSecretStore::takeLeftovers()
     try {
         leftovers = m_fallback->readAll();
     } catch (const AppException &) {
+        // The keyring stays the store; the leftovers are tried again at the next start.
         printLine(QStringLiteral("The secrets kept in %1 could not be read: ").arg(m_fallback->path()) +
                   errorText(std::current_exception()));
         co_return;

@@ -61,6 +61,7 @@ QString signedInAccessToken(ProviderContainer *providers)
     try {
         return providers->read(backendClientProvider)->auth().accessToken();
     } catch (const std::exception &) {
+        // No session means a signed-out request, which the service refuses in its own words.
         return {};
     }
 }

@@ -138,6 +138,7 @@ QCoro::Task<QString> MarkmapService::_processTextForMarkmapWithLLM(QString text,
         printLine(u"처리 후 길이: " + QString::number(markdown.size()));
         co_return markdown;
     } catch (...) {
+        // A best-effort tidy-up of the text; the map opens from the text as given.
         printLine(u"LLM 텍스트 전처리 오류: " + errorText(std::current_exception()));
     }
     // The map still opens, with the text as given.
@@ -201,6 +202,7 @@ QCoro::Task<> MarkmapService::_checkMarkmapStatus()
             QStringLiteral("window.markmap?.autoLoader?.instances?.length || 0"));
         printLine(u"Markmap 인스턴스 수: " + QString::number(instances.toInt()));
     } catch (...) {
+        // A diagnostic for the console only; the map is already shown.
         printLine(u"상태 확인 오류: " + errorText(std::current_exception()));
     }
 }
@@ -219,6 +221,7 @@ QCoro::Task<> MarkmapService::_safeCloseWebview()
     try {
         m_webview->close();
     } catch (...) {
+        // Closing a window that may already be gone; the state is reset below either way.
         printLine(u"웹뷰 닫기 중 오류: " + errorText(std::current_exception()));
     }
     co_await QCoro::sleepFor(m_settings.closeWait);

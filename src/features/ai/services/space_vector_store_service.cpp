@@ -226,6 +226,7 @@ QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueri
     try {
         const MultiQueryResult decomposition = co_await decomposeComplexQuery(question, displayName, apiKey);
         QList<QuerySearchResult> kept;
+        std::exception_ptr lastFailure;
         for (const QString &query : decomposition.queries) {
             try {
                 QuerySearchResult result = co_await _performSingleSearch(query, spaceIds);
@@ -234,10 +235,14 @@ QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueri
                                    QString::number(result.averageSimilarity, 'f', 3)));
                 kept.append(std::move(result));
             } catch (...) {
+                // The other queries may still find the context; only when none could search is it a failure.
+                lastFailure = std::current_exception();
                 printLine(QStringLiteral("Search failed for query \"%1\": ").arg(query) +
-                          errorText(std::current_exception()));
+                          errorText(lastFailure));
             }
         }
+        if (kept.isEmpty() && lastFailure)
+            std::rethrow_exception(lastFailure);
         co_return _combineAndDeduplicateResults(kept, decomposition);
     } catch (...) {
         const QString message =

@@ -47,7 +47,8 @@ public:
                                           QJsonObject fileMetadata = {}, ProgressCallback onProgress = {});
 
     // The merged hits of every search query the model made of the question, best first. A query that
-    // fails is skipped; only a failure outside the searches throws "Multi-query search failed: ...".
+    // fails is skipped while another one searched; when every query failed, or something outside the
+    // searches did, it throws "Multi-query search failed: ...".
     QCoro::Task<QList<QJsonObject>> searchWithMultipleQueries(QString question, QStringList spaceIds,
                                                               QString apiKey, QString displayName);
 

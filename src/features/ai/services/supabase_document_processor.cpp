@@ -99,6 +99,7 @@ QCoro::Task<QString> SupabaseDocumentProcessor::processDocumentWithUpstage(Picke
         }
         co_return fileId;
     } catch (...) {
+        // The file row below is written as "error", which is how the user sees the failure.
         printLine(QStringLiteral("문서 처리 오류: ") + errorText(std::current_exception()));
     }
     // The file is kept, under a new id, so the user sees it listed as failed rather than lost.

@@ -34,8 +34,10 @@ void listWebResults(QList<WebSearchResult> &listed, const QList<WebSearchResult>
     printLine(QStringLiteral("📊 현재 총 %1개 결과").arg(listed.size()));
 }
 
-QCoro::Task<void> extractAndAddWebContents(ProviderContainer &providers, QList<WebSearchResult> results)
+QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
+                                                  QList<WebSearchResult> results)
 {
+    QStringList failed;
     printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: %1개 결과 처리").arg(results.size()));
     WebSearchService service(providers);
     QSet<QString> known;
@@ -58,10 +60,18 @@ QCoro::Task<void> extractAndAddWebContents(ProviderContainer &providers, QList<W
         } catch (...) {
             printLine(QStringLiteral("❌ 웹 콘텐츠 추출 실패: %1, 오류: %2")
                           .arg(result.url, errorText(std::current_exception())));
+            failed.append(result.url);
         }
     }
     printLine(
         QStringLiteral("🏁 최종 Provider 콘텐츠 개수: %1").arg(providers.read(webContentProvider).size()));
+    co_return failed;
+}
+
+QString extractionFailureText(const QStringList &failedUrls)
+{
+    return QStringLiteral("웹 페이지 %1개를 가져오지 못했습니다: ").arg(failedUrls.size()) +
+           failedUrls.join(QStringLiteral(", "));
 }
 
 } // namespace hl

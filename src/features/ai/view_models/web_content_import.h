@@ -3,6 +3,8 @@
 #include "websearch/web_search_result.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -19,8 +21,13 @@ class ProviderContainer;
 void listWebResults(QList<WebSearchResult> &listed, const QList<WebSearchResult> &results);
 
 // Extracts the page of each result whose address the store of `providers` lacks, one after the
-// other, and adds it to the store. A page that cannot be extracted is skipped. The store belongs to
-// the container, so the run goes on when the page that started it closes.
-QCoro::Task<void> extractAndAddWebContents(ProviderContainer &providers, QList<WebSearchResult> results);
+// other, and adds it to the store. A page that cannot be extracted is skipped and its address given
+// back, in order. The store belongs to the container, so the run goes on when the page that started it
+// closes.
+QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
+                                                  QList<WebSearchResult> results);
+
+// What the user is told of the pages that could not be extracted.
+QString extractionFailureText(const QStringList &failedUrls);
 
 } // namespace hl

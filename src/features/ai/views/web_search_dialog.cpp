@@ -206,6 +206,7 @@ QCoro::Task<void> WebSearchDialog::_fetchWebContent(QString url)
     try {
         page = co_await search->extractWebPageContent(url);
     } catch (...) {
+        // The address is marked as failed below, which the results list shows.
     }
     if (!self)
         co_return;

@@ -232,6 +232,7 @@ void PythonSession::readStandardOutput(QProcess *process)
                           QStringLiteral("a line that is not UTF-8 was dropped"));
         }
     } catch (const AppException &error) {
+        // A line too long to keep is dropped, not the session with it.
         printLine(text("Global stdout error: ", "Stdout error: ") + error.message());
     }
     const QPointer<PythonSession> self(this);
@@ -257,6 +258,7 @@ void PythonSession::readStandardError(QProcess *process)
                 m_recentErrors.removeFirst();
         }
     } catch (const AppException &error) {
+        // Error output feeds the console and the error summary only; a line too long to keep is dropped.
         printLine(text("Global stdout error: ", "Stdout error: ") + error.message());
     }
 }

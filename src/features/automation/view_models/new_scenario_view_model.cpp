@@ -47,6 +47,7 @@ QCoro::Task<void> closeSessionThenCleanUp(std::shared_ptr<PythonSession> session
     try {
         co_await session->close();
     } catch (...) {
+        // The page is going; the environment is cleaned up below all the same.
         printLine(QStringLiteral("Error closing global Python session: ") +
                   errorText(std::current_exception()));
     }

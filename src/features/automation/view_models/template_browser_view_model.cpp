@@ -216,6 +216,7 @@ QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab
             co_await repository->deleteTemplate(model.id);
             ok = true;
         } catch (const std::exception &) {
+            // ok stays false, and the notice below tells the user.
             printLine(QStringLiteral("Error deleting template: ") + errorText(std::current_exception()));
         }
         if (ok && tab == TemplateTab::Public)

@@ -6,6 +6,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
 #include "features/collab/view_models/mention_view_model.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -103,6 +104,8 @@ void CommentInputOnly::showFailure(const QString &text)
     m_failure->setVisible(!text.isEmpty());
 }
 
+const QString CommentInputOnly::mentionFailedLead = QStringLiteral("답글 알림을 보내지 못했습니다: ");
+
 QCoro::Task<void> CommentInputOnly::_addComment()
 {
     QPointer<CommentInputOnly> self(this);
@@ -130,7 +133,8 @@ QCoro::Task<void> CommentInputOnly::_addComment()
     if (!replyId)
         co_return;
     if (!m_isAnonymous)
-        spawn(notifyRepliedAuthor(*replyId), QStringLiteral("Error creating mention: "));
+        spawn(this, notifyRepliedAuthor(*replyId), QStringLiteral("Error creating mention: "),
+              mentionFailedLead);
     Q_EMIT replyComplete();
 }
 

@@ -111,18 +111,20 @@ QCoro::Task<void> AppointmentRepository::deleteAppointment(QString id) const
 
 QCoro::Task<std::optional<AppointmentModel>> AppointmentRepository::getAppointment(QString id) const
 {
+    printLine(QStringLiteral("Fetching appointment with ID: ") + id);
+    std::optional<QJsonObject> row;
     try {
-        printLine(QStringLiteral("Fetching appointment with ID: ") + id);
-        const QJsonObject row =
-            co_await client().from(appointmentsTable).select().eq(appointmentIdColumn, id).single();
-        const AppointmentModel appointment = AppointmentModel::fromJson(row);
-        printLine(QStringLiteral("Parsed appointment: ") + appointment.title + QStringLiteral(", ") +
-                  appointment.startTime.toString(Qt::ISODate));
-        co_return appointment;
-    } catch (const std::exception &) {
+        row = co_await client().from(appointmentsTable).select().eq(appointmentIdColumn, id).maybeSingle();
+    } catch (...) {
         printLine(QStringLiteral("Error fetching appointment: ") + errorText(std::current_exception()));
-        co_return std::nullopt;
+        throw;
     }
+    if (!row)
+        co_return std::nullopt;
+    const AppointmentModel appointment = AppointmentModel::fromJson(*row);
+    printLine(QStringLiteral("Parsed appointment: ") + appointment.title + QStringLiteral(", ") +
+              appointment.startTime.toString(Qt::ISODate));
+    co_return appointment;
 }
 
 QCoro::AsyncGenerator<QList<AppointmentModel>> AppointmentRepository::getAppointments(QObject *until) const

@@ -40,7 +40,8 @@ public:
     QCoro::Task<void> moveAppointment(QString id, QDateTime start, QDateTime end) const;
     // Deletes that row; one that is not deleted (gone, or not created by the caller) throws.
     QCoro::Task<void> deleteAppointment(QString id) const;
-    // The row of that id, or none: a failure is printed, not raised.
+    // The row of that id, or none when there is none (or it is not the caller's to read); a failed
+    // read throws.
     QCoro::Task<std::optional<AppointmentModel>> getAppointment(QString id) const;
     // Every row the signed-in user may read, again after every change. Ends when `until` is destroyed; a
     // row that cannot be read or a refused stream ends it with that error.

@@ -120,6 +120,7 @@ QCoro::Task<bool> GoogleCalendarService::signInWithGoogle()
     try {
         co_return co_await signIn();
     } catch (...) {
+        // false is what the settings page shows as a failed link.
         printLine(QStringLiteral("Error signing in with Google: ") + errorText(std::current_exception()));
     }
     co_return false;
@@ -238,6 +239,7 @@ QCoro::Task<bool> GoogleCalendarService::initializeFromStoredCredentials(QString
     try {
         co_return co_await reconnect(std::move(refreshToken));
     } catch (...) {
+        // A background mirror pass: false skips it, and the next pass tries again.
         printLine(QStringLiteral("Error initializing from stored credentials: ") +
                   errorText(std::current_exception()));
     }
@@ -271,6 +273,7 @@ QCoro::Task<std::optional<QString>> GoogleCalendarService::clientSecret()
         if (secret.isString())
             co_return secret.toString();
     } catch (...) {
+        // Callers throw "Google Client Secret not available", which reaches the user.
         printLine(QStringLiteral("Failed to get Google Client Secret: ") +
                   errorText(std::current_exception()));
     }
@@ -323,6 +326,7 @@ QCoro::Task<> GoogleCalendarService::renewAccessToken()
     try {
         co_await m_store->write(accessTokenKey, accessToken);
     } catch (...) {
+        // The token in memory serves this run; the next run renews it again.
         printLine(QStringLiteral("The renewed Google access token could not be stored: ") +
                   errorText(std::current_exception()));
     }

@@ -248,6 +248,7 @@ QCoro::Task<void> ExcalidrawScreen::clearAllCacheAndCookies()
         m_profile->clearHttpCache();
         co_await evaluateJavaScript(drawing_page_scripts::clearStorage());
     } catch (...) {
+        // Clean-up of the page's cache; the drawing is not touched.
         printLine(QStringLiteral("캐시/쿠키 정리 오류: ") + errorText(std::current_exception()));
     }
 }
@@ -360,6 +361,7 @@ QCoro::Task<void> ExcalidrawScreen::injectExcalidrawSetup()
     try {
         co_await evaluateJavaScript(drawing_page_scripts::setup());
     } catch (...) {
+        // Loading the stored drawing below says itself when the page cannot take it.
         printLine(QStringLiteral("Excalidraw 설정 스크립트 오류: ") + errorText(std::current_exception()));
     }
 }
@@ -412,6 +414,9 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
             if (!self)
                 co_return;
             m_storedSceneShown = shown;
+            if (!shown)
+                showStatusFor(QStringLiteral("저장된 그림을 불러오지 못했습니다. 새로고침을 시도해주세요."),
+                              5s);
         } else {
             printLine(QStringLiteral("저장된 다이어그램 내용 없음 - 데이터 로드 건너뛰기"));
             showStatusFor(QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."), 5s);
@@ -426,7 +431,9 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
     } catch (...) {
         if (!self)
             co_return;
-        printLine(QStringLiteral("다이어그램 로드 오류: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("다이어그램 로드 오류: ") + error);
+        showStatusFor(QStringLiteral("다이어그램을 불러오지 못했습니다: ") + error, 5s);
     }
     m_isContentLoaded = true;
     rebuild();
@@ -486,6 +493,7 @@ QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
         m_onCanvasUpdated(m_canvas);
         co_return true;
     } catch (...) {
+        // false: the timer's next save tries again, and callers that hand the drawing over check it.
         printLine(QStringLiteral("다이어그램 저장 중 오류: ") + errorText(std::current_exception()));
         co_return false;
     }
@@ -504,6 +512,7 @@ QCoro::Task<void> ExcalidrawScreen::fullCleanup()
         if (!self)
             co_return;
     } catch (...) {
+        // Clean-up while the page goes away.
         printLine(QStringLiteral("WebView 전체 정리 중 오류: ") + errorText(std::current_exception()));
     }
     if (self) {
@@ -635,6 +644,7 @@ void ExcalidrawScreen::savePendingChange()
             QString::number(arguments.at(0).toObject().value(QStringLiteral("elements")).toArray().size()) +
             QStringLiteral("개 요소"));
     } catch (...) {
+        // The next change or the timer's save stores the drawing again.
         printLine(QStringLiteral("Excalidraw 변경사항 처리 오류: ") + errorText(std::current_exception()));
     }
 }

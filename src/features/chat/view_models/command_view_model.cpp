@@ -190,7 +190,14 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
         co_return;
     const QString chatId = *m_currentChatId;
     const bool saved = !m_isCurrentChatSaved;
-    co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
+    try {
+        co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error saving chat room: ") + error);
+        Q_EMIT messageBar(saveFailedLead + error, BarKind::Error);
+        co_return;
+    }
     if (m_currentChatId == chatId) {
         m_isCurrentChatSaved = saved;
         Q_EMIT changed();
@@ -207,8 +214,16 @@ QCoro::Task<void> CommandViewModel::startNewChat()
     if (!user)
         throw AppException(QStringLiteral("User is not logged in"));
     const quint64 generation = m_listGeneration;
-    const QString chatId = co_await m_providers.notifier(llmChatRoomProvider)
-                               ->createChatRoom(user->id(), QStringLiteral("New Chat"));
+    QString chatId;
+    try {
+        chatId = co_await m_providers.notifier(llmChatRoomProvider)
+                     ->createChatRoom(user->id(), QStringLiteral("New Chat"));
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error starting a new chat: ") + error);
+        Q_EMIT messageBar(newChatFailedLead + error, BarKind::Error);
+        co_return;
+    }
     if (generation == m_listGeneration && !m_currentChatId) {
         m_currentChatId = chatId;
         Q_EMIT changed();
@@ -287,6 +302,11 @@ void CommandViewModel::showNoteSources(ChatResponseWithNotes data)
 
 // ---- Start-up, model, rooms ----
 
+const QString CommandViewModel::startFailedLead = QStringLiteral("대화를 준비하지 못했습니다: ");
+const QString CommandViewModel::saveFailedLead = QStringLiteral("대화를 저장하지 못했습니다: ");
+const QString CommandViewModel::newChatFailedLead = QStringLiteral("새 대화를 만들지 못했습니다: ");
+const QString CommandViewModel::openFailedLead = QStringLiteral("대화를 불러오지 못했습니다: ");
+
 QCoro::Task<void> CommandViewModel::_asyncInit()
 {
     const auto self = shared_from_this();
@@ -297,7 +317,9 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
         co_await m_providers.future(usersProvider(user->id()));
         co_await _initializeChat();
     } catch (...) {
-        printLine(QStringLiteral("Initialization error: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Initialization error: ") + error);
+        Q_EMIT messageBar(startFailedLead + error, BarKind::Error);
     }
     m_isInitialized = true;
     Q_EMIT changed();
@@ -412,9 +434,20 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
             Q_EMIT changed();
         }
     }
+    try {
+        co_await showStoredRoom(chatId, user->id(), generation);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("Error opening chat room: ") + error);
+        if (generation == m_listGeneration)
+            Q_EMIT messageBar(openFailedLead + error, BarKind::Error);
+    }
+}
 
+QCoro::Task<void> CommandViewModel::showStoredRoom(QString chatId, QString userId, quint64 generation)
+{
     QList<LlmChatMessageModel> stored =
-        co_await m_providers.notifier(llmChatMessagesProvider)->loadMessages(chatId, user->id());
+        co_await m_providers.notifier(llmChatMessagesProvider)->loadMessages(chatId, userId);
     if (generation != m_listGeneration)
         co_return;
     sortByCreation(stored);

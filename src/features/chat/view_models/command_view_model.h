@@ -40,6 +40,11 @@ class CommandViewModel : public QObject, public std::enable_shared_from_this<Com
     Q_OBJECT
 public:
     enum class BarKind { Success, Error };
+    // What a failed start, save, new room or opening of a room says, before the error.
+    static const QString startFailedLead;
+    static const QString saveFailedLead;
+    static const QString newChatFailedLead;
+    static const QString openFailedLead;
     // Opens the space picker and gives the ids chosen, or none when it was dismissed.
     using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
 
@@ -91,10 +96,12 @@ public:
     const QSet<QString> &selectedChatRoomIds() const { return m_selectedChatRoomIds; }
     void setMultiSelectMode(bool on);
     void setRoomTicked(const QString &chatId, bool ticked);
-    // The header's star: flips the open room's saved flag once the backend took it.
+    // The header's star: flips the open room's saved flag once the backend took it; a refusal goes to
+    // the message bar.
     QCoro::Task<void> toggleCurrentChatSaved();
     // Empties the page and creates a room "New Chat" to hold the next question. A room that cannot
-    // be created leaves the page without one, so the next question tries again.
+    // be created leaves the page without one, so the next question tries again; the message bar says
+    // why.
     QCoro::Task<void> startNewChat();
     QCoro::Task<void> renameChatRoom(QString chatId, QString title);
     // Deletes the room; the open one leaves the page empty. Failures reach the caller.
@@ -105,7 +112,8 @@ public:
 
     // ---- Operations ----
     // Start-up: waits for the profile, builds the chat model and loads the rooms. Never throws; a
-    // failure is printed and the page leaves its loading state all the same.
+    // failure goes to the message bar, after startFailedLead, and the page leaves its loading state
+    // all the same.
     QCoro::Task<void> _asyncInit();
     // Reloads the rooms, builds the chat model of the selected name and a fresh memory holding the
     // page's exchanges. Failures reach the caller and leave the previous model and memory in use.
@@ -113,7 +121,8 @@ public:
     // The model dropdown's choice. A model that cannot be built (no key) puts the previous name back
     // and says why.
     QCoro::Task<void> selectModel(QString displayName);
-    // Shows a stored room. An opening overtaken by another one stops adding entries.
+    // Shows a stored room. An opening overtaken by another one stops adding entries; one that fails
+    // says why in the message bar.
     QCoro::Task<void> _onChatRoomSelected(QString chatId);
     // Rebuilds the memory from the open room's stored messages.
     QCoro::Task<void> _preserveMemoryOnModeSwitch();
@@ -161,6 +170,8 @@ private:
     void dropGoneSpaces();
     void replayMessagesIntoMemory();
     QCoro::Task<ChatMessageEntry> entryFromStored(LlmChatMessageModel message);
+    // Fills the page and the memory with the stored messages of the room `generation` opened.
+    QCoro::Task<void> showStoredRoom(QString chatId, QString userId, quint64 generation);
 
     // The answer entry of the running request, while the conversation it was added to is still shown.
     bool ownsLastEntry(quint64 listGeneration) const;

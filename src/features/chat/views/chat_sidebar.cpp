@@ -343,6 +343,8 @@ QCoro::Task<void> ChatSidebar::_renameChatRoom(int index)
     dialog->open();
 }
 
+const QString ChatSidebar::deleteFailedLead = QStringLiteral("대화를 삭제하지 못했습니다: ");
+
 QCoro::Task<void> ChatSidebar::_deleteChatRoom(int index)
 {
     const std::optional<LlmChatModel> room = recentRoomAt(index);
@@ -357,10 +359,14 @@ QCoro::Task<void> ChatSidebar::_deleteChatRoom(int index)
             co_await page->deleteChatRoom(room->id.value_or(QString()));
             co_return;
         } catch (...) {
-            printLine(QStringLiteral("Error deleting chat room: ") + errorText(std::current_exception()));
+            const QString error = errorText(std::current_exception());
+            printLine(QStringLiteral("Error deleting chat room: ") + error);
+            if (!self)
+                co_return;
+            MessageBarOptions failed;
+            failed.colour = theme::messageRed;
+            showMessageBar(this, deleteFailedLead + error, failed);
         }
-        if (!self)
-            co_return;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -45,6 +46,9 @@ public:
     // Where the options menu of a room opens: its left edge and top edge inside an overlay of
     // `overlay` size, for an anchor at the room's right middle.
     static QPoint menuPosition(const QPoint &anchor, const QSize &overlay);
+
+    // What a room's failed deletion says, before the error, while the question is asked again.
+    static const QString deleteFailedLead;
 
     QCoro::Task<void> _renameChatRoom(int index);
     QCoro::Task<void> _deleteChatRoom(int index);

@@ -233,11 +233,13 @@ QCoro::Task<void> WebContentPanel::_addChosenResults(std::optional<QList<WebSear
     m_isExtracting = true;
     renderList();
     render();
-    co_await extractAndAddWebContents(m_providers, *results);
+    const QStringList failed = co_await extractAndAddWebContents(m_providers, *results);
     if (!self)
         co_return;
     m_isExtracting = false;
     render();
+    if (!failed.isEmpty())
+        showRedBar(this, extractionFailureText(failed));
     Q_EMIT extractionFinished();
 }
 

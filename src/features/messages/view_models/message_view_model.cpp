@@ -58,6 +58,7 @@ QCoro::Task<void> MessageViewModel::markRead(std::optional<qint64> upToMessageId
     try {
         co_await ref().read(chatRoomRepo)->updateLastReadAt(m_chatRoomId, upToMessageId);
     } catch (...) {
+        // The read mark is written again with the next message shown.
         printLine(QStringLiteral("Error updating last read at: ") + errorText(std::current_exception()));
     }
 }

@@ -130,6 +130,7 @@ QCoro::Task<QStringList> NoteImageStorage::removeImagesOfDeletedNote(QJsonArray 
             printLine(QStringLiteral("Image deleted from Supabase: ") + objectName);
             removed.append(objectName);
         } catch (...) {
+            // Clean-up after the note is gone; an image left over costs space, not data.
             printLine(QStringLiteral("Error deleting image from Supabase: ") +
                       errorText(std::current_exception()));
         }

@@ -259,6 +259,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteFolder(QString folderId)
             co_await reloadCanvases();
             co_await reloadPdfs();
         } catch (...) {
+            // The deletion's own failure is what the user is told, just below.
             printLine(QStringLiteral("Error reloading the tree: ") + errorText(std::current_exception()));
         }
         fail(QStringLiteral("Error deleting folder and its notes: "), failure);

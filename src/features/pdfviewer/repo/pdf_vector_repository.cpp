@@ -185,6 +185,7 @@ QCoro::Task<void> PdfVectorRepository::markFailed(QString pdfId, QString errorMe
         };
         co_await m_client->from(documentsTable).update(failed).eq(QStringLiteral("id"), pdfId);
     } catch (...) {
+        // The processing failure itself is thrown to the caller; this only marks the row.
         printLine(QStringLiteral("❌ 상태 업데이트 실패: ") + errorText(std::current_exception()));
     }
 }
@@ -258,6 +259,7 @@ QCoro::Task<void> PdfVectorRepository::deletePdf(QString pdfId)
                                    : QStringLiteral("✅ Storage 파일 삭제 완료 (fallback): ")) +
                           path);
             } catch (...) {
+                // The row and its chunks go below; a file left in storage is clean-up.
                 printLine(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
                           errorText(std::current_exception()));
             }

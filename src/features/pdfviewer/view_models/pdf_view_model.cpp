@@ -167,6 +167,7 @@ QCoro::Task<std::optional<QString>> PdfViewModel::processPdfToVectorStore(QStrin
         try {
             co_await repository()->removeStoredPdf(*storageUrl);
         } catch (...) {
+            // Clean-up after the failure that fail() reports below.
             printLine(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
                       errorText(std::current_exception()));
         }
@@ -182,6 +183,7 @@ QCoro::Task<bool> PdfViewModel::deletePdf(QString pdfId)
         co_await repository()->deletePdf(std::move(pdfId));
         co_return true;
     } catch (...) {
+        // false is turned into the page's own error by the caller.
         printLine(QStringLiteral("❌ PDF 삭제 실패: ") + errorText(std::current_exception()));
     }
     co_return false;
@@ -197,6 +199,7 @@ QCoro::Task<bool> PdfViewModel::movePdfToFolder(std::optional<QString> folderId,
         co_await repository()->movePdfToFolder(std::move(folderId), std::move(pdfId), user->id());
         co_return true;
     } catch (...) {
+        // false is turned into the page's own error by the caller, which puts the PDF back.
         printLine(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
     }
     co_return false;

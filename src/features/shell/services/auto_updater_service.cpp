@@ -102,6 +102,7 @@ QCoro::Task<void> AutoUpdaterService::initialize()
             co_return;
         co_await checkForUpdates();
     } catch (...) {
+        // The updater only informs; a failed start leaves the app as it is.
         printLine(QStringLiteral("❌ Failed to initialize auto updater: ") +
                   errorText(std::current_exception()));
     }

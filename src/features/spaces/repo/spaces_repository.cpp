@@ -473,6 +473,7 @@ QCoro::Task<void> SpacesRepository::_attemptStorageDelete(QString storageId, QSt
             printLine(QStringLiteral("✅ 스토리지에서 파일 삭제 완료: ") + path);
             co_return;
         } catch (const std::exception &) {
+            // The next candidate path is tried; a file left in storage is clean-up, not the user's data.
             printLine(QStringLiteral("스토리지 삭제 실패 (") + path + QStringLiteral("): ") +
                       currentErrorText());
         }

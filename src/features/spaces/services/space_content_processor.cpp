@@ -62,6 +62,7 @@ SpaceContentProcessor::vectorise(Item item, SpaceVectorStoreService::ProgressCal
     try {
         co_await writeStatus(item.fileId, errorStatus, std::nullopt);
     } catch (...) {
+        // The outcome carries the error to the user whether or not the row took it.
         printLine(QStringLiteral("❌ 에러 상태 저장 실패: ") + errorText(std::current_exception()));
     }
     co_return outcome;

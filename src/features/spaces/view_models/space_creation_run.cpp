@@ -244,6 +244,7 @@ QCoro::Task<void> SpaceCreationRun::removeTempSpace()
     try {
         co_await m_providers.notifier(spacesProvider)->deleteSpace(spaceId);
     } catch (...) {
+        // Clean-up after a run the user stopped or that failed and says so; a half-made space stays listed.
         printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
     }
 }

@@ -144,7 +144,7 @@ QString SpaceEditSession::nextFileId(const QString &prefix, const QString &id)
 QCoro::Task<QList<SpaceEditSession::ItemFailure>> SpaceEditSession::save(Form form)
 {
     const QPointer<SpaceEditSession> self(this);
-    m_uploadFailures.clear();
+    m_itemFailures.clear();
     if (hasPendingContent()) {
         setStatus(QStringLiteral("파일 업로드 중..."));
         co_await uploadQueued();
@@ -167,7 +167,7 @@ QCoro::Task<QList<SpaceEditSession::ItemFailure>> SpaceEditSession::save(Form fo
     if (!self)
         co_return QList<ItemFailure>();
 
-    QList<ItemFailure> failures = m_uploadFailures;
+    QList<ItemFailure> failures = m_itemFailures;
     if (!m_uploaded.isEmpty()) {
         setStatus(QStringLiteral("벡터 임베딩 생성 중..."));
         failures += co_await vectoriseUploaded();
@@ -281,7 +281,7 @@ QCoro::Task<void> SpaceEditSession::keepFailedLink(QString url)
     const QPointer<SpaceEditSession> self(this);
     const std::shared_ptr<SpaceContentProcessor> processor = m_processor;
     const QString reason = QStringLiteral("영상의 자막을 가져오지 못했습니다");
-    m_uploadFailures.append(ItemFailure{.name = url, .reason = reason});
+    m_itemFailures.append(ItemFailure{.name = url, .reason = reason});
     const SpaceContentProcessor::Item item{
         .spaceId = m_space.id,
         .fileId = nextFileId(youtubeExt, youtube_links::videoIdOf(url).value_or(QStringLiteral("link"))),
@@ -296,11 +296,15 @@ QCoro::Task<void> SpaceEditSession::keepFailedLink(QString url)
         co_await processor->insertPending(item);
         co_await processor->finishWithoutChunks(item.fileId, SpaceContentProcessor::errorStatus);
     } catch (...) {
+        // The link is among the failures the save names either way.
         printLine(QStringLiteral("❌ 실패한 YouTube 항목 기록 오류: ") + currentError());
     }
     if (self)
         printLine(QStringLiteral("❌ 자막 추출 실패: ") + url);
 }
+
+const QString SpaceEditSession::memberAdditionName = QStringLiteral("멤버 추가");
+const QString SpaceEditSession::memberRemovalName = QStringLiteral("멤버 제거");
 
 QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
 {
@@ -343,6 +347,7 @@ QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
                 printLine(QStringLiteral("✅ 멤버 제거 완료: ") + id);
             } catch (...) {
                 printLine(QStringLiteral("❌ 멤버 제거 실패 (") + id + QStringLiteral("): ") + currentError());
+                m_itemFailures.append(ItemFailure{.name = memberRemovalName, .reason = currentError()});
             }
             if (!self || !spaces)
                 co_return;
@@ -354,6 +359,7 @@ QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
                 printLine(QStringLiteral("✅ 멤버 추가 완료: ") + id);
             } catch (...) {
                 printLine(QStringLiteral("❌ 멤버 추가 실패 (") + id + QStringLiteral("): ") + currentError());
+                m_itemFailures.append(ItemFailure{.name = memberAdditionName, .reason = currentError()});
             }
             if (!self || !spaces)
                 co_return;
@@ -413,6 +419,7 @@ QCoro::Task<std::optional<SpaceEditSession::ItemFailure>> SpaceEditSession::vect
             try {
                 co_await processor->finishWithoutChunks(item.fileId, SpaceContentProcessor::errorStatus);
             } catch (...) {
+                // The item is among the failures the save names either way.
                 printLine(QStringLiteral("상태 업데이트 중 오류: ") + currentError());
             }
             const ItemFailure failure{.name = item.fileName, .reason = reason};
@@ -437,6 +444,7 @@ QCoro::Task<std::optional<QString>> SpaceEditSession::documentText(PickedFile fi
         if (analysis)
             co_return SupabaseDocumentProcessor::_extractTextFromAnalysisResult(*analysis);
     } catch (...) {
+        // No text: the item is named among the save's failures.
         printLine(QStringLiteral("❌ 문서 텍스트 추출 중 오류: ") + currentError());
     }
     co_return std::nullopt;

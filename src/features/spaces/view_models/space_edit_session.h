@@ -43,12 +43,15 @@ public:
         QStringList memberIds;
     };
 
-    // An item that did not become searchable, and why.
+    // An item that did not become searchable, or a member who could not be added or removed, and why.
     struct ItemFailure
     {
         QString name;
         QString reason;
     };
+    // The names of a failed member change among the failures.
+    static const QString memberAdditionName;
+    static const QString memberRemovalName;
 
     // A stored file that was removed, and what could not be cleaned up with it.
     struct Deletion
@@ -80,9 +83,9 @@ public:
     const QString &status() const { return m_status; }
 
     // Uploads the queue, writes the space's columns and members, then vectorises every uploaded item.
-    // Throws when an upload, the space update or the membership sync fails; a link whose captions
-    // cannot be read and items that fail to be vectorised come back in the list instead (their rows
-    // are "error").
+    // Throws when an upload, the space update or reading the members fails; a link whose captions
+    // cannot be read, items that fail to be vectorised (their rows are "error") and members who could
+    // not be added or removed come back in the list instead.
     QCoro::Task<QList<ItemFailure>> save(Form form);
 
     // Removes a stored file: its row, its chunks and, for an uploaded document, its object. Throws when
@@ -122,8 +125,8 @@ private:
     QStringList m_pendingUrls;
     QList<NoteModel> m_pendingNotes;
     QList<Uploaded> m_uploaded;
-    // Items of the running save that failed before their chunks were due.
-    QList<ItemFailure> m_uploadFailures;
+    // Items and members of the running save that failed before the chunks were due.
+    QList<ItemFailure> m_itemFailures;
     QString m_status;
     qint64 m_lastStamp = 0;
 };

@@ -272,6 +272,9 @@ void SpaceEditContentTab::renderPending()
     }
 }
 
+const QString SpaceEditContentTab::filesFailedLead =
+    QStringLiteral("파일 목록을 불러오지 못해 파일을 추가하지 못했습니다: ");
+
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
     const QPointer<SpaceEditContentTab> self(this);
@@ -285,7 +288,14 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
         for (const SpaceFileInfo &file : files)
             existing.insert(file.fileName);
     } catch (...) {
-        printLine(QStringLiteral("파일 목록 조회 오류: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("파일 목록 조회 오류: ") + error);
+        // Without the stored names a picked file could not be told from one already there.
+        if (self) {
+            MessageBarOptions options;
+            options.colour = theme::messageRed;
+            showMessageBar(this, filesFailedLead + error, options);
+        }
         co_return;
     }
     if (!self || m_busy)

@@ -38,7 +38,10 @@ public:
     // While a save runs the queues must not change.
     void setBusy(bool busy);
 
+    // Queues picked files not stored yet; when the stored ones cannot be read it queues nothing and
+    // says so, after filesFailedLead.
     QCoro::Task<void> addFiles();
+    static const QString filesFailedLead;
     void showAddYouTubeDialog();
     QCoro::Task<void> showAddNoteDialog();
 

@@ -175,8 +175,8 @@ void SpaceEditDialog::setLoading(bool loading)
     m_loading = std::max(0, m_loading + (loading ? 1 : -1));
     const bool busy = m_loading > 0;
     m_cancel->setEnabled(!busy);
-    m_save->setEnabled(!busy);
     m_saveBusy->setBusy(busy);
+    m_save->setEnabled(!busy && !m_membersUnknown);
 }
 
 void SpaceEditDialog::setProcessing(bool processing)
@@ -186,6 +186,10 @@ void SpaceEditDialog::setProcessing(bool processing)
     if (!processing)
         m_status->clear();
 }
+
+const QString SpaceEditDialog::membersFailedLead =
+    QStringLiteral("멤버 목록을 불러오지 못해 저장할 수 없습니다: ");
+const QString SpaceEditDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
 
 QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
 {
@@ -203,7 +207,13 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         }
         m_info->setSelectedMembers(chosen);
     } catch (...) {
-        printLine(QStringLiteral("기존 멤버 로드 오류: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("기존 멤버 로드 오류: ") + error);
+        if (self) {
+            // Saving now would write an empty member list over the stored one.
+            m_membersUnknown = true;
+            showBar(this, membersFailedLead + error, theme::messageRed);
+        }
     }
     if (self)
         setLoading(false);
@@ -220,7 +230,10 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
         if (self)
             m_content->setAvailableNotes(available);
     } catch (...) {
-        printLine(QStringLiteral("노트 목록 로드 오류: ") + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("노트 목록 로드 오류: ") + error);
+        if (self)
+            showBar(this, notesFailedLead + error, theme::messageRed);
     }
 }
 

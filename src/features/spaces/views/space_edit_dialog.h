@@ -4,6 +4,7 @@
 #include "features/spaces/models/space_model.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <QCoroTask>
 
@@ -39,6 +40,11 @@ public:
     SpaceEditContentTab *contentTab() const { return m_content; }
     bool isBusy() const { return m_loading > 0; }
 
+    // What a failed load of the members (after which the dialog does not save) or of the notes to
+    // add says, before the error.
+    static const QString membersFailedLead;
+    static const QString notesFailedLead;
+
     QCoro::Task<void> _onSaveChanges();
     QCoro::Task<void> deleteStoredFile(SpaceFileInfo file);
 
@@ -56,6 +62,7 @@ private:
 
     ProviderContainer &m_providers;
     SpaceModel m_space;
+    bool m_membersUnknown = false;
     SpaceEditSession *m_session;
     SpaceEditInfoTab *m_info;
     SpaceEditContentTab *m_content;

@@ -317,6 +317,8 @@ void SpaceFileDialog::renderRun()
     m_done->setVisible(finishedWithProblems);
 }
 
+const QString SpaceFileDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
+
 QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
 {
     const QPointer<SpaceFileDialog> self(this);
@@ -328,9 +330,11 @@ QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
                 co_return;
             _availableNotes = notes;
         } catch (...) {
-            printLine(QStringLiteral("노트 로드 오류: ") + errorText(std::current_exception()));
+            const QString error = errorText(std::current_exception());
+            printLine(QStringLiteral("노트 로드 오류: ") + error);
             if (!self)
                 co_return;
+            showFileDialogRedBar(this, notesFailedLead + error);
         }
     }
     _isLoadingNotes = false;
@@ -522,6 +526,7 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
         try {
             co_await providers.notifier(spacesProvider)->deleteSpace(*spaceId);
         } catch (...) {
+            // Clean-up after the user cancelled; a half-made space stays listed for them to delete.
             printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
         }
     }

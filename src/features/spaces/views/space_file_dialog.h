@@ -40,6 +40,8 @@ class SpaceFileDialog : public QDialog
 
 public:
     static const QStringList fileExtensions;
+    // What a failed load of the notes to add says, before the error.
+    static const QString notesFailedLead;
 
     SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceInfo, QWidget *parent);
     ~SpaceFileDialog() override;

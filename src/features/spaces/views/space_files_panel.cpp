@@ -17,6 +17,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
 #include <QCheckBox>
@@ -384,9 +385,12 @@ QCoro::Task<void> SpaceFilesPanel::addWebResults(QList<WebSearchResult> results)
     listWebResults(_webResults, results);
     _isExtracting = true;
     render();
-    co_await extractAndAddWebContents(m_providers, results);
-    if (self)
-        _isExtracting = false;
+    const QStringList failed = co_await extractAndAddWebContents(m_providers, results);
+    if (!self)
+        co_return;
+    _isExtracting = false;
+    if (!failed.isEmpty())
+        showMessageBar(this, extractionFailureText(failed), {.colour = theme::messageRed});
 }
 
 void SpaceFilesPanel::_deleteSelectedWebResults()
