@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -37,7 +39,7 @@ protected:
 private:
     Column m_sized;
     int m_lineWidth = 2;
-    QColor m_colour{0xE0, 0xE0, 0xE0};
+    QColor m_colour = theme::divider;
     double m_minimum = 0;
     double m_maximum = 0;
     double m_size = 0;

@@ -25,9 +25,6 @@ namespace hl {
 namespace {
 
 const QString copyScheme = QStringLiteral("hl-copy-code");
-constexpr QRgb codeBackground = 0xFAFAFA;
-constexpr QRgb headerBackground = 0xEEEEEE;
-constexpr QRgb lineColour = 0xE0E0E0;
 // One screen frame: a streamed text is laid out and painted at most this often.
 constexpr int streamFrameMs = 16;
 
@@ -207,7 +204,7 @@ void MarkdownView::decorate(int from)
     for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
         if (CodeHighlighter::isCode(block)) {
             QTextBlockFormat format = block.blockFormat();
-            format.setBackground(QColor(codeBackground));
+            format.setBackground(theme::markdownCode);
             format.setLeftMargin(12);
             format.setRightMargin(12);
             QTextCursor(block).setBlockFormat(format);
@@ -231,7 +228,7 @@ void MarkdownView::frameTable(QTextTable *table)
 {
     QTextTableFormat format = table->format();
     format.setBorder(1);
-    format.setBorderBrush(QColor(lineColour));
+    format.setBorderBrush(theme::markdownLine);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setBorderCollapse(true);
     format.setCellPadding(8);
@@ -245,7 +242,7 @@ void MarkdownView::frameTable(QTextTable *table)
     for (int column = 0; column < table->columns(); ++column) {
         QTextTableCell cell = table->cellAt(0, column);
         QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-        cellFormat.setBackground(QColor(headerBackground));
+        cellFormat.setBackground(theme::markdownHeader);
         cell.setFormat(cellFormat);
     }
 }
@@ -288,7 +285,7 @@ void MarkdownView::addCodeHeader(int position, const QString &language)
     cursor.insertText(QStringLiteral("복사"), copy);
     cursor.insertBlock(codeFormat, codeChars);
     QTextBlockFormat header;
-    header.setBackground(QColor(headerBackground));
+    header.setBackground(theme::markdownHeader);
     header.setLeftMargin(12);
     header.setRightMargin(12);
     header.setTopMargin(8);

@@ -55,6 +55,15 @@ void RowView::setFitsRows(bool fits)
     fitRows();
 }
 
+void RowView::showAsCardGrid()
+{
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+}
+
 void RowView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     // QListView would lay every row out again and repaint the whole list. A row keeps its size when

@@ -25,6 +25,9 @@ public:
     QModelIndex hoveredIndex() const { return m_hovered; }
     // With `fits`, the view is as high as its rows and never scrolls: a short list inside a column.
     void setFitsRows(bool fits);
+    // Lays the rows out as cards, left to right and wrapping at the view's width, in the model's order
+    // (the pointer never moves them).
+    void showAsCardGrid();
 
 Q_SIGNALS:
     // A left press on the part of the row (RowDelegate::wholeRow or a button of the delegate).

@@ -110,6 +110,11 @@ inline constexpr QColor neutralBadge = grey;
 inline constexpr QColor divider{0xE0, 0xE0, 0xE0};
 inline constexpr QColor neutralFill = divider;
 inline constexpr QColor strongBorder{0xBD, 0xBD, 0xBD};
+// Markdown on light pages: the box behind code; the header row of a table and the bar over code with
+// its language; the lines of a table.
+inline constexpr QColor markdownCode = panelBackground;
+inline constexpr QColor markdownHeader = lightGrey;
+inline constexpr QColor markdownLine = divider;
 
 // The accent: what is chosen, primary buttons; links, authors and sends; the pressed accent and the
 // text of tags on their tint; chosen rows and entries; the solid buttons of a note's pane and its
@@ -171,6 +176,11 @@ inline constexpr QColor filterText{0xB0, 0xBE, 0xC5};
 // Icons: the ink of a toolbar's drawn icons on white; the usual icon on a dark panel.
 inline constexpr QColor toolIcon = darkSurface;
 inline constexpr QColor iconOnDark{0xFF, 0xFF, 0xFF, 0xB3}; // white at 70 %
+// Drop shadows drawn in steps: black at `alpha`.
+constexpr QColor shadowShade(int alpha)
+{
+    return {0x00, 0x00, 0x00, alpha};
+}
 // What dims a page under a dialog, and the shadow of a floating box.
 inline constexpr QColor scrim{0x00, 0x00, 0x00, 0x8A};
 inline constexpr QColor popupShadow{0x00, 0x00, 0x00, 140};
@@ -181,6 +191,13 @@ inline constexpr QColor canvasKind{0x9C, 0x27, 0xB0};
 inline constexpr QColor pdfKind = danger;
 inline constexpr QColor pdfKindReady = messageGreen;
 inline constexpr QColor otherKind = grey;
+// The icons of a space's files by kind: notes and documents, PDFs, spreadsheets, slides, anything
+// else (on the dark files panel).
+inline constexpr QColor fileDocument = accent;
+inline constexpr QColor filePdf = danger;
+inline constexpr QColor fileSpreadsheet = messageGreen;
+inline constexpr QColor fileSlides = messageOrange;
+inline constexpr QColor fileOther = iconOnDark;
 // The marks of rows in the note tree: folders, PDFs, drawings; and the badge that follows a drag.
 inline constexpr QColor folderMark = warning;
 inline constexpr QColor pdfMark = alert;

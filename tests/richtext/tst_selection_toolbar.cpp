@@ -4,6 +4,7 @@
 #include "ui/richtext/color_palette_dialog.h"
 #include "ui/richtext/rich_text_editor_area.h"
 #include "ui/richtext/selection_toolbar.h"
+#include "ui/theme_palettes.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -221,7 +222,7 @@ void SelectionToolbarTest::paletteValues()
 {
     QFETCH(int, index);
     QFETCH(QString, value);
-    const QList<QColor> palette = hl::richtext::noteColorPalette();
+    const QList<QColor> palette = hl::theme::notePalette();
     QCOMPARE(palette.size(), 16);
     QCOMPARE(hl::richtext::storedColorValue(palette.at(index)), value);
 }

@@ -1,6 +1,6 @@
 #include "backend/client/query_string.h"
 
-#include <QUrl>
+#include "base/net/form_body.h"
 
 namespace hl::backend {
 
@@ -35,13 +35,7 @@ QString QueryString::value(const QString &key) const
 
 QByteArray QueryString::encoded() const
 {
-    QByteArray out;
-    for (const auto &[key, value] : m_items) {
-        if (!out.isEmpty())
-            out += '&';
-        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return out;
+    return formBody(m_items);
 }
 
 } // namespace hl::backend

@@ -25,12 +25,8 @@ public:
     template<typename Sender, typename Signal>
     void listen(Sender *sender, Signal signal, QObject *until)
     {
-        QObject::connect(sender, signal, &m_context, [this](const auto &...arguments) {
-            if constexpr (sizeof...(arguments) == 0)
-                push(T{});
-            else
-                push(T(arguments...));
-        });
+        QObject::connect(sender, signal, &m_context,
+                         [this](const auto &...arguments) { push(arguments...); });
         QObject::connect(sender, &QObject::destroyed, &m_context, [this] { end(); });
         if (until)
             QObject::connect(until, &QObject::destroyed, &m_context, [this] { end(); });
@@ -63,9 +59,12 @@ private:
         return value;
     }
 
-    void push(T value)
+    // Builds the value in its place in the queue (a signal without arguments gives T{}): a value moved
+    // in from a temporary would have GCC take a variant's empty state for an uninitialised string.
+    template<typename... Arguments>
+    void push(const Arguments &...arguments)
     {
-        m_values.push_back(std::move(value));
+        m_values.emplace_back(arguments...);
         wake();
     }
 

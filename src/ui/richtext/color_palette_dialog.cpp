@@ -2,6 +2,7 @@
 
 #include "ui/richtext/color_palette.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_palettes.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ ColorPaletteDialog::ColorPaletteDialog(const QString &title, QWidget *parent) : 
     layout->addWidget(heading);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
-    const QList<QColor> palette = noteColorPalette();
+    const QList<QColor> palette = theme::notePalette();
     for (int i = 0; i < palette.size(); ++i) {
         const QString value = storedColorValue(palette.at(i));
         auto *swatch = new QToolButton(this);

@@ -1,6 +1,7 @@
 #include "web/search/duckduckgo_search.h"
 
 #include "base/error/app_exception.h"
+#include "base/net/form_body.h"
 #include "web/net/html_body_decoding.h"
 #include "web/search/duckduckgo_results_page.h"
 #include "web/search/proxy_address.h"
@@ -23,17 +24,6 @@ QNetworkProxy proxyFrom(const std::optional<QString> &address)
     if (!proxy)
         throw AppException(QStringLiteral("The proxy address is not of the form user:password@host:port"));
     return *proxy;
-}
-
-QByteArray formBody(const QList<std::pair<QString, QString>> &fields)
-{
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return body;
 }
 
 } // namespace

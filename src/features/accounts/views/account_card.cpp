@@ -80,12 +80,12 @@ QPixmap AccountCard::shadowPixmap(qreal pixelRatio)
                             .adjusted(shadowSpread, shadowSpread, -shadowSpread, -shadowSpread);
     // Darkest under the card's edge, fading out over the spread.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, shadowAlpha));
+    painter.setBrush(theme::shadowShade(shadowAlpha));
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     painter.setBrush(Qt::NoBrush);
     for (int step = 1; step <= shadowSpread; ++step) {
         const qreal fade = 1.0 - qreal(step) / (shadowSpread + 1);
-        painter.setPen(QPen(QColor(0, 0, 0, qRound(shadowAlpha * fade * fade)), 1));
+        painter.setPen(QPen(theme::shadowShade(qRound(shadowAlpha * fade * fade)), 1));
         const qreal grow = step - 0.5;
         painter.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
                                 cornerRadius + grow);

@@ -212,7 +212,7 @@ void ChatInputWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(shadow, shadow, -shadow, -shadow);
     for (int i = shadow; i > 0; --i) {
-        painter.setPen(QPen(QColor(0, 0, 0, 6 * (shadow - i + 1)), 1));
+        painter.setPen(QPen(theme::shadowShade(6 * (shadow - i + 1)), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
     }

@@ -63,7 +63,7 @@ QColor ModelDropdown::entryColor(int row) const
 
 QColor ModelDropdown::valueColor() const
 {
-    return m_look == ModelDropdownLook::NoteSidePanel ? QColor(Qt::black) : QColor(Qt::white);
+    return m_look == ModelDropdownLook::NoteSidePanel ? theme::strongText : theme::textOnDark;
 }
 
 QColor ModelDropdown::arrowColor() const
@@ -106,7 +106,7 @@ void ModelDropdown::recolourEntries()
     for (int row = 0; row < count(); ++row) {
         QColor colour = valueColor();
         if (m_look == ModelDropdownLook::CommandScreen)
-            colour = itemText(row) == m_current ? QColor(Qt::white) : theme::grey;
+            colour = itemText(row) == m_current ? theme::textOnDark : theme::grey;
         setItemData(row, colour, Qt::ForegroundRole);
     }
 }

@@ -196,7 +196,7 @@ QString SourceButton::detailsText() const
 
 QColor SourceButton::statusColor() const
 {
-    return m_textColor.value_or(QColor(Qt::black));
+    return m_textColor.value_or(theme::strongText);
 }
 
 QColor SourceButton::detailsColor() const

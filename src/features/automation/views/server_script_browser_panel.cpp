@@ -88,10 +88,7 @@ ServerScriptBrowserPanel::ServerScriptBrowserPanel(ProviderContainer &providers,
     m_empty = buildEmptyPage();
     m_grid = new RowView(m_body);
     m_grid->setObjectName(QStringLiteral("scriptGrid"));
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setWrapping(true);
+    m_grid->showAsCardGrid();
     m_grid->setUniformItemSizes(true);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_cards);

@@ -71,10 +71,7 @@ TemplateTabView::TemplateTabView(ProviderContainer &providers, const QString &na
     emptyColumn->addStretch(1);
 
     m_grid->setObjectName(QStringLiteral("templateGrid"));
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setWrapping(true);
+    m_grid->showAsCardGrid();
     m_grid->setUniformItemSizes(true);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_cards);

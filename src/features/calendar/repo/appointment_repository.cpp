@@ -70,15 +70,7 @@ QCoro::Task<void> AppointmentRepository::updateAppointment(QString id, Appointme
     const QJsonObject values = edit.toJson();
     printLine(QStringLiteral("Update Appointment Data: ") +
               QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
-    // The changed rows come back, so an edit the backend's rules turned into no change is told apart.
-    const QJsonArray written = co_await client()
-                                   .from(appointmentsTable)
-                                   .update(values)
-                                   .eq(appointmentIdColumn, id)
-                                   .select(appointmentIdColumn);
-    if (written.isEmpty())
-        throw AppException(
-            QStringLiteral("일정이 수정되지 않았습니다: 삭제되었거나 수정할 권한이 없는 일정입니다."));
+    co_await writeRow(std::move(id), values);
 }
 
 QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime start, QDateTime end) const
@@ -87,6 +79,12 @@ QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime s
         throw AppException(QStringLiteral("종료 시간은 시작 시간보다 빠를 수 없습니다."));
     const QJsonObject values{{QStringLiteral("start_time"), toIsoLocal(start)},
                              {QStringLiteral("end_time"), toIsoLocal(end)}};
+    co_await writeRow(std::move(id), values);
+}
+
+QCoro::Task<void> AppointmentRepository::writeRow(QString id, QJsonObject values) const
+{
+    // The changed rows come back, so an edit the backend's rules turned into no change is told apart.
     const QJsonArray written = co_await client()
                                    .from(appointmentsTable)
                                    .update(values)

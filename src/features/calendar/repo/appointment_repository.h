@@ -4,6 +4,7 @@
 #include "features/calendar/models/appointment_item.h"
 #include "features/calendar/models/appointment_model.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,8 @@ public:
 
 private:
     backend::SupabaseClient &client() const;
+    // Writes `values` into that row; one that changes no row (gone, or not the caller's to edit) throws.
+    QCoro::Task<void> writeRow(QString id, QJsonObject values) const;
 
     QPointer<backend::SupabaseClient> m_client;
 };

@@ -1,7 +1,10 @@
 #include "features/calendar/views/calendar_pane.h"
 
+#include "base/time/date_pattern.h"
 #include "features/calendar/views/calendar_entries_model.h"
+#include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/entry_tile_painter.h"
+#include "ui/theme_colors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace hl {
@@ -240,9 +244,44 @@ void CalendarPane::updateCursor(const QPoint &pos)
         viewport()->setCursor(timeAxis() == Qt::Vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
 }
 
-const CalendarPane::PlacedTile *CalendarPane::tileAt(const QList<PlacedTile> &tiles, const QPointF &shift,
-                                                     const QPoint &pos, EntryDrag::Mode &mode) const
+QString CalendarPane::entryAt(const QPoint &pos) const
 {
+    const std::optional<Grip> grip = gripAt(pos);
+    return grip ? grip->id : QString();
+}
+
+QList<CalendarPane::LanedPiece>
+CalendarPane::lanedPieces(const QDateTime &first, const QDateTime &last, qint64 length,
+                          const std::function<bool(const CalendarEntry &)> &keep) const
+{
+    QList<LanedPiece> pieces;
+    QList<TimeSpan> spans;
+    const QList<CalendarEntry> &rows = entries().rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const CalendarEntry &entry = rows.at(row);
+        const QDateTime end = std::max(entry.end, entry.start);
+        // One that ends where the stretch begins is not in it, unless it is of no length.
+        const bool touches = entry.start < last && (end > first || entry.start >= first);
+        if (!touches || (keep && !keep(entry)) || !shows(entry))
+            continue;
+        const TimeSpan span{std::max<qint64>(0, first.secsTo(entry.start)),
+                            std::min(length, first.secsTo(end))};
+        spans.append(span);
+        pieces.append(
+            {.row = row, .span = span, .startsHere = entry.start >= first, .endsHere = end <= last});
+    }
+    const QList<LanePlace> places = layOutLanes(spans);
+    for (int i = 0; i < pieces.size(); ++i)
+        pieces[i].place = places.at(i);
+    return pieces;
+}
+
+std::optional<CalendarPane::Grip> CalendarPane::gripOnTiles(const QList<PlacedTile> &tiles,
+                                                            const QPointF &shift, const QRect &area,
+                                                            const QPoint &pos) const
+{
+    if (!area.contains(pos))
+        return std::nullopt;
     // The width of a tile's edge that resizes it, when the tile is long enough to keep a middle.
     constexpr double edgeGrip = 5;
     const bool vertical = timeAxis() == Qt::Vertical;
@@ -254,20 +293,21 @@ const CalendarPane::PlacedTile *CalendarPane::tileAt(const QList<PlacedTile> &ti
         const double fromStart = vertical ? pos.y() - rect.top() : pos.x() - rect.left();
         const double toEnd = vertical ? rect.bottom() - pos.y() : rect.right() - pos.x();
         const bool roomForEdges = length >= 3 * edgeGrip;
-        mode = EntryDrag::Mode::Move;
+        EntryDrag::Mode mode = EntryDrag::Mode::Move;
         if (roomForEdges && tile->startsHere && fromStart < edgeGrip)
             mode = EntryDrag::Mode::ResizeStart;
         else if (roomForEdges && tile->endsHere && toEnd < edgeGrip)
             mode = EntryDrag::Mode::ResizeEnd;
-        return &*tile;
+        return Grip{.id = tile->id, .resourceId = tile->resourceId, .mode = mode};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-void CalendarPane::paintPlacedTiles(QPainter &painter, const EntryTilePainter &tilePainter,
-                                    const QList<PlacedTile> &tiles, const QPointF &shift,
-                                    const QRect &visible) const
+void CalendarPane::paintAppointments(QPainter &painter, const QList<PlacedTile> &tiles, const QPointF &shift,
+                                     const QRect &visible,
+                                     const std::function<QList<QRectF>()> &heldPieces) const
 {
+    const EntryTilePainter tilePainter(font());
     const QList<CalendarEntry> &rows = entries().rows();
     for (const PlacedTile &tile : tiles) {
         const QRectF rect = tile.rect.translated(shift);
@@ -279,6 +319,23 @@ void CalendarPane::paintPlacedTiles(QPainter &painter, const EntryTilePainter &t
         tilePainter.paint(painter, rect, entry, entry.start, entry.end);
         painter.setOpacity(1);
     }
+    if (!drag().active)
+        return;
+    const int row = entries().rowOfKey(drag().id);
+    if (row < 0)
+        return;
+    const CalendarEntry &held = entries().rowAt(row);
+    for (const QRectF &piece : heldPieces())
+        tilePainter.paint(painter, piece, held, drag().start, drag().end);
+}
+
+void CalendarPane::paintHeldTime(QPainter &painter, const QRectF &box, const QRectF &textRect,
+                                 Qt::Alignment alignment) const
+{
+    painter.fillRect(box, theme::pageBackground);
+    painter.setPen(theme::blue);
+    painter.setFont(calendarFont(font(), 11, true));
+    painter.drawText(textRect, alignment, formatDatePattern(drag().heldTime(), u"h:mm a"));
 }
 
 } // namespace hl

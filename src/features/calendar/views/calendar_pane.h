@@ -1,18 +1,20 @@
 #pragma once
 
+#include "features/calendar/views/calendar_layout.h"
 #include "features/calendar/views/entry_drag.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
+#include <QList>
 #include <QRectF>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
-namespace hl {
+class QPainter;
 
-class EntryTilePainter;
+namespace hl {
 
 class CalendarEntriesModel;
 struct CalendarEntry;
@@ -34,7 +36,7 @@ public:
     void setClock(Clock clock);
 
     // The id of the appointment drawn under `pos` (viewport coordinates), or nothing.
-    virtual QString entryAt(const QPoint &pos) const = 0;
+    QString entryAt(const QPoint &pos) const;
 
     // The appointment held by the pointer, if any.
     const EntryDrag &drag() const { return m_drag; }
@@ -67,20 +69,41 @@ protected:
     struct PlacedTile
     {
         int row = 0;
-        int resource = 0;
+        QString resourceId;
         QString id;
         QRectF rect;
         bool startsHere = true;
         bool endsHere = true;
     };
 
-    // The topmost of `tiles` (shifted by `shift` into the viewport) under `pos`, with `mode` set to a
-    // resize when the press is on one of its edges along the time axis; none when no tile is there.
-    const PlacedTile *tileAt(const QList<PlacedTile> &tiles, const QPointF &shift, const QPoint &pos,
-                             EntryDrag::Mode &mode) const;
-    // Paints the tiles (shifted by `shift`) that meet `visible`; the one being dragged fades where it was.
-    void paintPlacedTiles(QPainter &painter, const EntryTilePainter &tilePainter,
-                          const QList<PlacedTile> &tiles, const QPointF &shift, const QRect &visible) const;
+    // One shown appointment inside a stretch of time: its row in the model, its seconds from the
+    // stretch's start (cut to the stretch), whether it starts and ends inside, and its lane among
+    // those it overlaps there.
+    struct LanedPiece
+    {
+        int row = 0;
+        TimeSpan span;
+        bool startsHere = true;
+        bool endsHere = true;
+        LanePlace place;
+    };
+
+    // The pieces of the shown appointments that meet [first, last) and that `keep` (when given)
+    // keeps, cut to `length` seconds from `first`.
+    QList<LanedPiece> lanedPieces(const QDateTime &first, const QDateTime &last, qint64 length,
+                                  const std::function<bool(const CalendarEntry &)> &keep = {}) const;
+    // What the pointer at `pos` takes hold of among `tiles` (shifted by `shift` into the viewport)
+    // inside `area`: the topmost tile there, resized when the press is on one of its edges along the
+    // time axis.
+    std::optional<Grip> gripOnTiles(const QList<PlacedTile> &tiles, const QPointF &shift, const QRect &area,
+                                    const QPoint &pos) const;
+    // Paints the tiles (shifted by `shift`) that meet `visible`, the one being dragged faded where it
+    // was and in full at `heldPieces()` (viewport coordinates, asked only while a drag is on).
+    void paintAppointments(QPainter &painter, const QList<PlacedTile> &tiles, const QPointF &shift,
+                           const QRect &visible, const std::function<QList<QRectF>()> &heldPieces) const;
+    // The time the pointer would set, written over the box `box` (cleared first) inside `textRect`.
+    void paintHeldTime(QPainter &painter, const QRectF &box, const QRectF &textRect,
+                       Qt::Alignment alignment) const;
 
     CalendarEntriesModel &entries() const { return m_entries; }
     bool shows(const CalendarEntry &entry) const;

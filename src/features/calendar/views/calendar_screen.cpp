@@ -6,7 +6,6 @@
 #include "features/calendar/view_models/calendar_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/appointment_form_panel.h"
-#include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_header.h"
 #include "features/calendar/views/follow_overlay.h"
@@ -19,6 +18,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
+#include "ui/theme_palettes.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGuiApplication>
@@ -48,7 +48,7 @@ const QString ownResourceName = QStringLiteral("나");
 // A user's row colour: the same every time the page opens.
 QColor resourceColourOf(const QString &userId)
 {
-    const QList<QColor> palette = appointmentPalette();
+    const QList<QColor> palette = theme::appointmentPalette();
     return palette.at(int(qHash(userId) % size_t(palette.size())));
 }
 
@@ -64,7 +64,8 @@ CalendarEntry entryOf(const AppointmentModel &appointment)
 }
 
 // The dialogs' saves throw on failure: the dialog then stays open with the user's text and says why.
-QCoro::Task<void> createAppointment(QPointer<CalendarViewModel> viewModel, AppointmentItem item, int leadSeconds)
+QCoro::Task<void> createAppointment(QPointer<CalendarViewModel> viewModel, AppointmentItem item,
+                                    int leadSeconds)
 {
     if (viewModel)
         co_await viewModel->create(std::move(item), std::chrono::seconds(leadSeconds));
@@ -81,7 +82,7 @@ QCoro::Task<void> runNewAppointment(QPointer<CalendarScreen> page, QPointer<Cale
                                     QDateTime start, std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new NewAppointmentDialog(
-        start, appointmentPalette(), viewModel->userId(),
+        start, theme::appointmentPalette(), viewModel->userId(),
         [viewModel](AppointmentItem item, int leadSeconds) {
             return createAppointment(viewModel, std::move(item), leadSeconds);
         },
@@ -95,7 +96,7 @@ QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, QPointer<CalendarViewMo
                           AppointmentModel row, std::shared_ptr<richtext::ImageStore> images)
 {
     auto *dialog = new EditAppointmentDialog(
-        AppointmentItem::fromModel(row), appointmentPalette(), viewModel->userId(),
+        AppointmentItem::fromModel(row), theme::appointmentPalette(), viewModel->userId(),
         [viewModel, row](AppointmentItem item) { return editAppointment(viewModel, row, std::move(item)); },
         viewModel->followedUsers(), page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -106,8 +107,8 @@ QCoro::Task<void> runEdit(QPointer<CalendarScreen> page, QPointer<CalendarViewMo
 QCoro::Task<void> runDetails(QPointer<CalendarScreen> page, QPointer<CalendarViewModel> viewModel,
                              AppointmentModel row, std::shared_ptr<richtext::ImageStore> images)
 {
-    auto *dialog =
-        new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId, viewModel->userId(), page);
+    auto *dialog = new AppointmentDetailsDialog(AppointmentItem::fromModel(row), row.creatorId,
+                                                viewModel->userId(), page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int choice = co_await awaitDialog(dialog);
     if (!page || !viewModel)

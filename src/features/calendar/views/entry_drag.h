@@ -28,6 +28,8 @@ struct EntryDrag
 
     bool held() const { return !id.isEmpty(); }
     bool changed() const { return start != originalStart || end != originalEnd; }
+    // The time the pointer sets: the end while the end is stretched, else the start.
+    QDateTime heldTime() const { return mode == Mode::ResizeEnd ? end : start; }
 
     // The pointer is `minutes` away from where it was pressed (along the time axis): the moved edge
     // goes there, snapped to the grid. A resized appointment keeps at least one snap step.

@@ -59,11 +59,7 @@ FollowOverlay::FollowOverlay(ProviderContainer &providers, QString userId, QWidg
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textOnDark.name()));
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setWrapping(true);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setMovement(QListView::Static);
+    m_grid->showAsCardGrid();
     m_grid->setSpacing(FollowCardDelegate::cellGap / 2);
     const std::shared_ptr<richtext::ImageStore> images = providers.read(richtext::imageStoreProvider);
     m_grid->setItemDelegate(new FollowCardDelegate(images.get(), m_grid));

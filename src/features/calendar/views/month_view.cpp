@@ -128,12 +128,6 @@ QRectF MonthView::chipRect(QDate date, int index) const
                   cell.width() - 2 * chipMargin, chipHeight);
 }
 
-QString MonthView::entryAt(const QPoint &pos) const
-{
-    const std::optional<Grip> grip = gripAt(pos);
-    return grip ? grip->id : QString();
-}
-
 std::optional<CalendarPane::Grip> MonthView::gripAt(const QPoint &pos) const
 {
     const QDate date = dateAt(pos);

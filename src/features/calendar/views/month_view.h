@@ -36,7 +36,6 @@ public:
     QDate firstDay() const;
 
     CellContent cellContent(QDate date) const;
-    QString entryAt(const QPoint &pos) const override;
     // The day of the cell under `pos`, or an invalid date outside the cells.
     QDate dateAt(const QPoint &pos) const;
     QRect cellRect(QDate date) const;

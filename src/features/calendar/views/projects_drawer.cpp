@@ -6,7 +6,6 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/view_models/project_view_model.h"
 #include "features/calendar/views/add_todo_dialog.h"
-#include "features/calendar/views/appointment_palette.h"
 #include "features/calendar/views/project_creation_dialog.h"
 #include "features/calendar/views/projects_drawer_delegate.h"
 #include "features/calendar/views/projects_drawer_model.h"
@@ -17,6 +16,7 @@
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_palettes.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -280,7 +280,7 @@ void ProjectsDrawer::openAddTodo(const QString &projectId)
             continue;
         const AsyncValue<QList<UserProfileModel>> followed =
             m_providers.read(followUserStreamProvider(m_userId));
-        spawn(AddTodoDialog::run(this, m_providers, project, m_userId, appointmentPalette(),
+        spawn(AddTodoDialog::run(this, m_providers, project, m_userId, theme::appointmentPalette(),
                                  followed.hasValue() && !followed.hasError() ? followed.value()
                                                                              : QList<UserProfileModel>()),
               QStringLiteral("Error adding todo: "));

@@ -4,7 +4,6 @@
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/calendar_layout.h"
-#include "features/calendar/views/entry_tile_painter.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -94,39 +93,19 @@ void TimeSlotView::layOut()
     const QList<CalendarEntry> &rows = entries().rows();
     for (int day = 0; day < m_days; ++day) {
         const QDateTime dayStart(m_first.addDays(day), QTime(0, 0));
-        const QDateTime dayEnd = dayStart.addDays(1);
-        QList<PlacedTile> tiles;
-        QList<TimeSpan> spans;
-        for (int row = 0; row < rows.size(); ++row) {
-            const CalendarEntry &entry = rows.at(row);
-            const QDateTime end = std::max(entry.end, entry.start);
-            const bool touches = entry.start < dayEnd && (end > dayStart || entry.start >= dayStart);
-            if (!touches || !shows(entry))
-                continue;
-            const qint64 from = std::max<qint64>(0, dayStart.secsTo(entry.start));
-            const qint64 to = std::min(secondsPerDay, dayStart.secsTo(end));
-            spans.append({from, to});
-            tiles.append(
-                {.row = row,
-                 .id = entry.id,
-                 .rect = QRectF(0, yOfSeconds(from), 0, std::max(shortestTile, yOfSeconds(to - from))),
-                 .startsHere = entry.start >= dayStart,
-                 .endsHere = end <= dayEnd});
+        // A day keeps its 24 hours where the clocks change.
+        for (const LanedPiece &piece : lanedPieces(dayStart, dayStart.addDays(1), secondsPerDay)) {
+            const double laneWidth = usable / piece.place.lanes;
+            const TimeSpan &span = piece.span;
+            m_tiles.append({.row = piece.row,
+                            .id = rows.at(piece.row).id,
+                            .rect = QRectF(gutterWidth + day * width + piece.place.lane * laneWidth,
+                                           yOfSeconds(span.begin), laneWidth - 1,
+                                           std::max(shortestTile, yOfSeconds(span.end - span.begin))),
+                            .startsHere = piece.startsHere,
+                            .endsHere = piece.endsHere});
         }
-        const QList<LanePlace> places = layOutLanes(spans);
-        for (int i = 0; i < tiles.size(); ++i) {
-            const double laneWidth = usable / places[i].lanes;
-            tiles[i].rect.setLeft(gutterWidth + day * width + places[i].lane * laneWidth);
-            tiles[i].rect.setWidth(laneWidth - 1);
-        }
-        m_tiles.append(tiles);
     }
-}
-
-QString TimeSlotView::entryAt(const QPoint &pos) const
-{
-    const std::optional<Grip> grip = gripAt(pos);
-    return grip ? grip->id : QString();
 }
 
 QDateTime TimeSlotView::timeAt(const QPoint &pos) const
@@ -151,13 +130,7 @@ QRect TimeSlotView::entryRect(const QString &id) const
 std::optional<CalendarPane::Grip> TimeSlotView::gripAt(const QPoint &pos) const
 {
     ensureLaidOut();
-    if (!gridRect().contains(pos))
-        return std::nullopt;
-    EntryDrag::Mode mode = EntryDrag::Mode::Move;
-    const PlacedTile *tile = tileAt(m_tiles, toViewport(QRectF()).topLeft(), pos, mode);
-    if (!tile)
-        return std::nullopt;
-    return Grip{.id = tile->id, .mode = mode};
+    return gripOnTiles(m_tiles, toViewport(QRectF()).topLeft(), gridRect(), pos);
 }
 
 double TimeSlotView::minutesBetween(const QPoint &from, const QPoint &to) const
@@ -202,9 +175,8 @@ void TimeSlotView::paintEvent(QPaintEvent *)
     paintGrid(painter);
     painter.save();
     painter.setClipRect(gridRect());
-    const EntryTilePainter tiles(font());
-    paintTiles(painter, tiles);
-    paintDragged(painter, tiles);
+    paintAppointments(painter, m_tiles, toViewport(QRectF()).topLeft(), gridRect(),
+                      [this] { return heldPieces(); });
     paintNowLine(painter);
     painter.restore();
     paintHeader(painter);
@@ -234,22 +206,12 @@ void TimeSlotView::paintGrid(QPainter &painter) const
     }
 }
 
-void TimeSlotView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
+QList<QRectF> TimeSlotView::heldPieces() const
 {
-    paintPlacedTiles(painter, tiles, m_tiles, toViewport(QRectF()).topLeft(), gridRect());
-}
-
-void TimeSlotView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const
-{
-    if (!drag().active)
-        return;
-    const int row = entries().rowOfKey(drag().id);
-    if (row < 0)
-        return;
-    const CalendarEntry &entry = entries().rowAt(row);
-    const QList<QRectF> pieces = piecesOf(drag().start, std::max(drag().end, drag().start));
-    for (const QRectF &piece : pieces)
-        tiles.paint(painter, toViewport(piece), entry, drag().start, drag().end);
+    QList<QRectF> pieces = piecesOf(drag().start, std::max(drag().end, drag().start));
+    for (QRectF &piece : pieces)
+        piece = toViewport(piece);
+    return pieces;
 }
 
 void TimeSlotView::paintNowLine(QPainter &painter) const
@@ -312,17 +274,10 @@ void TimeSlotView::paintGutter(QPainter &painter) const
                          formatDatePattern(QDateTime(anyDay, QTime(hour, 0)), u"h a"));
     }
     if (drag().active) {
-        // The time the pointer would set, in the pattern the whole calendar uses.
-        const bool atEnd = drag().mode == EntryDrag::Mode::ResizeEnd;
-        const QDateTime time = atEnd ? drag().end : drag().start;
-        const double y =
-            toViewport(QRectF(0, yOfSeconds(time.time().msecsSinceStartOfDay() / 1000), 0, 0)).top();
+        const QTime time = drag().heldTime().time();
+        const double y = toViewport(QRectF(0, yOfSeconds(time.msecsSinceStartOfDay() / 1000), 0, 0)).top();
         const QRectF label(0, y - 9, gutterWidth - 2, 18);
-        painter.fillRect(label, theme::pageBackground);
-        painter.setPen(theme::blue);
-        painter.setFont(calendarFont(font(), 11, true));
-        painter.drawText(label.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
-                         formatDatePattern(time, u"h:mm a"));
+        paintHeldTime(painter, label, label.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter);
     }
     painter.restore();
 }

@@ -8,8 +8,6 @@
 
 namespace hl {
 
-class EntryTilePainter;
-
 // The day, week and work-week views: one column per day under a row of day names and dates, the 24
 // hours down the side in 60-minute slots 40 high. Appointments that overlap stand side by side in
 // their column; one that runs past midnight is drawn in every day it covers. Saturday and Sunday are
@@ -30,7 +28,6 @@ public:
     // Scrolls so that `time` stands at the top of the hours.
     void scrollToTime(QTime time);
 
-    QString entryAt(const QPoint &pos) const override;
     // The time under `pos`, or an invalid time outside the hours.
     QDateTime timeAt(const QPoint &pos) const;
     // Where the first piece of the appointment is drawn, in viewport coordinates; empty when it is
@@ -57,8 +54,8 @@ private:
     QList<QRectF> piecesOf(const QDateTime &start, const QDateTime &end) const;
 
     void paintGrid(QPainter &painter) const;
-    void paintTiles(QPainter &painter, const EntryTilePainter &tiles) const;
-    void paintDragged(QPainter &painter, const EntryTilePainter &tiles) const;
+    // Where the held appointment would go, in viewport coordinates.
+    QList<QRectF> heldPieces() const;
     void paintNowLine(QPainter &painter) const;
     void paintHeader(QPainter &painter) const;
     void paintGutter(QPainter &painter) const;

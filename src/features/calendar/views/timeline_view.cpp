@@ -4,7 +4,6 @@
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_font.h"
 #include "features/calendar/views/calendar_layout.h"
-#include "features/calendar/views/entry_tile_painter.h"
 #include "features/calendar/views/person_avatar.h"
 #include "ui/theme_colors.h"
 
@@ -13,6 +12,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hl {
@@ -101,44 +101,27 @@ void TimelineView::layOut()
     m_tiles.clear();
     const QDateTime first = periodStart();
     const QDateTime last = first.addDays(m_days);
-    const qint64 length = first.secsTo(last);
     const QList<CalendarEntry> &rows = entries().rows();
+    const double usable = rowHeight - 2 * rowPadding;
     for (int resource = 0; resource < m_resources.size(); ++resource) {
         const QString &resourceId = m_resources.at(resource).id;
-        QList<PlacedTile> tiles;
-        QList<TimeSpan> spans;
-        for (int row = 0; row < rows.size(); ++row) {
-            const CalendarEntry &entry = rows.at(row);
-            const QDateTime end = std::max(entry.end, entry.start);
-            const bool touches = entry.start < last && (end > first || entry.start >= first);
-            if (!touches || !entry.resourceIds.contains(resourceId) || !shows(entry))
-                continue;
-            const qint64 from = std::max<qint64>(0, first.secsTo(entry.start));
-            const qint64 to = std::min(length, first.secsTo(end));
-            spans.append({from, to});
-            tiles.append({.row = row,
-                          .resource = resource,
-                          .id = entry.id,
-                          .rect = QRectF(xOfSeconds(from), 0,
-                                         std::max(shortestTimelineTile, xOfSeconds(to - from)), 0),
-                          .startsHere = entry.start >= first,
-                          .endsHere = end <= last});
+        const auto inRow = [&resourceId](const CalendarEntry &entry) {
+            return entry.resourceIds.contains(resourceId);
+        };
+        for (const LanedPiece &piece : lanedPieces(first, last, first.secsTo(last), inRow)) {
+            const double laneHeight = usable / piece.place.lanes;
+            const TimeSpan &span = piece.span;
+            m_tiles.append({.row = piece.row,
+                            .resourceId = resourceId,
+                            .id = rows.at(piece.row).id,
+                            .rect = QRectF(xOfSeconds(span.begin),
+                                           resource * rowHeight + rowPadding + piece.place.lane * laneHeight,
+                                           std::max(shortestTimelineTile, xOfSeconds(span.end - span.begin)),
+                                           laneHeight - 1),
+                            .startsHere = piece.startsHere,
+                            .endsHere = piece.endsHere});
         }
-        const QList<LanePlace> places = layOutLanes(spans);
-        const double usable = rowHeight - 2 * rowPadding;
-        for (int i = 0; i < tiles.size(); ++i) {
-            const double laneHeight = usable / places[i].lanes;
-            tiles[i].rect.setTop(resource * rowHeight + rowPadding + places[i].lane * laneHeight);
-            tiles[i].rect.setHeight(laneHeight - 1);
-        }
-        m_tiles.append(tiles);
     }
-}
-
-QString TimelineView::entryAt(const QPoint &pos) const
-{
-    const std::optional<Grip> grip = gripAt(pos);
-    return grip ? grip->id : QString();
 }
 
 QDateTime TimelineView::timeAt(const QPoint &pos) const
@@ -165,7 +148,7 @@ QRect TimelineView::entryRect(const QString &id, const QString &resourceId) cons
 {
     ensureLaidOut();
     for (const PlacedTile &tile : m_tiles) {
-        if (tile.id == id && m_resources.at(tile.resource).id == resourceId)
+        if (tile.id == id && tile.resourceId == resourceId)
             return tile.rect.translated(offset()).toRect();
     }
     return {};
@@ -174,13 +157,7 @@ QRect TimelineView::entryRect(const QString &id, const QString &resourceId) cons
 std::optional<CalendarPane::Grip> TimelineView::gripAt(const QPoint &pos) const
 {
     ensureLaidOut();
-    if (!rowsRect().contains(pos))
-        return std::nullopt;
-    EntryDrag::Mode mode = EntryDrag::Mode::Move;
-    const PlacedTile *tile = tileAt(m_tiles, offset(), pos, mode);
-    if (!tile)
-        return std::nullopt;
-    return Grip{.id = tile->id, .resourceId = m_resources.at(tile->resource).id, .mode = mode};
+    return gripOnTiles(m_tiles, offset(), rowsRect(), pos);
 }
 
 double TimelineView::minutesBetween(const QPoint &from, const QPoint &to) const
@@ -206,9 +183,7 @@ void TimelineView::paintEvent(QPaintEvent *)
     painter.save();
     painter.setClipRect(rowsRect());
     paintGrid(painter);
-    const EntryTilePainter tiles(font());
-    paintTiles(painter, tiles);
-    paintDragged(painter, tiles);
+    paintAppointments(painter, m_tiles, offset(), rowsRect(), [this] { return heldPieces(); });
     paintNowLine(painter);
     painter.restore();
     paintHeader(painter);
@@ -240,28 +215,17 @@ void TimelineView::paintGrid(QPainter &painter) const
     }
 }
 
-void TimelineView::paintTiles(QPainter &painter, const EntryTilePainter &tiles) const
+QList<QRectF> TimelineView::heldPieces() const
 {
-    paintPlacedTiles(painter, tiles, m_tiles, offset(), rowsRect());
-}
-
-void TimelineView::paintDragged(QPainter &painter, const EntryTilePainter &tiles) const
-{
-    if (!drag().active)
-        return;
-    const int row = entries().rowOfKey(drag().id);
-    const int resource =
-        int(std::find_if(m_resources.cbegin(), m_resources.cend(),
-                         [this](const CalendarResource &r) { return r.id == drag().resourceId; }) -
-            m_resources.cbegin());
-    if (row < 0 || resource >= m_resources.size())
-        return;
-    const QDateTime first = periodStart();
-    const double left = xOfSeconds(first.secsTo(drag().start));
+    const auto inRow = std::find_if(m_resources.cbegin(), m_resources.cend(),
+                                    [this](const CalendarResource &r) { return r.id == drag().resourceId; });
+    if (inRow == m_resources.cend())
+        return {};
+    const int resource = int(inRow - m_resources.cbegin());
+    const double left = xOfSeconds(periodStart().secsTo(drag().start));
     const double width = std::max(shortestTimelineTile, xOfSeconds(drag().start.secsTo(drag().end)));
-    const QRectF rect = QRectF(left, resource * rowHeight + rowPadding, width, rowHeight - 2 * rowPadding)
-                            .translated(offset());
-    tiles.paint(painter, rect, entries().rowAt(row), drag().start, drag().end);
+    return {QRectF(left, resource * rowHeight + rowPadding, width, rowHeight - 2 * rowPadding)
+                .translated(offset())};
 }
 
 void TimelineView::paintNowLine(QPainter &painter) const
@@ -316,14 +280,9 @@ void TimelineView::paintHeader(QPainter &painter) const
             Qt::AlignLeft | Qt::AlignVCenter, formatDatePattern(at, u"h a"));
     }
     if (drag().active) {
-        const bool atEnd = drag().mode == EntryDrag::Mode::ResizeEnd;
-        const QDateTime time = atEnd ? drag().end : drag().start;
-        const double x = shift.x() + xOfSeconds(periodStart().secsTo(time));
+        const double x = shift.x() + xOfSeconds(periodStart().secsTo(drag().heldTime()));
         const QRectF label(x - 36, dateRowHeight, 72, hourRowHeight);
-        painter.fillRect(label, theme::pageBackground);
-        painter.setPen(theme::blue);
-        painter.setFont(calendarFont(font(), 11, true));
-        painter.drawText(label, Qt::AlignCenter, formatDatePattern(time, u"h:mm a"));
+        paintHeldTime(painter, label, label, Qt::AlignCenter);
     }
     painter.restore();
     painter.setPen(theme::lightGrey);

@@ -9,8 +9,6 @@
 
 namespace hl {
 
-class EntryTilePainter;
-
 // The timeline week and month views: time runs from left to right in 60-minute slots, one row per
 // resource under a panel of their names and pictures. An appointment is drawn in the row of every
 // listed resource it belongs to; those that overlap in a row share its height. Only what is in view
@@ -36,7 +34,6 @@ public:
     // Scrolls so that `time` stands at the left of the rows.
     void scrollToTime(const QDateTime &time);
 
-    QString entryAt(const QPoint &pos) const override;
     // The time under `pos`, or an invalid time outside the rows.
     QDateTime timeAt(const QPoint &pos) const;
     // The id of the resource row under `pos`, or nothing.
@@ -63,8 +60,8 @@ private:
     void updateScrollRanges();
 
     void paintGrid(QPainter &painter) const;
-    void paintTiles(QPainter &painter, const EntryTilePainter &tiles) const;
-    void paintDragged(QPainter &painter, const EntryTilePainter &tiles) const;
+    // Where the held appointment would go, in viewport coordinates.
+    QList<QRectF> heldPieces() const;
     void paintNowLine(QPainter &painter) const;
     void paintHeader(QPainter &painter) const;
     void paintResources(QPainter &painter) const;

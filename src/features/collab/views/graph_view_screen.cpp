@@ -21,12 +21,6 @@
 
 namespace hl {
 
-namespace {
-
-const QColor openBlue = theme::accent;
-
-} // namespace
-
 GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> notes,
                                  QList<CanvasModel> canvases, QList<QJsonObject> pdfs, OnItemTap onItemTap,
                                  QWidget *parent)
@@ -94,7 +88,7 @@ GraphViewScreen::GraphViewScreen(ProviderContainer &providers, QList<NoteModel> 
     });
     connect(m_graph, &RelationGraphView::vertexTapped, this, &GraphViewScreen::tap);
     m_panel->setCounts(m_notes.size(), m_canvases.size(), m_pdfs.size());
-    m_tune->setIcon(panelIcon(PanelIcon::Tune, Qt::white));
+    m_tune->setIcon(panelIcon(PanelIcon::Tune, theme::textOnDark));
 
     m_auth = m_providers.watch(authStateProvider, [this] { followSignedInUser(); });
     followSignedInUser();
@@ -174,7 +168,7 @@ void GraphViewScreen::tap(QString id, QString kind)
 void GraphViewScreen::_toggleFilters()
 {
     m_filtersOpen = !m_filtersOpen;
-    m_tune->setIcon(panelIcon(PanelIcon::Tune, m_filtersOpen ? openBlue : QColor(Qt::white)));
+    m_tune->setIcon(panelIcon(PanelIcon::Tune, m_filtersOpen ? theme::accent : theme::textOnDark));
     m_slide.stop();
     if (m_filtersOpen) {
         m_panel->resize(GraphFilterPanel::panelWidth, m_body->height());

@@ -16,11 +16,7 @@ MyPostsGrid::MyPostsGrid(MyPostsCardDelegate::Kind kind, QWidget *parent)
 {
     setItemDelegate(m_delegate);
     setModel(m_cards);
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
+    showAsCardGrid();
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Half a gap around each cell makes a full gap between cards and around the grid.

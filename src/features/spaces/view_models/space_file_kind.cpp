@@ -5,23 +5,21 @@ namespace hl {
 SpaceFileKind SpaceFileKind::of(const QString &fileExt)
 {
     const QString ext = fileExt.toLower();
-    const QColor blue(0x21, 0x96, 0xF3);
     if (ext == u"note")
-        return {QStringLiteral("Note"), QStringLiteral("📄"), blue};
+        return {QStringLiteral("Note"), QStringLiteral("📄"), Tone::Document};
     if (ext == u"pdf")
-        return {QStringLiteral("PDF"), QStringLiteral("📕"), QColor(0xF4, 0x43, 0x36)};
+        return {QStringLiteral("PDF"), QStringLiteral("📕"), Tone::Pdf};
     if (ext == u"doc" || ext == u"docx")
-        return {QStringLiteral("Word"), QStringLiteral("📄"), blue};
+        return {QStringLiteral("Word"), QStringLiteral("📄"), Tone::Document};
     if (ext == u"hwp" || ext == u"hwpx")
-        return {QStringLiteral("HWP"), QStringLiteral("🖼"), blue};
+        return {QStringLiteral("HWP"), QStringLiteral("🖼"), Tone::Document};
     if (ext == u"xls" || ext == u"xlsx")
-        return {QStringLiteral("Excel"), QStringLiteral("📊"), QColor(0x4C, 0xAF, 0x50)};
+        return {QStringLiteral("Excel"), QStringLiteral("📊"), Tone::Spreadsheet};
     if (ext == u"ppt" || ext == u"pptx")
-        return {QStringLiteral("PowerPoint"), QStringLiteral("📽"), QColor(0xFF, 0x98, 0x00)};
-    const QColor dimWhite(0xFF, 0xFF, 0xFF, 0xB3);
+        return {QStringLiteral("PowerPoint"), QStringLiteral("📽"), Tone::Slides};
     if (ext == u"txt")
-        return {QStringLiteral("Text"), QStringLiteral("📃"), dimWhite};
-    return {fileExt.toUpper(), QStringLiteral("📃"), dimWhite};
+        return {QStringLiteral("Text"), QStringLiteral("📃"), Tone::Other};
+    return {fileExt.toUpper(), QStringLiteral("📃"), Tone::Other};
 }
 
 } // namespace hl

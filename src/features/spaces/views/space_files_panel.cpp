@@ -70,6 +70,24 @@ QLabel *fileRowFailureMark(QWidget *parent)
     return label;
 }
 
+// The colour of a file's icon tells its kind at a glance.
+QColor fileToneColour(SpaceFileKind::Tone tone)
+{
+    switch (tone) {
+    case SpaceFileKind::Tone::Document:
+        return theme::fileDocument;
+    case SpaceFileKind::Tone::Pdf:
+        return theme::filePdf;
+    case SpaceFileKind::Tone::Spreadsheet:
+        return theme::fileSpreadsheet;
+    case SpaceFileKind::Tone::Slides:
+        return theme::fileSlides;
+    case SpaceFileKind::Tone::Other:
+        break;
+    }
+    return theme::fileOther;
+}
+
 QToolButton *iconButton(const QString &glyph, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -343,7 +361,7 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         const SpaceFileKind kind = SpaceFileKind::of(file.fileExt);
         auto *icon = new QLabel(kind.icon, row);
         icon->setStyleSheet(
-            QStringLiteral("font-size: 18px; color: %1;").arg(kind.colour.name(QColor::HexArgb)));
+            theme::styleSheet(QStringLiteral("font-size: 18px; color: %1;"), {fileToneColour(kind.tone)}));
         texts->addWidget(new ElidedLine(file.fileName, row));
         auto *kindText = new QLabel(kind.text + QStringLiteral(" 파일"), row);
         kindText->setObjectName(QStringLiteral("spaceFileKind"));
