@@ -239,8 +239,14 @@ private Q_SLOTS:
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::CopyAnswer));
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::MindMap));
 
+        const QTextDocument *text = complete.document.get();
+        const int height = complete.height;
+        // Another answer pending hides the actions; the answer's text keeps its layout.
         delegate.setState({.isAnswerComplete = false});
-        QVERIFY(!hasPart(delegate.drawing(answerWithEverySource(), 400), ChatRowDrawing::Part::CopyAnswer));
+        const ChatRowDrawing &pending = delegate.drawing(answerWithEverySource(), 400);
+        QVERIFY(!hasPart(pending, ChatRowDrawing::Part::CopyAnswer));
+        QCOMPARE(pending.document.get(), text);
+        QVERIFY(pending.height < height);
 
         ChatEntry plain;
         plain.id = 8;

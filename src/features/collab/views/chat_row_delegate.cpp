@@ -116,9 +116,16 @@ bool ChatRowDelegate::drawsDifferently(const Kept &kept, const ChatEntry &entry,
     if (entry.text.isEmpty())
         return was.isWebSearchMode != m_state.isWebSearchMode || was.progress != m_state.progress;
     return kept.entry.urlData != entry.urlData || noteCount(kept.entry) != noteCount(entry) ||
-           kept.entry.pdfData != entry.pdfData || was.isAnswerComplete != m_state.isAnswerComplete ||
-           was.answerWidth != m_state.answerWidth || was.darkAnswers != m_state.darkAnswers ||
-           (m_state.isAnswerComplete && was.isGeneratingMindMap != m_state.isGeneratingMindMap);
+           kept.entry.pdfData != entry.pdfData || was.answerWidth != m_state.answerWidth ||
+           was.darkAnswers != m_state.darkAnswers || buttonsDiffer(kept);
+}
+
+bool ChatRowDelegate::buttonsDiffer(const Kept &kept) const
+{
+    const ChatPanelState &was = kept.state;
+    return kept.entry.role == ChatEntry::Role::AI && !kept.entry.text.isEmpty() &&
+           (was.isAnswerComplete != m_state.isAnswerComplete ||
+            (m_state.isAnswerComplete && was.isGeneratingMindMap != m_state.isGeneratingMindMap));
 }
 
 const ChatRowDrawing &ChatRowDelegate::drawing(const ChatEntry &entry, int width) const
@@ -127,7 +134,21 @@ const ChatRowDrawing &ChatRowDelegate::drawing(const ChatEntry &entry, int width
     if (found == m_drawings.end()) {
         found = m_drawings.insert(entry.id, Kept{entry, width, m_state, build(entry, width)});
     } else if (drawsDifferently(*found, entry, width)) {
-        *found = Kept{entry, width, m_state, build(entry, width)};
+        const bool textStays = entry.role == ChatEntry::Role::AI && !entry.text.isEmpty() &&
+                               found->entry.role == entry.role && found->width == width &&
+                               found->entry.text == entry.text &&
+                               found->state.answerWidth == m_state.answerWidth &&
+                               found->state.darkAnswers == m_state.darkAnswers;
+        if (textStays) {
+            // Only what is under the answer changed (its sources, or its actions as an answer is
+            // pending elsewhere): its text keeps its layout, and the buttons are placed anew.
+            found->drawing->buttons.clear();
+            placeButtons(*found->drawing, entry);
+            found->entry = entry;
+            found->state = m_state;
+        } else {
+            *found = Kept{entry, width, m_state, build(entry, width)};
+        }
     }
     return *found->drawing;
 }
@@ -214,6 +235,12 @@ void ChatRowDelegate::buildAnswer(ChatRowDrawing &drawing, const ChatEntry &entr
     drawing.document = std::move(document);
     drawing.box = QRect(0, 0, answerWidth, textHeight + 2 * padding);
     drawing.documentAt = QPoint(padding, padding);
+    placeButtons(drawing, entry);
+}
+
+void ChatRowDelegate::placeButtons(ChatRowDrawing &drawing, const ChatEntry &entry) const
+{
+    const int answerWidth = drawing.box.width();
 
     // The source pills, wrapping at the answer's width.
     QList<ChatRowDrawing::Button> pills;

@@ -116,6 +116,10 @@ private:
     void buildQuestion(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
     void buildNotice(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
     void buildAnswer(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
+    // The source pills and, once no answer is pending, the actions, under the answer's box.
+    void placeButtons(ChatRowDrawing &drawing, const ChatEntry &entry) const;
+    // Whether only the buttons under a kept answer differ in the current state.
+    bool buttonsDiffer(const Kept &kept) const;
 
     ChatPanelState m_state;
     mutable QHash<quint64, Kept> m_drawings;
