@@ -29,8 +29,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -38,6 +40,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 using hl::ChatEntry;
 using hl::ChatRowDrawing;
@@ -366,6 +370,21 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         list.setFocus();
         QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+
+        // The context menu's "Copy" copies it too.
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, list.textPoint(1, 2),
+                                    viewport->mapToGlobal(list.textPoint(1, 2)));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        auto *menu = list.findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto copy = std::find_if(actions.cbegin(), actions.cend(),
+                                       [](const QAction *action) { return action->text() == u"Copy"; });
+        QVERIFY(copy != actions.cend() && (*copy)->isEnabled());
+        (*copy)->trigger();
+        menu->close();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, list.textPoint(1, 2));
