@@ -4,10 +4,9 @@
 #include "features/collab/views/chat_row_delegate.h"
 
 #include <QColor>
-#include <QMargins>
-
 #include <QJsonObject>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
