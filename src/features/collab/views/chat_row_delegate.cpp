@@ -5,6 +5,7 @@
 #include "features/collab/views/answer_part.h"
 #include "features/collab/views/source_pill.h"
 #include "features/collab/view_models/chat_entries_model.h"
+#include "ui/code_highlighter.h"
 #include "ui/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextFrame>
 
@@ -75,6 +77,10 @@ void appendCode(QTextCursor &cursor, const AnswerPart &code, int number, bool da
         cursor.insertText(QStringLiteral("복사하기"), copy);
         cursor.insertBlock();
     }
+    // Marked as fenced code, so that the light look's highlighter colours it.
+    QTextBlockFormat codeBlock;
+    codeBlock.setProperty(QTextFormat::BlockCodeLanguage, code.language);
+    cursor.setBlockFormat(codeBlock);
     QTextCharFormat mono;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
@@ -213,6 +219,10 @@ void ChatRowDelegate::buildAnswer(ChatRowDrawing &drawing, const ChatEntry &entr
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(rowFont());
+    // On the light panel code is coloured as everywhere else in light Markdown; the drawer's dark
+    // boxes keep their one code colour. The document owns it.
+    if (!dark)
+        new CodeHighlighter(document.get());
     QTextCursor cursor(document.get());
     int number = 0;
     // A frame leaves an empty block after it, where the next text goes.
