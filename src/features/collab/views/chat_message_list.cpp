@@ -145,6 +145,7 @@ void ChatMessageList::rowsReset()
 
 void ChatMessageList::measureFrom(int row, bool all)
 {
+    const int gapBefore = gap();
     m_width = rowWidth();
     const int count = int(m_heights.size());
     int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
@@ -159,7 +160,12 @@ void ChatMessageList::measureFrom(int row, bool all)
     }
     fitScrollRange(false);
     placeWaiting();
-    viewport()->update();
+    // The rows above keep their drawing, scrolled with the view: only what lies from this row down
+    // is painted again, unless every row moved.
+    if (all || gap() != gapBefore || row >= int(m_heights.size()))
+        viewport()->update();
+    else
+        viewport()->update(QRect(0, rowRect(row).top(), viewport()->width(), viewport()->height()));
 }
 
 int ChatMessageList::contentHeight() const
@@ -200,10 +206,10 @@ void ChatMessageList::resizeEvent(QResizeEvent *event)
     placeWaiting();
 }
 
-void ChatMessageList::scrollContentsBy(int, int)
+void ChatMessageList::scrollContentsBy(int, int dy)
 {
+    viewport()->scroll(0, dy);
     placeWaiting();
-    viewport()->update();
 }
 
 QRect ChatMessageList::rowRect(int row) const
