@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -348,6 +350,13 @@ private Q_SLOTS:
         QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {}, shown.list->textPoint(0, position));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("print(\"water\")"));
         QCOMPARE(hl::test::messageBarText(&shown.window), QStringLiteral("코드가 클립보드에 복사되었습니다."));
+
+        // The painted actions are named by tool tips, as their buttons were.
+        const QPoint copyAnswer = shown.list->partRect(0, ChatRowDrawing::Part::CopyAnswer).center();
+        QHelpEvent help(QEvent::ToolTip, copyAnswer, shown.list->viewport()->mapToGlobal(copyAnswer));
+        QCoreApplication::sendEvent(shown.list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("복사하기"));
+        QToolTip::hideText();
     }
 
     // A drag selects text from one message into the next; Ctrl+C copies what it covers, a message

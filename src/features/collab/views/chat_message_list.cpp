@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -470,6 +472,26 @@ void ChatMessageList::follow(const QString &href)
     MessageBarOptions options;
     options.duration = std::chrono::seconds(1);
     showMessageBar(this, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
+}
+
+bool ChatMessageList::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    // The actions under an answer are named by their tool tips, as buttons would be.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    int row = -1;
+    const ChatRowDrawing::Part part = partAt(help->pos(), &row);
+    if (part == ChatRowDrawing::Part::CopyAnswer || part == ChatRowDrawing::Part::MindMap) {
+        for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+            if (button.part == part)
+                QToolTip::showText(help->globalPos(), button.label, viewport(),
+                                   button.rect.translated(rowRect(row).topLeft()));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void ChatMessageList::keyPressEvent(QKeyEvent *event)
