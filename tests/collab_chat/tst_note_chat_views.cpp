@@ -30,6 +30,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QImage>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -260,6 +262,23 @@ private Q_SLOTS:
         plain.urlData = hl::ChatResponse{};
         delegate.setState({.isAnswerComplete = true});
         QVERIFY(pillLabels(delegate.drawing(plain, 400)).isEmpty());
+    }
+
+    // An answer naming a local file as its image reads nothing from the disk.
+    void answerImagesNeverReadLocalFiles()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("secret.png"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path));
+        const QUrl local = QUrl::fromLocalFile(path);
+        ChatEntry entry;
+        entry.id = 11;
+        entry.text = QStringLiteral("보세요 ![비밀](%1)").arg(local.toString());
+        hl::ChatRowDelegate delegate;
+        const ChatRowDrawing &drawn = delegate.drawing(entry, 400);
+        QVERIFY(!drawn.document->resource(QTextDocument::ImageResource, local).isValid());
     }
 
     // The rows follow the conversation one by one, as a model's rows must.

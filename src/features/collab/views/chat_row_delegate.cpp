@@ -18,6 +18,8 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,14 @@ constexpr int darkAnswerPadding = 12;
 constexpr int actionSize = 24;
 constexpr int actionIconSize = 16;
 
+// Messages come from outside: an image path in one must never read a local file (nor a device that
+// never ends), so a row's document loads no resources at all.
+class RowDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
 QFont rowFont()
 {
     return QGuiApplication::font();
@@ -42,7 +52,7 @@ QFont rowFont()
 
 std::unique_ptr<QTextDocument> plainDocument(const QString &text, const QFont &font, int width)
 {
-    auto document = std::make_unique<QTextDocument>();
+    std::unique_ptr<QTextDocument> document = std::make_unique<RowDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(font);
     document->setPlainText(text);
@@ -216,7 +226,7 @@ void ChatRowDelegate::buildAnswer(ChatRowDrawing &drawing, const ChatEntry &entr
     const int answerWidth =
         std::min(width, m_state.answerWidth > 0 ? m_state.answerWidth : int(defaultAnswerWidth));
     const int padding = dark ? darkAnswerPadding : 0;
-    auto document = std::make_unique<QTextDocument>();
+    std::unique_ptr<QTextDocument> document = std::make_unique<RowDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(rowFont());
     // On the light panel code is coloured as everywhere else in light Markdown; the drawer's dark
