@@ -6,6 +6,8 @@
 // The counters give the mean of the first and the last hundred reports, to show whether it grows: in
 // full (which includes waiting for the window's next frame), until the report's signal returned (the
 // view model's and the drawer's own work, no paint), and the window's painting alone.
+// The last one times 100 reports into a drawer already showing 1,000 or 10,000 notices: the cost of
+// one more must not grow with the conversation.
 #include "backend/auth/user.h"
 #include "base/state/provider.h"
 #include "base/state/provider_container.h"
@@ -195,5 +197,55 @@ void BM_FeedDrawer(benchmark::State &state)
     }, &window);
 }
 BENCHMARK(BM_FeedDrawer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kReports);
+
+void BM_FeedLongDrawer(benchmark::State &state)
+{
+    SignedInWorld world;
+    TimedWindow window;
+    window.resize(1200, 900);
+    auto *drawer = new hl::EnhancedChatDrawer(
+        hl::test::providers(), [] {}, world.editor, &window);
+    drawer->setGeometry(750, 0, 450, 900);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawer->viewModel().isInitialized() && waited.elapsed() < 60000)
+        QApplication::processEvents();
+    if (!drawer->viewModel().isInitialized()) {
+        state.SkipWithError("the drawer did not get ready");
+        return;
+    }
+    const int shown = int(state.range(0));
+    for (int i = 0; i < shown; ++i)
+        Q_EMIT world.editor.executionReported(reportOf(i));
+    hl::bench::PaintWait paint;
+    if (!paint.untilPainted()) {
+        state.SkipWithError("the drawer did not paint its notices");
+        return;
+    }
+    double taken = 0;
+    double painted = 0;
+    int i = shown;
+    for (auto _ : state) {
+        const hl::ExecutionResult report = reportOf(i++);
+        const qint64 paintedBefore = window.paintedNs;
+        QElapsedTimer timer;
+        timer.start();
+        Q_EMIT world.editor.executionReported(report);
+        taken += double(timer.nsecsElapsed()) / 1e9;
+        if (!paint.untilPainted())
+            state.SkipWithError("the drawer did not paint the report");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        painted += double(window.paintedNs - paintedBefore) / 1e9;
+    }
+    state.counters["taken_us"] = taken / double(state.iterations()) * 1e6;
+    state.counters["painted_us"] = painted / double(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_FeedLongDrawer)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
 
 } // namespace

@@ -4,10 +4,14 @@
 // are built between passes of the event loop), and the longest time the event loop went without
 // turning (a frozen window); scrolling counts each frame: the scroll step and a synchronous repaint
 // of the page. The goal is 16 ms per frame for both.
+// Appending counts one question sent on a page already showing a room of 1,000 or of 10,000 messages:
+// from the send until its question and answer items are in the list (the send's own work, no paint),
+// and the page's synchronous repaint after it. The cost must not grow with the room.
 #include "base/state/provider_container.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/command_screen.h"
 #include "features/chat/views/message_list.h"
+#include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
 #include "support/app_session/page_host.h"
@@ -23,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QUrl>
+
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -81,19 +88,44 @@ std::unique_ptr<hl::test::PageHost> openPage(hl::CommandScreen *&screen)
     return host;
 }
 
-void selectRoom(hl::CommandScreen &screen)
+void selectRoom(hl::CommandScreen &screen, const QString &room = roomId())
 {
-    hl::test::waitFor(screen.page()->_onChatRoomSelected(roomId()), 60000);
+    hl::test::waitFor(screen.page()->_onChatRoomSelected(room), 600000);
 }
 
 // Turns the event loop until the list has built an item for every message.
-bool allItemsBuilt(const hl::CommandScreen &screen)
+bool allItemsBuilt(const hl::CommandScreen &screen, int count = messageCount)
 {
     QElapsedTimer waited;
     waited.start();
-    while (screen.messageList()->items().size() < messageCount && waited.elapsed() < 60000)
+    while (screen.messageList()->items().size() < count && waited.elapsed() < 600000)
         QApplication::processEvents();
-    return screen.messageList()->items().size() == messageCount;
+    return screen.messageList()->items().size() == count;
+}
+
+// A second room of the reader's, of `count` short exchanges; made once per size.
+QString roomOf(int count)
+{
+    static std::map<int, QString> rooms;
+    if (const auto found = rooms.find(count); found != rooms.end())
+        return found->second;
+    roomId();
+    auto &backend = hl::test::LocalBackend::instance();
+    const QString userId = backend.sqlValue(
+        QStringLiteral("select id from auth.users where email = $1"), {readerEmail});
+    const QString chatId = backend.sqlValue(
+        QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '아주 긴 대화') returning id"),
+        {userId});
+    backend.sql(QStringLiteral("insert into public.llm_chat_messages (chat_id, user_id, role, content, created_at) "
+                               "select $1, $2, case when i % 2 = 0 then 'Human' else 'AI' end, "
+                               "  case when i % 2 = 0 then '질문 ' || i else 'Water the roses **every "
+                               "morning**, answer ' || i end, "
+                               "  now() - make_interval(secs => %1 - i) "
+                               "from generate_series(0, %1 - 1) i")
+                    .arg(count),
+                {chatId, userId});
+    rooms.emplace(count, chatId);
+    return chatId;
 }
 
 bool openRoom(hl::CommandScreen &screen)
@@ -180,5 +212,61 @@ void BM_ScrollStoredRoom(benchmark::State &state)
     state.counters["longest_frame_ms"] = longest;
 }
 BENCHMARK(BM_ScrollStoredRoom)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_AppendToLongRoom(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString room = roomOf(count);
+    const std::unique_ptr<hl::test::AppSession> session = signedInReader();
+    // The answer's model is unreachable on loopback: the answer fails at once, after the items are in.
+    hl::test::providers()
+        .read(hl::llm::llmEndpointsProvider)
+        ->setBaseUrl(hl::llm::LlmService::OpenRouter, QUrl(QStringLiteral("http://127.0.0.1:9")));
+    hl::CommandScreen *screen = nullptr;
+    std::unique_ptr<hl::test::PageHost> host = openPage(screen);
+    selectRoom(*screen, room);
+    if (!allItemsBuilt(*screen, count)) {
+        state.SkipWithError("the room's messages were not all shown");
+        return;
+    }
+    const std::shared_ptr<hl::CommandViewModel> page = screen->page();
+    double taken = 0;
+    double painted = 0;
+    int sent = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // Runs until its first wait: the question and the answer's item are in the list by then.
+        [](std::shared_ptr<hl::CommandViewModel> sender, QString text) -> QCoro::Task<void> {
+            co_await sender->_onSubmitted(text);
+        }(page, QStringLiteral("질문 하나 더 %1").arg(sent));
+        const qint64 takenNs = timer.nsecsElapsed();
+        screen->repaint();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        taken += double(takenNs) / 1e9;
+        painted += seconds - double(takenNs) / 1e9;
+        ++sent;
+        QElapsedTimer waited;
+        waited.start();
+        while (page->isBusy() && waited.elapsed() < 60000)
+            QApplication::processEvents();
+        if (page->messages().size() != count + 2 * sent) {
+            state.SkipWithError("the question was not added");
+            break;
+        }
+    }
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
+    state.counters["taken_us"] = sent > 0 ? taken / sent * 1e6 : 0;
+    state.counters["painted_us"] = sent > 0 ? painted / sent * 1e6 : 0;
+}
+BENCHMARK(BM_AppendToLongRoom)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
 
 } // namespace

@@ -8,8 +8,9 @@
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_drawer.h"
 #include "features/automation/views/custom_script_edit_panel.h"
+#include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/views/chat_message_list.h"
-#include "features/collab/views/note_chat_message_view.h"
+#include "features/collab/views/chat_row_delegate.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -21,15 +22,15 @@
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
-#include "ui/markdown_view.h"
 
-#include <QFrame>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
-#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,17 +49,11 @@ using hl::test::LocalBackend;
 
 namespace {
 
-// Counts the moves of the widgets it watches.
-struct MoveCounter : QObject
+// A row's drawing as the list shows it.
+const hl::ChatRowDrawing &drawnRow(const hl::ChatMessageList &list, int row)
 {
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Move)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
+    return list.delegate()->drawing(list.model()->entry(row), list.rowRect(row).width());
+}
 
 const QString routerKey = QStringLiteral("sk-router");
 
@@ -246,35 +241,33 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i)
             report(i);
         const hl::ChatMessageList &list = *drawer->messageList();
-        QCOMPARE(list.items().size(), 300);
+        QCOMPARE(list.model()->rowCount(), 300);
         QString problem;
         QVERIFY2(
             hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
             qPrintable(problem));
-        const QList<hl::NoteChatMessageView *> earlier = list.items();
-        QList<QPointer<QLabel>> drawn;
-        for (const hl::NoteChatMessageView *item : earlier)
-            drawn.append(item->findChild<QLabel *>(QStringLiteral("assistantNotice")));
-        MoveCounter moves;
-        for (hl::NoteChatMessageView *item : earlier)
-            item->installEventFilter(&moves);
+        QList<const QTextDocument *> drawn;
+        QList<int> tops;
+        const int scrolled = list.verticalScrollBar()->value();
+        for (int row = 0; row < 300; ++row) {
+            drawn.append(drawnRow(list, row).document.get());
+            tops.append(list.rowRect(row).top() + scrolled);
+        }
+        QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
 
         report(300);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(list.items().size(), 301);
-        QCOMPARE(list.items().mid(0, 300), earlier);
+        QCOMPARE(list.model()->rowCount(), 301);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
         QVERIFY2(
             hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
             qPrintable(problem));
-        QCOMPARE(moves.count, 0);
-        QVERIFY2(
-            std::all_of(drawn.cbegin(), drawn.cend(), [](const QPointer<QLabel> &notice) { return notice; }),
-            "an earlier notice was drawn again");
-        QVERIFY(list.items()
-                    .last()
-                    ->findChild<QLabel *>(QStringLiteral("assistantNotice"))
-                    ->text()
-                    .contains(u"out 300"));
+        for (int row = 0; row < 300; ++row) {
+            QVERIFY2(drawnRow(list, row).document.get() == drawn.at(row), "an earlier notice was drawn again");
+            QCOMPARE(list.rowRect(row).top() + list.verticalScrollBar()->value(), tops.at(row));
+        }
+        QVERIFY(drawnRow(list, 300).document->toPlainText().contains(u"out 300"));
 
         // A wider drawer wraps the notices again and stacks them anew.
         const int width = drawer->width();
@@ -285,9 +278,7 @@ private Q_SLOTS:
             qPrintable(problem));
 
         QTest::mouseClick(drawer->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
-        QVERIFY(list.items().isEmpty());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(drawer->findChildren<QLabel *>(QStringLiteral("assistantNotice")).isEmpty());
+        QCOMPARE(list.model()->rowCount(), 0);
     }
 
     // The drawer as a person sees it: the welcome view, then a short conversation with notices.
@@ -313,18 +304,23 @@ private Q_SLOTS:
             0, QStringLiteral("12.566370614359172"), std::nullopt, QStringLiteral("area(2)")});
         drawer->input()->field()->setPlainText(QStringLiteral("Now plot it"));
         // The list follows its newest entry: the run's notice comes into view at the bottom.
+        const hl::ChatMessageList &list = *drawer->messageList();
         QVERIFY(hl::test::waitUntil([&] {
-            const QList<QLabel *> shown = drawer->findChildren<QLabel *>(QStringLiteral("assistantNotice"));
-            return shown.size() == 2 && shown.last()->text().startsWith(u"✅ Cell 1") &&
-                   shown.last()->visibleRegion().boundingRect().height() == shown.last()->height();
+            const int rows = list.model()->rowCount();
+            if (rows == 0)
+                return false;
+            const hl::ChatEntry &newest = list.model()->entry(rows - 1);
+            const QRect rect = list.rowRect(rows - 1);
+            return newest.role == hl::ChatEntry::Role::System && newest.text.startsWith(u"✅ Cell 1") &&
+                   list.viewport()->rect().contains(rect);
         }));
         problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_conversation.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // At the drawer's narrowest an answer with a long line of code stays inside the drawer: its text
-    // wraps at the list's width, and the code scrolls sideways inside its own box.
-    void aLongCodeLineScrollsInsideItsBox()
+    // and its code wrap at the list's width, and the code block's copy link copies the code alone.
+    void aLongCodeLineWrapsInsideItsBox()
     {
         EnhancedChatDrawer *drawer = openDrawer({QStringLiteral("import math")});
         QVERIFY(drawer);
@@ -340,32 +336,33 @@ private Q_SLOTS:
         QTest::mouseClick(drawer->input()->sendButton(), Qt::LeftButton);
         QVERIFY(hl::test::waitUntil([&] { return drawer->viewModel().isAnswerComplete(); }, 30000));
 
-        QWidget *viewport = drawer->messageList()->viewport();
-        QWidget *answer = nullptr;
-        QVERIFY(hl::test::waitUntil([&] {
-            answer = drawer->findChild<QWidget *>(QStringLiteral("answer"));
-            return answer && answer->isVisible() && answer->findChild<QFrame *>(QStringLiteral("answerCode"));
-        }));
-        // Placed by the list at the height its parts need.
-        QVERIFY(hl::test::waitUntil([&] {
-            QWidget *item = answer->parentWidget();
-            return item->height() == item->heightForWidth(item->width()) &&
-                   answer->mapTo(viewport, QPoint(answer->width(), 0)).x() <= viewport->width() - 12;
-        }));
-        for (hl::MarkdownView *text : answer->findChildren<hl::MarkdownView *>(QStringLiteral("answerText")))
-            QVERIFY2(text->document()->size().width() <= text->viewport()->width() + 1,
-                     qPrintable(text->toPlainText()));
-        auto *code = answer->findChild<QFrame *>(QStringLiteral("answerCode"));
-        QVERIFY(code->width() <= answer->width());
-        QCOMPARE(code->findChild<QLabel *>(QStringLiteral("codeText"))->text(),
-                 longLine + QStringLiteral("\nprint(sum(values))"));
-        auto *scroll = code->findChild<QScrollArea *>(QStringLiteral("codeScroll"));
-        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(code->findChild<QToolButton *>(QStringLiteral("copyCode"))->toolTip(),
-                 QStringLiteral("복사하기"));
+        hl::ChatMessageList &list = *drawer->messageList();
+        QWidget *viewport = list.viewport();
+        QVERIFY(hl::test::waitUntil([&] { return list.model()->rowCount() == 2 && !list.model()->entry(1).text.isEmpty(); }));
+        // Placed by the list at the height its parts need, inside the drawer.
+        QString problem;
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+            qPrintable(problem));
+        const hl::ChatRowDrawing &answer = drawnRow(list, 1);
+        QVERIFY(list.rowRect(1).left() + answer.box.right() <= viewport->width() - 12);
+        QVERIFY2(answer.document->size().width() <= answer.document->textWidth() + 1,
+                 qPrintable(answer.document->toPlainText()));
+        QVERIFY(answer.document->toPlainText().contains(longLine + QStringLiteral("\nprint(sum(values))")));
 
-        const QString problem =
-            hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_long_code.png"));
+        QGuiApplication::clipboard()->clear();
+        QTextBlock header;
+        for (QTextBlock block = answer.document->begin(); block.isValid(); block = block.next())
+            if (block.text().startsWith(u"python"))
+                header = block;
+        QVERIFY(header.isValid());
+        const int copyAt = header.position() + header.text().indexOf(u"복사하기") + 1;
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() +
+                                           list.textPoint(1, copyAt).y() - viewport->height() / 2);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list.textPoint(1, copyAt));
+        QCOMPARE(QGuiApplication::clipboard()->text(), longLine + QStringLiteral("\nprint(sum(values))"));
+
+        problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_long_code.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // The exchange is stored and the room named before the session ends.
         QVERIFY(

@@ -3,13 +3,14 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/collab/view_models/answer_links.h"
+#include "features/collab/view_models/chat_conversation.h"
+#include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/views/chat_message_list.h"
 #include "features/collab/views/chat_room_list_dialog.h"
-#include "features/collab/views/note_chat_message_view.h"
+#include "features/collab/views/chat_row_delegate.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_references_dialog.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
-#include "features/collab/views/source_pill.h"
 #include "features/collab/views/url_sources_dialog.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -23,33 +24,51 @@
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_chat_fake/fake_web_chat_server.h"
-#include "ui/markdown_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QHelpEvent>
+#include <QImage>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QToolTip>
+
+#include <algorithm>
 
 using hl::ChatEntry;
-using hl::NoteChatMessageView;
+using hl::ChatRowDrawing;
 using hl::test::ChatScript;
 using hl::test::LocalBackend;
 using hl::test::WebChatScript;
 
 namespace {
 
-QStringList pillLabels(const QWidget &widget)
+QStringList pillLabels(const ChatRowDrawing &drawing)
 {
     QStringList labels;
-    for (const hl::SourcePill *pill : widget.findChildren<hl::SourcePill *>())
-        labels.append(pill->label());
+    for (const ChatRowDrawing::Button &button : drawing.buttons)
+        if (button.part == ChatRowDrawing::Part::NotesPill || button.part == ChatRowDrawing::Part::UrlsPill ||
+            button.part == ChatRowDrawing::Part::ChunksPill)
+            labels.append(button.label);
     return labels;
+}
+
+bool hasPart(const ChatRowDrawing &drawing, ChatRowDrawing::Part part)
+{
+    return std::any_of(drawing.buttons.cbegin(), drawing.buttons.cend(),
+                       [part](const ChatRowDrawing::Button &button) { return button.part == part; });
 }
 
 QStringList labelTexts(const QWidget &widget, const QString &name)
@@ -69,19 +88,51 @@ hl::NoteReference note(const QString &title, qint64 likes)
     return reference;
 }
 
-// The target of the first link of a Markdown view.
-QString anchorHref(hl::MarkdownView &view)
+// The target of the first link of a document whose target starts with `prefix`, and where it is.
+std::pair<QString, int> firstAnchor(const QTextDocument &document, const QString &prefix = QString())
 {
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isAnchor())
-                continue;
-            return fragment.charFormat().anchorHref();
+            if (fragment.charFormat().isAnchor() && fragment.charFormat().anchorHref().startsWith(prefix))
+                return {fragment.charFormat().anchorHref(), fragment.position() + 1};
         }
     }
     return {};
 }
+
+// A conversation of its own shown in a list, in a window of its own.
+struct ShownList
+{
+    explicit ShownList(hl::ChatMessageActions actions = {}, QSize size = QSize(460, 500))
+    {
+        window.resize(size);
+        list = new hl::ChatMessageList(conversation, std::move(actions), QMargins(16, 16, 16, 16), Qt::white,
+                                       &window);
+        list->setGeometry(window.rect());
+        list->setState({.isAnswerComplete = true, .maxBubbleWidth = 300});
+        window.show();
+    }
+
+    quint64 add(ChatEntry::Role role, const QString &text)
+    {
+        return conversation->append(ChatEntry{.role = role, .text = text});
+    }
+    const ChatRowDrawing &drawing(int row) const
+    {
+        return list->delegate()->drawing(list->model()->entry(row), list->rowRect(row).width());
+    }
+    QString text(int row) const
+    {
+        const ChatRowDrawing &shown = drawing(row);
+        return shown.document ? shown.document->toPlainText() : QString();
+    }
+
+    std::shared_ptr<hl::ChatConversation> conversation =
+        std::make_shared<hl::ChatConversation>(hl::test::providers());
+    QWidget window;
+    hl::ChatMessageList *list = nullptr;
+};
 
 ChatEntry answerWithEverySource()
 {
@@ -186,33 +237,78 @@ private Q_SLOTS:
         QCOMPARE(hl::AnswerLinks::isOpenable(QUrl(url, QUrl::StrictMode)), openable);
     }
 
-    // Pills in their order; the actions only while no answer is pending; a waiting answer pulses.
+    // Pills in their order; the actions only while no answer is pending.
     void anAnswerShowsItsSourcesAndActions()
     {
-        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
-                                             .showUrls = [](const auto &) {},
-                                             .showChunks = [](const auto &) {},
-                                             .copyAnswer = [](const auto &) {},
-                                             .openMindMap =
-                                                 [](const auto &) {
-                                                 }};
-        NoteChatMessageView view(actions);
-        view.render(answerWithEverySource(), {.isAnswerComplete = true});
-        QCOMPARE(pillLabels(view), QStringList({"참조된 노트 2개", "출처 확인하기", "청크 확인하기"}));
-        QVERIFY(view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
-        QVERIFY(view.findChild<QToolButton *>(QStringLiteral("mindMap")));
+        hl::ChatRowDelegate delegate;
+        delegate.setState({.isAnswerComplete = true});
+        const ChatRowDrawing &complete = delegate.drawing(answerWithEverySource(), 400);
+        QCOMPARE(pillLabels(complete), QStringList({"참조된 노트 2개", "출처 확인하기", "청크 확인하기"}));
+        QVERIFY(hasPart(complete, ChatRowDrawing::Part::CopyAnswer));
+        QVERIFY(hasPart(complete, ChatRowDrawing::Part::MindMap));
 
-        view.render(answerWithEverySource(), {.isAnswerComplete = false});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!view.findChild<QToolButton *>(QStringLiteral("copyAnswer")));
+        const QTextDocument *text = complete.document.get();
+        const int height = complete.height;
+        // Another answer pending hides the actions; the answer's text keeps its layout.
+        delegate.setState({.isAnswerComplete = false});
+        const ChatRowDrawing &pending = delegate.drawing(answerWithEverySource(), 400);
+        QVERIFY(!hasPart(pending, ChatRowDrawing::Part::CopyAnswer));
+        QCOMPARE(pending.document.get(), text);
+        QVERIFY(pending.height < height);
 
         ChatEntry plain;
         plain.id = 8;
         plain.text = QStringLiteral("no sources");
         plain.urlData = hl::ChatResponse{};
-        view.render(plain, {.isAnswerComplete = true});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(pillLabels(view).isEmpty());
+        delegate.setState({.isAnswerComplete = true});
+        QVERIFY(pillLabels(delegate.drawing(plain, 400)).isEmpty());
+    }
+
+    // An answer naming a local file as its image reads nothing from the disk.
+    void answerImagesNeverReadLocalFiles()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("secret.png"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path));
+        const QUrl local = QUrl::fromLocalFile(path);
+        ChatEntry entry;
+        entry.id = 11;
+        entry.text = QStringLiteral("보세요 ![비밀](%1)").arg(local.toString());
+        hl::ChatRowDelegate delegate;
+        const ChatRowDrawing &drawn = delegate.drawing(entry, 400);
+        QVERIFY(!drawn.document->resource(QTextDocument::ImageResource, local).isValid());
+    }
+
+    // The rows follow the conversation one by one, as a model's rows must.
+    void entriesModelFollowsTheConversationByRow()
+    {
+        auto conversation = std::make_shared<hl::ChatConversation>(hl::test::providers());
+        hl::ChatEntriesModel model(conversation);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        const std::shared_ptr<hl::ChatRequest> request =
+            conversation->beginRequest(QStringLiteral("언제 물을 줘?"), QStringLiteral("user"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(model.index(1).data(hl::ChatEntriesModel::WaitingRole).toBool(), true);
+        conversation->updateEntry(request->answerId, [](ChatEntry &shown) { shown.text = QStringLiteral("아침에"); });
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(model.index(1).data().toString(), QStringLiteral("아침에"));
+        QCOMPARE(model.index(1).data(hl::ChatEntriesModel::WaitingRole).toBool(), false);
+        QCOMPARE(model.index(0).data(hl::ChatEntriesModel::EntryRoleRole).toInt(), int(ChatEntry::Role::Human));
+        QCOMPARE(reset.size(), 0);
+
+        conversation->_startNewChat();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        conversation->append(ChatEntry{.role = ChatEntry::Role::System, .text = QStringLiteral("✅ Cell 1")});
+        QCOMPARE(model.rowCount(), 1);
     }
 
     // A tapped link of an answer opens only a web or mail address; anything else says why not.
@@ -236,66 +332,113 @@ private Q_SLOTS:
         QFETCH(QString, href);
         QFETCH(QString, bar);
         QFETCH(QString, opened);
-        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
-                                             .showUrls = [](const auto &) {},
-                                             .showChunks = [](const auto &) {},
-                                             .copyAnswer = [](const auto &) {},
-                                             .openMindMap =
-                                                 [](const auto &) {
-                                                 }};
-        QWidget host;
-        host.resize(500, 400);
-        auto *view = new NoteChatMessageView(actions, &host);
-        ChatEntry entry;
-        entry.id = 9;
-        entry.text = QStringLiteral("참고: [링크](%1)").arg(href);
-        view->render(entry, {.isAnswerComplete = true});
-        host.show();
-        auto *text = view->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
-        QVERIFY(text);
+        ShownList shown;
+        shown.add(ChatEntry::Role::AI, QStringLiteral("참고: [링크](%1)").arg(href));
+        const auto [target, position] = firstAnchor(*shown.drawing(0).document);
+        // The link the row's document holds is the one tapped.
+        QCOMPARE(target, href);
         RecordedPages recorded;
-        // The link the view's document holds is the one tapped.
-        QCOMPARE(anchorHref(*text), href);
-        Q_EMIT text->anchorClicked(QUrl(href));
+        QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {}, shown.list->textPoint(0, position));
         if (bar.isEmpty()) {
             QCOMPARE(recorded.pages.size(), 1);
             QCOMPARE(recorded.pages.first().toString(), opened);
         } else {
-            QCOMPARE(hl::test::messageBarText(&host), bar);
+            QCOMPARE(hl::test::messageBarText(&shown.window), bar);
             QVERIFY(recorded.pages.isEmpty());
         }
+        QVERIFY(shown.list->selectedText().isEmpty());
     }
 
-    // Fenced code in an answer gets the shared header with its language and copy link, as on the chat
-    // page, and the answer is as tall as its text with the header.
-    void answerCodeBlocksHaveTheSharedHeader()
+    // Fenced code in an answer gets a header with its language and copy link, which copies the code
+    // alone; the row is as tall as its text with the header.
+    void answerCodeBlocksHaveTheirHeaderAndCopy()
     {
-        NoteChatMessageView::Actions actions{.showNotes = [](const auto &) {},
-                                             .showUrls = [](const auto &) {},
-                                             .showChunks = [](const auto &) {},
-                                             .copyAnswer = [](const auto &) {},
-                                             .openMindMap =
-                                                 [](const auto &) {
-                                                 }};
-        QWidget host;
-        host.resize(420, 420);
-        auto *layout = new QVBoxLayout(&host);
-        auto *view = new NoteChatMessageView(actions, &host);
-        layout->addWidget(view);
-        layout->addStretch(1);
-        ChatEntry entry;
-        entry.id = 10;
-        entry.text = QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n");
-        view->render(entry, {.isAnswerComplete = true});
-        host.show();
-        auto *text = view->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
-        QVERIFY(text);
-        const QString plain = text->document()->toPlainText();
+        ShownList shown({}, QSize(420, 420));
+        shown.add(ChatEntry::Role::AI,
+                  QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n"));
+        const QString plain = shown.text(0);
         QVERIFY2(plain.contains(QStringLiteral("python")), qPrintable(plain));
         QVERIFY2(plain.contains(QStringLiteral("print(\"water\")")), qPrintable(plain));
-        QVERIFY(text->height() >= int(text->document()->size().height()));
-        const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("note_chat_code_block.png"));
+        QVERIFY(shown.list->rowRect(0).height() >= int(shown.drawing(0).document->size().height()));
+        const QString problem = hl::test::checkedScreenshot(shown.window, QStringLiteral("note_chat_code_block.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QGuiApplication::clipboard()->clear();
+        const auto [target, position] = firstAnchor(*shown.drawing(0).document, hl::ChatRowDelegate::copyScheme);
+        QVERIFY(!target.isEmpty());
+        QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {}, shown.list->textPoint(0, position));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("print(\"water\")"));
+        QCOMPARE(hl::test::messageBarText(&shown.window), QStringLiteral("코드가 클립보드에 복사되었습니다."));
+
+        // The painted actions are named by tool tips, as their buttons were.
+        const QPoint copyAnswer = shown.list->partRect(0, ChatRowDrawing::Part::CopyAnswer).center();
+        QHelpEvent help(QEvent::ToolTip, copyAnswer, shown.list->viewport()->mapToGlobal(copyAnswer));
+        QCoreApplication::sendEvent(shown.list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("복사하기"));
+        QToolTip::hideText();
+    }
+
+    // A drag selects text from one message into the next; Ctrl+C copies what it covers, a message
+    // apart from the next by a blank line; a click elsewhere drops the selection.
+    void dragSelectsAcrossMessagesAndCopies()
+    {
+        ShownList shown;
+        shown.add(ChatEntry::Role::Human, QStringLiteral("장미는 언제 물을 줘?"));
+        shown.add(ChatEntry::Role::AI, QStringLiteral("Water them **every morning** before the heat."));
+        hl::ChatMessageList &list = *shown.list;
+        QWidget *viewport = list.viewport();
+        const QString answer = shown.text(1);
+        const int morning = int(answer.indexOf(u"morning") + QStringLiteral("morning").size());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, list.textPoint(0, 4));
+        QTest::mouseMove(viewport, list.textPoint(1, 10));
+        QTest::mouseMove(viewport, list.textPoint(1, morning));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, list.textPoint(1, morning));
+        QCOMPARE(list.selectedText(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+
+        QGuiApplication::clipboard()->clear();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+
+        // The context menu's "Copy" copies it too.
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, list.textPoint(1, 2),
+                                    viewport->mapToGlobal(list.textPoint(1, 2)));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        auto *menu = list.findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto copy = std::find_if(actions.cbegin(), actions.cend(),
+                                       [](const QAction *action) { return action->text() == u"Copy"; });
+        QVERIFY(copy != actions.cend() && (*copy)->isEnabled());
+        (*copy)->trigger();
+        menu->close();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list.textPoint(1, 2));
+        QVERIFY(list.selectedText().isEmpty());
+    }
+
+    // A reader resting at the bottom follows new messages; one who scrolled up keeps reading where
+    // they were while messages arrive.
+    void aReaderAtTheBottomFollowsOneScrolledUpStays()
+    {
+        ShownList shown({}, QSize(400, 300));
+        for (int i = 0; i < 30; ++i)
+            shown.add(ChatEntry::Role::System, QStringLiteral("notice %1").arg(i));
+        QScrollBar *bar = shown.list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        shown.add(ChatEntry::Role::System, QStringLiteral("one more"));
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(bar->maximum() / 2);
+        const int reading = bar->value();
+        const QRect before = shown.list->rowRect(10);
+        shown.add(ChatEntry::Role::System, QStringLiteral("and another"));
+        QCOMPARE(bar->value(), reading);
+        QVERIFY(bar->value() < bar->maximum());
+        QCOMPARE(shown.list->rowRect(10), before);
     }
 
     void pdfChunksAreNumbered()
@@ -443,15 +586,28 @@ private Q_SLOTS:
             hl::test::waitFor(panel->viewModel()._onSubmitted(QStringLiteral("장미는 언제 물을 줘야 해?")),
                               20000);
             QTRY_VERIFY(!panel->findChild<QLabel *>(QStringLiteral("placeholderText"))->isVisible());
-            QTRY_VERIFY(panel->findChild<QLabel *>(QStringLiteral("questionBubble"))->isVisible());
-            QCOMPARE(pillLabels(*panel), QStringList{"출처 확인하기"});
-            QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("copyAnswer")));
-            const QString problem = hl::test::checkedScreenshot(host, QStringLiteral("note_chat_panel.png"),
-                                                                "장미는 언제 물을 줘야 해?");
+            hl::ChatMessageList &list = *panel->messageList();
+            QTRY_VERIFY(list.isVisible());
+            QCOMPARE(list.model()->rowCount(), 2);
+            QCOMPARE(list.model()->entry(0).role, ChatEntry::Role::Human);
+            QVERIFY(list.viewport()->rect().contains(list.rowRect(0)));
+            const ChatRowDrawing &answer = list.delegate()->drawing(list.model()->entry(1), list.rowRect(1).width());
+            QCOMPARE(pillLabels(answer), QStringList{"출처 확인하기"});
+            QVERIFY(!list.partRect(1, ChatRowDrawing::Part::CopyAnswer).isEmpty());
+            const ChatRowDrawing &question =
+                list.delegate()->drawing(list.model()->entry(0), list.rowRect(0).width());
+            const QRect questionText(
+                list.viewport()->mapTo(&host, list.rowRect(0).topLeft() + question.documentAt),
+                question.document->size().toSize());
+            const QString problem = hl::test::checkedScreenshot(
+                host, QStringLiteral("note_chat_panel.png"),
+                hl::test::DrawnText{QStringLiteral("장미는 언제 물을 줘야 해?"), questionText,
+                                    question.document->defaultFont()});
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
             // The pill opens the sources.
-            QTest::mouseClick(panel->findChild<hl::SourcePill *>(), Qt::LeftButton);
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              list.partRect(1, ChatRowDrawing::Part::UrlsPill).center());
             QTRY_VERIFY(panel->findChild<hl::UrlSourcesDialog *>());
 
             // "New Chat" brings the placeholder back.
@@ -496,24 +652,26 @@ private Q_SLOTS:
             }(panel->viewModel().shared_from_this(), done);
 
             const hl::ChatMessageList &list = *panel->messageList();
-            const auto answerText = [&list] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                const auto *text =
-                    list.items().value(1)->findChild<hl::MarkdownView *>(QStringLiteral("answerText"));
-                return text ? text->document()->toPlainText().trimmed() : QString();
+            QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+            QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
+            const auto drawn = [&list](int row) -> const ChatRowDrawing & {
+                return list.delegate()->drawing(list.model()->entry(row), list.rowRect(row).width());
             };
-            QTRY_COMPARE_WITH_TIMEOUT(list.items().size(), 2, 10000);
+            const auto answerText = [&] {
+                const ChatRowDrawing &answer = drawn(1);
+                return answer.document ? answer.document->toPlainText().trimmed() : QString();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 2, 10000);
             QTRY_COMPARE_WITH_TIMEOUT(answerText(), QStringLiteral("물은"), 10000);
-            const QList<NoteChatMessageView *> items = list.items();
-            const QPointer<QLabel> question =
-                items.at(0)->findChild<QLabel *>(QStringLiteral("questionBubble"));
+            const QTextDocument *question = drawn(0).document.get();
             QVERIFY(question);
 
             model.releaseHold();
             QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
             QCOMPARE(answerText(), QStringLiteral("물은 아침에 주세요."));
-            QCOMPARE(list.items(), items);
-            QVERIFY2(question, "the question was drawn again");
+            QCOMPARE(inserted.size(), 2);
+            QCOMPARE(reset.size(), 0);
+            QVERIFY2(drawn(0).document.get() == question, "the question was drawn again");
             // The answer grew as it streamed; the list stacked it again below the question.
             QString problem;
             QVERIFY2(hl::test::waitUntil(
@@ -521,7 +679,7 @@ private Q_SLOTS:
                      qPrintable(problem));
 
             QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("New Chat")), Qt::LeftButton);
-            QVERIFY(list.items().isEmpty());
+            QCOMPARE(list.model()->rowCount(), 0);
         }
         hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
         hl::test::clearBackendKeys();

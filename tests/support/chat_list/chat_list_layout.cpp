@@ -1,5 +1,6 @@
 #include "support/chat_list/chat_list_layout.h"
 
+#include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/views/chat_message_list.h"
 
 #include <QScrollBar>
@@ -13,35 +14,29 @@ QString chatListLayoutProblem(const ChatMessageList &list)
         return QStringLiteral("the scroll bar is %1 for a range of %2")
             .arg(bar->isVisibleTo(&list) ? QStringLiteral("shown") : QStringLiteral("hidden"))
             .arg(bar->maximum());
-    const QList<NoteChatMessageView *> &items = list.items();
-    for (int row = 0; row < items.size(); ++row) {
-        const NoteChatMessageView *item = items.at(row);
-        if (item->isHidden())
-            return QStringLiteral("item %1 is not shown").arg(row);
-        // The lists keep the same margin at both sides.
-        const int width = list.viewport()->width() - 2 * item->x();
-        if (item->width() != width)
-            return QStringLiteral("item %1 is %2 wide in a list of %3")
+    const int rows = list.model()->rowCount();
+    const int width = list.viewport()->width() - list.margins().left() - list.margins().right();
+    for (int row = 0; row < rows; ++row) {
+        const QRect rect = list.rowRect(row);
+        if (rect.width() != width)
+            return QStringLiteral("row %1 is %2 wide in a list of %3").arg(row).arg(rect.width()).arg(width);
+        const int drawn = list.delegate()->drawing(list.model()->entry(row), width).height;
+        if (rect.height() != drawn)
+            return QStringLiteral("row %1 is %2 tall, its drawing %3").arg(row).arg(rect.height()).arg(drawn);
+        if (row > 0 && rect.top() != list.rowRect(row - 1).bottom() + 1 + ChatMessageList::spacing)
+            return QStringLiteral("row %1 starts at %2, row %3 ends at %4")
                 .arg(row)
-                .arg(item->width())
-                .arg(list.viewport()->width());
-        if (item->height() != item->heightForWidth(width))
-            return QStringLiteral("item %1 is %2 tall, its drawing %3")
-                .arg(row)
-                .arg(item->height())
-                .arg(item->heightForWidth(width));
-        if (row > 0 && item->y() != items.at(row - 1)->geometry().bottom() + 1 + 10)
-            return QStringLiteral("item %1 starts at %2, item %3 ends at %4")
-                .arg(row)
-                .arg(item->y())
+                .arg(rect.top())
                 .arg(row - 1)
-                .arg(items.at(row - 1)->geometry().bottom());
+                .arg(list.rowRect(row - 1).bottom());
     }
     if (bar->value() != bar->maximum())
         return QStringLiteral("the view rests at %1 of %2").arg(bar->value()).arg(bar->maximum());
-    if (!items.isEmpty() &&
-        items.last()->visibleRegion().boundingRect().height() != items.last()->height())
-        return QStringLiteral("the newest item is not wholly in view");
+    if (rows > 0) {
+        const QRect newest = list.rowRect(rows - 1);
+        if (newest.top() < 0 || newest.bottom() >= list.viewport()->height())
+            return QStringLiteral("the newest row is not wholly in view");
+    }
     return {};
 }
 

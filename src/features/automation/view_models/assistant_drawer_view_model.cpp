@@ -236,20 +236,6 @@ void AssistantDrawerViewModel::apply(const AssistantAction &action)
     }
 }
 
-QCoro::Task<void> AssistantDrawerViewModel::_createChatRoomIfNeeded(QString userId)
-{
-    const auto guard = shared_from_this();
-    if (isChatRoomCreated())
-        co_return;
-    try {
-        const QString title = QStringLiteral("Python Code Assistant");
-        co_await m_conversation->ensureChatRoom(userId, title);
-        printLine(u"Chat room created: " + m_conversation->currentChatRoomId().value_or(QString()));
-    } catch (...) {
-        printLine(u"Error creating chat room: " + errorText(std::current_exception()));
-    }
-}
-
 QCoro::Task<void> AssistantDrawerViewModel::_toggleWebSearchMode()
 {
     const auto guard = shared_from_this();

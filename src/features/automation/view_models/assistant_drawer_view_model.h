@@ -97,7 +97,6 @@ private:
     // Every action but running code directly, once agreed to.
     void apply(const AssistantAction &action);
     QCoro::Task<bool> confirm(AssistantConfirmation confirmation);
-    QCoro::Task<void> _createChatRoomIfNeeded(QString userId);
 
     QCoro::Task<void> answerBy(std::shared_ptr<ChatRequest> request, Way way);
     QCoro::Task<void> answerByCoding(std::shared_ptr<ChatRequest> request);

@@ -10,23 +10,31 @@ namespace hl {
 QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
 {
     const auto guard = shared_from_this();
-    if (text.isEmpty())
+    // A room that could not be made is said on the console; the answer then fails for want of one.
+    const std::shared_ptr<ChatRequest> request = co_await m_conversation->openRequest(
+        text, {.title = QStringLiteral("Python Code Assistant"),
+               .created = [](const QString &roomId) { printLine(u"Chat room created: " + roomId); },
+               .failed =
+                   [](std::exception_ptr error) {
+                       printLine(u"Error creating chat room: " + errorText(error));
+                       return true;
+                   }});
+    if (!request)
         co_return;
-    const std::optional<QString> userId = co_await m_conversation->currentUserId();
-    if (!userId) {
-        printLine(QStringLiteral("User is not logged in"));
-        co_return;
-    }
-    co_await _createChatRoomIfNeeded(*userId);
-
-    const std::shared_ptr<ChatRequest> request = m_conversation->beginRequest(text, *userId);
     Way way = Way::Coding;
-    if (m_conversation->isWebSearchMode())
+    switch (m_conversation->sharedWay()) {
+    case ChatConversation::SharedWay::Web:
         way = Way::Web;
-    else if (m_conversation->isNoteSearchMode())
+        break;
+    case ChatConversation::SharedWay::Note:
         way = Way::Note;
-    else if (m_conversation->isSpaceSearchMode() && !m_conversation->selectedSpaceIds().isEmpty())
+        break;
+    case ChatConversation::SharedWay::Space:
         way = Way::Space;
+        break;
+    case ChatConversation::SharedWay::Own:
+        break;
+    }
 
     try {
         if (request->roomId.isEmpty())

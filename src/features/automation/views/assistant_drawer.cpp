@@ -33,18 +33,6 @@ namespace {
 
 const QMargins listMargins(12, 12, 12, 12);
 
-QToolButton *drawerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(tip);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setIcon(chatIcon(icon, colour));
-    button->setIconSize(QSize(20, 20));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::function<void()> onClose,
@@ -59,13 +47,7 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
 {
     setObjectName(QStringLiteral("assistantDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    // The shared message views are drawn for light panels; here questions keep dark text on their light
-    // bubble and answers sit in a dark box in white.
-    setStyleSheet(theme::styleSheet(
-        QStringLiteral("#assistantDrawer { background: %1; } #assistantDrawer #questionBubble { color: %2; }"
-                       " #assistantDrawer #answer { background: %3; border-radius: 12px; }"
-                       " #assistantDrawer #answerText { color: %4; }"),
-        {theme::darkPanel, theme::text, theme::darkCard, theme::textOnDark}));
+    setStyleSheet(theme::styleSheet(QStringLiteral("#assistantDrawer { background: %1; }"), {theme::darkPanel}));
     setMinimumWidth(minimumWidth);
 
     auto *loading = new QWidget(m_body);
@@ -121,54 +103,41 @@ int EnhancedChatDrawer::maximumWidthFor(int windowWidth)
 
 QWidget *EnhancedChatDrawer::buildHeader()
 {
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("assistantHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(
-        theme::styleSheet(QStringLiteral("#assistantHeader { background: %1; border-bottom: 1px solid %2; }"),
-                          {theme::editorPanel, theme::editorBorder}));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(10, 8, 6, 8);
-    row->setSpacing(2);
-
-    auto *box = new QWidget(header);
-    box->setObjectName(QStringLiteral("modelBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(theme::styleSheet(QStringLiteral("#modelBox { background: %1; border-radius: 8px; }"),
-                                         {theme::darkCard}));
-    auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(8, 2, 8, 2);
     const std::shared_ptr<AssistantDrawerViewModel> viewModel = m_viewModel;
-    m_dropdown = createModelDropdown(
+    const conversation_controls::Header header = conversation_controls::header(
+        {.boxColour = theme::darkCard,
+         .boxRadius = 8,
+         .rowMargins = QMargins(10, 8, 6, 8),
+         .boxMargins = QMargins(8, 2, 8, 2),
+         .spacing = 2,
+         .historyColour = theme::textOnDark,
+         .darkDropdown = true},
+        m_viewModel->selectedModel(),
         [viewModel](const QString &name) {
             spawn(viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
         },
-        m_viewModel->selectedModel(), false, true, box);
-    boxRow->addWidget(m_dropdown);
+        [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
+    m_dropdown = header.dropdown;
+    header.widget->setObjectName(QStringLiteral("assistantHeader"));
+    header.widget->setAttribute(Qt::WA_StyledBackground);
+    header.widget->setStyleSheet(
+        theme::styleSheet(QStringLiteral("#assistantHeader { background: %1; border-bottom: 1px solid %2; }"),
+                          {theme::editorPanel, theme::editorBorder}));
 
-    m_actionSpinner = new ActivitySpinner(header);
+    m_actionSpinner = new ActivitySpinner(header.widget);
     m_actionSpinner->setObjectName(QStringLiteral("actionSpinner"));
     m_actionSpinner->setColour(theme::blue);
     m_actionSpinner->setFixedSize(16, 16);
-    QToolButton *newChat = drawerButton(ChatIcon::Plus, theme::blue, QStringLiteral("New Chat"), header);
-    connect(newChat, &QToolButton::clicked, this, [this] { m_viewModel->_startNewChat(); });
-    QToolButton *history =
-        drawerButton(ChatIcon::History, theme::textOnDark, QStringLiteral("Chat History"), header);
-    connect(history, &QToolButton::clicked, this, &EnhancedChatDrawer::_showChatRoomListDialog);
-    QToolButton *close =
-        drawerButton(ChatIcon::Close, theme::textOnDark, QStringLiteral("Close AI Assistant"), header);
+    QToolButton *close = conversation_controls::headerButton(ChatIcon::Close, theme::textOnDark,
+                                                             QStringLiteral("Close AI Assistant"), header.widget);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
     });
-
-    row->addWidget(box);
-    row->addStretch(1);
-    row->addWidget(m_actionSpinner);
-    row->addWidget(newChat);
-    row->addWidget(history);
-    row->addWidget(close);
-    return header;
+    // After the stretch, before "New Chat".
+    header.row->insertWidget(2, m_actionSpinner);
+    header.row->addWidget(close);
+    return header.widget;
 }
 
 void EnhancedChatDrawer::render()
@@ -185,12 +154,12 @@ void EnhancedChatDrawer::render()
     m_list->setState(panelState());
 }
 
-NoteChatMessageView::PanelState EnhancedChatDrawer::panelState() const
+ChatPanelState EnhancedChatDrawer::panelState() const
 {
-    NoteChatMessageView::PanelState state =
+    ChatPanelState state =
         conversation_controls::panelState(*m_viewModel->conversation(), std::max(width() - 80, 200));
     state.answerWidth = std::max(m_list->viewport()->width() - listMargins.left() - listMargins.right(), 100);
-    state.codeInOwnBoxes = true;
+    state.darkAnswers = true;
     return state;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/automation/view_models/assistant_drawer_view_model.h"
-#include "features/collab/views/note_chat_message_view.h"
+#include "features/collab/views/chat_row_delegate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,7 +56,7 @@ private:
     void render();
     // What the list's items show of the drawer's state: answers as wide as the list, their code in
     // boxes of its own, so that nothing reaches past the drawer's edge.
-    NoteChatMessageView::PanelState panelState() const;
+    ChatPanelState panelState() const;
     // The loading view until the assistant is ready, the welcome while nothing was said, else the list.
     void showBody();
     void showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone);

@@ -14,6 +14,8 @@
 
 #include <QCoroTask>
 
+#include <exception>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,16 @@ class ChatConversation : public QObject, public std::enable_shared_from_this<Cha
     Q_OBJECT
 public:
     enum class BarTone { Plain, Success, Failure };
+    // The ways every panel answers in, chosen by the search modes; Own leaves it to the panel.
+    enum class SharedWay { Web, Note, Space, Own };
+    // The room a panel's first question makes: its title, what to do once it is made, and whether to
+    // answer all the same when it could not be made (the handler is told why and says true to go on).
+    struct RoomOpening
+    {
+        QString title;
+        std::function<void(const QString &roomId)> created;
+        std::function<bool(std::exception_ptr)> failed;
+    };
     // Shows the space picker; none when it was dismissed.
     using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
     // Turns the streamed text so far into what the answer entry shows.
@@ -121,6 +133,12 @@ public:
 
     // Appends the question and its empty answer and counts the answer pending.
     std::shared_ptr<ChatRequest> beginRequest(const QString &text, const QString &userId);
+    // What every panel does with a question before it answers it: finds who asks, makes the room when
+    // none is open, then begins the request. None for an empty text, when nobody is signed in (said on
+    // the console), or when the room could not be made and the panel drops the question.
+    QCoro::Task<std::shared_ptr<ChatRequest>> openRequest(QString text, RoomOpening room);
+    // The way the search modes choose: the web, the notes, the chosen spaces, or the panel's own.
+    SharedWay sharedWay() const;
     // The ways both panels answer in; each fills the request's answer entry and its answer. The notes
     // way remembers the exchange itself, the spaces way after its answer, the web way never (the
     // service keeps it).

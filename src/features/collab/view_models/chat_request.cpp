@@ -61,6 +61,40 @@ std::shared_ptr<ChatRequest> ChatConversation::beginRequest(const QString &text,
     return request;
 }
 
+QCoro::Task<std::shared_ptr<ChatRequest>> ChatConversation::openRequest(QString text, RoomOpening room)
+{
+    const auto guard = shared_from_this();
+    if (text.isEmpty())
+        co_return std::shared_ptr<ChatRequest>();
+    const std::optional<QString> userId = co_await currentUserId();
+    if (!userId) {
+        printLine(QStringLiteral("User is not logged in"));
+        co_return std::shared_ptr<ChatRequest>();
+    }
+    if (!m_currentChatRoomId) {
+        try {
+            co_await ensureChatRoom(*userId, room.title);
+            if (room.created)
+                room.created(m_currentChatRoomId.value_or(QString()));
+        } catch (...) {
+            if (!room.failed || !room.failed(std::current_exception()))
+                co_return std::shared_ptr<ChatRequest>();
+        }
+    }
+    co_return beginRequest(text, *userId);
+}
+
+ChatConversation::SharedWay ChatConversation::sharedWay() const
+{
+    if (m_isWebSearchMode)
+        return SharedWay::Web;
+    if (m_isNoteSearchMode)
+        return SharedWay::Note;
+    if (m_isSpaceSearchMode && !m_selectedSpaceIds.isEmpty())
+        return SharedWay::Space;
+    return SharedWay::Own;
+}
+
 QCoro::Task<void> ChatConversation::answerFromWeb(std::shared_ptr<ChatRequest> request)
 {
     const auto guard = shared_from_this();

@@ -19,33 +19,33 @@ const std::optional<llm::ChatMessage> noGrounding;
 QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
 {
     const auto guard = shared_from_this();
-    if (text.isEmpty())
+    const std::shared_ptr<ChatRequest> request = co_await m_conversation->openRequest(
+        text, {.title = QStringLiteral("New Chat"),
+               .created = {},
+               .failed =
+                   [this](std::exception_ptr error) {
+                       const QString failure = u"Error: " + exceptionText(error);
+                       printLine(failure);
+                       Q_EMIT messageBar(failure, 4000, BarTone::Failure);
+                       return false;
+                   }});
+    if (!request)
         co_return;
-    const std::optional<QString> userId = co_await m_conversation->currentUserId();
-    if (!userId) {
-        printLine(QStringLiteral("User is not logged in"));
-        co_return;
-    }
-    try {
-        const QString title = QStringLiteral("New Chat");
-        co_await m_conversation->ensureChatRoom(*userId, title);
-    } catch (...) {
-        const QString failure = u"Error: " + exceptionText(std::current_exception());
-        printLine(failure);
-        Q_EMIT messageBar(failure, 4000, BarTone::Failure);
-        co_return;
-    }
-
-    const std::shared_ptr<ChatRequest> request = m_conversation->beginRequest(text, *userId);
     Way way = Way::Memory;
-    if (m_conversation->isWebSearchMode())
+    switch (m_conversation->sharedWay()) {
+    case ChatConversation::SharedWay::Web:
         way = Way::Web;
-    else if (m_conversation->isNoteSearchMode())
+        break;
+    case ChatConversation::SharedWay::Note:
         way = Way::Note;
-    else if (m_conversation->isSpaceSearchMode() && !m_conversation->selectedSpaceIds().isEmpty())
+        break;
+    case ChatConversation::SharedWay::Space:
         way = Way::Space;
-    else if (_isPdfContext())
-        way = Way::Pdf;
+        break;
+    case ChatConversation::SharedWay::Own:
+        way = _isPdfContext() ? Way::Pdf : Way::Memory;
+        break;
+    }
 
     try {
         co_await answerBy(request, way);

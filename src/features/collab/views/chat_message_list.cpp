@@ -1,173 +1,555 @@
 #include "features/collab/views/chat_message_list.h"
 
+#include "features/ai/views/source_button.h"
+#include "features/collab/view_models/answer_links.h"
 #include "features/collab/view_models/chat_conversation.h"
+#include "features/collab/view_models/chat_entries_model.h"
+#include "ui/message_bar.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPalette>
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace hl {
 
 namespace {
 
-constexpr int spacing = 10;
+// A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
+// or mail address the system opens; else the user is told why nothing opened.
+void openMessageLink(QWidget *context, const QString &target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QUrl parsed(decoded, QUrl::StrictMode);
+    if (!parsed.isValid() || decoded.isEmpty()) {
+        showMessageBar(context, QStringLiteral("Invalid URL: ") + target);
+        return;
+    }
+    if (!AnswerLinks::isOpenable(parsed) || !QDesktopServices::openUrl(parsed))
+        showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
+}
+
+QString plainSelection(QTextDocument &document, int from, int to)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+int documentEnd(const QTextDocument &document)
+{
+    return document.characterCount() - 1;
+}
 
 } // namespace
 
 ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                                 NoteChatMessageView::Actions actions, const QMargins &margins,
-                                 const QColor &background, QWidget *parent)
-    : QScrollArea(parent)
+                                 ChatMessageActions actions, const QMargins &margins, const QColor &background,
+                                 QWidget *parent)
+    : QAbstractScrollArea(parent)
     , m_conversation(std::move(conversation))
+    , m_model(new ChatEntriesModel(m_conversation, this))
+    , m_delegate(new ChatRowDelegate(this))
     , m_actions(std::move(actions))
     , m_margins(margins)
-    , m_content(new QWidget(this))
+    , m_background(background)
 {
+    setObjectName(QStringLiteral("chatMessages"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = m_content->palette();
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, background);
     viewport()->setPalette(palette);
-    m_content->setObjectName(QStringLiteral("chatMessages"));
-    m_content->setPalette(palette);
-    m_content->setAutoFillBackground(true);
-    // Growing at the bottom keeps what is drawn: only the new part is painted.
-    m_content->setAttribute(Qt::WA_StaticContents);
-    // An item whose height changed asks its parent to lay it out again.
-    m_content->installEventFilter(this);
-    setWidget(m_content);
+    viewport()->setAutoFillBackground(false);
 
     QScrollBar *bar = verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this,
-            [this, bar](int value) { m_fromBottom = bar->maximum() - value; });
-    connect(bar, &QScrollBar::rangeChanged, this,
-            [this, bar](int, int maximum) { bar->setValue(maximum - m_fromBottom); });
-    const ChatConversation *model = m_conversation.get();
-    connect(model, &ChatConversation::entriesReset, this, &ChatMessageList::reset);
-    connect(model, &ChatConversation::entryAppended, this, &ChatMessageList::append);
-    connect(model, &ChatConversation::entryChanged, this, &ChatMessageList::update);
-    reset();
+    bar->setSingleStep(40);
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_fromBottom = bar->maximum() - value; });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsInserted(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                rowsChanged(topLeft.row(), bottomRight.row());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ChatMessageList::rowsReset);
+    rowsReset();
 }
 
-void ChatMessageList::setState(const NoteChatMessageView::PanelState &state)
+int ChatMessageList::rowWidth() const
 {
-    if (state == m_state)
+    return std::max(viewport()->width() - m_margins.left() - m_margins.right(), 40);
+}
+
+const ChatRowDrawing &ChatMessageList::drawingOf(int row) const
+{
+    return m_delegate->drawing(m_model->entry(row), rowWidth());
+}
+
+void ChatMessageList::setState(const ChatPanelState &state)
+{
+    if (state == m_delegate->state())
         return;
-    m_state = state;
-    for (NoteChatMessageView *item : std::as_const(m_items))
-        item->setState(state);
-    // An item drawn anew may have another height; placing moves only from the first that has.
-    placeLater(0);
+    m_delegate->setState(state);
+    // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
+    measureFrom(0, true);
 }
 
-void ChatMessageList::reset()
+void ChatMessageList::rowsInserted(int first, int last)
 {
-    for (NoteChatMessageView *item : std::as_const(m_items)) {
-        item->hide();
-        item->deleteLater();
+    m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
+    m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
+    if (first <= m_anchor.row)
+        m_anchor = m_focus = Spot();
+    measureFrom(first);
+}
+
+void ChatMessageList::rowsChanged(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_delegate->forget(m_model->entry(row).id);
+    measureFrom(first);
+}
+
+void ChatMessageList::rowsReset()
+{
+    m_delegate->forgetAll();
+    m_tops.assign(size_t(m_model->rowCount()), 0);
+    m_heights.assign(size_t(m_model->rowCount()), 0);
+    m_anchor = m_focus = Spot();
+    m_fromBottom = 0;
+    measureFrom(0, true);
+}
+
+void ChatMessageList::measureFrom(int row, bool all)
+{
+    const int gapBefore = gap();
+    m_width = rowWidth();
+    const int count = int(m_heights.size());
+    int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
+    for (int i = row; i < count; ++i) {
+        // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
+        if (!all && i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
+            break;
+        const int height = drawingOf(i).height;
+        m_tops[size_t(i)] = top;
+        m_heights[size_t(i)] = height;
+        top += height + spacing;
     }
-    m_items.clear();
-    m_fromBottom = 0;
-    for (int row = 0; row < m_conversation->messages().size(); ++row)
-        append(row);
-    placeLater(0);
+    fitScrollRange(false);
+    placeWaiting();
+    // The rows above keep their drawing, scrolled with the view: only what lies from this row down
+    // is painted again, unless every row moved.
+    if (all || gap() != gapBefore || row >= int(m_heights.size()))
+        viewport()->update();
+    else
+        viewport()->update(QRect(0, rowRect(row).top(), viewport()->width(), viewport()->height()));
 }
 
-void ChatMessageList::append(int row)
+int ChatMessageList::contentHeight() const
 {
-    auto *item = new NoteChatMessageView(m_actions, m_content);
-    item->render(m_conversation->messages().at(row), m_state);
-    m_items.insert(row, item);
-    m_fromBottom = 0;
-    placeLater(row);
+    if (m_heights.empty())
+        return m_margins.top() + m_margins.bottom();
+    return m_tops.back() + m_heights.back() + m_margins.bottom();
 }
 
-void ChatMessageList::update(int row)
+int ChatMessageList::gap() const
 {
-    if (row >= m_items.size())
-        return;
-    m_items.at(row)->render(m_conversation->messages().at(row), m_state);
-    placeLater(row);
+    return std::max(viewport()->height() - contentHeight(), 0);
 }
 
-void ChatMessageList::placeLater(int row)
+void ChatMessageList::fitScrollRange(bool keepFromBottom)
 {
-    // Measured and placed with everything else that changed in this turn of the event loop, before
-    // it paints: a burst of entries measures each item once.
-    m_unplaced = std::min(m_unplaced, row);
-    QCoreApplication::postEvent(m_content, new QEvent(QEvent::LayoutRequest));
-}
-
-bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
-        placeChanged();
-    return QScrollArea::eventFilter(watched, event);
+    QScrollBar *bar = verticalScrollBar();
+    const int fromBottom = m_fromBottom;
+    const int value = bar->value();
+    const int maximum = std::max(contentHeight() - viewport()->height(), 0);
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, maximum);
+    // A reader at the bottom follows what comes; one scrolled up keeps the text they read in place,
+    // unless the list itself changed size.
+    if (fromBottom == 0 || keepFromBottom)
+        bar->setValue(maximum - std::min(fromBottom, maximum));
+    else
+        bar->setValue(std::min(value, maximum));
+    m_fromBottom = maximum - bar->value();
 }
 
 void ChatMessageList::resizeEvent(QResizeEvent *event)
 {
-    place(0);
-    fitContent();
-    QScrollArea::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);
+    if (rowWidth() != m_width)
+        measureFrom(0, true);
+    fitScrollRange(true);
+    placeWaiting();
 }
 
-void ChatMessageList::placeChanged()
+void ChatMessageList::scrollContentsBy(int, int dy)
 {
-    const int width = itemWidth();
-    int row = 0;
-    while (row < m_unplaced && row < m_items.size() && m_items.at(row)->width() == width &&
-           m_items.at(row)->height() == m_items.at(row)->heightForWidth(width))
-        ++row;
-    // Placed also when the list became empty, so that the content shrinks.
-    if (row < m_items.size() || m_unplaced != std::numeric_limits<int>::max())
-        place(row);
-    // Shown where they belong before the content grows and scrolls up to them: shown after, the item
-    // above them would be painted once more.
-    for (int i = m_unplaced; i < m_items.size(); ++i) {
-        if (m_items.at(i)->isHidden())
-            m_items.at(i)->show();
+    viewport()->scroll(0, dy);
+    placeWaiting();
+}
+
+QRect ChatMessageList::rowRect(int row) const
+{
+    if (row < 0 || row >= int(m_heights.size()))
+        return {};
+    const int top = m_tops[size_t(row)] + gap() - verticalScrollBar()->value();
+    return QRect(m_margins.left(), top, rowWidth(), m_heights[size_t(row)]);
+}
+
+int ChatMessageList::firstRowFrom(int y) const
+{
+    const int content = y + verticalScrollBar()->value() - gap();
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
+    return std::max(int(after - m_tops.cbegin()) - 1, 0);
+}
+
+int ChatMessageList::rowAt(int y) const
+{
+    const int content = y + verticalScrollBar()->value() - gap();
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
+    if (after == m_tops.cbegin())
+        return -1;
+    const int row = int(after - m_tops.cbegin()) - 1;
+    return content < m_tops[size_t(row)] + m_heights[size_t(row)] ? row : -1;
+}
+
+QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
+{
+    if (row < 0 || row >= int(m_heights.size()))
+        return {};
+    for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+        if (button.part == part)
+            return button.rect.translated(rowRect(row).topLeft());
+    return {};
+}
+
+QPoint ChatMessageList::textPoint(int row, int position) const
+{
+    const ChatRowDrawing &drawing = drawingOf(row);
+    if (!drawing.document)
+        return rowRect(row).topLeft();
+    const QTextBlock block = drawing.document->findBlock(position);
+    const QTextLayout *layout = block.layout();
+    const QPointF blockAt = drawing.document->documentLayout()->blockBoundingRect(block).topLeft();
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    const qreal x = line.isValid() ? line.cursorToX(position - block.position()) : 0;
+    const qreal y = line.isValid() ? line.y() + line.height() / 2 : 0;
+    return rowRect(row).topLeft() + drawing.documentAt + (blockAt + QPointF(x, y)).toPoint();
+}
+
+void ChatMessageList::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), m_background);
+    for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
+        const QRect rect = rowRect(row);
+        if (rect.top() > event->rect().bottom())
+            break;
+        if (rect.bottom() < event->rect().top())
+            continue;
+        m_delegate->paintRow(painter, rect, m_model->entry(row), selectionIn(row));
     }
-    m_unplaced = std::numeric_limits<int>::max();
-    fitContent();
 }
 
-void ChatMessageList::fitContent()
+std::optional<std::pair<int, int>> ChatMessageList::selectionIn(int row) const
 {
-    const QSize size(viewport()->width(), m_contentHeight);
-    if (m_content->size() != size)
-        m_content->resize(size);
+    if (m_anchor.row < 0 || m_anchor == m_focus)
+        return std::nullopt;
+    const Spot from = std::min(m_anchor, m_focus);
+    const Spot to = std::max(m_anchor, m_focus);
+    if (row < from.row || row > to.row)
+        return std::nullopt;
+    const ChatRowDrawing &drawing = drawingOf(row);
+    if (!drawing.document)
+        return std::nullopt;
+    const int start = row == from.row ? from.position : 0;
+    const int end = row == to.row ? to.position : documentEnd(*drawing.document);
+    return std::make_pair(start, end);
 }
 
-int ChatMessageList::itemWidth() const
+QString ChatMessageList::selectedText() const
 {
-    return viewport()->width() - m_margins.left() - m_margins.right();
-}
-
-void ChatMessageList::place(int row)
-{
-    const int width = itemWidth();
-    int top = row == 0 ? m_margins.top() : m_items.at(row - 1)->geometry().bottom() + 1 - m_gap + spacing;
-    QList<int> tops;
-    tops.reserve(m_items.size() - row);
-    for (int i = row; i < m_items.size(); ++i) {
-        tops.append(top);
-        top += m_items.at(i)->heightForWidth(width) + spacing;
+    if (m_anchor.row < 0 || m_anchor == m_focus)
+        return {};
+    const Spot from = std::min(m_anchor, m_focus);
+    const Spot to = std::max(m_anchor, m_focus);
+    QStringList parts;
+    for (int row = from.row; row <= to.row && row < int(m_heights.size()); ++row) {
+        const std::optional<std::pair<int, int>> range = selectionIn(row);
+        if (range && range->first != range->second)
+            parts.append(plainSelection(*drawingOf(row).document, range->first, range->second));
     }
-    const int used = (m_items.isEmpty() ? m_margins.top() : top - spacing) + m_margins.bottom();
-    const int height = std::max(used, viewport()->height());
-    const int gap = height - used;
-    if (gap != m_gap && row > 0) {
-        m_gap = gap;
-        place(0);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void ChatMessageList::copySelection()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void ChatMessageList::selectAll()
+{
+    for (int row = 0; row < int(m_heights.size()); ++row) {
+        if (!drawingOf(row).document)
+            continue;
+        if (m_anchor.row < 0 || m_anchor.row > row || m_anchor == m_focus)
+            m_anchor = Spot{row, 0};
+        m_focus = Spot{row, documentEnd(*drawingOf(row).document)};
+    }
+    viewport()->update();
+}
+
+ChatMessageList::Spot ChatMessageList::spotAt(const QPoint &point) const
+{
+    const int count = int(m_heights.size());
+    if (count == 0)
+        return {};
+    int row = rowAt(point.y());
+    if (row < 0) {
+        // Between rows or beyond them: the nearest row above, or the first.
+        row = std::min(firstRowFrom(point.y()), count - 1);
+        if (rowRect(row).bottom() < point.y()) {
+            const ChatRowDrawing &drawing = drawingOf(row);
+            return {row, drawing.document ? documentEnd(*drawing.document) : 0};
+        }
+        if (rowRect(row).top() > point.y())
+            return {row, 0};
+    }
+    const ChatRowDrawing &drawing = drawingOf(row);
+    if (!drawing.document)
+        return {row, 0};
+    const QPointF inDocument = QPointF(point - rowRect(row).topLeft() - drawing.documentAt);
+    if (inDocument.y() < 0)
+        return {row, 0};
+    if (inDocument.y() > drawing.document->size().height())
+        return {row, documentEnd(*drawing.document)};
+    const int position = drawing.document->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    return {row, std::max(position, 0)};
+}
+
+QString ChatMessageList::anchorAt(const QPoint &point) const
+{
+    const int row = rowAt(point.y());
+    if (row < 0)
+        return {};
+    const ChatRowDrawing &drawing = drawingOf(row);
+    if (!drawing.document)
+        return {};
+    return drawing.document->documentLayout()->anchorAt(QPointF(point - rowRect(row).topLeft() - drawing.documentAt));
+}
+
+ChatRowDrawing::Part ChatMessageList::partAt(const QPoint &point, int *row) const
+{
+    *row = rowAt(point.y());
+    if (*row < 0)
+        return ChatRowDrawing::Part::None;
+    const QPoint inRow = point - rowRect(*row).topLeft();
+    for (const ChatRowDrawing::Button &button : drawingOf(*row).buttons)
+        if (button.rect.contains(inRow) && !button.busy)
+            return button.part;
+    return ChatRowDrawing::Part::None;
+}
+
+void ChatMessageList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const QPoint point = event->position().toPoint();
+    m_pressedPart = partAt(point, &m_pressedRow);
+    m_pressedAnchor = m_pressedPart == ChatRowDrawing::Part::None ? anchorAt(point) : QString();
+    if (m_pressedPart != ChatRowDrawing::Part::None || !m_pressedAnchor.isEmpty())
+        return;
+    m_anchor = m_focus = spotAt(point);
+    m_selecting = true;
+    viewport()->update();
+}
+
+void ChatMessageList::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        m_focus = spotAt(point);
+        // Dragging beyond an edge scrolls on to the text there.
+        if (point.y() < 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + point.y());
+        else if (point.y() > viewport()->height())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + point.y() - viewport()->height());
+        viewport()->update();
         return;
     }
-    m_gap = gap;
-    m_contentHeight = height;
-    for (int i = row; i < m_items.size(); ++i) {
-        NoteChatMessageView *item = m_items.at(i);
-        item->setGeometry(m_margins.left(), tops.at(i - row) + gap, width, item->heightForWidth(width));
+    int row = -1;
+    const bool onButton = partAt(point, &row) != ChatRowDrawing::Part::None || !anchorAt(point).isEmpty();
+    viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void ChatMessageList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    const QPoint point = event->position().toPoint();
+    m_selecting = false;
+    int row = -1;
+    const ChatRowDrawing::Part part = partAt(point, &row);
+    const QString anchor = part == ChatRowDrawing::Part::None ? anchorAt(point) : QString();
+    const ChatRowDrawing::Part pressedPart = std::exchange(m_pressedPart, ChatRowDrawing::Part::None);
+    const QString pressedAnchor = std::exchange(m_pressedAnchor, QString());
+    if (pressedPart != ChatRowDrawing::Part::None && part == pressedPart && row == m_pressedRow)
+        act(row, part);
+    else if (!pressedAnchor.isEmpty() && anchor == pressedAnchor)
+        follow(anchor);
+}
+
+void ChatMessageList::act(int row, ChatRowDrawing::Part part)
+{
+    // A copy: the action may change the conversation and with it the entry.
+    const ChatEntry entry = m_model->entry(row);
+    switch (part) {
+    case ChatRowDrawing::Part::NotesPill:
+        if (entry.noteData && m_actions.showNotes)
+            m_actions.showNotes(*entry.noteData);
+        break;
+    case ChatRowDrawing::Part::UrlsPill:
+        if (entry.urlData && m_actions.showUrls)
+            m_actions.showUrls(*entry.urlData);
+        break;
+    case ChatRowDrawing::Part::ChunksPill:
+        if (entry.pdfData && m_actions.showChunks)
+            m_actions.showChunks(*entry.pdfData);
+        break;
+    case ChatRowDrawing::Part::CopyAnswer:
+        if (m_actions.copyAnswer)
+            m_actions.copyAnswer(entry.text);
+        break;
+    case ChatRowDrawing::Part::MindMap:
+        if (m_actions.openMindMap)
+            m_actions.openMindMap(entry.text);
+        break;
+    case ChatRowDrawing::Part::None:
+        break;
+    }
+}
+
+void ChatMessageList::follow(const QString &href)
+{
+    const QString copyPrefix = ChatRowDelegate::copyScheme + u':';
+    if (!href.startsWith(copyPrefix)) {
+        openMessageLink(this, href);
+        return;
+    }
+    const int row = m_pressedRow;
+    if (row < 0 || row >= int(m_heights.size()))
+        return;
+    const QString code = drawingOf(row).codes.value(href.mid(copyPrefix.size()).toInt());
+    QGuiApplication::clipboard()->setText(code);
+    MessageBarOptions options;
+    options.duration = std::chrono::seconds(1);
+    showMessageBar(this, QStringLiteral("코드가 클립보드에 복사되었습니다."), options);
+}
+
+bool ChatMessageList::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    // The actions under an answer are named by their tool tips, as buttons would be.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    int row = -1;
+    const ChatRowDrawing::Part part = partAt(help->pos(), &row);
+    if (part == ChatRowDrawing::Part::CopyAnswer || part == ChatRowDrawing::Part::MindMap) {
+        for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+            if (button.part == part)
+                QToolTip::showText(help->globalPos(), button.label, viewport(),
+                                   button.rect.translated(rowRect(row).topLeft()));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void ChatMessageList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ChatMessageList::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QStringLiteral("Copy"), this, &ChatMessageList::copySelection);
+    copy->setEnabled(!selectedText().isEmpty());
+    menu->popup(event->globalPos());
+}
+
+void ChatMessageList::placeWaiting()
+{
+    QSet<quint64> shown;
+    const QRect area = viewport()->rect();
+    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
+        const QRect rect = rowRect(row);
+        if (rect.top() > area.bottom())
+            break;
+        const ChatEntry &entry = m_model->entry(row);
+        if (entry.role != ChatEntry::Role::AI || !entry.text.isEmpty() || rect.bottom() < area.top())
+            continue;
+        shown.insert(entry.id);
+        QPointer<SourceButton> &button = m_waiting[entry.id];
+        const ChatPanelState &state = m_delegate->state();
+        if (!button) {
+            button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
+            button->setObjectName(QStringLiteral("answerWaiting"));
+        } else {
+            button->setWebSearch(state.isWebSearchMode);
+            button->setProgressInfo(state.progress);
+        }
+        button->setGeometry(QRect(rect.topLeft(), drawingOf(row).box.size()));
+        button->show();
+    }
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it.value()) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+        it = m_waiting.erase(it);
     }
 }
 

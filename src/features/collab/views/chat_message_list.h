@@ -1,76 +1,130 @@
 #pragma once
 
-#include "features/collab/views/note_chat_message_view.h"
+#include "features/collab/views/chat_row_delegate.h"
 
+#include <QAbstractScrollArea>
 #include <QColor>
-#include <QList>
+#include <QHash>
 #include <QMargins>
-#include <QScrollArea>
-
-#include <limits>
+#include <QPointer>
+#include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace hl {
 
 class ChatConversation;
+class ChatEntriesModel;
+class SourceButton;
 
 // The conversation of an AI chat panel (the note chat's and the coding assistant's), newest at the
-// bottom, resting at its bottom end: a message view per entry, each a rich, selectable Markdown answer,
-// which a painted delegate could not be; this is how the product shows a conversation. It follows its
-// conversation by row: an entry appended adds one item, a changed entry redraws only its item, a reset
-// rebuilds the list; so a new entry builds and measures only its own item, however long the conversation
-// or the feed of notices. The list places its items itself, top to bottom from their cached heights, and
-// moves only the items below one whose height changed: a box layout squeezes every item into the old
-// height before the content grows, and so moves and repaints them all for each new entry, where this
-// list paints the new item and scrolls the rest up. The state every item may show (answer complete, web
-// mode, progress, mind map busy, bubble width) comes through setState, and redraws only the items whose
-// drawing depends on it.
-class ChatMessageList : public QScrollArea
+// bottom: the rows of a ChatEntriesModel painted by a ChatRowDelegate, with no widget per message. It
+// follows the model by row: an inserted row is measured and placed alone below the others, a changed
+// row is drawn again and only the rows below it move, so a long conversation or feed of notices costs
+// the same per new entry as a short one. A reader resting at the bottom follows new messages; one who
+// scrolled up stays where they are.
+//
+// The text reads like a document: a drag selects it, across messages too; Ctrl+C or the context
+// menu's "Copy" copies the selection; a link opens in the browser when it is a web or mail address; a
+// code block's copy link and the pills and actions under an answer work by where they are painted.
+// An answer not begun shows the waiting animation, the one widget the list places over its row.
+class ChatMessageList : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    // `background` is the panel's own, filled by the list: an opaque list lets Qt skip what lies
-    // beneath it when it repaints.
-    ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                    NoteChatMessageView::Actions actions, const QMargins &margins, const QColor &background,
-                    QWidget *parent = nullptr);
+    static constexpr int spacing = 10;
 
-    // One item per entry, in the conversation's order.
-    const QList<NoteChatMessageView *> &items() const { return m_items; }
-    void setState(const NoteChatMessageView::PanelState &state);
+    // `background` is the panel's own, filled by the list.
+    ChatMessageList(std::shared_ptr<const ChatConversation> conversation, ChatMessageActions actions,
+                    const QMargins &margins, const QColor &background, QWidget *parent = nullptr);
+
+    ChatEntriesModel *model() const { return m_model; }
+    ChatRowDelegate *delegate() const { return m_delegate; }
+    void setState(const ChatPanelState &state);
+    const QMargins &margins() const { return m_margins; }
+
+    // A row's place in the viewport, as wide as the list's rows and as tall as its drawing.
+    QRect rowRect(int row) const;
+    // The row at a height of the viewport, or -1.
+    int rowAt(int y) const;
+    // The place of a painted part of a row (a pill or an action) in the viewport; empty when the row
+    // has none.
+    QRect partRect(int row, ChatRowDrawing::Part part) const;
+    // Where in the viewport the text of `row` at `position` of its document is painted.
+    QPoint textPoint(int row, int position) const;
+    // The selection as plain text, its messages apart by a blank line.
+    QString selectedText() const;
+    void copySelection();
+    void selectAll();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void reset();
-    void append(int row);
-    void update(int row);
-    void placeLater(int row);
-    // Places the items from the first one whose height or width changed, or that is new, and shows
-    // the new ones.
-    void placeChanged();
-    int itemWidth() const;
-    // Places the items from `row` on, and every item when the short list's gap at the top changes.
-    void place(int row);
-    // Gives the content the height the last placing needs.
-    void fitContent();
+    // A place in the text: a row and a position in its document.
+    struct Spot
+    {
+        int row = -1;
+        int position = 0;
+        friend bool operator<(const Spot &a, const Spot &b)
+        {
+            return a.row < b.row || (a.row == b.row && a.position < b.position);
+        }
+        friend bool operator==(const Spot &, const Spot &) = default;
+    };
+
+    void rowsInserted(int first, int last);
+    void rowsChanged(int first, int last);
+    void rowsReset();
+    // Measures the rows from `row` on and places them below the row before; without `all`, it stops
+    // at the first row below whose place stayed.
+    void measureFrom(int row, bool all = false);
+    void fitScrollRange(bool keepFromBottom);
+    int rowWidth() const;
+    int contentHeight() const;
+    // The first row that may show at a height of the viewport and below.
+    int firstRowFrom(int y) const;
+    // How far the rows sit below the top of the content: a short conversation rests at the bottom.
+    int gap() const;
+    const ChatRowDrawing &drawingOf(int row) const;
+    // The spot under a viewport point, for a drag: clamped to the nearest row and text.
+    Spot spotAt(const QPoint &point) const;
+    // The link under a viewport point, or empty.
+    QString anchorAt(const QPoint &point) const;
+    ChatRowDrawing::Part partAt(const QPoint &point, int *row) const;
+    std::optional<std::pair<int, int>> selectionIn(int row) const;
+    void act(int row, ChatRowDrawing::Part part);
+    void follow(const QString &href);
+    void placeWaiting();
 
     std::shared_ptr<const ChatConversation> m_conversation;
-    NoteChatMessageView::Actions m_actions;
-    NoteChatMessageView::PanelState m_state;
+    ChatEntriesModel *m_model;
+    ChatRowDelegate *m_delegate;
+    ChatMessageActions m_actions;
     QMargins m_margins;
-    QWidget *m_content;
-    QList<NoteChatMessageView *> m_items;
-    // The first item changed or added since the last placing.
-    int m_unplaced = std::numeric_limits<int>::max();
-    // The empty space above a conversation shorter than the view, which keeps it at the bottom.
-    int m_gap = 0;
-    int m_contentHeight = 0;
+    QColor m_background;
+    // The top of each row in the content (before the gap) and its height.
+    std::vector<int> m_tops;
+    std::vector<int> m_heights;
+    int m_width = -1;
     // How far above its bottom end the view rests; kept when the content grows or shrinks.
     int m_fromBottom = 0;
+    Spot m_anchor;
+    Spot m_focus;
+    bool m_selecting = false;
+    QString m_pressedAnchor;
+    ChatRowDrawing::Part m_pressedPart = ChatRowDrawing::Part::None;
+    int m_pressedRow = -1;
+    QHash<quint64, QPointer<SourceButton>> m_waiting;
 };
 
 } // namespace hl

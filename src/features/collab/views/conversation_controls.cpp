@@ -2,6 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "features/ai/views/chat_input_widget.h"
+#include "features/ai/views/model_dropdown.h"
 #include "features/collab/view_models/chat_conversation.h"
 #include "features/collab/views/chat_room_list_dialog.h"
 #include "features/collab/views/note_references_dialog.h"
@@ -9,13 +10,62 @@
 #include "features/spaces/views/space_screen_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QToolButton>
 
 #include <chrono>
 
 namespace hl::conversation_controls {
+
+QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(tip);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setIcon(chatIcon(icon, colour));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+Header header(const HeaderLook &look, const QString &currentModel, std::function<void(const QString &)> chooseModel,
+              std::function<void()> startNewChat, std::function<void()> showHistory, QWidget *parent)
+{
+    Header built;
+    built.widget = new QWidget(parent);
+    built.row = new QHBoxLayout(built.widget);
+    built.row->setContentsMargins(look.rowMargins);
+    built.row->setSpacing(look.spacing);
+
+    auto *box = new QWidget(built.widget);
+    box->setObjectName(QStringLiteral("modelBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(theme::styleSheet(QStringLiteral("#modelBox { background: %1; border-radius: ") +
+                                             QString::number(look.boxRadius) + QStringLiteral("px; }"),
+                                         {look.boxColour}));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(look.boxMargins);
+    built.dropdown = createModelDropdown(std::move(chooseModel), currentModel, false, look.darkDropdown, box);
+    boxRow->addWidget(built.dropdown);
+
+    QToolButton *newChat = headerButton(ChatIcon::Plus, theme::blue, QStringLiteral("New Chat"), built.widget);
+    QObject::connect(newChat, &QToolButton::clicked, built.widget, std::move(startNewChat));
+    QToolButton *history =
+        headerButton(ChatIcon::History, look.historyColour, QStringLiteral("Chat History"), built.widget);
+    QObject::connect(history, &QToolButton::clicked, built.widget, std::move(showHistory));
+
+    built.row->addWidget(box);
+    built.row->addStretch(1);
+    built.row->addWidget(newChat);
+    built.row->addWidget(history);
+    return built;
+}
 
 ChatInputWidget *input(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
                        std::function<void(const QString &)> submit, const QString &defaultModeText,
@@ -66,12 +116,11 @@ void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatCo
     dialog->open();
 }
 
-NoteChatMessageView::Actions messageActions(const std::shared_ptr<ChatConversation> &conversation,
-                                            QWidget *owner,
-                                            std::function<void(const QList<QJsonObject> &)> showChunks)
+ChatMessageActions messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
+                                  std::function<void(const QList<QJsonObject> &)> showChunks)
 {
     const QPointer<QWidget> self(owner);
-    return NoteChatMessageView::Actions{
+    return ChatMessageActions{
         .showNotes =
             [self](const ChatResponseWithNotes &notes) {
                 if (self)
@@ -95,9 +144,9 @@ NoteChatMessageView::Actions messageActions(const std::shared_ptr<ChatConversati
     };
 }
 
-NoteChatMessageView::PanelState panelState(const ChatConversation &conversation, int maxBubbleWidth)
+ChatPanelState panelState(const ChatConversation &conversation, int maxBubbleWidth)
 {
-    return NoteChatMessageView::PanelState{
+    return ChatPanelState{
         .isAnswerComplete = conversation.isAnswerComplete(),
         .isWebSearchMode = conversation.isWebSearchMode(),
         .progress = conversation.isWebSearchLoading() ? conversation.currentProgress() : std::nullopt,

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "features/collab/views/note_chat_message_view.h"
+#include "features/ai/views/chat_icon.h"
+#include "features/collab/views/chat_row_delegate.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,18 +17,47 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
+class QToolButton;
 class QWidget;
 
 namespace hl {
 
 class ChatConversation;
 class ChatInputWidget;
+class ModelDropdown;
 class ProviderContainer;
 
 // The parts the note chat panel and the coding assistant's drawer build alike around their
-// conversation: the input with its search modes, the room history, the actions of a message, the
-// state every message may show.
+// conversation: the header, the input with its search modes, the room history, the actions of a
+// message, the state every message may show.
 namespace conversation_controls {
+
+// How a panel's header looks: the box around the model choice and the colour of the history button.
+struct HeaderLook
+{
+    QColor boxColour;
+    int boxRadius = 10;
+    QMargins rowMargins;
+    QMargins boxMargins;
+    int spacing = 4;
+    QColor historyColour;
+    bool darkDropdown = false;
+};
+
+struct Header
+{
+    QWidget *widget = nullptr;
+    ModelDropdown *dropdown = nullptr;
+    // The model box, a stretch, "New Chat" and "Chat History", in that order; a panel adds its own.
+    QHBoxLayout *row = nullptr;
+};
+
+// A round tool button of a header, named after its tool tip.
+QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent);
+// The model dropdown in its box, then "New Chat" and "Chat History".
+Header header(const HeaderLook &look, const QString &currentModel, std::function<void(const QString &)> chooseModel,
+              std::function<void()> startNewChat, std::function<void()> showHistory, QWidget *parent);
 
 // The input box: `submit` answers a message; the mode buttons switch the conversation's modes, the
 // space mode after the space picker shown over `owner`.
@@ -39,10 +71,9 @@ QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers,
 void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
                       QWidget *owner);
 // Copy, mind map and the source dialogs of a message, shown over `owner`; `showChunks` is the panel's.
-NoteChatMessageView::Actions messageActions(const std::shared_ptr<ChatConversation> &conversation,
-                                            QWidget *owner,
-                                            std::function<void(const QList<QJsonObject> &)> showChunks);
-NoteChatMessageView::PanelState panelState(const ChatConversation &conversation, int maxBubbleWidth);
+ChatMessageActions messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
+                                  std::function<void(const QList<QJsonObject> &)> showChunks);
+ChatPanelState panelState(const ChatConversation &conversation, int maxBubbleWidth);
 void copyAnswer(QWidget *owner, const QString &text);
 void showUrlSources(QWidget *owner, const ChatResponse &urlData);
 void showNoteReferences(QWidget *owner, const ChatResponseWithNotes &noteData);

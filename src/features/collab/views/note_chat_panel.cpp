@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -28,18 +27,6 @@ namespace {
 
 constexpr int inputMargin = 8;
 constexpr int listBottomSpace = 130;
-
-QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(tip);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setIcon(chatIcon(icon, colour));
-    button->setIconSize(QSize(20, 20));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QColor toneColour(NoteChatViewModel::BarTone tone)
 {
@@ -132,36 +119,22 @@ void NoteChatPanel::setIds(std::optional<QString> noteId, std::optional<QString>
 
 QWidget *NoteChatPanel::buildHeader()
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(4);
-
-    auto *box = new QWidget(header);
-    box->setObjectName(QStringLiteral("modelBox"));
-    box->setStyleSheet(theme::styleSheet(QStringLiteral("#modelBox { background: %1; border-radius: 10px; }"),
-                                         {theme::quietFill}));
-    auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 2, 10, 2);
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
-    m_dropdown = createModelDropdown(
+    const conversation_controls::Header header = conversation_controls::header(
+        {.boxColour = theme::quietFill,
+         .boxRadius = 10,
+         .rowMargins = QMargins(12, 10, 12, 10),
+         .boxMargins = QMargins(10, 2, 10, 2),
+         .spacing = 4,
+         .historyColour = theme::grey,
+         .darkDropdown = false},
+        m_viewModel->selectedModel(),
         [viewModel](const QString &name) {
             spawn(viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
         },
-        m_viewModel->selectedModel(), false, false, box);
-    boxRow->addWidget(m_dropdown);
-
-    QToolButton *newChat = headerButton(ChatIcon::Plus, theme::blue, QStringLiteral("New Chat"), header);
-    connect(newChat, &QToolButton::clicked, this, [this] { m_viewModel->_startNewChat(); });
-    QToolButton *history =
-        headerButton(ChatIcon::History, theme::grey, QStringLiteral("Chat History"), header);
-    connect(history, &QToolButton::clicked, this, &NoteChatPanel::_showChatRoomListDialog);
-
-    row->addWidget(box);
-    row->addStretch(1);
-    row->addWidget(newChat);
-    row->addWidget(history);
-    return header;
+        [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
+    m_dropdown = header.dropdown;
+    return header.widget;
 }
 
 void NoteChatPanel::render()

@@ -1,6 +1,6 @@
 #include "features/collab/views/source_pill.h"
 
-#include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace hl {
@@ -12,8 +12,9 @@ constexpr int pillGap = 6;
 constexpr int paddingX = 10;
 constexpr int pillHeight = 26;
 
-QFont labelFont(QFont font)
+QFont labelFont()
 {
+    QFont font;
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     return font;
@@ -27,41 +28,28 @@ QColor faded(QColor colour, double alpha)
 
 } // namespace
 
-SourcePill::SourcePill(const QColor &colour, ChatIcon icon, const QString &label, std::function<void()> onTap,
-                       QWidget *parent)
-    : QWidget(parent), m_colour(colour), m_icon(icon), m_label(label), m_onTap(std::move(onTap))
+QSize SourcePill::sizeFor(const QString &label)
 {
-    setObjectName(QStringLiteral("sourcePill"));
-    setCursor(Qt::PointingHandCursor);
-    setFont(labelFont(font()));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label);
+    return {paddingX * 2 + pillIconSize + pillGap + QFontMetrics(labelFont()).horizontalAdvance(label), pillHeight};
 }
 
-QSize SourcePill::sizeHint() const
+void SourcePill::paintPill(QPainter &painter, const QRect &rect, const QColor &colour, ChatIcon icon,
+                           const QString &label)
 {
-    return {paddingX * 2 + pillIconSize + pillGap + fontMetrics().horizontalAdvance(m_label), pillHeight};
-}
-
-void SourcePill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(faded(m_colour, 0.3), 1));
-    painter.setBrush(faded(m_colour, 0.1));
+    painter.setFont(labelFont());
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(faded(colour, 0.3), 1));
+    painter.setBrush(faded(colour, 0.1));
     painter.drawRoundedRect(box, pillHeight / 2.0, pillHeight / 2.0);
-    const QRect iconBox(paddingX, (pillHeight - pillIconSize) / 2, pillIconSize, pillIconSize);
-    chatIcon(m_icon, m_colour).paint(&painter, iconBox);
-    painter.setPen(faded(m_colour, 0.8));
-    painter.drawText(QRect(iconBox.right() + 1 + pillGap, 0, width(), pillHeight),
-                     Qt::AlignVCenter | Qt::AlignLeft, m_label);
-}
-
-void SourcePill::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_onTap();
+    const QRect iconBox(rect.left() + paddingX, rect.top() + (pillHeight - pillIconSize) / 2, pillIconSize,
+                        pillIconSize);
+    chatIcon(icon, colour).paint(&painter, iconBox);
+    painter.setPen(faded(colour, 0.8));
+    painter.drawText(QRect(iconBox.right() + 1 + pillGap, rect.top(), rect.width(), pillHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, label);
+    painter.restore();
 }
 
 } // namespace hl
