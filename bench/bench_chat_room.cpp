@@ -93,14 +93,17 @@ void selectRoom(hl::CommandScreen &screen, const QString &room = roomId())
     hl::test::waitFor(screen.page()->_onChatRoomSelected(room), 600000);
 }
 
-// Turns the event loop until the list has built an item for every message.
-bool allItemsBuilt(const hl::CommandScreen &screen, int count = messageCount)
+// Turns the event loop until the list has built what the reader can reach without scrolling far:
+// every message of a short room, the last screens of a long one.
+bool lastScreensBuilt(const hl::CommandScreen &screen, int count = messageCount)
 {
+    const hl::MessageList *list = screen.messageList();
     QElapsedTimer waited;
     waited.start();
-    while (screen.messageList()->items().size() < count && waited.elapsed() < 600000)
+    while ((list->items().isEmpty() || list->isBuildingOlderItems()) && waited.elapsed() < 600000)
         QApplication::processEvents();
-    return screen.messageList()->items().size() == count;
+    return !list->items().isEmpty() && list->items().size() <= count &&
+           list->firstBuiltIndex() + list->items().size() == count;
 }
 
 // A second room of the reader's, of `count` short exchanges; made once per size.
@@ -131,7 +134,7 @@ QString roomOf(int count)
 bool openRoom(hl::CommandScreen &screen)
 {
     selectRoom(screen);
-    return allItemsBuilt(screen);
+    return lastScreensBuilt(screen);
 }
 
 void BM_OpenStoredRoom(benchmark::State &state)
@@ -157,13 +160,13 @@ void BM_OpenStoredRoom(benchmark::State &state)
         selectRoom(*screen);
         screen->repaint();
         newestMs = double(whole.nsecsElapsed()) / 1e6;
-        const bool shown = allItemsBuilt(*screen);
+        const bool shown = lastScreensBuilt(*screen);
         screen->repaint();
         longestStall = std::max(longestStall, sinceTurn.elapsed());
         ticker.stop();
         openMs = double(whole.nsecsElapsed()) / 1e6;
         if (!shown) {
-            state.SkipWithError("the room's messages were not all shown");
+            state.SkipWithError("the room's last messages were not shown");
             return;
         }
         state.PauseTiming();
@@ -183,7 +186,7 @@ void BM_ScrollStoredRoom(benchmark::State &state)
     hl::CommandScreen *screen = nullptr;
     std::unique_ptr<hl::test::PageHost> host = openPage(screen);
     if (!openRoom(*screen)) {
-        state.SkipWithError("the room's messages were not all shown");
+        state.SkipWithError("the room's last messages were not shown");
         return;
     }
     QScrollBar *bar = screen->messageList()->verticalScrollBar();
@@ -225,8 +228,8 @@ void BM_AppendToLongRoom(benchmark::State &state)
     hl::CommandScreen *screen = nullptr;
     std::unique_ptr<hl::test::PageHost> host = openPage(screen);
     selectRoom(*screen, room);
-    if (!allItemsBuilt(*screen, count)) {
-        state.SkipWithError("the room's messages were not all shown");
+    if (!lastScreensBuilt(*screen, count)) {
+        state.SkipWithError("the room's last messages were not shown");
         return;
     }
     const std::shared_ptr<hl::CommandViewModel> page = screen->page();

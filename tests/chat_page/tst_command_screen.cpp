@@ -764,12 +764,21 @@ private Q_SLOTS:
         QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 300);
         QCOMPARE(bar->value(), bar->maximum());
-        // A reader who scrolled up keeps the messages in view while older ones arrive above them.
-        bar->setValue(bar->maximum() - 300);
-        QTRY_COMPARE(built.size(), 1);
+        // Only the last screens are built while the reader stays at the bottom.
+        QTRY_VERIFY(!list->isBuildingOlderItems());
+        QVERIFY(list->firstBuiltIndex() > 0);
+        // A reader who scrolls up gets the older messages as they near the top, and keeps the
+        // messages in view while they arrive above them.
+        int fromBottom = 0;
+        for (int scrolls = 0; built.isEmpty() && scrolls < 200; ++scrolls) {
+            bar->setValue(0);
+            fromBottom = bar->maximum() - bar->value();
+            QTRY_VERIFY(!list->isBuildingOlderItems());
+        }
+        QCOMPARE(built.size(), 1);
         QCOMPARE(list->items().size(), texts.size());
         QCOMPARE(qobject_cast<hl::QuestionCard *>(list->items().constFirst())->text(), texts.constFirst());
-        QTRY_COMPARE(bar->maximum() - bar->value(), 300);
+        QTRY_COMPARE(bar->maximum() - bar->value(), fromBottom);
 
         bar->setValue(bar->maximum());
         const QString problem = hl::test::checkedScreenshot(

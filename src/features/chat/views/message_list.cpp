@@ -8,9 +8,12 @@
 #include "ui/theme_style.h"
 
 #include <QElapsedTimer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hl {
 
@@ -18,6 +21,11 @@ namespace {
 
 // The time one pass of the event loop spends building older items: well inside a frame.
 constexpr qint64 olderItemsBudgetMs = 8;
+// How many view heights of messages are kept built above what the reader sees: enough that scrolling
+// up never reaches the top of what is built before the next items are in, and few enough that a
+// room of thousands of messages costs the list only its last screens.
+constexpr int screensBuiltAbove = 3;
+constexpr int unshownViewHeight = 900;
 
 } // namespace
 
@@ -47,8 +55,11 @@ MessageList::MessageList(std::shared_ptr<CommandViewModel> page, QWidget *parent
     connect(m_olderItems, &QTimer::timeout, this, &MessageList::buildOlderItems);
 
     QScrollBar *bar = verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this,
-            [this, bar](int value) { m_fromBottom = bar->maximum() - value; });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        m_fromBottom = bar->maximum() - value;
+        if (m_firstBuilt > 0 && !hasEnoughAbove())
+            m_olderItems->start();
+    });
     connect(bar, &QScrollBar::rangeChanged, this,
             [this, bar](int, int maximum) { bar->setValue(maximum - m_fromBottom); });
     const CommandViewModel *model = m_page.get();
@@ -82,21 +93,45 @@ void MessageList::reset()
     buildOlderItems();
 }
 
+bool MessageList::isBuildingOlderItems() const
+{
+    return m_olderItems->isActive();
+}
+
+void MessageList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (m_firstBuilt > 0 && !hasEnoughAbove())
+        m_olderItems->start();
+}
+
+bool MessageList::hasEnoughAbove(int builtSinceLayout) const
+{
+    // A list not laid out yet counts as a tall window, so that a room opened before it shows has
+    // its last screens ready.
+    const int view = std::max(viewport()->height(), unshownViewHeight);
+    return verticalScrollBar()->value() + builtSinceLayout >= screensBuiltAbove * view;
+}
+
 void MessageList::buildOlderItems()
 {
     QElapsedTimer spent;
     spent.start();
-    while (m_firstBuilt > 0 && spent.elapsed() < olderItemsBudgetMs) {
+    // What this pass adds above the view, as the items ask for it: the scroll bar learns their real
+    // height once the layout has run, and the next pass (or the reader's scrolling) looks again.
+    int added = 0;
+    while (m_firstBuilt > 0 && spent.elapsed() < olderItemsBudgetMs && !hasEnoughAbove(added)) {
         QWidget *item = buildItem(--m_firstBuilt);
         m_items.prepend(item);
         // Behind the stretch that keeps a short conversation at the bottom. Without an alignment an
         // answer takes the width up to its maximum, from the left.
         m_layout->insertWidget(1, item);
+        added += item->sizeHint().height() + m_layout->spacing();
     }
-    if (m_firstBuilt > 0)
-        m_olderItems->start();
-    else
+    if (m_firstBuilt == 0)
         Q_EMIT allItemsBuilt();
+    else if (!hasEnoughAbove(added))
+        m_olderItems->start();
 }
 
 QWidget *MessageList::buildItem(int index)
