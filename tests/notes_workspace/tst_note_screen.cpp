@@ -291,6 +291,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!openDialog<hl::TreeNameDialog>());
     }
 
+    // The search reads the readable notes the first time it runs; a read the backend refuses says
+    // so instead of leaving an empty list.
+    void aRefusedSearchSaysSo()
+    {
+        seedNote(QStringLiteral("여행 계획"), {}, 1);
+        NoteScreen &screen = openPage();
+        QTRY_COMPARE(screen.sidebar()->treeModel()->rowCount(), 1);
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.notes"));
+        shownSearch(screen)->searchField()->setText(QStringLiteral("여행"));
+        QTRY_VERIFY2(m_host->messageBarText().startsWith(NoteScreen::noteSearchFailedText),
+                     qPrintable(m_host->messageBarText()));
+        QVERIFY(shownSearch(screen)->_myNotes().isEmpty());
+    }
+
     void searchPanelOpensAndATapOutsideClosesIt()
     {
         seedNote(QStringLiteral("여행 계획"), {}, 1);

@@ -315,9 +315,9 @@ QCoro::Task<void> NoteWorkspaceViewModel::searchNotes(QString text)
             m_searchIndex.reset(std::move(readable));
             m_searchIndexStale = false;
         } catch (...) {
-            // The panel keeps its last results; the search tells nobody.
+            // The panel keeps its last results; the caller tells the user why they did not change.
             printLine(QStringLiteral("Error searching notes: ") + errorText(std::current_exception()));
-            co_return;
+            throw;
         }
     }
     // A later keystroke decides what is shown, whatever order the reads finish in.

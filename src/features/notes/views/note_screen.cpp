@@ -14,6 +14,7 @@
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QColor>
@@ -79,6 +80,8 @@ constexpr int searchTop = 40;
 } // namespace
 
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
+const QString NoteScreen::noteSearchFailedText = QStringLiteral("노트를 검색하지 못했습니다: ");
+const QString NoteScreen::noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다: ");
 
 NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
                        QWidget *parent)
@@ -291,15 +294,17 @@ void NoteScreen::renderSearch(bool open)
         const QPointer<NoteWorkspaceViewModel> guarded(vm);
         NotePagePanels::SearchCallbacks callbacks{
             .onSearchChanged =
-                [guarded](const QString &text) {
+                [this, guarded](const QString &text) {
                     if (guarded)
-                        spawn(guarded->searchNotes(text), QStringLiteral("Error searching notes: "));
+                        spawn(this, guarded->searchNotes(text), QStringLiteral("Error searching notes: "),
+                              noteSearchFailedText);
                 },
             .onSelect =
                 [this, guarded](const QString &noteId) {
                     m_nextOpening = NoteOpening::Link;
                     if (guarded)
-                        spawn(guarded->openNoteById(noteId), QStringLiteral("Error opening note: "));
+                        spawn(this, guarded->openNoteById(noteId), QStringLiteral("Error opening note: "),
+                              noteOpenFailedText);
                 },
             .onClose =
                 [guarded] {

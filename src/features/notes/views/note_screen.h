@@ -54,6 +54,9 @@ public:
     static constexpr std::chrono::milliseconds canvasSwitchGap{300};
     static constexpr std::chrono::milliseconds drawingTransitionGap{50};
     static const QString missingPdfText;
+    // Leads of the message bar when a search of the notes, or a note it found, cannot be read.
+    static const QString noteSearchFailedText;
+    static const QString noteOpenFailedText;
     // Said when another user's note open here was made private or deleted, and so left the page.
     static const QString sharedNoteWithdrawnText;
 
