@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 #include <optional>
 
 using hl::CanvasModel;
@@ -64,6 +65,8 @@ public:
     QCoro::Task<bool> saveCurrentDiagram() override
     {
         m_log->append(QStringLiteral("saved ") + m_canvas->title);
+        if (m_failsSaving)
+            throw std::runtime_error("the drawing page did not answer");
         if (m_cleaned || !m_pending)
             co_return false;
         m_canvas->content = *std::exchange(m_pending, std::nullopt);
@@ -78,6 +81,8 @@ public:
         co_return;
     }
 
+    // Its page stops answering: asking for the scene fails.
+    void failSaving() { m_failsSaving = true; }
     // The user drew: the scene waits to be handed over.
     void draw(const QString &scene) { m_pending = scene; }
     // The page reported its change at once.
@@ -94,6 +99,7 @@ private:
     DrawingLog m_log;
     std::optional<QString> m_pending;
     bool m_cleaned = false;
+    bool m_failsSaving = false;
 };
 
 class FakeDrawingFactory : public hl::DrawingViewFactory
@@ -251,6 +257,23 @@ private Q_SLOTS:
         QTRY_COMPARE(canvasSql(QStringLiteral("select content from public.canvases where id = $1"), {id}),
                      QStringLiteral("{\"elements\":[\"a\"]}"));
         QCOMPARE(m_log->count(QStringLiteral("made 첫 그림")), 1);
+    }
+
+    // A drawing that cannot hand its scene over still gives way to the next item, and the user learns
+    // that its last change may not be stored.
+    void aDrawingThatCannotBeSavedOnLeavingSaysSo()
+    {
+        seedCanvas(QStringLiteral("첫 그림"));
+        seedCanvas(QStringLiteral("둘째 그림"));
+        NoteScreen &screen = openPage();
+        hl::test::waitFor(workspace().selectCanvas(canvasIndex(QStringLiteral("첫 그림"))));
+        shownDrawing(screen)->draw(QStringLiteral("{\"elements\":[\"a\"]}"));
+        shownDrawing(screen)->failSaving();
+
+        hl::test::waitFor(workspace().selectCanvas(canvasIndex(QStringLiteral("둘째 그림"))));
+        QTRY_VERIFY(shownDrawing(screen) && shownDrawing(screen)->canvas().title == QStringLiteral("둘째 그림"));
+        QTRY_VERIFY2(m_host->messageBarText().startsWith(NoteScreen::drawingNotReleasedText),
+                     qPrintable(m_host->messageBarText()));
     }
 
     void quickSwitchesEndOnTheLastChoice()

@@ -82,6 +82,8 @@ constexpr int searchTop = 40;
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
 const QString NoteScreen::noteSearchFailedText = QStringLiteral("노트를 검색하지 못했습니다: ");
 const QString NoteScreen::noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다: ");
+const QString NoteScreen::drawingNotReleasedText =
+    QStringLiteral("캔버스의 마지막 변경을 저장하지 못했을 수 있습니다: ");
 
 NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NotePagePanels> panels,
                        QWidget *parent)

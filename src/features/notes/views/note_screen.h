@@ -57,6 +57,8 @@ public:
     // Leads of the message bar when a search of the notes, or a note it found, cannot be read.
     static const QString noteSearchFailedText;
     static const QString noteOpenFailedText;
+    // Lead of the message bar when a drawing left for another item could not hand over its scene.
+    static const QString drawingNotReleasedText;
     // Said when another user's note open here was made private or deleted, and so left the page.
     static const QString sharedNoteWithdrawnText;
 

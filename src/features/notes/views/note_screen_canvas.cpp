@@ -140,8 +140,12 @@ QCoro::Task<void> NoteScreen::releaseDrawing(std::chrono::milliseconds gap)
                 printLine(QStringLiteral("전환 전 캔버스 ") + name + QStringLiteral(" 저장 성공"));
         }
     } catch (...) {
-        // The switch goes on: the page must not stay on a drawing it could not release.
-        printLine(QStringLiteral("캔버스 전환 중 오류: ") + errorText(std::current_exception()));
+        // The switch goes on: the page must not stay on a drawing it could not release. Its last
+        // change may not be stored, and the user is told so.
+        const QString error = errorText(std::current_exception());
+        printLine(QStringLiteral("캔버스 전환 중 오류: ") + error);
+        if (self)
+            showMessageBar(self, drawingNotReleasedText + error);
     }
     if (!self)
         co_return;
