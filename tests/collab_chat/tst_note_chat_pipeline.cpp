@@ -8,6 +8,7 @@
 #include "support/app_session/app_session.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/llm_fakes/fake_embeddings_server.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/test_providers.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using hl::ChatEntry;
 using hl::NoteChatViewModel;
@@ -111,6 +113,36 @@ private Q_SLOTS:
         QCOMPARE(storedMessages(), QList<QStringList>({{"Human", "Hi?"}, {"AI", "Hello there,\nfriend"}}));
         QCOMPARE(roomTitle(), QStringLiteral("Hello there, friend"));
         QCOMPARE(m_panel->memoryHistory().size(), 4);
+    }
+
+    // A panel that cannot read its note, or start its model, says so when it starts instead of
+    // answering as if nothing were missing.
+    void aPanelThatCannotStartSaysWhy_data()
+    {
+        QTest::addColumn<bool>("noteRefused");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("note refused") << true << NoteChatViewModel::contextNotLoadedText;
+        QTest::newRow("no model key") << false << NoteChatViewModel::chatNotStartedText;
+    }
+
+    void aPanelThatCannotStartSaysWhy()
+    {
+        QFETCH(bool, noteRefused);
+        QFETCH(QString, lead);
+        const QString noteId = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.notes (creator_id, title, content) "
+                           "values ($1::uuid, '곁의 노트', '[{\"insert\":\"본문\\n\"}]') returning id"),
+            {m_userId});
+        std::optional<hl::test::RefusedPrivilege> refused;
+        if (noteRefused)
+            refused.emplace(QStringLiteral("select"), QStringLiteral("public.notes"));
+        else
+            hl::test::clearBackendKeys();
+        m_panel = std::make_shared<NoteChatViewModel>(hl::test::providers(), noteId, std::nullopt);
+        QSignalSpy bars(m_panel.get(), &NoteChatViewModel::messageBar);
+        hl::test::waitFor(m_panel->start(), 20000);
+        QVERIFY(!bars.isEmpty());
+        QVERIFY2(bars.first().first().toString().startsWith(lead), qPrintable(bars.first().first().toString()));
     }
 
     // Two PDFs are stored; the panel on one of them answers only from that one's chunks.

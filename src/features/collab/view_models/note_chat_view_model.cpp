@@ -12,6 +12,10 @@
 
 namespace hl {
 
+const QString NoteChatViewModel::contextNotLoadedText =
+    QStringLiteral("노트 내용을 불러오지 못해 노트 없이 답변합니다: ");
+const QString NoteChatViewModel::chatNotStartedText = QStringLiteral("AI 채팅을 준비하지 못했습니다: ");
+
 NoteChatViewModel::NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                                      std::optional<QString> pdfId)
     : m_providers(providers)
@@ -118,7 +122,10 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
         else if (m_contextType == ContextType::pdf && m_pdfId)
             co_await _loadPdfContext();
     } catch (...) {
-        printLine(u"❌ Error loading current context: " + errorText(std::current_exception()));
+        // Answers would go on without the note or PDF the panel stands beside: the user is told.
+        const QString error = errorText(std::current_exception());
+        printLine(u"❌ Error loading current context: " + error);
+        Q_EMIT messageBar(contextNotLoadedText + error, 4000, BarTone::Failure);
     }
 }
 
@@ -166,7 +173,9 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     try {
         co_await m_conversation->startModel(*userId);
     } catch (...) {
-        printLine(u"Error initializing chat: " + errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        printLine(u"Error initializing chat: " + error);
+        Q_EMIT messageBar(chatNotStartedText + error, 4000, BarTone::Failure);
     }
 }
 

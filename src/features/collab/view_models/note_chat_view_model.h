@@ -37,6 +37,10 @@ public:
     using BarTone = ChatConversation::BarTone;
     using SpacePicker = ChatConversation::SpacePicker;
 
+    // Leads of the message bar when the note or PDF beside the panel, or the model, cannot be had.
+    static const QString contextNotLoadedText;
+    static const QString chatNotStartedText;
+
     NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                       std::optional<QString> pdfId);
 
