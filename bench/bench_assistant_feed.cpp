@@ -173,10 +173,9 @@ void BM_FeedViewModel(benchmark::State &state)
 }
 BENCHMARK(BM_FeedViewModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kReports);
 
-void BM_FeedDrawer(benchmark::State &state)
+// A drawer shown at the right of `window`, once it is ready; none (the benchmark skipped) if it never is.
+hl::EnhancedChatDrawer *readyDrawer(benchmark::State &state, SignedInWorld &world, TimedWindow &window)
 {
-    SignedInWorld world;
-    TimedWindow window;
     window.resize(1200, 900);
     auto *drawer = new hl::EnhancedChatDrawer(
         hl::test::providers(), [] {}, world.editor, &window);
@@ -186,10 +185,19 @@ void BM_FeedDrawer(benchmark::State &state)
     waited.start();
     while (!drawer->viewModel().isInitialized() && waited.elapsed() < 60000)
         QApplication::processEvents();
-    if (!drawer->viewModel().isInitialized()) {
-        state.SkipWithError("the drawer did not get ready");
+    if (drawer->viewModel().isInitialized())
+        return drawer;
+    state.SkipWithError("the drawer did not get ready");
+    return nullptr;
+}
+
+void BM_FeedDrawer(benchmark::State &state)
+{
+    SignedInWorld world;
+    TimedWindow window;
+    hl::EnhancedChatDrawer *drawer = readyDrawer(state, world, window);
+    if (!drawer)
         return;
-    }
     hl::bench::PaintWait paint;
     feed(state, world.editor, drawer->viewModel(), [&state, &paint] {
         if (!paint.untilPainted())
@@ -202,19 +210,8 @@ void BM_FeedLongDrawer(benchmark::State &state)
 {
     SignedInWorld world;
     TimedWindow window;
-    window.resize(1200, 900);
-    auto *drawer = new hl::EnhancedChatDrawer(
-        hl::test::providers(), [] {}, world.editor, &window);
-    drawer->setGeometry(750, 0, 450, 900);
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!drawer->viewModel().isInitialized() && waited.elapsed() < 60000)
-        QApplication::processEvents();
-    if (!drawer->viewModel().isInitialized()) {
-        state.SkipWithError("the drawer did not get ready");
+    if (!readyDrawer(state, world, window))
         return;
-    }
     const int shown = int(state.range(0));
     for (int i = 0; i < shown; ++i)
         Q_EMIT world.editor.executionReported(reportOf(i));
