@@ -21,20 +21,7 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
                    }});
     if (!request)
         co_return;
-    Way way = Way::Coding;
-    switch (m_conversation->sharedWay()) {
-    case ChatConversation::SharedWay::Web:
-        way = Way::Web;
-        break;
-    case ChatConversation::SharedWay::Note:
-        way = Way::Note;
-        break;
-    case ChatConversation::SharedWay::Space:
-        way = Way::Space;
-        break;
-    case ChatConversation::SharedWay::Own:
-        break;
-    }
+    const Way way = m_conversation->wayOr(Way::Coding);
 
     try {
         if (request->roomId.isEmpty())

@@ -139,6 +139,23 @@ public:
     QCoro::Task<std::shared_ptr<ChatRequest>> openRequest(QString text, RoomOpening room);
     // The way the search modes choose: the web, the notes, the chosen spaces, or the panel's own.
     SharedWay sharedWay() const;
+    // The way a panel's request goes: one of the shared ways by its name in the panel's own `Way`,
+    // else `own`.
+    template<typename Way>
+    Way wayOr(Way own) const
+    {
+        switch (sharedWay()) {
+        case SharedWay::Web:
+            return Way::Web;
+        case SharedWay::Note:
+            return Way::Note;
+        case SharedWay::Space:
+            return Way::Space;
+        case SharedWay::Own:
+            break;
+        }
+        return own;
+    }
     // The ways both panels answer in; each fills the request's answer entry and its answer. The notes
     // way remembers the exchange itself, the spaces way after its answer, the web way never (the
     // service keeps it).

@@ -31,21 +31,7 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
                    }});
     if (!request)
         co_return;
-    Way way = Way::Memory;
-    switch (m_conversation->sharedWay()) {
-    case ChatConversation::SharedWay::Web:
-        way = Way::Web;
-        break;
-    case ChatConversation::SharedWay::Note:
-        way = Way::Note;
-        break;
-    case ChatConversation::SharedWay::Space:
-        way = Way::Space;
-        break;
-    case ChatConversation::SharedWay::Own:
-        way = _isPdfContext() ? Way::Pdf : Way::Memory;
-        break;
-    }
+    const Way way = m_conversation->wayOr(_isPdfContext() ? Way::Pdf : Way::Memory);
 
     try {
         co_await answerBy(request, way);
