@@ -5,8 +5,10 @@
 #include "features/collab/view_models/answer_links.h"
 #include "features/collab/view_models/chat_conversation.h"
 #include "features/collab/view_models/chat_entries_model.h"
+#include "features/collab/view_models/note_chat_view_model.h"
 #include "features/collab/views/chat_message_list.h"
 #include "features/collab/views/chat_room_list_dialog.h"
+#include "features/collab/views/conversation_controls.h"
 #include "features/collab/views/chat_row_delegate.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_references_dialog.h"
@@ -18,6 +20,7 @@
 #include "support/app_session/page_host.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/chat_list/chat_list_layout.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
@@ -548,6 +551,32 @@ private Q_SLOTS:
         QCOMPARE(picked, QStringList{late});
         QVERIFY(!dialog->isVisible());
         QVERIFY(!roomId.isEmpty());
+    }
+
+    // A room picked from the history whose messages cannot be read says so over the panel.
+    void aRoomThatCannotBeReadSaysSo()
+    {
+        LocalBackend::instance().reset();
+        hl::test::AppSession session;
+        const QString userId =
+            hl::test::createAccount(QStringLiteral("rooms@example.com"), QStringLiteral("rooms"));
+        session.signIn(QStringLiteral("rooms@example.com"));
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '읽을 수 없는 방')"), {userId});
+        hl::test::waitFor(hl::test::providers().notifier(hl::llmChatRoomProvider)->loadChatRooms(userId));
+        const auto panel = std::make_shared<hl::NoteChatViewModel>(hl::test::providers(), std::nullopt, std::nullopt);
+        QWidget window;
+        window.resize(450, 600);
+        window.show();
+        hl::conversation_controls::showChatRoomList(hl::test::providers(), panel->conversation(), &window);
+        hl::ChatRoomListDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<hl::ChatRoomListDialog *>()) &&
+                    !dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).isEmpty());
+
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.llm_chat_messages"));
+        QTest::mouseClick(dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).last(), Qt::LeftButton);
+        QTRY_VERIFY2(hl::test::messageBarText(&window).startsWith(hl::conversation_controls::roomNotOpenedText),
+                     qPrintable(hl::test::messageBarText(&window)));
     }
 
     // The panel as the notes screen shows it: placeholder first, then an answer with its sources.

@@ -10,17 +10,21 @@
 #include "features/spaces/views/space_screen_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QToolButton>
 
 #include <chrono>
 
 namespace hl::conversation_controls {
+
+const QString roomNotOpenedText = QStringLiteral("대화를 불러오지 못했습니다: ");
 
 QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
 {
@@ -107,9 +111,9 @@ void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatCo
 {
     auto *dialog = new ChatRoomListDialog(
         providers,
-        [conversation](const QString &roomId) {
-            spawn(conversation->_selectExistingChatRoom(roomId),
-                  QStringLiteral("Error opening the chat room: "));
+        [conversation, shownIn = QPointer<QWidget>(owner)](const QString &roomId) {
+            spawn(shownIn.data(), conversation->_selectExistingChatRoom(roomId),
+                  QStringLiteral("Error opening the chat room: "), roomNotOpenedText);
         },
         owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
