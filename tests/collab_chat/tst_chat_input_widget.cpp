@@ -148,6 +148,30 @@ private Q_SLOTS:
         QCOMPARE(host.box->field()->height(), tall); // five lines at most, then it scrolls
     }
 
+    // A placeholder longer than a narrow field is wide wraps, and the empty field is tall enough to show
+    // all of it; typing brings it back to the text's height.
+    void aWrappedPlaceholderIsShownWhole()
+    {
+        Host host(false, false, false, false);
+        host.box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.box.get()));
+        QTest::keyClicks(host.box->field(), QStringLiteral("hi"));
+        QTRY_VERIFY(host.box->field()->height() > 0);
+        const int oneLine = host.box->field()->height();
+        host.box->field()->clear();
+        host.box->field()->setPlaceholderText(QStringLiteral("Ask me anything about Python, its libraries and more"));
+        host.box->resize(240, 120);
+        QTRY_VERIFY(host.box->field()->height() > oneLine);
+        const QFontMetrics metrics(host.box->field()->font());
+        const int width = host.box->field()->viewport()->width() -
+                          int(host.box->field()->document()->documentMargin() * 2);
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap,
+                                                   host.box->field()->placeholderText());
+        QVERIFY(host.box->field()->viewport()->height() >= wrapped.height());
+        QTest::keyClicks(host.box->field(), QStringLiteral("hi"));
+        QTRY_COMPARE(host.box->field()->height(), oneLine);
+    }
+
     void screenshot()
     {
         Host host(false, false, false, true);

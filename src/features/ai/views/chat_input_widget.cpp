@@ -194,6 +194,9 @@ void ChatInputWidget::_submitMessage()
 
 bool ChatInputWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    // The placeholder wraps with the field's width: an empty field is as tall as it needs.
+    if (watched == m_field && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitFieldHeight();
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -250,9 +253,17 @@ void ChatInputWidget::render()
 
 void ChatInputWidget::fitFieldHeight()
 {
-    // One line high at first, growing with the text up to five lines, then scrolling.
+    // One line high at first (or as many as the placeholder wraps to), growing with the text up to
+    // five lines, then scrolling.
     const QFontMetrics metrics(m_field->font());
-    const int lines = std::clamp(int(m_field->document()->size().height()), 1, maxLines);
+    int lines = int(m_field->document()->size().height());
+    const int wrapWidth = m_field->viewport()->width() - int(m_field->document()->documentMargin() * 2);
+    if (m_field->document()->isEmpty() && wrapWidth > 0 && !m_field->placeholderText().isEmpty()) {
+        const QRect placeholder = metrics.boundingRect(QRect(0, 0, wrapWidth, maxLines * metrics.lineSpacing()),
+                                                       Qt::TextWordWrap, m_field->placeholderText());
+        lines = std::max(lines, (placeholder.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing());
+    }
+    lines = std::clamp(lines, 1, maxLines);
     const QMargins viewport = m_field->contentsMargins();
     const int margins =
         int(m_field->document()->documentMargin() * 2) + viewport.top() + viewport.bottom() + 4;
