@@ -34,12 +34,11 @@ set(HL_INCLUDE_MANIFEST ${PROJECT_BINARY_DIR}/include_rules.json)
 set(HL_INCLUDE_ROOTS src tests localbackend/src bench/support)
 
 # Precompiled headers: the Qt, QCoro and standard headers most files include, never our own (they
-# change too often). Two hosts build one each, and every other target of the same kind reuses it:
+# change too often). Three hosts build one each, and every other target of the same kind reuses it:
 # hl_base for the widget-free libraries (and the local backend), hl_pch_widgets for the widget
-# libraries, the tests and the benchmarks (HL_PCH_HOST, set by those folders). GCC refuses a
-# precompiled header built with a macro the using file lacks or defines otherwise (QT_SVG_LIB, say),
-# so a host has only the definitions every target of its kind has, and <QTest> (which reads the
-# per-target QT_TESTCASE_BUILDDIR) stays out.
+# libraries, the test support and the benchmarks, hl_pch_tests for the test areas (HL_PCH_HOST, set
+# by those folders). GCC refuses a precompiled header built with a macro the using file lacks or
+# defines otherwise (QT_SVG_LIB, say), so a host has only the definitions every target of its kind has.
 set(HL_PCH_CORE
     <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
     <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QUrl> <QVariant>
@@ -47,6 +46,11 @@ set(HL_PCH_CORE
     <exception> <functional> <memory> <optional> <utility> <vector>)
 set(HL_PCH_WIDGETS ${HL_PCH_CORE}
     <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
+# The test areas' own host adds Qt Test, which every test file includes and which alone costs more to
+# parse than most test files. Qt Test names each area's folders in two definitions that differ per
+# area; they only serve QFINDTESTDATA, which no test uses, so the areas and their host drop them.
+set(HL_PCH_TESTS ${HL_PCH_WIDGETS} <QApplication> <QSignalSpy> <QTemporaryDir> <QTest>)
+set(HL_PCH_TESTS_UNDEFINES -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 function(hl_precompile_headers target host)
     if(NOT HL_PCH OR "${host}" STREQUAL "")
@@ -59,6 +63,18 @@ function(hl_precompile_headers target host)
         add_library(hl_pch_widgets STATIC ${PROJECT_BINARY_DIR}/hl_pch_widgets.cpp)
         target_link_libraries(hl_pch_widgets PRIVATE hl_base Qt6::Widgets)
         target_precompile_headers(hl_pch_widgets PRIVATE ${HL_PCH_WIDGETS})
+    endif()
+    if(host STREQUAL "hl_pch_tests" AND NOT TARGET hl_pch_tests)
+        # What every test area links (through hl_test_support), and nothing else.
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/hl_pch_tests.cpp
+             CONTENT "// Builds the test areas' precompiled header.\n")
+        add_library(hl_pch_tests STATIC ${PROJECT_BINARY_DIR}/hl_pch_tests.cpp)
+        target_link_libraries(hl_pch_tests PRIVATE hl_base Qt6::Test Qt6::Widgets)
+        target_compile_options(hl_pch_tests PRIVATE ${HL_PCH_TESTS_UNDEFINES})
+        target_precompile_headers(hl_pch_tests PRIVATE ${HL_PCH_TESTS})
+    endif()
+    if(host STREQUAL "hl_pch_tests")
+        target_compile_options(${target} PRIVATE ${HL_PCH_TESTS_UNDEFINES})
     endif()
     if(target STREQUAL "hl_base")
         target_precompile_headers(${target} PRIVATE ${HL_PCH_CORE})
@@ -91,6 +107,31 @@ function(hl_log_area target)
     target_compile_definitions(${target} PRIVATE HL_LOG_AREA="hl.${area}")
 endfunction()
 
+# AUTOMOC compiles what it generates for a target's headers in one file of its own, with the target's
+# precompiled header. Most test areas and every benchmark have no header to generate for: their file
+# is then empty, and loading the precompiled header for it alone costs a second or more. Without a
+# header that declares a meta-object, the file goes without it (were one to appear, it would still
+# build, only slower).
+function(hl_light_moc_file target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+        cmake_path(REPLACE_EXTENSION source LAST_ONLY .h OUTPUT_VARIABLE header)
+        if(EXISTS ${header})
+            file(STRINGS ${header} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+            if(declares)
+                return()
+            endif()
+        endif()
+    endforeach()
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Settings every target of ours shares, and its include check.
 function(hl_target_defaults target pch_host)
     set_property(GLOBAL APPEND PROPERTY HL_TARGETS ${target})
@@ -99,6 +140,7 @@ function(hl_target_defaults target pch_host)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     hl_precompile_headers(${target} "${pch_host}")
+    hl_light_moc_file(${target})
     if(HL_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HL_UNITY_BATCH})
         # A batched file is not the main file, so GCC would flag every file-local type it uses in a
