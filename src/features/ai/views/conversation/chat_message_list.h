@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -9,17 +9,18 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <vector>
+
+class QAbstractItemModel;
 
 namespace hl {
 
-class ChatConversation;
-class ChatEntriesModel;
 class SourceButton;
 
-// The conversation of an AI chat panel (the note chat's and the coding assistant's), newest at the
-// bottom: the rows of a ChatEntriesModel painted by a ChatRowDelegate, with no widget per message. It
+// A conversation with an AI (the chat page's, the note chat's, the coding assistant's), newest at the
+// bottom: the rows of a model, each a ConversationRow under its role, painted by a ChatRowDelegate,
+// with no widget per message. It
 // follows the model by row: an inserted row is measured and placed alone below the others, a changed
 // row is drawn again and only the rows below it move, so a long conversation or feed of notices costs
 // the same per new entry as a short one. A reader resting at the bottom follows new messages; one who
@@ -35,14 +36,24 @@ class ChatMessageList : public QAbstractScrollArea
 public:
     static constexpr int spacing = 10;
 
-    // `background` is the panel's own, filled by the list.
-    ChatMessageList(std::shared_ptr<const ChatConversation> conversation, ChatMessageActions actions,
-                    const QMargins &margins, const QColor &background, QWidget *parent = nullptr);
+    // What the owner does when a row's pill or action is tapped.
+    using PartHandler = std::function<void(int row, ChatRowDrawing::Part part)>;
 
-    ChatEntriesModel *model() const { return m_model; }
+    // `background` is the panel's own, filled by the list.
+    ChatMessageList(QAbstractItemModel *model, PartHandler onPart, const QMargins &margins, const QColor &background,
+                    QWidget *parent = nullptr);
+
+    QAbstractItemModel *model() const { return m_model; }
     ChatRowDelegate *delegate() const { return m_delegate; }
     void setState(const ChatPanelState &state);
     const QMargins &margins() const { return m_margins; }
+    // Answers show their web pictures (http and https only), each row laid out again when its
+    // picture arrives or fails.
+    void showPictures();
+
+    // The message of a row, as the list draws it now.
+    ConversationRow rowData(int row) const;
+    const ChatRowDrawing &rowDrawing(int row) const;
 
     // A row's place in the viewport, as wide as the list's rows and as tall as its drawing.
     QRect rowRect(int row) const;
@@ -95,7 +106,6 @@ private:
     int firstRowFrom(int y) const;
     // How far the rows sit below the top of the content: a short conversation rests at the bottom.
     int gap() const;
-    const ChatRowDrawing &drawingOf(int row) const;
     // The spot under a viewport point, for a drag: clamped to the nearest row and text.
     Spot spotAt(const QPoint &point) const;
     // The link under a viewport point, or empty.
@@ -105,11 +115,11 @@ private:
     void act(int row, ChatRowDrawing::Part part);
     void follow(const QString &href);
     void placeWaiting();
+    void pictureChanged(const QUrl &url);
 
-    std::shared_ptr<const ChatConversation> m_conversation;
-    ChatEntriesModel *m_model;
+    QAbstractItemModel *m_model;
     ChatRowDelegate *m_delegate;
-    ChatMessageActions m_actions;
+    PartHandler m_onPart;
     QMargins m_margins;
     QColor m_background;
     // The top of each row in the content (before the gap) and its height.

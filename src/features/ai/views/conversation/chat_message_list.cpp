@@ -1,11 +1,10 @@
-#include "features/collab/views/chat_message_list.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 
 #include "features/ai/views/source_button.h"
-#include "features/collab/view_models/answer_links.h"
-#include "features/collab/view_models/chat_conversation.h"
-#include "features/collab/view_models/chat_entries_model.h"
+#include "ui/markdown_images.h"
 #include "ui/message_bar.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -42,7 +41,10 @@ void openMessageLink(QWidget *context, const QString &target)
         showMessageBar(context, QStringLiteral("Invalid URL: ") + target);
         return;
     }
-    if (!AnswerLinks::isOpenable(parsed) || !QDesktopServices::openUrl(parsed))
+    // Only web pages and mail addresses open from a message.
+    const QString scheme = parsed.scheme().toLower();
+    const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+    if (!openable || !QDesktopServices::openUrl(parsed))
         showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
 }
 
@@ -65,14 +67,12 @@ int documentEnd(const QTextDocument &document)
 
 } // namespace
 
-ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                                 ChatMessageActions actions, const QMargins &margins, const QColor &background,
-                                 QWidget *parent)
+ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, const QMargins &margins,
+                                 const QColor &background, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_conversation(std::move(conversation))
-    , m_model(new ChatEntriesModel(m_conversation, this))
+    , m_model(model)
     , m_delegate(new ChatRowDelegate(this))
-    , m_actions(std::move(actions))
+    , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
 {
@@ -105,9 +105,41 @@ int ChatMessageList::rowWidth() const
     return std::max(viewport()->width() - m_margins.left() - m_margins.right(), 40);
 }
 
-const ChatRowDrawing &ChatMessageList::drawingOf(int row) const
+ConversationRow ChatMessageList::rowData(int row) const
 {
-    return m_delegate->drawing(m_model->entry(row), rowWidth());
+    return m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>();
+}
+
+const ChatRowDrawing &ChatMessageList::rowDrawing(int row) const
+{
+    return m_delegate->drawing(rowData(row), rowWidth());
+}
+
+void ChatMessageList::showPictures()
+{
+    if (m_delegate->images())
+        return;
+    auto *images = new MarkdownImages(this);
+    m_delegate->setImages(images);
+    connect(images, &MarkdownImages::pictureChanged, this, &ChatMessageList::pictureChanged);
+}
+
+void ChatMessageList::pictureChanged(const QUrl &url)
+{
+    const QList<quint64> ids = m_delegate->showing(url);
+    if (ids.isEmpty())
+        return;
+    int first = -1;
+    for (int row = 0; row < int(m_heights.size()); ++row) {
+        const quint64 id = rowData(row).id;
+        if (!ids.contains(id))
+            continue;
+        m_delegate->forget(id);
+        if (first < 0)
+            first = row;
+    }
+    if (first >= 0)
+        measureFrom(first);
 }
 
 void ChatMessageList::setState(const ChatPanelState &state)
@@ -130,8 +162,8 @@ void ChatMessageList::rowsInserted(int first, int last)
 
 void ChatMessageList::rowsChanged(int first, int last)
 {
-    for (int row = first; row <= last; ++row)
-        m_delegate->forget(m_model->entry(row).id);
+    // The delegate draws a row again when its message differs from the one it drew.
+    Q_UNUSED(last)
     measureFrom(first);
 }
 
@@ -155,7 +187,7 @@ void ChatMessageList::measureFrom(int row, bool all)
         // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
         if (!all && i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
             break;
-        const int height = drawingOf(i).height;
+        const int height = rowDrawing(i).height;
         m_tops[size_t(i)] = top;
         m_heights[size_t(i)] = height;
         top += height + spacing;
@@ -243,7 +275,7 @@ QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 {
     if (row < 0 || row >= int(m_heights.size()))
         return {};
-    for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+    for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
         if (button.part == part)
             return button.rect.translated(rowRect(row).topLeft());
     return {};
@@ -251,7 +283,7 @@ QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 
 QPoint ChatMessageList::textPoint(int row, int position) const
 {
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return rowRect(row).topLeft();
     const QTextBlock block = drawing.document->findBlock(position);
@@ -273,7 +305,7 @@ void ChatMessageList::paintEvent(QPaintEvent *event)
             break;
         if (rect.bottom() < event->rect().top())
             continue;
-        m_delegate->paintRow(painter, rect, m_model->entry(row), selectionIn(row));
+        m_delegate->paintRow(painter, rect, rowData(row), selectionIn(row));
     }
 }
 
@@ -285,7 +317,7 @@ std::optional<std::pair<int, int>> ChatMessageList::selectionIn(int row) const
     const Spot to = std::max(m_anchor, m_focus);
     if (row < from.row || row > to.row)
         return std::nullopt;
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return std::nullopt;
     const int start = row == from.row ? from.position : 0;
@@ -303,7 +335,7 @@ QString ChatMessageList::selectedText() const
     for (int row = from.row; row <= to.row && row < int(m_heights.size()); ++row) {
         const std::optional<std::pair<int, int>> range = selectionIn(row);
         if (range && range->first != range->second)
-            parts.append(plainSelection(*drawingOf(row).document, range->first, range->second));
+            parts.append(plainSelection(*rowDrawing(row).document, range->first, range->second));
     }
     return parts.join(QStringLiteral("\n\n"));
 }
@@ -318,11 +350,11 @@ void ChatMessageList::copySelection()
 void ChatMessageList::selectAll()
 {
     for (int row = 0; row < int(m_heights.size()); ++row) {
-        if (!drawingOf(row).document)
+        if (!rowDrawing(row).document)
             continue;
         if (m_anchor.row < 0 || m_anchor.row > row || m_anchor == m_focus)
             m_anchor = Spot{row, 0};
-        m_focus = Spot{row, documentEnd(*drawingOf(row).document)};
+        m_focus = Spot{row, documentEnd(*rowDrawing(row).document)};
     }
     viewport()->update();
 }
@@ -337,13 +369,13 @@ ChatMessageList::Spot ChatMessageList::spotAt(const QPoint &point) const
         // Between rows or beyond them: the nearest row above, or the first.
         row = std::min(firstRowFrom(point.y()), count - 1);
         if (rowRect(row).bottom() < point.y()) {
-            const ChatRowDrawing &drawing = drawingOf(row);
+            const ChatRowDrawing &drawing = rowDrawing(row);
             return {row, drawing.document ? documentEnd(*drawing.document) : 0};
         }
         if (rowRect(row).top() > point.y())
             return {row, 0};
     }
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return {row, 0};
     const QPointF inDocument = QPointF(point - rowRect(row).topLeft() - drawing.documentAt);
@@ -360,7 +392,7 @@ QString ChatMessageList::anchorAt(const QPoint &point) const
     const int row = rowAt(point.y());
     if (row < 0)
         return {};
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return {};
     return drawing.document->documentLayout()->anchorAt(QPointF(point - rowRect(row).topLeft() - drawing.documentAt));
@@ -372,7 +404,7 @@ ChatRowDrawing::Part ChatMessageList::partAt(const QPoint &point, int *row) cons
     if (*row < 0)
         return ChatRowDrawing::Part::None;
     const QPoint inRow = point - rowRect(*row).topLeft();
-    for (const ChatRowDrawing::Button &button : drawingOf(*row).buttons)
+    for (const ChatRowDrawing::Button &button : rowDrawing(*row).buttons)
         if (button.rect.contains(inRow) && !button.busy)
             return button.part;
     return ChatRowDrawing::Part::None;
@@ -429,32 +461,8 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent *event)
 
 void ChatMessageList::act(int row, ChatRowDrawing::Part part)
 {
-    // A copy: the action may change the conversation and with it the entry.
-    const ChatEntry entry = m_model->entry(row);
-    switch (part) {
-    case ChatRowDrawing::Part::NotesPill:
-        if (entry.noteData && m_actions.showNotes)
-            m_actions.showNotes(*entry.noteData);
-        break;
-    case ChatRowDrawing::Part::UrlsPill:
-        if (entry.urlData && m_actions.showUrls)
-            m_actions.showUrls(*entry.urlData);
-        break;
-    case ChatRowDrawing::Part::ChunksPill:
-        if (entry.pdfData && m_actions.showChunks)
-            m_actions.showChunks(*entry.pdfData);
-        break;
-    case ChatRowDrawing::Part::CopyAnswer:
-        if (m_actions.copyAnswer)
-            m_actions.copyAnswer(entry.text);
-        break;
-    case ChatRowDrawing::Part::MindMap:
-        if (m_actions.openMindMap)
-            m_actions.openMindMap(entry.text);
-        break;
-    case ChatRowDrawing::Part::None:
-        break;
-    }
+    if (m_onPart && part != ChatRowDrawing::Part::None)
+        m_onPart(row, part);
 }
 
 void ChatMessageList::follow(const QString &href)
@@ -467,7 +475,7 @@ void ChatMessageList::follow(const QString &href)
     const int row = m_pressedRow;
     if (row < 0 || row >= int(m_heights.size()))
         return;
-    const QString code = drawingOf(row).codes.value(href.mid(copyPrefix.size()).toInt());
+    const QString code = rowDrawing(row).codes.value(href.mid(copyPrefix.size()).toInt());
     QGuiApplication::clipboard()->setText(code);
     MessageBarOptions options;
     options.duration = std::chrono::seconds(1);
@@ -483,7 +491,7 @@ bool ChatMessageList::viewportEvent(QEvent *event)
     int row = -1;
     const ChatRowDrawing::Part part = partAt(help->pos(), &row);
     if (part == ChatRowDrawing::Part::CopyAnswer || part == ChatRowDrawing::Part::MindMap) {
-        for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+        for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
             if (button.part == part)
                 QToolTip::showText(help->globalPos(), button.label, viewport(),
                                    button.rect.translated(rowRect(row).topLeft()));
@@ -524,11 +532,11 @@ void ChatMessageList::placeWaiting()
         const QRect rect = rowRect(row);
         if (rect.top() > area.bottom())
             break;
-        const ChatEntry &entry = m_model->entry(row);
-        if (entry.role != ChatEntry::Role::AI || !entry.text.isEmpty() || rect.bottom() < area.top())
+        const ConversationRow message = rowData(row);
+        if (!message.waiting || rect.bottom() < area.top())
             continue;
-        shown.insert(entry.id);
-        QPointer<SourceButton> &button = m_waiting[entry.id];
+        shown.insert(message.id);
+        QPointer<SourceButton> &button = m_waiting[message.id];
         const ChatPanelState &state = m_delegate->state();
         if (!button) {
             button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
@@ -537,7 +545,8 @@ void ChatMessageList::placeWaiting()
             button->setWebSearch(state.isWebSearchMode);
             button->setProgressInfo(state.progress);
         }
-        button->setGeometry(QRect(rect.topLeft(), drawingOf(row).box.size()));
+        const QRect box = rowDrawing(row).box;
+        button->setGeometry(box.translated(rect.topLeft()));
         button->show();
     }
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {

@@ -1,36 +1,33 @@
 #pragma once
 
-#include "features/ai/models/chat_response.h"
 #include "features/ai/models/progress_info.h"
+#include "features/ai/view_models/conversation_row.h"
 #include "features/ai/views/chat_icon.h"
-#include "features/collab/view_models/chat_entry.h"
-#include "features/notes/models/chat_response_with_notes.h"
 
 #include <QAbstractItemDelegate>
 #include <QColor>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTextCursor;
+
 namespace hl {
 
-// What a panel does when a message's source pill or action is tapped.
-struct ChatMessageActions
-{
-    std::function<void(const ChatResponseWithNotes &)> showNotes;
-    std::function<void(const ChatResponse &)> showUrls;
-    std::function<void(const QList<QJsonObject> &)> showChunks;
-    std::function<void(const QString &)> copyAnswer;
-    std::function<void(const QString &)> openMindMap;
-};
+class MarkdownImages;
+
+// How a list draws its messages: the note chat's light panel, the assistant drawer's dark one, or the
+// chat page's wide conversation (question cards, answers beside the app's letter).
+enum class ChatListLook { Panel, Drawer, Page };
 
 // What of the panel's state a message shows besides its own entry.
 struct ChatPanelState
@@ -42,8 +39,7 @@ struct ChatPanelState
     int maxBubbleWidth = 300;
     // The width of an answer; 0 for the fixed default.
     int answerWidth = 0;
-    // The drawer's look: answers in a dark box, fenced code in dark boxes of its own.
-    bool darkAnswers = false;
+    ChatListLook look = ChatListLook::Panel;
 
     friend bool operator==(const ChatPanelState &, const ChatPanelState &) = default;
 };
@@ -53,6 +49,7 @@ struct ChatPanelState
 struct ChatRowDrawing
 {
     enum class Part { None, NotesPill, UrlsPill, ChunksPill, CopyAnswer, MindMap };
+    static Part partOf(ConversationRow::Source source);
     struct Button
     {
         Part part = Part::None;
@@ -71,9 +68,11 @@ struct ChatRowDrawing
     int height = 0;
     // The code of each fenced block's copy link, by the link's number.
     QHash<int, QString> codes;
+    // The pictures its document shows.
+    QSet<QUrl> images;
 };
 
-// Paints the messages of a conversation's rows (a ChatEntriesModel's) and measures them. A row's
+// Paints the messages of a conversation's rows (each a ConversationRow) and measures them. A row's
 // drawing is built once per entry, width and the panel state it shows, and kept: painting and scrolling
 // reuse it, and a streamed piece rebuilds only the row it changed.
 class ChatRowDelegate : public QAbstractItemDelegate
@@ -91,12 +90,20 @@ public:
     void setState(const ChatPanelState &state) { m_state = state; }
     const ChatPanelState &state() const { return m_state; }
 
-    const ChatRowDrawing &drawing(const ChatEntry &entry, int width) const;
-    void forget(quint64 entryId) { m_drawings.remove(entryId); }
+    // Rewrites each Markdown part of an answer before it is laid out (how its citations show).
+    void setBlockTransform(std::function<QString(const QString &)> transform) { m_transform = std::move(transform); }
+    // Where answers take their network pictures from; without it they show none.
+    void setImages(MarkdownImages *images) { m_images = images; }
+    MarkdownImages *images() const { return m_images; }
+
+    const ChatRowDrawing &drawing(const ConversationRow &row, int width) const;
+    // The ids of the kept drawings that show the picture of `url`.
+    QList<quint64> showing(const QUrl &url) const;
+    void forget(quint64 rowId) { m_drawings.remove(rowId); }
     void forgetAll() { m_drawings.clear(); }
 
     // Paints a row at its rect's top-left; `selection` is the selected range of its document.
-    void paintRow(QPainter &painter, const QRect &rect, const ChatEntry &entry,
+    void paintRow(QPainter &painter, const QRect &rect, const ConversationRow &row,
                   std::optional<std::pair<int, int>> selection) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -105,23 +112,28 @@ public:
 private:
     struct Kept
     {
-        ChatEntry entry;
+        ConversationRow row;
         int width = 0;
         ChatPanelState state;
         std::shared_ptr<ChatRowDrawing> drawing;
     };
 
-    bool drawsDifferently(const Kept &kept, const ChatEntry &entry, int width) const;
-    std::shared_ptr<ChatRowDrawing> build(const ChatEntry &entry, int width) const;
-    void buildQuestion(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
-    void buildNotice(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
-    void buildAnswer(ChatRowDrawing &drawing, const ChatEntry &entry, int width) const;
+    bool drawsDifferently(const Kept &kept, const ConversationRow &row, int width) const;
+    std::shared_ptr<ChatRowDrawing> build(const ConversationRow &row, int width) const;
+    void buildQuestion(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
+    void buildNotice(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
+    void buildAnswer(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
+    // The reasoning box at the top of an answer's document, selectable with the answer.
+    void appendReasoning(QTextCursor &cursor, const QString &reasoning) const;
     // The source pills and, once no answer is pending, the actions, under the answer's box.
-    void placeButtons(ChatRowDrawing &drawing, const ChatEntry &entry) const;
+    void placeButtons(ChatRowDrawing &drawing, const ConversationRow &row) const;
+    void paintButton(QPainter &painter, const ChatRowDrawing::Button &button) const;
     // Whether only the buttons under a kept answer differ in the current state.
     bool buttonsDiffer(const Kept &kept) const;
 
     ChatPanelState m_state;
+    std::function<QString(const QString &)> m_transform;
+    MarkdownImages *m_images = nullptr;
     mutable QHash<quint64, Kept> m_drawings;
 };
 
