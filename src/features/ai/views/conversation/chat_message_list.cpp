@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -48,13 +49,18 @@ void openMessageLink(QWidget *context, const QString &target)
         showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
 }
 
-QString plainSelection(QTextDocument &document, int from, int to)
+// The text between two positions, block by block: a cursor would widen a range that starts inside a
+// box (fenced code, the reasoning) and ends outside it to the whole box.
+QString plainSelection(const QTextDocument &document, int from, int to)
 {
-    QTextCursor cursor(&document);
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList lines;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        lines.append(end > start ? block.text().mid(start, end - start) : QString());
+    }
+    QString text = lines.join(u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     text.remove(QChar::ObjectReplacementCharacter);
     return text;

@@ -85,7 +85,8 @@ void frameTables(QTextDocument &document, int from)
 {
     for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
         QTextTable *table = QTextCursor(block).currentTable();
-        if (!table || table->format().border() == 1)
+        // A table framed already collapses its borders; Markdown's own tables do not.
+        if (!table || table->format().borderCollapse())
             continue;
         QTextTableFormat format = table->format();
         format.setBorder(1);
@@ -308,6 +309,10 @@ void ChatRowDelegate::buildNotice(ChatRowDrawing &drawing, const ConversationRow
 
 void ChatRowDelegate::appendReasoning(QTextCursor &cursor, const QString &reasoning) const
 {
+    // A frame leaves an empty block before it at the top of a document: it takes no room.
+    QTextBlockFormat before;
+    before.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(before);
     QTextFrameFormat frame;
     frame.setBackground(theme::panelBackground);
     frame.setBorder(1);
@@ -381,6 +386,14 @@ void ChatRowDelegate::buildAnswer(ChatRowDrawing &drawing, const ConversationRow
         const int start = cursor.position();
         cursor.insertMarkdown(m_transform ? m_transform(part.text) : part.text, QTextDocument::MarkdownDialectGitHub);
         frameTables(*document, start);
+    }
+    if (afterFrame) {
+        // The empty block a closing box leaves at the end takes no room.
+        QTextCursor end(document.get());
+        end.movePosition(QTextCursor::End);
+        QTextBlockFormat none;
+        none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        end.setBlockFormat(none);
     }
     document->setTextWidth(textWidth);
     const int textHeight = int(std::ceil(document->size().height()));
@@ -540,6 +553,9 @@ void ChatRowDelegate::paintRow(QPainter &painter, const QRect &rect, const Conve
     if (shown.document) {
         painter.save();
         painter.translate(shown.documentAt);
+        // The layout draws a task's box with the painter's brush: none of the row's fills.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(textColour);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, textColour);
         context.palette.setColor(QPalette::Link, theme::blue);
