@@ -962,6 +962,40 @@ private Q_SLOTS:
                  qPrintable(problem));
     }
 
+    // A streamed answer is laid out at most once a frame: the first piece at once, the pieces that
+    // follow within the frame wait and the newest of them shows when it ends; a new state (the end of
+    // the stream) shows the newest at once.
+    void streamedPiecesAreLaidOutOnceAFrame_data()
+    {
+        QTest::addColumn<bool>("flushedByState");
+        QTest::newRow("at the frame's end") << false;
+        QTest::newRow("at the stream's end") << true;
+    }
+
+    void streamedPiecesAreLaidOutOnceAFrame()
+    {
+        QFETCH(bool, flushedByState);
+        PageLookList shown({answerRow(1, QStringLiteral("첫"))});
+        hl::ChatMessageList &list = *shown.list;
+        QStandardItem *answer = shown.model.item(0);
+        const auto setText = [answer](const QString &text) {
+            answer->setData(QVariant::fromValue(answerRow(1, text)), hl::ConversationRow::role);
+        };
+        setText(QStringLiteral("첫 조각"));
+        QCOMPARE(list.rowDrawing(0).document->toPlainText(), QStringLiteral("첫 조각"));
+        const QTextDocument *laidOut = list.rowDrawing(0).document.get();
+        setText(QStringLiteral("첫 조각 둘째"));
+        setText(QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowData(0).text, QStringLiteral("첫 조각"));
+        QCOMPARE(list.rowDrawing(0).document.get(), laidOut);
+        if (flushedByState)
+            list.setState({.isAnswerComplete = true, .look = hl::ChatListLook::Page});
+        else
+            QTRY_COMPARE(list.rowData(0).text, QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowDrawing(0).document->toPlainText(), QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowRect(0).height(), list.rowDrawing(0).height);
+    }
+
     // The reasoning shows above the answer in its box and selects with it as one text.
     void reasoningIsSelectableWithTheAnswer()
     {

@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -31,6 +32,9 @@
 namespace hl {
 
 namespace {
+
+// One screen frame: a row changing in pieces is laid out at most this often.
+constexpr int rowFrameMs = 16;
 
 // A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
 // or mail address the system opens; else the user is told why nothing opened.
@@ -78,6 +82,7 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
     : QAbstractScrollArea(parent)
     , m_model(model)
     , m_delegate(new ChatRowDelegate(this))
+    , m_frame(new QTimer(this))
     , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
@@ -92,6 +97,18 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
     palette.setColor(QPalette::Window, background);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(false);
+
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(rowFrameMs);
+    m_frame->setTimerType(Qt::PreciseTimer);
+    connect(m_frame, &QTimer::timeout, this, [this] {
+        if (m_pending < 0)
+            return;
+        // The frame that lays these rows out is itself a frame: the next piece waits for its end.
+        m_held.clear();
+        measureFrom(std::exchange(m_pending, -1));
+        m_frame->start();
+    });
 
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(40);
@@ -113,6 +130,10 @@ int ChatMessageList::rowWidth() const
 
 ConversationRow ChatMessageList::rowData(int row) const
 {
+    if (!m_held.isEmpty()) {
+        if (const auto held = m_held.constFind(row); held != m_held.cend())
+            return *held;
+    }
     return m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>();
 }
 
@@ -148,8 +169,19 @@ void ChatMessageList::pictureChanged(const QUrl &url)
         measureFrom(first);
 }
 
+void ChatMessageList::flushChanges()
+{
+    m_frame->stop();
+    if (m_pending < 0)
+        return;
+    m_held.clear();
+    measureFrom(std::exchange(m_pending, -1));
+}
+
 void ChatMessageList::setState(const ChatPanelState &state)
 {
+    // Such as the end of a stream: its newest text shows now, not a frame later.
+    flushChanges();
     if (state == m_delegate->state())
         return;
     m_delegate->setState(state);
@@ -159,6 +191,7 @@ void ChatMessageList::setState(const ChatPanelState &state)
 
 void ChatMessageList::rowsInserted(int first, int last)
 {
+    flushChanges();
     m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
     m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
     if (first <= m_anchor.row)
@@ -168,13 +201,28 @@ void ChatMessageList::rowsInserted(int first, int last)
 
 void ChatMessageList::rowsChanged(int first, int last)
 {
+    if (m_frame->isActive()) {
+        // Within the frame the rows keep what they showed; their newest messages wait for its end.
+        for (int row = first; row <= last; ++row) {
+            if (m_held.contains(row))
+                continue;
+            if (const std::optional<ConversationRow> drawn =
+                    m_delegate->drawnRow(m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>().id))
+                m_held.insert(row, *drawn);
+        }
+        m_pending = m_pending < 0 ? first : std::min(m_pending, first);
+        return;
+    }
     // The delegate draws a row again when its message differs from the one it drew.
-    Q_UNUSED(last)
     measureFrom(first);
+    m_frame->start();
 }
 
 void ChatMessageList::rowsReset()
 {
+    m_frame->stop();
+    m_pending = -1;
+    m_held.clear();
     m_delegate->forgetAll();
     m_tops.assign(size_t(m_model->rowCount()), 0);
     m_heights.assign(size_t(m_model->rowCount()), 0);

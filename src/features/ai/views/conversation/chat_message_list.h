@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QTimer;
 
 namespace hl {
 
@@ -20,11 +21,13 @@ class SourceButton;
 
 // A conversation with an AI (the chat page's, the note chat's, the coding assistant's), newest at the
 // bottom: the rows of a model, each a ConversationRow under its role, painted by a ChatRowDelegate,
-// with no widget per message. It
-// follows the model by row: an inserted row is measured and placed alone below the others, a changed
-// row is drawn again and only the rows below it move, so a long conversation or feed of notices costs
-// the same per new entry as a short one. A reader resting at the bottom follows new messages; one who
-// scrolled up stays where they are.
+// with no widget per message. It follows the model by row: an inserted row is measured and placed
+// alone below the others, a changed row is drawn again and only the rows below it move, so a long
+// conversation or feed of notices costs the same per new entry as a short one. A row that changes in
+// many small pieces (a streamed answer) is laid out at most once a frame: the first piece at once, the
+// newest of the pieces that follow within the frame when it ends; a new state, a new row or a reset
+// lays it out at once. A reader resting at the bottom follows new messages; one who scrolled up stays
+// where they are.
 //
 // The text reads like a document: a drag selects it, across messages too; Ctrl+C or the context
 // menu's "Copy" copies the selection; a link opens in the browser when it is a web or mail address; a
@@ -50,6 +53,9 @@ public:
     // Answers show their web pictures (http and https only), each row laid out again when its
     // picture arrives or fails.
     void showPictures();
+
+    // Lays out now the rows whose change waits for the end of the frame.
+    void flushChanges();
 
     // The message of a row, as the list draws it now.
     ConversationRow rowData(int row) const;
@@ -119,6 +125,11 @@ private:
 
     QAbstractItemModel *m_model;
     ChatRowDelegate *m_delegate;
+    QTimer *m_frame;
+    // The first row whose change waits for the frame's end, or -1; and what the waiting rows showed
+    // before, drawn until then.
+    int m_pending = -1;
+    QHash<int, ConversationRow> m_held;
     PartHandler m_onPart;
     QMargins m_margins;
     QColor m_background;

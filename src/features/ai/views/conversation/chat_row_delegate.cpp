@@ -238,6 +238,14 @@ const ChatRowDrawing &ChatRowDelegate::drawing(const ConversationRow &row, int w
     return *found->drawing;
 }
 
+std::optional<ConversationRow> ChatRowDelegate::drawnRow(quint64 rowId) const
+{
+    const auto found = m_drawings.constFind(rowId);
+    if (found == m_drawings.cend())
+        return std::nullopt;
+    return found->row;
+}
+
 QList<quint64> ChatRowDelegate::showing(const QUrl &url) const
 {
     QList<quint64> ids;

@@ -97,6 +97,8 @@ public:
     MarkdownImages *images() const { return m_images; }
 
     const ChatRowDrawing &drawing(const ConversationRow &row, int width) const;
+    // The message a row's kept drawing shows, if it has one.
+    std::optional<ConversationRow> drawnRow(quint64 rowId) const;
     // The ids of the kept drawings that show the picture of `url`.
     QList<quint64> showing(const QUrl &url) const;
     void forget(quint64 rowId) { m_drawings.remove(rowId); }
