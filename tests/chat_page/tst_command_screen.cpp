@@ -36,6 +36,7 @@
 #include "support/web_fakes/fake_web_site.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
+#include "ui/activity_spinner.h"
 #include "ui/markdown_images.h"
 #include "ui/row_view.h"
 
@@ -994,6 +995,21 @@ private Q_SLOTS:
             QTRY_COMPARE(list.rowData(0).text, QStringLiteral("첫 조각 둘째 셋째"));
         QCOMPARE(list.rowDrawing(0).document->toPlainText(), QStringLiteral("첫 조각 둘째 셋째"));
         QCOMPARE(list.rowRect(0).height(), list.rowDrawing(0).height);
+    }
+
+    // While a mind map is made, a spinner stands in the place of its action.
+    void aMindMapAtWorkShowsASpinner()
+    {
+        PageLookList shown({answerRow(1, QStringLiteral("장미는 아침에 물을 줍니다."))});
+        hl::ChatMessageList &list = *shown.list;
+        QVERIFY(!list.findChild<hl::ActivitySpinner *>());
+        list.setState({.isGeneratingMindMap = true, .look = hl::ChatListLook::Page});
+        auto *spinner = list.findChild<hl::ActivitySpinner *>();
+        QVERIFY(spinner);
+        QVERIFY(spinner->isVisible());
+        QCOMPARE(spinner->geometry().center(), list.partRect(0, hl::ChatRowDrawing::Part::MindMap).center());
+        list.setState({.look = hl::ChatListLook::Page});
+        QTRY_VERIFY(!list.findChild<hl::ActivitySpinner *>());
     }
 
     // The reasoning shows above the answer in its box and selects with it as one text.

@@ -1,6 +1,7 @@
 #include "features/ai/views/conversation/chat_message_list.h"
 
 #include "features/ai/views/source_button.h"
+#include "ui/activity_spinner.h"
 #include "ui/markdown_images.h"
 #include "ui/message_bar.h"
 
@@ -578,32 +579,13 @@ void ChatMessageList::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void ChatMessageList::placeWaiting()
+namespace {
+
+// Drops the widgets of rows no longer shown.
+template<typename Widget>
+void dropUnshown(QHash<quint64, QPointer<Widget>> &widgets, const QSet<quint64> &shown)
 {
-    QSet<quint64> shown;
-    const QRect area = viewport()->rect();
-    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
-        if (rect.top() > area.bottom())
-            break;
-        const ConversationRow message = rowData(row);
-        if (!message.waiting || rect.bottom() < area.top())
-            continue;
-        shown.insert(message.id);
-        QPointer<SourceButton> &button = m_waiting[message.id];
-        const ChatPanelState &state = m_delegate->state();
-        if (!button) {
-            button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
-            button->setObjectName(QStringLiteral("answerWaiting"));
-        } else {
-            button->setWebSearch(state.isWebSearchMode);
-            button->setProgressInfo(state.progress);
-        }
-        const QRect box = rowDrawing(row).box;
-        button->setGeometry(box.translated(rect.topLeft()));
-        button->show();
-    }
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+    for (auto it = widgets.begin(); it != widgets.end();) {
         if (shown.contains(it.key())) {
             ++it;
             continue;
@@ -612,8 +594,56 @@ void ChatMessageList::placeWaiting()
             it.value()->hide();
             it.value()->deleteLater();
         }
-        it = m_waiting.erase(it);
+        it = widgets.erase(it);
     }
+}
+
+} // namespace
+
+void ChatMessageList::placeWaiting()
+{
+    QSet<quint64> waiting;
+    QSet<quint64> busy;
+    const QRect area = viewport()->rect();
+    const ChatPanelState &state = m_delegate->state();
+    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
+        const QRect rect = rowRect(row);
+        if (rect.top() > area.bottom())
+            break;
+        if (rect.bottom() < area.top())
+            continue;
+        const ConversationRow message = rowData(row);
+        const ChatRowDrawing &drawing = rowDrawing(row);
+        for (const ChatRowDrawing::Button &button : drawing.buttons) {
+            if (!button.busy)
+                continue;
+            busy.insert(message.id);
+            QPointer<ActivitySpinner> &spinner = m_spinners[message.id];
+            if (!spinner) {
+                spinner = new ActivitySpinner(viewport());
+                spinner->setObjectName(QStringLiteral("actionSpinner"));
+            }
+            QRect place(QPoint(), QSize(2 * ActivitySpinner::radius, 2 * ActivitySpinner::radius));
+            place.moveCenter(button.rect.translated(rect.topLeft()).center());
+            spinner->setGeometry(place);
+            spinner->show();
+        }
+        if (!message.waiting)
+            continue;
+        waiting.insert(message.id);
+        QPointer<SourceButton> &button = m_waiting[message.id];
+        if (!button) {
+            button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
+            button->setObjectName(QStringLiteral("answerWaiting"));
+        } else {
+            button->setWebSearch(state.isWebSearchMode);
+            button->setProgressInfo(state.progress);
+        }
+        button->setGeometry(drawing.box.translated(rect.topLeft()));
+        button->show();
+    }
+    dropUnshown(m_waiting, waiting);
+    dropUnshown(m_spinners, busy);
 }
 
 } // namespace hl

@@ -17,6 +17,7 @@ class QTimer;
 
 namespace hl {
 
+class ActivitySpinner;
 class SourceButton;
 
 // A conversation with an AI (the chat page's, the note chat's, the coding assistant's), newest at the
@@ -32,7 +33,8 @@ class SourceButton;
 // The text reads like a document: a drag selects it, across messages too; Ctrl+C or the context
 // menu's "Copy" copies the selection; a link opens in the browser when it is a web or mail address; a
 // code block's copy link and the pills and actions under an answer work by where they are painted.
-// An answer not begun shows the waiting animation, the one widget the list places over its row.
+// An answer not begun shows the waiting animation and an action at work a spinner, the only widgets
+// the list places over its rows.
 class ChatMessageList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -120,6 +122,8 @@ private:
     std::optional<std::pair<int, int>> selectionIn(int row) const;
     void act(int row, ChatRowDrawing::Part part);
     void follow(const QString &href);
+    // The widgets the list places over its visible rows: the waiting animation of an answer not
+    // begun, a spinner over an action at work (a mind map being made).
     void placeWaiting();
     void pictureChanged(const QUrl &url);
 
@@ -146,6 +150,7 @@ private:
     ChatRowDrawing::Part m_pressedPart = ChatRowDrawing::Part::None;
     int m_pressedRow = -1;
     QHash<quint64, QPointer<SourceButton>> m_waiting;
+    QHash<quint64, QPointer<ActivitySpinner>> m_spinners;
 };
 
 } // namespace hl

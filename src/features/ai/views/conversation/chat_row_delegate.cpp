@@ -482,7 +482,9 @@ void ChatRowDelegate::paintButton(QPainter &painter, const ChatRowDrawing::Butto
     case ChatRowDrawing::Part::MindMap: {
         const QRect icon = QRect(QPoint(), QSize(actionIconSize, actionIconSize))
                                .translated(button.rect.center() - QPoint(actionIconSize / 2 - 1, actionIconSize / 2 - 1));
-        chatIcon(button.icon, button.busy ? theme::divider : button.colour).paint(&painter, icon);
+        // At work, the list places its spinner there instead.
+        if (!button.busy)
+            chatIcon(button.icon, button.colour).paint(&painter, icon);
         return;
     }
     case ChatRowDrawing::Part::NotesPill:
