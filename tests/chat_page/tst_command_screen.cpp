@@ -262,6 +262,12 @@ private Q_SLOTS:
     {
         CommandScreen &screen = open();
         m_server->setScript(ChatScript().text("Hello").text("\nworld"));
+        // The rows follow the page by row: an insert per message, a change per piece, no reset.
+        QAbstractItemModel *rows = screen.messageList()->model();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("Hi there"));
         QVERIFY(screen.inputBox()->sendButton()->isEnabled());
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
@@ -271,6 +277,10 @@ private Q_SLOTS:
         QCOMPARE(screen.inputBox()->text(), QString());
         hl::ChatMessageList *list = screen.messageList();
         QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(inserted.size(), 2);
+        QVERIFY(changed.size() >= 2);
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(!list->rowData(1).waiting);
         QCOMPARE(list->rowData(0).kind, hl::ConversationRow::Kind::Question);
         QCOMPARE(shownText(screen, 0), QStringLiteral("Hi there"));
         QCOMPARE(list->rowData(1).kind, hl::ConversationRow::Kind::Answer);
@@ -862,13 +872,22 @@ private Q_SLOTS:
         QCOMPARE(list->rowAt(list->rowRect(0).center().y()), 0);
         QCOMPARE(list->rowRect(0).top(), list->margins().top());
         QCOMPARE(shownText(screen, 0), texts.constFirst());
-        // A new message at the end leaves a reader scrolled up where they are.
+        // A new message at the end leaves a reader scrolled up where they are. While it arrives, only
+        // its own answer lacks the actions, so the rows above keep their places.
         const int fromTop = bar->value();
-        m_server->setScript(ChatScript().text("Noted"));
+        const QRect firstRow = list->rowRect(0);
+        m_server->setScript(ChatScript().text("Not").hold().text("ed"));
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("One more"));
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
+        const int newest = int(texts.size()) + 1;
+        QTRY_COMPARE(list->rowData(newest).text, QStringLiteral("Not"));
+        QVERIFY(list->partRect(newest, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        QVERIFY(!list->partRect(newest - 2, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        QCOMPARE(list->rowRect(0), firstRow);
+        m_server->releaseHold();
         QTRY_VERIFY(!screen.page()->isBusy());
         QCOMPARE(list->model()->rowCount(), texts.size() + 2);
+        QVERIFY(!list->partRect(newest, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
         QCOMPARE(bar->value(), fromTop);
 
         bar->setValue(bar->maximum());

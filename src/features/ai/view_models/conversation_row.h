@@ -33,6 +33,9 @@ struct ConversationRow
     QList<SourceLink> sources;
     // An answer that has not begun: the list shows the waiting animation in its place.
     bool waiting = false;
+    // An answer no longer arriving; where a list shows the actions of each answer by its own state
+    // (the chat page), only a complete one has them.
+    bool complete = true;
 
     friend bool operator==(const ConversationRow &, const ConversationRow &) = default;
 };

@@ -17,6 +17,8 @@ CommandRowsModel::CommandRowsModel(std::shared_ptr<const CommandViewModel> page,
     connect(source, &CommandViewModel::messagesReset, this, &CommandRowsModel::resetRows);
     connect(source, &CommandViewModel::messageAppended, this, &CommandRowsModel::appendRow);
     connect(source, &CommandViewModel::lastMessageChanged, this, &CommandRowsModel::changeLastRow);
+    connect(source, &CommandViewModel::changed, this, &CommandRowsModel::followCompletion);
+    m_complete = m_page->isResponseComplete();
 }
 
 int CommandRowsModel::rowCount(const QModelIndex &parent) const
@@ -24,7 +26,7 @@ int CommandRowsModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows;
 }
 
-ConversationRow CommandRowsModel::rowFor(const ChatMessageEntry &entry, quint64 id, bool waiting)
+ConversationRow CommandRowsModel::rowFor(const ChatMessageEntry &entry, quint64 id, bool waiting, bool complete)
 {
     ConversationRow row;
     row.id = id;
@@ -35,6 +37,7 @@ ConversationRow CommandRowsModel::rowFor(const ChatMessageEntry &entry, quint64 
     }
     row.kind = ConversationRow::Kind::Answer;
     row.waiting = waiting;
+    row.complete = complete;
     row.reasoning = entry.thinking.value_or(QString());
     if (entry.noteData && !entry.noteData->notes.isEmpty())
         row.sources.append({ConversationRow::Source::Notes, QStringLiteral("● 참조된 노트 ") +
@@ -49,8 +52,9 @@ ConversationRow CommandRowsModel::rowAt(int row) const
 {
     const QList<ChatMessageEntry> &messages = m_page->messages();
     const ChatMessageEntry &entry = messages.at(row);
-    const bool waiting = row == messages.size() - 1 && !entry.isQuestion() && entry.ai.isEmpty();
-    return rowFor(entry, (m_generation << 32) | quint64(row), waiting);
+    const bool last = row == messages.size() - 1;
+    const bool waiting = last && !entry.isQuestion() && entry.ai.isEmpty();
+    return rowFor(entry, (m_generation << 32) | quint64(row), waiting, !last || m_complete);
 }
 
 QVariant CommandRowsModel::data(const QModelIndex &index, int role) const
@@ -96,6 +100,14 @@ void CommandRowsModel::appendRow(int row)
         const QModelIndex changed = index(previous);
         Q_EMIT dataChanged(changed, changed);
     }
+}
+
+void CommandRowsModel::followCompletion()
+{
+    if (m_page->isResponseComplete() == m_complete)
+        return;
+    m_complete = m_page->isResponseComplete();
+    changeLastRow();
 }
 
 void CommandRowsModel::changeLastRow()

@@ -25,19 +25,23 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // How a list shows an entry; `waiting` for the last answer while it has no text.
-    static ConversationRow rowFor(const ChatMessageEntry &entry, quint64 id, bool waiting);
+    // How a list shows an entry; `waiting` for the last answer while it has no text, `complete`
+    // unless it is the answer still arriving.
+    static ConversationRow rowFor(const ChatMessageEntry &entry, quint64 id, bool waiting, bool complete = true);
 
 private:
     void resetRows();
     void appendRow(int row);
     void changeLastRow();
+    // The answer still arriving is the last row; it becomes complete with the page.
+    void followCompletion();
     ConversationRow rowAt(int row) const;
 
     std::shared_ptr<const CommandViewModel> m_page;
     int m_rows = 0;
     // Bumped by every reset, so that a row of another conversation never shares a drawing's id.
     quint64 m_generation = 0;
+    bool m_complete = true;
 };
 
 } // namespace hl

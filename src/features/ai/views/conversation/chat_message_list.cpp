@@ -183,16 +183,42 @@ void ChatMessageList::setState(const ChatPanelState &state)
 {
     // Such as the end of a stream: its newest text shows now, not a frame later.
     flushChanges();
-    if (state == m_delegate->state())
+    const ChatPanelState was = m_delegate->state();
+    if (state == was)
         return;
     m_delegate->setState(state);
-    // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
-    measureFrom(0, true);
+    if (ChatRowDelegate::heightsFollow(was, state)) {
+        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
+        measureFrom(0, true);
+        return;
+    }
+    // What a waiting answer shows may change its height; the rest is drawn again as it is painted,
+    // so a long conversation costs nothing per new state.
+    if (!m_waitingRows.isEmpty())
+        measureFrom(*std::min_element(m_waitingRows.cbegin(), m_waitingRows.cend()));
+    placeWaiting();
+    viewport()->update();
+}
+
+void ChatMessageList::noteWaiting(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        if (m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>().waiting)
+            m_waitingRows.insert(row);
+        else
+            m_waitingRows.remove(row);
+    }
 }
 
 void ChatMessageList::rowsInserted(int first, int last)
 {
     flushChanges();
+    // The waiting rows from here on move down.
+    QSet<int> moved;
+    for (int row : std::as_const(m_waitingRows))
+        moved.insert(row >= first ? row + last - first + 1 : row);
+    m_waitingRows = moved;
+    noteWaiting(first, last);
     m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
     m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
     if (first <= m_anchor.row)
@@ -202,6 +228,7 @@ void ChatMessageList::rowsInserted(int first, int last)
 
 void ChatMessageList::rowsChanged(int first, int last)
 {
+    noteWaiting(first, last);
     if (m_frame->isActive()) {
         // Within the frame the rows keep what they showed; their newest messages wait for its end.
         for (int row = first; row <= last; ++row) {
@@ -224,6 +251,8 @@ void ChatMessageList::rowsReset()
     m_frame->stop();
     m_pending = -1;
     m_held.clear();
+    m_waitingRows.clear();
+    noteWaiting(0, m_model->rowCount() - 1);
     m_delegate->forgetAll();
     m_tops.assign(size_t(m_model->rowCount()), 0);
     m_heights.assign(size_t(m_model->rowCount()), 0);

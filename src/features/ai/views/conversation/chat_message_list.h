@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -101,6 +102,7 @@ private:
         friend bool operator==(const Spot &, const Spot &) = default;
     };
 
+    void noteWaiting(int first, int last);
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
     void rowsReset();
@@ -150,6 +152,8 @@ private:
     ChatRowDrawing::Part m_pressedPart = ChatRowDrawing::Part::None;
     int m_pressedRow = -1;
     QHash<quint64, QPointer<SourceButton>> m_waiting;
+    // The rows that wait for their answer: a new state can change only them.
+    QSet<int> m_waitingRows;
     QHash<quint64, QPointer<ActivitySpinner>> m_spinners;
 };
 

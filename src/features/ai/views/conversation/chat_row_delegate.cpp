@@ -168,6 +168,17 @@ void appendCode(QTextCursor &cursor, const AnswerPart &code, int number, bool da
 
 } // namespace
 
+bool ChatRowDelegate::showsActions(const ConversationRow &row, const ChatPanelState &state)
+{
+    return state.look == ChatListLook::Page ? row.complete : state.isAnswerComplete;
+}
+
+bool ChatRowDelegate::heightsFollow(const ChatPanelState &was, const ChatPanelState &now)
+{
+    return was.maxBubbleWidth != now.maxBubbleWidth || was.answerWidth != now.answerWidth || was.look != now.look ||
+           (now.look != ChatListLook::Page && was.isAnswerComplete != now.isAnswerComplete);
+}
+
 ChatRowDrawing::Part ChatRowDrawing::partOf(ConversationRow::Source source)
 {
     switch (source) {
@@ -202,6 +213,7 @@ bool ChatRowDelegate::drawsDifferently(const Kept &kept, const ConversationRow &
     if (row.waiting)
         return was.isWebSearchMode != m_state.isWebSearchMode || was.progress != m_state.progress;
     return kept.row.sources != row.sources || kept.row.reasoning != row.reasoning ||
+           kept.row.complete != row.complete ||
            was.answerWidth != m_state.answerWidth || buttonsDiffer(kept);
 }
 
@@ -209,8 +221,8 @@ bool ChatRowDelegate::buttonsDiffer(const Kept &kept) const
 {
     const ChatPanelState &was = kept.state;
     return kept.row.kind == ConversationRow::Kind::Answer && !kept.row.waiting &&
-           (was.isAnswerComplete != m_state.isAnswerComplete ||
-            (m_state.isAnswerComplete && was.isGeneratingMindMap != m_state.isGeneratingMindMap));
+           (showsActions(kept.row, was) != showsActions(kept.row, m_state) ||
+            (showsActions(kept.row, m_state) && was.isGeneratingMindMap != m_state.isGeneratingMindMap));
 }
 
 const ChatRowDrawing &ChatRowDelegate::drawing(const ConversationRow &row, int width) const
@@ -463,7 +475,7 @@ void ChatRowDelegate::placeButtons(ChatRowDrawing &drawing, const ConversationRo
             drawing.buttons.append(pill);
         }
     }
-    if (m_state.isAnswerComplete) {
+    if (showsActions(row, m_state)) {
         const int y = bottom + (page ? 4 : 8);
         drawing.buttons.append({ChatRowDrawing::Part::CopyAnswer, QRect(left, y, actionSize, actionSize),
                                 ChatIcon::Copy, QStringLiteral("복사하기"), theme::grey});

@@ -32,6 +32,8 @@ enum class ChatListLook { Panel, Drawer, Page };
 // What of the panel's state a message shows besides its own entry.
 struct ChatPanelState
 {
+    // No answer is on its way: the panels show the actions under every answer only then (the
+    // page's look shows them under each complete answer).
     bool isAnswerComplete = true;
     bool isWebSearchMode = false;
     std::optional<ProgressInfo> progress;
@@ -88,6 +90,10 @@ public:
 
     // Redraws, when next asked, the rows whose drawing depends on what changed.
     void setState(const ChatPanelState &state) { m_state = state; }
+    // Whether an answer shows its copy and mind-map actions in a state.
+    static bool showsActions(const ConversationRow &row, const ChatPanelState &state);
+    // Whether going from one state to the other changes the height of rows that are not waiting.
+    static bool heightsFollow(const ChatPanelState &was, const ChatPanelState &now);
     const ChatPanelState &state() const { return m_state; }
 
     // Rewrites each Markdown part of an answer before it is laid out (how its citations show).
