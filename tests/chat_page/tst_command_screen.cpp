@@ -1016,6 +1016,43 @@ private Q_SLOTS:
         QCOMPARE(list.rowRect(0).height(), list.rowDrawing(0).height);
     }
 
+    // A streamed answer keeps its document and lays out only its open last block again; piece by
+    // piece it ends as the whole answer laid out at once.
+    void aStreamedAnswerEndsAsTheWholeAnswer_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("pieceLength");
+        const QString mixed = QStringLiteral("# Title\n\nFirst paragraph with **bold**.\n\n"
+                                             "```cpp\nint main() {\n\n    return 0; // done\n}\n```\n\n"
+                                             "| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                             "- [x] done\n- [ ] open\n\nLast line");
+        QTest::newRow("mixed, by characters") << mixed << 1;
+        QTest::newRow("mixed, by pieces") << mixed << 9;
+        QTest::newRow("blank line inside a fence") << QStringLiteral("```\na\n\nb\n```\n\nafter") << 3;
+        QTest::newRow("Korean paragraphs") << QStringLiteral("첫 문단입니다.\n\n둘째 문단\n\n셋째") << 2;
+    }
+
+    void aStreamedAnswerEndsAsTheWholeAnswer()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(int, pieceLength);
+        hl::ChatRowDelegate streamed;
+        streamed.setBlockTransform(&hl::SourceText::_processSourceText);
+        streamed.setState({.look = hl::ChatListLook::Page});
+        const auto piece = [](const QString &text) {
+            return hl::CommandRowsModel::rowFor(hl::ChatMessageEntry::answer(text), 1, false);
+        };
+        const QTextDocument *document = streamed.drawing(piece(markdown.left(pieceLength)), 700).document.get();
+        for (qsizetype end = 2 * pieceLength; end < markdown.size() + pieceLength; end += pieceLength)
+            QCOMPARE(streamed.drawing(piece(markdown.left(end)), 700).document.get(), document);
+        const hl::ChatRowDrawing &shown = streamed.drawing(piece(markdown), 700);
+        QCOMPARE(textLines(shown.document->toPlainText()), renderedLines(markdown, 700));
+        hl::ChatRowDelegate whole;
+        whole.setBlockTransform(&hl::SourceText::_processSourceText);
+        whole.setState({.look = hl::ChatListLook::Page});
+        QCOMPARE(shown.height, whole.drawing(piece(markdown), 700).height);
+    }
+
     // While a mind map is made, a spinner stands in the place of its action.
     void aMindMapAtWorkShowsASpinner()
     {

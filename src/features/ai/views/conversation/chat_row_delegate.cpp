@@ -19,6 +19,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <QVariant>
@@ -107,6 +108,36 @@ void frameTables(QTextDocument &document, int from)
             cellFormat.setBackground(theme::markdownHeader);
             cell.setFormat(cellFormat);
         }
+    }
+}
+
+// Where the first block of `text` from `from` on ends, when a blank line outside fenced code has
+// closed it; `from` while it is still open.
+qsizetype closedBlockEnd(const QString &text, qsizetype from)
+{
+    qsizetype lineStart = from;
+    bool inFence = false;
+    QString fence;
+    bool blockHasText = false;
+    while (true) {
+        const qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            return from; // an unfinished line stays open
+        const QString line = text.sliced(lineStart, lineEnd - lineStart).trimmed();
+        if (inFence) {
+            if (line.startsWith(fence))
+                inFence = false;
+        } else if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
+            inFence = true;
+            fence = line.left(3);
+            blockHasText = true;
+        } else if (line.isEmpty()) {
+            if (blockHasText)
+                return lineEnd + 1;
+        } else {
+            blockHasText = true;
+        }
+        lineStart = lineEnd + 1;
     }
 }
 
@@ -236,7 +267,18 @@ const ChatRowDrawing &ChatRowDelegate::drawing(const ConversationRow &row, int w
                                found->row.text == row.text && found->row.reasoning == row.reasoning &&
                                found->state.answerWidth == m_state.answerWidth &&
                                found->state.look == m_state.look;
-        if (textStays) {
+        const bool grows = row.kind == ConversationRow::Kind::Answer && !row.waiting &&
+                           found->row.kind == row.kind && !found->row.waiting && found->width == width &&
+                           found->row.reasoning == row.reasoning && found->state.look == m_state.look &&
+                           found->state.answerWidth == m_state.answerWidth && row.text.startsWith(found->row.text);
+        if (grows && !textStays) {
+            // A streamed piece: only the answer's open last block is laid out again.
+            layOutAnswerText(*found->drawing, row.text);
+            found->drawing->buttons.clear();
+            placeButtons(*found->drawing, row);
+            found->row = row;
+            found->state = m_state;
+        } else if (textStays) {
             // Only what is under the answer changed (its sources, or its actions as an answer is
             // pending elsewhere): its text keeps its layout, and the buttons are placed anew.
             found->drawing->buttons.clear();
@@ -380,47 +422,94 @@ void ChatRowDelegate::buildAnswer(ChatRowDrawing &drawing, const ConversationRow
     std::unique_ptr<QTextDocument> document = std::make_unique<RowDocument>(std::move(pictures));
     document->setDocumentMargin(0);
     document->setDefaultFont(rowFont(m_state.look));
+    document->setTextWidth(textWidth);
     // On the light panel code is coloured as everywhere else in light Markdown; the drawer's dark
     // boxes keep their one code colour. The document owns it.
     if (!dark)
         new CodeHighlighter(document.get());
     QTextCursor cursor(document.get());
-    int number = 0;
     // A frame leaves an empty block after it, where the next text goes.
-    bool afterFrame = false;
+    drawing.tailAfterFrame = false;
     if (!row.reasoning.isEmpty()) {
         appendReasoning(cursor, row.reasoning);
-        afterFrame = true;
+        drawing.tailAfterFrame = true;
     }
-    for (const AnswerPart &part : AnswerPart::split(row.text)) {
-        cursor.movePosition(QTextCursor::End);
-        if (part.isCode) {
-            drawing.codes.insert(number, part.text);
-            appendCode(cursor, part, number++, dark);
-            afterFrame = true;
-            continue;
-        }
-        if (!document->isEmpty() && !afterFrame)
-            cursor.insertBlock();
-        afterFrame = false;
-        const int start = cursor.position();
-        cursor.insertMarkdown(m_transform ? m_transform(part.text) : part.text, QTextDocument::MarkdownDialectGitHub);
-        frameTables(*document, start);
-    }
-    if (afterFrame) {
-        // The empty block a closing box leaves at the end takes no room.
-        QTextCursor end(document.get());
-        end.movePosition(QTextCursor::End);
-        QTextBlockFormat none;
-        none.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        end.setBlockFormat(none);
-    }
-    document->setTextWidth(textWidth);
-    const int textHeight = int(std::ceil(document->size().height()));
+    cursor.movePosition(QTextCursor::End);
+    drawing.tailStart = cursor.position();
     drawing.document = std::move(document);
-    drawing.box = QRect(at, QSize(answerWidth, textHeight + 2 * padding));
+    drawing.box = QRect(at, QSize(answerWidth, 0));
     drawing.documentAt = at + QPoint(padding, padding);
+    layOutAnswerText(drawing, row.text);
     placeButtons(drawing, row);
+}
+
+void ChatRowDelegate::layOutAnswerText(ChatRowDrawing &drawing, const QString &text) const
+{
+    QTextDocument &document = *drawing.document;
+    const bool dark = m_state.look == ChatListLook::Drawer;
+    // The open last block of the text laid out before goes; the closed ones stay.
+    QTextCursor cursor(&document);
+    cursor.setPosition(drawing.tailStart);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (auto it = drawing.codes.begin(); it != drawing.codes.end();)
+        it = it.key() >= drawing.committedCodes ? drawing.codes.erase(it) : std::next(it);
+    int number = drawing.committedCodes;
+    bool afterFrame = drawing.tailAfterFrame;
+    // The open rest went into an empty block (the first one, or the one a box or table leaves):
+    // what it made of that block goes with it.
+    if (cursor.block().length() == 1) {
+        if (QTextList *list = cursor.block().textList())
+            list->remove(cursor.block());
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+    }
+    const auto append = [&](const QString &markdown) {
+        for (const AnswerPart &part : AnswerPart::split(markdown)) {
+            cursor.movePosition(QTextCursor::End);
+            if (part.isCode) {
+                drawing.codes.insert(number, part.text);
+                appendCode(cursor, part, number++, dark);
+                afterFrame = true;
+                continue;
+            }
+            if (part.text.trimmed().isEmpty())
+                continue;
+            // A table leaves an empty block after it, where the next text goes, as after a box.
+            const QTextBlock last = cursor.block();
+            const bool afterTable = last.text().isEmpty() && last.previous().isValid() &&
+                                    QTextCursor(last.previous()).currentTable() != nullptr;
+            if (!document.isEmpty() && !afterFrame && !afterTable)
+                cursor.insertBlock();
+            afterFrame = false;
+            const int start = cursor.position();
+            cursor.insertMarkdown(m_transform ? m_transform(part.text) : part.text,
+                                  QTextDocument::MarkdownDialectGitHub);
+            frameTables(document, start);
+        }
+        cursor.movePosition(QTextCursor::End);
+    };
+    // Block by block, so that an answer laid out piece by piece ends as one laid out at once.
+    for (qsizetype closed = closedBlockEnd(text, drawing.committed); closed > drawing.committed;
+         closed = closedBlockEnd(text, drawing.committed)) {
+        append(text.sliced(drawing.committed, closed - drawing.committed));
+        drawing.committed = closed;
+        drawing.committedCodes = number;
+        drawing.tailStart = cursor.position();
+        drawing.tailAfterFrame = afterFrame;
+    }
+    append(text.sliced(drawing.committed));
+    // The empty blocks a box leaves before it at the top and after it at the end take no room.
+    QTextBlockFormat none;
+    none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    if (afterFrame)
+        cursor.setBlockFormat(none);
+    const QTextBlock first = document.begin();
+    if (first.length() == 1 && first.next().isValid() &&
+        QTextCursor(first.next()).currentFrame() != document.rootFrame())
+        QTextCursor(first).setBlockFormat(none);
+    const int padding = drawing.documentAt.x() - drawing.box.left();
+    drawing.box.setHeight(int(std::ceil(document.size().height())) + 2 * padding);
 }
 
 void ChatRowDelegate::placeButtons(ChatRowDrawing &drawing, const ConversationRow &row) const

@@ -72,6 +72,13 @@ struct ChatRowDrawing
     QHash<int, QString> codes;
     // The pictures its document shows.
     QSet<QUrl> images;
+    // An answer's text laid out for good (the blocks a blank line closed), the code links it holds,
+    // and where the open rest starts in the document (after a box or not): a streamed piece lays out
+    // only that rest again.
+    qsizetype committed = 0;
+    int committedCodes = 0;
+    int tailStart = 0;
+    bool tailAfterFrame = false;
 };
 
 // Paints the messages of a conversation's rows (each a ConversationRow) and measures them. A row's
@@ -131,6 +138,8 @@ private:
     void buildQuestion(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
     void buildNotice(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
     void buildAnswer(ChatRowDrawing &drawing, const ConversationRow &row, int width) const;
+    // Lays out an answer's text from where its closed blocks end.
+    void layOutAnswerText(ChatRowDrawing &drawing, const QString &text) const;
     // The reasoning box at the top of an answer's document, selectable with the answer.
     void appendReasoning(QTextCursor &cursor, const QString &reasoning) const;
     // The source pills and, once no answer is pending, the actions, under the answer's box.
