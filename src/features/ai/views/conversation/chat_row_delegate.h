@@ -82,8 +82,8 @@ struct ChatRowDrawing
 };
 
 // Paints the messages of a conversation's rows (each a ConversationRow) and measures them. A row's
-// drawing is built once per entry, width and the panel state it shows, and kept: painting and scrolling
-// reuse it, and a streamed piece rebuilds only the row it changed.
+// drawing is built once per message, width and the panel state it shows, and kept: painting and
+// scrolling reuse it, and a streamed piece lays out again only the open last block of its answer.
 class ChatRowDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
