@@ -382,6 +382,8 @@ QPoint ChatMessageList::textPoint(int row, int position) const
 void ChatMessageList::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    // A row draws only what lies in the part painted: a long answer costs what shows of it.
+    painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), m_background);
     for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
         const QRect rect = rowRect(row);

@@ -668,6 +668,8 @@ void ChatRowDelegate::paintRow(QPainter &painter, const QRect &rect, const Conve
         painter.setBrush(Qt::NoBrush);
         painter.setPen(textColour);
         QAbstractTextDocumentLayout::PaintContext context;
+        if (painter.hasClipping())
+            context.clip = painter.clipBoundingRect();
         context.palette.setColor(QPalette::Text, textColour);
         context.palette.setColor(QPalette::Link, theme::blue);
         if (selection && selection->first != selection->second) {
