@@ -1,16 +1,16 @@
 // A stored room of 500 messages (250 questions and their Markdown answers) opened on the chat page
 // and scrolled from the newest message to the oldest, through the local backend. Opening counts the
-// time until the newest messages are painted, the time until every message has its item (older ones
-// are built between passes of the event loop), and the longest time the event loop went without
-// turning (a frozen window); scrolling counts each frame: the scroll step and a synchronous repaint
-// of the page. The goal is 16 ms per frame for both.
+// time until the newest messages are painted, the time until every message is a measured row of the
+// list, and the longest time the event loop went without turning (a frozen window); scrolling counts
+// each frame: the scroll step and a synchronous repaint of the page. The goal is 16 ms per frame.
 // Appending counts one question sent on a page already showing a room of 1,000 or of 10,000 messages:
-// from the send until its question and answer items are in the list (the send's own work, no paint),
-// and the page's synchronous repaint after it. The cost must not grow with the room.
+// from the send until its question and answer rows are in the list (the send's own work with the
+// rows' layout, no paint), and the page's synchronous repaint after it. The cost must not grow with
+// the room.
 #include "base/state/provider_container.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/command_screen.h"
-#include "features/chat/views/message_list.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -93,17 +93,11 @@ void selectRoom(hl::CommandScreen &screen, const QString &room = roomId())
     hl::test::waitFor(screen.page()->_onChatRoomSelected(room), 600000);
 }
 
-// Turns the event loop until the list has built what the reader can reach without scrolling far:
-// every message of a short room, the last screens of a long one.
-bool lastScreensBuilt(const hl::CommandScreen &screen, int count = messageCount)
+// Whether every message of the room is a row of the list (rows are measured as they come).
+bool roomShown(const hl::CommandScreen &screen, int count = messageCount)
 {
-    const hl::MessageList *list = screen.messageList();
-    QElapsedTimer waited;
-    waited.start();
-    while ((list->items().isEmpty() || list->isBuildingOlderItems()) && waited.elapsed() < 600000)
-        QApplication::processEvents();
-    return !list->items().isEmpty() && list->items().size() <= count &&
-           list->firstBuiltIndex() + list->items().size() == count;
+    const hl::ChatMessageList *list = screen.messageList();
+    return list->model()->rowCount() == count && list->rowRect(count - 1).height() > 0;
 }
 
 // A second room of the reader's, of `count` short exchanges; made once per size.
@@ -134,7 +128,7 @@ QString roomOf(int count)
 bool openRoom(hl::CommandScreen &screen)
 {
     selectRoom(screen);
-    return lastScreensBuilt(screen);
+    return roomShown(screen);
 }
 
 void BM_OpenStoredRoom(benchmark::State &state)
@@ -160,7 +154,7 @@ void BM_OpenStoredRoom(benchmark::State &state)
         selectRoom(*screen);
         screen->repaint();
         newestMs = double(whole.nsecsElapsed()) / 1e6;
-        const bool shown = lastScreensBuilt(*screen);
+        const bool shown = roomShown(*screen);
         screen->repaint();
         longestStall = std::max(longestStall, sinceTurn.elapsed());
         ticker.stop();
@@ -228,7 +222,7 @@ void BM_AppendToLongRoom(benchmark::State &state)
     hl::CommandScreen *screen = nullptr;
     std::unique_ptr<hl::test::PageHost> host = openPage(screen);
     selectRoom(*screen, room);
-    if (!lastScreensBuilt(*screen, count)) {
+    if (!roomShown(*screen, count)) {
         state.SkipWithError("the room's last messages were not shown");
         return;
     }

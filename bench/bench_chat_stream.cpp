@@ -1,23 +1,23 @@
 // A streamed chat answer: about 20 KB of Markdown with two fenced code blocks and a table, arriving in
-// 2,000 pieces into the answer view as the chat page lays it out (source links shortened block by
-// block) and shows it: growing with its text inside a scrolling list 800 by 600 that follows the
-// bottom. The goal: a ratio of at most 1.5 between the last and the first 100 pieces (a piece costs
-// the same at the end as at the start) and the whole answer within one second of UI-thread time.
+// 2,000 pieces into the conversation list as the chat page shows it (its page look, source links
+// shortened), one answer row of a list 800 by 600 that follows the bottom. The goal: the whole answer
+// within one second of UI-thread time; last100_ms over first100_ms tells how a piece's cost grows
+// with the answer (each layout lays out the whole answer's document).
 //
 // Two feeds: "burst" hands each piece over and runs the event loop once, as fast as the machine
 // goes; "paced" hands one piece over every 2 ms from a timer, as a model streaming quickly does.
-// Each runs with the view laying out every piece ("every_piece") or at most one a frame, the newest
-// text of the frame ("coalesced"), and the stream's end laid out at once as the chat page does. The
+// Each runs with the list laying out every piece (coalesced=0) or at most one a frame, the newest
+// text of the frame (coalesced=1), and the stream's end laid out at once as the chat page does. The
 // times are the UI thread's CPU time; wall_ms is the wall-clock time until the whole answer shows.
+#include "features/ai/view_models/conversation_row.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/chat/models/source_text.h"
-#include "ui/markdown_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -71,40 +71,42 @@ protected:
     }
 };
 
-// The answer view in its scrolling list, following the bottom.
+// The answer as the one row of a conversation list, following the bottom.
 struct StreamedAnswerList
 {
-    QScrollArea list;
-    hl::MarkdownView *view = new hl::MarkdownView;
+    QStandardItemModel model;
+    QStandardItem *row = new QStandardItem;
+    hl::ChatMessageList list{&model, {}, QMargins(14, 20, 14, 120), Qt::white};
     StreamPaintCounter paints;
     bool coalesced = false;
 
     explicit StreamedAnswerList(bool coalesce) : coalesced(coalesce)
     {
-        list.setWidgetResizable(true);
-        view->setFitsContent(true);
-        view->setBlockTransform(&hl::SourceText::_processSourceText);
-        list.setWidget(view);
+        list.delegate()->setBlockTransform(&hl::SourceText::_processSourceText);
+        list.setState({.isAnswerComplete = false, .look = hl::ChatListLook::Page});
+        model.appendRow(row);
+        feed(QString());
         list.resize(800, 600);
         list.show();
-        QScrollBar *bar = list.verticalScrollBar();
-        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar] { bar->setValue(bar->maximum()); });
-        view->viewport()->installEventFilter(&paints);
+        list.viewport()->installEventFilter(&paints);
         QApplication::processEvents();
     }
 
     void feed(const QString &text)
     {
-        if (coalesced)
-            view->streamMarkdownText(text);
-        else
-            view->setGrowingMarkdownText(text);
+        hl::ConversationRow answer;
+        answer.id = 1;
+        answer.text = text;
+        answer.waiting = text.isEmpty();
+        row->setData(QVariant::fromValue(answer), hl::ConversationRow::role);
+        if (!coalesced)
+            list.flushChanges();
     }
 
     // The stream has ended: its newest text shows now.
     void finish()
     {
-        view->flushStreamedText();
+        list.flushChanges();
         QApplication::processEvents();
     }
 };
@@ -118,7 +120,7 @@ struct StreamFigures
     int paints = 0;
 };
 
-StreamFigures streamInBurst(const QString &text, qsizetype pieceLength, bool coalesce)
+StreamFigures streamInBurst(const QString &text, bool coalesce)
 {
     StreamedAnswerList answerList(coalesce);
     StreamFigures figures;
@@ -127,7 +129,7 @@ StreamFigures streamInBurst(const QString &text, qsizetype pieceLength, bool coa
     const double start = streamThreadCpuMs();
     for (int piece = 0; piece < kPieces; ++piece) {
         const double before = streamThreadCpuMs();
-        answerList.feed(text.left((piece + 1) * pieceLength));
+        answerList.feed(text.left(text.size() * (piece + 1) / kPieces));
         QApplication::processEvents();
         const double ms = streamThreadCpuMs() - before;
         if (piece < 100)
@@ -144,7 +146,7 @@ StreamFigures streamInBurst(const QString &text, qsizetype pieceLength, bool coa
     return figures;
 }
 
-StreamFigures streamPaced(const QString &text, qsizetype pieceLength, bool coalesce)
+StreamFigures streamPaced(const QString &text, bool coalesce)
 {
     StreamedAnswerList answerList(coalesce);
     StreamFigures figures;
@@ -156,7 +158,7 @@ StreamFigures streamPaced(const QString &text, qsizetype pieceLength, bool coale
     int piece = 0;
     QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
         cpuAtPiece.append(streamThreadCpuMs());
-        answerList.feed(text.left((piece + 1) * pieceLength));
+        answerList.feed(text.left(text.size() * (piece + 1) / kPieces));
         if (++piece == kPieces) {
             pace.stop();
             loop.quit();
@@ -191,22 +193,20 @@ void reportStream(benchmark::State &state, const QString &text, const StreamFigu
 void BM_StreamAnswer(benchmark::State &state)
 {
     const QString text = answer();
-    const qsizetype pieceLength = (text.size() + kPieces - 1) / kPieces;
     const bool coalesce = state.range(0) != 0;
     StreamFigures figures;
     for (auto _ : state)
-        figures = streamInBurst(text, pieceLength, coalesce);
+        figures = streamInBurst(text, coalesce);
     reportStream(state, text, figures);
 }
 
 void BM_StreamAnswerPaced(benchmark::State &state)
 {
     const QString text = answer();
-    const qsizetype pieceLength = (text.size() + kPieces - 1) / kPieces;
     const bool coalesce = state.range(0) != 0;
     StreamFigures figures;
     for (auto _ : state)
-        figures = streamPaced(text, pieceLength, coalesce);
+        figures = streamPaced(text, coalesce);
     reportStream(state, text, figures);
 }
 

@@ -12,53 +12,15 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextFrame>
-#include <QTextList>
 #include <QTextTable>
-#include <QTimer>
 
-#include <utility>
 
 namespace hl {
 
 namespace {
 
 const QString copyScheme = QStringLiteral("hl-copy-code");
-// One screen frame: a streamed text is laid out and painted at most this often.
-constexpr int streamFrameMs = 16;
-
-// Where the blocks of `text` that a blank line outside fenced code has closed end; the rest is the
-// open block. Only the part from `from` on is read: what comes before it was closed earlier.
-qsizetype closedLength(const QString &text, qsizetype from)
-{
-    qsizetype closed = from;
-    qsizetype lineStart = from;
-    bool inFence = false;
-    QString fence;
-    bool blockHasText = false;
-    while (true) {
-        const qsizetype lineEnd = text.indexOf(u'\n', lineStart);
-        if (lineEnd < 0)
-            return closed; // an unfinished line stays open
-        const QString line = text.sliced(lineStart, lineEnd - lineStart).trimmed();
-        if (inFence) {
-            if (line.startsWith(fence))
-                inFence = false;
-        } else if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
-            inFence = true;
-            fence = line.left(3);
-            blockHasText = true;
-        } else if (line.isEmpty()) {
-            if (blockHasText)
-                closed = lineEnd + 1;
-            blockHasText = false;
-        } else {
-            blockHasText = true;
-        }
-        lineStart = lineEnd + 1;
-    }
-}
 
 } // namespace
 
@@ -66,18 +28,7 @@ MarkdownView::MarkdownView(QWidget *parent)
     : QTextBrowser(parent)
     , m_highlighter(new CodeHighlighter(document()))
     , m_images(new MarkdownImages(this))
-    , m_frame(new QTimer(this))
 {
-    m_frame->setSingleShot(true);
-    m_frame->setInterval(streamFrameMs);
-    m_frame->setTimerType(Qt::PreciseTimer);
-    connect(m_frame, &QTimer::timeout, this, [this] {
-        if (!m_waiting)
-            return;
-        // The frame that lays this text out is itself a frame: the next piece waits for its end.
-        layOutGrowing(*std::exchange(m_waiting, std::nullopt));
-        m_frame->start();
-    });
     setOpenLinks(false);
     setOpenExternalLinks(false);
     document()->setUndoRedoEnabled(false);
@@ -89,69 +40,10 @@ MarkdownView::~MarkdownView() = default;
 
 void MarkdownView::setMarkdownText(const QString &markdown)
 {
-    m_waiting.reset();
-    m_frame->stop();
     clearDocument();
     document()->setMarkdown(m_transform ? m_transform(markdown) : markdown,
                             QTextDocument::MarkdownDialectGitHub);
-    decorate(0);
-    m_committedCodes = m_nextCode;
-    m_rendered = markdown.trimmed().isEmpty() || !document()->toPlainText().trimmed().isEmpty();
-    fitToContent();
-}
-
-void MarkdownView::setGrowingMarkdownText(const QString &markdown)
-{
-    m_waiting.reset();
-    m_frame->stop();
-    layOutGrowing(markdown);
-}
-
-void MarkdownView::streamMarkdownText(const QString &markdown)
-{
-    if (m_frame->isActive()) {
-        m_waiting = markdown;
-        return;
-    }
-    layOutGrowing(markdown);
-    m_frame->start();
-}
-
-void MarkdownView::flushStreamedText()
-{
-    if (m_waiting)
-        setGrowingMarkdownText(*m_waiting);
-}
-
-void MarkdownView::layOutGrowing(const QString &markdown)
-{
-    if (!markdown.startsWith(m_committed) || (m_committed.isEmpty() && m_tailStart != 0))
-        clearDocument();
-
-    QTextCursor cursor(document());
-    cursor.setPosition(m_tailStart);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    for (auto it = m_codes.begin(); it != m_codes.end();) {
-        if (it.key() >= m_committedCodes)
-            it = m_codes.erase(it);
-        else
-            ++it;
-    }
-    m_nextCode = m_committedCodes;
-
-    const qsizetype closed = closedLength(markdown, m_committed.size());
-    if (closed > m_committed.size()) {
-        appendBlock(markdown.sliced(m_committed.size(), closed - m_committed.size()));
-        m_committed = markdown.left(closed);
-        m_committedCodes = m_nextCode;
-    }
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    m_tailStart = end.position();
-    const QString open = markdown.sliced(closed);
-    if (!open.trimmed().isEmpty())
-        appendBlock(open);
+    decorate();
     m_rendered = markdown.trimmed().isEmpty() || !document()->toPlainText().trimmed().isEmpty();
     fitToContent();
 }
@@ -159,49 +51,15 @@ void MarkdownView::layOutGrowing(const QString &markdown)
 void MarkdownView::clearDocument()
 {
     document()->clear();
-    m_committed.clear();
-    m_tailStart = 0;
     m_codes.clear();
     m_nextCode = 0;
-    m_committedCodes = 0;
 }
 
-void MarkdownView::appendBlock(const QString &markdown)
-{
-    QTextDocument part;
-    part.setMarkdown(m_transform ? m_transform(markdown) : markdown, QTextDocument::MarkdownDialectGitHub);
-    if (part.isEmpty())
-        return;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    const bool first = document()->isEmpty();
-    // A table leaves an empty block after it; the next part takes that block.
-    const QTextBlock last = cursor.block();
-    const bool afterTable = last.text().isEmpty() && last.previous().isValid() &&
-                            QTextCursor(last.previous()).currentTable() != nullptr &&
-                            !part.firstBlock().textList();
-    if (!first && !afterTable)
-        cursor.insertBlock(part.firstBlock().blockFormat(), part.firstBlock().charFormat());
-    const int start = cursor.position();
-    cursor.insertFragment(QTextDocumentFragment(&part));
-    // The empty block after a table keeps no list marker of what came next.
-    if (!first && last.text().isEmpty() && last.position() < start) {
-        if (QTextList *list = last.textList())
-            list->remove(last);
-        QTextCursor(last).setBlockFormat(QTextBlockFormat());
-    }
-    // The fragment's first block merges into the block it lands in and would take that one's format.
-    QTextCursor head(document());
-    head.setPosition(start);
-    head.setBlockFormat(part.firstBlock().blockFormat());
-    decorate(first ? 0 : start);
-}
-
-void MarkdownView::decorate(int from)
+void MarkdownView::decorate()
 {
     QList<QPair<int, QString>> labelledCode;
-    QTextBlock previous = document()->findBlock(from).previous();
-    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+    QTextBlock previous;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (CodeHighlighter::isCode(block)) {
             QTextBlockFormat format = block.blockFormat();
             format.setBackground(theme::markdownCode);

@@ -4,10 +4,8 @@
 #include <QTextBrowser>
 
 #include <functional>
-#include <optional>
 
 class QTextTable;
-class QTimer;
 
 namespace hl {
 
@@ -28,18 +26,7 @@ public:
     ~MarkdownView() override;
 
     void setMarkdownText(const QString &markdown);
-    // For a text that grows at its end, such as a streamed answer: the blocks that a blank line has
-    // closed are laid out once and kept; only the open last block is laid out again. A text that
-    // does not continue the previous one is laid out whole.
-    void setGrowingMarkdownText(const QString &markdown);
-    // The same for a text that arrives in many small pieces: it is laid out at most once a frame.
-    // The first piece shows at once; the pieces that follow within the frame wait, and the newest
-    // of them is laid out when the frame ends. Any other setter drops the waiting text.
-    void streamMarkdownText(const QString &markdown);
-    // Lays out the streamed text still waiting now, such as at the end of the stream.
-    void flushStreamedText();
-    bool hasWaitingText() const { return m_waiting.has_value(); }
-    // Rewrites each block's Markdown before it is laid out (for the growing text, block by block).
+    // Rewrites the Markdown before it is laid out.
     void setBlockTransform(std::function<QString(const QString &)> transform)
     {
         m_transform = std::move(transform);
@@ -69,11 +56,8 @@ protected:
 
 private:
     void follow(const QUrl &url);
-    void layOutGrowing(const QString &markdown);
-    // Appends one complete Markdown block (paragraph, list, table, fenced code) at the end.
-    void appendBlock(const QString &markdown);
-    // Frames the tables and code blocks from the position on, and heads the labelled code blocks.
-    void decorate(int from);
+    // Frames the tables and code blocks, and heads the labelled code blocks.
+    void decorate();
     void frameTable(QTextTable *table);
     void addCodeHeader(int position, const QString &language);
     void clearDocument();
@@ -87,16 +71,9 @@ private:
     std::function<void(const QUrl &)> m_linkHandler;
     CodeHighlighter *m_highlighter;
     MarkdownImages *m_images;
-    // The growing text's part laid out for good, and where its open last block starts.
-    QString m_committed;
-    int m_tailStart = 0;
-    // The code of each copy link, by the link's number; those of the open block are dropped with it.
+    // The code of each copy link, by the link's number.
     QHash<int, QString> m_codes;
     int m_nextCode = 0;
-    int m_committedCodes = 0;
-    // A streamed text lays out once a frame; the newest text of the frame waits here.
-    QTimer *m_frame;
-    std::optional<QString> m_waiting;
 };
 
 } // namespace hl

@@ -9,8 +9,8 @@
 #include "features/automation/views/assistant_drawer.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/collab/view_models/chat_entries_model.h"
-#include "features/collab/views/chat_message_list.h"
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_message_list.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -52,7 +52,7 @@ namespace {
 // A row's drawing as the list shows it.
 const hl::ChatRowDrawing &drawnRow(const hl::ChatMessageList &list, int row)
 {
-    return list.delegate()->drawing(list.model()->entry(row), list.rowRect(row).width());
+    return list.rowDrawing(row);
 }
 
 const QString routerKey = QStringLiteral("sk-router");
@@ -309,9 +309,9 @@ private Q_SLOTS:
             const int rows = list.model()->rowCount();
             if (rows == 0)
                 return false;
-            const hl::ChatEntry &newest = list.model()->entry(rows - 1);
+            const hl::ConversationRow newest = list.rowData(rows - 1);
             const QRect rect = list.rowRect(rows - 1);
-            return newest.role == hl::ChatEntry::Role::System && newest.text.startsWith(u"✅ Cell 1") &&
+            return newest.kind == hl::ConversationRow::Kind::Notice && newest.text.startsWith(u"✅ Cell 1") &&
                    list.viewport()->rect().contains(rect);
         }));
         problem = hl::test::checkedScreenshot(*m_panel, QStringLiteral("assistant_drawer_conversation.png"));
@@ -338,7 +338,7 @@ private Q_SLOTS:
 
         hl::ChatMessageList &list = *drawer->messageList();
         QWidget *viewport = list.viewport();
-        QVERIFY(hl::test::waitUntil([&] { return list.model()->rowCount() == 2 && !list.model()->entry(1).text.isEmpty(); }));
+        QVERIFY(hl::test::waitUntil([&] { return list.model()->rowCount() == 2 && !list.rowData(1).text.isEmpty(); }));
         // Placed by the list at the height its parts need, inside the drawer.
         QString problem;
         QVERIFY2(

@@ -2,7 +2,9 @@
 #include "features/ai/views/model_dropdown.h"
 #include "features/ai/views/source_button.h"
 #include "features/chat/view_models/command_view_model.h"
-#include "features/chat/views/answer_block.h"
+#include "features/ai/views/conversation/chat_message_list.h"
+#include "features/chat/models/source_text.h"
+#include "features/chat/view_models/command_rows_model.h"
 #include "features/chat/views/chat_header.h"
 #include "features/chat/views/chat_input_box.h"
 #include "features/chat/views/chat_room_delegate.h"
@@ -10,15 +12,12 @@
 #include "features/chat/views/chat_sidebar.h"
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/command_screen.h"
-#include "features/chat/views/message_list.h"
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
-#include "features/chat/views/question_card.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
-#include "features/chat/views/wrapped_label.h"
 #include "features/spaces/views/space_files_panel.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
@@ -27,21 +26,28 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/chat_list/chat_list_layout.h"
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
 #include "support/screenshot.h"
 #include "support/spaces/spaces_user.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "support/web_fakes/fake_web_site.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
-#include "ui/markdown_view.h"
+#include "ui/activity_spinner.h"
+#include "ui/markdown_images.h"
 #include "ui/row_view.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -50,7 +56,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QToolButton>
 
 #include <memory>
@@ -135,12 +146,71 @@ QStringList textLines(const QString &shown)
     return shown.split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The lines of a Markdown text laid out at once.
-QStringList renderedLines(const QString &markdown)
+// The page's list draws a row from a row of its model.
+const hl::ChatRowDrawing &pageRow(const CommandScreen &screen, int row)
 {
-    hl::MarkdownView whole;
-    whole.setMarkdownText(markdown);
-    return textLines(whole.toPlainText());
+    return screen.messageList()->rowDrawing(row);
+}
+
+QString shownText(const CommandScreen &screen, int row)
+{
+    const hl::ChatRowDrawing &drawing = pageRow(screen, row);
+    return drawing.document ? drawing.document->toPlainText() : QString();
+}
+
+// The lines of an answer laid out at once, as the page lays out a finished answer.
+QStringList renderedLines(const QString &markdown, int width)
+{
+    hl::ChatRowDelegate whole;
+    whole.setBlockTransform(&hl::SourceText::_processSourceText);
+    whole.setState({.look = hl::ChatListLook::Page});
+    const hl::ChatRowDrawing &drawing =
+        whole.drawing(hl::CommandRowsModel::rowFor(hl::ChatMessageEntry::answer(markdown), 1, false), width);
+    return textLines(drawing.document->toPlainText());
+}
+
+QByteArray pngOfSize(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(0x4C, 0xAF, 0x50));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A list in the page's look over rows of its own, in a window of its own.
+struct PageLookList
+{
+    explicit PageLookList(const QList<hl::ConversationRow> &rows)
+    {
+        for (const hl::ConversationRow &row : rows) {
+            auto *item = new QStandardItem;
+            item->setData(QVariant::fromValue(row), hl::ConversationRow::role);
+            model.appendRow(item);
+        }
+        window.resize(900, 1000);
+        list = new hl::ChatMessageList(&model, {}, QMargins(14, 20, 14, 120), Qt::white, &window);
+        list->delegate()->setBlockTransform(&hl::SourceText::_processSourceText);
+        list->showPictures();
+        list->setState({.look = hl::ChatListLook::Page});
+        list->setGeometry(window.rect());
+        window.show();
+    }
+
+    QStandardItemModel model;
+    QWidget window;
+    hl::ChatMessageList *list = nullptr;
+};
+
+hl::ConversationRow answerRow(quint64 id, const QString &text, const QString &reasoning = {})
+{
+    hl::ConversationRow row;
+    row.id = id;
+    row.text = text;
+    row.reasoning = reasoning;
+    return row;
 }
 
 } // namespace
@@ -183,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(screen.header()->modelDropdown()->toolTip(), QStringLiteral("모델 선택"));
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 58); // 5 % of 1150
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 0);
-        QCOMPARE(screen.messageList()->items().size(), 0);
+        QCOMPARE(screen.messageList()->model()->rowCount(), 0);
         const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_empty.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
@@ -192,6 +262,12 @@ private Q_SLOTS:
     {
         CommandScreen &screen = open();
         m_server->setScript(ChatScript().text("Hello").text("\nworld"));
+        // The rows follow the page by row: an insert per message, a change per piece, no reset.
+        QAbstractItemModel *rows = screen.messageList()->model();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("Hi there"));
         QVERIFY(screen.inputBox()->sendButton()->isEnabled());
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
@@ -199,13 +275,27 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.page()->isResponseComplete() && !screen.page()->isBusy());
         QTRY_COMPARE(screen.header()->title(), QStringLiteral("Hello world"));
         QCOMPARE(screen.inputBox()->text(), QString());
-        const QList<QWidget *> items = screen.messageList()->items();
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(qobject_cast<hl::QuestionCard *>(items.at(0))->text(), QStringLiteral("Hi there"));
-        auto *answer = qobject_cast<hl::AnswerBlock *>(items.at(1));
-        QVERIFY(answer);
-        QCOMPARE(answer->markdown()->toPlainText(), QStringLiteral("Hello world"));
-        QVERIFY(answer->copyButton()->isVisibleTo(answer));
+        hl::ChatMessageList *list = screen.messageList();
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(inserted.size(), 2);
+        QVERIFY(changed.size() >= 2);
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(!list->rowData(1).waiting);
+        QCOMPARE(list->rowData(0).kind, hl::ConversationRow::Kind::Question);
+        QCOMPARE(shownText(screen, 0), QStringLiteral("Hi there"));
+        QCOMPARE(list->rowData(1).kind, hl::ConversationRow::Kind::Answer);
+        QCOMPARE(shownText(screen, 1), QStringLiteral("Hello world"));
+        QVERIFY(!list->partRect(1, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        // The question's card keeps to the right, the answer to the left beside the app's letter.
+        QVERIFY(list->rowRect(0).right() - (pageRow(screen, 0).box.right() + list->rowRect(0).left()) >= 20);
+        QVERIFY(pageRow(screen, 1).documentAt.x() > 40);
+
+        // The copy action puts the answer's Markdown on the clipboard and says so.
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->partRect(1, hl::ChatRowDrawing::Part::CopyAnswer).center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hello\nworld"));
+        QCOMPARE(m_host->messageBarText(), QStringLiteral("답변이 클립보드에 복사되었습니다."));
         QCOMPARE(storedRows(*screen.page()->currentChatId()),
                  QStringList({"Human:Hi there", "AI:Hello\nworld"}));
     }
@@ -246,10 +336,9 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(!screen.page()->isBusy() && !screen.page()->messages().isEmpty(), 20000);
         QCOMPARE(screen.inputBox()->text(), QStringLiteral("Question"));
-        auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
-        QVERIFY(answer);
+        QCOMPARE(screen.messageList()->model()->rowCount(), 2);
         // In the page's own words: what the model server said is no message for the user.
-        QCOMPARE(answer->markdown()->toPlainText().trimmed(), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
+        QCOMPARE(shownText(screen, 1).trimmed(), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         QCOMPARE(m_host->messageBarText(), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         QVERIFY(storedRows(*screen.page()->currentChatId()).isEmpty());
     }
@@ -266,17 +355,31 @@ private Q_SLOTS:
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
         QTRY_VERIFY(!screen.page()->isBusy());
 
-        auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
-        QVERIFY(answer);
-        hl::MarkdownView whole;
-        whole.setMarkdownText(text);
-        QCOMPARE(answer->markdown()->toPlainText().split(u'\n', Qt::SkipEmptyParts),
-                 whole.toPlainText().split(u'\n', Qt::SkipEmptyParts));
-        QVERIFY(answer->markdown()->toPlainText().contains(u"python"));
-        QVERIFY(answer->markdown()->toPlainText().contains(u"선인장"));
+        hl::ChatMessageList *list = screen.messageList();
+        QCOMPARE(list->model()->rowCount(), 2);
+        const hl::ChatRowDrawing &answer = pageRow(screen, 1);
+        QCOMPARE(textLines(answer.document->toPlainText()), renderedLines(text, list->rowRect(1).width()));
+        QVERIFY(answer.document->toPlainText().contains(u"def water(rose):"));
+        // The GitHub table is a table of its rows and columns, framed, not text with bars.
+        QTextTable *table = nullptr;
+        for (QTextBlock block = answer.document->begin(); block.isValid() && !table; block = block.next())
+            table = QTextCursor(block).currentTable();
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 3);
+        QCOMPARE(table->columns(), 2);
+        QCOMPARE(table->cellAt(2, 1).firstCursorPosition().block().text(), QStringLiteral("한 달에 한 번"));
+        QVERIFY(table->format().borderCollapse());
+        QVERIFY(!answer.document->toPlainText().contains(u'|'));
         const QString problem =
             hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_code_table.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // The code block's copy link copies its code and says so.
+        QGuiApplication::clipboard()->clear();
+        const int copyLink = int(answer.document->toPlainText().indexOf(QStringLiteral("복사하기"))) + 1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->textPoint(1, copyLink));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("def water(rose):\n    return \"daily\"  # mornings"));
+        QCOMPARE(m_host->messageBarText(), QStringLiteral("코드가 클립보드에 복사되었습니다."));
     }
 
     // The pieces of a burst are laid out together, a frame at a time; when the page says the answer
@@ -309,18 +412,16 @@ private Q_SLOTS:
             started = started || !page->isResponseComplete();
             if (!started || !page->isResponseComplete() || shownAtEnd)
                 return;
-            auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
-            shownAtEnd = answer ? textLines(answer->markdown()->toPlainText()) : QStringList();
-            textAtEnd = renderedLines(page->messages().last().ai);
+            const int width = screen.messageList()->rowRect(1).width();
+            shownAtEnd = screen.messageList()->model()->rowCount() == 2 ? textLines(shownText(screen, 1)) : QStringList();
+            textAtEnd = renderedLines(page->messages().last().ai, width);
         });
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("How do I water roses?"));
         QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
         if (fails) {
             QTRY_COMPARE(page->messages().size(), 2);
             QTRY_COMPARE(page->messages().last().ai, text);
-            auto *answer = qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().value(1));
-            QVERIFY(answer);
-            QTRY_COMPARE(textLines(answer->markdown()->toPlainText()), renderedLines(text));
+            QTRY_COMPARE(textLines(shownText(screen, 1)), renderedLines(text, screen.messageList()->rowRect(1).width()));
             m_server->releaseHold();
         }
         QTRY_VERIFY(!page->isBusy());
@@ -329,7 +430,7 @@ private Q_SLOTS:
         if (fails)
             QCOMPARE(shownAtEnd->value(0), QStringLiteral("응답 생성 중 오류가 발생했습니다."));
         else
-            QCOMPARE(*textAtEnd, renderedLines(text));
+            QCOMPARE(*textAtEnd, renderedLines(text, screen.messageList()->rowRect(1).width()));
     }
 
     void theSidebarGroupsSavedAndRecentRooms()
@@ -564,11 +665,12 @@ private Q_SLOTS:
                     sourceJson(QStringLiteral("선인장 안내"), QStringLiteral("https://cacti.example/"),
                                QStringLiteral("한 달에 한 번"))});
         CommandScreen &screen = open();
-        hl::AnswerBlock *answer = openFirstRoom(screen);
-        QVERIFY(answer);
-        QVERIFY(answer->sourcesButton()->isVisibleTo(answer));
-        QTest::mouseClick(answer->sourcesButton(), Qt::LeftButton, {},
-                          answer->sourcesButton()->pillRect().center());
+        QVERIFY(openFirstRoom(screen));
+        hl::ChatMessageList *list = screen.messageList();
+        const QRect pill = list->partRect(1, hl::ChatRowDrawing::Part::UrlsPill);
+        QVERIFY(!pill.isEmpty());
+        QCOMPARE(list->rowData(1).sources.value(0).label, QStringLiteral("출처확인하기"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pill.center());
 
         hl::UrlReferencesPanel *panel = screen.panels()->urlReferencesPanel();
         QVERIFY(panel);
@@ -600,10 +702,12 @@ private Q_SLOTS:
         storedRoom(m_userId, QStringLiteral("노트 질문"), QStringLiteral("referenced_notes"),
                    {QStringLiteral(R"([{"id": "%1", "title": "장미 정원 일지"}])").arg(noteId)});
         CommandScreen &screen = open();
-        hl::AnswerBlock *answer = openFirstRoom(screen);
-        QVERIFY(answer);
-        QCOMPARE(answer->notesButton()->text(), QStringLiteral("● 참조된 노트 1개"));
-        answer->notesButton()->click();
+        QVERIFY(openFirstRoom(screen));
+        hl::ChatMessageList *list = screen.messageList();
+        QCOMPARE(list->rowData(1).sources.value(0).label, QStringLiteral("● 참조된 노트 1개"));
+        const QRect link = list->partRect(1, hl::ChatRowDrawing::Part::NotesPill);
+        QVERIFY(!link.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, link.center());
 
         hl::NoteReferencesPanel *panel = screen.panels()->noteReferencesPanel();
         QVERIFY(panel);
@@ -752,37 +856,43 @@ private Q_SLOTS:
         }
         const QString chatId = storedConversation(m_userId, texts);
         CommandScreen &screen = open();
-        hl::MessageList *list = screen.messageList();
+        hl::ChatMessageList *list = screen.messageList();
         hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
-        QSignalSpy built(list, &hl::MessageList::allItemsBuilt);
 
-        // The newest messages come first; the older ones follow between passes of the event loop.
-        QVERIFY(list->firstBuiltIndex() > 0);
-        auto *newest = qobject_cast<hl::AnswerBlock *>(list->items().constLast());
-        QVERIFY(newest);
-        QVERIFY(newest->markdown()->toPlainText().startsWith(u"답변 99"));
+        // Every message is a row at once; the view rests at the bottom on the newest one.
+        QCOMPARE(list->model()->rowCount(), texts.size());
+        QVERIFY(shownText(screen, texts.size() - 1).startsWith(u"답변 99"));
+        QString problem;
+        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(*list)).isEmpty(); }),
+                 qPrintable(problem));
         QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 300);
-        QCOMPARE(bar->value(), bar->maximum());
-        // Only the last screens are built while the reader stays at the bottom.
-        QTRY_VERIFY(!list->isBuildingOlderItems());
-        QVERIFY(list->firstBuiltIndex() > 0);
-        // A reader who scrolls up gets the older messages as they near the top, and keeps the
-        // messages in view while they arrive above them.
-        int fromBottom = 0;
-        for (int scrolls = 0; built.isEmpty() && scrolls < 200; ++scrolls) {
-            bar->setValue(0);
-            fromBottom = bar->maximum() - bar->value();
-            QTRY_VERIFY(!list->isBuildingOlderItems());
-        }
-        QCOMPARE(built.size(), 1);
-        QCOMPARE(list->items().size(), texts.size());
-        QCOMPARE(qobject_cast<hl::QuestionCard *>(list->items().constFirst())->text(), texts.constFirst());
-        QTRY_COMPARE(bar->maximum() - bar->value(), fromBottom);
+        QVERIFY(bar->maximum() > 300);
+        // A reader who scrolls to the top finds the first question there.
+        bar->setValue(0);
+        QCOMPARE(list->rowAt(list->rowRect(0).center().y()), 0);
+        QCOMPARE(list->rowRect(0).top(), list->margins().top());
+        QCOMPARE(shownText(screen, 0), texts.constFirst());
+        // A new message at the end leaves a reader scrolled up where they are. While it arrives, only
+        // its own answer lacks the actions, so the rows above keep their places.
+        const int fromTop = bar->value();
+        const QRect firstRow = list->rowRect(0);
+        m_server->setScript(ChatScript().text("Not").hold().text("ed"));
+        QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("One more"));
+        QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
+        const int newest = int(texts.size()) + 1;
+        QTRY_COMPARE(list->rowData(newest).text, QStringLiteral("Not"));
+        QVERIFY(list->partRect(newest, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        QVERIFY(!list->partRect(newest - 2, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        QCOMPARE(list->rowRect(0), firstRow);
+        m_server->releaseHold();
+        QTRY_VERIFY(!screen.page()->isBusy());
+        QCOMPARE(list->model()->rowCount(), texts.size() + 2);
+        QVERIFY(!list->partRect(newest, hl::ChatRowDrawing::Part::CopyAnswer).isEmpty());
+        QCOMPARE(bar->value(), fromTop);
 
         bar->setValue(bar->maximum());
-        const QString problem = hl::test::checkedScreenshot(
-            *m_host, QStringLiteral("chat_page_long_room.png"), QStringLiteral("긴 대화"));
+        problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_long_room.png"),
+                                              QStringLiteral("긴 대화"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
@@ -793,39 +903,187 @@ private Q_SLOTS:
                                 QStringLiteral("물은 언제 주나요?"), QStringLiteral("Water every morning.")};
         const QString chatId = storedConversation(m_userId, texts);
         CommandScreen &screen = open();
-        hl::MessageList *list = screen.messageList();
+        hl::ChatMessageList *list = screen.messageList();
         hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
-        QTRY_COMPARE(list->items().size(), texts.size());
-        auto *first = qobject_cast<hl::AnswerBlock *>(list->items().at(1));
-        auto *second = qobject_cast<hl::AnswerBlock *>(list->items().at(3));
-        QVERIFY(first && second);
-        QTRY_VERIFY(second->markdown()->isVisible() && second->markdown()->height() > 10);
+        QCOMPARE(list->model()->rowCount(), texts.size());
+        QTRY_VERIFY(list->isVisible() && list->viewport()->rect().contains(list->rowRect(3)));
 
-        // The drag starts in the first answer, which keeps the mouse until the button is released.
-        QWidget *from = first->markdown()->viewport();
-        QWidget *over = second->markdown()->viewport();
-        const QPoint start = first->markdown()->cursorRect(textCursorAt(*first->markdown(), 6)).center();
-        const QPoint end = from->mapFromGlobal(
-            over->mapToGlobal(second->markdown()->cursorRect(textCursorAt(*second->markdown(), 5)).center()));
-        QTest::mousePress(from, Qt::LeftButton, {}, start);
-        QTest::mouseMove(from, (start + end) / 2);
-        QTest::mouseMove(from, end);
-        QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+        QWidget *viewport = list->viewport();
+        const QPoint start = list->textPoint(1, 6);
+        const QPoint end = list->textPoint(3, 5);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, (start + end) / 2);
+        QTest::mouseMove(viewport, end);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
 
-        QCOMPARE(second->markdown()->textCursor().selectedText(), QStringLiteral("Water"));
-        QVERIFY(qobject_cast<hl::QuestionCard *>(list->items().at(2))->label()->hasSelectedText());
+        const QString selected = QStringLiteral("with the garden notes.\n\n물은 언제 주나요?\n\nWater");
+        QCOMPARE(list->selectedText(), selected);
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(first->markdown(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("with the garden notes.\n물은 언제 주나요?\nWater"));
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), selected);
         const QString problem = hl::test::checkedScreenshot(
             *m_host, QStringLiteral("chat_page_cross_selection.png"), QStringLiteral("긴 대화"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        // A new press leaves only the pressed text's own selection.
-        QTest::mouseClick(over, Qt::LeftButton, {}, QPoint(2, 2));
-        QVERIFY(!first->markdown()->textCursor().hasSelection());
-        QVERIFY(!qobject_cast<hl::QuestionCard *>(list->items().at(2))->label()->hasSelectedText());
+        // The context menu copies the same; a new press drops the selection.
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, end, viewport->mapToGlobal(end));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = list->findChild<QMenu *>()) && menu->isVisible());
+        QAction *copy = menu->actions().value(0);
+        QCOMPARE(copy->text(), QStringLiteral("Copy"));
+        copy->trigger();
+        menu->close();
+        QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list->textPoint(0, 2));
+        QCOMPARE(list->selectedText(), QString());
+    }
+
+    // A picture of an answer shows a box while it loads and, once it came from the web, the row
+    // grows to hold it; one naming a local file is never read and keeps its error box.
+    void anAnswersPictureGrowsItsRowWhenItArrives_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("a web picture") << false;
+        QTest::newRow("a local file") << true;
+    }
+
+    void anAnswersPictureGrowsItsRowWhenItArrives()
+    {
+        QFETCH(bool, local);
+        hl::test::FakeWebSite site;
+        site.setPage(QStringLiteral("/rose.png"), pngOfSize(QSize(400, 300)), "image/png");
+        QTemporaryDir folder;
+        const QString localPath = folder.filePath(QStringLiteral("rose.png"));
+        QFile file(localPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pngOfSize(QSize(400, 300))) > 0);
+        file.close();
+        const QUrl url = local ? QUrl::fromLocalFile(localPath) : site.url(QStringLiteral("/rose.png"));
+        PageLookList shown({answerRow(1, QStringLiteral("장미입니다.\n\n![장미](%1)\n\n끝.").arg(url.toString()))});
+        hl::ChatMessageList &list = *shown.list;
+        hl::MarkdownImages *images = list.delegate()->images();
+        const int loading = list.rowRect(0).height();
+        QVERIFY(loading > hl::MarkdownImages::loadingBox(100, 0, -1).height());
+
+        QTRY_VERIFY(images->state(url) != hl::MarkdownImages::State::Loading);
+        QCOMPARE(images->state(url), local ? hl::MarkdownImages::State::Failed : hl::MarkdownImages::State::Ready);
+        const QVariant picture = list.rowDrawing(0).document->resource(QTextDocument::ImageResource, url);
+        if (local) {
+            QCOMPARE(site.requests().size(), 0);
+            QCOMPARE(picture.value<QImage>().pixelColor(10, 100), hl::MarkdownImages::failedBox(100).pixelColor(10, 100));
+            QCOMPARE(list.rowRect(0).height(), loading);
+        } else {
+            QCOMPARE(picture.value<QImage>().height(), 500);
+            QTRY_COMPARE(list.rowRect(0).height(), loading + 300);
+        }
+        QString problem;
+        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+                 qPrintable(problem));
+    }
+
+    // A streamed answer is laid out at most once a frame: the first piece at once, the pieces that
+    // follow within the frame wait and the newest of them shows when it ends; a new state (the end of
+    // the stream) shows the newest at once.
+    void streamedPiecesAreLaidOutOnceAFrame_data()
+    {
+        QTest::addColumn<bool>("flushedByState");
+        QTest::newRow("at the frame's end") << false;
+        QTest::newRow("at the stream's end") << true;
+    }
+
+    void streamedPiecesAreLaidOutOnceAFrame()
+    {
+        QFETCH(bool, flushedByState);
+        PageLookList shown({answerRow(1, QStringLiteral("첫"))});
+        hl::ChatMessageList &list = *shown.list;
+        QStandardItem *answer = shown.model.item(0);
+        const auto setText = [answer](const QString &text) {
+            answer->setData(QVariant::fromValue(answerRow(1, text)), hl::ConversationRow::role);
+        };
+        setText(QStringLiteral("첫 조각"));
+        QCOMPARE(list.rowDrawing(0).document->toPlainText(), QStringLiteral("첫 조각"));
+        const QTextDocument *laidOut = list.rowDrawing(0).document.get();
+        setText(QStringLiteral("첫 조각 둘째"));
+        setText(QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowData(0).text, QStringLiteral("첫 조각"));
+        QCOMPARE(list.rowDrawing(0).document.get(), laidOut);
+        if (flushedByState)
+            list.setState({.isAnswerComplete = true, .look = hl::ChatListLook::Page});
+        else
+            QTRY_COMPARE(list.rowData(0).text, QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowDrawing(0).document->toPlainText(), QStringLiteral("첫 조각 둘째 셋째"));
+        QCOMPARE(list.rowRect(0).height(), list.rowDrawing(0).height);
+    }
+
+    // A streamed answer keeps its document and lays out only its open last block again; piece by
+    // piece it ends as the whole answer laid out at once.
+    void aStreamedAnswerEndsAsTheWholeAnswer_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("pieceLength");
+        const QString mixed = QStringLiteral("# Title\n\nFirst paragraph with **bold**.\n\n"
+                                             "```cpp\nint main() {\n\n    return 0; // done\n}\n```\n\n"
+                                             "| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                             "- [x] done\n- [ ] open\n\nLast line");
+        QTest::newRow("mixed, by characters") << mixed << 1;
+        QTest::newRow("mixed, by pieces") << mixed << 9;
+        QTest::newRow("blank line inside a fence") << QStringLiteral("```\na\n\nb\n```\n\nafter") << 3;
+        QTest::newRow("Korean paragraphs") << QStringLiteral("첫 문단입니다.\n\n둘째 문단\n\n셋째") << 2;
+    }
+
+    void aStreamedAnswerEndsAsTheWholeAnswer()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(int, pieceLength);
+        hl::ChatRowDelegate streamed;
+        streamed.setBlockTransform(&hl::SourceText::_processSourceText);
+        streamed.setState({.look = hl::ChatListLook::Page});
+        const auto piece = [](const QString &text) {
+            return hl::CommandRowsModel::rowFor(hl::ChatMessageEntry::answer(text), 1, false);
+        };
+        const QTextDocument *document = streamed.drawing(piece(markdown.left(pieceLength)), 700).document.get();
+        for (qsizetype end = 2 * pieceLength; end < markdown.size() + pieceLength; end += pieceLength)
+            QCOMPARE(streamed.drawing(piece(markdown.left(end)), 700).document.get(), document);
+        const hl::ChatRowDrawing &shown = streamed.drawing(piece(markdown), 700);
+        QCOMPARE(textLines(shown.document->toPlainText()), renderedLines(markdown, 700));
+        hl::ChatRowDelegate whole;
+        whole.setBlockTransform(&hl::SourceText::_processSourceText);
+        whole.setState({.look = hl::ChatListLook::Page});
+        QCOMPARE(shown.height, whole.drawing(piece(markdown), 700).height);
+    }
+
+    // While a mind map is made, a spinner stands in the place of its action.
+    void aMindMapAtWorkShowsASpinner()
+    {
+        PageLookList shown({answerRow(1, QStringLiteral("장미는 아침에 물을 줍니다."))});
+        hl::ChatMessageList &list = *shown.list;
+        QVERIFY(!list.findChild<hl::ActivitySpinner *>());
+        list.setState({.isGeneratingMindMap = true, .look = hl::ChatListLook::Page});
+        auto *spinner = list.findChild<hl::ActivitySpinner *>();
+        QVERIFY(spinner);
+        QVERIFY(spinner->isVisible());
+        QCOMPARE(spinner->geometry().center(), list.partRect(0, hl::ChatRowDrawing::Part::MindMap).center());
+        list.setState({.look = hl::ChatListLook::Page});
+        QTRY_VERIFY(!list.findChild<hl::ActivitySpinner *>());
+    }
+
+    // The reasoning shows above the answer in its box and selects with it as one text.
+    void reasoningIsSelectableWithTheAnswer()
+    {
+        PageLookList shown({answerRow(1, QStringLiteral("Water them **daily**."), QStringLiteral("흙이 마르는지 본다"))});
+        hl::ChatMessageList &list = *shown.list;
+        const QString plain = list.rowDrawing(0).document->toPlainText();
+        QVERIFY2(plain.trimmed().startsWith(QStringLiteral("Thinking...\n흙이 마르는지 본다\nWater")), qPrintable(plain));
+        // Nothing above the reasoning's box takes room.
+        QVERIFY(list.textPoint(0, int(plain.indexOf(u"Thinking"))).y() - list.rowRect(0).top() < 60);
+        const int reasoning = int(plain.indexOf(u"마르는지"));
+        const int answer = int(plain.indexOf(u"daily") + 5);
+        QVERIFY(list.textPoint(0, reasoning).y() < list.textPoint(0, answer).y());
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.textPoint(0, reasoning));
+        QTest::mouseMove(list.viewport(), list.textPoint(0, answer));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, list.textPoint(0, answer));
+        QCOMPARE(list.selectedText(), QStringLiteral("마르는지 본다\nWater them daily"));
     }
 
 private:
@@ -838,16 +1096,9 @@ private:
         return nullptr;
     }
 
-    static QTextCursor textCursorAt(const hl::MarkdownView &view, int position)
-    {
-        QTextCursor cursor(view.document());
-        cursor.setPosition(position);
-        return cursor;
-    }
-
-    // Opens the first recent room with a click on its row and gives its answer once the room's
-    // messages are shown, or null.
-    hl::AnswerBlock *openFirstRoom(CommandScreen &screen)
+    // Opens the first recent room with a click on its row and waits until the room's messages are
+    // shown; false when they never were.
+    bool openFirstRoom(CommandScreen &screen)
     {
         hl::RowView *recent = screen.sidebar()->recentList();
         const auto shownRow = [recent]() -> QRect {
@@ -855,11 +1106,9 @@ private:
             return recent->isVisible() && row.height() > 10 ? row : QRect();
         };
         if (!hl::test::waitUntil([&] { return shownRow().isValid(); }, 10000))
-            return nullptr;
+            return false;
         QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, shownRow().center());
-        if (!hl::test::waitUntil([&screen] { return screen.messageList()->items().size() == 2; }, 10000))
-            return nullptr;
-        return qobject_cast<hl::AnswerBlock *>(screen.messageList()->items().at(1));
+        return hl::test::waitUntil([&screen] { return screen.messageList()->model()->rowCount() == 2; }, 10000);
     }
 
     CommandScreen &open()

@@ -6,10 +6,10 @@
 #include "features/collab/view_models/chat_conversation.h"
 #include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/view_models/note_chat_view_model.h"
-#include "features/collab/views/chat_message_list.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/collab/views/chat_room_list_dialog.h"
 #include "features/collab/views/conversation_controls.h"
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_references_dialog.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
@@ -107,11 +107,12 @@ std::pair<QString, int> firstAnchor(const QTextDocument &document, const QString
 // A conversation of its own shown in a list, in a window of its own.
 struct ShownList
 {
-    explicit ShownList(hl::ChatMessageActions actions = {}, QSize size = QSize(460, 500))
+    explicit ShownList(QSize size = QSize(460, 500))
     {
         window.resize(size);
-        list = new hl::ChatMessageList(conversation, std::move(actions), QMargins(16, 16, 16, 16), Qt::white,
-                                       &window);
+        list = new hl::ChatMessageList(new hl::ChatEntriesModel(conversation, &window), {}, QMargins(16, 16, 16, 16),
+                                       Qt::white, &window);
+        list->delegate()->setBlockTransform(&hl::AnswerLinks::_processSourceText);
         list->setGeometry(window.rect());
         list->setState({.isAnswerComplete = true, .maxBubbleWidth = 300});
         window.show();
@@ -123,7 +124,7 @@ struct ShownList
     }
     const ChatRowDrawing &drawing(int row) const
     {
-        return list->delegate()->drawing(list->model()->entry(row), list->rowRect(row).width());
+        return list->rowDrawing(row);
     }
     QString text(int row) const
     {
@@ -245,7 +246,7 @@ private Q_SLOTS:
     {
         hl::ChatRowDelegate delegate;
         delegate.setState({.isAnswerComplete = true});
-        const ChatRowDrawing &complete = delegate.drawing(answerWithEverySource(), 400);
+        const ChatRowDrawing &complete = delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
         QCOMPARE(pillLabels(complete), QStringList({"참조된 노트 2개", "출처 확인하기", "청크 확인하기"}));
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::CopyAnswer));
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::MindMap));
@@ -254,7 +255,7 @@ private Q_SLOTS:
         const int height = complete.height;
         // Another answer pending hides the actions; the answer's text keeps its layout.
         delegate.setState({.isAnswerComplete = false});
-        const ChatRowDrawing &pending = delegate.drawing(answerWithEverySource(), 400);
+        const ChatRowDrawing &pending = delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
         QVERIFY(!hasPart(pending, ChatRowDrawing::Part::CopyAnswer));
         QCOMPARE(pending.document.get(), text);
         QVERIFY(pending.height < height);
@@ -264,7 +265,7 @@ private Q_SLOTS:
         plain.text = QStringLiteral("no sources");
         plain.urlData = hl::ChatResponse{};
         delegate.setState({.isAnswerComplete = true});
-        QVERIFY(pillLabels(delegate.drawing(plain, 400)).isEmpty());
+        QVERIFY(pillLabels(delegate.drawing(hl::ChatEntriesModel::rowFor(plain), 400)).isEmpty());
     }
 
     // An answer naming a local file as its image reads nothing from the disk.
@@ -280,7 +281,7 @@ private Q_SLOTS:
         entry.id = 11;
         entry.text = QStringLiteral("보세요 ![비밀](%1)").arg(local.toString());
         hl::ChatRowDelegate delegate;
-        const ChatRowDrawing &drawn = delegate.drawing(entry, 400);
+        const ChatRowDrawing &drawn = delegate.drawing(hl::ChatEntriesModel::rowFor(entry), 400);
         QVERIFY(!drawn.document->resource(QTextDocument::ImageResource, local).isValid());
     }
 
@@ -356,7 +357,7 @@ private Q_SLOTS:
     // alone; the row is as tall as its text with the header.
     void answerCodeBlocksHaveTheirHeaderAndCopy()
     {
-        ShownList shown({}, QSize(420, 420));
+        ShownList shown(QSize(420, 420));
         shown.add(ChatEntry::Role::AI,
                   QStringLiteral("물 주기 스크립트입니다.\n\n```python\nprint(\"water\")\n```\n"));
         const QString plain = shown.text(0);
@@ -426,7 +427,7 @@ private Q_SLOTS:
     // they were while messages arrive.
     void aReaderAtTheBottomFollowsOneScrolledUpStays()
     {
-        ShownList shown({}, QSize(400, 300));
+        ShownList shown(QSize(400, 300));
         for (int i = 0; i < 30; ++i)
             shown.add(ChatEntry::Role::System, QStringLiteral("notice %1").arg(i));
         QScrollBar *bar = shown.list->verticalScrollBar();
@@ -618,13 +619,12 @@ private Q_SLOTS:
             hl::ChatMessageList &list = *panel->messageList();
             QTRY_VERIFY(list.isVisible());
             QCOMPARE(list.model()->rowCount(), 2);
-            QCOMPARE(list.model()->entry(0).role, ChatEntry::Role::Human);
+            QCOMPARE(list.rowData(0).kind, hl::ConversationRow::Kind::Question);
             QVERIFY(list.viewport()->rect().contains(list.rowRect(0)));
-            const ChatRowDrawing &answer = list.delegate()->drawing(list.model()->entry(1), list.rowRect(1).width());
+            const ChatRowDrawing &answer = list.rowDrawing(1);
             QCOMPARE(pillLabels(answer), QStringList{"출처 확인하기"});
             QVERIFY(!list.partRect(1, ChatRowDrawing::Part::CopyAnswer).isEmpty());
-            const ChatRowDrawing &question =
-                list.delegate()->drawing(list.model()->entry(0), list.rowRect(0).width());
+            const ChatRowDrawing &question = list.rowDrawing(0);
             const QRect questionText(
                 list.viewport()->mapTo(&host, list.rowRect(0).topLeft() + question.documentAt),
                 question.document->size().toSize());
@@ -684,7 +684,7 @@ private Q_SLOTS:
             QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
             QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
             const auto drawn = [&list](int row) -> const ChatRowDrawing & {
-                return list.delegate()->drawing(list.model()->entry(row), list.rowRect(row).width());
+                return list.rowDrawing(row);
             };
             const auto answerText = [&] {
                 const ChatRowDrawing &answer = drawn(1);

@@ -9,30 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextTable>
+#include <QTextCursor>
 
 namespace {
-
-const QString mixed = QStringLiteral("# Title\n\nFirst paragraph with **bold**.\n\n"
-                                     "```cpp\nint main() {\n\n    return 0; // done\n}\n```\n\n"
-                                     "| a | b |\n|---|---|\n| 1 | 2 |\n\n"
-                                     "- [x] done\n- [ ] open\n\nLast line");
-
-QStringList textLines(const hl::MarkdownView &view)
-{
-    return view.toPlainText().split(u'\n', Qt::SkipEmptyParts);
-}
-
-int tableCount(const QTextDocument &document)
-{
-    int count = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        if (QTextTable *table = cursor.currentTable(); table && cursor.position() == table->firstPosition())
-            ++count;
-    }
-    return count;
-}
 
 QByteArray pngBytes(QSize size)
 {
@@ -56,78 +35,6 @@ class MarkdownViewTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void aGrowingTextEndsAsTheWholeText_data()
-    {
-        QTest::addColumn<QString>("markdown");
-        QTest::addColumn<int>("pieceLength");
-        QTest::newRow("mixed, by characters") << mixed << 1;
-        QTest::newRow("mixed, by pieces") << mixed << 9;
-        QTest::newRow("blank line inside a fence") << QStringLiteral("```\na\n\nb\n```\n\nafter") << 3;
-        QTest::newRow("Korean paragraphs") << QStringLiteral("첫 문단입니다.\n\n둘째 문단\n\n셋째") << 2;
-    }
-
-    void aGrowingTextEndsAsTheWholeText()
-    {
-        QFETCH(QString, markdown);
-        QFETCH(int, pieceLength);
-        hl::MarkdownView growing;
-        for (qsizetype end = pieceLength; end < markdown.size() + pieceLength; end += pieceLength)
-            growing.setGrowingMarkdownText(markdown.left(end));
-        hl::MarkdownView whole;
-        whole.setMarkdownText(markdown);
-        // Laid out block by block, the empty paragraph after a table goes to the next block.
-        QCOMPARE(textLines(growing), textLines(whole));
-        QCOMPARE(tableCount(*growing.document()), tableCount(*whole.document()));
-    }
-
-    void aTextThatDoesNotContinueIsLaidOutAgain()
-    {
-        hl::MarkdownView view;
-        view.setGrowingMarkdownText(QStringLiteral("Old paragraph\n\nmore"));
-        view.setGrowingMarkdownText(QStringLiteral("New"));
-        QCOMPARE(view.toPlainText(), QStringLiteral("New"));
-    }
-
-    // Pieces that arrive faster than frames are laid out together; whatever ends the burst, the view
-    // ends with the whole text, as one laid out at once.
-    void aBurstOfStreamedPiecesEndsWhole_data()
-    {
-        QTest::addColumn<bool>("flushAtEnd");
-        QTest::newRow("the frame ends") << false;
-        QTest::newRow("the stream ends") << true;
-    }
-
-    void aBurstOfStreamedPiecesEndsWhole()
-    {
-        QFETCH(bool, flushAtEnd);
-        hl::MarkdownView view;
-        for (qsizetype end = 3; end < mixed.size() + 4; end += 4)
-            view.streamMarkdownText(mixed.left(end));
-        // The first piece shows at once; the rest of the burst waits for the frame's end.
-        QCOMPARE(view.toPlainText(), QStringLiteral("T"));
-        QVERIFY(view.hasWaitingText());
-        if (flushAtEnd)
-            view.flushStreamedText();
-        else
-            QTRY_VERIFY(!view.hasWaitingText());
-        QVERIFY(!view.hasWaitingText());
-        hl::MarkdownView whole;
-        whole.setMarkdownText(mixed);
-        QCOMPARE(textLines(view), textLines(whole));
-        QCOMPARE(tableCount(*view.document()), tableCount(*whole.document()));
-    }
-
-    void aTextSetDirectlyDropsTheWaitingPiece()
-    {
-        hl::MarkdownView view;
-        view.streamMarkdownText(QStringLiteral("Half"));
-        view.streamMarkdownText(QStringLiteral("Half an answer"));
-        view.setGrowingMarkdownText(QStringLiteral("Error: overloaded"));
-        // Nothing waits that a frame later could lay the older streamed text over it.
-        QVERIFY(!view.hasWaitingText());
-        QCOMPARE(view.toPlainText(), QStringLiteral("Error: overloaded"));
-    }
-
     void aLabelledCodeBlockGetsACopyLink()
     {
         hl::MarkdownView view;

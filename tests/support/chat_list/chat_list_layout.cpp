@@ -1,7 +1,6 @@
 #include "support/chat_list/chat_list_layout.h"
 
-#include "features/collab/view_models/chat_entries_model.h"
-#include "features/collab/views/chat_message_list.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 
 #include <QScrollBar>
 
@@ -20,7 +19,7 @@ QString chatListLayoutProblem(const ChatMessageList &list)
         const QRect rect = list.rowRect(row);
         if (rect.width() != width)
             return QStringLiteral("row %1 is %2 wide in a list of %3").arg(row).arg(rect.width()).arg(width);
-        const int drawn = list.delegate()->drawing(list.model()->entry(row), width).height;
+        const int drawn = list.rowDrawing(row).height;
         if (rect.height() != drawn)
             return QStringLiteral("row %1 is %2 tall, its drawing %3").arg(row).arg(rect.height()).arg(drawn);
         if (row > 0 && rect.top() != list.rowRect(row - 1).bottom() + 1 + ChatMessageList::spacing)

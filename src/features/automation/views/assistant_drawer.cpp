@@ -4,10 +4,12 @@
 #include "base/state/provider_container.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/model_dropdown.h"
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_welcome_view.h"
-#include "features/collab/views/chat_message_list.h"
+#include "features/collab/view_models/answer_links.h"
+#include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/views/conversation_controls.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
@@ -58,8 +60,10 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
 
     // The conversation, newest last and anchored at the bottom.
     const std::shared_ptr<ChatConversation> &conversation = m_viewModel->conversation();
-    m_list = new ChatMessageList(conversation, conversation_controls::messageActions(conversation, this, {}),
-                                 listMargins, theme::darkPanel, m_body);
+    m_list = new ChatMessageList(new ChatEntriesModel(conversation, this),
+                                 conversation_controls::messageActions(conversation, this, {}), listMargins,
+                                 theme::darkPanel, m_body);
+    m_list->delegate()->setBlockTransform(&AnswerLinks::_processSourceText);
     m_list->viewport()->installEventFilter(this);
     m_body->addWidget(loading);
     m_body->addWidget(m_welcome);
@@ -159,7 +163,7 @@ ChatPanelState EnhancedChatDrawer::panelState() const
     ChatPanelState state =
         conversation_controls::panelState(*m_viewModel->conversation(), std::max(width() - 80, 200));
     state.answerWidth = std::max(m_list->viewport()->width() - listMargins.left() - listMargins.right(), 100);
-    state.darkAnswers = true;
+    state.look = ChatListLook::Drawer;
     return state;
 }
 

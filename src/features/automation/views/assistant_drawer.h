@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/automation/view_models/assistant_drawer_view_model.h"
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 
 #include <QPointer>
 #include <QWidget>

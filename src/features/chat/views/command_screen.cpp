@@ -5,12 +5,14 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
+#include "features/ai/views/conversation/chat_message_list.h"
+#include "features/chat/models/source_text.h"
+#include "features/chat/view_models/command_rows_model.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/chat_header.h"
 #include "features/chat/views/chat_input_box.h"
 #include "features/chat/views/chat_sidebar.h"
 #include "features/chat/views/chat_text_field.h"
-#include "features/chat/views/message_list.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/spaces/views/space_screen_dialog.h"
 #include "ui/await_dialog.h"
@@ -20,7 +22,9 @@
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
@@ -62,12 +66,18 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     , m_handle(new DragHandle(DragHandle::Column::Left, m_layoutPage))
     , m_main(new QWidget(m_layoutPage))
     , m_header(nullptr)
-    , m_messages(new MessageList(m_page, m_main))
+    , m_messages(new ChatMessageList(new CommandRowsModel(m_page, this),
+                                     [this](int row, ChatRowDrawing::Part part) { actOn(row, part); },
+                                     // The room below the last message is where the input box floats.
+                                     QMargins(14, 20, 14, 120), theme::pageBackground, m_main))
     , m_panels(new RightPanelHost(m_providers, m_page, m_main))
     , m_input(new ChatInputBox(m_main))
     , m_inputAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("CommandScreen"));
+    m_messages->setObjectName(QStringLiteral("messageList"));
+    m_messages->delegate()->setBlockTransform(&SourceText::_processSourceText);
+    m_messages->showPictures();
     const std::shared_ptr<CommandViewModel> page = m_page;
     m_header = new ChatHeader(
         [page](const QString &model) {
@@ -195,9 +205,49 @@ void CommandScreen::render()
     m_input->setModes(page.isWebSearchMode(), page.isNoteSearchMode(), page.isSpaceSearchMode());
     m_input->setSendAllowed(!page.isBusy());
     m_panels->refresh(windowWidth());
-    m_messages->refreshPageState();
+    m_messages->setState(listState());
     renderTitle();
     placeInputBox(isVisible());
+}
+
+ChatPanelState CommandScreen::listState() const
+{
+    const CommandViewModel &page = *m_page;
+    ChatPanelState state;
+    state.isAnswerComplete = page.isResponseComplete();
+    state.isWebSearchMode = page.isWebSearchMode();
+    state.progress = page.isWebSearching() ? page.currentProgress() : std::nullopt;
+    state.isGeneratingMindMap = page.isGeneratingMindMap();
+    // A question's card takes at most 70 % of the window.
+    state.maxBubbleWidth = int(0.7 * windowWidth());
+    state.look = ChatListLook::Page;
+    return state;
+}
+
+void CommandScreen::actOn(int row, ChatRowDrawing::Part part)
+{
+    if (row < 0 || row >= m_page->messages().size())
+        return;
+    // A copy: the action may change the conversation and with it the entry.
+    const ChatMessageEntry entry = m_page->messages().at(row);
+    switch (part) {
+    case ChatRowDrawing::Part::NotesPill:
+        m_page->showNoteSources(entry.noteData.value_or(ChatResponseWithNotes()));
+        break;
+    case ChatRowDrawing::Part::UrlsPill:
+        m_page->showUrlSources(entry.urlData.value_or(ChatResponse()));
+        break;
+    case ChatRowDrawing::Part::CopyAnswer:
+        QGuiApplication::clipboard()->setText(entry.ai);
+        showMessageBar(this, QStringLiteral("답변이 클립보드에 복사되었습니다."));
+        break;
+    case ChatRowDrawing::Part::MindMap:
+        spawn(m_page->openMindMap(entry.ai), QStringLiteral("Error opening mind map: "));
+        break;
+    case ChatRowDrawing::Part::ChunksPill:
+    case ChatRowDrawing::Part::None:
+        break;
+    }
 }
 
 void CommandScreen::renderTitle()
@@ -253,7 +303,7 @@ bool CommandScreen::eventFilter(QObject *watched, QEvent *event)
 void CommandScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_messages->setWindowWidth(windowWidth());
+    m_messages->setState(listState());
     m_panels->refresh(windowWidth());
     placeInputBox(false);
 }

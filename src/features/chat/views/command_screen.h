@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/subscription.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 
 #include <QWidget>
 
@@ -13,10 +14,10 @@ namespace hl {
 
 class ChatHeader;
 class ChatInputBox;
+class ChatMessageList;
 class ChatSidebar;
 class CommandViewModel;
 class DragHandle;
-class MessageList;
 class ProviderContainer;
 class RightPanelHost;
 
@@ -42,7 +43,7 @@ public:
     ChatSidebar *sidebar() const { return m_sidebar; }
     DragHandle *handle() const { return m_handle; }
     ChatHeader *header() const { return m_header; }
-    MessageList *messageList() const { return m_messages; }
+    ChatMessageList *messageList() const { return m_messages; }
     ChatInputBox *inputBox() const { return m_input; }
     RightPanelHost *panels() const { return m_panels; }
     // Where the input box is heading, in the main area's coordinates.
@@ -56,6 +57,10 @@ private:
     void render();
     void renderTitle();
     void placeInputBox(bool animate);
+    // What of the page the conversation's rows show besides their messages.
+    ChatPanelState listState() const;
+    // A tapped pill or action under an answer.
+    void actOn(int row, ChatRowDrawing::Part part);
     int windowWidth() const;
 
     ProviderContainer &m_providers;
@@ -68,7 +73,7 @@ private:
     DragHandle *m_handle;
     QWidget *m_main;
     ChatHeader *m_header;
-    MessageList *m_messages;
+    ChatMessageList *m_messages;
     RightPanelHost *m_panels;
     ChatInputBox *m_input;
     QVariantAnimation *m_inputAnimation;

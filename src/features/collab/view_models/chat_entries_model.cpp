@@ -37,9 +37,39 @@ QVariant ChatEntriesModel::data(const QModelIndex &index, int role) const
         return shown.id;
     case WaitingRole:
         return shown.role == ChatEntry::Role::AI && shown.text.isEmpty();
+    case ConversationRow::role:
+        return QVariant::fromValue(rowFor(shown));
     default:
         return {};
     }
+}
+
+ConversationRow ChatEntriesModel::rowFor(const ChatEntry &entry)
+{
+    ConversationRow row;
+    row.id = entry.id;
+    row.text = entry.text;
+    switch (entry.role) {
+    case ChatEntry::Role::Human:
+        row.kind = ConversationRow::Kind::Question;
+        break;
+    case ChatEntry::Role::System:
+        row.kind = ConversationRow::Kind::Notice;
+        break;
+    case ChatEntry::Role::AI:
+        row.kind = ConversationRow::Kind::Answer;
+        row.waiting = entry.text.isEmpty();
+        break;
+    }
+    if (entry.noteData && !entry.noteData->notes.isEmpty())
+        row.sources.append({ConversationRow::Source::Notes, QStringLiteral("참조된 노트 ") +
+                                                                QString::number(entry.noteData->notes.size()) +
+                                                                QStringLiteral("개")});
+    if (entry.urlData && (!entry.urlData->referencedUrls.isEmpty() || !entry.urlData->searchResultUrls.isEmpty()))
+        row.sources.append({ConversationRow::Source::Urls, QStringLiteral("출처 확인하기")});
+    if (entry.pdfData && !entry.pdfData->isEmpty())
+        row.sources.append({ConversationRow::Source::Chunks, QStringLiteral("청크 확인하기")});
+    return row;
 }
 
 QHash<int, QByteArray> ChatEntriesModel::roleNames() const
@@ -48,6 +78,7 @@ QHash<int, QByteArray> ChatEntriesModel::roleNames() const
     names.insert(EntryRoleRole, "entryRole");
     names.insert(EntryIdRole, "entryId");
     names.insert(WaitingRole, "waiting");
+    names.insert(ConversationRow::role, "conversationRow");
     return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/ai/view_models/conversation_row.h"
 #include "features/collab/view_models/chat_entry.h"
 
 #include <QAbstractListModel>
@@ -34,6 +35,8 @@ public:
 
     // The entry of a row that exists.
     const ChatEntry &entry(int row) const;
+    // How a list shows an entry (under ConversationRow::role).
+    static ConversationRow rowFor(const ChatEntry &entry);
 
 private:
     void appendRow(int row);

@@ -120,31 +120,37 @@ void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatCo
     dialog->open();
 }
 
-ChatMessageActions messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
-                                  std::function<void(const QList<QJsonObject> &)> showChunks)
+ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
+                                            std::function<void(const QList<QJsonObject> &)> showChunks)
 {
     const QPointer<QWidget> self(owner);
-    return ChatMessageActions{
-        .showNotes =
-            [self](const ChatResponseWithNotes &notes) {
-                if (self)
-                    showNoteReferences(self, notes);
-            },
-        .showUrls =
-            [self](const ChatResponse &urls) {
-                if (self)
-                    showUrlSources(self, urls);
-            },
-        .showChunks = std::move(showChunks),
-        .copyAnswer =
-            [self](const QString &text) {
-                if (self)
-                    copyAnswer(self, text);
-            },
-        .openMindMap =
-            [conversation](const QString &text) {
-                spawn(conversation->openMindMap(text), QStringLiteral("Error opening the mind map: "));
-            },
+    return [self, conversation, showChunks = std::move(showChunks)](int row, ChatRowDrawing::Part part) {
+        if (!self || row < 0 || row >= conversation->messages().size())
+            return;
+        // A copy: the action may change the conversation and with it the entry.
+        const ChatEntry entry = conversation->messages().at(row);
+        switch (part) {
+        case ChatRowDrawing::Part::NotesPill:
+            if (entry.noteData)
+                showNoteReferences(self, *entry.noteData);
+            break;
+        case ChatRowDrawing::Part::UrlsPill:
+            if (entry.urlData)
+                showUrlSources(self, *entry.urlData);
+            break;
+        case ChatRowDrawing::Part::ChunksPill:
+            if (entry.pdfData && showChunks)
+                showChunks(*entry.pdfData);
+            break;
+        case ChatRowDrawing::Part::CopyAnswer:
+            copyAnswer(self, entry.text);
+            break;
+        case ChatRowDrawing::Part::MindMap:
+            spawn(conversation->openMindMap(entry.text), QStringLiteral("Error opening the mind map: "));
+            break;
+        case ChatRowDrawing::Part::None:
+            break;
+        }
     };
 }
 

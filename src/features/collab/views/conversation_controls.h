@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/ai/models/chat_response.h"
 #include "features/ai/views/chat_icon.h"
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_message_list.h"
+#include "features/notes/models/chat_response_with_notes.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -72,8 +74,9 @@ extern const QString roomNotOpenedText;
 // The user's rooms; a pick opens the room in the conversation (or says why it could not).
 void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
                       QWidget *owner);
-// Copy, mind map and the source dialogs of a message, shown over `owner`; `showChunks` is the panel's.
-ChatMessageActions messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
+// Copy, mind map and the source dialogs of the conversation's messages (a list of its
+// ChatEntriesModel's rows), shown over `owner`; `showChunks` is the panel's.
+ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
                                   std::function<void(const QList<QJsonObject> &)> showChunks);
 ChatPanelState panelState(const ChatConversation &conversation, int maxBubbleWidth);
 void copyAnswer(QWidget *owner, const QString &text);

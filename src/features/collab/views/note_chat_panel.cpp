@@ -4,8 +4,10 @@
 #include "base/state/provider_container.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/collab/views/chat_message_list.h"
+#include "features/collab/view_models/answer_links.h"
+#include "features/collab/view_models/chat_entries_model.h"
 #include "features/collab/views/conversation_controls.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "ui/message_bar.h"
@@ -84,9 +86,10 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
         if (self)
             self->_showPdfChunksDialog(chunks);
     };
-    m_list = new ChatMessageList(conversation,
+    m_list = new ChatMessageList(new ChatEntriesModel(conversation, this),
                                  conversation_controls::messageActions(conversation, this, showChunks),
                                  QMargins(16, 16, 16, listBottomSpace), theme::softBackground, m_body);
+    m_list->delegate()->setBlockTransform(&AnswerLinks::_processSourceText);
 
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
     m_input = conversation_controls::input(

@@ -1,4 +1,4 @@
-#include "features/collab/views/answer_part.h"
+#include "features/ai/views/conversation/answer_part.h"
 
 #include <QRegularExpression>
 #include <QStringList>

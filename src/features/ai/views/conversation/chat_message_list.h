@@ -1,48 +1,68 @@
 #pragma once
 
-#include "features/collab/views/chat_row_delegate.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <vector>
+
+class QAbstractItemModel;
+class QTimer;
 
 namespace hl {
 
-class ChatConversation;
-class ChatEntriesModel;
+class ActivitySpinner;
 class SourceButton;
 
-// The conversation of an AI chat panel (the note chat's and the coding assistant's), newest at the
-// bottom: the rows of a ChatEntriesModel painted by a ChatRowDelegate, with no widget per message. It
-// follows the model by row: an inserted row is measured and placed alone below the others, a changed
-// row is drawn again and only the rows below it move, so a long conversation or feed of notices costs
-// the same per new entry as a short one. A reader resting at the bottom follows new messages; one who
-// scrolled up stays where they are.
+// A conversation with an AI (the chat page's, the note chat's, the coding assistant's), newest at the
+// bottom: the rows of a model, each a ConversationRow under its role, painted by a ChatRowDelegate,
+// with no widget per message. It follows the model by row: an inserted row is measured and placed
+// alone below the others, a changed row is drawn again and only the rows below it move, so a long
+// conversation or feed of notices costs the same per new entry as a short one. A row that changes in
+// many small pieces (a streamed answer) is laid out at most once a frame: the first piece at once, the
+// newest of the pieces that follow within the frame when it ends; a new state, a new row or a reset
+// lays it out at once. A reader resting at the bottom follows new messages; one who scrolled up stays
+// where they are.
 //
 // The text reads like a document: a drag selects it, across messages too; Ctrl+C or the context
 // menu's "Copy" copies the selection; a link opens in the browser when it is a web or mail address; a
 // code block's copy link and the pills and actions under an answer work by where they are painted.
-// An answer not begun shows the waiting animation, the one widget the list places over its row.
+// An answer not begun shows the waiting animation and an action at work a spinner, the only widgets
+// the list places over its rows.
 class ChatMessageList : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
     static constexpr int spacing = 10;
 
-    // `background` is the panel's own, filled by the list.
-    ChatMessageList(std::shared_ptr<const ChatConversation> conversation, ChatMessageActions actions,
-                    const QMargins &margins, const QColor &background, QWidget *parent = nullptr);
+    // What the owner does when a row's pill or action is tapped.
+    using PartHandler = std::function<void(int row, ChatRowDrawing::Part part)>;
 
-    ChatEntriesModel *model() const { return m_model; }
+    // `background` is the panel's own, filled by the list.
+    ChatMessageList(QAbstractItemModel *model, PartHandler onPart, const QMargins &margins, const QColor &background,
+                    QWidget *parent = nullptr);
+
+    QAbstractItemModel *model() const { return m_model; }
     ChatRowDelegate *delegate() const { return m_delegate; }
     void setState(const ChatPanelState &state);
     const QMargins &margins() const { return m_margins; }
+    // Answers show their web pictures (http and https only), each row laid out again when its
+    // picture arrives or fails.
+    void showPictures();
+
+    // Lays out now the rows whose change waits for the end of the frame.
+    void flushChanges();
+
+    // The message of a row, as the list draws it now.
+    ConversationRow rowData(int row) const;
+    const ChatRowDrawing &rowDrawing(int row) const;
 
     // A row's place in the viewport, as wide as the list's rows and as tall as its drawing.
     QRect rowRect(int row) const;
@@ -82,6 +102,7 @@ private:
         friend bool operator==(const Spot &, const Spot &) = default;
     };
 
+    void noteWaiting(int first, int last);
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
     void rowsReset();
@@ -95,7 +116,6 @@ private:
     int firstRowFrom(int y) const;
     // How far the rows sit below the top of the content: a short conversation rests at the bottom.
     int gap() const;
-    const ChatRowDrawing &drawingOf(int row) const;
     // The spot under a viewport point, for a drag: clamped to the nearest row and text.
     Spot spotAt(const QPoint &point) const;
     // The link under a viewport point, or empty.
@@ -104,12 +124,19 @@ private:
     std::optional<std::pair<int, int>> selectionIn(int row) const;
     void act(int row, ChatRowDrawing::Part part);
     void follow(const QString &href);
+    // The widgets the list places over its visible rows: the waiting animation of an answer not
+    // begun, a spinner over an action at work (a mind map being made).
     void placeWaiting();
+    void pictureChanged(const QUrl &url);
 
-    std::shared_ptr<const ChatConversation> m_conversation;
-    ChatEntriesModel *m_model;
+    QAbstractItemModel *m_model;
     ChatRowDelegate *m_delegate;
-    ChatMessageActions m_actions;
+    QTimer *m_frame;
+    // The first row whose change waits for the frame's end, or -1; and what the waiting rows showed
+    // before, drawn until then.
+    int m_pending = -1;
+    QHash<int, ConversationRow> m_held;
+    PartHandler m_onPart;
     QMargins m_margins;
     QColor m_background;
     // The top of each row in the content (before the gap) and its height.
@@ -125,6 +152,9 @@ private:
     ChatRowDrawing::Part m_pressedPart = ChatRowDrawing::Part::None;
     int m_pressedRow = -1;
     QHash<quint64, QPointer<SourceButton>> m_waiting;
+    // The rows that wait for their answer: a new state can change only them.
+    QSet<int> m_waitingRows;
+    QHash<quint64, QPointer<ActivitySpinner>> m_spinners;
 };
 
 } // namespace hl

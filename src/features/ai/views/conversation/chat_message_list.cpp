@@ -1,11 +1,11 @@
-#include "features/collab/views/chat_message_list.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 
 #include "features/ai/views/source_button.h"
-#include "features/collab/view_models/answer_links.h"
-#include "features/collab/view_models/chat_conversation.h"
-#include "features/collab/view_models/chat_entries_model.h"
+#include "ui/activity_spinner.h"
+#include "ui/markdown_images.h"
 #include "ui/message_bar.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -18,9 +18,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -32,6 +34,9 @@ namespace hl {
 
 namespace {
 
+// One screen frame: a row changing in pieces is laid out at most this often.
+constexpr int rowFrameMs = 16;
+
 // A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
 // or mail address the system opens; else the user is told why nothing opened.
 void openMessageLink(QWidget *context, const QString &target)
@@ -42,17 +47,25 @@ void openMessageLink(QWidget *context, const QString &target)
         showMessageBar(context, QStringLiteral("Invalid URL: ") + target);
         return;
     }
-    if (!AnswerLinks::isOpenable(parsed) || !QDesktopServices::openUrl(parsed))
+    // Only web pages and mail addresses open from a message.
+    const QString scheme = parsed.scheme().toLower();
+    const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+    if (!openable || !QDesktopServices::openUrl(parsed))
         showMessageBar(context, QStringLiteral("Could not launch ") + decoded);
 }
 
-QString plainSelection(QTextDocument &document, int from, int to)
+// The text between two positions, block by block: a cursor would widen a range that starts inside a
+// box (fenced code, the reasoning) and ends outside it to the whole box.
+QString plainSelection(const QTextDocument &document, int from, int to)
 {
-    QTextCursor cursor(&document);
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList lines;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        lines.append(end > start ? block.text().mid(start, end - start) : QString());
+    }
+    QString text = lines.join(u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     text.remove(QChar::ObjectReplacementCharacter);
     return text;
@@ -65,14 +78,13 @@ int documentEnd(const QTextDocument &document)
 
 } // namespace
 
-ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> conversation,
-                                 ChatMessageActions actions, const QMargins &margins, const QColor &background,
-                                 QWidget *parent)
+ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, const QMargins &margins,
+                                 const QColor &background, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_conversation(std::move(conversation))
-    , m_model(new ChatEntriesModel(m_conversation, this))
+    , m_model(model)
     , m_delegate(new ChatRowDelegate(this))
-    , m_actions(std::move(actions))
+    , m_frame(new QTimer(this))
+    , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
 {
@@ -86,6 +98,18 @@ ChatMessageList::ChatMessageList(std::shared_ptr<const ChatConversation> convers
     palette.setColor(QPalette::Window, background);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(false);
+
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(rowFrameMs);
+    m_frame->setTimerType(Qt::PreciseTimer);
+    connect(m_frame, &QTimer::timeout, this, [this] {
+        if (m_pending < 0)
+            return;
+        // The frame that lays these rows out is itself a frame: the next piece waits for its end.
+        m_held.clear();
+        measureFrom(std::exchange(m_pending, -1));
+        m_frame->start();
+    });
 
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(40);
@@ -105,22 +129,96 @@ int ChatMessageList::rowWidth() const
     return std::max(viewport()->width() - m_margins.left() - m_margins.right(), 40);
 }
 
-const ChatRowDrawing &ChatMessageList::drawingOf(int row) const
+ConversationRow ChatMessageList::rowData(int row) const
 {
-    return m_delegate->drawing(m_model->entry(row), rowWidth());
+    if (!m_held.isEmpty()) {
+        if (const auto held = m_held.constFind(row); held != m_held.cend())
+            return *held;
+    }
+    return m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>();
+}
+
+const ChatRowDrawing &ChatMessageList::rowDrawing(int row) const
+{
+    return m_delegate->drawing(rowData(row), rowWidth());
+}
+
+void ChatMessageList::showPictures()
+{
+    if (m_delegate->images())
+        return;
+    auto *images = new MarkdownImages(this);
+    m_delegate->setImages(images);
+    connect(images, &MarkdownImages::pictureChanged, this, &ChatMessageList::pictureChanged);
+}
+
+void ChatMessageList::pictureChanged(const QUrl &url)
+{
+    const QList<quint64> ids = m_delegate->showing(url);
+    if (ids.isEmpty())
+        return;
+    int first = -1;
+    for (int row = 0; row < int(m_heights.size()); ++row) {
+        const quint64 id = rowData(row).id;
+        if (!ids.contains(id))
+            continue;
+        m_delegate->forget(id);
+        if (first < 0)
+            first = row;
+    }
+    if (first >= 0)
+        measureFrom(first);
+}
+
+void ChatMessageList::flushChanges()
+{
+    m_frame->stop();
+    if (m_pending < 0)
+        return;
+    m_held.clear();
+    measureFrom(std::exchange(m_pending, -1));
 }
 
 void ChatMessageList::setState(const ChatPanelState &state)
 {
-    if (state == m_delegate->state())
+    // Such as the end of a stream: its newest text shows now, not a frame later.
+    flushChanges();
+    const ChatPanelState was = m_delegate->state();
+    if (state == was)
         return;
     m_delegate->setState(state);
-    // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
-    measureFrom(0, true);
+    if (ChatRowDelegate::heightsFollow(was, state)) {
+        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
+        measureFrom(0, true);
+        return;
+    }
+    // What a waiting answer shows may change its height; the rest is drawn again as it is painted,
+    // so a long conversation costs nothing per new state.
+    if (!m_waitingRows.isEmpty())
+        measureFrom(*std::min_element(m_waitingRows.cbegin(), m_waitingRows.cend()));
+    placeWaiting();
+    viewport()->update();
+}
+
+void ChatMessageList::noteWaiting(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        if (m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>().waiting)
+            m_waitingRows.insert(row);
+        else
+            m_waitingRows.remove(row);
+    }
 }
 
 void ChatMessageList::rowsInserted(int first, int last)
 {
+    flushChanges();
+    // The waiting rows from here on move down.
+    QSet<int> moved;
+    for (int row : std::as_const(m_waitingRows))
+        moved.insert(row >= first ? row + last - first + 1 : row);
+    m_waitingRows = moved;
+    noteWaiting(first, last);
     m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
     m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
     if (first <= m_anchor.row)
@@ -130,13 +228,31 @@ void ChatMessageList::rowsInserted(int first, int last)
 
 void ChatMessageList::rowsChanged(int first, int last)
 {
-    for (int row = first; row <= last; ++row)
-        m_delegate->forget(m_model->entry(row).id);
+    noteWaiting(first, last);
+    if (m_frame->isActive()) {
+        // Within the frame the rows keep what they showed; their newest messages wait for its end.
+        for (int row = first; row <= last; ++row) {
+            if (m_held.contains(row))
+                continue;
+            if (const std::optional<ConversationRow> drawn =
+                    m_delegate->drawnRow(m_model->index(row, 0).data(ConversationRow::role).value<ConversationRow>().id))
+                m_held.insert(row, *drawn);
+        }
+        m_pending = m_pending < 0 ? first : std::min(m_pending, first);
+        return;
+    }
+    // The delegate draws a row again when its message differs from the one it drew.
     measureFrom(first);
+    m_frame->start();
 }
 
 void ChatMessageList::rowsReset()
 {
+    m_frame->stop();
+    m_pending = -1;
+    m_held.clear();
+    m_waitingRows.clear();
+    noteWaiting(0, m_model->rowCount() - 1);
     m_delegate->forgetAll();
     m_tops.assign(size_t(m_model->rowCount()), 0);
     m_heights.assign(size_t(m_model->rowCount()), 0);
@@ -155,7 +271,7 @@ void ChatMessageList::measureFrom(int row, bool all)
         // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
         if (!all && i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
             break;
-        const int height = drawingOf(i).height;
+        const int height = rowDrawing(i).height;
         m_tops[size_t(i)] = top;
         m_heights[size_t(i)] = height;
         top += height + spacing;
@@ -243,7 +359,7 @@ QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 {
     if (row < 0 || row >= int(m_heights.size()))
         return {};
-    for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+    for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
         if (button.part == part)
             return button.rect.translated(rowRect(row).topLeft());
     return {};
@@ -251,7 +367,7 @@ QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 
 QPoint ChatMessageList::textPoint(int row, int position) const
 {
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return rowRect(row).topLeft();
     const QTextBlock block = drawing.document->findBlock(position);
@@ -266,6 +382,8 @@ QPoint ChatMessageList::textPoint(int row, int position) const
 void ChatMessageList::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    // A row draws only what lies in the part painted: a long answer costs what shows of it.
+    painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), m_background);
     for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
         const QRect rect = rowRect(row);
@@ -273,7 +391,7 @@ void ChatMessageList::paintEvent(QPaintEvent *event)
             break;
         if (rect.bottom() < event->rect().top())
             continue;
-        m_delegate->paintRow(painter, rect, m_model->entry(row), selectionIn(row));
+        m_delegate->paintRow(painter, rect, rowData(row), selectionIn(row));
     }
 }
 
@@ -285,7 +403,7 @@ std::optional<std::pair<int, int>> ChatMessageList::selectionIn(int row) const
     const Spot to = std::max(m_anchor, m_focus);
     if (row < from.row || row > to.row)
         return std::nullopt;
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return std::nullopt;
     const int start = row == from.row ? from.position : 0;
@@ -303,7 +421,7 @@ QString ChatMessageList::selectedText() const
     for (int row = from.row; row <= to.row && row < int(m_heights.size()); ++row) {
         const std::optional<std::pair<int, int>> range = selectionIn(row);
         if (range && range->first != range->second)
-            parts.append(plainSelection(*drawingOf(row).document, range->first, range->second));
+            parts.append(plainSelection(*rowDrawing(row).document, range->first, range->second));
     }
     return parts.join(QStringLiteral("\n\n"));
 }
@@ -318,11 +436,11 @@ void ChatMessageList::copySelection()
 void ChatMessageList::selectAll()
 {
     for (int row = 0; row < int(m_heights.size()); ++row) {
-        if (!drawingOf(row).document)
+        if (!rowDrawing(row).document)
             continue;
         if (m_anchor.row < 0 || m_anchor.row > row || m_anchor == m_focus)
             m_anchor = Spot{row, 0};
-        m_focus = Spot{row, documentEnd(*drawingOf(row).document)};
+        m_focus = Spot{row, documentEnd(*rowDrawing(row).document)};
     }
     viewport()->update();
 }
@@ -337,13 +455,13 @@ ChatMessageList::Spot ChatMessageList::spotAt(const QPoint &point) const
         // Between rows or beyond them: the nearest row above, or the first.
         row = std::min(firstRowFrom(point.y()), count - 1);
         if (rowRect(row).bottom() < point.y()) {
-            const ChatRowDrawing &drawing = drawingOf(row);
+            const ChatRowDrawing &drawing = rowDrawing(row);
             return {row, drawing.document ? documentEnd(*drawing.document) : 0};
         }
         if (rowRect(row).top() > point.y())
             return {row, 0};
     }
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return {row, 0};
     const QPointF inDocument = QPointF(point - rowRect(row).topLeft() - drawing.documentAt);
@@ -360,7 +478,7 @@ QString ChatMessageList::anchorAt(const QPoint &point) const
     const int row = rowAt(point.y());
     if (row < 0)
         return {};
-    const ChatRowDrawing &drawing = drawingOf(row);
+    const ChatRowDrawing &drawing = rowDrawing(row);
     if (!drawing.document)
         return {};
     return drawing.document->documentLayout()->anchorAt(QPointF(point - rowRect(row).topLeft() - drawing.documentAt));
@@ -372,7 +490,7 @@ ChatRowDrawing::Part ChatMessageList::partAt(const QPoint &point, int *row) cons
     if (*row < 0)
         return ChatRowDrawing::Part::None;
     const QPoint inRow = point - rowRect(*row).topLeft();
-    for (const ChatRowDrawing::Button &button : drawingOf(*row).buttons)
+    for (const ChatRowDrawing::Button &button : rowDrawing(*row).buttons)
         if (button.rect.contains(inRow) && !button.busy)
             return button.part;
     return ChatRowDrawing::Part::None;
@@ -429,32 +547,8 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent *event)
 
 void ChatMessageList::act(int row, ChatRowDrawing::Part part)
 {
-    // A copy: the action may change the conversation and with it the entry.
-    const ChatEntry entry = m_model->entry(row);
-    switch (part) {
-    case ChatRowDrawing::Part::NotesPill:
-        if (entry.noteData && m_actions.showNotes)
-            m_actions.showNotes(*entry.noteData);
-        break;
-    case ChatRowDrawing::Part::UrlsPill:
-        if (entry.urlData && m_actions.showUrls)
-            m_actions.showUrls(*entry.urlData);
-        break;
-    case ChatRowDrawing::Part::ChunksPill:
-        if (entry.pdfData && m_actions.showChunks)
-            m_actions.showChunks(*entry.pdfData);
-        break;
-    case ChatRowDrawing::Part::CopyAnswer:
-        if (m_actions.copyAnswer)
-            m_actions.copyAnswer(entry.text);
-        break;
-    case ChatRowDrawing::Part::MindMap:
-        if (m_actions.openMindMap)
-            m_actions.openMindMap(entry.text);
-        break;
-    case ChatRowDrawing::Part::None:
-        break;
-    }
+    if (m_onPart && part != ChatRowDrawing::Part::None)
+        m_onPart(row, part);
 }
 
 void ChatMessageList::follow(const QString &href)
@@ -467,7 +561,7 @@ void ChatMessageList::follow(const QString &href)
     const int row = m_pressedRow;
     if (row < 0 || row >= int(m_heights.size()))
         return;
-    const QString code = drawingOf(row).codes.value(href.mid(copyPrefix.size()).toInt());
+    const QString code = rowDrawing(row).codes.value(href.mid(copyPrefix.size()).toInt());
     QGuiApplication::clipboard()->setText(code);
     MessageBarOptions options;
     options.duration = std::chrono::seconds(1);
@@ -483,7 +577,7 @@ bool ChatMessageList::viewportEvent(QEvent *event)
     int row = -1;
     const ChatRowDrawing::Part part = partAt(help->pos(), &row);
     if (part == ChatRowDrawing::Part::CopyAnswer || part == ChatRowDrawing::Part::MindMap) {
-        for (const ChatRowDrawing::Button &button : drawingOf(row).buttons)
+        for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
             if (button.part == part)
                 QToolTip::showText(help->globalPos(), button.label, viewport(),
                                    button.rect.translated(rowRect(row).topLeft()));
@@ -516,31 +610,13 @@ void ChatMessageList::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void ChatMessageList::placeWaiting()
+namespace {
+
+// Drops the widgets of rows no longer shown.
+template<typename Widget>
+void dropUnshown(QHash<quint64, QPointer<Widget>> &widgets, const QSet<quint64> &shown)
 {
-    QSet<quint64> shown;
-    const QRect area = viewport()->rect();
-    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
-        if (rect.top() > area.bottom())
-            break;
-        const ChatEntry &entry = m_model->entry(row);
-        if (entry.role != ChatEntry::Role::AI || !entry.text.isEmpty() || rect.bottom() < area.top())
-            continue;
-        shown.insert(entry.id);
-        QPointer<SourceButton> &button = m_waiting[entry.id];
-        const ChatPanelState &state = m_delegate->state();
-        if (!button) {
-            button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
-            button->setObjectName(QStringLiteral("answerWaiting"));
-        } else {
-            button->setWebSearch(state.isWebSearchMode);
-            button->setProgressInfo(state.progress);
-        }
-        button->setGeometry(QRect(rect.topLeft(), drawingOf(row).box.size()));
-        button->show();
-    }
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+    for (auto it = widgets.begin(); it != widgets.end();) {
         if (shown.contains(it.key())) {
             ++it;
             continue;
@@ -549,8 +625,56 @@ void ChatMessageList::placeWaiting()
             it.value()->hide();
             it.value()->deleteLater();
         }
-        it = m_waiting.erase(it);
+        it = widgets.erase(it);
     }
+}
+
+} // namespace
+
+void ChatMessageList::placeWaiting()
+{
+    QSet<quint64> waiting;
+    QSet<quint64> busy;
+    const QRect area = viewport()->rect();
+    const ChatPanelState &state = m_delegate->state();
+    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
+        const QRect rect = rowRect(row);
+        if (rect.top() > area.bottom())
+            break;
+        if (rect.bottom() < area.top())
+            continue;
+        const ConversationRow message = rowData(row);
+        const ChatRowDrawing &drawing = rowDrawing(row);
+        for (const ChatRowDrawing::Button &button : drawing.buttons) {
+            if (!button.busy)
+                continue;
+            busy.insert(message.id);
+            QPointer<ActivitySpinner> &spinner = m_spinners[message.id];
+            if (!spinner) {
+                spinner = new ActivitySpinner(viewport());
+                spinner->setObjectName(QStringLiteral("actionSpinner"));
+            }
+            QRect place(QPoint(), QSize(2 * ActivitySpinner::radius, 2 * ActivitySpinner::radius));
+            place.moveCenter(button.rect.translated(rect.topLeft()).center());
+            spinner->setGeometry(place);
+            spinner->show();
+        }
+        if (!message.waiting)
+            continue;
+        waiting.insert(message.id);
+        QPointer<SourceButton> &button = m_waiting[message.id];
+        if (!button) {
+            button = new SourceButton([] {}, true, state.isWebSearchMode, state.progress, std::nullopt, viewport());
+            button->setObjectName(QStringLiteral("answerWaiting"));
+        } else {
+            button->setWebSearch(state.isWebSearchMode);
+            button->setProgressInfo(state.progress);
+        }
+        button->setGeometry(drawing.box.translated(rect.topLeft()));
+        button->show();
+    }
+    dropUnshown(m_waiting, waiting);
+    dropUnshown(m_spinners, busy);
 }
 
 } // namespace hl

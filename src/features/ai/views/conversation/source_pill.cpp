@@ -1,4 +1,4 @@
-#include "features/collab/views/source_pill.h"
+#include "features/ai/views/conversation/source_pill.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,9 +8,9 @@ namespace hl {
 namespace {
 
 constexpr int pillIconSize = 12;
-constexpr int pillGap = 6;
-constexpr int paddingX = 10;
-constexpr int pillHeight = 26;
+constexpr int sourcePillGap = 6;
+constexpr int sourcePillPaddingX = 10;
+constexpr int sourcePillHeight = 26;
 
 QFont labelFont()
 {
@@ -30,7 +30,7 @@ QColor faded(QColor colour, double alpha)
 
 QSize SourcePill::sizeFor(const QString &label)
 {
-    return {paddingX * 2 + pillIconSize + pillGap + QFontMetrics(labelFont()).horizontalAdvance(label), pillHeight};
+    return {sourcePillPaddingX * 2 + pillIconSize + sourcePillGap + QFontMetrics(labelFont()).horizontalAdvance(label), sourcePillHeight};
 }
 
 void SourcePill::paintPill(QPainter &painter, const QRect &rect, const QColor &colour, ChatIcon icon,
@@ -42,12 +42,12 @@ void SourcePill::paintPill(QPainter &painter, const QRect &rect, const QColor &c
     const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(faded(colour, 0.3), 1));
     painter.setBrush(faded(colour, 0.1));
-    painter.drawRoundedRect(box, pillHeight / 2.0, pillHeight / 2.0);
-    const QRect iconBox(rect.left() + paddingX, rect.top() + (pillHeight - pillIconSize) / 2, pillIconSize,
+    painter.drawRoundedRect(box, sourcePillHeight / 2.0, sourcePillHeight / 2.0);
+    const QRect iconBox(rect.left() + sourcePillPaddingX, rect.top() + (sourcePillHeight - pillIconSize) / 2, pillIconSize,
                         pillIconSize);
     chatIcon(icon, colour).paint(&painter, iconBox);
     painter.setPen(faded(colour, 0.8));
-    painter.drawText(QRect(iconBox.right() + 1 + pillGap, rect.top(), rect.width(), pillHeight),
+    painter.drawText(QRect(iconBox.right() + 1 + sourcePillGap, rect.top(), rect.width(), sourcePillHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, label);
     painter.restore();
 }
