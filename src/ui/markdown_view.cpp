@@ -2,6 +2,7 @@
 
 #include "ui/code_highlighter.h"
 #include "ui/markdown_images.h"
+#include "ui/markdown_table_frame.h"
 #include "ui/theme_colors.h"
 
 #include <QClipboard>
@@ -74,35 +75,12 @@ void MarkdownView::decorate()
                 labelledCode.append({block.position(), language});
         }
         if (QTextTable *table = QTextCursor(block).currentTable(); table && table->format().border() != 1)
-            frameTable(table);
+            frameMarkdownTable(table);
         previous = block;
     }
     // From the last one back, so the positions of the others stay right.
     for (qsizetype i = labelledCode.size() - 1; i >= 0; --i)
         addCodeHeader(labelledCode.at(i).first, labelledCode.at(i).second);
-}
-
-void MarkdownView::frameTable(QTextTable *table)
-{
-    QTextTableFormat format = table->format();
-    format.setBorder(1);
-    format.setBorderBrush(theme::markdownLine);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderCollapse(true);
-    format.setCellPadding(8);
-    format.setCellSpacing(0);
-    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QList<QTextLength> widths;
-    for (int column = 0; column < table->columns(); ++column)
-        widths.append(QTextLength(QTextLength::PercentageLength, 100.0 / table->columns()));
-    format.setColumnWidthConstraints(widths);
-    table->setFormat(format);
-    for (int column = 0; column < table->columns(); ++column) {
-        QTextTableCell cell = table->cellAt(0, column);
-        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-        cellFormat.setBackground(theme::markdownHeader);
-        cell.setFormat(cellFormat);
-    }
 }
 
 void MarkdownView::addCodeHeader(int position, const QString &language)

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class QTextTable;
 
 namespace hl {
 
@@ -58,7 +57,6 @@ private:
     void follow(const QUrl &url);
     // Frames the tables and code blocks, and heads the labelled code blocks.
     void decorate();
-    void frameTable(QTextTable *table);
     void addCodeHeader(int position, const QString &language);
     void clearDocument();
     void fitToContent();
