@@ -13,8 +13,6 @@ namespace hl {
 
 namespace {
 
-const QColor amber = theme::starred;
-
 // A label that cuts its one line with an ellipsis instead of growing.
 class ElidedLabel : public QLabel
 {
@@ -104,8 +102,8 @@ QString ChatHeader::title() const
 
 void ChatHeader::setSaved(bool saved)
 {
-    m_star->setIcon(
-        chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline, saved ? amber : theme::secondaryText));
+    m_star->setIcon(chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline,
+                             saved ? theme::starred : theme::secondaryText));
     m_star->setProperty("saved", saved);
 }
 
