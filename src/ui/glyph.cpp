@@ -1,6 +1,7 @@
 #include "ui/glyph.h"
 
 #include "ui/glyph_icon_engine.h"
+#include "ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,7 +42,7 @@ void discWithMark(QPainter &painter, const QColor &colour, const QPainterPath &m
     painter.setBrush(colour);
     painter.drawEllipse(QPointF(12, 12), 10, 10);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(theme::onColour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(mark);
 }
 

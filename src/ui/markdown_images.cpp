@@ -132,7 +132,7 @@ QImage MarkdownImages::failedBox(int width)
     QPainter painter(&box);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(theme::strongBorder, 1));
-    painter.setBrush(Qt::white);
+    painter.setBrush(theme::cardBackground);
     painter.drawRoundedRect(QRectF(box.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QPointF centre(box.width() / 2.0, box.height() / 2.0 - 14);
     painter.setPen(QPen(theme::faintText, 2));

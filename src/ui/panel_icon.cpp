@@ -135,7 +135,7 @@ void paintPanelIcon(QPainter &painter, PanelIcon icon, const QRectF &box, const 
     case PanelIcon::ErrorMark:
         painter.setBrush(colour);
         painter.drawEllipse(box.adjusted(w * 0.08, h * 0.08, -w * 0.08, -h * 0.08));
-        painter.setPen(Qt::white);
+        painter.setPen(theme::onColour);
         drawSymbol(painter, box, QStringLiteral("!"), 0.6, true);
         break;
     }

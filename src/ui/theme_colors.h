@@ -52,8 +52,8 @@ inline constexpr QColor todayText{0x0D, 0x47, 0xA1};
 inline constexpr QColor dimLayer{0x00, 0x00, 0x00, 0x80};
 inline constexpr QColor followFace{0xBB, 0xDE, 0xFB};
 
-// Dark panels with cards on them (the saved-scripts panel), their text, and what marks a user's own
-// script and a user's letter avatar there.
+// Dark panels with cards on them (the saved-scripts panel), their text (also any text, icon or spinner
+// on a dark surface), and what marks a user's own script and a user's letter avatar there.
 inline constexpr QColor darkPanel{0x1E, 0x1E, 0x1E};
 inline constexpr QColor darkCard{0x2C, 0x2C, 0x2E};
 inline constexpr QColor textOnDark{0xFF, 0xFF, 0xFF};
@@ -128,6 +128,16 @@ inline constexpr QColor actionButton{0x19, 0x76, 0xD2};
 inline constexpr QColor actionButtonPressed{0x15, 0x65, 0xC0};
 inline constexpr QColor countText = actionButtonPressed;
 inline constexpr QColor working{0x1E, 0x88, 0xE5};
+// Text, icons and marks drawn on a coloured fill: on the accent's blues (primary and send buttons,
+// ticked boxes, resize handles); on a fill whose hue says something (status chips, red badges, the
+// discs of glyphs, the mark of a PDF).
+inline constexpr QColor onAccent{0xFF, 0xFF, 0xFF};
+inline constexpr QColor onColour{0xFF, 0xFF, 0xFF};
+// White cards, boxes and floating bars on light pages.
+inline constexpr QColor cardBackground = pageBackground;
+// The search-mode toggles under a chat's input, on and off.
+inline constexpr QColor modeToggleOn = accent;
+inline constexpr QColor modeToggleOff = grey;
 
 // Done, failed and needing care: a finished task; a failure's mark and a warning count; failed
 // actions (delete, errors); an error sentence on a light page; the panel that holds an error.
@@ -258,10 +268,10 @@ inline constexpr QColor scenarioEdgeDelete{0xF4, 0x43, 0x36, 204}; // red at 80 
 inline constexpr QColor scenarioAddButton{0x00, 0x00, 0x00};
 inline constexpr QColor onScenarioMark{0xFF, 0xFF, 0xFF};
 
-// Style sheets of pages and bars: black text (a question card), the answer's text (black at 87 %);
-// the shades behind the navigation rail and the chat sidebar (black at 87 % and 81 %), the note
-// sidebar (grey 900 at 92 %) and the graph's hover card; the rail's hovered button, a line on a dark
-// panel, the pressed action of a coloured bar, a field's underline on a dark dialog.
+// Style sheets of pages and bars: black text (a question card, a note's body), the answer's text
+// (black at 87 %); the shades behind the navigation rail and the chat sidebar (black at 87 % and 81 %),
+// the note sidebar (grey 900 at 92 %) and the graph's hover card; the rail's hovered button, a line on
+// a dark panel, the pressed action of a coloured bar, a field's underline on a dark dialog.
 inline constexpr QColor strongText{0x00, 0x00, 0x00};
 inline constexpr QColor readingText{0x00, 0x00, 0x00, 222};
 inline constexpr QColor railBackground{0x00, 0x00, 0x00, 222};
@@ -281,6 +291,17 @@ inline constexpr QColor spaceSearchMode = canvasKind;
 inline constexpr QColor pdfSearchMode = messageRed;
 inline constexpr QColor pdfChunk = messageOrange;
 inline constexpr QColor pdfChunkTint{0xFF, 0xF3, 0xE0};
+
+// Muted marks (an image that could not be loaded, a reading step not known) and the sentence under
+// such an image. A note's body: a link, the text of a ticked checklist line, the border of an unticked
+// box; the marks on the toolbar's text-colour and highlight buttons.
+inline constexpr QColor mutedMark{0xA0, 0xA0, 0xA4};
+inline constexpr QColor mutedMarkText{0x80, 0x80, 0x80};
+inline constexpr QColor noteLink{0x00, 0x00, 0xFF};
+inline constexpr QColor tickedText = mutedMark;
+inline constexpr QColor checkBoxBorder = mutedMarkText;
+inline constexpr QColor textColourMark{0xFF, 0x00, 0x00};
+inline constexpr QColor highlightMark{0xFF, 0xFF, 0x00};
 
 // Painted marks: the spokes of a busy spinner, a ticked checklist box, the chosen and hovered rows
 // of the note tree, the border of a chosen space card.

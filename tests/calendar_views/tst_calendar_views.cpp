@@ -8,9 +8,11 @@
 #include "features/calendar/views/calendar_screen.h"
 #include "features/calendar/views/entry_tile_painter.h"
 #include "features/calendar/views/month_view.h"
+#include "features/calendar/views/resource_colour.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "support/test_registry.h"
+#include "ui/theme_palettes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -519,6 +521,26 @@ private Q_SLOTS:
         QCOMPARE(screen.timelineView().firstDay(), QDate(2027, 1, 3));
         QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("calendarToday")), Qt::LeftButton);
         QCOMPARE(screen.timelineView().firstDay(), QDate(2026, 12, 13));
+    }
+
+    // A person's row keeps its colour from one start to the next: the pick depends on the id alone,
+    // not on the hash seed of the process (run with another QT_HASH_SEED and it still holds).
+    void aRowColourIsFixedByTheUserId_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<int>("paletteIndex");
+        QTest::newRow("uuid 550e…") << "550e8400-e29b-41d4-a716-446655440000" << 19;
+        QTest::newRow("uuid 6ba7…") << "6ba7b810-9dad-11d1-80b4-00c04fd430c8" << 8;
+        QTest::newRow("Hangul") << "김민수" << 4;
+        QTest::newRow("a name") << "user-1" << 9;
+        QTest::newRow("one letter") << "c" << 1;
+    }
+
+    void aRowColourIsFixedByTheUserId()
+    {
+        QFETCH(QString, userId);
+        QFETCH(int, paletteIndex);
+        QCOMPARE(hl::resourceColourOf(userId), hl::theme::appointmentPalette().at(paletteIndex));
     }
 };
 

@@ -2,6 +2,10 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +174,53 @@ private Q_SLOTS:
         QVERIFY(host.box->field()->viewport()->height() >= wrapped.height());
         QTest::keyClicks(host.box->field(), QStringLiteral("hi"));
         QTRY_COMPARE(host.box->field()->height(), oneLine);
+    }
+
+    // The badge is at most 150 pixels wide: its label is shown whole when it fits beside the PDF mark
+    // and tag, and cut with "…" when it does not; it is never clipped, and its tooltip is the whole
+    // label.
+    void theBadgeShowsItsWholeLabelOrElidesIt_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("context");
+        QTest::newRow("PDF Auto-Search beside its mark and tag") << true << "My note";
+        QTest::newRow("a short context name") << false << "My note";
+        QTest::newRow("a context name longer than the badge")
+            << false << "2026년 12월 정기 전체 회의의 안건과 결정 사항";
+    }
+
+    void theBadgeShowsItsWholeLabelOrElidesIt()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, context);
+
+        Host host(false, false, false, pdf);
+        host.box->setModes(false, false, false, context, pdf);
+        host.box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.box.get()));
+        auto *badge = host.box->findChild<QWidget *>(QStringLiteral("modeBadge"));
+        auto *label = badge->findChild<QLabel *>(QStringLiteral("modeLabel"));
+        const QString whole = host.box->_getActiveSearchModeText();
+        QCOMPARE(label->toolTip(), whole);
+        QVERIFY(badge->width() <= 150);
+
+        const QFontMetricsF metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("\"%1\" is clipped to %2 pixels")
+                                .arg(label->text())
+                                .arg(label->contentsRect().width())));
+        // What the badge's 150 pixels leave the label beside its margins and the mark and tag.
+        const QMargins margins = badge->layout()->contentsMargins();
+        int room = 150 - margins.left() - margins.right();
+        for (const QLabel *other : badge->findChildren<QLabel *>())
+            if (other != label && other->isVisible())
+                room -= other->width() + badge->layout()->spacing();
+        if (metrics.horizontalAdvance(whole) <= room) {
+            QCOMPARE(label->text(), whole);
+        } else {
+            QVERIFY(label->text().endsWith(u'…'));
+            QVERIFY(whole.startsWith(label->text().chopped(1)));
+        }
     }
 
     void screenshot()

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Counts the style sheets outside the theme that name a colour themselves.
+"""Counts the style sheets and the painting code outside the theme that name a colour themselves.
 
 Colours come from the theme's roles (src/ui/theme*): a page's style sheet takes them as %1, %2, ...
-through theme::styleSheet, so one change of palette reaches every page. A sheet that writes
-`color: white` or `rgba(0, 0, 0, 80)` itself escapes that. This check finds such sheets in the C++
-sources (a sheet being the adjacent string literals of one expression) and fails when there are more
-than the allowed few.
+through theme::styleSheet, and a painter takes them as they are, so one change of palette reaches
+every page. A sheet that writes `color: white` or `rgba(0, 0, 0, 80)` itself escapes that, and so does
+code that paints with `Qt::white` or `QColor(0, 0, 0, 40)`. This check finds both in the C++ sources
+(a sheet being the adjacent string literals of one expression) and fails when either count is above
+its allowed few.
 
-    check_style_colours.py SOURCE_DIR [--limit N]
+    check_style_colours.py SOURCE_DIR [--limit N] [--code-limit N]
 """
 
 import argparse
@@ -38,6 +39,13 @@ NAMED = (
 DECLARATION = re.compile(r'([a-z-]*(?:color|background|border[a-z-]*|outline))\s*:\s*([^;{}]*)', re.IGNORECASE)
 COLOUR_VALUE = re.compile(r'#[0-9a-f]{3,8}\b|\b(?:rgba?|hsla?|hsva?)\s*\(|\b(?:%s)\b' % '|'.join(NAMED),
                           re.IGNORECASE)
+
+# Qt's own named colours, and a QColor made from numbers or a "#..." name. Qt::transparent is no colour;
+# QColor::fromRgb and fromString read colours that are data.
+CODE_COLOUR = re.compile(r'\bQt::(?:white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|'
+                         r'darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)\b'
+                         r'|\bQColor(?:\s+\w+)?\s*[({]\s*(?:0x[0-9a-f]+|\d+|"#)', re.IGNORECASE)
+LINE_COMMENT = re.compile(r'//.*')
 
 # String literals (raw ones included) and what may stand between two parts of one.
 LITERAL = re.compile(r'(?:u8|u|U|L)?R"([^(\s]*)\((.*?)\)\1"|(?:u8|u|U|L)?"((?:[^"\\\n]|\\.)*)"', re.DOTALL)
@@ -73,8 +81,15 @@ def is_theme(relative):
     return relative.replace(os.sep, '/').startswith('src/ui/theme')
 
 
+def code_colours(text):
+    """The lines of `text` that name a colour in code, with their numbers."""
+    for number, line in enumerate(text.split('\n'), 1):
+        if CODE_COLOUR.search(LINE_COMMENT.sub('', line)):
+            yield number, line.strip()
+
+
 def offenders(source_dir):
-    found = []
+    found, in_code = [], []
     for folder, _, files in os.walk(os.path.join(source_dir, 'src')):
         for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
@@ -88,19 +103,23 @@ def offenders(source_dir):
             for line, sheet in sheets(text):
                 if names_colour(sheet):
                     found.append(f'{relative}:{line}: {sheet.strip()[:100]}')
-    return sorted(found)
+            for line, code in code_colours(text):
+                in_code.append(f'{relative}:{line}: {code[:100]}')
+    return sorted(found), sorted(in_code)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('source_dir')
-    parser.add_argument('--limit', type=int, default=5)
+    parser.add_argument('--limit', type=int, default=3)
+    parser.add_argument('--code-limit', type=int, default=5)
     arguments = parser.parse_args()
-    found = offenders(arguments.source_dir)
-    for entry in found:
+    found, in_code = offenders(arguments.source_dir)
+    for entry in found + in_code:
         print(entry)
     print(f'{len(found)} style sheets outside the theme name a colour (at most {arguments.limit} may)')
-    return 0 if len(found) <= arguments.limit else 1
+    print(f'{len(in_code)} lines of code outside the theme name a colour (at most {arguments.code_limit} may)')
+    return 0 if len(found) <= arguments.limit and len(in_code) <= arguments.code_limit else 1
 
 
 if __name__ == '__main__':

@@ -103,13 +103,13 @@ QTextCharFormat DocumentStyle::look(const QJsonObject &attributes, int line) con
     if (color.isValid())
         foreground = color;
     if (isSet(attributes, "link")) {
-        foreground = Qt::blue;
+        foreground = theme::noteLink;
         format.setFontUnderline(true);
         format.setAnchor(true);
         format.setAnchorHref(attributes.value(QStringLiteral("link")).toString());
     }
     if ((line & Checked) || hasCheckedValue(attributes)) {
-        foreground = Qt::gray;
+        foreground = theme::tickedText;
         format.setFontStrikeOut(true);
     }
     format.setForeground(foreground);

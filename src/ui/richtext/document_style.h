@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme_colors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -30,7 +32,7 @@ public:
     QTextBlockFormat blockFormat(const QJsonObject &lineAttributes) const;
 
     QFont baseFont() const { return m_baseFont; }
-    QColor textColor() const { return Qt::black; }
+    QColor textColor() const { return theme::strongText; }
     // Left room of a list line, where its bullet, number or box is drawn.
     static constexpr qreal kListMarkerWidth = 28;
     static constexpr qreal kIndentWidth = 32;

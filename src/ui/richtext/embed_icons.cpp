@@ -53,7 +53,7 @@ void paintPdfIcon(QPainter &painter, const QRectF &box)
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::pdfMark);
     painter.drawPath(page);
-    painter.setPen(QPen(Qt::white, std::max<qreal>(1, box.height() / 12)));
+    painter.setPen(QPen(theme::onColour, std::max<qreal>(1, box.height() / 12)));
     for (int i = 0; i < 3; ++i) {
         const qreal y = sheet.top() + sheet.height() * (0.45 + 0.15 * i);
         painter.drawLine(QPointF(sheet.left() + sheet.width() * 0.2, y),

@@ -80,7 +80,7 @@ void ImageEmbedBuilder::paint(QPainter &painter, const QRectF &box, const EmbedV
             painter.setPen(Qt::NoPen);
             painter.setBrush(theme::darkSurface);
             painter.drawRoundedRect(box, 8, 8);
-            paintSpinner(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), Qt::white);
+            paintSpinner(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), theme::textOnDark);
         }
         break;
     case ImageStore::Status::Failed:
@@ -108,7 +108,7 @@ void ImageEmbedBuilder::paint(QPainter &painter, const QRectF &box, const EmbedV
         painter.setBrush(fill);
         painter.drawPath(corner);
         paintDragGrip(painter, QRectF(handle.center() - QPointF(8, 8), QSizeF(16, 16)).adjusted(3, 3, -3, -3),
-                      Qt::white);
+                      theme::onAccent);
     }
     painter.restore();
 }
@@ -127,16 +127,16 @@ void ImageEmbedBuilder::paintFailure(QPainter &painter, const QRectF &box) const
     case ImageLook::Failure::LightBox:
         painter.setBrush(theme::divider);
         painter.drawRect(box);
-        paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), Qt::gray);
+        paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 16), QSizeF(32, 32)), theme::mutedMark);
         break;
     case ImageLook::Failure::LightBoxWithText: {
         painter.setBrush(theme::divider);
         painter.drawRect(box);
-        paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 26), QSizeF(32, 32)), Qt::gray);
+        paintBrokenImage(painter, QRectF(box.center() - QPointF(16, 26), QSizeF(32, 32)), theme::mutedMark);
         QFont font = painter.font();
         font.setPixelSize(12);
         painter.setFont(font);
-        painter.setPen(Qt::darkGray);
+        painter.setPen(theme::mutedMarkText);
         painter.drawText(QRectF(box.left(), box.center().y() + 8, box.width(), 18), Qt::AlignCenter,
                          QStringLiteral("이미지를 로드할 수 없습니다"));
         break;

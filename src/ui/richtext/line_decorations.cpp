@@ -69,12 +69,12 @@ void paintCheckbox(QPainter &painter, const QRectF &box, bool checked)
         tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
         tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
         tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.3);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(theme::onAccent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(tick);
     } else {
-        painter.setPen(QPen(Qt::darkGray, 1.5));
-        painter.setBrush(Qt::white);
+        painter.setPen(QPen(theme::checkBoxBorder, 1.5));
+        painter.setBrush(theme::cardBackground);
         painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
     }
     painter.restore();

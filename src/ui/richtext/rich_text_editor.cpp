@@ -7,6 +7,7 @@
 #include "ui/richtext/line_decorations.h"
 #include "ui/richtext/loading_input_hold.h"
 #include "ui/richtext/rich_text_controller.h"
+#include "ui/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
@@ -48,8 +49,8 @@ RichTextEditor::RichTextEditor(RichTextController *controller, EmbedBuilders bui
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::Base, theme::pageBackground);
+    colours.setColor(QPalette::Text, theme::strongText);
     setPalette(colours);
 
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {

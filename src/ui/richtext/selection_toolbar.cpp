@@ -72,14 +72,14 @@ SelectionToolbar::SelectionToolbar(RichTextController *controller, QWidget *pare
     , m_controller(controller)
     , m_heading(new QComboBox(this))
     , m_alignment(toolButton(this, alignmentIcon(QStringLiteral("left")), QStringLiteral("Alignment")))
-    , m_textColor(
-          toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::red), QStringLiteral("Text color")))
-    , m_background(toolButton(this, letterIcon(QStringLiteral("A"), {}, Qt::yellow),
+    , m_textColor(toolButton(this, letterIcon(QStringLiteral("A"), {}, theme::textColourMark),
+                             QStringLiteral("Text color")))
+    , m_background(toolButton(this, letterIcon(QStringLiteral("A"), {}, theme::highlightMark),
                               QStringLiteral("Background color")))
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::Window, theme::cardBackground);
     setPalette(colours);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);

@@ -43,7 +43,7 @@ void AuthButton::paintEvent(QPaintEvent *)
         drawFocusRing(painter, QRectF(rect()), authButtonRadius);
     const QRect iconBox(iconInset, (height() - iconSide) / 2, iconSide, iconSide);
     icon().paint(&painter, iconBox);
-    painter.setPen(Qt::white);
+    painter.setPen(theme::onAccent);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -60,7 +60,7 @@ QColor FormButton::backgroundColour() const
 
 QColor FormButton::labelColour() const
 {
-    return blend(Qt::white, theme::excerptText, m_disabledness);
+    return blend(theme::onAccent, theme::excerptText, m_disabledness);
 }
 
 void FormButton::paintEvent(QPaintEvent *)

@@ -17,6 +17,7 @@
 #include "router/navigator_provider.h"
 #include "ui/busy_button.h"
 #include "ui/message_bar.h"
+#include "ui/theme_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ LoginScreen::LoginScreen(ProviderContainer &providers, QWidget *parent)
     , m_email(new ValidatedField(QStringLiteral("Email")))
     , m_password(new ValidatedField(QStringLiteral("Password")))
     , m_next(new FormButton)
-    , m_nextBusy(new BusyButton(m_next, Qt::white))
+    , m_nextBusy(new BusyButton(m_next, theme::onAccent))
     , m_signUp(new LinkRow(QStringLiteral("계정이 없습니까?"), QStringLiteral("Sign up  ")))
     , m_reset(new LinkRow(QStringLiteral("비밀번호를 잃어버렸습니까?"), QStringLiteral("비밀번호찾기  ")))
 {

@@ -40,7 +40,7 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *
     , m_newPassword(new ValidatedField(QStringLiteral("새 비밀번호")))
     , m_confirmation(new ValidatedField(QStringLiteral("비밀번호 확인")))
     , m_change(new QPushButton(QStringLiteral("비밀번호 변경")))
-    , m_changeBusy(new BusyButton(m_change, Qt::white))
+    , m_changeBusy(new BusyButton(m_change, theme::onAccent))
 {
     setObjectName(QStringLiteral("ResetPasswordScreen"));
     auto *page = new AccountCard(this);
@@ -66,7 +66,7 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *
                        "QPushButton:pressed { background: %2; }"
                        "QPushButton:focus { border-color: %3; }"
                        "QPushButton:disabled { background: %4; }"),
-        {theme::link, theme::accentStrong, theme::focus, theme::grey, theme::textOnDark}));
+        {theme::link, theme::accentStrong, theme::focus, theme::grey, theme::onAccent}));
     enterActivates(m_change);
     form->addWidget(m_change, 0, Qt::AlignHCenter);
     form->addStretch();

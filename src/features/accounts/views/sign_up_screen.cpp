@@ -19,8 +19,8 @@ namespace hl {
 SignUpScreen::SignUpScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
-    , m_emailButton(
-          new AuthButton(QStringLiteral("   Use Email & password"), glyphIcon(Glyph::Envelope, Qt::white)))
+    , m_emailButton(new AuthButton(QStringLiteral("   Use Email & password"),
+                                   glyphIcon(Glyph::Envelope, theme::onAccent)))
     , m_login(new LinkRow(QStringLiteral("이미 계정이 있습니까?"), QStringLiteral("Login ")))
 {
     setObjectName(QStringLiteral("SignUpScreen"));

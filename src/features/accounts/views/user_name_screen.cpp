@@ -24,7 +24,7 @@ UserNameScreen::UserNameScreen(ProviderContainer &providers, QWidget *parent)
     , m_providers(providers)
     , m_field(new ValidatedField(QStringLiteral("Username")))
     , m_next(new FormButton)
-    , m_checkingBusy(new BusyButton(m_next, Qt::white))
+    , m_checkingBusy(new BusyButton(m_next, theme::onAccent))
 {
     setObjectName(QStringLiteral("UserNameScreen"));
     auto *page = new AccountCard(this);

@@ -165,7 +165,7 @@ void UserProfileScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(theme::cardBackground);
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
 }
 

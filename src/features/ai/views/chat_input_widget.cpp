@@ -1,6 +1,7 @@
 #include "features/ai/views/chat_input_widget.h"
 
 #include "features/ai/views/chat_icon.h"
+#include "ui/elided_label.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -65,7 +66,7 @@ ChatInputWidget::ChatInputWidget(Submit onSubmit, bool isWebSearch, bool isNoteS
     , m_isPdfMode(isPdfMode)
     , m_badge(new QWidget(this))
     , m_pdfIcon(new QLabel(m_badge))
-    , m_modeLabel(new QLabel(m_badge))
+    , m_modeLabel(new ElidedLabel(m_badge))
     , m_autoTag(new QLabel(QStringLiteral("AUTO"), m_badge))
     , m_web(toggleButton(this, QStringLiteral("webToggle")))
     , m_note(toggleButton(this, QStringLiteral("noteToggle")))
@@ -228,8 +229,7 @@ void ChatInputWidget::render()
 {
     const QColor colour = _getActiveSearchModeColor();
     const QString label = _getActiveSearchModeText();
-    const int room = badgeMaxWidth - 16 - (m_isPdfMode ? 44 : 0);
-    m_modeLabel->setText(m_modeLabel->fontMetrics().elidedText(label, Qt::ElideRight, room));
+    m_modeLabel->setFullText(label);
     m_modeLabel->setToolTip(label);
     m_modeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     m_badge->setStyleSheet(

@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace hl {
 
+class ElidedLabel;
+
 // The note chat panel's input box: a header naming the active search mode with three mode toggles,
 // and a growing text field with a send button. It holds no mode state: the host hands in the flags on
 // every change (setModes) and decides what a toggle press does.
@@ -63,7 +65,7 @@ private:
 
     QWidget *m_badge;
     QLabel *m_pdfIcon;
-    QLabel *m_modeLabel;
+    ElidedLabel *m_modeLabel;
     QLabel *m_autoTag;
     QToolButton *m_web;
     QToolButton *m_note;

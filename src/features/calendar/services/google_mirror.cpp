@@ -23,6 +23,7 @@ namespace {
 // The window listed, around the moment of the pass.
 constexpr qint64 mirroredPastDays = 60;
 constexpr qint64 mirroredFutureDays = 180;
+// Stored with every imported appointment: data of the calendar, not a colour of the page.
 const QColor importedColour(0x21, 0x96, 0xf3);
 
 // A timed event as the mirror keeps it; all-day events, events without an id and events that end

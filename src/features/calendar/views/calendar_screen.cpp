@@ -13,6 +13,7 @@
 #include "features/calendar/views/new_appointment_dialog.h"
 #include "features/calendar/views/person_avatar.h"
 #include "features/calendar/views/projects_drawer.h"
+#include "features/calendar/views/resource_colour.h"
 #include "features/calendar/views/time_slot_view.h"
 #include "features/calendar/views/timeline_view.h"
 #include "ui/await_dialog.h"
@@ -44,13 +45,6 @@ constexpr int searchFieldHeight = 40;
 // Of the page's width.
 constexpr int drawerShare = 35;
 const QString ownResourceName = QStringLiteral("나");
-
-// A user's row colour: the same every time the page opens.
-QColor resourceColourOf(const QString &userId)
-{
-    const QList<QColor> palette = theme::appointmentPalette();
-    return palette.at(int(qHash(userId) % size_t(palette.size())));
-}
 
 CalendarEntry entryOf(const AppointmentModel &appointment)
 {

@@ -3,6 +3,7 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/view_models/todo_appointment_status.h"
+#include "features/calendar/views/stable_hash.h"
 #include "ui/row_watches.h"
 
 #include <algorithm>
@@ -128,17 +129,8 @@ QList<ProjectDrawerRow> ProjectsDrawerModel::rowsOf(const QList<ProjectModel> &p
 
 QColor ProjectsDrawerModel::stripColourOf(const QString &projectId)
 {
-    // The one-at-a-time hash over the UTF-16 units, cut to 30 bits.
-    quint32 hash = 0;
-    for (const QChar unit : projectId) {
-        hash += unit.unicode();
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    hash &= 0x3FFFFFFF;
+    // Cut to 30 bits.
+    quint32 hash = stableHashOf(projectId) & 0x3FFFFFFF;
     if (hash == 0)
         hash = 1;
     return QColor(int(hash & 0xFF), int((hash >> 8) & 0xFF), int((hash >> 16) & 0xFF));

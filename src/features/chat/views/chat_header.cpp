@@ -2,6 +2,7 @@
 
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/model_dropdown.h"
+#include "ui/elided_label.h"
 #include "ui/theme_style.h"
 
 #include <QFrame>
@@ -10,39 +11,6 @@
 #include <QToolButton>
 
 namespace hl {
-
-namespace {
-
-const QColor amber = theme::starred;
-
-// A label that cuts its one line with an ellipsis instead of growing.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString &text)
-    {
-        m_text = text;
-        refresh();
-    }
-    QString fullText() const { return m_text; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        refresh();
-    }
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-private:
-    void refresh() { setText(fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width(), 20))); }
-
-    QString m_text;
-};
-
-} // namespace
 
 ChatHeader::ChatHeader(std::function<void(const QString &)> onModelChosen, const QString &model,
                        QWidget *parent)
@@ -94,18 +62,18 @@ void ChatHeader::setModel(const QString &model)
 
 void ChatHeader::setTitle(const QString &title)
 {
-    static_cast<ElidedLabel *>(m_title)->setFullText(title);
+    m_title->setFullText(title);
 }
 
 QString ChatHeader::title() const
 {
-    return static_cast<ElidedLabel *>(m_title)->fullText();
+    return m_title->fullText();
 }
 
 void ChatHeader::setSaved(bool saved)
 {
-    m_star->setIcon(
-        chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline, saved ? amber : theme::secondaryText));
+    m_star->setIcon(chatIcon(saved ? ChatIcon::Star : ChatIcon::StarOutline,
+                             saved ? theme::starred : theme::secondaryText));
     m_star->setProperty("saved", saved);
 }
 

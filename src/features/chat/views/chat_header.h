@@ -4,11 +4,11 @@
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 
 namespace hl {
 
+class ElidedLabel;
 class ModelDropdown;
 
 // The 60-pixel bar over the messages: the model picker, the open room's title and its save star.
@@ -32,7 +32,7 @@ Q_SIGNALS:
 
 private:
     ModelDropdown *m_model;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QToolButton *m_star;
 };
 

@@ -13,9 +13,6 @@ namespace hl {
 
 namespace {
 
-const QColor toggleOn = theme::blue;
-const QColor toggleOff = theme::grey;
-
 QToolButton *modeToggle(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -27,7 +24,7 @@ QToolButton *modeToggle(QWidget *parent)
 
 void showMode(QToolButton *button, ChatIcon icon, bool on, const QString &modeName)
 {
-    button->setIcon(chatIcon(icon, on ? toggleOn : toggleOff));
+    button->setIcon(chatIcon(icon, on ? theme::modeToggleOn : theme::modeToggleOff));
     button->setToolTip(on ? QStringLiteral("일반 대화 모드") : modeName);
     button->setProperty("modeOn", on);
 }
@@ -48,9 +45,9 @@ ChatInputBox::ChatInputBox(QWidget *parent)
                        "#chatInputBox QPlainTextEdit { background: transparent; font-size: 15px; }"),
         {theme::softBackground}));
     if (parent)
-        new SoftShadow(this, 20, 12, QPoint(0, 2), QColor(0, 0, 0, 40));
+        new SoftShadow(this, 20, 12, QPoint(0, 2), theme::shadowShade(40));
 
-    m_send->setIcon(chatIcon(ChatIcon::ArrowUp, Qt::white));
+    m_send->setIcon(chatIcon(ChatIcon::ArrowUp, theme::textOnDark));
     m_send->setIconSize(QSize(18, 18));
     m_send->setFixedSize(32, 32);
     m_send->setCursor(Qt::PointingHandCursor);

@@ -100,20 +100,20 @@ void ChatRoomDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->drawPixmap(leading.topLeft(),
                             kind == ChatRoomRow::Kind::Saved
                                 ? roomIcon(ChatIcon::Star, theme::starred, roomIconSize, ratio)
-                                : roomIcon(ChatIcon::Chat, Qt::white, roomIconSize, ratio));
+                                : roomIcon(ChatIcon::Chat, theme::textOnDark, roomIconSize, ratio));
     }
     const QFont font = titleFont(option, index);
     const QRect title = titleRect(option, index);
     painter->setFont(font);
-    painter->setPen(ticked ? theme::rowChosenTextOnDark : QColor(Qt::white));
+    painter->setPen(ticked ? theme::rowChosenTextOnDark : theme::textOnDark);
     const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
                                                        std::min(roomTitleWidth, title.width()));
     painter->drawText(title, Qt::AlignVCenter | Qt::AlignLeft, text);
     if (kind == ChatRoomRow::Kind::Recent) {
         const QRect button = optionsButtonRect(row);
-        painter->drawPixmap(
-            button.adjusted(4, 4, -4, -4).topLeft(),
-            roomIcon(ChatIcon::More, Qt::white, roomButtonSize - 8, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(button.adjusted(4, 4, -4, -4).topLeft(),
+                            roomIcon(ChatIcon::More, theme::textOnDark, roomButtonSize - 8,
+                                     painter->device()->devicePixelRatioF()));
     }
     painter->restore();
 }

@@ -289,7 +289,7 @@ void ChatSidebar::renderMultiSelectButton()
         toggle->setAutoRaise(true);
         toggle->setMinimumSize(32, 32);
         toggle->setIcon(selecting ? chatIcon(ChatIcon::Close, theme::messageOrange)
-                                  : chatIcon(ChatIcon::Checklist, Qt::white));
+                                  : chatIcon(ChatIcon::Checklist, theme::textOnDark));
         toggle->setToolTip(selecting ? QStringLiteral("선택 취소") : QStringLiteral("선택하기"));
         connect(toggle, &QToolButton::clicked, this,
                 [this] { m_page->setMultiSelectMode(!m_page->isMultiSelectMode()); });
@@ -321,7 +321,8 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
                                          "QMenu::item { color: %3; padding: 6px 12px; }"
                                          "QMenu::item:selected { background: %2; }"),
                           {theme::nightSurface, theme::darkSurface, theme::textOnDark}));
-    QAction *rename = menu->addAction(chatIcon(ChatIcon::Chat, Qt::white), QStringLiteral("이름 바꾸기"));
+    QAction *rename =
+        menu->addAction(chatIcon(ChatIcon::Chat, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this,
             [this, index] { spawn(_renameChatRoom(index), QStringLiteral("Error renaming chat room: ")); });

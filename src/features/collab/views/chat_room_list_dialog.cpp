@@ -89,13 +89,13 @@ ChatRoomListDialog::ChatRoomListDialog(ProviderContainer &providers,
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoRaise(true);
-    close->setIcon(chatIcon(ChatIcon::Close, Qt::white));
+    close->setIcon(chatIcon(ChatIcon::Close, theme::textOnDark));
     close->setIconSize(QSize(20, 20));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(ChatIcon::History, Qt::white, 22, this));
+    header->addWidget(iconLabel(ChatIcon::History, theme::textOnDark, 22, this));
     header->addWidget(title, 1);
     header->addWidget(close);
 
@@ -131,7 +131,7 @@ void ChatRoomListDialog::render()
     if (state.isLoading()) {
         auto *spinner = new ActivitySpinner(m_body);
         spinner->setObjectName(QStringLiteral("roomsLoading"));
-        spinner->setColour(Qt::white);
+        spinner->setColour(theme::textOnDark);
         m_bodyLayout->addStretch(1);
         m_bodyLayout->addWidget(spinner, 0, Qt::AlignCenter);
         m_bodyLayout->addStretch(1);
@@ -220,7 +220,7 @@ QWidget *ChatRoomListDialog::roomEntry(const QString &id, const QString &title, 
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(8, 10, 8, 10);
     row->setSpacing(12);
-    row->addWidget(iconLabel(ChatIcon::Chat, Qt::white, 20, entry));
+    row->addWidget(iconLabel(ChatIcon::Chat, theme::textOnDark, 20, entry));
     row->addLayout(texts, 1);
     return entry;
 }

@@ -108,12 +108,12 @@ DonationDialog::DonationDialog(ProviderContainer &providers, QString creatorId,
     noDonationRow->addWidget(noDonationLabel, 1);
     card->addWidget(m_noDonation);
 
-    m_donate = new QPushButton(panelIcon(PanelIcon::Coffee, Qt::white), buttonLabel, m_card);
+    m_donate = new QPushButton(panelIcon(PanelIcon::Coffee, theme::onAccent), buttonLabel, m_card);
     m_donate->setFixedSize(200, 50);
     m_donate->setStyleSheet(
         theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold;"
                                          " border-radius: 8px; }"),
-                          {theme::accent, theme::textOnDark}));
+                          {theme::accent, theme::onAccent}));
     connect(m_donate, &QPushButton::clicked, this, &DonationDialog::donate);
     card->addWidget(m_donate, 0, Qt::AlignHCenter);
 

@@ -19,7 +19,7 @@ namespace {
 QToolButton *iconButton(PanelIcon icon, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(panelIcon(icon, Qt::white));
+    button->setIcon(panelIcon(icon, theme::textOnDark));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tip);
     button->setAutoRaise(true);

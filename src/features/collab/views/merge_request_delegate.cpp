@@ -65,7 +65,7 @@ void MergeRequestDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(theme::divider, 1));
-    painter->setBrush(Qt::white);
+    painter->setBrush(theme::cardBackground);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     paintRowBackground(painter, option, false, {}, theme::rowHover, 8);
 
@@ -88,7 +88,7 @@ void MergeRequestDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setBrush(statusChipColour(status));
     painter->drawRoundedRect(chip, 10, 10);
     painter->setFont(chipFont);
-    painter->setPen(Qt::white);
+    painter->setPen(theme::onColour);
     painter->drawText(chip, Qt::AlignCenter, chipText);
 
     const int left = divider + 1 + requestGap;

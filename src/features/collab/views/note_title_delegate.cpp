@@ -31,7 +31,7 @@ void NoteTitleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     const QRect text(left, row.top(), row.right() - left + 1, row.height());
     painter->setFont(option.font);
-    painter->setPen(Qt::white);
+    painter->setPen(theme::textOnDark);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                       option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->restore();

@@ -56,7 +56,7 @@ void SharedNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect title = titleRect(option);
     const QFont font = titleFont(option);
     painter->setFont(font);
-    painter->setPen(Qt::white);
+    painter->setPen(theme::textOnDark);
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, title.width()));
 
@@ -115,7 +115,7 @@ void SharedNoteDelegate::paintAuthor(QPainter &painter, const QRect &line, const
     const int nameHeight = option.fontMetrics.height();
     const int emailHeight = QFontMetrics(emailFont).height();
     const int top = line.center().y() - (nameHeight + emailHeight) / 2;
-    painter.setPen(Qt::white);
+    painter.setPen(theme::textOnDark);
     painter.drawText(QRect(left, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      option.fontMetrics.elidedText(index.data(NoteSearchListModel::AuthorNameRole).toString(),
                                                    Qt::ElideRight, width));

@@ -285,7 +285,8 @@ void NoteSidebar::showNoteMenu(const QString &noteId, QPoint at)
 void NoteSidebar::showFolderMenu(const QString &folderId, QPoint at)
 {
     QMenu *menu = newMenu();
-    QAction *rename = menu->addAction(noteTreeIcon(NoteTreeIcon::Edit, Qt::white), QStringLiteral("이름 바꾸기"));
+    QAction *rename =
+        menu->addAction(noteTreeIcon(NoteTreeIcon::Edit, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, folderId] { showRenameFolderDialog(folderId); });
     connect(remove, &QAction::triggered, this,
@@ -296,7 +297,8 @@ void NoteSidebar::showFolderMenu(const QString &folderId, QPoint at)
 void NoteSidebar::showCanvasMenu(int index, QPoint at)
 {
     QMenu *menu = newMenu();
-    QAction *rename = menu->addAction(noteTreeIcon(NoteTreeIcon::Edit, Qt::white), QStringLiteral("이름 바꾸기"));
+    QAction *rename =
+        menu->addAction(noteTreeIcon(NoteTreeIcon::Edit, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, index] { showRenameCanvasDialog(index); });
     connect(remove, &QAction::triggered, this,

@@ -24,7 +24,7 @@ QPixmap treeDragCard(const QModelIndex &index, const QFont &font, qreal ratio)
                                                                        : NoteTreeIcon::Note;
     const QColor colour = kind == NoteTreeModel::RowKind::folder ? theme::folderMark
                           : kind == NoteTreeModel::RowKind::pdf  ? theme::pdfMark
-                                                                 : QColor(Qt::white);
+                                                                 : theme::textOnDark;
     const QFontMetrics metrics(font);
     const QString name = metrics.elidedText(index.data().toString(), Qt::ElideRight, 200);
     const QSize size(12 + 18 + 8 + metrics.horizontalAdvance(name) + 12, 32);
@@ -37,7 +37,7 @@ QPixmap treeDragCard(const QModelIndex &index, const QFont &font, qreal ratio)
     painter.setBrush(theme::dragBadge);
     painter.drawRoundedRect(QRectF(QPointF(), size), 6, 6);
     noteTreeIcon(icon, colour).paint(&painter, QRect(12, 7, 18, 18));
-    painter.setPen(Qt::white);
+    painter.setPen(theme::textOnDark);
     painter.setFont(font);
     painter.drawText(QRect(38, 0, size.width() - 38, size.height()), Qt::AlignVCenter, name);
     return card;

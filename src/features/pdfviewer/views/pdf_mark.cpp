@@ -31,7 +31,7 @@ void PdfMark::paintEvent(QPaintEvent *)
     font.setBold(true);
     font.setPixelSize(qMax(6, int(page.width() * 0.36)));
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(theme::onColour);
     painter.drawText(page.adjusted(0, fold * 0.6, 0, 0), Qt::AlignCenter, QStringLiteral("PDF"));
 }
 

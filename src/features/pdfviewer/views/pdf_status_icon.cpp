@@ -60,7 +60,7 @@ QColor PdfStatusIcon::statusColour(PdfProcessingStatus status)
     case Status::error:
         return theme::alert;
     }
-    return Qt::gray;
+    return theme::mutedMark;
 }
 
 void PdfStatusIcon::paintEvent(QPaintEvent *)
@@ -92,7 +92,7 @@ void PdfStatusIcon::paintEvent(QPaintEvent *)
         cloud.addEllipse(
             QRectF(box.right() - box.width() * 0.4, c.y() - 2, box.width() * 0.4, box.height() * 0.45));
         painter.fillPath(cloud.simplified(), colour);
-        painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(theme::onColour, 2.0, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(c.x(), c.y() + 5), QPointF(c.x(), c.y() - 2));
         painter.drawLine(QPointF(c.x() - 3, c.y() + 1), QPointF(c.x(), c.y() - 2));
         painter.drawLine(QPointF(c.x() + 3, c.y() + 1), QPointF(c.x(), c.y() - 2));

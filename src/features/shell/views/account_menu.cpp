@@ -15,8 +15,8 @@ AccountMenu::AccountMenu(QWidget *parent) : QMenu(parent)
                                                    "QMenu::item { padding: 8px 24px 8px 12px; }"
                                                    "QMenu::item:selected { background: %2; }"),
                                     {theme::darkSurface, theme::darkSurfaceHover, theme::textOnDark}));
-    m_settings = addAction(glyphIcon(Glyph::Settings, Qt::white), QStringLiteral("계정 관리"));
-    m_signOut = addAction(glyphIcon(Glyph::Exit, Qt::white), QStringLiteral("로그아웃"));
+    m_settings = addAction(glyphIcon(Glyph::Settings, theme::textOnDark), QStringLiteral("계정 관리"));
+    m_signOut = addAction(glyphIcon(Glyph::Exit, theme::textOnDark), QStringLiteral("로그아웃"));
 }
 
 } // namespace hl

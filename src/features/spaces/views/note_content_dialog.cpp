@@ -100,7 +100,7 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     auto *spinner = new ActivitySpinner(this);
-    spinner->setColour(Qt::white);
+    spinner->setColour(theme::textOnDark);
     m_body->addWidget(
         noteViewerCentred({spinner, noteViewerLabel(QStringLiteral("노트 내용을 불러오는 중..."), 14,
                                                     theme::css(theme::secondaryTextOnDark), this)},

@@ -148,7 +148,7 @@ void SpaceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const bool selected = index.data(SpaceCardsModel::SelectedRole).toBool();
     const qreal border = selected ? 2 : 1;
     painter->setPen(QPen(selected ? theme::chosenCardBorder : theme::divider, border));
-    painter->setBrush(Qt::white);
+    painter->setBrush(theme::cardBackground);
     painter->drawRoundedRect(QRectF(card).adjusted(border / 2, border / 2, -border / 2, -border / 2), 10, 10);
 
     QStyleOptionViewItem cardOption = option;

@@ -76,7 +76,7 @@ SpaceEditDialog::SpaceEditDialog(ProviderContainer &providers, QWidget *parent, 
     , m_status(new QLabel(m_progress))
     , m_cancel(new QPushButton(QStringLiteral("취소"), this))
     , m_save(new QPushButton(QStringLiteral("저장"), this))
-    , m_saveBusy(new BusyButton(m_save, Qt::white))
+    , m_saveBusy(new BusyButton(m_save, theme::onAccent))
 {
     setObjectName(QStringLiteral("spaceEditDialog"));
     setWindowTitle(QStringLiteral("공간 편집"));
@@ -157,7 +157,7 @@ QWidget *SpaceEditDialog::_buildActionButtons()
     m_save->setStyleSheet(
         theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; "
                                          "padding: 6px 18px; } QPushButton:disabled { background: %2; }"),
-                          {theme::blue, theme::grey, theme::textOnDark}));
+                          {theme::blue, theme::grey, theme::onAccent}));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();

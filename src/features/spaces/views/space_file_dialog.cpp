@@ -85,7 +85,7 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     , m_cancel(new QPushButton(QStringLiteral("취소"), this))
     , m_add(new QPushButton(QStringLiteral("추가"), this))
     , m_done(new QPushButton(QStringLiteral("닫기"), this))
-    , m_addBusy(new BusyButton(m_add, Qt::white))
+    , m_addBusy(new BusyButton(m_add, theme::onAccent))
 {
     setObjectName(QStringLiteral("spaceFileDialog"));
     setWindowTitle(QStringLiteral("출처"));
@@ -155,7 +155,7 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
     m_add->setStyleSheet(
         theme::styleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 18px; "
                                          "border-radius: 6px; }"),
-                          {theme::accent, theme::textOnDark}));
+                          {theme::accent, theme::onAccent}));
     m_done->setObjectName(QStringLiteral("spaceFileDone"));
     m_done->setAutoDefault(false);
     auto *footer = new QHBoxLayout;

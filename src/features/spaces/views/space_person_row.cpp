@@ -81,7 +81,7 @@ void SpacePersonRow::render()
         return;
     }
     if (profile.hasError() && !profile.hasValue()) {
-        m_avatar->setColours(theme::messageRed, Qt::white);
+        m_avatar->setColours(theme::messageRed, theme::onColour);
         m_avatar->setPerson(m_role == Role::Owner ? m_userId.left(1).toUpper() : QStringLiteral("!"), {});
         if (m_role == Role::Owner) {
             m_name->setText(m_userId);

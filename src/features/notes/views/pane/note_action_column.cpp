@@ -51,15 +51,15 @@ NoteActionColumn::NoteActionColumn(QWidget *parent) : QWidget(parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(12);
-    m_donation =
-        new QPushButton(panelIcon(PanelIcon::Coffee, Qt::white), QStringLiteral("Buy me a coffee"), this);
+    m_donation = new QPushButton(panelIcon(PanelIcon::Coffee, theme::onAccent),
+                                 QStringLiteral("Buy me a coffee"), this);
     m_donation->setObjectName(QStringLiteral("donationButton"));
     m_donation->setCursor(Qt::PointingHandCursor);
     m_donation->setIconSize(QSize(18, 18));
     m_donation->setStyleSheet(
         theme::styleSheet(QStringLiteral("QPushButton { background:%1; color:%2; border:none;"
                                          "border-radius:18px; padding:8px 16px; font-weight:bold; }"),
-                          {theme::actionButton, theme::textOnDark}));
+                          {theme::actionButton, theme::onAccent}));
     connect(m_donation, &QPushButton::clicked, this, &NoteActionColumn::donationRequested);
     bottom->addWidget(m_donation, 0, Qt::AlignVCenter);
     m_main = new RotatingPlusButton(this);

@@ -43,7 +43,7 @@ void RotatingPlusButton::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(m_angle);
-    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(theme::onAccent, 3, Qt::SolidLine, Qt::RoundCap));
     const double arm = side / 5;
     painter.drawLine(QPointF(-arm, 0), QPointF(arm, 0));
     painter.drawLine(QPointF(0, -arm), QPointF(0, arm));
