@@ -5,6 +5,7 @@
 #include "features/ai/views/source_button.h"
 #include "ui/code_highlighter.h"
 #include "ui/markdown_images.h"
+#include "ui/markdown_table_frame.h"
 #include "ui/theme_colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -89,25 +90,7 @@ void frameTables(QTextDocument &document, int from)
         // A table framed already collapses its borders; Markdown's own tables do not.
         if (!table || table->format().borderCollapse())
             continue;
-        QTextTableFormat format = table->format();
-        format.setBorder(1);
-        format.setBorderBrush(theme::markdownLine);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBorderCollapse(true);
-        format.setCellPadding(8);
-        format.setCellSpacing(0);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        QList<QTextLength> widths;
-        for (int column = 0; column < table->columns(); ++column)
-            widths.append(QTextLength(QTextLength::PercentageLength, 100.0 / table->columns()));
-        format.setColumnWidthConstraints(widths);
-        table->setFormat(format);
-        for (int column = 0; column < table->columns(); ++column) {
-            QTextTableCell cell = table->cellAt(0, column);
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setBackground(theme::markdownHeader);
-            cell.setFormat(cellFormat);
-        }
+        frameMarkdownTable(table);
     }
 }
 
