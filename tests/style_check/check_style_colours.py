@@ -112,7 +112,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('source_dir')
     parser.add_argument('--limit', type=int, default=3)
-    parser.add_argument('--code-limit', type=int, default=5)
+    parser.add_argument('--code-limit', type=int, default=1)
     arguments = parser.parse_args()
     found, in_code = offenders(arguments.source_dir)
     for entry in found + in_code:

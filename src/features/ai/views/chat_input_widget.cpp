@@ -123,12 +123,12 @@ ChatInputWidget::ChatInputWidget(Submit onSubmit, bool isWebSearch, bool isNoteS
             [this] { fitFieldHeight(); });
 
     m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setIcon(chatIcon(ChatIcon::Send, Qt::white));
+    m_send->setIcon(chatIcon(ChatIcon::Send, theme::onAccent));
     m_send->setIconSize(QSize(16, 16));
     m_send->setFixedSize(36, 36);
     m_send->setCursor(Qt::PointingHandCursor);
     m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 18px; }")
-                              .arg(theme::blue.name()));
+                              .arg(theme::accent.name()));
     connect(m_send, &QPushButton::clicked, this, &ChatInputWidget::_submitMessage);
 
     auto *input = new QHBoxLayout;
@@ -221,7 +221,7 @@ void ChatInputWidget::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
     }
     painter.setPen(QPen(theme::lightGrey, 1));
-    painter.setBrush(Qt::white);
+    painter.setBrush(theme::cardBackground);
     painter.drawRoundedRect(card, radius, radius);
 }
 
@@ -238,9 +238,9 @@ void ChatInputWidget::render()
     m_pdfIcon->setVisible(m_isPdfMode);
     m_autoTag->setVisible(m_isPdfMode);
 
-    m_web->setIcon(chatIcon(ChatIcon::Globe, m_isWebSearch ? theme::webSearchMode : theme::grey));
-    m_note->setIcon(chatIcon(ChatIcon::Note, m_isNoteSearch ? theme::blue : theme::grey));
-    m_space->setIcon(chatIcon(ChatIcon::Spaces, m_isSpaceSearch ? theme::spaceSearchMode : theme::grey));
+    m_web->setIcon(chatIcon(ChatIcon::Globe, m_isWebSearch ? theme::webSearchMode : theme::modeToggleOff));
+    m_note->setIcon(chatIcon(ChatIcon::Note, m_isNoteSearch ? theme::modeToggleOn : theme::modeToggleOff));
+    m_space->setIcon(chatIcon(ChatIcon::Spaces, m_isSpaceSearch ? theme::spaceSearchMode : theme::modeToggleOff));
     m_web->setToolTip(toggleTip(m_isPdfMode, m_isWebSearch, QStringLiteral("PDF 모드 종료 후 웹 검색 시작"),
                                 QStringLiteral("웹 검색 모드")));
     m_note->setToolTip(toggleTip(m_isPdfMode, m_isNoteSearch,

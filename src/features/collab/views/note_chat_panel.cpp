@@ -226,7 +226,7 @@ void NoteChatPanel::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme::softBackground);
     // A soft shadow falling left of the thin border.
     for (int i = 0; i < 3; ++i)
-        painter.fillRect(QRect(i, 0, 1, height()), QColor(0, 0, 0, 12 - 4 * i));
+        painter.fillRect(QRect(i, 0, 1, height()), theme::shadowShade(12 - 4 * i));
     painter.fillRect(QRect(0, 0, 1, height()), theme::divider);
 }
 
