@@ -316,6 +316,34 @@ private Q_SLOTS:
         QVERIFY(screen.page()->messages().isEmpty());
     }
 
+    // The field grows with its text and scrolls only past its tallest: an empty or short text shows
+    // no scroll bar, however its glyphs' fallback font stands.
+    void theInputScrollsOnlyPastItsTallest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("empty, Korean placeholder") << QString() << QString() << false;
+        QTest::newRow("one Korean line") << QString() << QStringLiteral("장미는 언제 물을 주나요?") << false;
+        QTest::newRow("three lines") << QString() << QStringLiteral("하나\n둘\n셋") << false;
+        QTest::newRow("eight lines") << QString() << QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8") << true;
+        QTest::newRow("emptied after a question") << QStringLiteral("How do I water roses?") << QString() << false;
+    }
+
+    void theInputScrollsOnlyPastItsTallest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(bool, scrolls);
+        CommandScreen &screen = open();
+        hl::ChatTextField *field = screen.inputBox()->field();
+        QTest::keyClicks(field, typed);
+        QCoreApplication::processEvents();
+        field->setPlainText(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(field->verticalScrollBar()->isVisible(), scrolls);
+    }
+
     // A failed answer says so and gives the question back to the input box, to be sent again.
     void aFailedAnswerShowsTheErrorAndKeepsTheQuestion_data()
     {

@@ -30,11 +30,17 @@ ChatTextField::ChatTextField(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, maxLines);
-        setFixedHeight(heightForLines(lines));
-    });
-    setFixedHeight(heightForLines(1));
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { fitLines(); });
+    fitLines();
+}
+
+void ChatTextField::fitLines()
+{
+    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, maxLines);
+    setFixedHeight(heightForLines(lines));
+    // The field grows with its text up to its last line; only a longer text scrolls. Below that a
+    // scroll bar would only say that a line's fallback glyphs stand a pixel taller than its font.
+    setVerticalScrollBarPolicy(lines < maxLines ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 int ChatTextField::heightForLines(int lines) const

@@ -24,6 +24,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // As tall as its text, from one line to the most it shows before it scrolls.
+    void fitLines();
     int heightForLines(int lines) const;
 
     bool m_isShiftPressed = false;
