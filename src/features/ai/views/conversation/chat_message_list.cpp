@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -36,6 +37,10 @@ namespace {
 
 // One screen frame: a row changing in pieces is laid out at most this often.
 constexpr int rowFrameMs = 16;
+// How long one background pass measures rows before the event loop turns again: half a frame.
+constexpr int measureBudgetMs = 8;
+// How many screens above the view a new layout measures at once, so a first scroll up finds them ready.
+constexpr int screensAbove = 2;
 
 // A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
 // or mail address the system opens; else the user is told why nothing opened.
@@ -84,6 +89,7 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
     , m_model(model)
     , m_delegate(new ChatRowDelegate(this))
     , m_frame(new QTimer(this))
+    , m_backfill(new QTimer(this))
     , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
@@ -110,6 +116,10 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
         measureFrom(std::exchange(m_pending, -1));
         m_frame->start();
     });
+
+    m_backfill->setSingleShot(true);
+    m_backfill->setInterval(0);
+    connect(m_backfill, &QTimer::timeout, this, &ChatMessageList::measureInBackground);
 
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(40);
@@ -188,8 +198,9 @@ void ChatMessageList::setState(const ChatPanelState &state)
         return;
     m_delegate->setState(state);
     if (ChatRowDelegate::heightsFollow(was, state)) {
-        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
-        measureFrom(0, true);
+        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew,
+        // those in view first.
+        layOutLazily(false);
         return;
     }
     // What a waiting answer shows may change its height; the rest is drawn again as it is painted,
@@ -221,6 +232,7 @@ void ChatMessageList::rowsInserted(int first, int last)
     noteWaiting(first, last);
     m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
     m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
+    m_measured.insert(m_measured.begin() + first, last - first + 1, false);
     if (first <= m_anchor.row)
         m_anchor = m_focus = Spot();
     measureFrom(first);
@@ -256,12 +268,13 @@ void ChatMessageList::rowsReset()
     m_delegate->forgetAll();
     m_tops.assign(size_t(m_model->rowCount()), 0);
     m_heights.assign(size_t(m_model->rowCount()), 0);
+    m_measured.assign(size_t(m_model->rowCount()), false);
     m_anchor = m_focus = Spot();
     m_fromBottom = 0;
-    measureFrom(0, true);
+    layOutLazily(true);
 }
 
-void ChatMessageList::measureFrom(int row, bool all)
+void ChatMessageList::measureFrom(int row)
 {
     const int gapBefore = gap();
     m_width = rowWidth();
@@ -269,21 +282,151 @@ void ChatMessageList::measureFrom(int row, bool all)
     int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
     for (int i = row; i < count; ++i) {
         // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
-        if (!all && i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
+        if (i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
             break;
-        const int height = rowDrawing(i).height;
+        // A row below still waiting for its turn keeps its estimate: only its place changes.
+        if (i == row || m_measured[size_t(i)] || m_heights[size_t(i)] == 0) {
+            m_heights[size_t(i)] = rowDrawing(i).height;
+            m_measured[size_t(i)] = true;
+        }
         m_tops[size_t(i)] = top;
-        m_heights[size_t(i)] = height;
-        top += height + spacing;
+        top += m_heights[size_t(i)] + spacing;
     }
     fitScrollRange(false);
+    measureShown();
     placeWaiting();
     // The rows above keep their drawing, scrolled with the view: only what lies from this row down
     // is painted again, unless every row moved.
-    if (all || gap() != gapBefore || row >= int(m_heights.size()))
+    if (gap() != gapBefore || row >= int(m_heights.size()))
         viewport()->update();
     else
-        viewport()->update(QRect(0, rowRect(row).top(), viewport()->width(), viewport()->height()));
+        viewport()->update(QRect(0, placeOf(row).top(), viewport()->width(), viewport()->height()));
+}
+
+void ChatMessageList::layOutLazily(bool fresh)
+{
+    m_width = rowWidth();
+    std::fill(m_measured.begin(), m_measured.end(), false);
+    const int count = int(m_heights.size());
+    // A new conversation rests at its bottom end; a new width keeps the view where it was.
+    const int last = fresh ? count - 1 : std::min(firstRowFrom(viewport()->height() - 1), count - 1);
+    const int reach = (screensAbove + 1) * std::max(viewport()->height(), 1);
+    int measured = 0;
+    int total = 0;
+    for (int row = last; row >= 0 && total < reach; --row) {
+        m_heights[size_t(row)] = rowDrawing(row).height;
+        m_measured[size_t(row)] = true;
+        total += m_heights[size_t(row)] + spacing;
+        ++measured;
+    }
+    // A row never measured is guessed as tall as the mean of those measured; one measured before keeps
+    // its old height, the nearer guess.
+    const int estimate = measured > 0 ? std::max(total / measured - spacing, 1) : 1;
+    for (int &height : m_heights)
+        if (height == 0)
+            height = estimate;
+    placeFrom(0);
+    fitScrollRange(false);
+    measureShown();
+    placeWaiting();
+    viewport()->update();
+    if (measured < count)
+        m_backfill->start();
+}
+
+void ChatMessageList::placeFrom(int row)
+{
+    int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
+    for (int i = row; i < int(m_heights.size()); ++i) {
+        m_tops[size_t(i)] = top;
+        top += m_heights[size_t(i)] + spacing;
+    }
+}
+
+void ChatMessageList::measureRows(int first, int last, const QElapsedTimer *budget)
+{
+    const int viewTop = verticalScrollBar()->value() - gap();
+    // How much the rows wholly above the view grew: the view moves as much, so what shows stays.
+    int above = 0;
+    bool onlyAbove = true;
+    int lowest = -1;
+    for (int row = last; row >= first; --row) {
+        if (m_measured[size_t(row)])
+            continue;
+        if (budget && lowest >= 0 && budget->hasExpired(measureBudgetMs))
+            break;
+        const int height = rowDrawing(row).height;
+        if (m_tops[size_t(row)] + m_heights[size_t(row)] <= viewTop)
+            above += height - m_heights[size_t(row)];
+        else
+            onlyAbove = false;
+        m_heights[size_t(row)] = height;
+        m_measured[size_t(row)] = true;
+        lowest = row;
+    }
+    if (lowest < 0)
+        return;
+    const int gapBefore = gap();
+    placeFrom(lowest);
+    m_followingAbove = onlyAbove && gap() == gapBefore;
+    fitScrollRange(false, above);
+    m_followingAbove = false;
+    if (onlyAbove && gap() == gapBefore)
+        return;
+    placeWaiting();
+    viewport()->update();
+}
+
+void ChatMessageList::measureShown()
+{
+    // Measuring moves the view (a list at its bottom follows it), which comes back here: the outer
+    // call goes on until nothing in view is left to measure.
+    if (m_measuringShown)
+        return;
+    m_measuringShown = true;
+    const int count = int(m_heights.size());
+    for (;;) {
+        int first = -1;
+        int last = -1;
+        for (int row = firstRowFrom(0); row < count && placeOf(row).top() < viewport()->height(); ++row) {
+            if (m_measured[size_t(row)])
+                continue;
+            first = first < 0 ? row : first;
+            last = row;
+        }
+        if (first < 0)
+            break;
+        measureRows(first, last);
+    }
+    m_measuringShown = false;
+}
+
+void ChatMessageList::measureInBackground()
+{
+    QElapsedTimer budget;
+    budget.start();
+    // The lowest rows first: a list rests at its bottom end.
+    int last = int(m_measured.size()) - 1;
+    while (last >= 0 && m_measured[size_t(last)])
+        --last;
+    if (last < 0)
+        return;
+    measureRows(0, last, &budget);
+    measureShown();
+    if (hasEstimates())
+        m_backfill->start();
+}
+
+bool ChatMessageList::hasEstimates() const
+{
+    return std::find(m_measured.cbegin(), m_measured.cend(), false) != m_measured.cend();
+}
+
+void ChatMessageList::ensureMeasured(int row) const
+{
+    // Filling in a row's real height is a cache fill: what shows stays where it is.
+    if (row >= 0 && row < int(m_measured.size()) && !m_measured[size_t(row)])
+        const_cast<ChatMessageList *>(this)->measureRows(row, row);
 }
 
 int ChatMessageList::contentHeight() const
@@ -298,7 +441,7 @@ int ChatMessageList::gap() const
     return std::max(viewport()->height() - contentHeight(), 0);
 }
 
-void ChatMessageList::fitScrollRange(bool keepFromBottom)
+void ChatMessageList::fitScrollRange(bool keepFromBottom, int shift)
 {
     QScrollBar *bar = verticalScrollBar();
     const int fromBottom = m_fromBottom;
@@ -311,7 +454,7 @@ void ChatMessageList::fitScrollRange(bool keepFromBottom)
     if (fromBottom == 0 || keepFromBottom)
         bar->setValue(maximum - std::min(fromBottom, maximum));
     else
-        bar->setValue(std::min(value, maximum));
+        bar->setValue(std::clamp(value + shift, 0, maximum));
     m_fromBottom = maximum - bar->value();
 }
 
@@ -319,18 +462,32 @@ void ChatMessageList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (rowWidth() != m_width)
-        measureFrom(0, true);
+        layOutLazily(false);
     fitScrollRange(true);
+    measureShown();
     placeWaiting();
 }
 
 void ChatMessageList::scrollContentsBy(int, int dy)
 {
+    if (m_followingAbove)
+        return;
     viewport()->scroll(0, dy);
+    // The scroll bar tells the area before it tells the list: a reader who just left the bottom end
+    // is no longer pulled back to it by what is measured next.
+    m_fromBottom = verticalScrollBar()->maximum() - verticalScrollBar()->value();
+    // Rows scrolled into view hold their real heights before they are painted.
+    measureShown();
     placeWaiting();
 }
 
 QRect ChatMessageList::rowRect(int row) const
+{
+    ensureMeasured(row);
+    return placeOf(row);
+}
+
+QRect ChatMessageList::placeOf(int row) const
 {
     if (row < 0 || row >= int(m_heights.size()))
         return {};
@@ -386,7 +543,7 @@ void ChatMessageList::paintEvent(QPaintEvent *event)
     painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), m_background);
     for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
+        const QRect rect = placeOf(row);
         if (rect.top() > event->rect().bottom())
             break;
         if (rect.bottom() < event->rect().top())
@@ -435,13 +592,19 @@ void ChatMessageList::copySelection()
 
 void ChatMessageList::selectAll()
 {
-    for (int row = 0; row < int(m_heights.size()); ++row) {
-        if (!rowDrawing(row).document)
-            continue;
-        if (m_anchor.row < 0 || m_anchor.row > row || m_anchor == m_focus)
-            m_anchor = Spot{row, 0};
-        m_focus = Spot{row, documentEnd(*rowDrawing(row).document)};
-    }
+    // Only an answer not begun has no text: the selection runs from the first row with text to the
+    // end of the last, so selecting needs no row laid out but the last.
+    const int count = int(m_heights.size());
+    int first = 0;
+    while (first < count && m_waitingRows.contains(first))
+        ++first;
+    int last = count - 1;
+    while (last >= first && m_waitingRows.contains(last))
+        --last;
+    if (last < first)
+        return;
+    m_anchor = Spot{first, 0};
+    m_focus = Spot{last, documentEnd(*rowDrawing(last).document)};
     viewport()->update();
 }
 
@@ -638,7 +801,7 @@ void ChatMessageList::placeWaiting()
     const QRect area = viewport()->rect();
     const ChatPanelState &state = m_delegate->state();
     for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
+        const QRect rect = placeOf(row);
         if (rect.top() > area.bottom())
             break;
         if (rect.bottom() < area.top())
