@@ -93,6 +93,7 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
     , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
+    , m_rows(margins.top(), spacing)
 {
     setObjectName(QStringLiteral("chatMessages"));
     setFrameShape(QFrame::NoFrame);
@@ -168,7 +169,7 @@ void ChatMessageList::pictureChanged(const QUrl &url)
     if (ids.isEmpty())
         return;
     int first = -1;
-    for (int row = 0; row < int(m_heights.size()); ++row) {
+    for (int row = 0; row < m_rows.count(); ++row) {
         const quint64 id = rowData(row).id;
         if (!ids.contains(id))
             continue;
@@ -230,9 +231,7 @@ void ChatMessageList::rowsInserted(int first, int last)
         moved.insert(row >= first ? row + last - first + 1 : row);
     m_waitingRows = moved;
     noteWaiting(first, last);
-    m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
-    m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
-    m_measured.insert(m_measured.begin() + first, last - first + 1, false);
+    m_rows.insert(first, last - first + 1);
     if (first <= m_anchor.row)
         m_anchor = m_focus = Spot();
     measureFrom(first);
@@ -266,9 +265,7 @@ void ChatMessageList::rowsReset()
     m_waitingRows.clear();
     noteWaiting(0, m_model->rowCount() - 1);
     m_delegate->forgetAll();
-    m_tops.assign(size_t(m_model->rowCount()), 0);
-    m_heights.assign(size_t(m_model->rowCount()), 0);
-    m_measured.assign(size_t(m_model->rowCount()), false);
+    m_rows.reset(m_model->rowCount());
     m_anchor = m_focus = Spot();
     m_fromBottom = 0;
     layOutLazily(true);
@@ -278,26 +275,24 @@ void ChatMessageList::measureFrom(int row)
 {
     const int gapBefore = gap();
     m_width = rowWidth();
-    const int count = int(m_heights.size());
-    int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
+    const int count = m_rows.count();
+    int top = m_rows.topAfter(row);
     for (int i = row; i < count; ++i) {
         // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
-        if (i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
+        if (i > row && m_rows.height(i) > 0 && m_rows.top(i) == top)
             break;
         // A row below still waiting for its turn keeps its estimate: only its place changes.
-        if (i == row || m_measured[size_t(i)] || m_heights[size_t(i)] == 0) {
-            m_heights[size_t(i)] = rowDrawing(i).height;
-            m_measured[size_t(i)] = true;
-        }
-        m_tops[size_t(i)] = top;
-        top += m_heights[size_t(i)] + spacing;
+        if (i == row || m_rows.isMeasured(i) || m_rows.height(i) == 0)
+            m_rows.setMeasured(i, rowDrawing(i).height);
+        m_rows.place(i, top);
+        top += m_rows.height(i) + spacing;
     }
     fitScrollRange(false);
     measureShown();
     placeWaiting();
     // The rows above keep their drawing, scrolled with the view: only what lies from this row down
     // is painted again, unless every row moved.
-    if (gap() != gapBefore || row >= int(m_heights.size()))
+    if (gap() != gapBefore || row >= m_rows.count())
         viewport()->update();
     else
         viewport()->update(QRect(0, placeOf(row).top(), viewport()->width(), viewport()->height()));
@@ -306,41 +301,31 @@ void ChatMessageList::measureFrom(int row)
 void ChatMessageList::layOutLazily(bool fresh)
 {
     m_width = rowWidth();
-    std::fill(m_measured.begin(), m_measured.end(), false);
-    const int count = int(m_heights.size());
+    m_rows.forgetMeasures();
+    const int count = m_rows.count();
     // A new conversation rests at its bottom end; a new width keeps the view where it was.
     const int last = fresh ? count - 1 : std::min(firstRowFrom(viewport()->height() - 1), count - 1);
     const int reach = (screensAbove + 1) * std::max(viewport()->height(), 1);
     int measured = 0;
     int total = 0;
     for (int row = last; row >= 0 && total < reach; --row) {
-        m_heights[size_t(row)] = rowDrawing(row).height;
-        m_measured[size_t(row)] = true;
-        total += m_heights[size_t(row)] + spacing;
+        m_rows.setMeasured(row, rowDrawing(row).height);
+        total += m_rows.height(row) + spacing;
         ++measured;
     }
     // A row never measured is guessed as tall as the mean of those measured; one measured before keeps
     // its old height, the nearer guess.
     const int estimate = measured > 0 ? std::max(total / measured - spacing, 1) : 1;
-    for (int &height : m_heights)
-        if (height == 0)
-            height = estimate;
-    placeFrom(0);
+    for (int row = 0; row < count; ++row)
+        if (m_rows.height(row) == 0)
+            m_rows.setEstimate(row, estimate);
+    m_rows.placeFrom(0);
     fitScrollRange(false);
     measureShown();
     placeWaiting();
     viewport()->update();
     if (measured < count)
         m_backfill->start();
-}
-
-void ChatMessageList::placeFrom(int row)
-{
-    int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
-    for (int i = row; i < int(m_heights.size()); ++i) {
-        m_tops[size_t(i)] = top;
-        top += m_heights[size_t(i)] + spacing;
-    }
 }
 
 void ChatMessageList::measureRows(int first, int last, const QElapsedTimer *budget)
@@ -351,23 +336,22 @@ void ChatMessageList::measureRows(int first, int last, const QElapsedTimer *budg
     bool onlyAbove = true;
     int lowest = -1;
     for (int row = last; row >= first; --row) {
-        if (m_measured[size_t(row)])
+        if (m_rows.isMeasured(row))
             continue;
         if (budget && lowest >= 0 && budget->hasExpired(measureBudgetMs))
             break;
         const int height = rowDrawing(row).height;
-        if (m_tops[size_t(row)] + m_heights[size_t(row)] <= viewTop)
-            above += height - m_heights[size_t(row)];
+        if (m_rows.top(row) + m_rows.height(row) <= viewTop)
+            above += height - m_rows.height(row);
         else
             onlyAbove = false;
-        m_heights[size_t(row)] = height;
-        m_measured[size_t(row)] = true;
+        m_rows.setMeasured(row, height);
         lowest = row;
     }
     if (lowest < 0)
         return;
     const int gapBefore = gap();
-    placeFrom(lowest);
+    m_rows.placeFrom(lowest);
     m_followingAbove = onlyAbove && gap() == gapBefore;
     fitScrollRange(false, above);
     m_followingAbove = false;
@@ -384,12 +368,12 @@ void ChatMessageList::measureShown()
     if (m_measuringShown)
         return;
     m_measuringShown = true;
-    const int count = int(m_heights.size());
+    const int count = m_rows.count();
     for (;;) {
         int first = -1;
         int last = -1;
         for (int row = firstRowFrom(0); row < count && placeOf(row).top() < viewport()->height(); ++row) {
-            if (m_measured[size_t(row)])
+            if (m_rows.isMeasured(row))
                 continue;
             first = first < 0 ? row : first;
             last = row;
@@ -406,9 +390,7 @@ void ChatMessageList::measureInBackground()
     QElapsedTimer budget;
     budget.start();
     // The lowest rows first: a list rests at its bottom end.
-    int last = int(m_measured.size()) - 1;
-    while (last >= 0 && m_measured[size_t(last)])
-        --last;
+    const int last = m_rows.lastEstimated();
     if (last < 0)
         return;
     measureRows(0, last, &budget);
@@ -419,21 +401,19 @@ void ChatMessageList::measureInBackground()
 
 bool ChatMessageList::hasEstimates() const
 {
-    return std::find(m_measured.cbegin(), m_measured.cend(), false) != m_measured.cend();
+    return m_rows.hasEstimates();
 }
 
 void ChatMessageList::ensureMeasured(int row) const
 {
     // Filling in a row's real height is a cache fill: what shows stays where it is.
-    if (row >= 0 && row < int(m_measured.size()) && !m_measured[size_t(row)])
+    if (row >= 0 && row < m_rows.count() && !m_rows.isMeasured(row))
         const_cast<ChatMessageList *>(this)->measureRows(row, row);
 }
 
 int ChatMessageList::contentHeight() const
 {
-    if (m_heights.empty())
-        return m_margins.top() + m_margins.bottom();
-    return m_tops.back() + m_heights.back() + m_margins.bottom();
+    return m_rows.end() + m_margins.bottom();
 }
 
 int ChatMessageList::gap() const
@@ -489,32 +469,25 @@ QRect ChatMessageList::rowRect(int row) const
 
 QRect ChatMessageList::placeOf(int row) const
 {
-    if (row < 0 || row >= int(m_heights.size()))
+    if (row < 0 || row >= m_rows.count())
         return {};
-    const int top = m_tops[size_t(row)] + gap() - verticalScrollBar()->value();
-    return QRect(m_margins.left(), top, rowWidth(), m_heights[size_t(row)]);
+    const int top = m_rows.top(row) + gap() - verticalScrollBar()->value();
+    return QRect(m_margins.left(), top, rowWidth(), m_rows.height(row));
 }
 
 int ChatMessageList::firstRowFrom(int y) const
 {
-    const int content = y + verticalScrollBar()->value() - gap();
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
-    return std::max(int(after - m_tops.cbegin()) - 1, 0);
+    return m_rows.firstFrom(y + verticalScrollBar()->value() - gap());
 }
 
 int ChatMessageList::rowAt(int y) const
 {
-    const int content = y + verticalScrollBar()->value() - gap();
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
-    if (after == m_tops.cbegin())
-        return -1;
-    const int row = int(after - m_tops.cbegin()) - 1;
-    return content < m_tops[size_t(row)] + m_heights[size_t(row)] ? row : -1;
+    return m_rows.rowAt(y + verticalScrollBar()->value() - gap());
 }
 
 QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 {
-    if (row < 0 || row >= int(m_heights.size()))
+    if (row < 0 || row >= m_rows.count())
         return {};
     for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
         if (button.part == part)
@@ -542,7 +515,7 @@ void ChatMessageList::paintEvent(QPaintEvent *event)
     // A row draws only what lies in the part painted: a long answer costs what shows of it.
     painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), m_background);
-    for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
+    for (int row = firstRowFrom(event->rect().top()); row < m_rows.count(); ++row) {
         const QRect rect = placeOf(row);
         if (rect.top() > event->rect().bottom())
             break;
@@ -575,7 +548,7 @@ QString ChatMessageList::selectedText() const
     const Spot from = std::min(m_anchor, m_focus);
     const Spot to = std::max(m_anchor, m_focus);
     QStringList parts;
-    for (int row = from.row; row <= to.row && row < int(m_heights.size()); ++row) {
+    for (int row = from.row; row <= to.row && row < m_rows.count(); ++row) {
         const std::optional<std::pair<int, int>> range = selectionIn(row);
         if (range && range->first != range->second)
             parts.append(plainSelection(*rowDrawing(row).document, range->first, range->second));
@@ -594,7 +567,7 @@ void ChatMessageList::selectAll()
 {
     // Only an answer not begun has no text: the selection runs from the first row with text to the
     // end of the last, so selecting needs no row laid out but the last.
-    const int count = int(m_heights.size());
+    const int count = m_rows.count();
     int first = 0;
     while (first < count && m_waitingRows.contains(first))
         ++first;
@@ -610,7 +583,7 @@ void ChatMessageList::selectAll()
 
 ChatMessageList::Spot ChatMessageList::spotAt(const QPoint &point) const
 {
-    const int count = int(m_heights.size());
+    const int count = m_rows.count();
     if (count == 0)
         return {};
     int row = rowAt(point.y());
@@ -722,7 +695,7 @@ void ChatMessageList::follow(const QString &href)
         return;
     }
     const int row = m_pressedRow;
-    if (row < 0 || row >= int(m_heights.size()))
+    if (row < 0 || row >= m_rows.count())
         return;
     const QString code = rowDrawing(row).codes.value(href.mid(copyPrefix.size()).toInt());
     QGuiApplication::clipboard()->setText(code);
@@ -800,7 +773,7 @@ void ChatMessageList::placeWaiting()
     QSet<quint64> busy;
     const QRect area = viewport()->rect();
     const ChatPanelState &state = m_delegate->state();
-    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
+    for (int row = firstRowFrom(0); row < m_rows.count(); ++row) {
         const QRect rect = placeOf(row);
         if (rect.top() > area.bottom())
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/ai/views/conversation/chat_row_delegate.h"
+#include "features/ai/views/conversation/row_heights.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class QAbstractItemModel;
 class QElapsedTimer;
@@ -128,8 +128,6 @@ private:
     void measureShown();
     void measureInBackground();
     void ensureMeasured(int row) const;
-    // Places the rows from `row` on below the row before.
-    void placeFrom(int row);
     // `shift` moves a scrolled-up view along with rows that grew or shrank above it.
     void fitScrollRange(bool keepFromBottom, int shift = 0);
     // A row's place in the viewport as the rows are placed now.
@@ -165,11 +163,8 @@ private:
     PartHandler m_onPart;
     QMargins m_margins;
     QColor m_background;
-    // The top of each row in the content (before the gap) and its height.
-    std::vector<int> m_tops;
-    std::vector<int> m_heights;
-    // Whether a row's height is its drawing's or an estimate.
-    std::vector<bool> m_measured;
+    // Where each row sits in the content, before the gap.
+    RowHeights m_rows;
     // Set while the view follows rows that changed above it: nothing shown moves, so nothing scrolls.
     bool m_followingAbove = false;
     bool m_measuringShown = false;
