@@ -115,8 +115,8 @@ private:
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
     void rowsReset();
-    // Measures the rows from `row` on and places them below the row before; without `all`, it stops
-    // at the first row below whose place stayed.
+    // Measures the rows from `row` on and places them below the row before; it stops at the first row
+    // below whose place stayed, and rows below that hold an estimate keep it.
     void measureFrom(int row);
     // Gives every row an estimate and measures the rows that show and a few screens above them, the
     // bottom end of the content when `fresh` (a reset); the rest are measured in the background.
