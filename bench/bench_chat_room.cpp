@@ -6,7 +6,8 @@
 // Appending counts one question sent on a page already showing a room of 1,000 or of 10,000 messages:
 // from the send until its question and answer rows are in the list (the send's own work with the
 // rows' layout, no paint), and the page's synchronous repaint after it. The cost must not grow with
-// the room.
+// the room. Opening a room of 1,000 or of 10,000 messages counts the time to its first painted frame and
+// the time until the list measured every row.
 #include "base/state/provider_container.h"
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/command_screen.h"
@@ -173,6 +174,42 @@ void BM_OpenStoredRoom(benchmark::State &state)
     state.counters["longest_stall_ms"] = double(longestStall);
 }
 BENCHMARK(BM_OpenStoredRoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A room of 1,000 or 10,000 short exchanges opened on a fresh page: the time from choosing it until its
+// newest messages are painted (the fetch included), and until the list measured every row.
+void BM_OpenLongRoom(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString room = roomOf(count);
+    const std::unique_ptr<hl::test::AppSession> session = signedInReader();
+    double paintedMs = 0;
+    double measuredMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hl::CommandScreen *screen = nullptr;
+        std::unique_ptr<hl::test::PageHost> host = openPage(screen);
+        state.ResumeTiming();
+        QElapsedTimer whole;
+        whole.start();
+        selectRoom(*screen, room);
+        screen->repaint();
+        paintedMs = double(whole.nsecsElapsed()) / 1e6;
+        const hl::ChatMessageList *list = screen->messageList();
+        const bool measured = QTest::qWaitFor([&] { return !list->hasEstimates(); }, 600000);
+        measuredMs = double(whole.nsecsElapsed()) / 1e6;
+        if (list->model()->rowCount() != count || !measured) {
+            state.SkipWithError("the room's messages were not all laid out");
+            return;
+        }
+        state.PauseTiming();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["first_paint_ms"] = paintedMs;
+    state.counters["all_measured_ms"] = measuredMs;
+}
+BENCHMARK(BM_OpenLongRoom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ScrollStoredRoom(benchmark::State &state)
 {

@@ -924,6 +924,57 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
+    // A room of thousands of messages opens laying out only the rows that show and a few screens
+    // above them; the rest are measured as the event loop turns, and a jump to the top finds the
+    // first question laid out there at once.
+    void aLongRoomLaysOutOnlyWhatShowsWhenItOpens()
+    {
+        const QStringList texts = longRoomTexts();
+        int laidOutAtOpening = -1;
+        hl::ChatMessageList *list = openLongRoom(texts, &laidOutAtOpening);
+        QVERIFY2(laidOutAtOpening > 0 && laidOutAtOpening < 200, qPrintable(QString::number(laidOutAtOpening)));
+
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(0);
+        QCOMPARE(list->rowAt(list->margins().top() + 1), 0);
+        QCOMPARE(list->rowRect(0).top(), list->margins().top());
+        QCOMPARE(list->rowRect(0).height(), list->rowDrawing(0).height);
+        QCOMPARE(list->rowRect(1).top(), list->rowRect(0).bottom() + 1 + hl::ChatMessageList::spacing);
+
+        bar->setValue(bar->maximum());
+        QVERIFY(hl::test::waitUntil([&] { return !list->hasEstimates(); }, 60000));
+        const QString problem = hl::test::chatListLayoutProblem(*list);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A reader who scrolled up into the middle of a long room keeps reading the same rows while the
+    // rows above them are measured.
+    void measuringTheRowsAboveLeavesAScrolledUpViewStill()
+    {
+        const QStringList texts = longRoomTexts();
+        hl::ChatMessageList *list = openLongRoom(texts);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        bar->setValue(bar->maximum() / 2);
+        const int row = list->rowAt(list->viewport()->height() / 2);
+        QVERIFY(row > 0);
+        const QRect shown = list->rowRect(row);
+        QVERIFY(list->hasEstimates());
+        QVERIFY(hl::test::waitUntil([&] { return !list->hasEstimates(); }, 60000));
+        QCOMPARE(list->rowRect(row), shown);
+        QCOMPARE(list->rowAt(list->viewport()->height() / 2), row);
+    }
+
+    void selectingAllRightAfterOpeningCopiesEveryMessage()
+    {
+        const QStringList texts = longRoomTexts();
+        hl::ChatMessageList *list = openLongRoom(texts);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().split(QStringLiteral("\n\n")), texts);
+    }
+
     void aDragAcrossMessagesSelectsAndCopiesThemInOrder()
     {
         const QStringList texts{QStringLiteral("Where to read?"),
@@ -1137,6 +1188,37 @@ private:
             return false;
         QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, shownRow().center());
         return hl::test::waitUntil([&screen] { return screen.messageList()->model()->rowCount() == 2; }, 10000);
+    }
+
+    static QStringList longRoomTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < 1500; ++i) {
+            texts << QStringLiteral("질문 %1: 장미는 언제 물을 주나요?").arg(i);
+            // The older answers run longer than the newest ones the list measures first.
+            const QString answer = QStringLiteral("답변 %1: water the roses every morning and keep the soil moist.")
+                                       .arg(i);
+            texts << (i < 1000 ? QStringList(5, answer).join(u' ') : answer);
+        }
+        return texts;
+    }
+
+    // The page showing a stored room of `texts`; `laidOut` gets how many rows had been laid out when
+    // the list took the room's rows.
+    hl::ChatMessageList *openLongRoom(const QStringList &texts, int *laidOut = nullptr)
+    {
+        const QString chatId = storedConversation(m_userId, texts);
+        CommandScreen &screen = open();
+        hl::ChatMessageList *list = screen.messageList();
+        if (laidOut)
+            connect(list->model(), &QAbstractItemModel::modelReset, list, [list, laidOut, count = texts.size()] {
+                if (list->model()->rowCount() == count)
+                    *laidOut = list->delegate()->keptCount();
+            });
+        hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
+        if (list->model()->rowCount() != texts.size())
+            qWarning("The room shows %d rows", list->model()->rowCount());
+        return list;
     }
 
     CommandScreen &open()

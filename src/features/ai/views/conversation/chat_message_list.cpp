@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -36,6 +37,10 @@ namespace {
 
 // One screen frame: a row changing in pieces is laid out at most this often.
 constexpr int rowFrameMs = 16;
+// How long one background pass measures rows before the event loop turns again: half a frame.
+constexpr int measureBudgetMs = 8;
+// How many screens above the view a new layout measures at once, so a first scroll up finds them ready.
+constexpr int screensAbove = 2;
 
 // A tapped link of an answer: its target percent-decoded, then opened in the browser when it is a web
 // or mail address the system opens; else the user is told why nothing opened.
@@ -84,9 +89,11 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
     , m_model(model)
     , m_delegate(new ChatRowDelegate(this))
     , m_frame(new QTimer(this))
+    , m_backfill(new QTimer(this))
     , m_onPart(std::move(onPart))
     , m_margins(margins)
     , m_background(background)
+    , m_rows(margins.top(), spacing)
 {
     setObjectName(QStringLiteral("chatMessages"));
     setFrameShape(QFrame::NoFrame);
@@ -110,6 +117,10 @@ ChatMessageList::ChatMessageList(QAbstractItemModel *model, PartHandler onPart, 
         measureFrom(std::exchange(m_pending, -1));
         m_frame->start();
     });
+
+    m_backfill->setSingleShot(true);
+    m_backfill->setInterval(0);
+    connect(m_backfill, &QTimer::timeout, this, &ChatMessageList::measureInBackground);
 
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(40);
@@ -158,7 +169,7 @@ void ChatMessageList::pictureChanged(const QUrl &url)
     if (ids.isEmpty())
         return;
     int first = -1;
-    for (int row = 0; row < int(m_heights.size()); ++row) {
+    for (int row = 0; row < m_rows.count(); ++row) {
         const quint64 id = rowData(row).id;
         if (!ids.contains(id))
             continue;
@@ -188,8 +199,9 @@ void ChatMessageList::setState(const ChatPanelState &state)
         return;
     m_delegate->setState(state);
     if (ChatRowDelegate::heightsFollow(was, state)) {
-        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew.
-        measureFrom(0, true);
+        // Only the rows whose drawing depends on what changed are drawn again; all are measured anew,
+        // those in view first.
+        layOutLazily(false);
         return;
     }
     // What a waiting answer shows may change its height; the rest is drawn again as it is painted,
@@ -219,8 +231,7 @@ void ChatMessageList::rowsInserted(int first, int last)
         moved.insert(row >= first ? row + last - first + 1 : row);
     m_waitingRows = moved;
     noteWaiting(first, last);
-    m_tops.insert(m_tops.begin() + first, last - first + 1, 0);
-    m_heights.insert(m_heights.begin() + first, last - first + 1, 0);
+    m_rows.insert(first, last - first + 1);
     if (first <= m_anchor.row)
         m_anchor = m_focus = Spot();
     measureFrom(first);
@@ -254,43 +265,155 @@ void ChatMessageList::rowsReset()
     m_waitingRows.clear();
     noteWaiting(0, m_model->rowCount() - 1);
     m_delegate->forgetAll();
-    m_tops.assign(size_t(m_model->rowCount()), 0);
-    m_heights.assign(size_t(m_model->rowCount()), 0);
+    m_rows.reset(m_model->rowCount());
     m_anchor = m_focus = Spot();
     m_fromBottom = 0;
-    measureFrom(0, true);
+    layOutLazily(true);
 }
 
-void ChatMessageList::measureFrom(int row, bool all)
+void ChatMessageList::measureFrom(int row)
 {
     const int gapBefore = gap();
     m_width = rowWidth();
-    const int count = int(m_heights.size());
-    int top = row == 0 ? m_margins.top() : m_tops[size_t(row - 1)] + m_heights[size_t(row - 1)] + spacing;
+    const int count = m_rows.count();
+    int top = m_rows.topAfter(row);
     for (int i = row; i < count; ++i) {
         // Below the rows drawn again, a row whose place stayed has the rest keep theirs too.
-        if (!all && i > row && m_heights[size_t(i)] > 0 && m_tops[size_t(i)] == top)
+        if (i > row && m_rows.height(i) > 0 && m_rows.top(i) == top)
             break;
-        const int height = rowDrawing(i).height;
-        m_tops[size_t(i)] = top;
-        m_heights[size_t(i)] = height;
-        top += height + spacing;
+        // A row below still waiting for its turn keeps its estimate: only its place changes.
+        if (i == row || m_rows.isMeasured(i) || m_rows.height(i) == 0)
+            m_rows.setMeasured(i, rowDrawing(i).height);
+        m_rows.place(i, top);
+        top += m_rows.height(i) + spacing;
     }
     fitScrollRange(false);
+    measureShown();
     placeWaiting();
     // The rows above keep their drawing, scrolled with the view: only what lies from this row down
     // is painted again, unless every row moved.
-    if (all || gap() != gapBefore || row >= int(m_heights.size()))
+    if (gap() != gapBefore || row >= m_rows.count())
         viewport()->update();
     else
-        viewport()->update(QRect(0, rowRect(row).top(), viewport()->width(), viewport()->height()));
+        viewport()->update(QRect(0, placeOf(row).top(), viewport()->width(), viewport()->height()));
+}
+
+void ChatMessageList::layOutLazily(bool fresh)
+{
+    m_width = rowWidth();
+    m_rows.forgetMeasures();
+    const int count = m_rows.count();
+    // A new conversation rests at its bottom end; a new width keeps the view where it was.
+    const int last = fresh ? count - 1 : std::min(firstRowFrom(viewport()->height() - 1), count - 1);
+    const int reach = (screensAbove + 1) * std::max(viewport()->height(), 1);
+    int measured = 0;
+    int total = 0;
+    for (int row = last; row >= 0 && total < reach; --row) {
+        m_rows.setMeasured(row, rowDrawing(row).height);
+        total += m_rows.height(row) + spacing;
+        ++measured;
+    }
+    // A row never measured is guessed as tall as the mean of those measured; one measured before keeps
+    // its old height, the nearer guess.
+    const int estimate = measured > 0 ? std::max(total / measured - spacing, 1) : 1;
+    for (int row = 0; row < count; ++row)
+        if (m_rows.height(row) == 0)
+            m_rows.setEstimate(row, estimate);
+    m_rows.placeFrom(0);
+    fitScrollRange(false);
+    measureShown();
+    placeWaiting();
+    viewport()->update();
+    if (measured < count)
+        m_backfill->start();
+}
+
+void ChatMessageList::measureRows(int first, int last, const QElapsedTimer *budget)
+{
+    const int viewTop = verticalScrollBar()->value() - gap();
+    // How much the rows wholly above the view grew: the view moves as much, so what shows stays.
+    int above = 0;
+    bool onlyAbove = true;
+    int lowest = -1;
+    for (int row = last; row >= first; --row) {
+        if (m_rows.isMeasured(row))
+            continue;
+        if (budget && lowest >= 0 && budget->hasExpired(measureBudgetMs))
+            break;
+        const int height = rowDrawing(row).height;
+        if (m_rows.top(row) + m_rows.height(row) <= viewTop)
+            above += height - m_rows.height(row);
+        else
+            onlyAbove = false;
+        m_rows.setMeasured(row, height);
+        lowest = row;
+    }
+    if (lowest < 0)
+        return;
+    const int gapBefore = gap();
+    m_rows.placeFrom(lowest);
+    m_followingAbove = onlyAbove && gap() == gapBefore;
+    fitScrollRange(false, above);
+    m_followingAbove = false;
+    if (onlyAbove && gap() == gapBefore)
+        return;
+    placeWaiting();
+    viewport()->update();
+}
+
+void ChatMessageList::measureShown()
+{
+    // Measuring moves the view (a list at its bottom follows it), which comes back here: the outer
+    // call goes on until nothing in view is left to measure.
+    if (m_measuringShown)
+        return;
+    m_measuringShown = true;
+    const int count = m_rows.count();
+    for (;;) {
+        int first = -1;
+        int last = -1;
+        for (int row = firstRowFrom(0); row < count && placeOf(row).top() < viewport()->height(); ++row) {
+            if (m_rows.isMeasured(row))
+                continue;
+            first = first < 0 ? row : first;
+            last = row;
+        }
+        if (first < 0)
+            break;
+        measureRows(first, last);
+    }
+    m_measuringShown = false;
+}
+
+void ChatMessageList::measureInBackground()
+{
+    QElapsedTimer budget;
+    budget.start();
+    // The lowest rows first: a list rests at its bottom end.
+    const int last = m_rows.lastEstimated();
+    if (last < 0)
+        return;
+    measureRows(0, last, &budget);
+    measureShown();
+    if (hasEstimates())
+        m_backfill->start();
+}
+
+bool ChatMessageList::hasEstimates() const
+{
+    return m_rows.hasEstimates();
+}
+
+void ChatMessageList::ensureMeasured(int row) const
+{
+    // Filling in a row's real height is a cache fill: what shows stays where it is.
+    if (row >= 0 && row < m_rows.count() && !m_rows.isMeasured(row))
+        const_cast<ChatMessageList *>(this)->measureRows(row, row);
 }
 
 int ChatMessageList::contentHeight() const
 {
-    if (m_heights.empty())
-        return m_margins.top() + m_margins.bottom();
-    return m_tops.back() + m_heights.back() + m_margins.bottom();
+    return m_rows.end() + m_margins.bottom();
 }
 
 int ChatMessageList::gap() const
@@ -298,7 +421,7 @@ int ChatMessageList::gap() const
     return std::max(viewport()->height() - contentHeight(), 0);
 }
 
-void ChatMessageList::fitScrollRange(bool keepFromBottom)
+void ChatMessageList::fitScrollRange(bool keepFromBottom, int shift)
 {
     QScrollBar *bar = verticalScrollBar();
     const int fromBottom = m_fromBottom;
@@ -311,7 +434,7 @@ void ChatMessageList::fitScrollRange(bool keepFromBottom)
     if (fromBottom == 0 || keepFromBottom)
         bar->setValue(maximum - std::min(fromBottom, maximum));
     else
-        bar->setValue(std::min(value, maximum));
+        bar->setValue(std::clamp(value + shift, 0, maximum));
     m_fromBottom = maximum - bar->value();
 }
 
@@ -319,45 +442,52 @@ void ChatMessageList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (rowWidth() != m_width)
-        measureFrom(0, true);
+        layOutLazily(false);
     fitScrollRange(true);
+    measureShown();
     placeWaiting();
 }
 
 void ChatMessageList::scrollContentsBy(int, int dy)
 {
+    if (m_followingAbove)
+        return;
     viewport()->scroll(0, dy);
+    // The scroll bar tells the area before it tells the list: a reader who just left the bottom end
+    // is no longer pulled back to it by what is measured next.
+    m_fromBottom = verticalScrollBar()->maximum() - verticalScrollBar()->value();
+    // Rows scrolled into view hold their real heights before they are painted.
+    measureShown();
     placeWaiting();
 }
 
 QRect ChatMessageList::rowRect(int row) const
 {
-    if (row < 0 || row >= int(m_heights.size()))
+    ensureMeasured(row);
+    return placeOf(row);
+}
+
+QRect ChatMessageList::placeOf(int row) const
+{
+    if (row < 0 || row >= m_rows.count())
         return {};
-    const int top = m_tops[size_t(row)] + gap() - verticalScrollBar()->value();
-    return QRect(m_margins.left(), top, rowWidth(), m_heights[size_t(row)]);
+    const int top = m_rows.top(row) + gap() - verticalScrollBar()->value();
+    return QRect(m_margins.left(), top, rowWidth(), m_rows.height(row));
 }
 
 int ChatMessageList::firstRowFrom(int y) const
 {
-    const int content = y + verticalScrollBar()->value() - gap();
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
-    return std::max(int(after - m_tops.cbegin()) - 1, 0);
+    return m_rows.firstFrom(y + verticalScrollBar()->value() - gap());
 }
 
 int ChatMessageList::rowAt(int y) const
 {
-    const int content = y + verticalScrollBar()->value() - gap();
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), content);
-    if (after == m_tops.cbegin())
-        return -1;
-    const int row = int(after - m_tops.cbegin()) - 1;
-    return content < m_tops[size_t(row)] + m_heights[size_t(row)] ? row : -1;
+    return m_rows.rowAt(y + verticalScrollBar()->value() - gap());
 }
 
 QRect ChatMessageList::partRect(int row, ChatRowDrawing::Part part) const
 {
-    if (row < 0 || row >= int(m_heights.size()))
+    if (row < 0 || row >= m_rows.count())
         return {};
     for (const ChatRowDrawing::Button &button : rowDrawing(row).buttons)
         if (button.part == part)
@@ -385,8 +515,8 @@ void ChatMessageList::paintEvent(QPaintEvent *event)
     // A row draws only what lies in the part painted: a long answer costs what shows of it.
     painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), m_background);
-    for (int row = firstRowFrom(event->rect().top()); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
+    for (int row = firstRowFrom(event->rect().top()); row < m_rows.count(); ++row) {
+        const QRect rect = placeOf(row);
         if (rect.top() > event->rect().bottom())
             break;
         if (rect.bottom() < event->rect().top())
@@ -418,7 +548,7 @@ QString ChatMessageList::selectedText() const
     const Spot from = std::min(m_anchor, m_focus);
     const Spot to = std::max(m_anchor, m_focus);
     QStringList parts;
-    for (int row = from.row; row <= to.row && row < int(m_heights.size()); ++row) {
+    for (int row = from.row; row <= to.row && row < m_rows.count(); ++row) {
         const std::optional<std::pair<int, int>> range = selectionIn(row);
         if (range && range->first != range->second)
             parts.append(plainSelection(*rowDrawing(row).document, range->first, range->second));
@@ -435,19 +565,25 @@ void ChatMessageList::copySelection()
 
 void ChatMessageList::selectAll()
 {
-    for (int row = 0; row < int(m_heights.size()); ++row) {
-        if (!rowDrawing(row).document)
-            continue;
-        if (m_anchor.row < 0 || m_anchor.row > row || m_anchor == m_focus)
-            m_anchor = Spot{row, 0};
-        m_focus = Spot{row, documentEnd(*rowDrawing(row).document)};
-    }
+    // Only an answer not begun has no text: the selection runs from the first row with text to the
+    // end of the last, so selecting needs no row laid out but the last.
+    const int count = m_rows.count();
+    int first = 0;
+    while (first < count && m_waitingRows.contains(first))
+        ++first;
+    int last = count - 1;
+    while (last >= first && m_waitingRows.contains(last))
+        --last;
+    if (last < first)
+        return;
+    m_anchor = Spot{first, 0};
+    m_focus = Spot{last, documentEnd(*rowDrawing(last).document)};
     viewport()->update();
 }
 
 ChatMessageList::Spot ChatMessageList::spotAt(const QPoint &point) const
 {
-    const int count = int(m_heights.size());
+    const int count = m_rows.count();
     if (count == 0)
         return {};
     int row = rowAt(point.y());
@@ -559,7 +695,7 @@ void ChatMessageList::follow(const QString &href)
         return;
     }
     const int row = m_pressedRow;
-    if (row < 0 || row >= int(m_heights.size()))
+    if (row < 0 || row >= m_rows.count())
         return;
     const QString code = rowDrawing(row).codes.value(href.mid(copyPrefix.size()).toInt());
     QGuiApplication::clipboard()->setText(code);
@@ -637,8 +773,8 @@ void ChatMessageList::placeWaiting()
     QSet<quint64> busy;
     const QRect area = viewport()->rect();
     const ChatPanelState &state = m_delegate->state();
-    for (int row = firstRowFrom(0); row < int(m_heights.size()); ++row) {
-        const QRect rect = rowRect(row);
+    for (int row = firstRowFrom(0); row < m_rows.count(); ++row) {
+        const QRect rect = placeOf(row);
         if (rect.top() > area.bottom())
             break;
         if (rect.bottom() < area.top())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/ai/views/conversation/chat_row_delegate.h"
+#include "features/ai/views/conversation/row_heights.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -11,9 +12,9 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class QAbstractItemModel;
+class QElapsedTimer;
 class QTimer;
 
 namespace hl {
@@ -30,6 +31,11 @@ class SourceButton;
 // newest of the pieces that follow within the frame when it ends; a new state, a new row or a reset
 // lays it out at once. A reader resting at the bottom follows new messages; one who scrolled up stays
 // where they are.
+//
+// A new conversation or a new width lays out only the rows that show and a few screens above them,
+// from the bottom up; the others hold an estimated height and are measured in short passes of the
+// event loop, from the bottom up, or at once when they are about to show or be hit. Measuring a row
+// above the view never moves what the reader sees.
 //
 // The text reads like a document: a drag selects it, across messages too; Ctrl+C or the context
 // menu's "Copy" copies the selection; a link opens in the browser when it is a web or mail address; a
@@ -64,8 +70,11 @@ public:
     ConversationRow rowData(int row) const;
     const ChatRowDrawing &rowDrawing(int row) const;
 
-    // A row's place in the viewport, as wide as the list's rows and as tall as its drawing.
+    // A row's place in the viewport, as wide as the list's rows and as tall as its drawing (measured
+    // now if it held an estimate).
     QRect rowRect(int row) const;
+    // Whether some rows still hold an estimated height, to be measured in the background.
+    bool hasEstimates() const;
     // The row at a height of the viewport, or -1.
     int rowAt(int y) const;
     // The place of a painted part of a row (a pill or an action) in the viewport; empty when the row
@@ -106,10 +115,23 @@ private:
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
     void rowsReset();
-    // Measures the rows from `row` on and places them below the row before; without `all`, it stops
-    // at the first row below whose place stayed.
-    void measureFrom(int row, bool all = false);
-    void fitScrollRange(bool keepFromBottom);
+    // Measures the rows from `row` on and places them below the row before; it stops at the first row
+    // below whose place stayed, and rows below that hold an estimate keep it.
+    void measureFrom(int row);
+    // Gives every row an estimate and measures the rows that show and a few screens above them, the
+    // bottom end of the content when `fresh` (a reset); the rest are measured in the background.
+    void layOutLazily(bool fresh);
+    // Measures the estimated rows among `first`..`last`, the lowest first, until `budget` (if any)
+    // runs out. The rows in view stay where they are.
+    void measureRows(int first, int last, const QElapsedTimer *budget = nullptr);
+    // Measures the estimated rows in view, until every row that shows holds its real height.
+    void measureShown();
+    void measureInBackground();
+    void ensureMeasured(int row) const;
+    // `shift` moves a scrolled-up view along with rows that grew or shrank above it.
+    void fitScrollRange(bool keepFromBottom, int shift = 0);
+    // A row's place in the viewport as the rows are placed now.
+    QRect placeOf(int row) const;
     int rowWidth() const;
     int contentHeight() const;
     // The first row that may show at a height of the viewport and below.
@@ -132,6 +154,8 @@ private:
     QAbstractItemModel *m_model;
     ChatRowDelegate *m_delegate;
     QTimer *m_frame;
+    // Measures estimated rows a pass of the event loop at a time.
+    QTimer *m_backfill;
     // The first row whose change waits for the frame's end, or -1; and what the waiting rows showed
     // before, drawn until then.
     int m_pending = -1;
@@ -139,9 +163,11 @@ private:
     PartHandler m_onPart;
     QMargins m_margins;
     QColor m_background;
-    // The top of each row in the content (before the gap) and its height.
-    std::vector<int> m_tops;
-    std::vector<int> m_heights;
+    // Where each row sits in the content, before the gap.
+    RowHeights m_rows;
+    // Set while the view follows rows that changed above it: nothing shown moves, so nothing scrolls.
+    bool m_followingAbove = false;
+    bool m_measuringShown = false;
     int m_width = -1;
     // How far above its bottom end the view rests; kept when the content grows or shrinks.
     int m_fromBottom = 0;

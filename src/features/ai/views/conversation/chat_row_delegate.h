@@ -116,6 +116,8 @@ public:
     QList<quint64> showing(const QUrl &url) const;
     void forget(quint64 rowId) { m_drawings.remove(rowId); }
     void forgetAll() { m_drawings.clear(); }
+    // How many rows have a drawing kept: how many were laid out since the last forgetAll().
+    int keptCount() const { return int(m_drawings.size()); }
 
     // Paints a row at its rect's top-left; `selection` is the selected range of its document.
     void paintRow(QPainter &painter, const QRect &rect, const ConversationRow &row,
