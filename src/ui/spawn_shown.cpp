@@ -1,5 +1,6 @@
 #include "ui/spawn_shown.h"
 
+#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
@@ -29,8 +30,11 @@ QCoro::Task<void> runShowingFailure(const QLoggingCategory &area, QPointer<QWidg
 void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureLine,
            QString shownLead)
 {
-    runShowingFailure(area, QPointer<QWidget>(shownIn), std::move(task), std::move(failureLine),
-                      std::move(shownLead));
+    // Through hl::spawn, so the task counts among the running ones; it reports its own failure.
+    hl::spawn(area,
+              runShowingFailure(area, QPointer<QWidget>(shownIn), std::move(task), std::move(failureLine),
+                                std::move(shownLead)),
+              QString());
 }
 
 } // namespace hl

@@ -1,6 +1,8 @@
 #include "support/test_providers.h"
 
+#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
+#include "support/async_wait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,6 +15,18 @@ QPointer<ProviderContainer> &current()
 {
     static QPointer<ProviderContainer> container;
     return container;
+}
+
+// Tasks a test started (a page's work still waiting for the backend, say) may go on using what the
+// container holds, as they may in the app, where the container outlives them: they end first. A task
+// that never ends (a wait nobody answers) is given up on once, not awaited again by every later reset.
+void letSpawnedTasksEnd()
+{
+    static int givenUp = 0;
+    if (!waitUntil([] { return runningSpawnedTasks() <= givenUp; }, 3000))
+        qWarning("%d task(s) still running when the test's providers were dropped",
+                 runningSpawnedTasks() - givenUp);
+    givenUp = runningSpawnedTasks();
 }
 
 } // namespace
@@ -29,6 +43,7 @@ ProviderContainer &providers()
 
 void resetProviders()
 {
+    letSpawnedTasksEnd();
     delete current().data();
 }
 

@@ -10,8 +10,8 @@ namespace hl::test {
 // made on first use. Pages under test are built with it, and windows started by a test get it.
 ProviderContainer &providers();
 
-// Drops the container with everything built in it (windows using it must be gone); the next use of
-// providers() makes a fresh one.
+// Drops the container with everything built in it (windows using it must be gone), once the tasks
+// started with hl::spawn have ended; the next use of providers() makes a fresh one.
 void resetProviders();
 
 } // namespace hl::test

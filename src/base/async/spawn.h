@@ -38,4 +38,8 @@ requires(!std::is_void_v<T>) static void spawn(QCoro::Task<T> task, QString fail
     spawn(logArea(), detail::discardResult(std::move(task)), std::move(failureLine));
 }
 
+// How many tasks started with spawn() have not ended yet. Whoever tears down what such tasks use (a
+// test harness between its test functions) lets them end first.
+int runningSpawnedTasks();
+
 } // namespace hl

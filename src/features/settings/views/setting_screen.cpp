@@ -203,7 +203,8 @@ void SettingScreen::deleteAccount()
                                {.colour = theme::messageRed});
             co_return;
         }
-        if (deleted)
+        // The page lent the container: once the page is gone, so may be the container.
+        if (deleted && self)
             providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     };
     spawn(run(QPointer<SettingScreen>(this), m_providers), QStringLiteral("Account deletion: "));
