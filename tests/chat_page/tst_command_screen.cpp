@@ -956,13 +956,18 @@ private Q_SLOTS:
         QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         bar->setValue(bar->maximum() / 2);
-        const int row = list->rowAt(list->viewport()->height() / 2);
-        QVERIFY(row > 0);
+        // How far down half the range lies depends on how many rows were measured by now, so the
+        // middle of the view may fall in the spacing between two messages: read the row below it.
+        int middle = list->viewport()->height() / 2;
+        if (list->rowAt(middle) < 0)
+            middle += hl::ChatMessageList::spacing;
+        const int row = list->rowAt(middle);
+        QVERIFY2(row > 0, qPrintable(QString::number(row)));
         const QRect shown = list->rowRect(row);
         QVERIFY(list->hasEstimates());
         QVERIFY(hl::test::waitUntil([&] { return !list->hasEstimates(); }, 60000));
         QCOMPARE(list->rowRect(row), shown);
-        QCOMPARE(list->rowAt(list->viewport()->height() / 2), row);
+        QCOMPARE(list->rowAt(middle), row);
     }
 
     void selectingAllRightAfterOpeningCopiesEveryMessage()
