@@ -174,7 +174,7 @@ public:
     hl::AppointmentEditor editor;
 };
 
-QDateTime eventStart(const QJsonObject &event)
+QDateTime startOfEvent(const QJsonObject &event)
 {
     return QDateTime::fromString(
         event.value(QStringLiteral("start")).toObject().value(QStringLiteral("dateTime")).toString(),
@@ -537,16 +537,16 @@ private Q_SLOTS:
             f.editor.move(f.row(id), four, four.addSecs(3600), alice, std::chrono::seconds(1800)));
         QVERIFY(moved.googleFailure);
         QCOMPARE(f.row(id).startTime, four);
-        QCOMPARE(eventStart(f.google.event(eventId)), three);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), three);
 
         if (refusals > 1) {
             QCOMPARE(f.pass(), (GoogleMirrorCounts{.unsent = 1}));
             QCOMPARE(f.row(id).startTime, four);
-            QCOMPARE(eventStart(f.google.event(eventId)), three);
+            QCOMPARE(startOfEvent(f.google.event(eventId)), three);
         }
         QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
         QCOMPARE(f.row(id).startTime, four);
-        QCOMPARE(eventStart(f.google.event(eventId)), four);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), four);
         QVERIFY(!f.row(id).googleSyncPending);
         QCOMPARE(f.pass(), GoogleMirrorCounts{});
         QCOMPARE(f.row(id).startTime, four);
@@ -614,7 +614,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
         QCOMPARE(f.row(id).startTime, later);
-        QCOMPARE(eventStart(f.google.event(eventId)), later);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), later);
         QCOMPARE(f.pass(), GoogleMirrorCounts{});
     }
 
@@ -701,7 +701,7 @@ private Q_SLOTS:
                                  10000);
         QCOMPARE(f.row(id).startTime, four);
         QTRY_COMPARE(screen.viewModel()->storedRow(id)->startTime, four);
-        QCOMPARE(eventStart(f.google.event(eventId)), refusals > 1 ? three : four);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), refusals > 1 ? three : four);
     }
 
     // A start while a pass runs is turned away, so two passes never insert the same event twice.

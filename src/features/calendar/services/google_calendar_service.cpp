@@ -114,7 +114,9 @@ GoogleCalendarService::~GoogleCalendarService()
 QCoro::Task<GoogleSignIn> GoogleCalendarService::signInWithGoogle()
 {
     try {
-        co_return GoogleSignIn{co_await signIn()};
+        // Named first: g++ 12 mishandles a co_await inside a braced list.
+        const GoogleSignIn::Outcome outcome = co_await signIn();
+        co_return GoogleSignIn{outcome};
     } catch (...) {
         // The settings page tells the user in its own words; the detail is for the log only.
         warnLine(QStringLiteral("Error signing in with Google: ") + errorText(std::current_exception()));

@@ -348,7 +348,9 @@ QCoro::Task<std::optional<GoogleMirrorCounts>> startGoogleMirror(ProviderContain
 {
     const std::shared_ptr<GoogleMirror> mirror = providers.read(googleMirrorProvider);
     const std::shared_ptr<UserRepository> users = providers.read(userRepo);
-    co_return co_await mirror->start(*users, userId);
+    // Named first: g++ 12 ends the awaited task too early in a co_return of a co_await.
+    const std::optional<GoogleMirrorCounts> counts = co_await mirror->start(*users, userId);
+    co_return counts;
 }
 
 } // namespace hl
