@@ -476,10 +476,19 @@ private Q_SLOTS:
         QCOMPARE(f.reminders.pendingReminderCount(deletedRow), 0);
     }
 
-    // With Google refusing, a delete on the page still deletes, says so, and tells as a notice that
-    // Google Calendar was not updated, never that the delete failed.
+    // With Google refusing or down, a delete on the page still deletes, says so, and tells in plain
+    // words as a notice that Google Calendar was not updated, never that the delete failed; why Google
+    // failed (an address, a status, an answer body) is for the log only.
+    void thePageTellsAGoogleFailureAsANotice_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("refused") << int(hl::test::FakeGoogle::CalendarAnswer::Refuses);
+        QTest::newRow("down") << int(hl::test::FakeGoogle::CalendarAnswer::Fails);
+    }
+
     void thePageTellsAGoogleFailureAsANotice()
     {
+        QFETCH(int, answer);
         MirrorFixture f;
         hl::GoogleCalendarService *service = &f.service;
         f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
@@ -495,7 +504,7 @@ private Q_SLOTS:
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.show();
         QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
-        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Refuses);
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer(answer));
 
         Q_EMIT screen.currentPane().entryClicked(id);
         hl::AppointmentDetailsDialog *details = nullptr;
@@ -505,11 +514,9 @@ private Q_SLOTS:
         hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (bar = screen.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), 30000);
-        QVERIFY2(bar->text().startsWith(QStringLiteral("일정이 삭제되었습니다.")), qPrintable(bar->text()));
-        QVERIFY2(bar->text().contains(QStringLiteral("Google Calendar에는 반영되지 않았습니다")),
-                 qPrintable(bar->text()));
-        // Why Google refused is for the log: no address, status or answer body on screen.
-        QVERIFY2(!looksTechnical(bar->text()), qPrintable(bar->text()));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("일정이 삭제되었습니다. Google Calendar에는 반영되지 않았습니다. "
+                                "다음 동기화 때 다시 반영합니다."));
         QVERIFY(!hl::test::waitFor(f.aliceRows.getAppointment(id)));
     }
 
