@@ -1,11 +1,12 @@
 -- Changes of appointments that the creator's Google calendar has not taken yet. The creator's next
 -- mirror pass sends them to Google instead of copying Google's older event over them.
 --
--- `google_sync_pending` marks a row whose title, place, notes or times Google has not taken: the
--- creator's app sets it with the change and clears it once Google takes the change (or gives a row
--- made while Google failed its event). A participant's app never writes the creator's calendar, so a
--- participant's change of those columns marks the row here, and a participant cannot clear the mark.
--- Rows stored before this migration, and writers that do not know the column, leave it false.
+-- `google_sync_pending` marks a row whose title, place, notes or times Google has not taken, or a
+-- row whose event Google failed to make: the creator's app sets it with the change and clears it once
+-- Google has the change (or the event). A participant's app never writes the creator's calendar, so a
+-- participant's change of those columns in a row with an event marks the row here, and a participant
+-- cannot clear the mark. Rows stored before this migration, and writers that do not know the column,
+-- leave it false, as before.
 --
 -- `appointment_google_removals` holds the events of deleted appointments that Google did not delete:
 -- the next pass deletes them instead of importing them again. Only their creator reads and writes them.
