@@ -117,6 +117,59 @@ private Q_SLOTS:
             QStringLiteral("0"));
     }
 
+    // A participant's change of what the creator's Google event shows waits for the creator's next
+    // mirror pass; only the creator takes the mark back. A colour is not in the event.
+    void aParticipantsChangeWaitsForTheCreatorsGoogle()
+    {
+        CalendarPeople people;
+        AppointmentModel planned = hl::test::appointmentOf(
+            people.alice.userId(), {people.alice.userId(), people.bob.userId()}, QStringLiteral("Planning"));
+        planned.googleEventId = QStringLiteral("evt-planning");
+        const QString id = insert(people.alice, planned);
+        const auto waiting = [&] {
+            return storedColumn(id, QStringLiteral("google_sync_pending"));
+        };
+
+        AppointmentEdit edit = AppointmentEdit::fromItem(hl::AppointmentItem::fromModel(planned));
+        edit.color = QColor(0x12, 0x34, 0x56);
+        edit.googleSyncPending = false;
+        hl::test::waitFor(appointmentsOf(people.bob)->updateAppointment(id, edit));
+        QCOMPARE(waiting(), QStringLiteral("false"));
+
+        hl::test::waitFor(
+            appointmentsOf(people.bob)
+                ->moveAppointment(id, planned.startTime.addSecs(1800), planned.endTime.addSecs(1800), false));
+        QCOMPARE(waiting(), QStringLiteral("true"));
+        hl::test::waitFor(appointmentsOf(people.bob)->settleGoogleSync(id, std::nullopt));
+        QCOMPARE(waiting(), QStringLiteral("true"));
+
+        hl::test::waitFor(appointmentsOf(people.alice)->settleGoogleSync(id, std::nullopt));
+        QCOMPARE(waiting(), QStringLiteral("false"));
+    }
+
+    // The Google events left to delete are their creator's alone.
+    void googleRemovalsAreTheCreatorsOnly()
+    {
+        CalendarPeople people;
+        const QString alice = people.alice.userId();
+        hl::test::waitFor(
+            appointmentsOf(people.alice)->rememberGoogleRemoval(alice, QStringLiteral("evt-1")));
+        hl::test::waitFor(
+            appointmentsOf(people.alice)->rememberGoogleRemoval(alice, QStringLiteral("evt-1")));
+        QCOMPARE(hl::test::waitFor(appointmentsOf(people.alice)->googleRemovals(alice)),
+                 QStringList{QStringLiteral("evt-1")});
+        QVERIFY(hl::test::waitFor(appointmentsOf(people.carol)->googleRemovals(alice)).isEmpty());
+        QVERIFY(!hl::test::failureOf(
+                     appointmentsOf(people.carol)->rememberGoogleRemoval(alice, QStringLiteral("evt-2")))
+                     .isEmpty());
+        hl::test::waitFor(appointmentsOf(people.carol)->forgetGoogleRemoval(alice, QStringLiteral("evt-1")));
+        QCOMPARE(hl::test::waitFor(appointmentsOf(people.alice)->googleRemovals(alice)),
+                 QStringList{QStringLiteral("evt-1")});
+
+        hl::test::waitFor(appointmentsOf(people.alice)->forgetGoogleRemoval(alice, QStringLiteral("evt-1")));
+        QVERIFY(hl::test::waitFor(appointmentsOf(people.alice)->googleRemovals(alice)).isEmpty());
+    }
+
     void followerReadsOnlyWhatWasNotImported()
     {
         CalendarPeople people;

@@ -125,7 +125,7 @@ public:
         });
     }
 
-    bool signIn() { return hl::test::waitFor(service.signInWithGoogle(), 30000); }
+    bool signIn() { return bool(hl::test::waitFor(service.signInWithGoogle(), 30000)); }
 
     std::optional<QString> stored(const QString &name) { return hl::test::waitFor(store->read(name)); }
 
@@ -162,6 +162,8 @@ QStringList sortedKeys(const QJsonObject &object)
 
 } // namespace
 
+Q_DECLARE_METATYPE(hl::GoogleSignIn::Outcome)
+
 // The Google account link against loopback fakes of Google's token endpoint and Calendar API, with the
 // client secret handed out by the local backend's function.
 class GoogleCalendarServiceTest : public QObject
@@ -196,23 +198,29 @@ private Q_SLOTS:
         QVERIFY(portIsFree(fixture.redirectPort()));
     }
 
+    // The sign-in says how it ended, so the page can tell the user what to do about it.
     void aBrowserAnswerThatIsNotACodeForThisSignInFails_data()
     {
+        using Outcome = hl::GoogleSignIn::Outcome;
         QTest::addColumn<int>("browser");
         QTest::addColumn<int>("browserStatus");
-        QTest::newRow("another sign-in's state") << int(Browser::ForeignState) << 400;
-        QTest::newRow("consent refused") << int(Browser::Refuses) << 400;
-        QTest::newRow("neither code nor error") << int(Browser::ComesBackEmpty) << 400;
+        QTest::addColumn<Outcome>("outcome");
+        // The forged answer is turned away and the wait goes on until its limit.
+        QTest::newRow("another sign-in's state") << int(Browser::ForeignState) << 400 << Outcome::TimedOut;
+        QTest::newRow("consent refused") << int(Browser::Refuses) << 400 << Outcome::Denied;
+        QTest::newRow("neither code nor error") << int(Browser::ComesBackEmpty) << 400 << Outcome::Failed;
         // The browser's other request is refused and the wait goes on until its limit.
-        QTest::newRow("another path, then nothing") << int(Browser::AsksOtherPath) << 404;
+        QTest::newRow("another path, then nothing")
+            << int(Browser::AsksOtherPath) << 404 << Outcome::TimedOut;
     }
 
     void aBrowserAnswerThatIsNotACodeForThisSignInFails()
     {
         QFETCH(int, browser);
         QFETCH(int, browserStatus);
+        QFETCH(hl::GoogleSignIn::Outcome, outcome);
         Fixture fixture(Browser(browser), std::chrono::milliseconds(1500));
-        QVERIFY(!fixture.signIn());
+        QCOMPARE(hl::test::waitFor(fixture.service.signInWithGoogle(), 30000).outcome, outcome);
         QVERIFY(!fixture.service.isConnected());
         QTRY_COMPARE(fixture.browserStatus, browserStatus);
         QVERIFY(!fixture.browserPage.contains("successful"));
@@ -259,7 +267,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.authorization.isEmpty());
         QVERIFY(!portIsFree(fixture.redirectPort()));
         fixture.service.cancelSignIn();
-        QVERIFY(!hl::test::waitFor(std::move(signIn)));
+        QCOMPARE(hl::test::waitFor(std::move(signIn)).outcome, hl::GoogleSignIn::Outcome::Cancelled);
         QVERIFY(portIsFree(fixture.redirectPort()));
     }
 
@@ -267,7 +275,8 @@ private Q_SLOTS:
     {
         Fixture fixture;
         hl::test::clearBackendKeys();
-        QVERIFY(!fixture.signIn());
+        QCOMPARE(hl::test::waitFor(fixture.service.signInWithGoogle(), 30000).outcome,
+                 hl::GoogleSignIn::Outcome::Unavailable);
         QVERIFY(
             !hl::test::waitFor(fixture.service.initializeFromStoredCredentials(QStringLiteral("refresh-1"))));
         QCOMPARE(fixture.google.tokenRequests(QStringLiteral("authorization_code")), 0);

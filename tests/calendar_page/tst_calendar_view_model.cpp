@@ -1,3 +1,4 @@
+#include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/view_models/calendar_view_model.h"
 #include "features/shell/services/notification_service.h"
 #include "support/ai_session/signed_in_user.h"
@@ -8,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using hl::AppointmentItem;
 using hl::CalendarViewModel;
@@ -82,6 +85,49 @@ private Q_SLOTS:
         hl::test::waitFor(viewModel.remove(*viewModel.storedRow(*row.id)));
         QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 삭제되었습니다."));
         QTRY_COMPARE(shownRows(viewModel), 0);
+    }
+
+    // A reminder bob armed by editing alice's appointment moves with it when alice moves it, keeping
+    // its lead time, and goes when she deletes it, also while bob's calendar is closed.
+    void aParticipantsReminderFollowsWhatOthersChange()
+    {
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        SignedInUser bob(QStringLiteral("bob@example.com"));
+        const std::shared_ptr<hl::NotificationService> reminders =
+            bob.providers().read(hl::notificationServiceProvider);
+        reminders->setNotifier(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        hl::AppointmentRepository aliceRows(alice.client());
+        hl::AppointmentModel draft;
+        draft.creatorId = alice.userId();
+        draft.partnerId = {alice.userId(), bob.userId()};
+        draft.title = QStringLiteral("review");
+        draft.color = QColor(0x33, 0x66, 0x99);
+        draft.createdAt = QDateTime::currentDateTime();
+        draft.startTime = QDateTime(QDate::currentDate().addDays(3), QTime(10, 0));
+        draft.endTime = draft.startTime.addSecs(3600);
+        const QString id = hl::test::waitFor(aliceRows.insertAppointment(draft));
+
+        auto page = std::make_unique<CalendarViewModel>(bob.providers());
+        QTRY_VERIFY(page->storedRow(id));
+        AppointmentItem edited = AppointmentItem::fromModel(*page->storedRow(id));
+        edited.subject = QStringLiteral("review, with notes");
+        hl::test::waitFor(page->edit(*page->storedRow(id), edited));
+        QCOMPARE(reminders->pendingReminderCount(id), 1);
+        const std::chrono::milliseconds lead = reminders->waitingReminder(id)->lead;
+
+        const QDateTime later = draft.startTime.addSecs(7200);
+        hl::test::waitFor(aliceRows.moveAppointment(id, later, later.addSecs(3600)));
+        QTRY_COMPARE(reminders->waitingReminder(id).value_or(hl::WaitingReminder{}).startTime, later);
+        QCOMPARE(reminders->pendingReminderCount(id), 1);
+        QCOMPARE(reminders->waitingReminder(id)->lead, lead);
+        QCOMPARE(reminders->waitingReminder(id)->title, QStringLiteral("review, with notes"));
+
+        page.reset();
+        hl::test::waitFor(aliceRows.deleteAppointment(id));
+        QCOMPARE(reminders->pendingReminderCount(id), 1);
+        page = std::make_unique<CalendarViewModel>(bob.providers());
+        QTRY_VERIFY(page->appointments().has_value());
+        QTRY_COMPARE(reminders->pendingReminderCount(id), 0);
     }
 };
 

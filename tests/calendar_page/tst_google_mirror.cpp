@@ -121,6 +121,23 @@ public:
         return row;
     }
 
+    AppointmentModel row(const QString &id)
+    {
+        const std::optional<AppointmentModel> stored = hl::test::waitFor(aliceRows.getAppointment(id));
+        if (!stored)
+            qFatal("The appointment is not stored");
+        return *stored;
+    }
+
+    // Alice's appointment made on the page while Google answers: it has its event.
+    QString create(const AppointmentModel &draft, std::chrono::seconds lead = std::chrono::seconds(1800))
+    {
+        const hl::AppointmentWrite write = hl::test::waitFor(editor.create(draft, lead), 30000);
+        if (write.googleFailure)
+            qFatal("The appointment got no Google event");
+        return write.id;
+    }
+
     // The event listings Google answered: one per page of a pass.
     int listings() const
     {
@@ -156,6 +173,31 @@ public:
     hl::GoogleMirror mirror;
     hl::AppointmentEditor editor;
 };
+
+QDateTime startOfEvent(const QJsonObject &event)
+{
+    return QDateTime::fromString(
+        event.value(QStringLiteral("start")).toObject().value(QStringLiteral("dateTime")).toString(),
+        Qt::ISODate);
+}
+
+// The text of the message bar the window shows now; a replaced bar lingers until it is deleted.
+QString shownNotice(const QWidget &window)
+{
+    const QList<hl::MessageBar *> bars = window.findChildren<hl::MessageBar *>(QStringLiteral("messageBar"));
+    for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+        if ((*bar)->isVisibleTo(&window))
+            return (*bar)->text();
+    }
+    return {};
+}
+
+// What no notice may carry: an address, a status line, a JSON body.
+bool looksTechnical(const QString &text)
+{
+    return text.contains(QStringLiteral("http"), Qt::CaseInsensitive) || text.contains(u'{') ||
+           text.contains(QStringLiteral("/calendar/"));
+}
 
 QStringList titlesOf(const QList<AppointmentModel> &rows)
 {
@@ -434,10 +476,19 @@ private Q_SLOTS:
         QCOMPARE(f.reminders.pendingReminderCount(deletedRow), 0);
     }
 
-    // With Google refusing, a delete on the page still deletes, says so, and tells as a notice that
-    // Google Calendar was not updated, never that the delete failed.
+    // With Google refusing or down, a delete on the page still deletes, says so, and tells in plain
+    // words as a notice that Google Calendar was not updated, never that the delete failed; why Google
+    // failed (an address, a status, an answer body) is for the log only.
+    void thePageTellsAGoogleFailureAsANotice_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("refused") << int(hl::test::FakeGoogle::CalendarAnswer::Refuses);
+        QTest::newRow("down") << int(hl::test::FakeGoogle::CalendarAnswer::Fails);
+    }
+
     void thePageTellsAGoogleFailureAsANotice()
     {
+        QFETCH(int, answer);
         MirrorFixture f;
         hl::GoogleCalendarService *service = &f.service;
         f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
@@ -453,7 +504,7 @@ private Q_SLOTS:
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.show();
         QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
-        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Refuses);
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer(answer));
 
         Q_EMIT screen.currentPane().entryClicked(id);
         hl::AppointmentDetailsDialog *details = nullptr;
@@ -463,10 +514,201 @@ private Q_SLOTS:
         hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (bar = screen.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), 30000);
-        QVERIFY2(bar->text().startsWith(QStringLiteral("일정이 삭제되었습니다.")), qPrintable(bar->text()));
-        QVERIFY2(bar->text().contains(QStringLiteral("Google Calendar에는 반영되지 않았습니다")),
-                 qPrintable(bar->text()));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("일정이 삭제되었습니다. Google Calendar에는 반영되지 않았습니다. "
+                                "다음 동기화 때 다시 반영합니다."));
         QVERIFY(!hl::test::waitFor(f.aliceRows.getAppointment(id)));
+    }
+
+    // A drag Google refuses stays where the user put it: the next pass sends it to Google instead of
+    // copying Google's older event over it, and one that Google refuses again waits for the pass after.
+    void aMoveGoogleRefusedIsSentByALaterPass_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("taken by the next pass") << 1;
+        QTest::newRow("refused by the next pass too") << 2;
+    }
+
+    void aMoveGoogleRefusedIsSentByALaterPass()
+    {
+        QFETCH(int, refusals);
+        MirrorFixture f;
+        const QString alice = f.alice.userId();
+        const QDateTime three(f.now.date().addDays(1), QTime(15, 0));
+        const QString id = f.create(f.rowOf(alice, QStringLiteral("dentist"), three, std::nullopt, false));
+        const QString eventId = *f.row(id).googleEventId;
+
+        f.google.failNext("PATCH", refusals);
+        const QDateTime four = three.addSecs(3600);
+        const hl::AppointmentWrite moved = hl::test::waitFor(
+            f.editor.move(f.row(id), four, four.addSecs(3600), alice, std::chrono::seconds(1800)));
+        QVERIFY(moved.googleFailure);
+        QCOMPARE(f.row(id).startTime, four);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), three);
+
+        if (refusals > 1) {
+            QCOMPARE(f.pass(), (GoogleMirrorCounts{.unsent = 1}));
+            QCOMPARE(f.row(id).startTime, four);
+            QCOMPARE(startOfEvent(f.google.event(eventId)), three);
+        }
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
+        QCOMPARE(f.row(id).startTime, four);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), four);
+        QVERIFY(!f.row(id).googleSyncPending);
+        QCOMPARE(f.pass(), GoogleMirrorCounts{});
+        QCOMPARE(f.row(id).startTime, four);
+    }
+
+    // A delete Google refuses is not undone: the next pass deletes the event instead of importing it
+    // as an appointment again.
+    void aDeleteGoogleRefusedIsSentByTheNextPass()
+    {
+        MirrorFixture f;
+        const QString alice = f.alice.userId();
+        const QString id =
+            f.create(f.rowOf(alice, QStringLiteral("dentist"), f.now.addDays(1), std::nullopt, false));
+        f.google.failNext("DELETE");
+        QVERIFY(hl::test::waitFor(f.editor.remove(f.row(id), alice)).googleFailure);
+        QCOMPARE(f.google.events().size(), 1);
+
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
+        QVERIFY(f.google.events().isEmpty());
+        QVERIFY(f.rowsOf(f.alice).isEmpty());
+        QCOMPARE(f.pass(), GoogleMirrorCounts{});
+    }
+
+    // An appointment made while Google was down gets its event from the next pass, once.
+    void anAppointmentGoogleFailedToTakeGetsItsEventFromTheNextPass()
+    {
+        MirrorFixture f;
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Fails);
+        const hl::AppointmentWrite write = hl::test::waitFor(f.editor.create(
+            f.rowOf(f.alice.userId(), QStringLiteral("dentist"), f.now.addDays(1), std::nullopt, false),
+            std::chrono::seconds(1800)));
+        QVERIFY(write.googleFailure);
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Works);
+
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
+        const AppointmentModel row = f.row(write.id);
+        QVERIFY(row.googleEventId);
+        QVERIFY(!row.importedFromGoogle);
+        QCOMPARE(f.google.events().size(), 1);
+        QCOMPARE(f.google.event(*row.googleEventId).value(QStringLiteral("summary")).toString(),
+                 QStringLiteral("dentist"));
+        QCOMPARE(f.pass(), GoogleMirrorCounts{});
+        QCOMPARE(f.rowsOf(f.alice).size(), 1);
+    }
+
+    // A participant's move never reaches the creator's Google calendar from the participant's app:
+    // the creator's next pass sends it there instead of undoing it.
+    void aParticipantsMoveIsSentByTheCreatorsPass()
+    {
+        MirrorFixture f;
+        const QString alice = f.alice.userId();
+        const QString bob = f.bob.userId();
+        AppointmentModel draft =
+            f.rowOf(alice, QStringLiteral("review"), f.now.addDays(1), std::nullopt, false);
+        draft.partnerId = {alice, bob};
+        const QString id = f.create(draft);
+        const QString eventId = *f.row(id).googleEventId;
+
+        hl::NotificationService bobReminders(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        hl::AppointmentEditor bobEditor(f.bobRows, bobReminders, nullptr);
+        const std::optional<AppointmentModel> seen = hl::test::waitFor(f.bobRows.getAppointment(id));
+        QVERIFY(seen);
+        const QDateTime later = draft.startTime.addSecs(7200);
+        hl::test::waitFor(bobEditor.move(*seen, later, later.addSecs(3600), bob, std::chrono::seconds(1800)));
+
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.sent = 1}));
+        QCOMPARE(f.row(id).startTime, later);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), later);
+        QCOMPARE(f.pass(), GoogleMirrorCounts{});
+    }
+
+    // A move made in Google takes the waiting reminder along with the lead time the user chose.
+    void aMirroredMoveKeepsTheReminderLead()
+    {
+        MirrorFixture f;
+        f.now = QDateTime::currentDateTime();
+        const QString id = f.create(
+            f.rowOf(f.alice.userId(), QStringLiteral("dentist"), f.now.addDays(1), std::nullopt, false),
+            std::chrono::seconds(600));
+        const QString eventId = *f.row(id).googleEventId;
+        QCOMPARE(f.reminders.pendingReminderCount(id), 1);
+
+        const QDateTime later = f.row(id).startTime.addDays(2);
+        f.google.setEventProperty(eventId, QStringLiteral("start"),
+                                  QJsonObject{{QStringLiteral("dateTime"), later.toString(Qt::ISODate)}});
+        f.google.setEventProperty(
+            eventId, QStringLiteral("end"),
+            QJsonObject{{QStringLiteral("dateTime"), later.addSecs(3600).toString(Qt::ISODate)}});
+        QCOMPARE(f.pass(), (GoogleMirrorCounts{.updated = 1}));
+
+        QCOMPARE(f.reminders.pendingReminderCount(id), 1);
+        const std::optional<QDateTime> rings = f.reminders.nextReminderTime(id);
+        QVERIFY(rings);
+        QVERIFY2(qAbs(rings->secsTo(later.addSecs(-600))) < 60, qPrintable(rings->toString(Qt::ISODate)));
+    }
+
+    // The whole road on the page: a drag Google refuses is stored and told in plain words; when the
+    // page comes back, the pass sends it, the row stays where the user put it, and the page tells that
+    // Google took it, or that it still waits.
+    void thePageSendsARefusedMoveWhenItComesBack_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("taken") << 1
+                               << QStringLiteral(
+                                      "Google Calendar에 반영되지 않았던 변경 1건을 반영했습니다.");
+        QTest::newRow("refused again")
+            << 2
+            << QStringLiteral(
+                   "Google Calendar에 변경 1건을 아직 반영하지 못했습니다. 다음 동기화 때 다시 반영합니다.");
+    }
+
+    void thePageSendsARefusedMoveWhenItComesBack()
+    {
+        QFETCH(int, refusals);
+        QFETCH(QString, told);
+        MirrorFixture f;
+        f.enableInProfile();
+        hl::GoogleCalendarService *service = &f.service;
+        f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
+            return std::shared_ptr<hl::GoogleCalendarService>(service, [](hl::GoogleCalendarService *) {});
+        });
+        f.alice.providers()
+            .read(hl::notificationServiceProvider)
+            ->setNotifier(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        const QDateTime three(QDate::currentDate().addDays(1), QTime(15, 0));
+        const QString id =
+            f.create(f.rowOf(f.alice.userId(), QStringLiteral("dentist"), three, std::nullopt, false));
+        const QString eventId = *f.row(id).googleEventId;
+        hl::CalendarScreen screen(f.alice.providers());
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.entriesModel().rowCount(), 1, 30000);
+        const std::shared_ptr<hl::GoogleMirror> mirror = f.alice.providers().read(hl::googleMirrorProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listings(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mirror->isRunning() && !screen.viewModel()->mirrorTrigger().isWindowOpen(),
+                                 10000);
+
+        f.google.failNext("PATCH", refusals);
+        const QDateTime four = three.addSecs(3600);
+        hl::test::waitFor(screen.viewModel()->move(id, four, four.addSecs(3600)), 30000);
+        QTRY_COMPARE(
+            shownNotice(screen),
+            QStringLiteral("Google Calendar에는 반영되지 않았습니다. 다음 동기화 때 다시 반영합니다."));
+        QCOMPARE(f.row(id).startTime, four);
+
+        screen.hide();
+        screen.show();
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(screen), told, 30000);
+        QVERIFY2(!looksTechnical(shownNotice(screen)), qPrintable(shownNotice(screen)));
+        QTRY_VERIFY_WITH_TIMEOUT(!mirror->isRunning() && !screen.viewModel()->mirrorTrigger().isWindowOpen(),
+                                 10000);
+        QCOMPARE(f.row(id).startTime, four);
+        QTRY_COMPARE(screen.viewModel()->storedRow(id)->startTime, four);
+        QCOMPARE(startOfEvent(f.google.event(eventId)), refusals > 1 ? three : four);
     }
 
     // A start while a pass runs is turned away, so two passes never insert the same event twice.

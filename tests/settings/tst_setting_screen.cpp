@@ -198,8 +198,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("profileWriteRefused");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the sign-in fails") << false << QStringLiteral("Google Calendar 연동에 실패했습니다.");
-        QTest::newRow("the profile write fails") << true << QStringLiteral("오류가 발생했습니다: ");
+        // No client secret from the backend: the sign-in cannot start, and the user is told so.
+        QTest::newRow("the sign-in fails")
+            << false
+            << QStringLiteral("Google Calendar 연동에 실패했습니다. 연동 설정을 불러오지 못했습니다. 잠시 후 "
+                              "다시 시도해 주세요.");
+        QTest::newRow("the profile write fails")
+            << true << QStringLiteral("오류가 발생했습니다. 잠시 후 다시 시도해 주세요.");
     }
 
     void aFailedGoogleLinkSaysSoAndTheSwitchStaysWithTheStoredValue()
@@ -218,7 +223,7 @@ private Q_SLOTS:
         QCheckBox *toggle = page.googleSection()->calendarSwitch();
         QTRY_VERIFY(toggle->isVisible());
         toggle->click();
-        QTRY_VERIFY(signedIn.host->messageBarText().startsWith(message));
+        QTRY_COMPARE(signedIn.host->messageBarText(), message);
         QTRY_VERIFY(toggle->isEnabled());
         QVERIFY(!toggle->isChecked());
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("googleCalendarStatus"))->text(),

@@ -235,6 +235,11 @@ void FakeGoogle::handleEvents(const RecordedRequest &request, QTcpSocket *socket
             respondJson(socket, 200, event);
         return;
     }
+    if (m_failing.value(request.method) > 0) {
+        --m_failing[request.method];
+        respondError(socket, 503, QStringLiteral("backendError"));
+        return;
+    }
     const auto found = std::find_if(m_events.begin(), m_events.end(), [&](const QJsonObject &event) {
         return event.value(QStringLiteral("id")).toString() == id;
     });

@@ -47,6 +47,9 @@ public:
     // is down (503).
     enum class CalendarAnswer { Works, Refuses, Fails };
     void setCalendarAnswer(CalendarAnswer answer) { m_answer = answer; }
+    // The next `count` calls of that method on one event ("PATCH", "DELETE") fail as a service that
+    // is down, leaving the event as it is; the calls after them work again.
+    void failNext(const QByteArray &method, int count = 1) { m_failing.insert(method, count); }
 
     // Event inserts are stored at once but answered only by releaseInserts(), so a test can act
     // between Google storing an event and its creator hearing of it.
@@ -84,6 +87,7 @@ private:
     int m_accessTokensIssued = 0;
     bool m_omitRefreshTokens = false;
     CalendarAnswer m_answer = CalendarAnswer::Works;
+    QHash<QByteArray, int> m_failing;
     bool m_holdInserts = false;
     QList<std::pair<QPointer<QTcpSocket>, QJsonObject>> m_heldInserts;
     bool m_holdListings = false;

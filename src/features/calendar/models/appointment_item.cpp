@@ -43,6 +43,8 @@ QJsonObject AppointmentEdit::toJson() const
     };
     if (googleEventId)
         values.insert(QStringLiteral("google_event_id"), *googleEventId);
+    if (googleSyncPending)
+        values.insert(QStringLiteral("google_sync_pending"), *googleSyncPending);
     return values;
 }
 

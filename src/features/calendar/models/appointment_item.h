@@ -43,6 +43,8 @@ struct AppointmentEdit
     QStringList partnerId;
     // The Google event made for a row that had none; written only when set.
     std::optional<QString> googleEventId;
+    // Whether the creator's Google calendar still lacks the edit; written only when set.
+    std::optional<bool> googleSyncPending;
 
     static AppointmentEdit fromItem(const AppointmentItem &item);
     QJsonObject toJson() const;

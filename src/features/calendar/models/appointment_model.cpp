@@ -36,6 +36,7 @@ AppointmentModel AppointmentModel::fromJson(const QJsonObject &json)
     model.endTime = localTime(row, u"end_time");
     model.googleEventId = row.optionalText(u"google_event_id");
     model.importedFromGoogle = row.flag(u"imported_from_google");
+    model.googleSyncPending = row.flag(u"google_sync_pending");
     return model;
 }
 
@@ -52,6 +53,7 @@ QJsonObject AppointmentModel::toJson() const
         {QStringLiteral("start_time"), toIsoLocal(startTime)},
         {QStringLiteral("end_time"), toIsoLocal(endTime)},
         {QStringLiteral("imported_from_google"), importedFromGoogle},
+        {QStringLiteral("google_sync_pending"), googleSyncPending},
     };
     if (googleEventId)
         json.insert(QStringLiteral("google_event_id"), *googleEventId);

@@ -28,6 +28,10 @@ struct AppointmentModel
     std::optional<QString> googleEventId;
     // Copied in from the creator's Google calendar: never shown to the creator's followers.
     bool importedFromGoogle = false;
+    // A change of the title, place, notes or times that the creator's Google calendar has not taken
+    // yet (or, without an event, a row whose event Google failed to make): the next mirror pass sends
+    // it to Google rather than copying Google's older event over it.
+    bool googleSyncPending = false;
 
     // Reads a row; a missing required key, a value of the wrong kind or a colour that is not "#rrggbb"
     // throws AppException.

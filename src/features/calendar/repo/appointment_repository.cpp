@@ -28,6 +28,8 @@ const QString appointmentsTable = QStringLiteral("appointments");
 const QString appointmentIdColumn = QStringLiteral("id");
 const QString creatorIdColumn = QStringLiteral("creator_id");
 const QString googleEventIdColumn = QStringLiteral("google_event_id");
+const QString googleSyncPendingColumn = QStringLiteral("google_sync_pending");
+const QString googleRemovalsTable = QStringLiteral("appointment_google_removals");
 // Rows per request: under the backend's cap on the rows one answer carries.
 constexpr int rowsPerStatement = 500;
 
@@ -73,12 +75,23 @@ QCoro::Task<void> AppointmentRepository::updateAppointment(QString id, Appointme
     co_await writeRow(std::move(id), values);
 }
 
-QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime start, QDateTime end) const
+QCoro::Task<void> AppointmentRepository::moveAppointment(QString id, QDateTime start, QDateTime end,
+                                                         std::optional<bool> googleSyncPending) const
 {
     if (end < start)
         throw AppException(QStringLiteral("종료 시간은 시작 시간보다 빠를 수 없습니다."));
-    const QJsonObject values{{QStringLiteral("start_time"), toIsoLocal(start)},
-                             {QStringLiteral("end_time"), toIsoLocal(end)}};
+    QJsonObject values{{QStringLiteral("start_time"), toIsoLocal(start)},
+                       {QStringLiteral("end_time"), toIsoLocal(end)}};
+    if (googleSyncPending)
+        values.insert(googleSyncPendingColumn, *googleSyncPending);
+    co_await writeRow(std::move(id), values);
+}
+
+QCoro::Task<void> AppointmentRepository::settleGoogleSync(QString id, std::optional<QString> eventId) const
+{
+    QJsonObject values{{googleSyncPendingColumn, false}};
+    if (eventId)
+        values.insert(googleEventIdColumn, *eventId);
     co_await writeRow(std::move(id), values);
 }
 
@@ -170,13 +183,41 @@ AppointmentRepository::getGoogleLinkedAppointments(QString creatorId) const
 {
     backend::RestQuery query = client().from(appointmentsTable).select();
     query.eq(creatorIdColumn, creatorId)
-        .notFilter(backend::Condition::is(googleEventIdColumn, QVariant()))
+        .orFilter({backend::Condition::is(googleEventIdColumn, QVariant()).negated(),
+                   backend::Condition::is(googleSyncPendingColumn, true)})
         .order(appointmentIdColumn);
     const QJsonArray rows = co_await backend::readAllRows(query);
     QList<AppointmentModel> appointments;
     for (const QJsonValue &row : rows)
         appointments.append(AppointmentModel::fromJson(row.toObject()));
     co_return appointments;
+}
+
+QCoro::Task<void> AppointmentRepository::rememberGoogleRemoval(QString creatorId, QString eventId) const
+{
+    const QJsonObject removal{{creatorIdColumn, creatorId}, {googleEventIdColumn, eventId}};
+    co_await client().from(googleRemovalsTable).upsert(removal, {.ignoreDuplicates = true}).execute();
+}
+
+QCoro::Task<QStringList> AppointmentRepository::googleRemovals(QString creatorId) const
+{
+    backend::RestQuery query = client().from(googleRemovalsTable).select(googleEventIdColumn);
+    query.eq(creatorIdColumn, creatorId).order(googleEventIdColumn);
+    const QJsonArray rows = co_await backend::readAllRows(query);
+    QStringList eventIds;
+    for (const QJsonValue &row : rows)
+        eventIds.append(row.toObject().value(googleEventIdColumn).toString());
+    co_return eventIds;
+}
+
+QCoro::Task<void> AppointmentRepository::forgetGoogleRemoval(QString creatorId, QString eventId) const
+{
+    co_await client()
+        .from(googleRemovalsTable)
+        .deleteRows()
+        .eq(creatorIdColumn, creatorId)
+        .eq(googleEventIdColumn, eventId)
+        .execute();
 }
 
 QCoro::Task<bool> AppointmentRepository::checkGoogleEventExists(QString creatorId, QString eventId) const

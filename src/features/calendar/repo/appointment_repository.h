@@ -37,8 +37,13 @@ public:
     // Writes the edited columns of that row. Refused like an insert; an edit that changes no row (gone,
     // or not the caller's to edit) throws AppException saying so.
     QCoro::Task<void> updateAppointment(QString id, AppointmentEdit edit) const;
-    // Writes only the start and end of that row (a drag or resize); refused and reported like an edit.
-    QCoro::Task<void> moveAppointment(QString id, QDateTime start, QDateTime end) const;
+    // Writes only the start and end of that row (a drag or resize), and whether the creator's Google
+    // calendar still lacks the move when that is given; refused and reported like an edit.
+    QCoro::Task<void> moveAppointment(QString id, QDateTime start, QDateTime end,
+                                      std::optional<bool> googleSyncPending = std::nullopt) const;
+    // Google took that row's change: the row no longer waits, and carries `eventId` when given (the
+    // event made for it). Reported like an edit.
+    QCoro::Task<void> settleGoogleSync(QString id, std::optional<QString> eventId) const;
     // Deletes that row; one that is not deleted (gone, or not created by the caller) throws.
     QCoro::Task<void> deleteAppointment(QString id) const;
     // The row of that id, or none when there is none (or it is not the caller's to read); a failed
@@ -52,8 +57,14 @@ public:
     QCoro::Task<void> insertAppointments(QList<AppointmentModel> appointments) const;
     // Deletes those rows of that creator; the ids of rows not deleted are left out of the answer.
     QCoro::Task<QStringList> deleteCreatorsAppointments(QString creatorId, QStringList ids) const;
-    // Every row of that creator that carries a Google event id, over as many pages as it takes.
+    // Every row of that creator that carries a Google event id or waits for Google to take a change,
+    // over as many pages as it takes.
     QCoro::Task<QList<AppointmentModel>> getGoogleLinkedAppointments(QString creatorId) const;
+    // The creator's Google events whose appointments were deleted here while Google kept them: kept
+    // until Google deletes them too, so that no mirror pass brings them back.
+    QCoro::Task<void> rememberGoogleRemoval(QString creatorId, QString eventId) const;
+    QCoro::Task<QStringList> googleRemovals(QString creatorId) const;
+    QCoro::Task<void> forgetGoogleRemoval(QString creatorId, QString eventId) const;
     // Whether a row of that creator carries that Google event id. Rows others share with the creator
     // do not count: their events are not the creator's to import.
     QCoro::Task<bool> checkGoogleEventExists(QString creatorId, QString eventId) const;

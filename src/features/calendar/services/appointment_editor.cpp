@@ -6,6 +6,7 @@
 #include "base/log/console.h"
 #include "base/net/http_error.h"
 #include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/appointment_google_event.h"
 #include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/shell/services/notification_service.h"
@@ -15,20 +16,6 @@
 namespace hl {
 
 namespace {
-
-GoogleEventFields eventFieldsOf(const AppointmentModel &row)
-{
-    return {.summary = row.title,
-            .start = row.startTime,
-            .end = row.endTime,
-            .description = row.detailContent.value_or(QString()),
-            .location = row.location.value_or(QString())};
-}
-
-bool hasEvent(const AppointmentModel &row)
-{
-    return row.googleEventId && !row.googleEventId->isEmpty();
-}
 
 AppointmentModel edited(AppointmentModel row, const AppointmentEdit &edit)
 {
@@ -42,27 +29,22 @@ AppointmentModel edited(AppointmentModel row, const AppointmentEdit &edit)
     return row;
 }
 
-// Called from a handler: prints the failure being handled after `line` and gives its text.
-QString printedFailure(const QString &line)
+// Called from a handler: logs the failure being handled after `line` and gives its text, which is
+// for the log, never for the screen.
+QString loggedFailure(const QString &line)
 {
     const QString text = errorText(std::current_exception());
-    printLine(line + text);
+    qCWarning(logArea()).noquote() << line + text;
     return text;
 }
 
-// An event Google no longer has is as deleted as the user asked.
-bool alreadyGone(const HttpError &error)
-{
-    return error.kind() == HttpError::Kind::Status && (error.status() == 404 || error.status() == 410);
-}
-
-// Removes an event a failed save made; its own failure is printed, the save's is what the user hears.
+// Removes an event a failed save made; its own failure is logged, the save's is what the user hears.
 QCoro::Task<void> dropEvent(GoogleCalendarService &google, QString eventId)
 {
     try {
         co_await google.deleteEvent(eventId);
     } catch (...) {
-        printedFailure(QStringLiteral("Failed to cleanup Google Calendar event: "));
+        loggedFailure(QStringLiteral("Failed to cleanup Google Calendar event: "));
     }
 }
 
@@ -87,9 +69,11 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::create(AppointmentModel appoint
     if (writesGoogleOf(appointment, appointment.creatorId)) {
         turn = co_await m_google->mirrorLock().lock();
         try {
-            appointment.googleEventId = co_await m_google->insertEvent(eventFieldsOf(appointment));
+            appointment.googleEventId = co_await m_google->insertEvent(googleEventOf(appointment));
         } catch (...) {
-            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Creation Error: "));
+            write.googleFailure = loggedFailure(QStringLiteral("Google Calendar Event Creation Error: "));
+            // The next mirror pass makes the event.
+            appointment.googleSyncPending = true;
         }
     }
     std::exception_ptr failure;
@@ -100,7 +84,7 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::create(AppointmentModel appoint
     }
     if (failure) {
         // The row was never stored: its Google event would be an orphan the user never sees here.
-        if (hasEvent(appointment))
+        if (hasGoogleEvent(appointment))
             co_await dropEvent(*m_google, *appointment.googleEventId);
         std::rethrow_exception(failure);
     }
@@ -114,8 +98,12 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::edit(AppointmentModel row, Appo
                                                       QString userId, std::chrono::seconds lead)
 {
     AppointmentWrite write{.id = row.id.value_or(QString())};
-    const bool hadEvent = hasEvent(row);
+    const bool hadEvent = hasGoogleEvent(row);
     row = edited(std::move(row), edit);
+    // Written with the edit and taken back once Google has it, so a mirror pass never copies the
+    // event's older values over an edit Google has not taken, even when this app stops half way.
+    if (hadEvent)
+        edit.googleSyncPending = true;
     AsyncLock::Hold turn;
     if (writesGoogleOf(row, userId)) {
         turn = co_await m_google->mirrorLock().lock();
@@ -123,9 +111,11 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::edit(AppointmentModel row, Appo
         // stored with the edit, so the row and its event appear together.
         if (!hadEvent && m_google->isConnected()) {
             try {
-                edit.googleEventId = co_await m_google->insertEvent(eventFieldsOf(row));
+                edit.googleEventId = co_await m_google->insertEvent(googleEventOf(row));
+                edit.googleSyncPending = false;
             } catch (...) {
-                write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+                write.googleFailure = loggedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+                edit.googleSyncPending = true;
             }
         }
     }
@@ -140,13 +130,8 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::edit(AppointmentModel row, Appo
             co_await dropEvent(*m_google, *edit.googleEventId);
         std::rethrow_exception(failure);
     }
-    if (turn.isHeld() && hadEvent && m_google->isConnected()) {
-        try {
-            co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
-        } catch (...) {
-            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
-        }
-    }
+    if (turn.isHeld() && hadEvent && m_google->isConnected())
+        write.googleFailure = co_await sendToGoogle(write.id, *row.googleEventId, row);
     turn = {};
     write.reminderFailure = co_await remind(row, lead);
     co_return write;
@@ -156,19 +141,17 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::move(AppointmentModel row, QDat
                                                       QString userId, std::chrono::seconds lead)
 {
     AppointmentWrite write{.id = row.id.value_or(QString())};
+    const bool hasEvent = hasGoogleEvent(row);
     AsyncLock::Hold turn;
-    if (writesGoogleOf(row, userId) && hasEvent(row))
+    if (writesGoogleOf(row, userId) && hasEvent)
         turn = co_await m_google->mirrorLock().lock();
-    co_await m_appointments.moveAppointment(write.id, start, end);
+    // Marked as waiting for Google with the move itself, as an edit is.
+    co_await m_appointments.moveAppointment(write.id, start, end,
+                                            hasEvent ? std::optional<bool>(true) : std::nullopt);
     row.startTime = start;
     row.endTime = end;
-    if (turn.isHeld() && m_google->isConnected()) {
-        try {
-            co_await m_google->updateEvent(*row.googleEventId, eventFieldsOf(row));
-        } catch (...) {
-            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Update Error: "));
-        }
-    }
+    if (turn.isHeld() && m_google->isConnected())
+        write.googleFailure = co_await sendToGoogle(write.id, *row.googleEventId, row);
     turn = {};
     write.reminderFailure = co_await remind(row, lead);
     co_return write;
@@ -177,19 +160,31 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::move(AppointmentModel row, QDat
 QCoro::Task<AppointmentWrite> AppointmentEditor::remove(AppointmentModel row, QString userId)
 {
     AppointmentWrite write{.id = row.id.value_or(QString())};
+    const bool creatorsEvent = hasGoogleEvent(row) && !userId.isEmpty() && row.creatorId == userId;
     AsyncLock::Hold turn;
-    if (writesGoogleOf(row, userId) && hasEvent(row))
+    if (writesGoogleOf(row, userId) && creatorsEvent)
         turn = co_await m_google->mirrorLock().lock();
     co_await m_appointments.deleteAppointment(write.id);
+    bool eventKept = creatorsEvent;
     if (turn.isHeld() && m_google->isConnected()) {
         try {
             co_await m_google->deleteEvent(*row.googleEventId);
+            eventKept = false;
         } catch (const HttpError &error) {
-            if (!alreadyGone(error))
-                write.googleFailure =
-                    printedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
+            if (googleEventGone(error))
+                eventKept = false;
+            else
+                write.googleFailure = loggedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
         } catch (...) {
-            write.googleFailure = printedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
+            write.googleFailure = loggedFailure(QStringLiteral("Google Calendar Event Deletion Error: "));
+        }
+    }
+    if (eventKept) {
+        // The next mirror pass deletes the event rather than bringing the appointment back from it.
+        try {
+            co_await m_appointments.rememberGoogleRemoval(userId, *row.googleEventId);
+        } catch (...) {
+            loggedFailure(QStringLiteral("Error keeping the Google event to delete: "));
         }
     }
     turn = {};
@@ -197,9 +192,30 @@ QCoro::Task<AppointmentWrite> AppointmentEditor::remove(AppointmentModel row, QS
         co_await m_reminders.cancelNotification(write.id);
     } catch (...) {
         write.reminderFailure =
-            printedFailure(QStringLiteral("Error cancelling the appointment's reminder: "));
+            loggedFailure(QStringLiteral("Error cancelling the appointment's reminder: "));
     }
     co_return write;
+}
+
+QCoro::Task<std::optional<QString>> AppointmentEditor::sendToGoogle(QString id, QString eventId,
+                                                                    AppointmentModel row)
+{
+    std::optional<QString> failure;
+    try {
+        co_await m_google->updateEvent(eventId, googleEventOf(row));
+    } catch (...) {
+        failure = loggedFailure(QStringLiteral("Google Calendar Event Update Error: "));
+    }
+    // The row stays marked: the next mirror pass sends the change again.
+    if (failure)
+        co_return failure;
+    try {
+        co_await m_appointments.settleGoogleSync(id, std::nullopt);
+    } catch (...) {
+        // Google has the change; the next pass sends it once more, which changes nothing there.
+        loggedFailure(QStringLiteral("Error marking the appointment as in Google Calendar: "));
+    }
+    co_return std::nullopt;
 }
 
 bool AppointmentEditor::writesGoogleOf(const AppointmentModel &row, const QString &userId) const
@@ -213,7 +229,7 @@ QCoro::Task<std::optional<QString>> AppointmentEditor::remind(AppointmentModel r
     try {
         co_await rescheduleAppointmentReminder(m_reminders, std::move(row), lead);
     } catch (...) {
-        failure = printedFailure(QStringLiteral("Error scheduling the appointment's reminder: "));
+        failure = loggedFailure(QStringLiteral("Error scheduling the appointment's reminder: "));
     }
     co_return failure;
 }

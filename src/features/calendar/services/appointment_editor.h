@@ -25,9 +25,10 @@ struct AppointmentWrite
 {
     // The row written.
     QString id;
-    // Why the user's Google calendar does not show the change; none when it does or is not linked.
+    // Why the user's Google calendar does not show the change yet, for the log; none when it does or
+    // is not linked.
     std::optional<QString> googleFailure;
-    // Why the reminder was not armed, moved or dropped along; none when it was.
+    // Why the reminder was not armed, moved or dropped along, for the log; none when it was.
     std::optional<QString> reminderFailure;
 };
 
@@ -36,7 +37,9 @@ struct AppointmentWrite
 // drops exactly that one) and, when the user's Google calendar is linked and the user created the
 // appointment, the Google event. The row comes first: a row that cannot be written fails the call
 // and leaves Google as it was, while Google or the reminders failing after the row was written never
-// undo it and are only told in the answer.
+// undo it and are only told in the answer. A change Google has not taken is left for the next mirror
+// pass to send: a row with an event is marked as waiting with its change until Google has it, a row
+// whose event Google failed to make is marked too, and an event Google did not delete is remembered.
 class AppointmentEditor
 {
 public:
@@ -61,6 +64,9 @@ private:
     // Whether `userId`'s Google calendar holds the events of `row`: only its creator's does.
     bool writesGoogleOf(const AppointmentModel &row, const QString &userId) const;
     QCoro::Task<std::optional<QString>> remind(AppointmentModel row, std::chrono::seconds lead);
+    // Gives the event of row `id` the values of `row` and, once Google has them, takes back the row's
+    // mark of waiting for Google. Why Google did not take them; none when it did.
+    QCoro::Task<std::optional<QString>> sendToGoogle(QString id, QString eventId, AppointmentModel row);
 
     AppointmentRepository &m_appointments;
     NotificationService &m_reminders;

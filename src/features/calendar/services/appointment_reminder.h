@@ -20,4 +20,9 @@ QString appointmentReminderBody(const AppointmentModel &appointment);
 QCoro::Task<void> rescheduleAppointmentReminder(NotificationService &reminders, AppointmentModel appointment,
                                                 std::chrono::seconds lead);
 
+// Takes the appointment's waiting reminder along when the appointment changed under it (its start,
+// subject, place or notes), keeping the lead time it was armed with. Nothing when none waits or it
+// still fits. Throws when the reminders cannot be reached.
+QCoro::Task<void> followAppointmentReminder(NotificationService &reminders, AppointmentModel appointment);
+
 } // namespace hl

@@ -34,6 +34,12 @@ const QString calendarScopes = QStringLiteral(
     "https://www.googleapis.com/auth/calendar https://www.googleapis.com/auth/calendar.events");
 const QString primaryEvents = QStringLiteral("calendars/primary/events");
 
+// A failure's detail, for the log only: what the user reads is said by the page in its own words.
+void warnLine(const QString &line)
+{
+    qCWarning(logArea()).noquote() << line;
+}
+
 QString randomState()
 {
     QByteArray bytes(32, Qt::Uninitialized);
@@ -105,15 +111,17 @@ GoogleCalendarService::~GoogleCalendarService()
     cancelSignIn();
 }
 
-QCoro::Task<bool> GoogleCalendarService::signInWithGoogle()
+QCoro::Task<GoogleSignIn> GoogleCalendarService::signInWithGoogle()
 {
     try {
-        co_return co_await signIn();
+        // Named first: g++ 12 mishandles a co_await inside a braced list.
+        const GoogleSignIn::Outcome outcome = co_await signIn();
+        co_return GoogleSignIn{outcome};
     } catch (...) {
-        // false is what the settings page shows as a failed link.
-        printLine(QStringLiteral("Error signing in with Google: ") + errorText(std::current_exception()));
+        // The settings page tells the user in its own words; the detail is for the log only.
+        warnLine(QStringLiteral("Error signing in with Google: ") + errorText(std::current_exception()));
     }
-    co_return false;
+    co_return GoogleSignIn{GoogleSignIn::Outcome::Failed};
 }
 
 void GoogleCalendarService::cancelSignIn()
@@ -122,10 +130,13 @@ void GoogleCalendarService::cancelSignIn()
         m_listener->cancel();
 }
 
-QCoro::Task<bool> GoogleCalendarService::signIn()
+QCoro::Task<GoogleSignIn::Outcome> GoogleCalendarService::signIn()
 {
-    if (m_clientId.isEmpty())
-        throw AppException(QStringLiteral("GOOGLE_CLIENT_ID is not set"));
+    using Outcome = GoogleSignIn::Outcome;
+    if (m_clientId.isEmpty()) {
+        warnLine(QStringLiteral("Error signing in with Google: GOOGLE_CLIENT_ID is not set"));
+        co_return Outcome::Unavailable;
+    }
     // One sign-in at a time: a new one ends the one still waiting for its browser.
     cancelSignIn();
     const QString verifier = backend::pkce::generateVerifier(96);
@@ -157,19 +168,23 @@ QCoro::Task<bool> GoogleCalendarService::signIn()
     case OAuthRedirectListener::Outcome::Kind::Code:
         break;
     case OAuthRedirectListener::Outcome::Kind::Denied:
-        printLine(QStringLiteral("Error during authentication: ") + outcome.value);
-        co_return false;
+        warnLine(QStringLiteral("Error during authentication: ") + outcome.value);
+        co_return Outcome::Denied;
     case OAuthRedirectListener::Outcome::Kind::NoCode:
         throw AppException(QStringLiteral("The browser came back without an authorization code"));
     case OAuthRedirectListener::Outcome::Kind::TimedOut:
-        throw AppException(QStringLiteral("The browser did not come back in time"));
+        warnLine(QStringLiteral("Error signing in with Google: The browser did not come back in time"));
+        co_return Outcome::TimedOut;
     case OAuthRedirectListener::Outcome::Kind::Cancelled:
-        throw AppException(QStringLiteral("The sign-in was cancelled"));
+        warnLine(QStringLiteral("Error signing in with Google: The sign-in was cancelled"));
+        co_return Outcome::Cancelled;
     }
 
     const std::optional<QString> secret = co_await clientSecret();
-    if (!secret)
-        throw AppException(QStringLiteral("Google Client Secret not available"));
+    if (!secret) {
+        warnLine(QStringLiteral("Error signing in with Google: Google Client Secret not available"));
+        co_return Outcome::Unavailable;
+    }
     // Built before the co_await: GCC 12 mishandles a braced list of literals inside one.
     const QList<std::pair<QString, QString>> form = {
         {QStringLiteral("code"), outcome.value},
@@ -181,7 +196,7 @@ QCoro::Task<bool> GoogleCalendarService::signIn()
     const std::optional<QJsonObject> tokens =
         co_await requestTokens(form, QStringLiteral("Failed to obtain tokens: "));
     if (!tokens)
-        co_return false;
+        co_return Outcome::Failed;
     const QString accessToken = tokens->value(QStringLiteral("access_token")).toString();
     if (accessToken.isEmpty())
         throw AppException(QStringLiteral("The token answer holds no access token"));
@@ -194,7 +209,7 @@ QCoro::Task<bool> GoogleCalendarService::signIn()
     co_await m_store->write(expiresInKey,
                             QString::number(qint64(tokens->value(QStringLiteral("expires_in")).toDouble())));
     m_connection = Connection{accessToken, refreshToken, expiryOf(*tokens)};
-    co_return true;
+    co_return Outcome::Linked;
 }
 
 QList<std::pair<QString, QString>> GoogleCalendarService::refreshForm(const QString &secret,
@@ -230,8 +245,8 @@ QCoro::Task<bool> GoogleCalendarService::initializeFromStoredCredentials(QString
         co_return co_await reconnect(std::move(refreshToken));
     } catch (...) {
         // A background mirror pass: false skips it, and the next pass tries again.
-        printLine(QStringLiteral("Error initializing from stored credentials: ") +
-                  errorText(std::current_exception()));
+        warnLine(QStringLiteral("Error initializing from stored credentials: ") +
+                 errorText(std::current_exception()));
     }
     co_return false;
 }
@@ -264,8 +279,8 @@ QCoro::Task<std::optional<QString>> GoogleCalendarService::clientSecret()
             co_return secret.toString();
     } catch (...) {
         // Callers throw "Google Client Secret not available", which reaches the user.
-        printLine(QStringLiteral("Failed to get Google Client Secret: ") +
-                  errorText(std::current_exception()));
+        warnLine(QStringLiteral("Failed to get Google Client Secret: ") +
+                 errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -285,7 +300,7 @@ GoogleCalendarService::requestTokens(QList<std::pair<QString, QString>> form, QS
     } catch (const HttpError &error) {
         if (error.kind() != HttpError::Kind::Status)
             throw;
-        printLine(failurePrefix + error.bodyText());
+        warnLine(failurePrefix + error.bodyText());
         co_return std::nullopt;
     }
     const QJsonDocument document = QJsonDocument::fromJson(response->body);
@@ -317,8 +332,8 @@ QCoro::Task<> GoogleCalendarService::renewAccessToken()
         co_await m_store->write(accessTokenKey, accessToken);
     } catch (...) {
         // The token in memory serves this run; the next run renews it again.
-        printLine(QStringLiteral("The renewed Google access token could not be stored: ") +
-                  errorText(std::current_exception()));
+        warnLine(QStringLiteral("The renewed Google access token could not be stored: ") +
+                 errorText(std::current_exception()));
     }
 }
 
@@ -398,7 +413,7 @@ QCoro::Task<QList<QJsonObject>> GoogleCalendarService::listEventsBetween(QDateTi
         printLine(QStringLiteral("Total events fetched: ") + QString::number(events.size()));
         co_return events;
     } catch (...) {
-        printLine(QStringLiteral("Error listing events: ") + errorText(std::current_exception()));
+        warnLine(QStringLiteral("Error listing events: ") + errorText(std::current_exception()));
         throw;
     }
 }
@@ -414,7 +429,7 @@ QCoro::Task<QString> GoogleCalendarService::insertEvent(GoogleEventFields fields
             throw AppException(QStringLiteral("Failed to create event: No event ID returned"));
         co_return id;
     } catch (...) {
-        printLine(QStringLiteral("Error creating event: ") + errorText(std::current_exception()));
+        warnLine(QStringLiteral("Error creating event: ") + errorText(std::current_exception()));
         throw;
     }
 }
@@ -426,7 +441,7 @@ QCoro::Task<> GoogleCalendarService::updateEvent(QString eventId, GoogleEventFie
         // PATCH: the event's other properties (attendees, reminders, colour) stay as they are.
         co_await calendarCall("PATCH", m_endpoints.calendarUrl(eventPath(eventId)), eventBody(fields));
     } catch (...) {
-        printLine(QStringLiteral("Error updating event: ") + errorText(std::current_exception()));
+        warnLine(QStringLiteral("Error updating event: ") + errorText(std::current_exception()));
         throw;
     }
 }
@@ -437,7 +452,7 @@ QCoro::Task<> GoogleCalendarService::deleteEvent(QString eventId)
     try {
         co_await calendarCall("DELETE", m_endpoints.calendarUrl(eventPath(eventId)));
     } catch (...) {
-        printLine(QStringLiteral("Error deleting event: ") + errorText(std::current_exception()));
+        warnLine(QStringLiteral("Error deleting event: ") + errorText(std::current_exception()));
         throw;
     }
 }

@@ -38,6 +38,29 @@ struct GoogleEventFields
     QString location;
 };
 
+// How a browser sign-in ended. Converts to true only when linked.
+struct GoogleSignIn
+{
+    enum class Outcome {
+        Linked,
+        // The user did not allow the access on Google's consent page.
+        Denied,
+        // The browser did not come back in time.
+        TimedOut,
+        // Ended here: the page that asked went away, or a new sign-in began.
+        Cancelled,
+        // The app's Google client (its id, or the secret the backend keeps) could not be had.
+        Unavailable,
+        // Anything else: the redirect could not be listened for, Google refused the code, the
+        // network failed. The detail is in the log.
+        Failed,
+    };
+
+    Outcome outcome = Outcome::Failed;
+
+    explicit operator bool() const { return outcome == Outcome::Linked; }
+};
+
 // Links the signed-in user's Google account to the calendar: the desktop sign-in (authorization code
 // with PKCE and a checked `state`, through a loopback redirect), the tokens in the secret store, and
 // the event operations on the user's primary calendar. The OAuth client secret is asked of the
@@ -61,8 +84,9 @@ public:
                           GoogleEndpoints endpoints, QString clientId, Options options);
     ~GoogleCalendarService();
 
-    // The whole browser flow; true once connected. Never throws: a failure is printed and gives false.
-    QCoro::Task<bool> signInWithGoogle();
+    // The whole browser flow; true once connected. Never throws: a failure is logged as a warning and
+    // says how the sign-in ended.
+    QCoro::Task<GoogleSignIn> signInWithGoogle();
     // Ends a sign-in that waits for the browser (it then gives false); nothing when none waits.
     void cancelSignIn();
     QCoro::Task<std::optional<QString>> getRefreshToken();
@@ -101,7 +125,7 @@ private:
         QDateTime expiresAt;
     };
 
-    QCoro::Task<bool> signIn();
+    QCoro::Task<GoogleSignIn::Outcome> signIn();
     QCoro::Task<bool> reconnect(QString refreshToken);
     QCoro::Task<std::optional<QString>> clientSecret();
     QCoro::Task<std::optional<QJsonObject>> requestTokens(QList<std::pair<QString, QString>> form,

@@ -3,9 +3,11 @@
 #include "base/async/async_lock.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/net/http_error.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/user_repository.h"
 #include "features/calendar/repo/appointment_repository.h"
+#include "features/calendar/services/appointment_google_event.h"
 #include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/shell/services/notification_service.h"
@@ -115,6 +117,8 @@ GoogleMirrorCounts &GoogleMirrorCounts::operator+=(const GoogleMirrorCounts &oth
     inserted += other.inserted;
     updated += other.updated;
     deleted += other.deleted;
+    sent += other.sent;
+    unsent += other.unsent;
     return *this;
 }
 
@@ -178,13 +182,33 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
     const QDateTime to = now.addDays(mirroredFutureDays);
     const QList<QJsonObject> listed = co_await m_google.listEventsBetween(from, to);
     const QList<AppointmentModel> rows = co_await m_appointments.getGoogleLinkedAppointments(userId);
+    const QStringList removals = co_await m_appointments.googleRemovals(userId);
+
+    // Changes made here go to Google before anything comes back: the listing still holds Google's
+    // older copy of them, which is left alone in this pass, whether Google took them or not.
+    GoogleMirrorCounts counts;
+    QSet<QString> sentEvents;
+    for (const AppointmentModel &row : rows) {
+        if (!row.googleSyncPending)
+            continue;
+        if (row.googleEventId)
+            sentEvents.insert(*row.googleEventId);
+        const bool taken = co_await send(row);
+        ++(taken ? counts.sent : counts.unsent);
+    }
+    for (const QString &eventId : removals) {
+        sentEvents.insert(eventId);
+        const bool taken = co_await sendRemoval(userId, eventId);
+        ++(taken ? counts.sent : counts.unsent);
+    }
 
     // Of two rows with one event id the later wins, as the list is read in order.
     QHash<QString, AppointmentModel> byEvent;
-    for (const AppointmentModel &row : rows)
-        byEvent.insert(*row.googleEventId, row);
+    for (const AppointmentModel &row : rows) {
+        if (row.googleEventId)
+            byEvent.insert(*row.googleEventId, row);
+    }
 
-    GoogleMirrorCounts counts;
     QSet<QString> listedIds;
     QList<AppointmentModel> inserts;
     QList<AppointmentModel> moved;
@@ -195,6 +219,8 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
         if (listedIds.contains(event->id))
             continue;
         listedIds.insert(event->id);
+        if (sentEvents.contains(event->id))
+            continue;
         const auto found = byEvent.constFind(event->id);
         if (found == byEvent.constEnd()) {
             inserts.append(importedRow(*event, userId, now));
@@ -208,10 +234,11 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
     counts.inserted = int(inserts.size());
 
     // Only this user's imported rows inside the listed window: an event outside it was not asked for.
+    // A row waiting for Google keeps its change, even when Google dropped its event meanwhile.
     QStringList gone;
     for (const AppointmentModel &row : rows) {
-        if (row.importedFromGoogle && row.id && !listedIds.contains(*row.googleEventId) &&
-            row.endTime > from && row.startTime < to)
+        if (row.importedFromGoogle && row.id && row.googleEventId && !row.googleSyncPending &&
+            !listedIds.contains(*row.googleEventId) && row.endTime > from && row.startTime < to)
             gone.append(*row.id);
     }
     QStringList deleted;
@@ -219,11 +246,72 @@ QCoro::Task<GoogleMirrorCounts> GoogleMirror::pass(QString userId)
         deleted = co_await m_appointments.deleteCreatorsAppointments(userId, gone);
     counts.deleted = int(deleted.size());
     co_await followReminders(std::move(moved), std::move(deleted));
-    printLine(QStringLiteral("Google Calendar mirrored: %1 added, %2 changed, %3 removed")
-                  .arg(counts.inserted)
-                  .arg(counts.updated)
-                  .arg(counts.deleted));
+    printLine(
+        QStringLiteral("Google Calendar mirrored: %1 added, %2 changed, %3 removed, %4 sent, %5 not sent")
+            .arg(counts.inserted)
+            .arg(counts.updated)
+            .arg(counts.deleted)
+            .arg(counts.sent)
+            .arg(counts.unsent));
     co_return counts;
+}
+
+QCoro::Task<bool> GoogleMirror::send(AppointmentModel row)
+{
+    std::optional<QString> made;
+    std::exception_ptr failure;
+    try {
+        bool eventGone = !hasGoogleEvent(row);
+        if (!eventGone) {
+            try {
+                co_await m_google.updateEvent(*row.googleEventId, googleEventOf(row));
+            } catch (const HttpError &error) {
+                if (!googleEventGone(error))
+                    throw;
+                eventGone = true;
+            }
+        }
+        if (eventGone)
+            made = co_await m_google.insertEvent(googleEventOf(row));
+        co_await m_appointments.settleGoogleSync(*row.id, made);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    qCWarning(logArea()).noquote() << QStringLiteral("Error sending a waiting change to Google Calendar: ") +
+                                          errorText(failure);
+    // An event the row does not name would come back as a second appointment.
+    if (made) {
+        try {
+            co_await m_google.deleteEvent(*made);
+        } catch (...) {
+            qCWarning(logArea()).noquote() << QStringLiteral("Failed to cleanup Google Calendar event: ") +
+                                                  errorText(std::current_exception());
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> GoogleMirror::sendRemoval(QString userId, QString eventId)
+{
+    std::exception_ptr failure;
+    try {
+        try {
+            co_await m_google.deleteEvent(eventId);
+        } catch (const HttpError &error) {
+            if (!googleEventGone(error))
+                throw;
+        }
+        co_await m_appointments.forgetGoogleRemoval(userId, eventId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    qCWarning(logArea()).noquote() << QStringLiteral("Error deleting a Google Calendar event left behind: ") +
+                                          errorText(failure);
+    co_return false;
 }
 
 QCoro::Task<void> GoogleMirror::followReminders(QList<AppointmentModel> moved, QStringList deleted)
@@ -231,22 +319,19 @@ QCoro::Task<void> GoogleMirror::followReminders(QList<AppointmentModel> moved, Q
     if (!m_reminders)
         co_return;
     // A reminder lives only in this process and only where the user asked for one: rows without one
-    // waiting get none from the mirror.
-    const std::chrono::seconds lead =
-        std::chrono::duration_cast<std::chrono::seconds>(NotificationService::defaultPreNotificationTime);
+    // waiting get none from the mirror, and one waiting keeps the lead time the user chose.
     try {
-        for (const AppointmentModel &row : std::as_const(moved)) {
-            if (m_reminders->pendingReminderCount(*row.id) > 0)
-                co_await rescheduleAppointmentReminder(*m_reminders, row, lead);
-        }
+        for (const AppointmentModel &row : std::as_const(moved))
+            co_await followAppointmentReminder(*m_reminders, row);
         for (const QString &id : std::as_const(deleted)) {
             if (m_reminders->pendingReminderCount(id) > 0)
                 co_await m_reminders->cancelNotification(id);
         }
     } catch (...) {
         // The rows are mirrored; a reminder that did not follow is not worth failing the pass for.
-        printLine(QStringLiteral("Error moving the reminders of mirrored appointments: ") +
-                  errorText(std::current_exception()));
+        qCWarning(logArea()).noquote()
+            << QStringLiteral("Error moving the reminders of mirrored appointments: ") +
+                   errorText(std::current_exception());
     }
 }
 
@@ -259,11 +344,13 @@ const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider{[](Ref &ref) 
         [google, appointments, reminders](GoogleMirror *gone) { delete gone; });
 }};
 
-QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId)
+QCoro::Task<std::optional<GoogleMirrorCounts>> startGoogleMirror(ProviderContainer &providers, QString userId)
 {
     const std::shared_ptr<GoogleMirror> mirror = providers.read(googleMirrorProvider);
     const std::shared_ptr<UserRepository> users = providers.read(userRepo);
-    co_await mirror->start(*users, userId);
+    // Named first: g++ 12 ends the awaited task too early in a co_return of a co_await.
+    const std::optional<GoogleMirrorCounts> counts = co_await mirror->start(*users, userId);
+    co_return counts;
 }
 
 } // namespace hl

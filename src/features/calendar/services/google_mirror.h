@@ -28,6 +28,10 @@ struct GoogleMirrorCounts
     int inserted = 0;
     int updated = 0;
     int deleted = 0;
+    // Changes made here that Google had not taken: those it took in this pass, and those it still did
+    // not (they wait for the next pass).
+    int sent = 0;
+    int unsent = 0;
 
     GoogleMirrorCounts &operator+=(const GoogleMirrorCounts &other);
     friend bool operator==(const GoogleMirrorCounts &, const GoogleMirrorCounts &) = default;
@@ -37,8 +41,11 @@ struct GoogleMirrorCounts
 // rows marked as imported (the creator's followers never see them); a changed event rewrites its
 // row, an unchanged one is left alone; a row imported by this user whose event is gone is deleted,
 // but only when the row lies inside the listed window, so older and later rows stay. Rows of other
-// users are never touched. A reminder waiting for a row moves with it and goes with it. One pass runs
-// at a time, and never while the appointment editor is half way through a change of both sides.
+// users are never touched. A change made here that Google has not taken (a row marked as waiting, an
+// event whose appointment was deleted) goes the other way: it is sent to Google first, and Google's
+// older copy never overwrites it nor brings a deleted appointment back. A reminder waiting for a row
+// moves with it, keeping its lead time, and goes with it. One pass runs at a time, and never while the
+// appointment editor is half way through a change of both sides.
 class GoogleMirror
 {
 public:
@@ -61,6 +68,11 @@ public:
 
 private:
     QCoro::Task<GoogleMirrorCounts> pass(QString userId);
+    // Gives Google a change of `row` it has not taken, making the event of a row that has none (or
+    // whose event Google no longer has), and takes back the row's mark; whether Google took it.
+    QCoro::Task<bool> send(AppointmentModel row);
+    // Deletes an event whose appointment was deleted here and forgets it; whether it is gone.
+    QCoro::Task<bool> sendRemoval(QString userId, QString eventId);
     // Moves the waiting reminders of the rows a pass rewrote, and drops those of the rows it deleted.
     QCoro::Task<void> followReminders(QList<AppointmentModel> moved, QStringList deleted);
 
@@ -78,6 +90,7 @@ private:
 extern const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider;
 
 // The calendar page's start: GoogleMirror::start with the container's mirror and profiles.
-QCoro::Task<void> startGoogleMirror(ProviderContainer &providers, QString userId);
+QCoro::Task<std::optional<GoogleMirrorCounts>> startGoogleMirror(ProviderContainer &providers,
+                                                                 QString userId);
 
 } // namespace hl

@@ -9,11 +9,32 @@ QString appointmentWriteNotice(const QString &done, const AppointmentWrite &writ
     QStringList parts;
     if (!done.isEmpty())
         parts.append(done);
+    // Why it failed is in the log; the change itself waits for the next pass of the mirror.
     if (write.googleFailure)
-        parts.append(QStringLiteral("Google Calendar에는 반영되지 않았습니다: ") + *write.googleFailure);
+        parts.append(
+            QStringLiteral("Google Calendar에는 반영되지 않았습니다. 다음 동기화 때 다시 반영합니다."));
     if (write.reminderFailure)
-        parts.append(QStringLiteral("알림을 맞추지 못했습니다: ") + *write.reminderFailure);
+        parts.append(QStringLiteral("알림을 맞추지 못했습니다."));
     return parts.join(u' ');
+}
+
+QString googleMirrorNotice(const GoogleMirrorCounts &counts)
+{
+    QStringList parts;
+    if (counts.sent > 0)
+        parts.append(
+            QStringLiteral("Google Calendar에 반영되지 않았던 변경 %1건을 반영했습니다.").arg(counts.sent));
+    if (counts.unsent > 0)
+        parts.append(
+            QStringLiteral(
+                "Google Calendar에 변경 %1건을 아직 반영하지 못했습니다. 다음 동기화 때 다시 반영합니다.")
+                .arg(counts.unsent));
+    return parts.join(u' ');
+}
+
+QString googleMirrorFailureNotice()
+{
+    return QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다.");
 }
 
 } // namespace hl

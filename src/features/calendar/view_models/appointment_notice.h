@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calendar/services/appointment_editor.h"
+#include "features/calendar/services/google_mirror.h"
 
 #include <QString>
 
@@ -10,5 +11,11 @@ namespace hl {
 // needs no word of its own), then, as a notice and not as a failure, what did not follow the row:
 // the user's Google calendar, the reminder. Empty when there is nothing to tell.
 QString appointmentWriteNotice(const QString &done, const AppointmentWrite &write);
+
+// What the page tells after a mirror pass: the changes made here that Google now took, and those it
+// still did not. Empty when the pass had none to send.
+QString googleMirrorNotice(const GoogleMirrorCounts &counts);
+// What the page tells when a mirror pass could not run to its end.
+QString googleMirrorFailureNotice();
 
 } // namespace hl

@@ -6,6 +6,7 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/services/appointment_editor.h"
+#include "features/calendar/services/appointment_reminder_follower.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
 #include "features/calendar/view_models/appointment_notice.h"
@@ -196,6 +197,8 @@ void CalendarViewModel::readAppointments()
 {
     const AsyncValue<QList<AppointmentModel>> rows = m_providers.read(appointmentStreamProvider);
     setStatus(rows.hasError() ? QStringLiteral("일정을 불러오지 못했습니다: ") + rows.errorText() : QString());
+    if (rows.hasValue() && !rows.hasError())
+        m_providers.read(appointmentReminderFollowerProvider)->follow(rows.value());
     Q_EMIT appointmentsChanged();
 }
 
@@ -212,7 +215,32 @@ void CalendarViewModel::mirror()
     // The profile is read each time, so switching the link off in the settings stops the passes.
     if (m_userId.isEmpty())
         return;
-    spawn(startGoogleMirror(m_providers, m_userId), QStringLiteral("Error syncing with Google Calendar: "));
+    spawn(mirrorAndTell(m_userId), QStringLiteral("Error syncing with Google Calendar: "));
+}
+
+QCoro::Task<void> CalendarViewModel::mirrorAndTell(QString userId)
+{
+    QPointer<CalendarViewModel> self(this);
+    std::optional<GoogleMirrorCounts> counts;
+    std::exception_ptr failure;
+    try {
+        counts = co_await startGoogleMirror(m_providers, userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCWarning(logArea()).noquote()
+            << QStringLiteral("Error syncing with Google Calendar: ") + errorText(failure);
+        if (self)
+            Q_EMIT self->noticeRequested(googleMirrorFailureNotice());
+        co_return;
+    }
+    // None: the profile does not ask for the mirror, or it could not connect.
+    if (!self || !counts)
+        co_return;
+    const QString notice = googleMirrorNotice(*counts);
+    if (!notice.isEmpty())
+        Q_EMIT noticeRequested(notice);
 }
 
 } // namespace hl

@@ -25,7 +25,8 @@ class SyncThrottle;
 // (create, edit, move, delete), each told afterwards on the page: as a notice when the row was stored
 // and only Google or the reminder did not follow, as a failure when the row itself was not. It also
 // runs the linked Google calendar's mirror: once per user, then each time the page or the application
-// comes back, at most twice in two seconds.
+// comes back, at most twice in two seconds. The user's waiting reminders follow what others change:
+// a reminder moves with its appointment and goes with it.
 class CalendarViewModel : public QObject
 {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     void readAppointments();
     void setStatus(const QString &text);
     void mirror();
+    // One pass of the mirror, told on the page when it sent changes Google had not taken, or failed.
+    QCoro::Task<void> mirrorAndTell(QString userId);
 
     ProviderContainer &m_providers;
     QString m_userId;

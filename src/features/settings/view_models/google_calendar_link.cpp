@@ -1,6 +1,7 @@
 #include "features/settings/view_models/google_calendar_link.h"
 
 #include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -14,7 +15,29 @@ namespace {
 
 SettingsNotice failureNotice(const std::exception_ptr &error)
 {
-    return {QStringLiteral("오류가 발생했습니다: ") + errorText(error), true};
+    qCWarning(logArea()).noquote() << QStringLiteral("Google Calendar link: ") + errorText(error);
+    return {QStringLiteral("오류가 발생했습니다. 잠시 후 다시 시도해 주세요."), true};
+}
+
+// Why a sign-in that did not link failed, as the user can act on it; the detail is in the log.
+SettingsNotice signInFailureNotice(GoogleSignIn::Outcome outcome)
+{
+    const QString failed = QStringLiteral("Google Calendar 연동에 실패했습니다.");
+    switch (outcome) {
+    case GoogleSignIn::Outcome::Denied:
+        return {failed + QStringLiteral(" Google 화면에서 권한을 허용하지 않았습니다."), true};
+    case GoogleSignIn::Outcome::TimedOut:
+        return {failed + QStringLiteral(" 브라우저에서 로그인이 제한 시간 안에 끝나지 않았습니다."), true};
+    case GoogleSignIn::Outcome::Cancelled:
+        return {QStringLiteral("Google Calendar 연동이 취소되었습니다."), true};
+    case GoogleSignIn::Outcome::Unavailable:
+        return {failed + QStringLiteral(" 연동 설정을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."),
+                true};
+    case GoogleSignIn::Outcome::Linked:
+    case GoogleSignIn::Outcome::Failed:
+        break;
+    }
+    return {failed + QStringLiteral(" 잠시 후 다시 시도해 주세요."), true};
 }
 
 // The runs take the container, not the link: the page, and the link with it, may close while the
@@ -25,9 +48,9 @@ QCoro::Task<SettingsNotice> linkSignedInUser(ProviderContainer &providers)
     if (!user)
         co_return {};
     const std::shared_ptr<GoogleCalendarService> google = providers.read(googleCalendarServiceProvider);
-    const bool linked = co_await google->signInWithGoogle();
-    if (!linked)
-        co_return {QStringLiteral("Google Calendar 연동에 실패했습니다."), true};
+    const GoogleSignIn signIn = co_await google->signInWithGoogle();
+    if (!signIn)
+        co_return signInFailureNotice(signIn.outcome);
     const std::optional<QString> refreshToken = co_await google->getRefreshToken();
     co_await providers.notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(true, refreshToken);
     co_return {QStringLiteral("Google Calendar 연동이 완료되었습니다."), false};

@@ -86,6 +86,7 @@ NotificationService::scheduleAppointmentNotification(QString body, QString tag, 
         co_return;
     auto *timer = new ReminderTimer(std::chrono::milliseconds(delay), this);
     m_pending.insert(tag, timer);
+    m_asked.insert(timer, {startTime, preNotificationTime, title, body});
     connect(timer, &ReminderTimer::fired, this,
             [this, timer, tag, title, body] { fire(timer, tag, title, body); });
 }
@@ -94,6 +95,7 @@ void NotificationService::fire(ReminderTimer *timer, const QString &tag, const Q
                                const QString &body)
 {
     m_pending.remove(tag, timer);
+    m_asked.remove(timer);
     timer->deleteLater();
     if (!m_enabled)
         return;
@@ -114,11 +116,24 @@ std::optional<QDateTime> NotificationService::nextReminderTime(const QString &ta
     return QDateTime::currentDateTime().addMSecs(soonest->count());
 }
 
+std::optional<WaitingReminder> NotificationService::waitingReminder(const QString &tag) const
+{
+    const ReminderTimer *first = nullptr;
+    for (const ReminderTimer *timer : m_pending.values(tag)) {
+        if (!first || timer->remainingTime() < first->remainingTime())
+            first = timer;
+    }
+    if (!first)
+        return std::nullopt;
+    return m_asked.value(first);
+}
+
 QCoro::Task<void> NotificationService::cancelNotification(QString tag)
 {
     for (ReminderTimer *timer : m_pending.values(tag)) {
         timer->stop();
         timer->deleteLater();
+        m_asked.remove(timer);
     }
     m_pending.remove(tag);
     co_await removeWith(m_notifier, std::move(tag));

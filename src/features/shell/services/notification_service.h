@@ -4,6 +4,7 @@
 #include "features/shell/services/desktop_notifier.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMultiHash>
 #include <QObject>
 #include <QString>
@@ -18,6 +19,15 @@
 namespace hl {
 
 class ReminderTimer;
+
+// What a reminder still waiting was asked for.
+struct WaitingReminder
+{
+    QDateTime startTime;
+    std::chrono::milliseconds lead;
+    QString title;
+    QString body;
+};
 
 // Desktop reminders: a toast shown a lead time before a start time. Reminders live only in this
 // process (one timer each, grouped by tag) and end with it. The user's `notificationsEnabled`
@@ -52,6 +62,8 @@ public:
     qsizetype pendingReminderCount(const QString &tag) const { return m_pending.count(tag); }
     // When the first of the tag's waiting reminders shows; none when none waits.
     std::optional<QDateTime> nextReminderTime(const QString &tag) const;
+    // What the first of the tag's waiting reminders to show was asked for; none when none waits.
+    std::optional<WaitingReminder> waitingReminder(const QString &tag) const;
 
 private:
     void handleError(const QString &message);
@@ -61,6 +73,7 @@ private:
     bool m_enabled = true;
     ErrorCallback m_onError;
     QMultiHash<QString, ReminderTimer *> m_pending; // children of this service
+    QHash<const ReminderTimer *, WaitingReminder> m_asked;
 };
 
 // The container's one service, sending through the desktop's notification service; the app adds the
