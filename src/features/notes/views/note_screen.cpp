@@ -14,14 +14,15 @@
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
+#include "ui/press_outside_watcher.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -132,6 +133,14 @@ NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NoteP
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         if (!m_searchShown && m_search)
             m_search->hide();
+    });
+    // The search's own button opens and closes it by itself.
+    m_searchAway = new PressOutsideWatcher(this);
+    m_searchAway->keep(m_sidebar->headerButton(QStringLiteral("Search Note")));
+    connect(m_searchAway, &PressOutsideWatcher::pressedOutside, this, [this] {
+        NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+        if (vm->state().hasValue() && vm->state().value().isSearching)
+            vm->toggleSearch();
     });
 
     m_watch = m_providers.watch(noteWorkspaceProvider, [this] { render(); });
@@ -316,6 +325,7 @@ void NoteScreen::renderSearch(bool open)
         };
         m_search = m_panels->makeSearchPanel(m_providers, currentUserId(), callbacks, this);
         m_search->setObjectName(QStringLiteral("noteSearchPanel"));
+        m_searchAway->keep(m_search);
         m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
         m_panels->setSearchResults(*m_search, m_shownResults);
     }
@@ -325,8 +335,10 @@ void NoteScreen::renderSearch(bool open)
         m_search->show();
         m_search->raise();
         m_slide->setDirection(QAbstractAnimation::Forward);
+        m_searchAway->arm();
     } else {
         m_slide->setDirection(QAbstractAnimation::Backward);
+        m_searchAway->disarm();
     }
     placeSearch();
     m_slide->start();
@@ -340,15 +352,6 @@ void NoteScreen::placeSearch()
     const double offset =
         m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
     m_search->setGeometry(QRect(QPoint((width() - size.width()) / 2 + int(offset), searchTop), size));
-}
-
-void NoteScreen::mousePressEvent(QMouseEvent *event)
-{
-    // A press that no button, row or field took for itself closes the search.
-    NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
-    if (vm->state().hasValue() && vm->state().value().isSearching)
-        vm->toggleSearch();
-    QWidget::mousePressEvent(event);
 }
 
 void NoteScreen::resizeEvent(QResizeEvent *event)
