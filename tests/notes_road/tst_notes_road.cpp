@@ -50,6 +50,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -220,6 +221,45 @@ private Q_SLOTS:
         const QString problem =
             hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_open_note.png"), QString());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void aNoteOpenedFromAListTakesTheTyping_data()
+    {
+        QTest::addColumn<bool>("fromSearch");
+        QTest::addRow("a row of the tree") << false;
+        QTest::addRow("a row of the search") << true;
+    }
+
+    // A note picked in the tree or the search is there to be written in: what is typed next goes to
+    // its text, not to the list that was clicked, and is saved with the note.
+    void aNoteOpenedFromAListTakesTheTyping()
+    {
+        QFETCH(bool, fromSearch);
+        const QString diaryId =
+            seedNote(QStringLiteral("일기"), QStringLiteral("[{\"insert\":\"일기\\n\"}]"));
+        const QString otherId =
+            seedNote(QStringLiteral("다른 노트"), QStringLiteral("[{\"insert\":\"다른 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        if (fromSearch)
+            QVERIFY(openOwnFromSearch(screen, QStringLiteral("일기")));
+        else
+            clickTreeRow(screen, QStringLiteral("일기"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + diaryId);
+        QTRY_VERIFY(screen.notePane());
+
+        // Keys, and what a Korean input method commits, go where the focus is.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Today "));
+        typeIntoEditor(*focused, QStringLiteral("맑음 "));
+        QVERIFY2(screen.notePane()->controller().plainText().contains(QStringLiteral("Today 맑음 ")),
+                 qPrintable(screen.notePane()->controller().plainText()));
+
+        clickTreeRow(screen, QStringLiteral("다른 노트"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        QVERIFY(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {diaryId})
+                    .contains(QStringLiteral("Today 맑음 ")));
     }
 
     void droppedPictureIsStoredInTheImageBucket()
@@ -589,6 +629,25 @@ private:
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
                           tree.visualRect(hl::test::itemNamed(model, name)).center());
+    }
+
+    // Opens, as a user does, the only note of the user's own that the search panel finds for `text`.
+    static bool openOwnFromSearch(NoteScreen &screen, const QString &text)
+    {
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        if (!hl::test::waitUntil([&] { return screen.searchPanel() && screen.searchPanel()->isVisible(); }))
+            return false;
+        auto *search = qobject_cast<hl::SearchNoteWidget *>(screen.searchPanel());
+        if (!search)
+            return false;
+        search->searchField()->setText(text);
+        search->tabs()->setCurrentIndex(0);
+        hl::RowView &mine = *search->myNotesList();
+        if (!hl::test::waitUntil([&] { return mine.isVisible() && mine.model()->rowCount() == 1; }))
+            return false;
+        QTest::mouseClick(mine.viewport(), Qt::LeftButton, {},
+                          mine.visualRect(mine.model()->index(0, 0)).center());
+        return true;
     }
 
     QString seedNote(const QString &title, const QString &content)

@@ -15,6 +15,7 @@
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
 #include "ui/press_outside_watcher.h"
+#include "ui/richtext/rich_text_editor.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
@@ -209,8 +210,12 @@ void NoteScreen::render()
             showContent(QStringLiteral("pdf-missing"), [](QWidget *host) { return missingPdfContent(host); });
     } else if (const NoteModel *note = state.selectedNote()) {
         const NoteModel open = *note;
-        showContent(QStringLiteral("note:") + open.id.value_or(QString()),
-                    [&](QWidget *host) { return m_noteFactory(open, host); });
+        const bool opened = showContent(QStringLiteral("note:") + open.id.value_or(QString()),
+                                        [&](QWidget *host) { return m_noteFactory(open, host); });
+        // A note just picked in the tree or a list is there to be written in: typing goes to its
+        // text, not to the row that was clicked.
+        if (opened && m_pane)
+            m_pane->editor()->setFocus(Qt::OtherFocusReason);
     } else {
         showContent(QStringLiteral("empty"),
                     [this](QWidget *host) { return m_panels->makeEmptyNotice(host); });
@@ -266,18 +271,19 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
     m_chatDivider->setSize(state.chatPanelWidth);
 }
 
-void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
+bool NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
 {
     if (key == m_contentKey && m_content)
-        return;
+        return false;
     // A drawing being released empties the main area and renders again when it is done.
     if (m_releasingDrawing || releaseDrawingFor(key))
-        return;
+        return false;
     clearContent();
     m_contentKey = key;
     m_content = build(m_main);
     m_mainLayout->insertWidget(0, m_content, 1);
     m_content->show();
+    return true;
 }
 
 void NoteScreen::clearContent()

@@ -99,7 +99,8 @@ protected:
 
 private:
     void render();
-    void showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
+    // True when the main area was built anew for `key`.
+    bool showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
     void renderChatPanel(const NoteWorkspaceState &state);
     void renderSearch(bool open);
     void placeSearch();
