@@ -25,6 +25,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/screenshot.h"
@@ -160,6 +161,38 @@ private:
     QList<QPointer<hl::MessageBar>> m_seen;
     QStringList m_texts;
     QTimer m_poll;
+};
+
+// The warnings of the product's log areas while this lives, each passed on as before.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LoggedWarnings::handle);
+    }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LoggedWarnings(const LoggedWarnings &) = delete;
+    LoggedWarnings &operator=(const LoggedWarnings &) = delete;
+
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category).startsWith("hl."))
+            s_current->m_lines.append(message);
+        s_current->m_previous(type, context, message);
+    }
+
+    static inline LoggedWarnings *s_current = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_lines;
 };
 
 } // namespace
@@ -543,6 +576,45 @@ private Q_SLOTS:
         clickTreeRow(screen, QStringLiteral("다른 노트"));
         QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
         QCOMPARE(roadSql(storedTitle, {todoId}), QStringLiteral("할 일 목록"));
+    }
+
+    // A backend that cannot be reached is said in the product's words; its own words go to the log
+    // as a warning, and the typing stays for the next save.
+    void aSaveTheBackendCannotTakeIsToldInTheProductsWords()
+    {
+        const QString todoId =
+            seedNote(QStringLiteral("할 일"), QStringLiteral("[{\"insert\":\"할 일\\n\"}]"));
+        const QString otherId =
+            seedNote(QStringLiteral("다른 노트"), QStringLiteral("[{\"insert\":\"다른 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        clickTreeRow(screen, QStringLiteral("할 일"));
+        QTRY_VERIFY(screen.notePane());
+        hl::NoteEditorPane &pane = *screen.notePane();
+        pane.controller().updateSelection(3, 3);
+        typeIntoEditor(*pane.editor(), QStringLiteral(" 목록"));
+        {
+            const LoggedWarnings warnings;
+            const ShownBars bars(*m_host);
+            const hl::test::StoppedBackend stopped;
+            clickTreeRow(screen, QStringLiteral("다른 노트"));
+            QTRY_COMPARE_WITH_TIMEOUT(bars.texts().size(), 1, 30000);
+            QCOMPARE(bars.texts().first(),
+                     QStringLiteral(
+                         "노트를 저장하지 못했습니다: 서버에 연결할 수 없습니다. 입력한 내용은 편집기에 "
+                         "그대로 있으며, 다음에 저장할 때 다시 시도합니다."));
+            QCOMPARE(screen.contentKey(), QStringLiteral("note:") + todoId);
+            QCOMPARE(pane.controller().plainText(), QStringLiteral("할 일 목록\n"));
+            QVERIFY(!pane.controller().isReadOnly());
+            const QStringList saveWarnings = warnings.lines().filter(QStringLiteral("Error saving note: "));
+            QCOMPARE(saveWarnings.size(), 1);
+            QVERIFY2(saveWarnings.first().size() > QStringLiteral("Error saving note: ").size(),
+                     qPrintable(saveWarnings.first()));
+        }
+
+        clickTreeRow(screen, QStringLiteral("다른 노트"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + otherId, 30000);
+        QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {todoId}),
+                 QStringLiteral("할 일 목록"));
     }
 
     // The one road through a real drawing page: it takes the browser engine's start.
