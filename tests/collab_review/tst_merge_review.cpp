@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using hl::MergeRequestListScreen;
@@ -406,6 +407,30 @@ private Q_SLOTS:
         const QMap<QString, QString> expected{{QStringLiteral("title"), title},
                                               {QStringLiteral("description"), description}};
         QCOMPARE(dialog.values(), expected);
+    }
+
+    // The description is a box for a few sentences from the start: three lines show without a
+    // scroll bar, and only a longer text scrolls.
+    void theDescriptionFieldShowsSeveralLines()
+    {
+        hl::CreateMergeRequestDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QPlainTextEdit &field = *dialog.descriptionField();
+        const int lineHeight = QFontMetrics(field.font()).lineSpacing();
+        QVERIFY2(
+            field.viewport()->height() >= 3 * lineHeight,
+            qPrintable(
+                QStringLiteral("%1 px for lines of %2 px").arg(field.viewport()->height()).arg(lineHeight)));
+        QVERIFY(!field.verticalScrollBar()->isVisible());
+
+        field.setPlainText(QStringLiteral("첫째 줄\n둘째 줄\n셋째 줄"));
+        QCoreApplication::processEvents();
+        QVERIFY(!field.verticalScrollBar()->isVisible());
+        QCOMPARE(field.verticalScrollBar()->maximum(), 0);
+
+        field.setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QTRY_VERIFY(field.verticalScrollBar()->isVisible());
     }
 };
 

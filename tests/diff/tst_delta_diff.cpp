@@ -43,6 +43,8 @@ private Q_SLOTS:
     void compareDeltaContents();
     void splitIntoLines_data();
     void splitIntoLines();
+    void sameTextInOtherRunsIsUnchanged_data();
+    void sameTextInOtherRunsIsUnchanged();
     void findMatchingOperation();
     void inputsAreLeftAlone();
     void coloursRebuildBothVersions();
@@ -59,7 +61,7 @@ void DeltaDiffTest::compareDeltaContents_data()
                                                {"insert":"\n"}])")
         << QByteArray(R"([{"insert":"a\nb\n"},{"insert":"c","attributes":{"bold":true}},
                                                {"insert":"\n"}])")
-        << QByteArray(R"([{"insert":"a\nb"},{"insert":"\n"},
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"},
                                                {"insert":"c","attributes":{"bold":true}},{"insert":"\n"}])");
     QTest::addRow("Hello to Help") << QByteArray(R"([{"insert":"Hello\n"}])")
                                    << QByteArray(R"([{"insert":"Help\n"}])")
@@ -136,9 +138,25 @@ void DeltaDiffTest::compareDeltaContents_data()
     QTest::addRow("two lines in one operation, then a third")
         << QByteArray(R"([{"insert":"a\nb\n"},{"insert":"c\n"}])")
         << QByteArray(R"([{"insert":"a\nb\n"},{"insert":"cd\n"}])")
-        << QByteArray(
-               R"([{"insert":"a\nb"},{"insert":"\n"},{"insert":"c"},{"insert":"d","attributes":{ADDED}},
-                         {"insert":"\n"}])");
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"},{"insert":"c"},
+                         {"insert":"d","attributes":{ADDED}},{"insert":"\n"}])");
+    // Which lines share an operation says nothing about what changed: an edit shows on its own
+    // line, and the lines around it stay as they are.
+    QTest::addRow("edit inside a run of lines, lines apart in the other")
+        << QByteArray(R"([{"insert":"one\ntwo\nthree\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"twos\n"},{"insert":"three\n"}])")
+        << QByteArray(R"([{"insert":"one"},{"insert":"\n"},
+                         {"insert":"two"},{"insert":"s","attributes":{ADDED}},{"insert":"\n"},
+                         {"insert":"three"},{"insert":"\n"}])");
+    QTest::addRow("edit in lines apart, one run in the other")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"two\n"},{"insert":"three\n"}])")
+        << QByteArray(R"([{"insert":"one\ntwo\nthree!\n"}])")
+        << QByteArray(R"([{"insert":"one"},{"insert":"\n"},{"insert":"two"},{"insert":"\n"},
+                         {"insert":"three"},{"insert":"!","attributes":{ADDED}},{"insert":"\n"}])");
+    QTest::addRow("line added inside a run of lines")
+        << QByteArray(R"([{"insert":"one\ntwo\n"}])") << QByteArray(R"([{"insert":"one\nnew\ntwo\n"}])")
+        << QByteArray(R"([{"insert":"one"},{"insert":"\n"},{"insert":"new","attributes":{ADDED}},
+                         {"insert":"\n","attributes":{ADDED}},{"insert":"two"},{"insert":"\n"}])");
     QTest::addRow("last line without a newline")
         << QByteArray(R"([{"insert":"a\n"},{"insert":"tail"}])")
         << QByteArray(R"([{"insert":"a\n"},{"insert":"tails"}])")
@@ -191,6 +209,17 @@ void DeltaDiffTest::splitIntoLines_data()
         << QByteArray(R"([{"insert":"T\n","attributes":{"header":null}}])")
         << QList<QByteArray>{
                R"([{"insert":"T","attributes":{"header":null}},{"insert":"\n","attributes":{"header":null}}])"};
+    QTest::addRow("each newline inside a run ends a line")
+        << QByteArray(R"([{"insert":"a\n\nb\nc","attributes":{"bold":true}},{"insert":"d\n"}])")
+        << QList<QByteArray>{
+               R"([{"insert":"a","attributes":{"bold":true}},{"insert":"\n","attributes":{"bold":true}}])",
+               R"([{"insert":"\n","attributes":{"bold":true}}])",
+               R"([{"insert":"b","attributes":{"bold":true}},{"insert":"\n","attributes":{"bold":true}}])",
+               R"([{"insert":"c","attributes":{"bold":true}},{"insert":"d"},{"insert":"\n"}])"};
+    QTest::addRow("heading run of two lines")
+        << QByteArray(R"([{"insert":"A\nB\n","attributes":{"header":1}}])")
+        << QList<QByteArray>{R"([{"insert":"A\n","attributes":{"header":1}}])",
+                             R"([{"insert":"B\n","attributes":{"header":1}}])"};
     QTest::addRow("embeds never close a line")
         << QByteArray(R"([{"insert":{"image":"a.png"}},{"insert":{"noteLink":"N"}},{"insert":"\n"}])")
         << QList<QByteArray>{R"([{"insert":{"image":"a.png"}},{"insert":{"noteLink":"N"}},{"insert":"\n"}])"};
@@ -204,6 +233,60 @@ void DeltaDiffTest::splitIntoLines()
     QCOMPARE(split.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QCOMPARE(jsonOf(split.at(i)), QJsonDocument::fromJson(lines.at(i)).array());
+}
+
+void DeltaDiffTest::sameTextInOtherRunsIsUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("previous");
+    QTest::addColumn<QByteArray>("forked");
+
+    QTest::addRow("all lines in one run, then one run each")
+        << QByteArray(R"([{"insert":"one\ntwo\nthree\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"two\n"},{"insert":"three\n"}])");
+    QTest::addRow("one run each, then all lines in one run")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"two\n"},{"insert":"three\n"}])")
+        << QByteArray(R"([{"insert":"one\ntwo\nthree\n"}])");
+    QTest::addRow("runs cut at other newlines")
+        << QByteArray(R"([{"insert":"one\ntwo\n"},{"insert":"three\nfour\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"two\nthree\n"},{"insert":"four\n"}])");
+    QTest::addRow("runs cut inside lines")
+        << QByteArray(R"([{"insert":"on"},{"insert":"e\ntw"},{"insert":"o\nthree"},{"insert":"\n"}])")
+        << QByteArray(R"([{"insert":"one\ntwo\nthree\n"}])");
+    QTest::addRow("empty lines inside a run")
+        << QByteArray(R"([{"insert":"one\n\n\ntwo\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"\n"},{"insert":"\n"},{"insert":"two\n"}])");
+    QTest::addRow("run without a last newline")
+        << QByteArray(R"([{"insert":"one\ntwo"}])") << QByteArray(R"([{"insert":"one\n"},{"insert":"two"}])");
+    QTest::addRow("formatted line between runs")
+        << QByteArray(R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"three\nfour\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}},
+                         {"insert":"three\n"},{"insert":"four\n"}])");
+    QTest::addRow("link between runs")
+        << QByteArray(R"([{"insert":"one\nsee "},{"insert":{"noteLink":"Plan"}},{"insert":"\ntwo\n"}])")
+        << QByteArray(R"([{"insert":"one\n"},{"insert":"see "},{"insert":{"noteLink":"Plan"}},
+                         {"insert":"\n"},{"insert":"two\n"}])");
+}
+
+// The same lines cut into other operations read as unchanged lines: nothing coloured, and the
+// text as the forked version has it.
+void DeltaDiffTest::sameTextInOtherRunsIsUnchanged()
+{
+    QFETCH(QByteArray, previous);
+    QFETCH(QByteArray, forked);
+    const QList<DeltaOperation> forkedOperations = operationsOf(forked);
+    const QList<DeltaOperation> diff =
+        DeltaDiff::compareDeltaContents(operationsOf(previous), forkedOperations);
+    QString text;
+    for (const DeltaOperation &operation : diff) {
+        QVERIFY2(!operation.attributes().contains(u"color"_qs),
+                 qPrintable(QJsonDocument(jsonOf(diff)).toJson(QJsonDocument::Compact)));
+        text += operation.isText() ? operation.insertText() : u"[embed]"_qs;
+    }
+    QString forkedText;
+    for (const DeltaOperation &operation : forkedOperations)
+        forkedText += operation.isText() ? operation.insertText() : u"[embed]"_qs;
+    QCOMPARE(text, forkedText);
 }
 
 void DeltaDiffTest::findMatchingOperation()

@@ -17,12 +17,14 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/members.h"
 #include "support/backend/refused_privilege.h"
+#include "support/pointer_clicks.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 using hl::NoteEditorPane;
@@ -200,7 +203,6 @@ private Q_SLOTS:
         QCOMPARE(bobs->actionColumn()->shownActions(),
                  QStringList(
                      {QStringLiteral("create Fork"), QStringLiteral("Comments"), QStringLiteral("History")}));
-        QVERIFY(bobs->dismissLayer());
         const QString actions =
             hl::test::checkedScreenshot(fixture.bobWindow(), QStringLiteral("note_editor_pane_actions.png"));
         QVERIFY2(actions.isEmpty(), qPrintable(actions));
@@ -325,10 +327,41 @@ private Q_SLOTS:
         expand(*pane);
         QVERIFY(pane->actionColumn()->shownActions().isEmpty());
         QVERIFY(pane->actionColumn()->mainButton()->isOpen());
-        QTest::mouseClick(pane->dismissLayer(), Qt::LeftButton, {}, QPoint(40, 40));
+        QWidget &text = *pane->editor()->viewport();
+        QVERIFY(hl::test::clickWhereShown(
+            fixture.aliceWindow(), text.mapTo(&fixture.aliceWindow(), QPoint(40, text.height() - 40))));
         QVERIFY(!pane->buttonsExpanded());
         QVERIFY(!pane->actionColumn()->mainButton()->isOpen());
-        QVERIFY(!pane->dismissLayer());
+    }
+
+    // After "create Fork" the buttons stay open; the first click into the text closes them and also
+    // places the caret there, so what is typed next lands in the fork.
+    void aClickIntoTheTextClosesTheButtonsAndPlacesTheCaret()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        fixture.bobWindow().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.bobWindow()));
+        expand(*bobs);
+        click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
+        QVERIFY(!bobs->controller().isReadOnly());
+        QVERIFY(bobs->buttonsExpanded());
+
+        // Where "산책" ends, as the pointer finds it on the screen.
+        QTextCursor place(bobs->controller().textDocument());
+        place.setPosition(2);
+        hl::richtext::RichTextEditor &editor = *bobs->editor();
+        const QPoint point =
+            editor.viewport()->mapTo(&fixture.bobWindow(), editor.cursorRect(place).center());
+        QVERIFY(hl::test::clickWhereShown(fixture.bobWindow(), point));
+
+        QVERIFY(!bobs->buttonsExpanded());
+        QVERIFY(!bobs->actionColumn()->mainButton()->isOpen());
+        QCOMPARE(QApplication::focusWidget(), &editor);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("XY"));
+        QCOMPARE(bobs->controller().plainText().section(u'\n', 0, 0), QStringLiteral("산책XY 일지"));
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
     }
 
     void commentsAndDonationOpenTheirDialogs()

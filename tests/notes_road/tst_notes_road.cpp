@@ -25,6 +25,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/screenshot.h"
@@ -50,6 +51,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -161,6 +163,38 @@ private:
     QTimer m_poll;
 };
 
+// The warnings of the product's log areas while this lives, each passed on as before.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LoggedWarnings::handle);
+    }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LoggedWarnings(const LoggedWarnings &) = delete;
+    LoggedWarnings &operator=(const LoggedWarnings &) = delete;
+
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category).startsWith("hl."))
+            s_current->m_lines.append(message);
+        s_current->m_previous(type, context, message);
+    }
+
+    static inline LoggedWarnings *s_current = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_lines;
+};
+
 } // namespace
 
 // The notes page walked as a user does: through the app's routes to "/notes", writing a new note,
@@ -220,6 +254,45 @@ private Q_SLOTS:
         const QString problem =
             hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_open_note.png"), QString());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void aNoteOpenedFromAListTakesTheTyping_data()
+    {
+        QTest::addColumn<bool>("fromSearch");
+        QTest::addRow("a row of the tree") << false;
+        QTest::addRow("a row of the search") << true;
+    }
+
+    // A note picked in the tree or the search is there to be written in: what is typed next goes to
+    // its text, not to the list that was clicked, and is saved with the note.
+    void aNoteOpenedFromAListTakesTheTyping()
+    {
+        QFETCH(bool, fromSearch);
+        const QString diaryId =
+            seedNote(QStringLiteral("일기"), QStringLiteral("[{\"insert\":\"일기\\n\"}]"));
+        const QString otherId =
+            seedNote(QStringLiteral("다른 노트"), QStringLiteral("[{\"insert\":\"다른 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        if (fromSearch)
+            QVERIFY(openOwnFromSearch(screen, QStringLiteral("일기")));
+        else
+            clickTreeRow(screen, QStringLiteral("일기"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + diaryId);
+        QTRY_VERIFY(screen.notePane());
+
+        // Keys, and what a Korean input method commits, go where the focus is.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Today "));
+        typeIntoEditor(*focused, QStringLiteral("맑음 "));
+        QVERIFY2(screen.notePane()->controller().plainText().contains(QStringLiteral("Today 맑음 ")),
+                 qPrintable(screen.notePane()->controller().plainText()));
+
+        clickTreeRow(screen, QStringLiteral("다른 노트"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        QVERIFY(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {diaryId})
+                    .contains(QStringLiteral("Today 맑음 ")));
     }
 
     void droppedPictureIsStoredInTheImageBucket()
@@ -505,6 +578,45 @@ private Q_SLOTS:
         QCOMPARE(roadSql(storedTitle, {todoId}), QStringLiteral("할 일 목록"));
     }
 
+    // A backend that cannot be reached is said in the product's words; its own words go to the log
+    // as a warning, and the typing stays for the next save.
+    void aSaveTheBackendCannotTakeIsToldInTheProductsWords()
+    {
+        const QString todoId =
+            seedNote(QStringLiteral("할 일"), QStringLiteral("[{\"insert\":\"할 일\\n\"}]"));
+        const QString otherId =
+            seedNote(QStringLiteral("다른 노트"), QStringLiteral("[{\"insert\":\"다른 노트\\n\"}]"));
+        NoteScreen &screen = openNotes();
+        clickTreeRow(screen, QStringLiteral("할 일"));
+        QTRY_VERIFY(screen.notePane());
+        hl::NoteEditorPane &pane = *screen.notePane();
+        pane.controller().updateSelection(3, 3);
+        typeIntoEditor(*pane.editor(), QStringLiteral(" 목록"));
+        {
+            const LoggedWarnings warnings;
+            const ShownBars bars(*m_host);
+            const hl::test::StoppedBackend stopped;
+            clickTreeRow(screen, QStringLiteral("다른 노트"));
+            QTRY_COMPARE_WITH_TIMEOUT(bars.texts().size(), 1, 30000);
+            QCOMPARE(bars.texts().first(),
+                     QStringLiteral(
+                         "노트를 저장하지 못했습니다: 서버에 연결할 수 없습니다. 입력한 내용은 편집기에 "
+                         "그대로 있으며, 다음에 저장할 때 다시 시도합니다."));
+            QCOMPARE(screen.contentKey(), QStringLiteral("note:") + todoId);
+            QCOMPARE(pane.controller().plainText(), QStringLiteral("할 일 목록\n"));
+            QVERIFY(!pane.controller().isReadOnly());
+            const QStringList saveWarnings = warnings.lines().filter(QStringLiteral("Error saving note: "));
+            QCOMPARE(saveWarnings.size(), 1);
+            QVERIFY2(saveWarnings.first().size() > QStringLiteral("Error saving note: ").size(),
+                     qPrintable(saveWarnings.first()));
+        }
+
+        clickTreeRow(screen, QStringLiteral("다른 노트"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + otherId, 30000);
+        QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {todoId}),
+                 QStringLiteral("할 일 목록"));
+    }
+
     // The one road through a real drawing page: it takes the browser engine's start.
     void aCanvasIsDrawnAndSavedBeforeANoteOpens()
     {
@@ -589,6 +701,25 @@ private:
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
                           tree.visualRect(hl::test::itemNamed(model, name)).center());
+    }
+
+    // Opens, as a user does, the only note of the user's own that the search panel finds for `text`.
+    static bool openOwnFromSearch(NoteScreen &screen, const QString &text)
+    {
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        if (!hl::test::waitUntil([&] { return screen.searchPanel() && screen.searchPanel()->isVisible(); }))
+            return false;
+        auto *search = qobject_cast<hl::SearchNoteWidget *>(screen.searchPanel());
+        if (!search)
+            return false;
+        search->searchField()->setText(text);
+        search->tabs()->setCurrentIndex(0);
+        hl::RowView &mine = *search->myNotesList();
+        if (!hl::test::waitUntil([&] { return mine.isVisible() && mine.model()->rowCount() == 1; }))
+            return false;
+        QTest::mouseClick(mine.viewport(), Qt::LeftButton, {},
+                          mine.visualRect(mine.model()->index(0, 0)).center());
+        return true;
     }
 
     QString seedNote(const QString &title, const QString &content)

@@ -1,6 +1,8 @@
+#include "backend/backend_exception.h"
 #include "base/async/spawn.h"
 #include "document/embed.h"
 #include "features/notes/note_save_callback.h"
+#include "features/notes/view_models/note_save_failure.h"
 #include "session_fixture.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -13,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using hl::NoteModel;
 using hl::test::LocalBackend;
@@ -49,6 +53,7 @@ QString firstInsert(const QJsonArray &content)
 } // namespace
 
 Q_DECLARE_METATYPE(SaveMoment)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class NoteSavingTest : public QObject
 {
@@ -301,6 +306,53 @@ private Q_SLOTS:
         QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("kept typing"));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!fixture.session().hasUnsavedChanges());
+    }
+
+    void saveFailuresAreSaidInTheProductsWords_data()
+    {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QString>("shown");
+        const QString unreachable = QStringLiteral("노트를 저장하지 못했습니다: 서버에 연결할 수 없습니다. "
+                                                   "입력한 내용은 편집기에 그대로 있으며, 다음에 "
+                                                   "저장할 때 다시 시도합니다.");
+        const QString refused = QStringLiteral("노트를 저장하지 못했습니다: 이 노트를 저장할 권한이 "
+                                               "없습니다. 입력한 내용은 편집기에 그대로 있습니다.");
+        const QString other = QStringLiteral(
+            "노트를 저장하지 못했습니다: 잠시 후 다시 저장해주세요. 입력한 내용은 편집기에 그대로 있습니다.");
+        const auto backendFailure = [](int status, const QString &code, const QString &message) {
+            return std::make_exception_ptr(hl::backend::BackendException(status, code, message));
+        };
+        QTest::addRow("no answer") << backendFailure(0, {}, QStringLiteral("Connection refused"))
+                                   << unreachable;
+        QTest::addRow("database down behind the gateway")
+            << backendFailure(503, QStringLiteral("08001"),
+                              QStringLiteral("The database cannot be reached: Connection refused"))
+            << unreachable;
+        QTest::addRow("gateway timeout")
+            << backendFailure(504, {}, QStringLiteral("Gateway Timeout")) << unreachable;
+        QTest::addRow("row refused") << backendFailure(403, QStringLiteral("42501"),
+                                                       QStringLiteral("permission denied for table notes"))
+                                     << refused;
+        QTest::addRow("session expired")
+            << backendFailure(401, QStringLiteral("PGRST301"), QStringLiteral("JWT expired")) << refused;
+        QTest::addRow("server fault")
+            << backendFailure(500, QStringLiteral("XX000"), QStringLiteral("internal error in plpgsql"))
+            << other;
+        QTest::addRow("something else")
+            << std::make_exception_ptr(std::runtime_error("bad_alloc in parser")) << other;
+        // The session's own failures are worded for the user already.
+        QTest::addRow("picture not uploaded")
+            << std::make_exception_ptr(
+                   hl::AppException(QStringLiteral("이미지를 업로드하지 못했습니다: a.png")))
+            << QStringLiteral("노트를 저장하지 못했습니다: 이미지를 업로드하지 못했습니다: a.png");
+    }
+
+    // The bar never carries the backend's own text.
+    void saveFailuresAreSaidInTheProductsWords()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QString, shown);
+        QCOMPARE(hl::noteSaveFailureText(failure), shown);
     }
 
     void lateSaveLeavesTheNextNoteAlone()

@@ -18,11 +18,13 @@
 #include "support/backend/refused_privilege.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
+#include "support/pointer_clicks.h"
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
+#include "ui/richtext/rich_text_editor.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -331,6 +333,66 @@ private Q_SLOTS:
         screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
         QTRY_VERIFY(screen.searchPanel()->isVisible());
         QCOMPARE(shownSearch(screen)->_myNotes().size(), 1);
+    }
+
+    void searchPanelClosesOnAPressElsewhere_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addRow("a row of the tree") << QStringLiteral("tree");
+        QTest::addRow("the open note's text") << QStringLiteral("text");
+        QTest::addRow("the sidebar above its buttons") << QStringLiteral("sidebar");
+    }
+
+    // A press anywhere on the page outside the search panel closes it, and still does what it does
+    // there: the row opens its note, the text takes the caret.
+    void searchPanelClosesOnAPressElsewhere()
+    {
+        QFETCH(QString, target);
+        const QString openId = seedNote(QStringLiteral("열린 노트"), {}, 1);
+        const QString otherId = seedNote(QStringLiteral("다른 노트"), {}, 2);
+        NoteScreen &screen = openPage();
+        clickRow(screen, QStringLiteral("열린 노트"));
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + openId);
+        QTRY_VERIFY(screen.notePane());
+        screen.sidebar()->headerButton(QStringLiteral("Search Note"))->click();
+        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
+        QTest::qWait(NoteScreen::searchSlideMs + 50);
+        const QRect panel(screen.searchPanel()->mapTo(m_host.get(), QPoint(0, 0)),
+                          screen.searchPanel()->size());
+
+        QPoint point;
+        if (target == u"tree") {
+            hl::NoteTreeView &tree = *screen.sidebar()->tree();
+            const QRect row = tree.visualRect(
+                hl::test::itemNamed(*screen.sidebar()->treeModel(), QStringLiteral("다른 노트")));
+            point = tree.viewport()->mapTo(m_host.get(), row.center());
+        } else if (target == u"text") {
+            QWidget &text = *screen.notePane()->editor()->viewport();
+            point = text.mapTo(m_host.get(), QPoint(20, text.height() - 20));
+        } else {
+            point = screen.sidebar()->mapTo(m_host.get(), QPoint(screen.sidebar()->width() - 2, 2));
+        }
+        QVERIFY(!panel.contains(point));
+        QVERIFY(hl::test::clickWhereShown(*m_host, point));
+
+        QVERIFY(!hl::test::providers().read(hl::noteWorkspaceProvider).value().isSearching);
+        QTRY_VERIFY(!screen.searchPanel()->isVisible());
+        if (target == u"tree")
+            QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + otherId);
+        if (target == u"text")
+            QCOMPARE(QApplication::focusWidget(), screen.notePane()->editor());
+    }
+
+    // The search's own button closes it once: the press that closes it does not open it again.
+    void searchButtonClosesTheOpenSearch()
+    {
+        NoteScreen &screen = openPage();
+        QToolButton &button = *screen.sidebar()->headerButton(QStringLiteral("Search Note"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTRY_VERIFY(screen.searchPanel() && screen.searchPanel()->isVisible());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(!hl::test::providers().read(hl::noteWorkspaceProvider).value().isSearching);
+        QTRY_VERIFY(!screen.searchPanel()->isVisible());
     }
 
     // A PDF whose processing failed is listed with the product's failure text, not as a good one.

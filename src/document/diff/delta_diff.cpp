@@ -196,27 +196,36 @@ QList<DeltaDiff::Line> DeltaDiff::splitIntoLines(const QList<DeltaOperation> &op
         current.clear();
     };
     for (const DeltaOperation &operation : operations) {
-        if (!operation.isText()) {
+        const QString text = operation.isText() ? operation.insertText() : QString();
+        if (!text.contains(kNewline)) {
             current.append(operation);
             continue;
         }
-        const QString text = operation.insertText();
-        if (closesHeaderLine(operation)) {
-            current.append(operation);
-            if (text.endsWith(kNewline))
-                close();
-        } else if (text == kNewline) {
-            current.append(operation);
+        // How text is cut into operations depends on the edits that made it (an accepted merge
+        // stores many lines in one operation), so a line ends at every newline, wherever the
+        // operation boundaries fall.
+        const QJsonObject attributes = operation.attributes();
+        const bool header = closesHeaderLine(operation);
+        const auto piece = [&](qsizetype from, qsizetype length) {
+            return length == text.size() ? operation
+                                         : DeltaOperation::text(text.mid(from, length), attributes);
+        };
+        qsizetype start = 0;
+        for (qsizetype newline = text.indexOf(kNewline); newline >= 0;
+             start = newline + 1, newline = text.indexOf(kNewline, start)) {
+            if (header) {
+                // A heading's text stays with its newline, which carries the heading format.
+                current.append(piece(start, newline + 1 - start));
+            } else {
+                // The closing newline becomes an operation of its own, carrying the line's format.
+                if (newline > start)
+                    current.append(piece(start, newline - start));
+                current.append(piece(newline, 1));
+            }
             close();
-        } else if (text.endsWith(kNewline)) {
-            // The closing newline becomes an operation of its own, carrying the line's format.
-            if (text.size() > 1)
-                current.append(DeltaOperation::text(text.chopped(1), operation.attributes()));
-            current.append(DeltaOperation::text(kNewline, operation.attributes()));
-            close();
-        } else {
-            current.append(operation);
         }
+        if (start < text.size())
+            current.append(piece(start, text.size() - start));
     }
     if (!current.isEmpty())
         lines.append(current);

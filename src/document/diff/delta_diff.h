@@ -22,8 +22,8 @@ public:
     static QList<DeltaOperation> compareDeltaContents(const QList<DeltaOperation> &previous,
                                                       const QList<DeltaOperation> &forked);
 
-    // The document's lines: runs of operations each closed by an operation ending in a newline
-    // (newlines inside one operation do not split it); a trailing run without one is a line too.
+    // The document's lines, each closed by a newline wherever it stands in an operation (an
+    // operation holding several lines is cut at each); a trailing run without one is a line too.
     static QList<Line> splitIntoLines(const QList<DeltaOperation> &operations);
     // The operations that show one previous line against its forked counterpart: its text and its
     // embeds diffed together.

@@ -5,11 +5,33 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <cmath>
 
 namespace hl {
+
+namespace {
+
+constexpr int descriptionLines = 3;
+
+// The height at which `field` shows `lines` lines without scrolling. A line is measured on Korean and
+// Latin letters together, since a fallback font may draw the Korean ones taller.
+int descriptionHeight(const QPlainTextEdit &field, int lines)
+{
+    QTextLayout sample(QStringLiteral("가Ag"), field.font());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    const QMargins margins = field.contentsMargins();
+    // The field scrolls once its lines and the document's margins above and below leave less than
+    // one pixel of its viewport free.
+    return int(std::ceil(lines * line.height())) + 2 * int(field.document()->documentMargin()) + 1 +
+           margins.top() + margins.bottom();
+}
+
+} // namespace
 
 CreateMergeRequestDialog::CreateMergeRequestDialog(QWidget *parent) : QDialog(parent)
 {
@@ -36,9 +58,9 @@ CreateMergeRequestDialog::CreateMergeRequestDialog(QWidget *parent) : QDialog(pa
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("mergeDescriptionField"));
     m_description->setPlaceholderText(QStringLiteral("설명을 입력하세요"));
+    // A box for a few sentences reads as one from the start, three lines tall; a longer text scrolls.
+    m_description->setFixedHeight(descriptionHeight(*m_description, descriptionLines));
     layout->addWidget(m_description);
-    connect(m_description, &QPlainTextEdit::textChanged, this, &CreateMergeRequestDialog::fitDescription);
-    fitDescription();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -55,16 +77,6 @@ CreateMergeRequestDialog::CreateMergeRequestDialog(QWidget *parent) : QDialog(pa
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &CreateMergeRequestDialog::save);
     m_title->setFocus();
-}
-
-void CreateMergeRequestDialog::fitDescription()
-{
-    // One to three lines tall; longer texts scroll.
-    const int lines = std::clamp(int(m_description->document()->blockCount()), 1, 3);
-    const QFontMetrics metrics(m_description->font());
-    m_description->setFixedHeight(lines * metrics.lineSpacing() +
-                                  2 * int(m_description->document()->documentMargin()) +
-                                  2 * m_description->frameWidth());
 }
 
 void CreateMergeRequestDialog::save()

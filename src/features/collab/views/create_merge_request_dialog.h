@@ -26,7 +26,6 @@ public:
 
 private:
     void save();
-    void fitDescription();
 
     QLineEdit *m_title;
     QPlainTextEdit *m_description;

@@ -12,6 +12,7 @@
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/services/note_image_storage.h"
 #include "features/notes/services/note_recovery_store.h"
+#include "features/notes/view_models/note_save_failure.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -346,10 +347,11 @@ QCoro::Task<bool> NoteEditorSession::writeSnapshot(SaveSnapshot snapshot)
         note.content = uploaded ? uploaded->toJson() : snapshot.document.toJson();
         outcome = co_await notes->updateNoteUnlessChanged(note, userId);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error saving note: ") + error);
+        // The backend's words are for the log; the bar says it in the product's.
+        qCWarning(logArea).noquote() << QStringLiteral("Error saving note: ") +
+                                            errorText(std::current_exception());
         if (self)
-            self->reportSaveFailure(QStringLiteral("노트를 저장하지 못했습니다: ") + error);
+            self->reportSaveFailure(noteSaveFailureText(std::current_exception()));
         co_return false;
     }
     if (!self)

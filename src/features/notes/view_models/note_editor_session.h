@@ -84,7 +84,8 @@ public:
 
     // A full save of the open note: the title from its first line, dropped pictures uploaded, the row
     // written, the stored document loaded back when nothing was typed meanwhile. True when nothing is
-    // left unsaved; a failure is printed and announced once (saveFailed) and the text stays.
+    // left unsaved; a failure is logged as a warning and announced once in the product's words
+    // (saveFailed), and the text stays.
     QCoro::Task<bool> saveNote();
     // Before a link opens another note: writes the content (not the title) when it changed; the
     // document is taken before anything is awaited, so the editor may go right after the call.

@@ -14,14 +14,16 @@
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 #include "ui/drag_handle.h"
+#include "ui/press_outside_watcher.h"
+#include "ui/richtext/rich_text_editor.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -133,6 +135,14 @@ NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NoteP
         if (!m_searchShown && m_search)
             m_search->hide();
     });
+    // The search's own button opens and closes it by itself.
+    m_searchAway = new PressOutsideWatcher(this);
+    m_searchAway->keep(m_sidebar->headerButton(QStringLiteral("Search Note")));
+    connect(m_searchAway, &PressOutsideWatcher::pressedOutside, this, [this] {
+        NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+        if (vm->state().hasValue() && vm->state().value().isSearching)
+            vm->toggleSearch();
+    });
 
     m_watch = m_providers.watch(noteWorkspaceProvider, [this] { render(); });
     render();
@@ -200,8 +210,12 @@ void NoteScreen::render()
             showContent(QStringLiteral("pdf-missing"), [](QWidget *host) { return missingPdfContent(host); });
     } else if (const NoteModel *note = state.selectedNote()) {
         const NoteModel open = *note;
-        showContent(QStringLiteral("note:") + open.id.value_or(QString()),
-                    [&](QWidget *host) { return m_noteFactory(open, host); });
+        const bool opened = showContent(QStringLiteral("note:") + open.id.value_or(QString()),
+                                        [&](QWidget *host) { return m_noteFactory(open, host); });
+        // A note just picked in the tree or a list is there to be written in: typing goes to its
+        // text, not to the row that was clicked.
+        if (opened && m_pane)
+            m_pane->editor()->setFocus(Qt::OtherFocusReason);
     } else {
         showContent(QStringLiteral("empty"),
                     [this](QWidget *host) { return m_panels->makeEmptyNotice(host); });
@@ -257,18 +271,19 @@ void NoteScreen::renderChatPanel(const NoteWorkspaceState &state)
     m_chatDivider->setSize(state.chatPanelWidth);
 }
 
-void NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
+bool NoteScreen::showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build)
 {
     if (key == m_contentKey && m_content)
-        return;
+        return false;
     // A drawing being released empties the main area and renders again when it is done.
     if (m_releasingDrawing || releaseDrawingFor(key))
-        return;
+        return false;
     clearContent();
     m_contentKey = key;
     m_content = build(m_main);
     m_mainLayout->insertWidget(0, m_content, 1);
     m_content->show();
+    return true;
 }
 
 void NoteScreen::clearContent()
@@ -316,6 +331,7 @@ void NoteScreen::renderSearch(bool open)
         };
         m_search = m_panels->makeSearchPanel(m_providers, currentUserId(), callbacks, this);
         m_search->setObjectName(QStringLiteral("noteSearchPanel"));
+        m_searchAway->keep(m_search);
         m_shownResults = m_providers.read(noteWorkspaceProvider).value().searchResults;
         m_panels->setSearchResults(*m_search, m_shownResults);
     }
@@ -325,8 +341,10 @@ void NoteScreen::renderSearch(bool open)
         m_search->show();
         m_search->raise();
         m_slide->setDirection(QAbstractAnimation::Forward);
+        m_searchAway->arm();
     } else {
         m_slide->setDirection(QAbstractAnimation::Backward);
+        m_searchAway->disarm();
     }
     placeSearch();
     m_slide->start();
@@ -340,15 +358,6 @@ void NoteScreen::placeSearch()
     const double offset =
         m_slide->currentValue().isValid() ? m_slide->currentValue().toDouble() : searchSlideTo;
     m_search->setGeometry(QRect(QPoint((width() - size.width()) / 2 + int(offset), searchTop), size));
-}
-
-void NoteScreen::mousePressEvent(QMouseEvent *event)
-{
-    // A press that no button, row or field took for itself closes the search.
-    NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
-    if (vm->state().hasValue() && vm->state().value().isSearching)
-        vm->toggleSearch();
-    QWidget::mousePressEvent(event);
 }
 
 void NoteScreen::resizeEvent(QResizeEvent *event)

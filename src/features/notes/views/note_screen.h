@@ -35,6 +35,7 @@ class PendingWrites;
 class NoteSidebar;
 struct NoteWorkspaceState;
 class DragHandle;
+class PressOutsideWatcher;
 class ProviderContainer;
 
 // The "/notes" page: the sidebar with the folder tree, the divider, and the main area showing, in this
@@ -94,12 +95,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void render();
-    void showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
+    // True when the main area was built anew for `key`.
+    bool showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
     void renderChatPanel(const NoteWorkspaceState &state);
     void renderSearch(bool open);
     void placeSearch();
@@ -161,6 +162,8 @@ private:
     QList<NoteModel> m_shownResults;
     QVariantAnimation *m_slide;
     bool m_searchShown = false;
+    // Closes the open search on a press elsewhere on the page.
+    PressOutsideWatcher *m_searchAway;
     NoteContentFactory m_noteFactory;
     // Fork modes live as long as the page, across the panes of the notes it opens.
     std::shared_ptr<NoteForkStates> m_forkStates;

@@ -14,6 +14,7 @@
 #include "features/notes/views/pane/note_pane_glyph.h"
 #include "router/navigator_provider.h"
 #include "ui/message_bar.h"
+#include "ui/press_outside_watcher.h"
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -24,7 +25,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,11 +80,10 @@ NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
     column->addWidget(m_area, 1);
     row->addWidget(content, 1);
 
-    m_dismissLayer = new QWidget(this);
-    m_dismissLayer->setObjectName(QStringLiteral("actionDismissLayer"));
-    m_dismissLayer->installEventFilter(this);
-    m_dismissLayer->hide();
     m_actions = new NoteActionColumn(this);
+    m_pressAway = new PressOutsideWatcher(this);
+    m_pressAway->keep(m_actions);
+    connect(m_pressAway, &PressOutsideWatcher::pressedOutside, this, [this] { setButtonsExpanded(false); });
     connect(m_actions, &NoteActionColumn::toggleRequested, this, &NoteEditorPane::_toggleButtons);
     connect(m_actions, &NoteActionColumn::createForkRequested, this, &NoteEditorPane::_createFork);
     connect(m_actions, &NoteActionColumn::createMergeRequestRequested, this,
@@ -150,11 +149,6 @@ void NoteEditorPane::followDocumentEdits()
         m_viewModel->documentEdited({});
 }
 
-QWidget *NoteEditorPane::dismissLayer() const
-{
-    return m_dismissLayer->isHidden() ? nullptr : m_dismissLayer;
-}
-
 void NoteEditorPane::setButtonsExpanded(bool expanded)
 {
     m_buttonsExpanded = expanded;
@@ -171,18 +165,19 @@ void NoteEditorPane::renderActions()
     const NotePaneActions actions = notePaneActions(m_viewModel->note(), m_viewModel->currentUserId(),
                                                     m_viewModel->forkState(), m_openRequests);
     m_actions->setState(actions, m_buttonsExpanded);
-    m_dismissLayer->setVisible(m_buttonsExpanded);
+    if (m_buttonsExpanded)
+        m_pressAway->arm();
+    else
+        m_pressAway->disarm();
     placeFloatingButtons();
 }
 
 void NoteEditorPane::placeFloatingButtons()
 {
-    m_dismissLayer->setGeometry(rect());
     m_actions->adjustSize();
     const QSize size = m_actions->sizeHint();
     m_actions->setGeometry(width() - floatingButtonsMargin - size.width(),
                            height() - floatingButtonsMargin - size.height(), size.width(), size.height());
-    m_dismissLayer->raise();
     m_actions->raise();
 }
 
@@ -190,15 +185,6 @@ void NoteEditorPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeFloatingButtons();
-}
-
-bool NoteEditorPane::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_dismissLayer && event->type() == QEvent::MouseButtonPress) {
-        _toggleButtons();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> NoteEditorPane::_toggleShare()

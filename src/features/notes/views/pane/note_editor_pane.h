@@ -25,6 +25,7 @@ class NoteActionColumn;
 class NoteInfoRow;
 class NotePagePanels;
 class NotePaneViewModel;
+class PressOutsideWatcher;
 class ProviderContainer;
 
 // The notes page's main area for one open note: the information row above the editor and the floating
@@ -53,9 +54,9 @@ public:
 
     bool buttonsExpanded() const { return m_buttonsExpanded; }
     // The page keeps the column open across notes: a new pane starts as the last one was left.
+    // While open, a press elsewhere on the pane closes it, and still does what it does there (a
+    // press into the text places the caret).
     void setButtonsExpanded(bool expanded);
-    // The layer that closes the expanded buttons on a click elsewhere; null while they are closed.
-    QWidget *dismissLayer() const;
 
     void _toggleButtons();
     QCoro::Task<void> _toggleShare();
@@ -74,7 +75,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showDocument(const QJsonArray &content, bool readOnly);
@@ -91,7 +91,7 @@ private:
     richtext::RichTextEditor *m_editor;
     richtext::RichTextEditorArea *m_area;
     NoteInfoRow *m_infoRow;
-    QWidget *m_dismissLayer;
+    PressOutsideWatcher *m_pressAway;
     NoteActionColumn *m_actions;
     bool m_buttonsExpanded = false;
     int m_openRequests = 0;

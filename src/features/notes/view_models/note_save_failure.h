@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace hl {
+
+// What the message bar says when a save of the open note failed, in the product's words: why, when
+// that helps the user, and that the typing is still in the editor. The backend's own text is for the
+// log only.
+QString noteSaveFailureText(const std::exception_ptr &error);
+
+} // namespace hl
