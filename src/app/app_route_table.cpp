@@ -26,7 +26,7 @@ namespace {
 template<typename Page>
 PageFactory page(ProviderContainer &providers)
 {
-    return [&providers](const RouteMatch &) -> QWidget * {
+    return [&providers](const RouteMatch &, Router &) -> QWidget * {
         if constexpr (std::is_constructible_v<Page, ProviderContainer &>)
             return new Page(providers);
         else
@@ -54,7 +54,7 @@ RouteTable makeAppRouteTable(ProviderContainer &providers)
                 // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
                 Route{.path = QStringLiteral("/notes"),
-                      .page = [&providers](const RouteMatch &) -> QWidget * {
+                      .page = [&providers](const RouteMatch &, Router &) -> QWidget * {
                           return new NoteScreen(providers, std::make_shared<CollabNotePagePanels>());
                       },
                       .onExit = saveNoteBeforeLeaving},
