@@ -414,6 +414,55 @@ private Q_SLOTS:
         QCOMPARE(hl::test::storedScript(alicesScript), alicesBefore);
     }
 
+    void aPublicTemplateNamesNoPrivateScript_data()
+    {
+        QTest::addColumn<bool>("isPublic");
+        // Which of alice's stored scripts the saved document names: her private one, her public one.
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("public") << true << QStringList{"public"};
+        QTest::newRow("private") << false << QStringList{"private", "public"};
+    }
+
+    // A public template is read by everyone, who could claim a private script it names as theirs:
+    // it names only public scripts, by what the backend holds now, not by what the node last knew.
+    void aPublicTemplateNamesNoPrivateScript()
+    {
+        QFETCH(bool, isPublic);
+        QFETCH(QStringList, named);
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QMap<QString, QString> ids{
+            {"private", alice.saveScript(QStringLiteral("Mine"), {QStringLiteral("mine = 1")})},
+            {"public", alice.saveScript(QStringLiteral("Shared"), {QStringLiteral("shared = 1")}, true)}};
+        QList<std::shared_ptr<ScriptNode>> nodes;
+        for (const QString &which : ids.keys()) {
+            auto node = std::make_shared<ScriptNode>(which, which);
+            node->customScriptCells = {QStringLiteral("x = 1")};
+            node->userId = alice.id();
+            // The private script was public when it was added to the scenario.
+            node->isPublic = true;
+            node->shareLevel = QStringLiteral("fork_edit");
+            node->originalScriptId = ids.value(which);
+            nodes.append(node);
+        }
+        hl::TemplateSaveViewModel saver(alice.providers());
+        const hl::TemplateSaveOutcome outcome = hl::test::waitFor(
+            saver.saveTemplate(QStringLiteral("Mixed"), {}, isPublic, QStringLiteral("fork_edit"), nodes));
+        QVERIFY2(outcome.saved, qPrintable(outcome.message));
+
+        const QString document = LocalBackend::instance().sqlValue(
+            QStringLiteral("select template_data::text from public.automation_templates where id = $1"),
+            {outcome.saved->id});
+        QStringList found;
+        for (const QString &which : ids.keys()) {
+            if (document.contains(ids.value(which)))
+                found.append(which);
+        }
+        QCOMPARE(found, named);
+        // The scenario's own nodes still know where they came from.
+        for (const std::shared_ptr<ScriptNode> &node : nodes)
+            QCOMPARE(node->originalScriptId, std::optional<QString>(ids.value(node->id)));
+    }
+
     void aLaterRefreshWinsOverAPageInFlight()
     {
         ScriptsUser alice(QStringLiteral("alice"));
