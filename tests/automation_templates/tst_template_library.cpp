@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         // Who the node's "permissions" name (as a private script's owner), whose stored script its
         // "original_script_id" names ("junk": no script's id), and its cells ("stored": those of that
-        // script).
+        // script; "" for no cells at all).
         QTest::addColumn<QString>("claimed");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("cells");
@@ -332,6 +332,9 @@ private Q_SLOTS:
                                                   << "alice"
                                                   << "stored"
                                                   << "alice" << true << "";
+        QTest::newRow("alice's script, no cells") << "alice"
+                                                  << "alice"
+                                                  << "" << "bob" << false << "";
         QTest::newRow("alice, carol's script") << "alice"
                                                << "carol"
                                                << "stored"
@@ -351,8 +354,8 @@ private Q_SLOTS:
     }
 
     // bob writes a template over REST whose node claims to be another user's script. alice takes the
-    // claim only when the stored script backs it: otherwise the node is bob's, its hidden code is asked
-    // about, and it can neither be edited as hers nor update her stored script.
+    // claim only when the stored script backs it with the node's cells: otherwise the node is bob's, its
+    // hidden code is asked about, and it can neither be edited as hers nor update her stored script.
     void aNodeIsItsClaimedOwnersOnlyWhenTheirStoredScriptBacksIt()
     {
         QFETCH(QString, claimed);
@@ -374,17 +377,18 @@ private Q_SLOTS:
             {"alice", alicesScript}, {"carol", carolsScript}, {"junk", "x' or true --"}};
         const QString alicesBefore = hl::test::storedScript(alicesScript);
 
-        QJsonObject node{
-            {"id", "n1"},
-            {"name", "Secret"},
-            {"script_type", "server_script"},
-            {"permissions", QJsonObject{{"user_id", users.value(claimed)->id()},
-                                        {"is_public", false},
-                                        {"share_level", "private"}}},
-            {"script_cells",
-             QJsonArray::fromStringList(cells == QStringLiteral("stored")
-                                            ? (script == QStringLiteral("alice") ? alicesCells : carolsCells)
-                                            : QStringList{cells})}};
+        QJsonObject node{{"id", "n1"},
+                         {"name", "Secret"},
+                         {"script_type", "server_script"},
+                         {"permissions", QJsonObject{{"user_id", users.value(claimed)->id()},
+                                                     {"is_public", false},
+                                                     {"share_level", "private"}}}};
+        if (!cells.isEmpty())
+            node.insert(QStringLiteral("script_cells"),
+                        QJsonArray::fromStringList(
+                            cells == QStringLiteral("stored")
+                                ? (script == QStringLiteral("alice") ? alicesCells : carolsCells)
+                                : QStringList{cells}));
         if (!script.isEmpty())
             node.insert(QStringLiteral("original_script_id"), scriptIds.value(script));
         const AutomationTemplateModel listed = writtenOverRest(bob, alice, node);
@@ -404,7 +408,7 @@ private Q_SLOTS:
         const std::shared_ptr<ScriptNode> secret = loaded->nodes.first();
         QCOMPARE(secret->userId, std::optional<QString>(users.value(owner)->id()));
         QCOMPARE(secret->originalScriptId.has_value(), namesScript);
-        QCOMPARE(secret->hidesCodeFrom(alice.id()), !asked.isEmpty());
+        QCOMPARE(secret->hidesCodeFrom(alice.id()), owner != QStringLiteral("alice"));
         QCOMPARE(secret->canEdit(alice.id()), owner == QStringLiteral("alice"));
 
         // The editor's "Update existing script" is offered for alice's own script only.
