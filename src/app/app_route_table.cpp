@@ -1,6 +1,5 @@
 #include "app/app_route_table.h"
 
-#include "app/note_exit_hook.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/views/login_screen.h"
 #include "features/accounts/views/reset_password_screen.h"
@@ -14,6 +13,7 @@
 #include "features/settings/views/setting_screen.h"
 #include "features/shell/views/extension_screen.h"
 #include "features/shell/views/main_navigation.h"
+#include "router/router.h"
 
 #include <memory>
 #include <type_traits>
@@ -26,7 +26,7 @@ namespace {
 template<typename Page>
 PageFactory page(ProviderContainer &providers)
 {
-    return [&providers](const RouteMatch &) -> QWidget * {
+    return [&providers](const RouteMatch &, Router &) -> QWidget * {
         if constexpr (std::is_constructible_v<Page, ProviderContainer &>)
             return new Page(providers);
         else
@@ -54,10 +54,11 @@ RouteTable makeAppRouteTable(ProviderContainer &providers)
                 // the post it would show has no way to reach it.
                 Route{.path = QStringLiteral("/board/:index")},
                 Route{.path = QStringLiteral("/notes"),
-                      .page = [&providers](const RouteMatch &) -> QWidget * {
-                          return new NoteScreen(providers, std::make_shared<CollabNotePagePanels>());
-                      },
-                      .onExit = saveNoteBeforeLeaving},
+                      .page = [&providers](const RouteMatch &match, Router &router) -> QWidget * {
+                          auto *page = new NoteScreen(providers, std::make_shared<CollabNotePagePanels>());
+                          page->saveBeforeLeaving(router, *match.route);
+                          return page;
+                      }},
                 Route{.path = QStringLiteral("/extension"), .page = page<ExtensionScreen>(providers)},
                 Route{.path = QStringLiteral("/settings"), .page = page<SettingScreen>(providers)},
             },

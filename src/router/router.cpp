@@ -27,15 +27,34 @@ void Router::go(const QString &location)
     if (target.location == m_match.location)
         return;
 
-    const Route *leaving = m_match.route;
-    if (!leaving || !leaving->onExit) {
+    QList<ExitHook> hooks = m_match.route ? exitHooksOf(*m_match.route) : QList<ExitHook>();
+    if (hooks.isEmpty()) {
         commit(std::move(target));
         return;
     }
     m_pending = std::move(target);
     m_leaving = true;
-    // Not awaited: the coroutine finishes the navigation itself once the hook is over.
-    leaveThenCommit(leaving->onExit);
+    // Not awaited: the coroutine finishes the navigation itself once the hooks are over.
+    leaveThenCommit(std::move(hooks));
+}
+
+Router::ExitHookRegistration Router::addExitHook(const Route &route, ExitHook hook)
+{
+    const quint64 id = m_nextHookId++;
+    m_addedHooks.emplace(id, std::make_pair(&route, std::move(hook)));
+    return ExitHookRegistration(this, id);
+}
+
+QList<ExitHook> Router::exitHooksOf(const Route &route) const
+{
+    QList<ExitHook> hooks;
+    if (route.onExit)
+        hooks.append(route.onExit);
+    for (const auto &[id, added] : m_addedHooks) {
+        if (added.first == &route)
+            hooks.append(added.second);
+    }
+    return hooks;
 }
 
 RouteMatch Router::resolve(const QString &location) const
@@ -70,16 +89,18 @@ void Router::commit(RouteMatch match)
     Q_EMIT locationChanged(m_match.location);
 }
 
-QCoro::Task<void> Router::leaveThenCommit(ExitHook hook)
+QCoro::Task<void> Router::leaveThenCommit(QList<ExitHook> hooks)
 {
     const QPointer<Router> self(this);
-    try {
-        co_await hook();
-    } catch (const std::exception &error) {
-        // The hook's owner tells its own failure; leaving the page must not hang on it.
-        printLine(QStringLiteral("Route exit hook failed: ") + QString::fromUtf8(error.what()));
-    } catch (...) {
-        printLine(QStringLiteral("Route exit hook failed"));
+    for (const ExitHook &hook : hooks) {
+        try {
+            co_await hook();
+        } catch (const std::exception &error) {
+            // The hook's owner tells its own failure; leaving the page must not hang on it.
+            printLine(QStringLiteral("Route exit hook failed: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            printLine(QStringLiteral("Route exit hook failed"));
+        }
     }
     if (!self)
         co_return;
@@ -88,6 +109,38 @@ QCoro::Task<void> Router::leaveThenCommit(ExitHook hook)
     std::optional<RouteMatch> target = std::exchange(m_pending, std::nullopt);
     if (target && target->location != m_match.location)
         commit(std::move(*target));
+}
+
+Router::ExitHookRegistration::ExitHookRegistration(Router *router, quint64 id) : m_router(router), m_id(id)
+{
+}
+
+Router::ExitHookRegistration::~ExitHookRegistration()
+{
+    release();
+}
+
+Router::ExitHookRegistration::ExitHookRegistration(ExitHookRegistration &&other) noexcept
+    : m_router(std::exchange(other.m_router, nullptr)), m_id(std::exchange(other.m_id, 0))
+{
+}
+
+Router::ExitHookRegistration &Router::ExitHookRegistration::operator=(ExitHookRegistration &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_router = std::exchange(other.m_router, nullptr);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void Router::ExitHookRegistration::release()
+{
+    if (m_router)
+        m_router->m_addedHooks.erase(m_id);
+    m_router = nullptr;
+    m_id = 0;
 }
 
 } // namespace hl

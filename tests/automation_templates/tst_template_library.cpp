@@ -115,6 +115,17 @@ AutomationTemplateModel writtenOverRest(const ScriptsUser &author, ScriptsUser &
     return hl::test::waitFor(repositoryOf(reader).getPublicTemplates(0, {})).first();
 }
 
+// `author` puts the one node `node` in place of their template's document over the REST API.
+void rewrittenOverRest(const ScriptsUser &author, const QString &templateId, const QJsonObject &node)
+{
+    const QJsonObject change{{"template_data", QJsonObject{{"nodes", QJsonArray{node}}}}};
+    const hl::test::HttpReply reply = LocalBackend::instance().request(
+        "PATCH", QStringLiteral("/rest/v1/automation_templates?id=eq.") + templateId,
+        QJsonDocument(change).toJson(), author.token(), {{"Content-Type", "application/json"}});
+    if (reply.status != 204 && reply.status != 200)
+        qFatal("rewriting the template failed: %d", reply.status);
+}
+
 } // namespace
 
 // The template library against the local backend, with the backend's row rules in force: alice
@@ -269,7 +280,7 @@ private Q_SLOTS:
             hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {})).first();
         hl::TemplateNotice notice;
         const std::optional<hl::TemplateLoadResult> loaded =
-            hl::test::waitFor(browser.loadTemplate(listed, false, &notice));
+            hl::test::waitFor(browser.loadTemplate(listed, {}, &notice));
         QVERIFY2(loaded, qPrintable(notice.text));
         QCOMPARE(notice.text, QStringLiteral("Template \"Chain\" loaded successfully"));
         QCOMPARE(loaded->nodes.size(), 3);
@@ -293,12 +304,14 @@ private Q_SLOTS:
 
         ScriptsUser bob(QStringLiteral("bob"));
         TemplateBrowserViewModel browser(bob.providers());
-        QVERIFY(hl::test::waitFor(browser.questionBeforeLoading(*outcome.saved)));
+        const std::optional<hl::HiddenCodeQuestion> question =
+            hl::test::waitFor(browser.questionBeforeLoading(*outcome.saved));
+        QVERIFY(question);
         hl::TemplateNotice notice;
-        QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, false, &notice)).has_value(), false);
+        QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, {}, &notice)).has_value(), false);
         QVERIFY(notice.failed);
         const std::optional<hl::TemplateLoadResult> loaded =
-            hl::test::waitFor(browser.loadTemplate(*outcome.saved, true, &notice));
+            hl::test::waitFor(browser.loadTemplate(*outcome.saved, question->consent, &notice));
         QVERIFY(loaded);
         QVERIFY(loaded->nodes[1]->hiddenCodeAccepted);
         QVERIFY(!loaded->nodes[0]->hiddenCodeAccepted);
@@ -311,53 +324,58 @@ private Q_SLOTS:
     {
         // Who the node's "permissions" name (as a private script's owner), whose stored script its
         // "original_script_id" names ("junk": no script's id), and its cells ("stored": those of that
-        // script).
+        // script;
+        // "" for no cells at all); whether bob then writes other code into the node after alice's
+        // question, so that she is asked again before anything loads.
         QTest::addColumn<QString>("claimed");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("cells");
-        // Whose node it is for alice, whether it still names the script, and whom the question names
-        // (none: no question).
+        QTest::addColumn<bool>("changedAfterQuestion");
+        // Whose node it is for alice, whether it still names the script, and whom the (last) question
+        // names (none: no question).
         QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("namesScript");
         QTest::addColumn<QString>("asked");
         QTest::newRow("alice, without a script") << "alice"
                                                  << ""
-                                                 << "stolen = 1"
-                                                 << "bob" << false << "bob";
+                                                 << "stolen = 1" << false << "bob" << false << "bob";
         QTest::newRow("alice's script, other code") << "alice"
                                                     << "alice"
-                                                    << "stolen = 1"
-                                                    << "bob" << false << "bob";
+                                                    << "stolen = 1" << false << "bob" << false << "bob";
         QTest::newRow("alice's script, its code") << "alice"
                                                   << "alice"
-                                                  << "stored"
-                                                  << "alice" << true << "";
+                                                  << "stored" << false << "alice" << true << "";
+        QTest::newRow("alice's script, no cells") << "alice"
+                                                  << "alice"
+                                                  << "" << false << "bob" << false << "";
         QTest::newRow("alice, carol's script") << "alice"
                                                << "carol"
-                                               << "stored"
-                                               << "bob" << false << "bob";
+                                               << "stored" << false << "bob" << false << "bob";
         QTest::newRow("alice, no script id") << "alice"
                                              << "junk"
-                                             << "stolen = 1"
-                                             << "bob" << false << "bob";
+                                             << "stolen = 1" << false << "bob" << false << "bob";
         QTest::newRow("carol's script, its code") << "carol"
                                                   << "carol"
-                                                  << "stored"
-                                                  << "carol" << true << "carol";
+                                                  << "stored" << false << "carol" << true << "carol";
         QTest::newRow("carol's script, other code") << "carol"
                                                     << "carol"
-                                                    << "stolen = 1"
-                                                    << "bob" << false << "bob";
+                                                    << "stolen = 1" << false << "bob" << false << "bob";
+        QTest::newRow("carol's script, changed after the question")
+            << "carol"
+            << "carol"
+            << "stored" << true << "bob" << false << "bob";
     }
 
     // bob writes a template over REST whose node claims to be another user's script. alice takes the
-    // claim only when the stored script backs it: otherwise the node is bob's, its hidden code is asked
-    // about, and it can neither be edited as hers nor update her stored script.
+    // claim only when the stored script backs it with the node's cells: otherwise the node is bob's, its
+    // hidden code is asked about, and it can neither be edited as hers nor update her stored script.
+    // What she agrees to is the template as asked about: changed after that, it is asked about again.
     void aNodeIsItsClaimedOwnersOnlyWhenTheirStoredScriptBacksIt()
     {
         QFETCH(QString, claimed);
         QFETCH(QString, script);
         QFETCH(QString, cells);
+        QFETCH(bool, changedAfterQuestion);
         QFETCH(QString, owner);
         QFETCH(bool, namesScript);
         QFETCH(QString, asked);
@@ -374,37 +392,52 @@ private Q_SLOTS:
             {"alice", alicesScript}, {"carol", carolsScript}, {"junk", "x' or true --"}};
         const QString alicesBefore = hl::test::storedScript(alicesScript);
 
-        QJsonObject node{
-            {"id", "n1"},
-            {"name", "Secret"},
-            {"script_type", "server_script"},
-            {"permissions", QJsonObject{{"user_id", users.value(claimed)->id()},
-                                        {"is_public", false},
-                                        {"share_level", "private"}}},
-            {"script_cells",
-             QJsonArray::fromStringList(cells == QStringLiteral("stored")
-                                            ? (script == QStringLiteral("alice") ? alicesCells : carolsCells)
-                                            : QStringList{cells})}};
+        QJsonObject node{{"id", "n1"},
+                         {"name", "Secret"},
+                         {"script_type", "server_script"},
+                         {"permissions", QJsonObject{{"user_id", users.value(claimed)->id()},
+                                                     {"is_public", false},
+                                                     {"share_level", "private"}}}};
+        if (!cells.isEmpty())
+            node.insert(QStringLiteral("script_cells"),
+                        QJsonArray::fromStringList(
+                            cells == QStringLiteral("stored")
+                                ? (script == QStringLiteral("alice") ? alicesCells : carolsCells)
+                                : QStringList{cells}));
         if (!script.isEmpty())
             node.insert(QStringLiteral("original_script_id"), scriptIds.value(script));
         const AutomationTemplateModel listed = writtenOverRest(bob, alice, node);
 
         TemplateBrowserViewModel browser(alice.providers());
-        const std::optional<hl::HiddenCodeQuestion> question =
+        std::optional<hl::HiddenCodeQuestion> question =
             hl::test::waitFor(browser.questionBeforeLoading(listed));
+        hl::TemplateNotice notice;
+        if (changedAfterQuestion) {
+            QVERIFY(question);
+            QVERIFY2(question->text.contains(QStringLiteral("\"Secret\" by ") + claimed),
+                     qPrintable(question->text));
+            node.insert(QStringLiteral("script_cells"), QJsonArray{QStringLiteral("changed = 1")});
+            rewrittenOverRest(bob, listed.id, node);
+            QVERIFY(!hl::test::waitFor(browser.loadTemplate(listed, question->consent, &notice)));
+            QVERIFY(notice.askAgain);
+            QVERIFY(notice.failed);
+            question = hl::test::waitFor(browser.questionBeforeLoading(listed));
+        }
         QCOMPARE(question.has_value(), !asked.isEmpty());
         if (question)
             QVERIFY2(question->text.contains(QStringLiteral("\"Secret\" by ") + asked),
                      qPrintable(question->text));
 
-        hl::TemplateNotice notice;
-        const std::optional<hl::TemplateLoadResult> loaded =
-            hl::test::waitFor(browser.loadTemplate(listed, true, &notice));
+        const std::optional<hl::TemplateLoadResult> loaded = hl::test::waitFor(
+            browser.loadTemplate(listed, question ? question->consent : hl::HiddenCodeConsent(), &notice));
         QVERIFY2(loaded, qPrintable(notice.text));
         const std::shared_ptr<ScriptNode> secret = loaded->nodes.first();
         QCOMPARE(secret->userId, std::optional<QString>(users.value(owner)->id()));
         QCOMPARE(secret->originalScriptId.has_value(), namesScript);
-        QCOMPARE(secret->hidesCodeFrom(alice.id()), !asked.isEmpty());
+        QCOMPARE(secret->hidesCodeFrom(alice.id()), owner != QStringLiteral("alice"));
+        QCOMPARE(secret->hiddenCodeAccepted, !asked.isEmpty());
+        if (changedAfterQuestion)
+            QCOMPARE(secret->customScriptCells, QStringList{QStringLiteral("changed = 1")});
         QCOMPARE(secret->canEdit(alice.id()), owner == QStringLiteral("alice"));
 
         // The editor's "Update existing script" is offered for alice's own script only.
@@ -412,6 +445,55 @@ private Q_SLOTS:
                                                      {secret->originalScriptId, secret->userId});
         QCOMPARE(cloudSave.isExistingServerScript() && cloudSave.isOwner(), owner == QStringLiteral("alice"));
         QCOMPARE(hl::test::storedScript(alicesScript), alicesBefore);
+    }
+
+    void aPublicTemplateNamesNoPrivateScript_data()
+    {
+        QTest::addColumn<bool>("isPublic");
+        // Which of alice's stored scripts the saved document names: her private one, her public one.
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("public") << true << QStringList{"public"};
+        QTest::newRow("private") << false << QStringList{"private", "public"};
+    }
+
+    // A public template is read by everyone, who could claim a private script it names as theirs:
+    // it names only public scripts, by what the backend holds now, not by what the node last knew.
+    void aPublicTemplateNamesNoPrivateScript()
+    {
+        QFETCH(bool, isPublic);
+        QFETCH(QStringList, named);
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QMap<QString, QString> ids{
+            {"private", alice.saveScript(QStringLiteral("Mine"), {QStringLiteral("mine = 1")})},
+            {"public", alice.saveScript(QStringLiteral("Shared"), {QStringLiteral("shared = 1")}, true)}};
+        QList<std::shared_ptr<ScriptNode>> nodes;
+        for (const QString &which : ids.keys()) {
+            auto node = std::make_shared<ScriptNode>(which, which);
+            node->customScriptCells = {QStringLiteral("x = 1")};
+            node->userId = alice.id();
+            // The private script was public when it was added to the scenario.
+            node->isPublic = true;
+            node->shareLevel = QStringLiteral("fork_edit");
+            node->originalScriptId = ids.value(which);
+            nodes.append(node);
+        }
+        hl::TemplateSaveViewModel saver(alice.providers());
+        const hl::TemplateSaveOutcome outcome = hl::test::waitFor(
+            saver.saveTemplate(QStringLiteral("Mixed"), {}, isPublic, QStringLiteral("fork_edit"), nodes));
+        QVERIFY2(outcome.saved, qPrintable(outcome.message));
+
+        const QString document = LocalBackend::instance().sqlValue(
+            QStringLiteral("select template_data::text from public.automation_templates where id = $1"),
+            {outcome.saved->id});
+        QStringList found;
+        for (const QString &which : ids.keys()) {
+            if (document.contains(ids.value(which)))
+                found.append(which);
+        }
+        QCOMPARE(found, named);
+        // The scenario's own nodes still know where they came from.
+        for (const std::shared_ptr<ScriptNode> &node : nodes)
+            QCOMPARE(node->originalScriptId, std::optional<QString>(ids.value(node->id)));
     }
 
     void aLaterRefreshWinsOverAPageInFlight()

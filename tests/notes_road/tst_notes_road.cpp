@@ -26,6 +26,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/backend/stopped_backend.h"
+#include "support/console_capture.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/screenshot.h"
@@ -615,6 +616,62 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen.contentKey(), QStringLiteral("note:") + otherId, 30000);
         QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {todoId}),
                  QStringLiteral("할 일 목록"));
+    }
+
+    void leavingOneOfTwoNotesPagesSavesThatPage_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::newRow("the first page") << 0;
+        QTest::newRow("the second page") << 1;
+    }
+
+    // Two notes pages in one process, each in a window of its own router, hold different typing over
+    // the same note. Leaving one of them stores what that page holds, never the other's typing.
+    void leavingOneOfTwoNotesPagesSavesThatPage()
+    {
+        QFETCH(int, left);
+        const QString title = QStringLiteral("공유 메모");
+        const QString noteId = seedNote(title, QStringLiteral("[{\"insert\":\"공유 메모\\n\"}]"));
+        const QString typed[2] = {QStringLiteral(" 첫째 창"), QStringLiteral(" 둘째 창")};
+        std::shared_ptr<hl::Router> routers[2];
+        std::unique_ptr<PageHost> hosts[2];
+        NoteScreen *pages[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            routers[i] = std::make_shared<hl::Router>(hl::makeAppRouteTable(hl::test::providers()),
+                                                      QStringLiteral("/notes"));
+            auto *view = new hl::RouterView(routers[i]);
+            hosts[i] = std::make_unique<PageHost>(view);
+            hosts[i]->resize(1280, 800);
+            hosts[i]->show();
+            pages[i] = qobject_cast<NoteScreen *>(view->currentPage());
+            QVERIFY(pages[i]);
+        }
+        for (NoteScreen *page : pages) {
+            if (page->contentKey() != QStringLiteral("note:") + noteId)
+                clickTreeRow(*page, title);
+            QTRY_COMPARE(page->contentKey(), QStringLiteral("note:") + noteId);
+            QTRY_VERIFY(page->notePane());
+        }
+        for (int i = 0; i < 2; ++i) {
+            hl::NoteEditorPane &pane = *pages[i]->notePane();
+            pane.controller().updateSelection(int(title.size()), int(title.size()));
+            typeIntoEditor(*pane.editor(), typed[i]);
+            QCOMPARE(pane.controller().plainText(), title + typed[i] + u'\n');
+        }
+
+        hl::test::ConsoleCapture console;
+        routers[left]->go(QStringLiteral("/extension"));
+        const bool moved = hl::test::waitUntil([&] { return routers[left]->location() == "/extension"; });
+        const QString printed = console.text();
+        QVERIFY(moved);
+        QCOMPARE(printed.count(QStringLiteral("Successfully saved note before route exit")), 1);
+        const QString stored =
+            roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {noteId});
+        QVERIFY2(stored.contains(typed[left]) && !stored.contains(typed[1 - left]), qPrintable(stored));
+        QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
+                 title + typed[left]);
+        // The page still shown keeps its own typing.
+        QCOMPARE(pages[1 - left]->notePane()->controller().plainText(), title + typed[1 - left] + u'\n');
     }
 
     // The one road through a real drawing page: it takes the browser engine's start.

@@ -1,7 +1,6 @@
 #include "backend/backend_exception.h"
 #include "base/async/spawn.h"
 #include "document/embed.h"
-#include "features/notes/note_save_callback.h"
 #include "features/notes/view_models/note_save_failure.h"
 #include "session_fixture.h"
 #include "support/async_wait.h"
@@ -98,8 +97,8 @@ private Q_SLOTS:
             hl::test::waitFor(fixture.session().saveOpenContentHook()());
             break;
         case SaveMoment::RouteExit:
-            QVERIFY(hl::globalNoteSaveCallback);
-            hl::test::waitFor(hl::globalNoteSaveCallback());
+            // What the notes page's exit hook runs.
+            hl::test::waitFor(fixture.session().saveNoteWrapper());
             break;
         case SaveMoment::LinkNavigation: {
             const QList<NoteModel> notes{note, other};
@@ -168,7 +167,7 @@ private Q_SLOTS:
         if (moment == SaveMoment::LinkNavigation)
             QVERIFY(hl::test::waitFor(fixture.session().navigateToNote(*other.id, {note, other})));
         else
-            hl::test::waitFor(hl::globalNoteSaveCallback());
+            hl::test::waitFor(fixture.session().saveNoteWrapper());
 
         QTRY_COMPARE(saved.count(), 1);
         QVERIFY(firstInsert(SessionFixture::storedContent(*note.id)).startsWith(QStringLiteral("lineXY 0\n")));
@@ -411,15 +410,6 @@ private Q_SLOTS:
         // One upload: the second save waited for the first and reused its object.
         QCOMPARE(LocalBackend::instance().storedObjects().filter(QStringLiteral("note-images/")).size(), 1);
         QVERIFY(!fixture.session().hasUnsavedChanges());
-    }
-
-    void saveHookClearedWithTheSession()
-    {
-        {
-            SessionFixture fixture;
-            QVERIFY(hl::globalNoteSaveCallback);
-        }
-        QVERIFY(!hl::globalNoteSaveCallback);
     }
 };
 

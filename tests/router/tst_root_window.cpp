@@ -21,7 +21,7 @@ std::shared_ptr<hl::Router> routerFor(bool signedIn)
 {
     hl::RouteTable table;
     for (const QString &path : {QStringLiteral("/login"), QStringLiteral("/command")}) {
-        table.add(hl::Route{.path = path, .page = [path](const hl::RouteMatch &) {
+        table.add(hl::Route{.path = path, .page = [path](const hl::RouteMatch &, hl::Router &) {
                                 auto *page = new QLabel(path);
                                 page->setObjectName(path);
                                 return page;

@@ -254,6 +254,86 @@ private Q_SLOTS:
         QTRY_VERIFY(hookDone);
         QCoreApplication::processEvents();
     }
+
+    void addedExitHooksRunOnlyWhereAdded_data()
+    {
+        QTest::addColumn<int>("leaving");    // the router that leaves "/notes"
+        QTest::addColumn<bool>("firstGone"); // the first page's registration was dropped
+        QTest::addColumn<QStringList>("ran");
+        QTest::newRow("the first page's router") << 0 << false << QStringList{"first"};
+        QTest::newRow("the second page's router") << 1 << false << QStringList{"second"};
+        QTest::newRow("a page gone") << 0 << true << QStringList();
+    }
+
+    // Two pages of "/notes", each on a router of its own, add their hooks: leaving "/notes" on one
+    // router runs that page's hook alone, and a hook whose registration is gone runs nowhere.
+    void addedExitHooksRunOnlyWhereAdded()
+    {
+        QFETCH(int, leaving);
+        QFETCH(bool, firstGone);
+        QFETCH(QStringList, ran);
+        QStringList runs;
+        const auto named = [&runs](const QString &name) -> hl::ExitHook {
+            return [&runs, name]() -> QCoro::Task<void> {
+                runs.append(name);
+                co_return;
+            };
+        };
+        const std::unique_ptr<hl::Router> routers[2] = {
+            std::make_unique<hl::Router>(openTable(), QStringLiteral("/notes")),
+            std::make_unique<hl::Router>(openTable(), QStringLiteral("/notes"))};
+        hl::Router::ExitHookRegistration first =
+            routers[0]->addExitHook(*routers[0]->match().route, named(QStringLiteral("first")));
+        const hl::Router::ExitHookRegistration second =
+            routers[1]->addExitHook(*routers[1]->match().route, named(QStringLiteral("second")));
+        if (firstGone)
+            first = {};
+
+        routers[leaving]->go(QStringLiteral("/command"));
+        QTRY_COMPARE(routers[leaving]->location(), QStringLiteral("/command"));
+        QCOMPARE(runs, ran);
+        // Only leaving its route runs a hook.
+        routers[leaving]->go(QStringLiteral("/a"));
+        QCOMPARE(routers[leaving]->location(), QStringLiteral("/a"));
+        QCOMPARE(runs, ran);
+    }
+
+    void addedExitHooksAreAwaitedAfterTheRoutesOwn()
+    {
+        Gate gate;
+        QStringList runs;
+        hl::Router router(openTable([&]() -> QCoro::Task<void> {
+                              runs.append(QStringLiteral("route"));
+                              co_await gate.pass();
+                              runs.append(QStringLiteral("route done"));
+                          }),
+                          QStringLiteral("/notes"));
+        const hl::Router::ExitHookRegistration page =
+            router.addExitHook(*router.match().route, [&]() -> QCoro::Task<void> {
+                runs.append(QStringLiteral("page"));
+                co_await gate.pass();
+                throw hl::AppException(QStringLiteral("저장 실패"));
+            });
+        router.go(QStringLiteral("/command"));
+        QCOMPARE(runs, QStringList{"route"});
+        gate.open();
+        QTRY_COMPARE(runs, (QStringList{"route", "route done", "page"}));
+        QCOMPARE(router.location(), QStringLiteral("/notes"));
+        // The page's hook fails, and the page is left all the same.
+        gate.open();
+        QTRY_COMPARE(router.location(), QStringLiteral("/command"));
+        QVERIFY(!router.isLeaving());
+    }
+
+    void aRegistrationMayOutliveItsRouter()
+    {
+        auto router = std::make_unique<hl::Router>(openTable(), QStringLiteral("/notes"));
+        hl::Router::ExitHookRegistration kept =
+            router->addExitHook(*router->match().route, []() -> QCoro::Task<void> { co_return; });
+        hl::Router::ExitHookRegistration moved = std::move(kept);
+        router.reset();
+        moved = {};
+    }
 };
 
 HL_REGISTER_TEST(RouterTest);

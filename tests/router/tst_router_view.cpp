@@ -39,7 +39,7 @@ struct Fixture
 
     hl::PageFactory label(const QString &name)
     {
-        return [this, name](const hl::RouteMatch &match) {
+        return [this, name](const hl::RouteMatch &match, hl::Router &) {
             ++built;
             lastParams = match.params.value(QStringLiteral("index")) + QLatin1Char('|') +
                          match.query.queryItemValue(QStringLiteral("tab"));
@@ -52,7 +52,8 @@ struct Fixture
     explicit Fixture(const QString &initial)
     {
         hl::RouteTable table;
-        table.add(hl::Route{.path = QStringLiteral("/login"), .page = [this](const hl::RouteMatch &) {
+        table.add(hl::Route{.path = QStringLiteral("/login"),
+                            .page = [this](const hl::RouteMatch &, hl::Router &) {
                                 ++built;
                                 auto *page = new QPushButton(QStringLiteral("go"));
                                 page->setObjectName(QStringLiteral("login"));

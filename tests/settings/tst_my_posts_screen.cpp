@@ -20,11 +20,14 @@
 #include "ui/light_theme.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -53,13 +56,14 @@ QString insertPost(const QString &userId, const QString &title, bool anonymous, 
 }
 
 QString insertComment(const QString &userId, const QString &postId, const QString &content, bool anonymous,
-                      int minutesAgo)
+                      int minutesAgo, const QString &alias = {})
 {
     return LocalBackend::instance().sqlValue(
-        QStringLiteral(
-            "insert into public.comments (board_id, creator_id, content, is_anonymous, created_at) "
-            "values ($1, $2, $3, $4::boolean, now() - make_interval(mins => $5::int)) returning id"),
-        {postId, userId, content, anonymous ? QStringLiteral("true") : QStringLiteral("false"), minutesAgo});
+        QStringLiteral("insert into public.comments (board_id, creator_id, content, is_anonymous, "
+                       "anonymous_name, created_at) values ($1, $2, $3, $4::boolean, nullif($5, ''), "
+                       "now() - make_interval(mins => $6::int)) returning id"),
+        {postId, userId, content, anonymous ? QStringLiteral("true") : QStringLiteral("false"), alias,
+         minutesAgo});
 }
 
 QString insertRequest(const QString &userId, const QString &title, const QString &status, int minutesAgo)
@@ -83,6 +87,23 @@ QStringList cardValues(const MyPostsCardsModel &model, int role)
     for (int row = 0; row < model.rowCount(); ++row)
         values.append(model.index(row).data(role).toString());
     return values;
+}
+
+// How `userEmail` reads the comment `content` back over REST: "is_anonymous|anonymous_name".
+QString commentAsStored(const QString &userEmail, const QString &content)
+{
+    auto &backend = LocalBackend::instance();
+    const hl::test::HttpReply reply = backend.request(
+        "GET",
+        QStringLiteral("/rest/v1/board_comments?select=is_anonymous,anonymous_name&content=eq.") +
+            QString::fromLatin1(QUrl::toPercentEncoding(content)),
+        {}, backend.signIn(userEmail));
+    const QJsonArray rows = reply.json().array();
+    if (reply.status != 200 || rows.size() != 1)
+        return QStringLiteral("<%1 rows, status %2>").arg(rows.size()).arg(reply.status);
+    const QJsonObject row = rows.first().toObject();
+    return QStringLiteral("%1|%2").arg(row.value(QStringLiteral("is_anonymous")).toBool() ? "true" : "false",
+                                       row.value(QStringLiteral("anonymous_name")).toString());
 }
 
 // Clicks the button of the card in `row` of `grid`.
@@ -269,7 +290,7 @@ private Q_SLOTS:
         QStringList opened;
         connect(screen, &MyPostsScreen::postOpened, this,
                 [&opened](const hl::BoardModel &post) { opened.append(post.title); });
-        QCoro::Task<void> opening = screen->openPost(target);
+        QCoro::Task<void> opening = screen->openPost(target, false, std::nullopt);
         if (title.isEmpty()) {
             hl::test::waitFor(std::move(opening));
             QVERIFY(opened.isEmpty());
@@ -334,8 +355,62 @@ private Q_SLOTS:
         QVERIFY(!screen->window()->findChild<hl::BoardDetailScreen *>());
     }
 
-    // A post written anonymously opens with its own mode and alias, whatever the board's mode is now:
-    // commenting on it from this page keeps the writer hidden.
+    void aCommentFromACommentCardGoesOutAsThatCommentWas_data()
+    {
+        // bob's post (anonymous under `postAlias` when given) and alice's comment on it (anonymous under
+        // `commentAlias` when `commentAnonymous`); what alice's next comment from the card is stored as.
+        QTest::addColumn<QString>("postAlias");
+        QTest::addColumn<bool>("commentAnonymous");
+        QTest::addColumn<QString>("commentAlias");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("signed, on bob's anonymous post") << "Ghost" << false << ""
+                                                         << "false|";
+        QTest::newRow("anonymous, on bob's signed post") << "" << true << "Shade"
+                                                         << "true|Shade";
+        QTest::newRow("anonymous, on bob's anonymous post") << "Ghost" << true << "Shade"
+                                                            << "true|Shade";
+    }
+
+    // The post on a comment's card may be someone else's: alice's comment from there never takes on
+    // the post's anonymity or alias, only what she chose for the comment on the card.
+    void aCommentFromACommentCardGoesOutAsThatCommentWas()
+    {
+        QFETCH(QString, postAlias);
+        QFETCH(bool, commentAnonymous);
+        QFETCH(QString, commentAlias);
+        QFETCH(QString, stored);
+        const QString aliceId = hl::test::createAccount(aliceEmail, QStringLiteral("alice"));
+        const QString bobId = hl::test::createAccount(bobEmail, QStringLiteral("bob"));
+        const QString postId = insertPost(bobId, QStringLiteral("밥의 글"), !postAlias.isEmpty(), 20);
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.boards set anonymous_name = nullif($2, '') where id = $1"),
+            {postId, postAlias});
+        insertComment(aliceId, postId, QStringLiteral("earlier"), commentAnonymous, 10, commentAlias);
+        AppSession app;
+        app.signIn(aliceEmail);
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        PageHost host(screen);
+        screen->tabs()->setCurrentIndex(MyPostsScreen::CommentsTab);
+        hl::MyPostsGrid &comments = *screen->grid(MyPostsScreen::CommentsTab);
+        QTRY_COMPARE(comments.cards()->rowCount(), 1);
+
+        clickCardButton(comments, 0);
+        hl::BoardDetailScreen *detail = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            detail = screen->window()->findChild<hl::BoardDetailScreen *>();
+            return detail && detail->isVisible();
+        }));
+        QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();
+        field->setText(QStringLiteral("later"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(commentAsStored(aliceEmail, QStringLiteral("later")), stored);
+        // bob reads it as alice wrote it too.
+        QCOMPARE(commentAsStored(bobEmail, QStringLiteral("later")), stored);
+        detail->reject();
+    }
+
+    // A post written anonymously opens from its card with its own mode and alias, whatever the board's
+    // mode is now: commenting on it from this page keeps the writer hidden.
     void anAnonymousPostOpensUnderItsAlias()
     {
         Writers writers;
@@ -344,7 +419,9 @@ private Q_SLOTS:
             QStringLiteral("update public.boards set anonymous_name = '달빛' where id = $1"), {postId});
         auto *screen = new MyPostsScreen(hl::test::providers());
         PageHost host(screen);
-        QCoro::Task<void> opening = screen->openPost(postId);
+        hl::MyPostsGrid &posts = *screen->grid(MyPostsScreen::PostsTab);
+        QTRY_COMPARE(cardValues(*posts.cards(), MyPostsCardsModel::TargetRole).value(0), postId);
+        clickCardButton(posts, 0);
         hl::BoardDetailScreen *detail = nullptr;
         QVERIFY(hl::test::waitUntil([&] {
             detail = screen->window()->findChild<hl::BoardDetailScreen *>();
@@ -359,7 +436,6 @@ private Q_SLOTS:
             "where board_id = $1 and content = '내 글에 단 댓글'");
         QTRY_COMPARE(LocalBackend::instance().sqlValue(stored, {postId}), QStringLiteral("true|달빛"));
         detail->reject();
-        hl::test::waitFor(std::move(opening));
     }
 };
 

@@ -52,7 +52,7 @@ QWidget *RouterView::buildPage(const RouteMatch &match) const
     if (!match.route->page)
         return new RouteErrorPage(match.location, QStringLiteral("Nothing to show here"));
     try {
-        if (QWidget *page = match.route->page(match))
+        if (QWidget *page = match.route->page(match, *m_router))
             return page;
         return new RouteErrorPage(match.location, QStringLiteral("Nothing to show here"));
     } catch (const std::exception &error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/automation/view_models/hidden_code_consent.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,6 +20,8 @@ struct HiddenCodeQuestion
 {
     QString title;
     QString text;
+    // What accepting agrees to run: for a template, its hidden nodes as asked about.
+    HiddenCodeConsent consent;
 
     enum class Step { Adding, Running };
 

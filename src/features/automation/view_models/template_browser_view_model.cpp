@@ -51,6 +51,8 @@ QCoro::Task<QList<std::shared_ptr<ScriptNode>>> hiddenNodes(AutomationTemplateMo
 
 const QString refusedUnasked = QStringLiteral(
     "Failed to load template: the template's code is hidden; it is loaded only when you agree to run it.");
+const QString changedSinceAsked =
+    QStringLiteral("The template changed after you agreed to run its hidden code: please decide again.");
 
 } // namespace
 
@@ -121,8 +123,18 @@ TemplateBrowserViewModel::questionBeforeLoading(AutomationTemplateModel model)
 {
     // The container outlives the browser, so the names are looked up even if the browser goes.
     ProviderContainer &providers = m_providers;
+    const std::shared_ptr<AutomationTemplateRepo> templates = providers.read(automationTemplateRepoProvider);
+    // Asked about the template as stored now, which a question asked again after a change must see; one
+    // that cannot be read hides nothing here, and loading it fails on its own.
+    std::optional<AutomationTemplateModel> stored;
+    try {
+        stored = co_await templates->getTemplate(model.id);
+    } catch (const std::exception &) {
+    }
+    if (!stored)
+        co_return std::nullopt;
     const QList<std::shared_ptr<ScriptNode>> hidden =
-        co_await hiddenNodes(model, signedInUserId(), providers.read(customScriptRepositoryProvider));
+        co_await hiddenNodes(*stored, signedInUserId(), providers.read(customScriptRepositoryProvider));
     if (hidden.isEmpty())
         co_return std::nullopt;
     QList<HiddenCodeQuestion::Script> scripts;
@@ -130,20 +142,17 @@ TemplateBrowserViewModel::questionBeforeLoading(AutomationTemplateModel model)
         const QString author = co_await HiddenCodeQuestion::authorOf(providers, node->userId);
         scripts.append({node->name, author});
     }
-    co_return HiddenCodeQuestion::aboutTemplate(model.name, scripts);
+    HiddenCodeQuestion question = HiddenCodeQuestion::aboutTemplate(stored->name, scripts);
+    question.consent = HiddenCodeConsent(hidden);
+    co_return question;
 }
 
 QCoro::Task<std::optional<TemplateLoadResult>>
-TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted,
+TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent,
                                        TemplateNotice *notice)
 {
     ProviderContainer &providers = m_providers;
     const std::optional<QString> userId = signedInUserId();
-    if (!hiddenCodeAccepted &&
-        !(co_await hiddenNodes(model, userId, providers.read(customScriptRepositoryProvider))).isEmpty()) {
-        *notice = {refusedUnasked, true};
-        co_return std::nullopt;
-    }
     TemplateOperationsNotifier *operations = providers.notifier(templateOperationsProvider);
     const auto guard = operations->shared_from_this();
     std::optional<QList<std::shared_ptr<ScriptNode>>> nodes =
@@ -154,15 +163,18 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, bool hidde
                    true};
         co_return std::nullopt;
     }
-    // What the user agreed to is what runs: the nodes as they are now, not as listed before.
+    // What runs is what the user agreed to: hidden code that differs from what they were asked about
+    // (the template, or a script it names, changed meanwhile) loads only once they agree to it.
     for (const std::shared_ptr<ScriptNode> &node : *nodes) {
-        if (node->awaitsConsentFrom(userId)) {
-            if (!hiddenCodeAccepted) {
-                *notice = {refusedUnasked, true};
-                co_return std::nullopt;
-            }
-            node->hiddenCodeAccepted = true;
+        if (!node->awaitsConsentFrom(userId))
+            continue;
+        if (!consent.covers(*node)) {
+            *notice = {.text = consent.agreesToNothing() ? refusedUnasked : changedSinceAsked,
+                       .failed = true,
+                       .askAgain = true};
+            co_return std::nullopt;
         }
+        node->hiddenCodeAccepted = true;
     }
     *notice = {QStringLiteral("Template \"%1\" loaded successfully").arg(model.name), false};
     co_return TemplateLoadResult{.templateModel = std::move(model), .nodes = std::move(*nodes)};

@@ -34,6 +34,9 @@ struct TemplateNotice
 {
     QString text;
     bool failed = false;
+    // Nothing was loaded because the template holds hidden code the user has not agreed to: asking
+    // the question again (about the template as it is now) may let it load.
+    bool askAgain = false;
 };
 
 // The browser's tabs, in their order.
@@ -59,12 +62,12 @@ public:
     void loadMore();
     void retry(TemplateTab tab);
 
-    // The nodes of the template, its use recorded; none with the notice that says why. A template
-    // whose code is partly hidden from the user is loaded only when `hiddenCodeAccepted`.
+    // The nodes of the template as stored now, its use recorded; none with the notice that says why.
+    // Code of it hidden from the user loads only when `consent` covers it, node for node.
     QCoro::Task<std::optional<TemplateLoadResult>>
-    loadTemplate(AutomationTemplateModel model, bool hiddenCodeAccepted, TemplateNotice *notice);
-    // The question to ask before loading, naming each hidden script's author, or none when the user
-    // may read all its code.
+    loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent, TemplateNotice *notice);
+    // The question to ask before loading the template as stored now, naming each hidden script's
+    // author and carrying the consent that accepting gives; none when the user may read all its code.
     QCoro::Task<std::optional<HiddenCodeQuestion>> questionBeforeLoading(AutomationTemplateModel model);
     // Signed out: none.
     QCoro::Task<std::optional<TemplateNotice>> toggleLike(TemplateTab tab, AutomationTemplateModel model);

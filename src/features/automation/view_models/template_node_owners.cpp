@@ -27,11 +27,14 @@ bool isScriptId(const QString &id)
     return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == id;
 }
 
+// A node without cells would back any script whose id its writer came by (ids travel with the
+// templates made from a script, and outlive a change of its sharing): only the script's own code makes
+// the claim.
 bool backs(const CustomScriptModel *script, const ScriptNode &node)
 {
     if (!script || script->userId != *node.userId)
         return false;
-    return node.customScriptCells.isEmpty() || node.customScriptCells == script->cellCodes();
+    return !node.customScriptCells.isEmpty() && node.customScriptCells == script->cellCodes();
 }
 
 } // namespace

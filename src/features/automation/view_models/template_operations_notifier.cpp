@@ -5,6 +5,7 @@
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/automation_template_repo.h"
 #include "features/automation/repo/custom_script_repository.h"
+#include "features/automation/view_models/public_template_nodes.h"
 #include "features/automation/view_models/template_node_owners.h"
 
 #include <exception>
@@ -57,6 +58,8 @@ TemplateOperationsNotifier::saveTemplate(QString creatorId, std::optional<QStrin
     setLoading();
     try {
         const std::shared_ptr<AutomationTemplateRepo> repository = m_repository;
+        if (isPublic)
+            nodes = co_await nodesForPublicTemplate(std::move(nodes), m_scripts);
         const AutomationTemplateModel model = AutomationTemplateBuilder::createFromScriptNodes(
             creatorId, description, isPublic, name, nodes, shareLevel);
         AutomationTemplateModel stored = co_await repository->createTemplate(model);

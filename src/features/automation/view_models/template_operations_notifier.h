@@ -29,6 +29,7 @@ public:
     // is recorded first.
     QCoro::Task<std::optional<QList<std::shared_ptr<ScriptNode>>>>
     loadTemplate(QString id, std::optional<QString> viewerId);
+    // A public template names only the public scripts its nodes came from (nodesForPublicTemplate).
     QCoro::Task<std::optional<AutomationTemplateModel>>
     saveTemplate(QString creatorId, std::optional<QString> description, bool isPublic, QString name,
                  QList<std::shared_ptr<ScriptNode>> nodes, QString shareLevel);

@@ -219,19 +219,34 @@ QCoro::Task<void> TemplateBrowserDialog::_showTemplatePreview(AutomationTemplate
 QCoro::Task<void> TemplateBrowserDialog::_loadTemplate(AutomationTemplateModel model)
 {
     QPointer<TemplateBrowserDialog> self(this);
-    const std::optional<HiddenCodeQuestion> question = co_await m_viewModel->questionBeforeLoading(model);
-    if (!self)
-        co_return;
-    bool accepted = false;
-    if (question) {
-        accepted = co_await askHiddenCodeQuestion(this, *question, QStringLiteral("Load and run it here"));
-        if (!self || !accepted)
-            co_return;
-    }
     TemplateNotice notice;
-    std::optional<TemplateLoadResult> result = co_await m_viewModel->loadTemplate(model, accepted, &notice);
-    if (!self)
-        co_return;
+    std::optional<TemplateLoadResult> result;
+    // A template whose hidden code changed after the question (or came in after a pass that found none
+    // to ask about) is asked about again, as it is now. Two passes in a row that find nothing to ask
+    // end it with the refusal, rather than loading again for ever.
+    for (int unasked = 0;;) {
+        const std::optional<HiddenCodeQuestion> question = co_await m_viewModel->questionBeforeLoading(model);
+        if (!self)
+            co_return;
+        HiddenCodeConsent consent;
+        if (question) {
+            const bool accepted =
+                co_await askHiddenCodeQuestion(this, *question, QStringLiteral("Load and run it here"));
+            if (!self || !accepted)
+                co_return;
+            consent = question->consent;
+            unasked = 0;
+        } else {
+            ++unasked;
+        }
+        result = co_await m_viewModel->loadTemplate(model, consent, &notice);
+        if (!self)
+            co_return;
+        if (result || !notice.askAgain || unasked == 2)
+            break;
+        if (question)
+            notify(notice);
+    }
     if (!result) {
         notify(notice);
         co_return;

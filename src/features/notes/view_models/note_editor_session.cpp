@@ -8,7 +8,6 @@
 #include "document/document_reader.h"
 #include "document/normalized_document.h"
 #include "features/notes/models/note_relation_model.h"
-#include "features/notes/note_save_callback.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/services/note_image_storage.h"
 #include "features/notes/services/note_recovery_store.h"
@@ -24,9 +23,6 @@
 namespace hl {
 
 namespace {
-
-// The session whose save is in `globalNoteSaveCallback`, so that only it clears the slot.
-NoteEditorSession *noteSaveCallbackOwner = nullptr;
 
 const int recoveryDelayMs = 1500;
 const qsizetype recentDocumentsKept = 4;
@@ -50,12 +46,6 @@ QCoro::Task<void> saveThroughSession(QPointer<NoteEditorSession> session)
     if (!saved)
         throw AppException(session ? session->lastSaveFailure()
                                    : QStringLiteral("The open note could not be saved."));
-}
-
-QCoro::Task<void> saveWrapperThroughSession(QPointer<NoteEditorSession> session)
-{
-    if (session)
-        co_await session->saveNoteWrapper();
 }
 
 // Ends the running save's turn however the save leaves, unless the session went meanwhile.
@@ -94,19 +84,10 @@ NoteEditorSession::NoteEditorSession(ProviderContainer &providers, QString curre
     m_recoveryTimer.setSingleShot(true);
     m_recoveryTimer.setInterval(recoveryDelayMs);
     connect(&m_recoveryTimer, &QTimer::timeout, this, &NoteEditorSession::writeRecoveryCopy);
-    const QPointer<NoteEditorSession> self(this);
-    globalNoteSaveCallback = [self] {
-        return saveWrapperThroughSession(self);
-    };
-    noteSaveCallbackOwner = this;
 }
 
 NoteEditorSession::~NoteEditorSession()
 {
-    if (noteSaveCallbackOwner == this) {
-        globalNoteSaveCallback = nullptr;
-        noteSaveCallbackOwner = nullptr;
-    }
     takeHeldInput();
     if (m_recoveryTimer.isActive())
         writeRecoveryCopy();

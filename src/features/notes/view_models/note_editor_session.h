@@ -38,8 +38,8 @@ class RichTextController;
 // A note is written only when its document differs from what is known to be stored, so a save of an
 // unchanged note sends nothing. Saves run one after another; each takes the document when it is
 // started, and a save that ends after the editor moved on to something else changes only what is
-// known to be stored for its note. While it lives the session is the notes page's save hook
-// (`globalNoteSaveCallback`), and it gives the workspace its `saveOpenContent` hook.
+// known to be stored for its note. Its `saveNoteWrapper` is what the notes page runs before the router
+// leaves it, and it gives the workspace its `saveOpenContent` hook.
 class NoteEditorSession : public QObject
 {
     Q_OBJECT

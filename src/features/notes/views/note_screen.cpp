@@ -2,8 +2,11 @@
 
 #include "base/async/pending_writes.h"
 #include "base/async/spawn.h"
+#include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_fork_state.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_workspace_view_model.h"
@@ -26,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <exception>
 
 namespace hl {
 
@@ -72,6 +77,22 @@ QCoro::Task<bool> saveNotesPageBeforeExit(QPointer<NoteScreen> page)
     if (!page)
         co_return true;
     co_return co_await page->saveBeforeExit();
+}
+
+// What the router waits for before it leaves the page: the open note is saved. A failure is printed
+// and never keeps the user on the page.
+QCoro::Task<void> saveNoteBeforeLeaving(QPointer<NoteScreen> page)
+{
+    if (!page)
+        co_return;
+    const QPointer<NoteEditorSession> session = page->editorSession();
+    try {
+        if (session)
+            co_await session->saveNoteWrapper();
+        printLine(QStringLiteral("Successfully saved note before route exit"));
+    } catch (...) {
+        printLine(QStringLiteral("Error saving note on route exit: ") + errorText(std::current_exception()));
+    }
 }
 
 // The search panel's offset during its slide: -10 px at the start, 1 px when fully in.
@@ -149,6 +170,12 @@ NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NoteP
 }
 
 NoteScreen::~NoteScreen() = default;
+
+void NoteScreen::saveBeforeLeaving(Router &router, const Route &route)
+{
+    m_routeExit = router.addExitHook(
+        route, [page = QPointer<NoteScreen>(this)] { return saveNoteBeforeLeaving(page); });
+}
 
 void NoteScreen::setNoteContentFactory(NoteContentFactory factory)
 {

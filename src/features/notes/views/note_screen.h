@@ -6,6 +6,7 @@
 #include "features/canvas/views/drawing_view.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/view_models/note_read_only_rule.h"
+#include "router/router.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -92,6 +93,9 @@ public:
     // Before the app quits: the shown drawing and the open note store what they hold, and the writes
     // started before are waited for. True when nothing is left unsaved.
     QCoro::Task<bool> saveBeforeExit();
+    // Saves the open note whenever `router` leaves `route`, the one this page is shown for, for as
+    // long as the page lives.
+    void saveBeforeLeaving(Router &router, const Route &route);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -188,6 +192,7 @@ private:
     // The drawings' writes, which quitting waits for.
     PendingWrites *m_canvasWrites;
     ExitSaves::Registration m_exitSave;
+    Router::ExitHookRegistration m_routeExit;
     Subscription m_watch;
 };
 

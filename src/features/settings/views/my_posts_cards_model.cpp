@@ -33,7 +33,8 @@ MyPostsCardRow MyPostsCardRow::ofPost(const BoardModel &post)
             .text = previewText(post.content),
             .status = {},
             .target = id,
-            .anonymous = post.isAnonymous};
+            .anonymous = post.isAnonymous,
+            .alias = post.isAnonymous ? post.anonymousName : std::nullopt};
 }
 
 MyPostsCardRow MyPostsCardRow::ofComment(const CommentModel &comment)
@@ -43,7 +44,8 @@ MyPostsCardRow MyPostsCardRow::ofComment(const CommentModel &comment)
             .text = comment.content,
             .status = {},
             .target = comment.boardId,
-            .anonymous = comment.isAnonymous};
+            .anonymous = comment.isAnonymous,
+            .alias = comment.isAnonymous ? comment.anonymousName : std::nullopt};
 }
 
 MyPostsCardRow MyPostsCardRow::ofRequest(const MergeRequestModel &request)
@@ -53,7 +55,8 @@ MyPostsCardRow MyPostsCardRow::ofRequest(const MergeRequestModel &request)
             .text = request.description,
             .status = request.status,
             .target = request.id,
-            .anonymous = false};
+            .anonymous = false,
+            .alias = std::nullopt};
 }
 
 MyPostsCardsModel::MyPostsCardsModel(QObject *parent) : RowListModel(parent)
@@ -77,6 +80,8 @@ QVariant MyPostsCardsModel::data(const QModelIndex &index, int role) const
         return row.target;
     case AnonymousRole:
         return row.anonymous;
+    case AliasRole:
+        return row.alias ? QVariant(*row.alias) : QVariant();
     default:
         return {};
     }

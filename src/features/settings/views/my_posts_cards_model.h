@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace hl {
 
 struct BoardModel;
@@ -21,7 +23,9 @@ struct MyPostsCardRow
     QString status;
     // What the card's button opens: the post (of a comment, too) or the merge request.
     QString target;
+    // How the user wrote the post or comment: a comment written from the card goes out the same way.
     bool anonymous = false;
+    std::optional<QString> alias;
 
     static MyPostsCardRow ofPost(const BoardModel &post);
     static MyPostsCardRow ofComment(const CommentModel &comment);
@@ -41,6 +45,8 @@ public:
         StatusRole,
         TargetRole,
         AnonymousRole,
+        // The alias the post or comment was written under; an invalid value when none.
+        AliasRole,
     };
 
     explicit MyPostsCardsModel(QObject *parent = nullptr);

@@ -356,14 +356,19 @@ void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
     if (part != MyPostsCardDelegate::OpenButton)
         return;
     const QString target = index.data(MyPostsCardsModel::TargetRole).toString();
-    if (tab == MergeRequestsTab)
+    if (tab == MergeRequestsTab) {
         spawn(openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
               QStringLiteral("Error opening merge request: "));
-    else
-        spawn(this, openPost(target), openFailedLead);
+        return;
+    }
+    const QVariant alias = index.data(MyPostsCardsModel::AliasRole);
+    spawn(this,
+          openPost(target, index.data(MyPostsCardsModel::AnonymousRole).toBool(),
+                   alias.isValid() ? std::optional<QString>(alias.toString()) : std::nullopt),
+          openFailedLead);
 }
 
-QCoro::Task<void> MyPostsScreen::openPost(QString postId)
+QCoro::Task<void> MyPostsScreen::openPost(QString postId, bool isAnonymous, std::optional<QString> alias)
 {
     const QPointer<MyPostsScreen> self(this);
     const std::optional<BoardModel> post = co_await m_providers.notifier(boardProvider)->getBoardById(postId);
@@ -371,10 +376,10 @@ QCoro::Task<void> MyPostsScreen::openPost(QString postId)
     if (!self || !post)
         co_return;
     Q_EMIT postOpened(*post);
-    // The post's own mode, not the board's current one: a comment on one's own anonymous post keeps the
-    // alias it was written under.
-    auto *detail = new BoardDetailScreen(m_providers, *post, post->isAnonymous,
-                                         post->isAnonymous ? post->anonymousName : std::nullopt, this);
+    // The comment box writes as the card's writing was written, never as the post was: the post may be
+    // someone else's, under an alias that is theirs alone.
+    auto *detail =
+        new BoardDetailScreen(m_providers, *post, isAnonymous, isAnonymous ? alias : std::nullopt, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     // Laid over this page, as on the board: a press outside the post closes it.
     showOverWindow(detail, this);

@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -46,9 +48,10 @@ public:
     // that there is nothing to list.
     QString listMessage(Tab tab) const;
 
-    // Fetches the post; when it still exists, postOpened gives it and it opens over this page. A
-    // failed fetch is thrown.
-    QCoro::Task<void> openPost(QString postId);
+    // Fetches the post; when it still exists, postOpened gives it and it opens over this page, its
+    // comment box writing anonymously under `alias` or not, as `isAnonymous` says. A failed fetch is
+    // thrown.
+    QCoro::Task<void> openPost(QString postId, bool isAnonymous, std::optional<QString> alias);
     // Opens the requester's view of the merge request and waits until it is closed.
     QCoro::Task<void> openRequest(QString mergeRequestId, QString status);
 

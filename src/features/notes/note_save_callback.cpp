@@ -1,7 +1,0 @@
-#include "features/notes/note_save_callback.h"
-
-namespace hl {
-
-NoteSaveCallback globalNoteSaveCallback;
-
-} // namespace hl
