@@ -4,6 +4,7 @@
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_delegate.h"
 #include "features/board/views/comment_input_only.h"
+#include "features/board/views/comment_text_field.h"
 #include "features/board/views/comment_thread_model.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
@@ -16,7 +17,6 @@
 #include "ui/theme_colors.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,7 +59,7 @@ struct Detail
         dialog = new hl::BoardDetailScreen(viewer.providers(), *post, false, std::nullopt, &host);
         dialog->show();
         thread = dialog->findChild<hl::RowView *>(QStringLiteral("commentThread"));
-        field = dialog->findChild<QLineEdit *>(QStringLiteral("commentField"));
+        field = dialog->findChild<hl::CommentTextField *>(QStringLiteral("commentField"));
         failure = dialog->findChild<QLabel *>(QStringLiteral("commentFailure"));
     }
 
@@ -69,7 +69,7 @@ struct Detail
     void send(const QString &text)
     {
         // Typed as an input method would put Hangul in; Enter sends.
-        field->insert(text);
+        field->insertPlainText(text);
         QTest::keyClick(field, Qt::Key_Return);
     }
 
@@ -84,7 +84,7 @@ struct Detail
     QWidget host;
     QPointer<hl::BoardDetailScreen> dialog;
     hl::RowView *thread = nullptr;
-    QLineEdit *field = nullptr;
+    hl::CommentTextField *field = nullptr;
     QLabel *failure = nullptr;
 };
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
             bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
         bobs.send(QStringLiteral("좋은 글이네요"));
         QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
-        QCOMPARE(bobs.field->text(), QString());
+        QCOMPARE(bobs.field->toPlainText(), QString());
         const QString bobsComment =
             sqlAnswer(QStringLiteral("select id from public.comments where content = $1"),
                       {QStringLiteral("좋은 글이네요")});
@@ -269,9 +269,37 @@ private Q_SLOTS:
         QVERIFY2(bobs.failure->text().startsWith(QStringLiteral("댓글을 보내지 못했습니다: ")),
                  qPrintable(bobs.failure->text()));
         QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
-        QCOMPARE(bobs.field->text(), QStringLiteral("사라진 글에 댓글"));
+        QCOMPARE(bobs.field->toPlainText(), QStringLiteral("사라진 글에 댓글"));
         QVERIFY(!bobs.field->isReadOnly());
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+    }
+
+    // Shift+Enter breaks the line and Enter sends: the comment keeps its two lines, and the other
+    // user's thread shows both.
+    void shiftEnterBreaksTheLineAndEnterSends()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("두 줄 댓글"));
+        Detail bobs(bob, post);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
+        const int oneLine = bobs.field->height();
+        bobs.field->insertPlainText(QStringLiteral("첫 줄"));
+        QTest::keyClick(bobs.field, Qt::Key_Return, Qt::ShiftModifier);
+        bobs.field->insertPlainText(QStringLiteral("둘째 줄"));
+        QCOMPARE(bobs.field->toPlainText(), QStringLiteral("첫 줄\n둘째 줄"));
+        QVERIFY2(bobs.field->height() > oneLine, "the field shows its second line");
+        QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+        QTest::keyClick(bobs.field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.field->toPlainText(), QString(), liveTimeoutMs);
+        QCOMPARE(sqlAnswer(QStringLiteral("select content from public.comments")),
+                 QStringLiteral("첫 줄\n둘째 줄"));
+
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 1, liveTimeoutMs);
+        // One 24 px line more than a one-line comment's 64 px row.
+        QCOMPARE(alices.thread->visualRect(alices.row(0)).height(), 64 + 24);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "features/board/models/board_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_input_only.h"
+#include "features/board/views/comment_text_field.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/settings/views/my_posts_card_delegate.h"
 #include "features/settings/views/my_posts_cards_model.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -350,8 +350,8 @@ private Q_SLOTS:
             detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
-        QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();
-        field->setText(QStringLiteral("내 글에 단 댓글"));
+        auto *field = detail->findChild<hl::CommentInputOnly *>()->findChild<hl::CommentTextField *>();
+        field->setPlainText(QStringLiteral("내 글에 단 댓글"));
         QTest::keyClick(field, Qt::Key_Return);
 
         const QString stored = QStringLiteral(
