@@ -1,11 +1,14 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/board/models/board_model.h"
+#include "features/board/models/post_gone_error.h"
 #include "features/board/repo/board_repository.h"
+#include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_delegate.h"
 #include "features/board/views/comment_input_only.h"
 #include "features/board/views/comment_text_field.h"
 #include "features/board/views/comment_thread_model.h"
+#include "logged_warnings.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
@@ -253,24 +256,47 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    void aCommentThatFailsToSendStaysWithARedMessage()
+    // The post goes while bob writes under it: he is told so in the board's words, what the backend
+    // answered goes to the log as a warning, and what he typed stays to be copied.
+    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone_data()
     {
+        QTest::addColumn<bool>("reply");
+        QTest::newRow("a comment") << false;
+        QTest::newRow("a reply") << true;
+    }
+
+    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone()
+    {
+        QFETCH(bool, reply);
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
+        if (reply) {
+            LocalBackend::instance().sql(QStringLiteral("insert into public.comments (board_id, creator_id, "
+                                                        "content) values ($1, $2, '답해 주세요')"),
+                                         {post, alice.id()});
+        }
         Detail bobs(bob, post);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
-        // The post goes while bob writes.
-        LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {post});
+        if (reply) {
+            QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
+            bobs.press(0, CommentDelegate::ReplyButton);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
+                liveTimeoutMs);
+        }
+        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
 
+        const hl::test::LoggedWarnings warnings;
         bobs.send(QStringLiteral("사라진 글에 댓글"));
         QTRY_VERIFY_WITH_TIMEOUT(bobs.failure->isVisible(), liveTimeoutMs);
-        QVERIFY2(bobs.failure->text().startsWith(QStringLiteral("댓글을 보내지 못했습니다: ")),
-                 qPrintable(bobs.failure->text()));
+        QCOMPARE(bobs.failure->text(), hl::PostGoneError::commentRefusedText);
         QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
         QCOMPARE(bobs.field->toPlainText(), QStringLiteral("사라진 글에 댓글"));
         QVERIFY(!bobs.field->isReadOnly());
+        QTRY_COMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith(QStringLiteral("hl.board Error adding comment: ")),
+                 qPrintable(warnings.lines().first()));
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
     }
 

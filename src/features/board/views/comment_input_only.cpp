@@ -4,6 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "features/board/models/post_gone_error.h"
 #include "features/board/view_models/comment_view_model.h"
 #include "features/board/views/comment_text_field.h"
 #include "features/collab/view_models/mention_view_model.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace hl {
 
@@ -116,15 +118,27 @@ QCoro::Task<void> CommentInputOnly::_addComment()
     const QString content = replyId ? u'@' + m_replyName + u' ' + text : text;
     showSending(true);
     showFailure(QString());
+    std::optional<PostGoneError> postGone;
     try {
         co_await m_providers.notifier(commentProvider(m_postId))
             ->addComment(content, m_viewerId, m_isAnonymous, m_alias, replyId);
+    } catch (const PostGoneError &gone) {
+        postGone = gone;
     } catch (...) {
         if (self) {
             showSending(false);
             showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
         }
         throw;
+    }
+    if (postGone) {
+        // Said in the board's words; what the backend answered is for the log.
+        qCWarning(logArea()).noquote() << QStringLiteral("Error adding comment: ") + postGone->detail();
+        if (self) {
+            showSending(false);
+            showFailure(postGone->message());
+        }
+        co_return;
     }
     if (!self)
         co_return;
