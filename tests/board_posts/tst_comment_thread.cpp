@@ -19,6 +19,7 @@
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -221,6 +222,42 @@ private Q_SLOTS:
                                  liveTimeoutMs);
         QVERIFY2(bar->text().startsWith(hl::CommentInputOnly::mentionFailedLead), qPrintable(bar->text()));
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.mentions")), QStringLiteral("0"));
+    }
+
+    // A reply is indented on the left and ends where the comment it answers ends: nothing of it is
+    // drawn in the thread's right margin, and its buttons stand under the comment's.
+    void aReplyKeepsTheThreadsRightEdge()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("답글 여백"));
+        const QString comment = sqlAnswer(
+            QStringLiteral("insert into public.comments (board_id, creator_id, content, created_at) "
+                           "values ($1, $2, '질문입니다', now() - interval '1 minute') returning id"),
+            {post, bob.id()});
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.comments (board_id, creator_id, content, parent_id) "
+                           "values ($1, $2, '@bob 답입니다', $3)"),
+            {post, alice.id(), comment});
+
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 2, liveTimeoutMs);
+        QVERIFY(alices.row(1).data(CommentThreadModel::ReplyRole).toBool());
+        const QRect top = alices.thread->visualRect(alices.row(0));
+        const QRect reply = alices.thread->visualRect(alices.row(1));
+        for (auto part : {CommentDelegate::LikeButton, CommentDelegate::ReplyButton})
+            QCOMPARE(CommentDelegate::partRect(part, reply, true).right(),
+                     CommentDelegate::partRect(part, top, false).right());
+        const QImage drawn = alices.thread->viewport()->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const auto pixel = [&](int x, int y) {
+            return drawn.pixelColor(QPoint(x, y) * ratio);
+        };
+        // The thread's background, in the right margin beside the comment.
+        const QColor margin = pixel(top.right() - 5, top.center().y());
+        QCOMPARE(pixel(top.right() - 5, reply.center().y()), margin);
+        QCOMPARE(pixel(top.left() + 20, reply.center().y()), margin);
+        QVERIFY(pixel(top.left() + 40, reply.center().y()) != margin);
     }
 
     // Each comment shows its whole text, wrapped at word boundaries: a row is as tall as its lines, and

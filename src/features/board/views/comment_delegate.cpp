@@ -36,9 +36,10 @@ QFont sized(const QFont &base, int pixels, bool bold = false)
     return font;
 }
 
+// A reply is indented on the left only; on the right it keeps the edge of the comments around it.
 QRect contentRect(const QRect &row, bool isReply)
 {
-    return row.adjusted(isReply ? replyInset : sideInset, 0, isReply ? 0 : -sideInset, 0);
+    return row.adjusted(isReply ? replyInset : sideInset, 0, -sideInset, 0);
 }
 
 void paintCross(QPainter &painter, const QRectF &box)
