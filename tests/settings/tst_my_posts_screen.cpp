@@ -206,6 +206,38 @@ private Q_SLOTS:
         QCOMPARE(screen->grid(MyPostsScreen::CommentsTab)->cards()->rowCount(), 0);
     }
 
+    // The counters count what the tabs list, as the lists change and when the page opens again: two
+    // comments written in another window, then one that went with the post its author deleted.
+    void theCountersFollowTheLists()
+    {
+        Writers writers;
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        auto host = std::make_unique<PageHost>(screen);
+        const MyPostsCardsModel &comments = *screen->grid(MyPostsScreen::CommentsTab)->cards();
+        QTRY_COMPARE(comments.rowCount(), 2);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+
+        insertComment(writers.aliceId, writers.alicePosts.at(1), QStringLiteral("다른 창에서 쓴 댓글"), false,
+                      1);
+        insertComment(writers.aliceId, writers.bobPost, QStringLiteral("하나 더"), true, 0);
+        QTRY_COMPARE(comments.rowCount(), 4);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("4"));
+
+        LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"),
+                                     {writers.bobPost});
+        QTRY_COMPARE(comments.rowCount(), 2);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+
+        host.reset();
+        insertPost(writers.aliceId, QStringLiteral("새 글"), false, 0);
+        screen = new MyPostsScreen(hl::test::providers());
+        host = std::make_unique<PageHost>(screen);
+        QTRY_COMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 3);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("3"));
+        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
+    }
+
     void aMergeRequestCardOpensTheRequestersViewAndAWithdrawalRecounts()
     {
         Writers writers;
