@@ -279,6 +279,9 @@ private Q_SLOTS:
         alices.host.resize(1150, 600);
         alices.dialog->resize(690, 480);
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 5, liveTimeoutMs);
+        // The post's header is as tall as it stays once the author's name has replaced the spinner.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            alices.dialog->findChild<QLabel *>(QStringLiteral("postAuthor"))->isVisible(), liveTimeoutMs);
         QList<int> heights;
         for (int at = 0; at < 5; ++at)
             heights.append(alices.thread->visualRect(alices.row(at)).height());
