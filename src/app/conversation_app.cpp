@@ -6,13 +6,19 @@
 #include "features/messages/views/conversation_screen.h"
 #include "router/url_state_provider.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hl {
 
 namespace {
+
+const QRect usualFrame(1200, 200, 500, 600);
 
 QString textArgument(const QJsonObject &arguments, const QString &key, const QString &fallback)
 {
@@ -25,6 +31,24 @@ QString textArgument(const QJsonObject &arguments, const QString &key, const QSt
 }
 
 } // namespace
+
+QRect ConversationApp::frameWithin(const QRect &available)
+{
+    if (available.isEmpty())
+        return usualFrame;
+    QRect frame(usualFrame.topLeft(), usualFrame.size().boundedTo(available.size()));
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    return frame;
+}
+
+QRect ConversationApp::frameOnScreen()
+{
+    const QScreen *screen = QGuiApplication::screenAt(usualFrame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? frameWithin(screen->availableGeometry()) : usualFrame;
+}
 
 ConversationApp::ConversationApp(WindowController &controller, QJsonObject launchArguments,
                                  ProviderContainer &processProviders, QWidget *parent)

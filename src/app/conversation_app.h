@@ -3,6 +3,7 @@
 #include "base/state/provider_container.h"
 
 #include <QJsonObject>
+#include <QRect>
 #include <QWidget>
 
 namespace hl {
@@ -17,6 +18,12 @@ class ConversationApp : public QWidget
     Q_OBJECT
 public:
     static constexpr auto title = "Conversation Window";
+
+    // Where the window opens: its usual place (500 × 600 at 1200, 200), moved, and shrunk where the
+    // screen is smaller, so that it lies whole within `available`, the free area of its screen.
+    static QRect frameWithin(const QRect &available);
+    // The same on the screen at the usual place, or on the primary screen when none is there.
+    static QRect frameOnScreen();
 
     // `processProviders` is the process-wide scope: this one starts with its pending deep link (read on
     // first use) and shares its backend client.

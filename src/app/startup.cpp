@@ -42,7 +42,6 @@ namespace {
 const QString deepLinkPrefix = QStringLiteral("--url=");
 const QString appScheme = QStringLiteral("app://com.orvendel");
 const QString multiWindow = QStringLiteral("multi_window");
-const QRect secondaryFrame(1200, 200, 500, 600);
 
 qint64 windowIdArgument(const QStringList &arguments)
 {
@@ -255,7 +254,7 @@ bool Startup::openSecondaryWindow(const QStringList &arguments)
 {
     try {
         m_secondaryWindow = std::make_unique<WindowController>(windowIdArgument(arguments));
-        m_secondaryWindow->setFrame(secondaryFrame);
+        m_secondaryWindow->setFrame(ConversationApp::frameOnScreen());
         m_secondaryWindow->show();
         const QJsonObject launch = launchArguments(arguments);
         m_secondaryWindow->window()->setWindowTitle(QString::fromLatin1(ConversationApp::title));

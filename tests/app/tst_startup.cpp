@@ -13,9 +13,11 @@
 #include "support/console_capture.h"
 #include "support/test_registry.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,8 +189,14 @@ private Q_SLOTS:
             QVERIFY(window->isVisible());
         hl::WindowController *secondary = harness.startup().secondaryWindow();
         QCOMPARE(secondary && secondary->window()->isVisible(), secondaryShown);
-        if (secondary)
-            QCOMPARE(secondary->window()->geometry(), QRect(1200, 200, 500, 600));
+        if (secondary) {
+            // The test screen is smaller than the usual place needs: the window keeps its size, whole
+            // on the screen.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QCOMPARE(secondary->window()->geometry(), hl::ConversationApp::frameWithin(screen));
+            QVERIFY(screen.contains(secondary->window()->geometry()));
+            QCOMPARE(secondary->window()->size(), QSize(500, 600).boundedTo(screen.size()));
+        }
         QCOMPARE(conversationShown(harness.startup()), conversation);
         const QStringList lines = console.lines();
         QVERIFY2(lines.contains(QStringLiteral("Auth State Event: initialSession")),
@@ -200,6 +208,27 @@ private Q_SLOTS:
                          lines.filter(QStringLiteral("Error initializing")).isEmpty() &&
                          lines.filter(QStringLiteral("Error building")).isEmpty(),
                      qPrintable(lines.join('\n')));
+    }
+
+    // The conversation window opens at its usual place where the screen has room for it, and is
+    // moved, or made smaller, to lie whole within a screen that has not.
+    void theConversationWindowFitsItsScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << QRect(1200, 200, 500, 600);
+        QTest::newRow("1600 wide") << QRect(0, 0, 1600, 860) << QRect(1100, 200, 500, 600);
+        QTest::newRow("1366 × 768 under a top panel") << QRect(0, 32, 1366, 736) << QRect(866, 168, 500, 600);
+        QTest::newRow("smaller than the window") << QRect(0, 0, 800, 500) << QRect(300, 0, 500, 500);
+        QTest::newRow("right of a wider screen") << QRect(1920, 0, 1280, 1024) << QRect(1920, 200, 500, 600);
+    }
+
+    void theConversationWindowFitsItsScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, frame);
+        QCOMPARE(hl::ConversationApp::frameWithin(available), frame);
+        QVERIFY(available.contains(frame));
     }
 
     void conversationWindowIsTitledAndScopedApart()

@@ -2,6 +2,7 @@
 #include "features/board/models/board_model.h"
 #include "features/board/models/board_post_images.h"
 #include "features/board/repo/board_repository.h"
+#include "features/board/view_models/board_clock.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/board_post_dialog.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -312,6 +314,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(author->isVisible(), saveTimeoutMs);
         QCOMPARE(author->text(), QStringLiteral("bob"));
         QVERIFY(!loading->isVisible());
+    }
+
+    // The post's time counts on while it stays open: each minute it is counted again.
+    void thePostsTimeAgesWhileItIsOpen()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        waitForSignIn(alice);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        alice.providers().overrideWith(
+            hl::boardClock, [&now](hl::Ref &) { return std::function<QDateTime()>([&now] { return now; }); });
+        const QString id = LocalBackend::instance().sqlValue(
+            QStringLiteral("insert into public.boards (title, board_name, content, creator_id, created_at, "
+                           "updated_at) values ('방금 쓴 글', $1, '[{\"insert\":\"본문\\n\"}]', $2, $3, $3) "
+                           "returning id"),
+            {hl::tabs.at(2), bob.id(), now.toString(Qt::ISODateWithMs)});
+        const std::optional<BoardModel> post =
+            hl::test::waitFor(alice.providers().read(hl::boardRepo)->getBoardById(id));
+        QVERIFY(post);
+        OpenDialog<hl::BoardDetailScreen> detail(alice.providers(), *post, false, std::nullopt);
+        auto *time = detail.dialog->findChild<QLabel *>(QStringLiteral("postTime"));
+        QCOMPARE(time->text(), QStringLiteral("방금전 작성됨"));
+
+        auto *times = detail.dialog->findChild<QTimer *>(QStringLiteral("postTimes"));
+        QVERIFY(times && times->isActive());
+        QCOMPARE(times->interval(), 60 * 1000);
+        now = now.addSecs(61);
+        QVERIFY(QMetaObject::invokeMethod(times, "timeout"));
+        QCOMPARE(time->text(), QStringLiteral("1분전 작성됨"));
+        now = now.addSecs(2 * 60 * 60);
+        QVERIFY(QMetaObject::invokeMethod(times, "timeout"));
+        QCOMPARE(time->text(), QStringLiteral("2시간전 작성됨"));
     }
 
     void anEditSavedFromThePostClosesBoth_data()

@@ -1,10 +1,14 @@
 #include "features/accounts/view_models/auth_state.h"
 #include "features/board/models/board_model.h"
+#include "features/board/models/post_gone_error.h"
 #include "features/board/repo/board_repository.h"
+#include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_delegate.h"
 #include "features/board/views/comment_input_only.h"
+#include "features/board/views/comment_text_field.h"
 #include "features/board/views/comment_thread_model.h"
+#include "logged_warnings.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
@@ -15,8 +19,8 @@
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
+#include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,7 +63,7 @@ struct Detail
         dialog = new hl::BoardDetailScreen(viewer.providers(), *post, false, std::nullopt, &host);
         dialog->show();
         thread = dialog->findChild<hl::RowView *>(QStringLiteral("commentThread"));
-        field = dialog->findChild<QLineEdit *>(QStringLiteral("commentField"));
+        field = dialog->findChild<hl::CommentTextField *>(QStringLiteral("commentField"));
         failure = dialog->findChild<QLabel *>(QStringLiteral("commentFailure"));
     }
 
@@ -69,7 +73,7 @@ struct Detail
     void send(const QString &text)
     {
         // Typed as an input method would put Hangul in; Enter sends.
-        field->insert(text);
+        field->insertPlainText(text);
         QTest::keyClick(field, Qt::Key_Return);
     }
 
@@ -84,7 +88,7 @@ struct Detail
     QWidget host;
     QPointer<hl::BoardDetailScreen> dialog;
     hl::RowView *thread = nullptr;
-    QLineEdit *field = nullptr;
+    hl::CommentTextField *field = nullptr;
     QLabel *failure = nullptr;
 };
 
@@ -113,7 +117,7 @@ private Q_SLOTS:
             bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
         bobs.send(QStringLiteral("좋은 글이네요"));
         QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
-        QCOMPARE(bobs.field->text(), QString());
+        QCOMPARE(bobs.field->toPlainText(), QString());
         const QString bobsComment =
             sqlAnswer(QStringLiteral("select id from public.comments where content = $1"),
                       {QStringLiteral("좋은 글이네요")});
@@ -220,6 +224,42 @@ private Q_SLOTS:
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.mentions")), QStringLiteral("0"));
     }
 
+    // A reply is indented on the left and ends where the comment it answers ends: nothing of it is
+    // drawn in the thread's right margin, and its buttons stand under the comment's.
+    void aReplyKeepsTheThreadsRightEdge()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("답글 여백"));
+        const QString comment = sqlAnswer(
+            QStringLiteral("insert into public.comments (board_id, creator_id, content, created_at) "
+                           "values ($1, $2, '질문입니다', now() - interval '1 minute') returning id"),
+            {post, bob.id()});
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.comments (board_id, creator_id, content, parent_id) "
+                           "values ($1, $2, '@bob 답입니다', $3)"),
+            {post, alice.id(), comment});
+
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 2, liveTimeoutMs);
+        QVERIFY(alices.row(1).data(CommentThreadModel::ReplyRole).toBool());
+        const QRect top = alices.thread->visualRect(alices.row(0));
+        const QRect reply = alices.thread->visualRect(alices.row(1));
+        for (auto part : {CommentDelegate::LikeButton, CommentDelegate::ReplyButton})
+            QCOMPARE(CommentDelegate::partRect(part, reply, true).right(),
+                     CommentDelegate::partRect(part, top, false).right());
+        const QImage drawn = alices.thread->viewport()->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const auto pixel = [&](int x, int y) {
+            return drawn.pixelColor(QPoint(x, y) * ratio);
+        };
+        // The thread's background, in the right margin beside the comment.
+        const QColor margin = pixel(top.right() - 5, top.center().y());
+        QCOMPARE(pixel(top.right() - 5, reply.center().y()), margin);
+        QCOMPARE(pixel(top.left() + 20, reply.center().y()), margin);
+        QVERIFY(pixel(top.left() + 40, reply.center().y()) != margin);
+    }
+
     // Each comment shows its whole text, wrapped at word boundaries: a row is as tall as its lines, and
     // the thread takes the height the short post leaves, at the smallest window the app allows.
     void commentsShowTheirWholeText()
@@ -239,6 +279,9 @@ private Q_SLOTS:
         alices.host.resize(1150, 600);
         alices.dialog->resize(690, 480);
         QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 5, liveTimeoutMs);
+        // The post's header is as tall as it stays once the author's name has replaced the spinner.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            alices.dialog->findChild<QLabel *>(QStringLiteral("postAuthor"))->isVisible(), liveTimeoutMs);
         QList<int> heights;
         for (int at = 0; at < 5; ++at)
             heights.append(alices.thread->visualRect(alices.row(at)).height());
@@ -253,25 +296,76 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    void aCommentThatFailsToSendStaysWithARedMessage()
+    // The post goes while bob writes under it: he is told so in the board's words, what the backend
+    // answered goes to the log as a warning, and what he typed stays to be copied.
+    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone_data()
     {
+        QTest::addColumn<bool>("reply");
+        QTest::newRow("a comment") << false;
+        QTest::newRow("a reply") << true;
+    }
+
+    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone()
+    {
+        QFETCH(bool, reply);
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
+        if (reply) {
+            LocalBackend::instance().sql(QStringLiteral("insert into public.comments (board_id, creator_id, "
+                                                        "content) values ($1, $2, '답해 주세요')"),
+                                         {post, alice.id()});
+        }
+        Detail bobs(bob, post);
+        if (reply) {
+            QTRY_COMPARE_WITH_TIMEOUT(bobs.rows(), 1, liveTimeoutMs);
+            bobs.press(0, CommentDelegate::ReplyButton);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
+                liveTimeoutMs);
+        }
+        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+
+        const hl::test::LoggedWarnings warnings;
+        bobs.send(QStringLiteral("사라진 글에 댓글"));
+        QTRY_VERIFY_WITH_TIMEOUT(bobs.failure->isVisible(), liveTimeoutMs);
+        QCOMPARE(bobs.failure->text(), hl::PostGoneError::commentRefusedText);
+        QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
+        QCOMPARE(bobs.field->toPlainText(), QStringLiteral("사라진 글에 댓글"));
+        QVERIFY(!bobs.field->isReadOnly());
+        QTRY_COMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith(QStringLiteral("hl.board Error adding comment: ")),
+                 qPrintable(warnings.lines().first()));
+        QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+    }
+
+    // Shift+Enter breaks the line and Enter sends: the comment keeps its two lines, and the other
+    // user's thread shows both.
+    void shiftEnterBreaksTheLineAndEnterSends()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("두 줄 댓글"));
         Detail bobs(bob, post);
         QTRY_VERIFY_WITH_TIMEOUT(
             bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(), liveTimeoutMs);
-        // The post goes while bob writes.
-        LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"), {post});
-
-        bobs.send(QStringLiteral("사라진 글에 댓글"));
-        QTRY_VERIFY_WITH_TIMEOUT(bobs.failure->isVisible(), liveTimeoutMs);
-        QVERIFY2(bobs.failure->text().startsWith(QStringLiteral("댓글을 보내지 못했습니다: ")),
-                 qPrintable(bobs.failure->text()));
-        QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
-        QCOMPARE(bobs.field->text(), QStringLiteral("사라진 글에 댓글"));
-        QVERIFY(!bobs.field->isReadOnly());
+        const int oneLine = bobs.field->height();
+        bobs.field->insertPlainText(QStringLiteral("첫 줄"));
+        QTest::keyClick(bobs.field, Qt::Key_Return, Qt::ShiftModifier);
+        bobs.field->insertPlainText(QStringLiteral("둘째 줄"));
+        QCOMPARE(bobs.field->toPlainText(), QStringLiteral("첫 줄\n둘째 줄"));
+        QVERIFY2(bobs.field->height() > oneLine, "the field shows its second line");
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+        QTest::keyClick(bobs.field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(bobs.field->toPlainText(), QString(), liveTimeoutMs);
+        QCOMPARE(sqlAnswer(QStringLiteral("select content from public.comments")),
+                 QStringLiteral("첫 줄\n둘째 줄"));
+
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 1, liveTimeoutMs);
+        // One 24 px line more than a one-line comment's 64 px row.
+        QCOMPARE(alices.thread->visualRect(alices.row(0)).height(), 64 + 24);
     }
 };
 

@@ -371,6 +371,54 @@ private Q_SLOTS:
         QVERIFY(storedRows(*screen.page()->currentChatId()).isEmpty());
     }
 
+    // A message bar stands above the input box: the box, with its mode buttons, stays in sight
+    // whatever the window's size.
+    void aMessageBarLeavesTheInputBoxInSight_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("smallest window") << QSize(1150, 700);
+        QTest::newRow("wide window") << QSize(1600, 900);
+    }
+
+    void aMessageBarLeavesTheInputBoxInSight()
+    {
+        QFETCH(QSize, window);
+        CommandScreen &screen = open();
+        m_host->resize(window);
+        m_server->setScript(ChatScript().text("Half").error("Overloaded"));
+        QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("Question"));
+        QTest::keyClick(screen.inputBox()->field(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messageBarText(),
+                                  QStringLiteral("응답 생성 중 오류가 발생했습니다."), 20000);
+        QTRY_VERIFY(!screen.page()->isBusy());
+
+        QWidget *bar = nullptr;
+        for (QWidget *candidate : m_host->findChildren<QWidget *>(QStringLiteral("messageBar"))) {
+            if (candidate->isVisibleTo(m_host.get()))
+                bar = candidate;
+        }
+        QVERIFY(bar);
+        const auto inWindow = [this](const QWidget *widget) {
+            return QRect(widget->mapTo(m_host.get(), QPoint()), widget->size());
+        };
+        const QRect barPlace = inWindow(bar);
+        const QRect input = inWindow(screen.inputBox());
+        QVERIFY2(barPlace.bottom() < input.top(),
+                 qPrintable(QStringLiteral("the bar ends at %1, the box starts at %2")
+                                .arg(barPlace.bottom())
+                                .arg(input.top())));
+        QVERIFY(m_host->rect().contains(barPlace));
+        // Each of the box's buttons is what the pointer finds at its middle.
+        for (QToolButton *button : screen.inputBox()->findChildren<QToolButton *>()) {
+            const QPoint middle = inWindow(button).center();
+            QCOMPARE(m_host->childAt(middle), button);
+        }
+        const QString problem = hl::test::checkedScreenshot(
+            *m_host, QStringLiteral("chat_page_message_bar_%1.png").arg(window.width()),
+            QStringLiteral("응답 생성 중 오류가 발생했습니다."));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     void anAnswerWithCodeAndATable()
     {
         CommandScreen &screen = open();

@@ -1,3 +1,6 @@
+#include "backend/auth/auth_client.h"
+#include "backend/backend_client_provider.h"
+#include "base/secrets/memory_secret_store.h"
 #include "conversation_window.h"
 #include "features/messages/view_models/message_lock_view_model.h"
 #include "features/messages/views/conversation_screen.h"
@@ -40,6 +43,32 @@ void dismissAlert()
 {
     alertOver()->buttons().first()->click();
     QTRY_VERIFY(!alertOver());
+}
+
+// The member's main window, where the settings set the lock: another process, with a client and a
+// provider scope of its own.
+struct MainWindowOf
+{
+    explicit MainWindowOf(const Member &member)
+    {
+        auto &backend = LocalBackend::instance();
+        client = std::make_unique<hl::backend::SupabaseClient>(backend.url(), backend.anonKey(),
+                                                               std::make_unique<hl::MemorySecretStore>());
+        hl::test::waitFor(client->auth().initialize());
+        hl::test::waitFor(client->auth().signInWithPassword(member.email, QStringLiteral("password123")));
+        providers = std::make_unique<hl::ProviderContainer>();
+        hl::useBackendClient(*providers, *client);
+    }
+    ~MainWindowOf() { providers.reset(); }
+
+    std::unique_ptr<hl::backend::SupabaseClient> client;
+    std::unique_ptr<hl::ProviderContainer> providers;
+};
+
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 } // namespace
@@ -131,6 +160,63 @@ private Q_SLOTS:
         elsewhere.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         QTRY_VERIFY(window.screen().isLocked());
+    }
+
+    // The lock as it is now counts, not as it was when the window opened: a PIN set in the main
+    // window locks the open conversation once it loses focus, and one removed there opens it when the
+    // user comes back.
+    void theWindowFollowsALockChangedInTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("lockedAtOpen");
+        QTest::newRow("a PIN set meanwhile") << false;
+        QTest::newRow("a PIN removed meanwhile") << true;
+    }
+
+    void theWindowFollowsALockChangedInTheMainWindow()
+    {
+        QFETCH(bool, lockedAtOpen);
+        const QString pin = QStringLiteral("4321");
+        Member alice(QStringLiteral("alice"));
+        Member bob(QStringLiteral("bob"));
+        const QString room = openRoom(alice, bob);
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "insert into public.messages (chat_room_id, sender_id, content) values ($1, $2, 'psst')"),
+            {room, bob.id});
+        if (lockedAtOpen)
+            lock(alice, pin);
+        ConversationWindow window(alice, room, bob.id);
+        QWidget *conversation = window.screen().window();
+        activate(conversation);
+        if (lockedAtOpen)
+            QTRY_VERIFY_WITH_TIMEOUT(window.screen().isLocked(), lockWaitMs);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QStringList{QStringLiteral("other:psst")}, lockWaitMs);
+
+        // The user goes to the main window's settings and changes the lock there.
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        activate(&elsewhere);
+        MainWindowOf main(alice);
+        const auto changed = hl::test::waitFor(
+            main.providers->notifier(hl::messageLockProvider)
+                ->setLock(!lockedAtOpen, lockedAtOpen ? QString() : pin, lockedAtOpen ? pin : QString()));
+        QVERIFY(changed.ok());
+
+        activate(conversation);
+        if (lockedAtOpen) {
+            QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QStringList{QStringLiteral("other:psst")}, lockWaitMs);
+            QVERIFY(!window.screen().isLocked());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window.screen().isLocked(), lockWaitMs);
+        QVERIFY(window.screen().findChildren<hl::RowView *>().isEmpty());
+        activate(&elsewhere);
+        QVERIFY(window.screen().isLocked());
+        activate(conversation);
+        window.enterPin(pin);
+        QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QStringList{QStringLiteral("other:psst")}, lockWaitMs);
     }
 
     // Five wrong PINs and the window says to wait, even for the right one.

@@ -2,6 +2,7 @@
 #include "features/board/models/board_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_input_only.h"
+#include "features/board/views/comment_text_field.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/settings/views/my_posts_card_delegate.h"
 #include "features/settings/views/my_posts_cards_model.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -227,6 +227,38 @@ private Q_SLOTS:
         QCOMPARE(screen->grid(MyPostsScreen::CommentsTab)->cards()->rowCount(), 0);
     }
 
+    // The counters count what the tabs list, as the lists change and when the page opens again: two
+    // comments written in another window, then one that went with the post its author deleted.
+    void theCountersFollowTheLists()
+    {
+        Writers writers;
+        auto *screen = new MyPostsScreen(hl::test::providers());
+        auto host = std::make_unique<PageHost>(screen);
+        const MyPostsCardsModel &comments = *screen->grid(MyPostsScreen::CommentsTab)->cards();
+        QTRY_COMPARE(comments.rowCount(), 2);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+
+        insertComment(writers.aliceId, writers.alicePosts.at(1), QStringLiteral("다른 창에서 쓴 댓글"), false,
+                      1);
+        insertComment(writers.aliceId, writers.bobPost, QStringLiteral("하나 더"), true, 0);
+        QTRY_COMPARE(comments.rowCount(), 4);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("4"));
+
+        LocalBackend::instance().sql(QStringLiteral("delete from public.boards where id = $1"),
+                                     {writers.bobPost});
+        QTRY_COMPARE(comments.rowCount(), 2);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+
+        host.reset();
+        insertPost(writers.aliceId, QStringLiteral("새 글"), false, 0);
+        screen = new MyPostsScreen(hl::test::providers());
+        host = std::make_unique<PageHost>(screen);
+        QTRY_COMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 3);
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("3"));
+        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
+    }
+
     void aMergeRequestCardOpensTheRequestersViewAndAWithdrawalRecounts()
     {
         Writers writers;
@@ -427,8 +459,8 @@ private Q_SLOTS:
             detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
-        QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();
-        field->setText(QStringLiteral("내 글에 단 댓글"));
+        auto *field = detail->findChild<hl::CommentInputOnly *>()->findChild<hl::CommentTextField *>();
+        field->setPlainText(QStringLiteral("내 글에 단 댓글"));
         QTest::keyClick(field, Qt::Key_Return);
 
         const QString stored = QStringLiteral(

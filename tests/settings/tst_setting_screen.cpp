@@ -1,3 +1,6 @@
+#include "base/error/app_exception.h"
+#include "base/secrets/fallback_secret_store.h"
+#include "base/secrets/file_secret_store.h"
 #include "base/secrets/memory_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -25,11 +28,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using hl::SettingScreen;
@@ -81,17 +86,31 @@ public:
     }
 };
 
-// The Google service of the app's container, talking to a loopback fake, with a browser that agrees.
+// A keyring that answers but keeps nothing: it finds no secret and refuses to store one.
+class RefusingKeyring : public hl::SecretStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<> write(QString, QString) override
+    {
+        throw hl::AppException(QStringLiteral("The keyring refused to store the secret."));
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
+// The Google service of the app's container, talking to a loopback fake, with a browser that agrees;
+// its tokens go to `store`.
 class LinkedGoogle
 {
 public:
-    LinkedGoogle() : google(clientId, clientSecret)
+    explicit LinkedGoogle(std::shared_ptr<hl::SecretStore> store = std::make_shared<hl::MemorySecretStore>())
+        : google(clientId, clientSecret)
     {
         hl::test::setBackendKey(QStringLiteral("google-client-secret"), clientSecret);
-        hl::test::providers().overrideWith(hl::googleCalendarServiceProvider, [this](hl::Ref &) {
+        hl::test::providers().overrideWith(hl::googleCalendarServiceProvider, [this, store](hl::Ref &) {
             return std::make_shared<hl::GoogleCalendarService>(
-                m_session->client().functions(), std::make_shared<hl::MemorySecretStore>(),
-                google.endpoints(), clientId,
+                m_session->client().functions(), store, google.endpoints(), clientId,
                 hl::GoogleCalendarService::Options{.redirectPort = 0, .openBrowser = [this](const QUrl &url) {
                                                        m_network.get(QNetworkRequest(google.consent(url)));
                                                    }});
@@ -192,6 +211,30 @@ private Q_SLOTS:
                  QStringLiteral("false"));
         QCOMPARE(secret(signedIn.userId, QStringLiteral("google_calendar_refresh_token")),
                  QStringLiteral("null"));
+    }
+
+    // A keyring that answers but cannot store sends the link's tokens to the owner-only file: "내 연결"
+    // says so as soon as the link is done, not only once the page is opened again.
+    void aKeyringThatCannotStoreIsToldWhenTheLinkIsDone()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("secrets.json"));
+        LinkedGoogle linked(std::make_shared<hl::FallbackSecretStore>(
+            std::make_unique<RefusingKeyring>(), std::make_unique<hl::FileSecretStore>(file), nullptr));
+        SignedInPage signedIn(&linked);
+        SettingScreen &page = *signedIn.page;
+        page.connectionSection()->setExpanded(true);
+        QCheckBox *toggle = page.googleSection()->calendarSwitch();
+        QTRY_VERIFY(toggle->isVisible());
+        QLabel *note = page.googleSection()->storageNote();
+        QVERIFY(!note->isVisible());
+
+        toggle->click();
+        QTRY_COMPARE(signedIn.host->messageBarText(),
+                     QStringLiteral("Google Calendar 연동이 완료되었습니다."));
+        QVERIFY(QFile::exists(file));
+        QTRY_VERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(file), qPrintable(note->text()));
     }
 
     void aFailedGoogleLinkSaysSoAndTheSwitchStaysWithTheStoredValue_data()

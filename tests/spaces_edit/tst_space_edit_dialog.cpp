@@ -133,6 +133,33 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
+    // A stored file whose processing failed is marked "처리 실패" in the content tab too, as wherever
+    // a space's files are listed; the others are not.
+    void aFailedFileIsMarkedInTheContentTab()
+    {
+        addEditRow(m_fixture->space().id, QStringLiteral("1_1"), QStringLiteral("판례.pdf"),
+                   QStringLiteral("pdf"));
+        addEditRow(m_fixture->space().id, QStringLiteral("2_1"), QStringLiteral("스캔.pdf"),
+                   QStringLiteral("pdf"));
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.space_files set status = 'error' where file_id = '2_1'"));
+        auto *dialog =
+            new SpaceEditDialog(m_fixture->owner().providers(), m_window.get(), m_fixture->space());
+        dialog->show();
+        dialog->findChild<QTabWidget *>(QStringLiteral("editTabs"))->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(removeMarkOf(*dialog, QStringLiteral("스캔.pdf")), editLiveTimeoutMs);
+        const auto failureMarkOf = [&](const QString &shownName) {
+            const QWidget *entry = removeMarkOf(*dialog, shownName)->parentWidget();
+            const auto *mark = entry->findChild<QLabel *>(QStringLiteral("fileFailure"));
+            return mark && mark->isVisible() ? mark->text() : QString();
+        };
+        QTRY_COMPARE(failureMarkOf(QStringLiteral("스캔.pdf")), QStringLiteral("처리 실패"));
+        QCOMPARE(failureMarkOf(QStringLiteral("판례.pdf")), QString());
+        const QString problem = hl::test::checkedScreenshot(
+            *dialog, QStringLiteral("space_edit_failed_file.png"), QStringLiteral("처리 실패"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // Through the dialog: a stored note is removed, a file and a video are queued, the title and
     // members change, and "저장" writes it all and closes with true after the work.
     void addRemoveAndSave()

@@ -9,6 +9,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/board/models/board_post_images.h"
 #include "features/board/models/time_utils.h"
+#include "features/board/view_models/board_clock.h"
 #include "features/board/view_models/board_image_origin.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/views/board_glyphs.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -41,6 +43,7 @@ namespace {
 
 constexpr int bodyMaxHeight = 200;
 constexpr int avatarSize = 36;
+constexpr int timeRefreshMs = 60 * 1000;
 
 // The grey round avatar with a white person, the same for every author.
 QPixmap personAvatar(qreal ratio)
@@ -123,6 +126,13 @@ BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel po
     if (!m_viewerId.isEmpty())
         m_likesWatch = providers.watch(boardLikeStreamProvider(m_viewerId), [this] { showLike(); });
     showLike();
+
+    // "방금전" becomes "1분전" while the post stays open: its time is counted again each minute.
+    auto *times = new QTimer(this);
+    times->setObjectName(QStringLiteral("postTimes"));
+    times->setInterval(timeRefreshMs);
+    connect(times, &QTimer::timeout, this, &BoardDetailScreen::showTime);
+    times->start();
 }
 
 QWidget *BoardDetailScreen::buildPostBlock()
@@ -143,9 +153,10 @@ QWidget *BoardDetailScreen::buildPostBlock()
     auto *firstLine = new QHBoxLayout;
     firstLine->addWidget(sizedLabel(m_post.boardName, 14, true));
     firstLine->addSpacing(20);
-    auto *time = sizedLabel(TimeUtils::getDisplayTime(m_post.createdAt, m_post.updatedAt), 11);
-    time->setObjectName(QStringLiteral("postTime"));
-    firstLine->addWidget(time);
+    m_time = sizedLabel(QString(), 11);
+    m_time->setObjectName(QStringLiteral("postTime"));
+    showTime();
+    firstLine->addWidget(m_time);
     firstLine->addStretch(1);
     facts->addLayout(firstLine);
     m_author = sizedLabel(QString(), 13);
@@ -211,6 +222,12 @@ QWidget *BoardDetailScreen::buildPostBlock()
     actions->addStretch(1);
     column->addLayout(actions);
     return block;
+}
+
+void BoardDetailScreen::showTime()
+{
+    m_time->setText(
+        TimeUtils::getDisplayTime(m_post.createdAt, m_post.updatedAt, m_providers.read(boardClock)()));
 }
 
 void BoardDetailScreen::showAuthor()

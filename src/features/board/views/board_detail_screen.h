@@ -34,6 +34,7 @@ public:
 
 private:
     QWidget *buildPostBlock();
+    void showTime();
     void showAuthor();
     void showLike();
     QCoro::Task<void> _toggleLike();
@@ -42,6 +43,7 @@ private:
     ProviderContainer &m_providers;
     BoardModel m_post;
     QString m_viewerId;
+    QLabel *m_time = nullptr;
     QLabel *m_author = nullptr;
     CustomLoadingIndicator *m_authorLoading = nullptr;
     QString m_authorError;

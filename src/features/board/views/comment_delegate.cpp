@@ -36,9 +36,10 @@ QFont sized(const QFont &base, int pixels, bool bold = false)
     return font;
 }
 
+// A reply is indented on the left only; on the right it keeps the edge of the comments around it.
 QRect contentRect(const QRect &row, bool isReply)
 {
-    return row.adjusted(isReply ? replyInset : sideInset, 0, isReply ? 0 : -sideInset, 0);
+    return row.adjusted(isReply ? replyInset : sideInset, 0, -sideInset, 0);
 }
 
 void paintCross(QPainter &painter, const QRectF &box)
@@ -70,6 +71,14 @@ int chipWidth(const QString &chip, const QFontMetrics &metrics, int width)
     if (chip.isEmpty())
         return 0;
     return metrics.horizontalAdvance(metrics.elidedText(chip, Qt::ElideRight, width / 2)) + 10 + 1;
+}
+
+// The comment's text as a text layout takes it: a line the writer broke stays broken.
+QString layoutText(const QModelIndex &index)
+{
+    QString text = index.data(CommentThreadModel::TextRole).toString();
+    text.replace(u'\n', QChar::LineSeparator);
+    return text;
 }
 
 // The comment's text broken into lines at word boundaries within `width`; the first line starts after
@@ -129,8 +138,7 @@ QSize CommentDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     const QRect row(0, 0, width, 1);
     const auto [left, right] = textColumn(row, index.data(CommentThreadModel::ReplyRole).toBool(),
                                           index.data(CommentThreadModel::MineRole).toBool());
-    const int text = textBlockHeight(index.data(CommentThreadModel::TextRole).toString(),
-                                     index.data(CommentThreadModel::ChipRole).toString(),
+    const int text = textBlockHeight(layoutText(index), index.data(CommentThreadModel::ChipRole).toString(),
                                      textFontOf(option.font), right - left);
     return QSize(width, lineTop + nameHeight + textTopGap + text + bottomGap);
 }
@@ -207,7 +215,7 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->drawText(chipBox, Qt::AlignCenter, shownChip);
     }
     painter->setPen(theme::text);
-    QTextLayout text(index.data(CommentThreadModel::TextRole).toString(), textFont);
+    QTextLayout text(layoutText(index), textFont);
     layOutText(text, textWidth, indent);
     // Each line sits in the middle of its 24 px band, as a single line always has.
     const qreal lineOffset = (textHeight - textMetrics.height()) / 2.0;

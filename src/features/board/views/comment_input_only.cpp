@@ -4,20 +4,22 @@
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "features/board/models/post_gone_error.h"
 #include "features/board/view_models/comment_view_model.h"
+#include "features/board/views/comment_text_field.h"
 #include "features/collab/view_models/mention_view_model.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace hl {
 
@@ -30,7 +32,7 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
     , m_isAnonymous(isAnonymous)
     , m_alias(std::move(alias))
     , m_chip(new QLabel)
-    , m_field(new QLineEdit)
+    , m_field(new CommentTextField)
     , m_send(new QToolButton)
     , m_failure(new QLabel)
 {
@@ -50,7 +52,7 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
     m_chip->setAutoFillBackground(true);
     m_chip->setContentsMargins(6, 2, 6, 2);
     m_chip->hide();
-    row->addWidget(m_chip);
+    row->addWidget(m_chip, 0, Qt::AlignTop);
 
     m_field->setObjectName(QStringLiteral("commentField"));
     m_field->setPlaceholderText(QStringLiteral("메시지를 입력하세요"));
@@ -61,7 +63,7 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
     m_send->setToolTip(QStringLiteral("보내기"));
     m_send->setAutoRaise(true);
     m_send->hide();
-    row->addWidget(m_send);
+    row->addWidget(m_send, 0, Qt::AlignBottom);
 
     m_failure->setObjectName(QStringLiteral("commentFailure"));
     m_failure->setWordWrap(true);
@@ -70,12 +72,12 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
     m_failure->setPalette(red);
     m_failure->hide();
 
-    connect(m_field, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_send->setVisible(!text.isEmpty()); });
+    connect(m_field, &QPlainTextEdit::textChanged, this,
+            [this] { m_send->setVisible(!m_field->document()->isEmpty()); });
     const auto send = [this] {
         spawn(_addComment(), QStringLiteral("Error adding comment: "));
     };
-    connect(m_field, &QLineEdit::returnPressed, this, send);
+    connect(m_field, &CommentTextField::sendRequested, this, send);
     connect(m_send, &QToolButton::clicked, this, send);
 }
 
@@ -109,22 +111,34 @@ const QString CommentInputOnly::mentionFailedLead = QStringLiteral("답글 알�
 QCoro::Task<void> CommentInputOnly::_addComment()
 {
     QPointer<CommentInputOnly> self(this);
-    const QString text = m_field->text();
+    const QString text = m_field->toPlainText();
     if (text.isEmpty() || m_field->isReadOnly())
         co_return;
     const std::optional<QString> replyId = m_replyId;
     const QString content = replyId ? u'@' + m_replyName + u' ' + text : text;
     showSending(true);
     showFailure(QString());
+    std::optional<PostGoneError> postGone;
     try {
         co_await m_providers.notifier(commentProvider(m_postId))
             ->addComment(content, m_viewerId, m_isAnonymous, m_alias, replyId);
+    } catch (const PostGoneError &gone) {
+        postGone = gone;
     } catch (...) {
         if (self) {
             showSending(false);
             showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
         }
         throw;
+    }
+    if (postGone) {
+        // Said in the board's words; what the backend answered is for the log.
+        qCWarning(logArea()).noquote() << QStringLiteral("Error adding comment: ") + postGone->detail();
+        if (self) {
+            showSending(false);
+            showFailure(postGone->message());
+        }
+        co_return;
     }
     if (!self)
         co_return;

@@ -7,16 +7,17 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QToolButton;
 
 namespace hl {
 
+class CommentTextField;
 class ProviderContainer;
 
 // The line that writes a comment under a post, or a reply while a reply target is set (shown as an
-// "@name" chip before the field). Enter or the send button sends; the field is emptied only once the
-// comment is stored. A comment that fails to send stays in the field with a red message saying why.
+// "@name" chip before the field). Enter or the send button sends, Shift+Enter breaks the line; the
+// field is emptied only once the comment is stored. A comment that fails to send stays in the field
+// with a red message saying why.
 class CommentInputOnly : public QWidget
 {
     Q_OBJECT
@@ -48,7 +49,7 @@ private:
     std::optional<QString> m_replyId;
     QString m_replyName;
     QLabel *m_chip;
-    QLineEdit *m_field;
+    CommentTextField *m_field;
     QToolButton *m_send;
     QLabel *m_failure;
 };

@@ -19,6 +19,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
+#include "ui/message_bar_slot.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -38,6 +39,10 @@
 namespace hl {
 
 namespace {
+
+// As wide as a floating message bar grows, and the room between a bar and the input box below it.
+constexpr int widestMessageBar = 672;
+constexpr int messageBarGap = 8;
 
 // The space picker as a dialog of this page: the ids chosen, or none when it was dismissed. The
 // picker's list is shared by every surface, so the page keeps a copy.
@@ -72,6 +77,7 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
                                      QMargins(14, 20, 14, 120), theme::pageBackground, m_main))
     , m_panels(new RightPanelHost(m_providers, m_page, m_main))
     , m_input(new ChatInputBox(m_main))
+    , m_bars(new MessageBarSlot(m_main))
     , m_inputAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("CommandScreen"));
@@ -121,11 +127,14 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     m_handle->setRange(minSidebarWidth, maxSidebarWidth);
     setSidebarWidth(m_sidebarWidth);
     m_input->raise();
+    m_bars->installEventFilter(this);
 
     m_inputAnimation->setDuration(400);
     m_inputAnimation->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_inputAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_input->setGeometry(value.toRect()); });
+    connect(m_inputAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_input->setGeometry(value.toRect());
+        placeMessageBars();
+    });
 
     connect(m_handle, &DragHandle::resized, this, &CommandScreen::setSidebarWidth);
     connect(m_input, &ChatInputBox::submitted, this, [page](const QString &text) {
@@ -286,6 +295,7 @@ void CommandScreen::placeInputBox(bool animate)
     if (!animate) {
         m_input->setGeometry(target);
         m_inputAnimation->setEndValue(target);
+        placeMessageBars();
         return;
     }
     m_inputAnimation->setStartValue(m_input->geometry());
@@ -293,10 +303,25 @@ void CommandScreen::placeInputBox(bool animate)
     m_inputAnimation->start();
 }
 
+// The page's message bars stand right above the input box, as wide as it is up to a bar's widest: at
+// the window's bottom they would cover the box's lower row, with its mode buttons.
+void CommandScreen::placeMessageBars()
+{
+    const QRect input = m_input->geometry();
+    const int width = std::min(input.width(), widestMessageBar);
+    const int height =
+        m_bars->hasHeightForWidth() ? m_bars->heightForWidth(width) : m_bars->sizeHint().height();
+    m_bars->setGeometry(input.left() + (input.width() - width) / 2, input.top() - messageBarGap - height,
+                        width, height);
+    m_bars->raise();
+}
+
 bool CommandScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_main && event->type() == QEvent::Resize)
         placeInputBox(false);
+    else if (watched == m_bars && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+        placeMessageBars();
     return QWidget::eventFilter(watched, event);
 }
 

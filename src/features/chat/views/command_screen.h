@@ -18,13 +18,14 @@ class ChatMessageList;
 class ChatSidebar;
 class CommandViewModel;
 class DragHandle;
+class MessageBarSlot;
 class ProviderContainer;
 class RightPanelHost;
 
 // The AI chat workspace, the first page after sign-in: the room sidebar with its resize handle, the
 // header with the model picker, the conversation, the side panels, and the input box floating over
-// the lower part of the messages. Until start-up has run and the profile is there it shows the
-// loading indicator.
+// the lower part of the messages, with the page's message bars right above it. Until start-up has
+// run and the profile is there it shows the loading indicator.
 class CommandScreen : public QWidget
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     void render();
     void renderTitle();
     void placeInputBox(bool animate);
+    void placeMessageBars();
     // What of the page the conversation's rows show besides their messages.
     ChatPanelState listState() const;
     // A tapped pill or action under an answer.
@@ -76,6 +78,7 @@ private:
     ChatMessageList *m_messages;
     RightPanelHost *m_panels;
     ChatInputBox *m_input;
+    MessageBarSlot *m_bars;
     QVariantAnimation *m_inputAnimation;
     double m_sidebarWidth = minSidebarWidth;
     bool m_watchingProfile = false;

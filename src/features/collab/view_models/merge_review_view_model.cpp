@@ -6,7 +6,6 @@
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
 #include "features/accounts/repo/authentication_repository.h"
-#include "features/accounts/view_models/user_stats_provider.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_view_model.h"
 
@@ -118,10 +117,8 @@ QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
     QCoro::Task<void> deleting = work(repository, mergeRequestId);
     co_await track(std::move(deleting));
     ref().container().invalidate(selectedMergeRequestProvider(mergeRequestId));
-    if (const std::optional<backend::User> user = ref().read(autRepo)->user()) {
+    if (const std::optional<backend::User> user = ref().read(autRepo)->user())
         ref().container().invalidate(userMergeRequestsProvider(user->id()));
-        ref().container().invalidate(userStatsProvider(user->id()));
-    }
 }
 
 const NotifierProvider<MergeReviewViewModel> mergeReviewProvider;

@@ -19,8 +19,8 @@ class MergeReviewViewModel : public AsyncNotifier<EmptyValue>
 public:
     QCoro::Task<void> accept(QString mergeRequestId);
     QCoro::Task<void> reject(QString mergeRequestId);
-    // Deletes the request with both its note versions, then reloads the request, the user's list and
-    // the user's counters.
+    // Deletes the request with both its note versions, then reloads the request and the user's list
+    // (which the user's counter counts).
     QCoro::Task<void> deleteRequest(QString mergeRequestId);
 
 protected:

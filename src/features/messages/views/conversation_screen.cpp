@@ -188,14 +188,30 @@ void ConversationScreen::showEvent(QShowEvent *event)
 
 bool ConversationScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window losing focus locks it again; without a lock the next look at the profile opens it.
-    if (watched == m_watchedWindow && event->type() == QEvent::WindowDeactivate && (m_locked || m_passed) &&
-        !activeWithin(m_watchedWindow)) {
-        m_locked = true;
-        m_passed = false;
-        render();
+    if (watched == m_watchedWindow) {
+        if (event->type() == QEvent::WindowDeactivate && !activeWithin(m_watchedWindow)) {
+            // The window losing focus locks it again at once when it knows of a lock. Either way the
+            // profile is asked again, and says whether the lock is on now: the user may have set or
+            // removed the PIN in the main window meanwhile.
+            if (m_locked || m_passed)
+                m_locked = true;
+            m_passed = false;
+            render();
+            reloadLock();
+        } else if (event->type() == QEvent::WindowActivate) {
+            // A PIN set while the window was away locks it on coming back.
+            reloadLock();
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ConversationScreen::reloadLock()
+{
+    if (m_viewerId.isEmpty())
+        return;
+    spawn(m_providers.notifier(usersProvider(m_viewerId))->refreshProfile(),
+          QStringLiteral("Error reading the message lock: "));
 }
 
 QCoro::Task<void> ConversationScreen::checkPassword(QString pin)

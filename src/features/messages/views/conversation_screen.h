@@ -19,7 +19,8 @@ class ProviderContainer;
 // One direct-message conversation, the only page of the secondary window. It is the signed-in user's
 // conversation, whatever user id the window was launched with. While the user's message lock is on and
 // the PIN has not been entered since the window last lost focus, it shows the lock instead of the
-// messages, and builds no message list.
+// messages, and builds no message list. The lock is read again whenever the window gains or loses
+// focus, so a PIN set in the main window meanwhile counts.
 class ConversationScreen : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ private:
     void followUser(const QString &userId);
     void openPane();
     void closePane();
+    // Asks the profile again whether the message lock is on.
+    void reloadLock();
     QCoro::Task<void> checkPassword(QString pin);
 
     ProviderContainer &m_providers;

@@ -157,7 +157,11 @@ void GoogleCalendarSection::switchMoved(bool on)
         // Named first: g++ 12 mishandles a co_await on a conditional expression.
         QCoro::Task<SettingsNotice> change = on ? link->link() : link->unlink();
         const SettingsNotice notice = co_await std::move(change);
-        if (!self || notice.text.isEmpty())
+        if (!self)
+            co_return;
+        // A keyring may answer yet refuse the tokens, which then go to the file: say so now.
+        self->showStorageNotice();
+        if (notice.text.isEmpty())
             co_return;
         showMessageBar(self, notice.text, {.colour = notice.failed ? theme::messageRed : theme::messageDark});
     };

@@ -17,7 +17,8 @@ class ProviderContainer;
 // The content of "내 연결": the Google Calendar switch and whether the account is linked, following
 // the signed-in user's profile. The switch moves only when the profile records the change, and is
 // disabled while a link or unlink runs. Where no keyring keeps the tokens, a note under it says so and
-// names the owner-only file that does.
+// names the owner-only file that does; it is asked again after each link or unlink, which may be when
+// the keyring first fails to store them.
 class GoogleCalendarSection : public QWidget
 {
     Q_OBJECT

@@ -3,7 +3,6 @@
 #include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_stats_provider.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
 #include "features/board/views/board_detail_screen.h"
@@ -60,14 +59,15 @@ QFrame *counterDivider(QWidget *parent)
     return line;
 }
 
+// How many rows a tab's list holds: "-" while it loads, "?" when it failed.
 template<typename T>
-QString countText(const AsyncValue<T> &value, qint64 T::*field)
+QString countText(const AsyncValue<QList<T>> &list)
 {
-    if (value.hasError())
+    if (list.hasError())
         return QStringLiteral("?");
-    if (!value.hasValue() || value.isLoading())
+    if (!list.hasValue())
         return QStringLiteral("-");
-    return QString::number(value.value().*field);
+    return QString::number(list.value().size());
 }
 
 } // namespace
@@ -143,10 +143,17 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_states);
 
-    m_posts = m_providers.watch(boardCurrentUserDataStreamProvider, [this] { renderPosts(); });
-    m_comments = m_providers.watch(commentCurrentUserDataStreamProvider, [this] { renderComments(); });
+    m_posts = m_providers.watch(boardCurrentUserDataStreamProvider, [this] {
+        renderPosts();
+        renderCounters();
+    });
+    m_comments = m_providers.watch(commentCurrentUserDataStreamProvider, [this] {
+        renderComments();
+        renderCounters();
+    });
     renderPosts();
     renderComments();
+    renderCounters();
     render();
 }
 
@@ -263,23 +270,25 @@ void MyPostsScreen::followUser()
     if (m_user.userId() == m_userId)
         return;
     m_userId = m_user.userId();
-    m_stats.reset();
     m_requests.reset();
     if (!m_userId.isEmpty()) {
-        m_stats = m_providers.watch(userStatsProvider(m_userId), [this] { renderCounters(); });
-        m_requests = m_providers.watch(userMergeRequestsProvider(m_userId), [this] { renderRequests(); });
+        m_requests = m_providers.watch(userMergeRequestsProvider(m_userId), [this] {
+            renderRequests();
+            renderCounters();
+        });
     }
     renderCounters();
     renderRequests();
 }
 
+// Each counter counts the live list of its tab, so a number never disagrees with the cards below it.
 void MyPostsScreen::renderCounters()
 {
-    const AsyncValue<UserStats> stats =
-        m_userId.isEmpty() ? AsyncValue<UserStats>::loading() : m_providers.read(userStatsProvider(m_userId));
-    m_counts[PostsTab]->setText(countText(stats, &UserStats::postCount));
-    m_counts[CommentsTab]->setText(countText(stats, &UserStats::commentCount));
-    m_counts[MergeRequestsTab]->setText(countText(stats, &UserStats::mergeRequestCount));
+    m_counts[PostsTab]->setText(countText(m_providers.read(boardCurrentUserDataStreamProvider)));
+    m_counts[CommentsTab]->setText(countText(m_providers.read(commentCurrentUserDataStreamProvider)));
+    m_counts[MergeRequestsTab]->setText(
+        m_userId.isEmpty() ? QStringLiteral("-")
+                           : countText(m_providers.read(userMergeRequestsProvider(m_userId))));
 }
 
 void MyPostsScreen::renderPosts()

@@ -83,7 +83,6 @@ private:
     MyPostsGrid *m_grids[3];
     QLabel *m_listMessages[3];
     QString m_userId;
-    Subscription m_stats;
     Subscription m_posts;
     Subscription m_comments;
     Subscription m_requests;

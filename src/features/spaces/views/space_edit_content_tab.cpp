@@ -7,6 +7,7 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/view_models/space_edit_session.h"
 #include "features/spaces/view_models/spaces_view_model.h"
+#include "features/spaces/views/file_failure_mark.h"
 #include "features/spaces/views/note_selection_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
@@ -59,9 +60,9 @@ QPushButton *contentCard(const QString &icon, const QString &title, const QStrin
     return card;
 }
 
-// One listed entry with its remove mark.
-QWidget *entryRow(const QString &mark, const QString &text, const QString &detail, QPushButton *remove,
-                  QWidget *parent)
+// One listed entry with its remove mark, and the failure mark of one that could not be processed.
+QWidget *entryRow(const QString &mark, const QString &text, const QString &detail, bool failed,
+                  QPushButton *remove, QWidget *parent)
 {
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("editEntry"));
@@ -77,6 +78,8 @@ QWidget *entryRow(const QString &mark, const QString &text, const QString &detai
         below->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme::hint.name()));
         column->addWidget(below);
     }
+    if (failed)
+        column->addWidget(fileFailureMark(row));
     remove->setParent(row);
     remove->setObjectName(QStringLiteral("editEntryRemove"));
     remove->setText(QStringLiteral("✕"));
@@ -234,7 +237,8 @@ QWidget *SpaceEditContentTab::section(const QString &title, const QList<SpaceFil
         const bool titled = file.isYouTube() && file.title && !file.title->isEmpty();
         const QString author = file.isYouTube() && file.author ? *file.author : QString();
         auto *remove = new QPushButton;
-        layout->addWidget(entryRow(mark, titled ? *file.title : file.fileName, author, remove, box));
+        layout->addWidget(
+            entryRow(mark, titled ? *file.title : file.fileName, author, file.failed(), remove, box));
         connect(remove, &QPushButton::clicked, this, [this, file] { Q_EMIT deleteRequested(file); });
     }
     return box;
@@ -254,7 +258,7 @@ void SpaceEditContentTab::renderPending()
     auto addRow = [this](const QString &mark, const QString &text, const QString &detail, auto onRemove) {
         auto *remove = new QPushButton;
         remove->setEnabled(!m_busy);
-        m_pending->addWidget(entryRow(mark, text, detail, remove, m_pendingBox));
+        m_pending->addWidget(entryRow(mark, text, detail, false, remove, m_pendingBox));
         connect(remove, &QPushButton::clicked, this, onRemove);
     };
     for (const PickedFile &file : m_session.pendingFiles()) {

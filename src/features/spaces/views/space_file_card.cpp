@@ -1,6 +1,7 @@
 #include "features/spaces/views/space_file_card.h"
 
 #include "features/spaces/view_models/space_file_presentation.h"
+#include "features/spaces/views/file_failure_mark.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -81,16 +82,6 @@ QPushButton *outlinedButton(const QColor &colour, QWidget *parent)
     return button;
 }
 
-// Said by an entry whose text never reached the chunk store.
-QLabel *failureMark(QWidget *parent)
-{
-    auto *label = new QLabel(SpaceFileInfo::failedText, parent);
-    label->setObjectName(QStringLiteral("fileFailure"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px; font-weight: bold;").arg(theme::messageRed.name()));
-    return label;
-}
-
 } // namespace
 
 SpaceFileCard::SpaceFileCard(const SpaceFileInfo &file, QWidget *parent) : QFrame(parent), m_file(file)
@@ -123,7 +114,7 @@ void SpaceFileCard::buildFileCard()
     text->addWidget(name);
     text->addWidget(kind);
     if (m_file.failed())
-        text->addWidget(failureMark(this));
+        text->addWidget(fileFailureMark(this));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(tile(iconText(icon), iconColour(icon), this));
@@ -147,7 +138,7 @@ void SpaceFileCard::buildLinkCard()
         text->addWidget(author);
     }
     if (m_file.failed())
-        text->addWidget(failureMark(this));
+        text->addWidget(fileFailureMark(this));
     m_open = outlinedButton(theme::messageRed, this);
     setCursor(Qt::PointingHandCursor);
 

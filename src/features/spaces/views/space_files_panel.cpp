@@ -12,6 +12,7 @@
 #include "features/spaces/view_models/space_file_kind.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "features/spaces/views/elided_line.h"
+#include "features/spaces/views/file_failure_mark.h"
 #include "features/spaces/views/note_content_dialog.h"
 #include "features/spaces/views/text_icon.h"
 #include "ui/activity_spinner.h"
@@ -57,16 +58,6 @@ QLabel *redText(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::danger}));
     label->setWordWrap(true);
-    return label;
-}
-
-// Said by an entry whose text never reached the chunk store, as everywhere files of a space are listed.
-QLabel *fileRowFailureMark(QWidget *parent)
-{
-    auto *label = new QLabel(SpaceFileInfo::failedText, parent);
-    label->setObjectName(QStringLiteral("fileFailure"));
-    label->setStyleSheet(
-        theme::styleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;"), {theme::danger}));
     return label;
 }
 
@@ -352,7 +343,7 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
             texts->addWidget(author);
         }
         if (file.failed())
-            texts->addWidget(fileRowFailureMark(row));
+            texts->addWidget(fileFailureMark(row));
         mark->setFixedWidth(fileMarkWidth);
         mark->setAlignment(Qt::AlignCenter);
         line->addWidget(mark);
@@ -369,7 +360,7 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
             theme::styleSheet(QStringLiteral("color: %1; font-size: 12px;"), {theme::secondaryText}));
         texts->addWidget(kindText);
         if (file.failed())
-            texts->addWidget(fileRowFailureMark(row));
+            texts->addWidget(fileFailureMark(row));
         icon->setFixedWidth(fileMarkWidth);
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
