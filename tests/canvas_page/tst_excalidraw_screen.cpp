@@ -138,6 +138,77 @@ private Q_SLOTS:
         QVERIFY2(menu.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(opened));
     }
 
+    // Help (from its button and from the menu) and the library sidebar (empty, and with an item chosen
+    // and its menu open) show no link to an outside address, and no way to publish to one.
+    void helpAndLibraryHaveNoLinksOut_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shownWhenOpen");
+        QTest::newRow("help from its button") << QStringLiteral(R"JS(
+  click(".help-icon");
+  return until(() => document.querySelector(".HelpDialog"));)JS")
+                                              << QStringLiteral(".HelpDialog");
+        QTest::newRow("help from the menu") << QStringLiteral(R"JS(
+  click(".main-menu-trigger");
+  await until(() => document.querySelector('[data-testid="help-menu-item"]'));
+  click('[data-testid="help-menu-item"]');
+  return until(() => document.querySelector(".HelpDialog"));)JS")
+                                            << QStringLiteral(".HelpDialog");
+        QTest::newRow("empty library") << QStringLiteral(R"JS(
+  click(".default-sidebar-trigger");
+  return until(() => document.querySelector(".layer-ui__library .library-menu-control-buttons"));)JS")
+                                       << QStringLiteral(".library-menu-items__no-items");
+        QTest::newRow("library with an item chosen") << QStringLiteral(R"JS(
+  const elements = ExcalidrawLib.convertToExcalidrawElements(
+    [{ type: "rectangle", x: 0, y: 0, width: 80, height: 60 }]);
+  await ExcalidrawApp.updateLibrary({
+    libraryItems: [{ id: "item-1", status: "unpublished", elements, created: Date.now() }],
+    openLibraryMenu: true });
+  const item = await until(() => document.querySelector(".layer-ui__library .library-unit__dragger"));
+  item.dispatchEvent(new MouseEvent("click", { bubbles: true, shiftKey: true }));
+  await until(() => document.querySelector(".library-unit--selected"));
+  click(".library-menu-dropdown-container .dropdown-menu-button");
+  return until(() => document.querySelector(".library-menu"));)JS")
+                                                     << QStringLiteral(".library-menu .dropdown-menu-item");
+    }
+
+    void helpAndLibraryHaveNoLinksOut()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shownWhenOpen);
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("도움말"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString found = host.evaluateAsync(QStringLiteral(R"JS((async () => {
+  const until = (find) => new Promise((resolve, reject) => {
+    let tries = 0;
+    const look = () => {
+      const found = find();
+      if (found) return resolve(found);
+      if (++tries > 500) return reject(new Error("not shown"));
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  const click = (selector) => document.querySelector(selector).click();
+  await (async () => { %1 })();
+  const seen = (element) => element.getClientRects().length > 0;
+  return {
+    opened: Array.from(document.querySelectorAll('%2')).filter(seen).length,
+    links: Array.from(document.querySelectorAll("a[href]")).filter(seen)
+      .map((link) => new URL(link.href, location.href))
+      .filter((address) => address.origin !== location.origin).map((address) => address.href),
+    publish: Array.from(document.querySelectorAll(".dropdown-menu-item")).filter(seen)
+      .filter((entry) => /게시|publish/i.test(entry.textContent)).length,
+  };
+})())JS")
+                                                     .arg(open, shownWhenOpen));
+        const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
+        QVERIFY2(shown.value(QStringLiteral("opened")).toInt() > 0, qPrintable(found));
+        QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(found));
+        QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(found));
+    }
+
     // What the page may put in place of a stored drawing: never its own empty start, nor anything
     // while the stored scene is not on it; only what the user did.
     void aStoredDrawingIsReplacedOnlyByTheUser_data()
