@@ -90,8 +90,7 @@ private Q_SLOTS:
             DrawingScreenHost host(*m_alice, canvas);
             QVERIFY(host.waitUntilLoaded());
             QVERIFY(host.screen().isStoredSceneShown());
-            QCOMPARE(host.screen().statusMessage(),
-                     QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."));
+            QCOMPARE(host.screen().statusMessage(), std::nullopt);
             QCOMPARE(host.evaluate(addTwoShapes).toInt(), 2);
             // The change waits out its second, then the host saves the row.
             QTRY_VERIFY_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(id)) == 2,
@@ -207,6 +206,33 @@ private Q_SLOTS:
         QVERIFY2(shown.value(QStringLiteral("opened")).toInt() > 0, qPrintable(found));
         QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(found));
         QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(found));
+    }
+
+    // A new drawing opens blank without a word; a stored row whose drawing is missing says so.
+    void saysOnlyWhenAStoredDrawingIsMissing_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("status");
+        const QString missing = QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요.");
+        QTest::newRow("new drawing") << QString() << QString();
+        QTest::newRow("stored drawing") << twoShapeScene() << QString();
+        QTest::newRow("stored drawing the user cleared")
+            << QStringLiteral(R"({"type":"excalidraw","version":2,"elements":[],"appState":{},"files":{}})")
+            << QString();
+        QTest::newRow("stored row without its drawing")
+            << QStringLiteral(R"({"type":"excalidraw","version":2,"appState":{"theme":"dark"}})") << missing;
+        QTest::newRow("stored row with a null drawing") << QStringLiteral(R"({"elements":null})") << missing;
+    }
+
+    void saysOnlyWhenAStoredDrawingIsMissing()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, status);
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("새 그림"), content));
+        QVERIFY(host.waitUntilLoaded());
+        QVERIFY(host.screen().isStoredSceneShown());
+        QCOMPARE(host.screen().statusMessage().value_or(QString()), status);
     }
 
     // What the page may put in place of a stored drawing: never its own empty start, nor anything
