@@ -11,11 +11,14 @@
 #include "ui/await_dialog.h"
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
+#include "ui/select_all_on_focus.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -116,6 +119,18 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
 
     m_name->setObjectName(QStringLiteral("scriptName"));
     m_name->setPlaceholderText(QStringLiteral("Script Name"));
+    // Light text on the dark panel; the application's field style is for light pages.
+    m_name->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#scriptName { color: %1; background: %2; border: none; border-bottom: 1px solid %3;"
+                       " padding: 6px 4px; selection-background-color: %4; selection-color: %5; }"
+                       " #scriptName:focus { border-bottom: 1px solid %4; }"),
+        {theme::editorText, theme::editorCard, theme::editorBorder, theme::accent, theme::onAccent}));
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::PlaceholderText, theme::hintOnDark);
+    m_name->setPalette(namePalette);
+    // A new script's name is a stand-in: typing replaces it.
+    if (!m_isEditing)
+        selectAllOnFocusUntilEdited(m_name);
 
     auto *cells = new QWidget;
     auto *cellsColumn = new QVBoxLayout(cells);
