@@ -1,5 +1,6 @@
 #include "base/state/provider_container.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
@@ -7,7 +8,6 @@
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/view_models/python_variables_state.h"
 #include "features/automation/view_models/scenario_run_view_model.h"
-#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/automation/views/new_scenario_screen.h"
@@ -291,6 +291,38 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         QCOMPARE(whileSaving, QStringList({"1 0 Saving...", "0 1 Save to Cloud", "1 0 Saving...",
                                            "0 1 Save to Cloud"}));
+    }
+
+    // alice's stored script is public for use only; she edits it from the scenario and updates it
+    // with "Save to Cloud" without touching its sharing: it stays public for use only.
+    void anUpdateKeepsTheScriptsSharing()
+    {
+        hl::test::LocalBackend::instance().reset();
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = alice.saveScript(QStringLiteral("Prices"), {QStringLiteral("x = 1")}, true,
+                                            QStringLiteral("view_only"));
+        hl::test::ScenarioPageDriver page(alice.providers());
+        const QList<hl::CustomScriptModel> stored =
+            hl::test::waitFor(alice.repository().getAllAccessibleScripts(alice.id()));
+        page.viewModel().addServerScript(ScriptNode::fromCustomScriptModel(stored.first()));
+        const std::shared_ptr<ScriptNode> node = page.viewModel().rootNode().children.first();
+        QVERIFY(page.choose(page.centreOf(node), QStringLiteral("editScript")));
+        hl::CustomScriptEditPanel *panel = nullptr;
+        QVERIFY(hl::test::waitUntil(
+            [&] { return (panel = page.screen->findChild<hl::CustomScriptEditPanel *>()); }));
+        panel->viewModel().setCellCode(0, QStringLiteral("x = 2"));
+        panel->findChild<QPushButton *>(QStringLiteral("Save to Cloud"))->click();
+        hl::ScriptSaveDialog *dialog = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            dialog = panel->findChild<hl::ScriptSaveDialog *>(QStringLiteral("scriptSaveDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("updateExisting"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("Save to Cloud"))->click();
+        QVERIFY(hl::test::waitUntil(
+            [&] { return hl::test::storedScript(id).contains(QStringLiteral("x = 2")); }));
+        QVERIFY2(hl::test::storedScript(id).contains(QStringLiteral(" / true / view_only / ")),
+                 qPrintable(hl::test::storedScript(id)));
     }
 
     void restartSessionSaysHowItWent_data()

@@ -77,7 +77,9 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_viewModel(
           std::make_unique<CustomScriptEditViewModel>(providers, edited ? edited->cellCodes : QStringList()))
     , m_cloudSave(new ScriptCloudSaveViewModel(
-          providers, edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId} : ScriptOrigin{}, this))
+          providers,
+          edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId, edited->sharing} : ScriptOrigin{},
+          this))
     , m_isEditing(edited.has_value())
     , m_sessionChip(new QLabel(this))
     , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
@@ -382,8 +384,16 @@ QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
         showMessageBar(this, *refusal, failureOptions());
         co_return;
     }
+    // A second click while the sharing is read would open a second dialog.
+    if (m_readingSharing)
+        co_return;
+    m_readingSharing = true;
+    const std::optional<ScriptSharing> sharing = co_await m_cloudSave->currentSharing();
+    if (!self)
+        co_return;
+    m_readingSharing = false;
     auto *dialog = new ScriptSaveDialog(m_name->text(), m_cloudSave->isExistingServerScript(),
-                                        m_cloudSave->isOwner(), this);
+                                        m_cloudSave->isOwner(), sharing, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await awaitDialog(dialog);
     if (!self || answer != QDialog::Accepted || !dialog->choice())

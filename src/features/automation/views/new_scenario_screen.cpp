@@ -378,10 +378,12 @@ void NewScenarioScreen::_openCustomScriptPanel(std::shared_ptr<ScriptNode> editi
     m_editingNode = std::move(editingNode);
     std::optional<EditedScript> edited;
     if (m_editingNode)
-        edited = EditedScript{.name = m_editingNode->name,
-                              .cellCodes = m_editingNode->customScriptCells,
-                              .originalScriptId = m_editingNode->originalScriptId,
-                              .ownerId = m_editingNode->userId};
+        edited = EditedScript{
+            .name = m_editingNode->name,
+            .cellCodes = m_editingNode->customScriptCells,
+            .originalScriptId = m_editingNode->originalScriptId,
+            .ownerId = m_editingNode->userId,
+            .sharing = {.isPublic = m_editingNode->isPublic, .shareLevel = m_editingNode->shareLevel}};
     m_panel = new CustomScriptEditPanel(m_providers, edited, m_body);
     connect(m_panel, &CustomScriptEditPanel::saveRequested, this,
             [this](const QString &name, const QStringList &cellCodes) {
