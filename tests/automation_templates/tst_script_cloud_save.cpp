@@ -24,6 +24,18 @@ QString scriptsOf(const QString &userId)
     return names.join(u',');
 }
 
+// The code of a stored script's cells, in their order.
+QStringList cellsOf(const QString &scriptId)
+{
+    QStringList cells;
+    for (const QStringList &row : LocalBackend::instance().sql(
+             QStringLiteral("select code_content from public.custom_script_cells where script_id = $1 "
+                            "order by cell_order"),
+             {scriptId}))
+        cells.append(row.first());
+    return cells;
+}
+
 } // namespace
 
 // The cell editor's "Save to Cloud": a new script, or an update of the user's own stored script.
@@ -82,6 +94,32 @@ private Q_SLOTS:
         QCOMPARE(outcome.message, message);
         QCOMPARE(scriptsOf(alice.id()), alices);
         QCOMPARE(scriptsOf(bob.id()), bobs);
+    }
+
+    void storesOnlyTheCellsThatHoldCode_data()
+    {
+        QTest::addColumn<bool>("isUpdate");
+        QTest::newRow("new script") << false;
+        QTest::newRow("update of the user's own script") << true;
+    }
+
+    // Blank cells stay in the editor; what is stored are the others, in their order, as typed.
+    void storesOnlyTheCellsThatHoldCode()
+    {
+        QFETCH(bool, isUpdate);
+        ScriptsUser alice(QStringLiteral("alice"));
+        const QString old = alice.saveScript(QStringLiteral("Old"), {QStringLiteral("print(0)")});
+        ScriptCloudSaveViewModel viewModel(alice.providers(), isUpdate ? hl::ScriptOrigin{old, alice.id(), {}}
+                                                                       : hl::ScriptOrigin{});
+        const hl::ScriptCloudSaveOutcome outcome = hl::test::waitFor(
+            viewModel.save({.name = QStringLiteral("Cells"),
+                            .shareLevel = QStringLiteral("fork_edit"),
+                            .isUpdate = isUpdate},
+                           {QString(), QStringLiteral("print(1)"), QStringLiteral("   \n\t"),
+                            QStringLiteral("  x = 2\n"), QStringLiteral("")}));
+        QVERIFY2(outcome.saved, qPrintable(outcome.message));
+        QCOMPARE(outcome.saved->id == old, isUpdate);
+        QCOMPARE(cellsOf(outcome.saved->id), (QStringList{"print(1)", "  x = 2\n"}));
     }
 
     void startsFromTheStoredScriptsSharing_data()

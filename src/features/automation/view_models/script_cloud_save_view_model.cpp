@@ -90,6 +90,8 @@ QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::save(ScriptSaveCho
         co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("로그인이 필요합니다.")};
     if (m_saving)
         co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("The script is being saved already.")};
+    // Only cells with code are stored, as they were typed; blank ones stay in the editor alone.
+    cells.removeIf([](const QString &code) { return code.trimmed().isEmpty(); });
     const QPointer<ScriptCloudSaveViewModel> self(this);
     setSaving(true);
     const ScriptCloudSaveOutcome outcome = co_await store(std::move(choice), std::move(cells), *userId);

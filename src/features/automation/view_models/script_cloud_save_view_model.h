@@ -67,6 +67,7 @@ public:
     QCoro::Task<std::optional<ScriptSharing>> currentSharing() const;
     // True from the start of a save to its end, failed or not; a save asked for meanwhile is refused.
     bool isSaving() const { return m_saving; }
+    // Stores the cells that hold code (blank ones are left out), as `choice` says.
     QCoro::Task<ScriptCloudSaveOutcome> save(ScriptSaveChoice choice, QStringList cells);
 
 Q_SIGNALS:
