@@ -325,6 +325,53 @@ private Q_SLOTS:
                  qPrintable(hl::test::storedScript(id)));
     }
 
+    void theNodeMenuOpensBesideItsNode_data()
+    {
+        QTest::addColumn<QPointF>("viewOffset");
+        QTest::addColumn<bool>("onTheLeft");
+        // The node at (1900, 1300) of the canvas, near the top left of the view, or near its right
+        // edge, where the menu has no room on the right.
+        QTest::newRow("node near the top left") << QPointF(-1750, -1200) << false;
+        QTest::newRow("node by the right edge") << QPointF(-650, -1000) << true;
+    }
+
+    // The menu of a node opens beside it, inside the window, not in the window's middle.
+    void theNodeMenuOpensBesideItsNode()
+    {
+        QFETCH(QPointF, viewOffset);
+        QFETCH(bool, onTheLeft);
+        Page page;
+        auto node = std::make_shared<ScriptNode>(QStringLiteral("n0"), QStringLiteral("Fetch prices"));
+        node->isCustomScript = true;
+        node->position = QPointF(1900, 1300);
+        page.viewModel().loadTemplateNodes({node});
+        page.canvas()->setTransform(1, viewOffset);
+        const QRectF shown = page.canvas()->shownRectOf(*node);
+        QVERIFY(page.canvas()->rect().contains(shown.toAlignedRect()));
+        page.click(page.centreOf(node));
+        hl::ScriptNodeMenu *menu = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            menu = page.screen->findChild<hl::ScriptNodeMenu *>();
+            return menu && menu->isVisible();
+        }));
+        const QRect anchor(page.canvas()->mapToGlobal(shown.topLeft().toPoint()), shown.size().toSize());
+        const QRect opened = menu->frameGeometry();
+        const QString where = QStringLiteral("node (%1, %2, %3x%4), menu (%5, %6, %7x%8)")
+                                  .arg(anchor.x())
+                                  .arg(anchor.y())
+                                  .arg(anchor.width())
+                                  .arg(anchor.height())
+                                  .arg(opened.x())
+                                  .arg(opened.y())
+                                  .arg(opened.width())
+                                  .arg(opened.height());
+        const int gap = onTheLeft ? anchor.left() - opened.right() : opened.left() - anchor.right();
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(where));
+        QVERIFY2(qAbs(opened.top() - anchor.top()) <= 2, qPrintable(where));
+        QVERIFY2(page.screen->window()->geometry().contains(opened), qPrintable(where));
+        menu->reject();
+    }
+
     void restartSessionSaysHowItWent_data()
     {
         QTest::addColumn<bool>("childStarts");

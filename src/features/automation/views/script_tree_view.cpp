@@ -65,6 +65,14 @@ void ScriptTreeView::setTransform(qreal scale, QPointF offset)
     update();
 }
 
+QRectF ScriptTreeView::shownRectOf(const ScriptNode &node) const
+{
+    const QRectF onCanvas = node.id == m_viewModel.rootNode().id
+                                ? addButtonRect()
+                                : ScriptIcon::bounds(m_viewModel.nodePositions().value(node.id));
+    return {mapFromCanvas(onCanvas.topLeft()), mapFromCanvas(onCanvas.bottomRight())};
+}
+
 void ScriptTreeView::zoomBy(qreal factor, QPointF anchor)
 {
     const QPointF fixed = mapToCanvas(anchor);

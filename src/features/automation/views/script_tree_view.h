@@ -46,6 +46,8 @@ public:
     QPointF mapFromCanvas(QPointF point) const { return point * m_scale + m_offset; }
     // Where the add button of an empty canvas sits, in canvas units.
     QRectF addButtonRect() const;
+    // Where `node` (the root: the add button) is shown, in this widget's coordinates.
+    QRectF shownRectOf(const ScriptNode &node) const;
 
 Q_SIGNALS:
     // A node was clicked outside connection mode (the root: the add button of the empty canvas).
