@@ -1,4 +1,5 @@
 #include "base/state/provider_container.h"
+#include "features/automation/models/node_placement.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/services/python_session.h"
@@ -370,6 +371,50 @@ private Q_SLOTS:
         QVERIFY2(qAbs(opened.top() - anchor.top()) <= 2, qPrintable(where));
         QVERIFY2(page.screen->window()->geometry().contains(opened), qPrintable(where));
         menu->reject();
+    }
+
+    void aSavedScriptLandsInView_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QPointF>("viewOffset");
+        QTest::newRow("first view") << 0.0 << QPointF();
+        QTest::newRow("panned to the top left corner") << 1.0 << QPointF(-100, -100);
+        QTest::newRow("panned far right and down") << 1.0 << QPointF(-3000, -1900);
+        QTest::newRow("zoomed in off the middle") << 2.5 << QPointF(-3000, -2500);
+    }
+
+    // A stored script added from the saved scripts appears where the user looks, clear of the nodes
+    // already there, however the canvas was panned or zoomed.
+    void aSavedScriptLandsInView()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QPointF, viewOffset);
+        Page page;
+        if (scale > 0)
+            page.canvas()->setTransform(scale, viewOffset);
+        QList<std::shared_ptr<ScriptNode>> added;
+        for (int i = 0; i < 3; ++i) {
+            auto node = std::make_shared<ScriptNode>(QStringLiteral("server_script_s%1").arg(i),
+                                                     QStringLiteral("Saved %1").arg(i));
+            node->isCustomScript = true;
+            page.viewModel().addServerScript(node);
+            added.append(node);
+        }
+        const QRect view = page.canvas()->rect();
+        for (const auto &node : added) {
+            const QPointF at = page.viewModel().nodePositions().value(node->id);
+            const QRectF shown(page.canvas()->mapFromCanvas(at),
+                               page.canvas()->mapFromCanvas(
+                                   at + QPointF(hl::nodeFootprint.width(), hl::nodeFootprint.height())));
+            QVERIFY2(
+                QRectF(view).contains(shown),
+                qPrintable(QStringLiteral("%1 at (%2, %3)").arg(node->name).arg(shown.x()).arg(shown.y())));
+            for (const auto &other : added) {
+                const QPointF apart = page.viewModel().nodePositions().value(other->id) - at;
+                QVERIFY(other == node || qAbs(apart.x()) >= hl::nodeFootprint.width() / 2 ||
+                        qAbs(apart.y()) >= hl::nodeFootprint.height() / 2);
+            }
+        }
     }
 
     void restartSessionSaysHowItWent_data()
