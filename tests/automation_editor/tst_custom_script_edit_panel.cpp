@@ -9,11 +9,16 @@
 #include "support/automation/shared_environment.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
+#include "support/text_contrast.h"
 #include "support/text_spacing.h"
+#include "ui/light_theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -163,6 +168,85 @@ private Q_SLOTS:
             QCOMPARE(saved[0][0].toString(), savedName);
             QCOMPARE(saved[0][1].toStringList(), codes);
         }
+        hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    void namesTheScriptWhatTheUserTypes_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QStringList>("typings");
+        QTest::addColumn<QString>("savedName");
+        // A new script's "Custom Script" stands until the user types; the typing replaces it.
+        QTest::newRow("new script, clicked and typed")
+            << false << QStringList{"Alice's report"} << "Alice's report";
+        // Once the user has typed, coming back to the field adds to the name.
+        QTest::newRow("new script, typed, left and came back")
+            << false << QStringList{"Alice", " 2"} << "Alice 2";
+        // A stored script's name is the user's own: a click puts the caret in it.
+        QTest::newRow("stored script, clicked at the end and typed")
+            << true << QStringList{" v2"} << "Sums v2";
+    }
+
+    void namesTheScriptWhatTheUserTypes()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QStringList, typings);
+        QFETCH(QString, savedName);
+        auto container = providers();
+        std::optional<hl::EditedScript> edited;
+        if (editing)
+            edited = hl::EditedScript{.name = QStringLiteral("Sums"), .cellCodes = {QStringLiteral("x = 1")}};
+        CustomScriptEditPanel panel(*container, edited);
+        panel.resize(900, 700);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *name = panel.findChild<QLineEdit *>(QStringLiteral("scriptName"));
+        CodeCellCard *cell = cards(panel).value(0);
+        QVERIFY(name && cell);
+        if (!editing)
+            panel.viewModel().setCellCode(0, QStringLiteral("x = 1"));
+        for (const QString &typed : typings) {
+            // Somewhere else first, so that the click brings the focus in.
+            cell->editor()->field()->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(!name->hasFocus());
+            QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() - 4, name->height() / 2));
+            QTRY_VERIFY(name->hasFocus());
+            // What the focus brings with it is done once the events are handled.
+            QCoreApplication::processEvents();
+            QTest::keyClicks(name, typed);
+        }
+        QSignalSpy saved(&panel, &CustomScriptEditPanel::saveRequested);
+        QTest::mouseClick(
+            panel.findChild<QPushButton *>(editing ? QStringLiteral("Update") : QStringLiteral("Save")),
+            Qt::LeftButton);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0][0].toString(), savedName);
+        hl::test::waitFor(panel.viewModel().closeSession());
+    }
+
+    // In the app's look (whose fields are see-through, for light pages) the name field's text stands
+    // out from the dark panel as body text should.
+    void theNameReadsOnTheDarkPanel()
+    {
+        const QPalette palette = qApp->palette();
+        const QString styleSheet = qApp->styleSheet();
+        hl::applyLightTheme(*qApp);
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(styleSheet);
+            qApp->setPalette(palette);
+        });
+        auto container = providers();
+        CustomScriptEditPanel panel(*container, std::nullopt);
+        panel.resize(900, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *name = panel.findChild<QLineEdit *>(QStringLiteral("scriptName"));
+        // Without the focus: the caret would stand out whatever the text's colour.
+        name->clearFocus();
+        QTRY_VERIFY(!name->hasFocus());
+        const double contrast = hl::test::fieldTextContrast(panel, *name);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         hl::test::waitFor(panel.viewModel().closeSession());
     }
 

@@ -1,5 +1,7 @@
 #include "base/state/provider_container.h"
+#include "features/automation/models/node_placement.h"
 #include "features/automation/models/script_node.h"
+#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/services/python_session.h"
 #include "features/automation/services/virtual_environment.h"
 #include "features/automation/services/virtual_environment_manager.h"
@@ -7,7 +9,6 @@
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/view_models/python_variables_state.h"
 #include "features/automation/view_models/scenario_run_view_model.h"
-#include "features/automation/repo/custom_script_repository.h"
 #include "features/automation/view_models/script_cloud_save_view_model.h"
 #include "features/automation/views/custom_script_edit_panel.h"
 #include "features/automation/views/new_scenario_screen.h"
@@ -291,6 +292,129 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         QCOMPARE(whileSaving, QStringList({"1 0 Saving...", "0 1 Save to Cloud", "1 0 Saving...",
                                            "0 1 Save to Cloud"}));
+    }
+
+    // alice's stored script is public for use only; she edits it from the scenario and updates it
+    // with "Save to Cloud" without touching its sharing: it stays public for use only.
+    void anUpdateKeepsTheScriptsSharing()
+    {
+        hl::test::LocalBackend::instance().reset();
+        hl::test::ScriptsUser alice(QStringLiteral("alice"));
+        const QString id = alice.saveScript(QStringLiteral("Prices"), {QStringLiteral("x = 1")}, true,
+                                            QStringLiteral("view_only"));
+        hl::test::ScenarioPageDriver page(alice.providers());
+        const QList<hl::CustomScriptModel> stored =
+            hl::test::waitFor(alice.repository().getAllAccessibleScripts(alice.id()));
+        page.viewModel().addServerScript(ScriptNode::fromCustomScriptModel(stored.first()));
+        const std::shared_ptr<ScriptNode> node = page.viewModel().rootNode().children.first();
+        QVERIFY(page.choose(page.centreOf(node), QStringLiteral("editScript")));
+        hl::CustomScriptEditPanel *panel = nullptr;
+        QVERIFY(hl::test::waitUntil(
+            [&] { return (panel = page.screen->findChild<hl::CustomScriptEditPanel *>()); }));
+        panel->viewModel().setCellCode(0, QStringLiteral("x = 2"));
+        panel->findChild<QPushButton *>(QStringLiteral("Save to Cloud"))->click();
+        hl::ScriptSaveDialog *dialog = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            dialog = panel->findChild<hl::ScriptSaveDialog *>(QStringLiteral("scriptSaveDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("updateExisting"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("Save to Cloud"))->click();
+        QVERIFY(hl::test::waitUntil(
+            [&] { return hl::test::storedScript(id).contains(QStringLiteral("x = 2")); }));
+        QVERIFY2(hl::test::storedScript(id).contains(QStringLiteral(" / true / view_only / ")),
+                 qPrintable(hl::test::storedScript(id)));
+    }
+
+    void theNodeMenuOpensBesideItsNode_data()
+    {
+        QTest::addColumn<QPointF>("viewOffset");
+        QTest::addColumn<bool>("onTheLeft");
+        // The node at (1900, 1300) of the canvas, near the top left of the view, or near its right
+        // edge, where the menu has no room on the right.
+        QTest::newRow("node near the top left") << QPointF(-1750, -1200) << false;
+        QTest::newRow("node by the right edge") << QPointF(-650, -1000) << true;
+    }
+
+    // The menu of a node opens beside it, inside the window, not in the window's middle.
+    void theNodeMenuOpensBesideItsNode()
+    {
+        QFETCH(QPointF, viewOffset);
+        QFETCH(bool, onTheLeft);
+        Page page;
+        auto node = std::make_shared<ScriptNode>(QStringLiteral("n0"), QStringLiteral("Fetch prices"));
+        node->isCustomScript = true;
+        node->position = QPointF(1900, 1300);
+        page.viewModel().loadTemplateNodes({node});
+        page.canvas()->setTransform(1, viewOffset);
+        const QRectF shown = page.canvas()->shownRectOf(*node);
+        QVERIFY(page.canvas()->rect().contains(shown.toAlignedRect()));
+        page.click(page.centreOf(node));
+        hl::ScriptNodeMenu *menu = nullptr;
+        QVERIFY(hl::test::waitUntil([&] {
+            menu = page.screen->findChild<hl::ScriptNodeMenu *>();
+            return menu && menu->isVisible();
+        }));
+        const QRect anchor(page.canvas()->mapToGlobal(shown.topLeft().toPoint()), shown.size().toSize());
+        const QRect opened = menu->frameGeometry();
+        const QString where = QStringLiteral("node (%1, %2, %3x%4), menu (%5, %6, %7x%8)")
+                                  .arg(anchor.x())
+                                  .arg(anchor.y())
+                                  .arg(anchor.width())
+                                  .arg(anchor.height())
+                                  .arg(opened.x())
+                                  .arg(opened.y())
+                                  .arg(opened.width())
+                                  .arg(opened.height());
+        const int gap = onTheLeft ? anchor.left() - opened.right() : opened.left() - anchor.right();
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(where));
+        QVERIFY2(qAbs(opened.top() - anchor.top()) <= 2, qPrintable(where));
+        QVERIFY2(page.screen->window()->geometry().contains(opened), qPrintable(where));
+        menu->reject();
+    }
+
+    void aSavedScriptLandsInView_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QPointF>("viewOffset");
+        QTest::newRow("first view") << 0.0 << QPointF();
+        QTest::newRow("panned to the top left corner") << 1.0 << QPointF(-100, -100);
+        QTest::newRow("panned far right and down") << 1.0 << QPointF(-3000, -1900);
+        QTest::newRow("zoomed in off the middle") << 2.5 << QPointF(-3000, -2500);
+    }
+
+    // A stored script added from the saved scripts appears where the user looks, clear of the nodes
+    // already there, however the canvas was panned or zoomed.
+    void aSavedScriptLandsInView()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QPointF, viewOffset);
+        Page page;
+        if (scale > 0)
+            page.canvas()->setTransform(scale, viewOffset);
+        QList<std::shared_ptr<ScriptNode>> added;
+        for (int i = 0; i < 3; ++i) {
+            auto node = std::make_shared<ScriptNode>(QStringLiteral("server_script_s%1").arg(i),
+                                                     QStringLiteral("Saved %1").arg(i));
+            node->isCustomScript = true;
+            page.viewModel().addServerScript(node);
+            added.append(node);
+        }
+        const QRect view = page.canvas()->rect();
+        for (const auto &node : added) {
+            const QPointF at = page.viewModel().nodePositions().value(node->id);
+            const QRectF shown(page.canvas()->mapFromCanvas(at),
+                               page.canvas()->mapFromCanvas(
+                                   at + QPointF(hl::nodeFootprint.width(), hl::nodeFootprint.height())));
+            QVERIFY2(
+                QRectF(view).contains(shown),
+                qPrintable(QStringLiteral("%1 at (%2, %3)").arg(node->name).arg(shown.x()).arg(shown.y())));
+            for (const auto &other : added) {
+                const QPointF apart = page.viewModel().nodePositions().value(other->id) - at;
+                QVERIFY(other == node || qAbs(apart.x()) >= hl::nodeFootprint.width() / 2 ||
+                        qAbs(apart.y()) >= hl::nodeFootprint.height() / 2);
+            }
+        }
     }
 
     void restartSessionSaysHowItWent_data()

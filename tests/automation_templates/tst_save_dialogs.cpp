@@ -205,6 +205,55 @@ private Q_SLOTS:
                  expected);
     }
 
+    void scriptSaveDialogStartsFromTheScriptsSharing_data()
+    {
+        QTest::addColumn<bool>("isPublic");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("public, use only") << true << "view_only"
+                                          << "ticked view_only"
+                                          << "Mine | none | public | view_only | update";
+        QTest::newRow("public, view and edit") << true << "fork_edit"
+                                               << "ticked fork_edit"
+                                               << "Mine | none | public | fork_edit | update";
+        // A private script's own level is none of the offered ones: the usual one stays chosen.
+        QTest::newRow("private") << false << "private"
+                                 << "unticked fork_edit"
+                                 << "Mine | none | private | fork_edit | update";
+    }
+
+    // An update of a stored script keeps its sharing unless the user changes it.
+    void scriptSaveDialogStartsFromTheScriptsSharing()
+    {
+        QFETCH(bool, isPublic);
+        QFETCH(QString, level);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        ScriptSaveDialog dialog(QStringLiteral("Mine"), true, true,
+                                hl::ScriptSharing{.isPublic = isPublic, .shareLevel = level});
+        dialog.show();
+        auto *makePublic = child<QAbstractButton>(dialog, QStringLiteral("makePublic"));
+        QString chosen;
+        for (const QString &offered : {QStringLiteral("fork_edit"), QStringLiteral("view_only")})
+            if (child<QAbstractButton>(dialog, offered)->isChecked())
+                chosen = offered;
+        QCOMPARE((makePublic->isChecked() ? QStringLiteral("ticked ") : QStringLiteral("unticked ")) + chosen,
+                 shown);
+        QCOMPARE(child<QWidget>(dialog, QStringLiteral("view_only"))->isVisible(), isPublic);
+        QTest::mouseClick(child<QAbstractButton>(dialog, QStringLiteral("updateExisting")), Qt::LeftButton,
+                          {}, QPoint(5, 5));
+        child<QPushButton>(dialog, QStringLiteral("Save to Cloud"))->click();
+        QVERIFY(dialog.choice());
+        const hl::ScriptSaveChoice &choice = *dialog.choice();
+        QCOMPARE(QStringList({choice.name, choice.description.value_or(QStringLiteral("none")),
+                              choice.isPublic ? QStringLiteral("public") : QStringLiteral("private"),
+                              choice.shareLevel,
+                              choice.isUpdate ? QStringLiteral("update") : QStringLiteral("new")})
+                     .join(QStringLiteral(" | ")),
+                 expected);
+    }
+
     void scriptSaveDialogRefusesABlankTitle()
     {
         ScriptSaveDialog dialog(QStringLiteral("Name"), true, false);

@@ -90,8 +90,7 @@ private Q_SLOTS:
             DrawingScreenHost host(*m_alice, canvas);
             QVERIFY(host.waitUntilLoaded());
             QVERIFY(host.screen().isStoredSceneShown());
-            QCOMPARE(host.screen().statusMessage(),
-                     QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."));
+            QCOMPARE(host.screen().statusMessage(), std::nullopt);
             QCOMPARE(host.evaluate(addTwoShapes).toInt(), 2);
             // The change waits out its second, then the host saves the row.
             QTRY_VERIFY_WITH_TIMEOUT(hl::drawing_scene::elementCount(hl::test::storedContent(id)) == 2,
@@ -136,6 +135,104 @@ private Q_SLOTS:
         const QJsonObject menu = QJsonDocument::fromJson(opened.toUtf8()).object();
         QVERIFY2(menu.value(QStringLiteral("items")).toInt() >= 5, qPrintable(opened));
         QVERIFY2(menu.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(opened));
+    }
+
+    // Help (from its button and from the menu) and the library sidebar (empty, and with an item chosen
+    // and its menu open) show no link to an outside address, and no way to publish to one.
+    void helpAndLibraryHaveNoLinksOut_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("shownWhenOpen");
+        QTest::newRow("help from its button") << QStringLiteral(R"JS(
+  click(".help-icon");
+  return until(() => document.querySelector(".HelpDialog"));)JS")
+                                              << QStringLiteral(".HelpDialog");
+        QTest::newRow("help from the menu") << QStringLiteral(R"JS(
+  click(".main-menu-trigger");
+  await until(() => document.querySelector('[data-testid="help-menu-item"]'));
+  click('[data-testid="help-menu-item"]');
+  return until(() => document.querySelector(".HelpDialog"));)JS")
+                                            << QStringLiteral(".HelpDialog");
+        QTest::newRow("empty library") << QStringLiteral(R"JS(
+  click(".default-sidebar-trigger");
+  return until(() => document.querySelector(".layer-ui__library .library-menu-control-buttons"));)JS")
+                                       << QStringLiteral(".library-menu-items__no-items");
+        QTest::newRow("library with an item chosen") << QStringLiteral(R"JS(
+  const elements = ExcalidrawLib.convertToExcalidrawElements(
+    [{ type: "rectangle", x: 0, y: 0, width: 80, height: 60 }]);
+  await ExcalidrawApp.updateLibrary({
+    libraryItems: [{ id: "item-1", status: "unpublished", elements, created: Date.now() }],
+    openLibraryMenu: true });
+  const item = await until(() => document.querySelector(".layer-ui__library .library-unit__dragger"));
+  item.dispatchEvent(new MouseEvent("click", { bubbles: true, shiftKey: true }));
+  await until(() => document.querySelector(".library-unit--selected"));
+  click(".library-menu-dropdown-container .dropdown-menu-button");
+  return until(() => document.querySelector(".library-menu"));)JS")
+                                                     << QStringLiteral(".library-menu .dropdown-menu-item");
+    }
+
+    void helpAndLibraryHaveNoLinksOut()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, shownWhenOpen);
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("도움말"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString found = host.evaluateAsync(QStringLiteral(R"JS((async () => {
+  const until = (find) => new Promise((resolve, reject) => {
+    let tries = 0;
+    const look = () => {
+      const found = find();
+      if (found) return resolve(found);
+      if (++tries > 500) return reject(new Error("not shown"));
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  const click = (selector) => document.querySelector(selector).click();
+  await (async () => { %1 })();
+  const seen = (element) => element.getClientRects().length > 0;
+  return {
+    opened: Array.from(document.querySelectorAll('%2')).filter(seen).length,
+    links: Array.from(document.querySelectorAll("a[href]")).filter(seen)
+      .map((link) => new URL(link.href, location.href))
+      .filter((address) => address.origin !== location.origin).map((address) => address.href),
+    publish: Array.from(document.querySelectorAll(".dropdown-menu-item")).filter(seen)
+      .filter((entry) => /게시|publish/i.test(entry.textContent)).length,
+  };
+})())JS")
+                                                     .arg(open, shownWhenOpen));
+        const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
+        QVERIFY2(shown.value(QStringLiteral("opened")).toInt() > 0, qPrintable(found));
+        QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(found));
+        QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(found));
+    }
+
+    // A new drawing opens blank without a word; a stored row whose drawing is missing says so.
+    void saysOnlyWhenAStoredDrawingIsMissing_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("status");
+        const QString missing = QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요.");
+        QTest::newRow("new drawing") << QString() << QString();
+        QTest::newRow("stored drawing") << twoShapeScene() << QString();
+        QTest::newRow("stored drawing the user cleared")
+            << QStringLiteral(R"({"type":"excalidraw","version":2,"elements":[],"appState":{},"files":{}})")
+            << QString();
+        QTest::newRow("stored row without its drawing")
+            << QStringLiteral(R"({"type":"excalidraw","version":2,"appState":{"theme":"dark"}})") << missing;
+        QTest::newRow("stored row with a null drawing") << QStringLiteral(R"({"elements":null})") << missing;
+    }
+
+    void saysOnlyWhenAStoredDrawingIsMissing()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, status);
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("새 그림"), content));
+        QVERIFY(host.waitUntilLoaded());
+        QVERIFY(host.screen().isStoredSceneShown());
+        QCOMPARE(host.screen().statusMessage().value_or(QString()), status);
     }
 
     // What the page may put in place of a stored drawing: never its own empty start, nor anything

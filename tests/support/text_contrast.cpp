@@ -25,20 +25,13 @@ double luminance(QRgb colour)
            0.0722 * channelLight(qBlue(colour));
 }
 
-} // namespace
-
-double textContrast(QWidget &root, const QString &text)
+// The contrast between the most common colour in `place` (in root's coordinates) of a grab of `root`
+// and the colour there that stands out most from it.
+double contrastIn(QWidget &root, const QRect &place)
 {
-    const QLabel *shown = nullptr;
-    for (const QLabel *label : root.findChildren<QLabel *>())
-        if (label->isVisible() && label->text() == text)
-            shown = label;
-    if (!shown)
-        return 0;
     const QImage picture = root.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = picture.devicePixelRatio();
-    const QRect place(shown->mapTo(&root, QPoint(0, 0)) * scale, shown->size() * scale);
-    const QRect area = place & picture.rect();
+    const QRect area = QRect(place.topLeft() * scale, place.size() * scale) & picture.rect();
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -56,6 +49,27 @@ double textContrast(QWidget &root, const QString &text)
         ratio = std::max(ratio, (std::max(ink, back) + 0.05) / (std::min(ink, back) + 0.05));
     }
     return ratio;
+}
+
+} // namespace
+
+double textContrast(QWidget &root, const QString &text)
+{
+    const QLabel *shown = nullptr;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == text)
+            shown = label;
+    if (!shown)
+        return 0;
+    return contrastIn(root, QRect(shown->mapTo(&root, QPoint(0, 0)), shown->size()));
+}
+
+double fieldTextContrast(QWidget &root, const QWidget &field)
+{
+    if (!field.isVisible())
+        return 0;
+    const QRect middle(0, field.height() / 4, field.width(), field.height() / 2);
+    return contrastIn(root, middle.translated(field.mapTo(&root, QPoint(0, 0))));
 }
 
 } // namespace hl::test

@@ -6,6 +6,7 @@ import React from "react";
 import { createRoot } from "react-dom/client";
 import * as ExcalidrawLib from "@excalidraw/excalidraw";
 import "@excalidraw/excalidraw/index.css";
+import "./page.css";
 
 const STORAGE_KEY = "excalidraw";
 const SOURCE = "https://excalidraw.com";

@@ -151,11 +151,18 @@ QString NewScenarioViewModel::freeId(const QString &id) const
     }
 }
 
-void NewScenarioViewModel::addUnderRoot(const std::shared_ptr<ScriptNode> &node)
+void NewScenarioViewModel::addUnderRoot(const std::shared_ptr<ScriptNode> &node, Placement placement)
 {
     node->id = freeId(node->id);
     node->parent = m_rootNode;
     m_rootNode->children.append(node);
+    // Where the user is looking, not where the canvas's middle happens to be after a pan or a zoom.
+    if (placement == Placement::InView && !m_visibleArea.isEmpty()) {
+        const QPointF position = findFreePositionInView(m_visibleArea, m_nodePositions.values());
+        m_nodePositions.insert(node->id, position);
+        printLine(QStringLiteral("새 노드 ") + node->name + QStringLiteral(" 위치: ") + offsetText(position));
+        Q_EMIT positionsChanged();
+    }
     placeNodesWithoutPosition();
     Q_EMIT nodesChanged();
 }
@@ -172,7 +179,7 @@ void NewScenarioViewModel::saveCustomScript(const std::shared_ptr<ScriptNode> &e
     const std::shared_ptr<ScriptNode> node = ScriptNode::customScript(signedInUserId());
     node->name = name;
     node->customScriptCells = cellCodes;
-    addUnderRoot(node);
+    addUnderRoot(node, Placement::OnRings);
 }
 
 void NewScenarioViewModel::addServerScript(const std::shared_ptr<ScriptNode> &node)
@@ -181,7 +188,7 @@ void NewScenarioViewModel::addServerScript(const std::shared_ptr<ScriptNode> &no
     printLine(QStringLiteral("_selectedNode: ") +
               (m_selectedNode ? m_selectedNode->name : QStringLiteral("null")));
     printLine(QStringLiteral("serverScript: ") + node->name);
-    addUnderRoot(node);
+    addUnderRoot(node, Placement::InView);
     Q_EMIT messageRequested(QStringLiteral("Added \"") + node->name + QStringLiteral("\" to scenario"),
                             ScenarioMessageKind::Plain);
 }

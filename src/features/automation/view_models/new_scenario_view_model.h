@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,9 @@ public:
     const QHash<QString, QPointF> &nodePositions() const { return m_nodePositions; }
     // The canvas area new nodes are placed in; nodes without a place get one now and whenever they come.
     void setCanvasArea(QSizeF area);
+    // The part of the canvas the page shows, in canvas units: stored scripts the user adds are placed
+    // in it.
+    void setVisibleArea(const QRectF &area) { m_visibleArea = area; }
     // Moves a node by `delta`, in canvas units.
     void moveNode(const QString &id, QPointF delta);
 
@@ -55,7 +59,8 @@ public:
     // cells.
     void saveCustomScript(const std::shared_ptr<ScriptNode> &editingNode, const QString &name,
                           const QStringList &cellCodes);
-    // A stored script the user picked; `selectedNode` is where the user asked for it (only logged).
+    // A stored script the user picked, placed in view; `selectedNode` is where the user asked for it
+    // (only logged).
     void addServerScript(const std::shared_ptr<ScriptNode> &node);
     void setSelectedNode(const std::shared_ptr<ScriptNode> &node) { m_selectedNode = node; }
     // Takes the node out of the scenario with its place and every edge to or from it.
@@ -108,7 +113,10 @@ Q_SIGNALS:
     void messageRequested(const QString &text, hl::ScenarioMessageKind kind);
 
 private:
-    void addUnderRoot(const std::shared_ptr<ScriptNode> &node);
+    // Where a node added under the root goes: on the rings around the canvas area's middle, or at a
+    // free place in the visible part (rings around its middle) while the page shows one.
+    enum class Placement { OnRings, InView };
+    void addUnderRoot(const std::shared_ptr<ScriptNode> &node, Placement placement);
     QString freeId(const QString &id) const;
     void placeNodesWithoutPosition();
 
@@ -118,6 +126,7 @@ private:
     std::shared_ptr<ScriptNode> m_rootNode;
     QHash<QString, QPointF> m_nodePositions;
     QSizeF m_canvasArea;
+    QRectF m_visibleArea;
     std::shared_ptr<ScriptNode> m_selectedNode;
     bool m_isConnectionMode = false;
     std::shared_ptr<ScriptNode> m_connectionSource;

@@ -2,6 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/automation/repo/custom_script_repository.h"
@@ -39,6 +40,29 @@ bool ScriptCloudSaveViewModel::isOwner() const
     return userId && m_origin.ownerId == userId;
 }
 
+QCoro::Task<std::optional<ScriptSharing>> ScriptCloudSaveViewModel::currentSharing() const
+{
+    if (!isExistingServerScript() || !isOwner())
+        co_return std::nullopt;
+    const std::shared_ptr<CustomScriptRepository> repository =
+        m_providers.read(customScriptRepositoryProvider);
+    const ScriptSharing known = m_origin.sharing;
+    const QStringList ids(*m_origin.originalScriptId);
+    try {
+        const QList<CustomScriptModel> stored = co_await repository->getReadableScripts(ids);
+        if (!stored.isEmpty()) {
+            ScriptSharing sharing;
+            sharing.isPublic = stored.first().isPublic;
+            sharing.shareLevel = stored.first().shareLevel;
+            co_return sharing;
+        }
+    } catch (const std::exception &) {
+        printLine(QStringLiteral("Sharing of the stored script not read, the scenario's is used: ") +
+                  errorText(std::current_exception()));
+    }
+    co_return known;
+}
+
 std::optional<QString> ScriptCloudSaveViewModel::refusalToSave(const QStringList &cells) const
 {
     if (!signedInId(m_providers))
@@ -66,6 +90,8 @@ QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::save(ScriptSaveCho
         co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("로그인이 필요합니다.")};
     if (m_saving)
         co_return ScriptCloudSaveOutcome{std::nullopt, QStringLiteral("The script is being saved already.")};
+    // Only cells with code are stored, as they were typed; blank ones stay in the editor alone.
+    cells.removeIf([](const QString &code) { return code.trimmed().isEmpty(); });
     const QPointer<ScriptCloudSaveViewModel> self(this);
     setSaving(true);
     const ScriptCloudSaveOutcome outcome = co_await store(std::move(choice), std::move(cells), *userId);

@@ -26,11 +26,20 @@ struct ScriptSaveChoice
     bool isUpdate = false;
 };
 
-// What the editor's script came from: the stored script and its owner, when it has them.
+// Whether a stored script is public, and to what level.
+struct ScriptSharing
+{
+    bool isPublic = false;
+    QString shareLevel;
+};
+
+// What the editor's script came from: the stored script and its owner, when it has them, and that
+// script's sharing as the scenario last knew it.
 struct ScriptOrigin
 {
     std::optional<QString> originalScriptId;
     std::optional<QString> ownerId;
+    ScriptSharing sharing;
 };
 
 // What a save ended with, and the message that says so.
@@ -52,8 +61,13 @@ public:
     std::optional<QString> refusalToSave(const QStringList &cells) const;
     bool isExistingServerScript() const { return m_origin.originalScriptId.has_value(); }
     bool isOwner() const;
+    // The sharing the save dialog starts from: for the user's own stored script, the one it has now
+    // (as stored, or as the scenario knew it when the store cannot be read), so that an update keeps it
+    // unless the user changes it; none for any other script.
+    QCoro::Task<std::optional<ScriptSharing>> currentSharing() const;
     // True from the start of a save to its end, failed or not; a save asked for meanwhile is refused.
     bool isSaving() const { return m_saving; }
+    // Stores the cells that hold code (blank ones are left out), as `choice` says.
     QCoro::Task<ScriptCloudSaveOutcome> save(ScriptSaveChoice choice, QStringList cells);
 
 Q_SIGNALS:

@@ -11,11 +11,14 @@
 #include "ui/await_dialog.h"
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
+#include "ui/select_all_on_focus.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -74,7 +77,9 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     , m_viewModel(
           std::make_unique<CustomScriptEditViewModel>(providers, edited ? edited->cellCodes : QStringList()))
     , m_cloudSave(new ScriptCloudSaveViewModel(
-          providers, edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId} : ScriptOrigin{}, this))
+          providers,
+          edited ? ScriptOrigin{edited->originalScriptId, edited->ownerId, edited->sharing} : ScriptOrigin{},
+          this))
     , m_isEditing(edited.has_value())
     , m_sessionChip(new QLabel(this))
     , m_name(new QLineEdit(edited ? edited->name : defaultScriptName, this))
@@ -116,6 +121,18 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
 
     m_name->setObjectName(QStringLiteral("scriptName"));
     m_name->setPlaceholderText(QStringLiteral("Script Name"));
+    // Light text on the dark panel; the application's field style is for light pages.
+    m_name->setStyleSheet(theme::styleSheet(
+        QStringLiteral("#scriptName { color: %1; background: %2; border: none; border-bottom: 1px solid %3;"
+                       " padding: 6px 4px; selection-background-color: %4; selection-color: %5; }"
+                       " #scriptName:focus { border-bottom: 1px solid %4; }"),
+        {theme::editorText, theme::editorCard, theme::editorBorder, theme::accent, theme::onAccent}));
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::PlaceholderText, theme::hintOnDark);
+    m_name->setPalette(namePalette);
+    // A new script's name is a stand-in: typing replaces it.
+    if (!m_isEditing)
+        selectAllOnFocusUntilEdited(m_name);
 
     auto *cells = new QWidget;
     auto *cellsColumn = new QVBoxLayout(cells);
@@ -367,8 +384,16 @@ QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
         showMessageBar(this, *refusal, failureOptions());
         co_return;
     }
+    // A second click while the sharing is read would open a second dialog.
+    if (m_readingSharing)
+        co_return;
+    m_readingSharing = true;
+    const std::optional<ScriptSharing> sharing = co_await m_cloudSave->currentSharing();
+    if (!self)
+        co_return;
+    m_readingSharing = false;
     auto *dialog = new ScriptSaveDialog(m_name->text(), m_cloudSave->isExistingServerScript(),
-                                        m_cloudSave->isOwner(), this);
+                                        m_cloudSave->isOwner(), sharing, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await awaitDialog(dialog);
     if (!self || answer != QDialog::Accepted || !dialog->choice())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/automation/view_models/script_cloud_save_view_model.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QStringList>
@@ -24,13 +26,14 @@ class ProviderContainer;
 class ScriptCloudSaveViewModel;
 
 // What the editor opens on: the edited script's name and the code of its cells, and the stored
-// script it came from with that script's owner, when it has them.
+// script it came from with that script's owner and sharing, when it has them.
 struct EditedScript
 {
     QString name;
     QStringList cellCodes;
     std::optional<QString> originalScriptId;
     std::optional<QString> ownerId;
+    ScriptSharing sharing;
 };
 
 // The notebook-style editor of one script: a name, cells that run one by one or all in order in the
@@ -88,6 +91,7 @@ private:
     DragHandle *m_drawerHandle;
     EnhancedChatDrawer *m_drawer = nullptr;
     int m_drawerWidth;
+    bool m_readingSharing = false;
 };
 
 } // namespace hl

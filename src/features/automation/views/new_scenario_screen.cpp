@@ -14,6 +14,7 @@
 #include "ui/await_dialog.h"
 #include "ui/dialog_barrier.h"
 #include "ui/message_bar.h"
+#include "ui/popup_placement.h"
 #include "ui/remove_later.h"
 #include "ui/theme_colors.h"
 
@@ -331,6 +332,8 @@ QCoro::Task<void> NewScenarioScreen::_showAddOptions(std::shared_ptr<ScriptNode>
     const QPointer<NewScenarioScreen> self(this);
     auto *menu = new ScriptNodeMenu(*node, m_viewModel->signedInUserId(), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // By the node the user clicked, not in the middle of the window.
+    placeBeside(menu, m_treeView, m_treeView->shownRectOf(*node).toAlignedRect());
     const int choice = co_await awaitDialog(menu);
     if (!self)
         co_return;
@@ -378,10 +381,12 @@ void NewScenarioScreen::_openCustomScriptPanel(std::shared_ptr<ScriptNode> editi
     m_editingNode = std::move(editingNode);
     std::optional<EditedScript> edited;
     if (m_editingNode)
-        edited = EditedScript{.name = m_editingNode->name,
-                              .cellCodes = m_editingNode->customScriptCells,
-                              .originalScriptId = m_editingNode->originalScriptId,
-                              .ownerId = m_editingNode->userId};
+        edited = EditedScript{
+            .name = m_editingNode->name,
+            .cellCodes = m_editingNode->customScriptCells,
+            .originalScriptId = m_editingNode->originalScriptId,
+            .ownerId = m_editingNode->userId,
+            .sharing = {.isPublic = m_editingNode->isPublic, .shareLevel = m_editingNode->shareLevel}};
     m_panel = new CustomScriptEditPanel(m_providers, edited, m_body);
     connect(m_panel, &CustomScriptEditPanel::saveRequested, this,
             [this](const QString &name, const QStringList &cellCodes) {

@@ -32,7 +32,7 @@ QString initialTitle(const QString &initialName)
 } // namespace
 
 ScriptSaveDialog::ScriptSaveDialog(const QString &initialName, bool isExistingServerScript, bool isOwner,
-                                   QWidget *parent)
+                                   const std::optional<ScriptSharing> &currentSharing, QWidget *parent)
     : QDialog(parent)
     , m_title(new QLineEdit(initialTitle(initialName)))
     , m_sharing(new SharingSettingsBox(
@@ -45,6 +45,10 @@ ScriptSaveDialog::ScriptSaveDialog(const QString &initialName, bool isExistingSe
     , m_description(new MarkdownDescriptionEditor)
 {
     setObjectName(QStringLiteral("scriptSaveDialog"));
+    if (currentSharing) {
+        m_sharing->setShareLevel(currentSharing->shareLevel);
+        m_sharing->setPublic(currentSharing->isPublic);
+    }
     setWindowTitle(QStringLiteral("Save Script to Cloud"));
     if (parent && parent->window())
         resize(parent->window()->width() * 0.7, parent->window()->height() * 0.8);

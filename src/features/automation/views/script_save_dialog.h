@@ -17,12 +17,14 @@ class MarkdownDescriptionEditor;
 class SharingSettingsBox;
 
 // Asks for the title, sharing and description of a script before it is stored, and, for a stored
-// script of the user's own, whether to update it or save a copy. Stores nothing itself.
+// script of the user's own, whether to update it or save a copy. Stores nothing itself. The sharing
+// starts private, or as `currentSharing` when the script has one already.
 class ScriptSaveDialog : public QDialog
 {
     Q_OBJECT
 public:
     ScriptSaveDialog(const QString &initialName, bool isExistingServerScript, bool isOwner,
+                     const std::optional<ScriptSharing> &currentSharing = std::nullopt,
                      QWidget *parent = nullptr);
 
     // What "Save to Cloud" chose; none until then.

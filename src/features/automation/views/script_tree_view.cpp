@@ -62,7 +62,32 @@ void ScriptTreeView::setTransform(qreal scale, QPointF offset)
 {
     m_scale = std::clamp(scale, minScale, maxScale);
     m_offset = offset;
+    reportVisibleArea();
     update();
+}
+
+QRectF ScriptTreeView::visibleCanvasRect() const
+{
+    return {mapToCanvas(QPointF(0, 0)), mapToCanvas(QPointF(width(), height()))};
+}
+
+void ScriptTreeView::reportVisibleArea()
+{
+    m_viewModel.setVisibleArea(visibleCanvasRect());
+}
+
+void ScriptTreeView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    reportVisibleArea();
+}
+
+QRectF ScriptTreeView::shownRectOf(const ScriptNode &node) const
+{
+    const QRectF onCanvas = node.id == m_viewModel.rootNode().id
+                                ? addButtonRect()
+                                : ScriptIcon::bounds(m_viewModel.nodePositions().value(node.id));
+    return {mapFromCanvas(onCanvas.topLeft()), mapFromCanvas(onCanvas.bottomRight())};
 }
 
 void ScriptTreeView::zoomBy(qreal factor, QPointF anchor)

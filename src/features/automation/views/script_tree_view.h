@@ -46,6 +46,10 @@ public:
     QPointF mapFromCanvas(QPointF point) const { return point * m_scale + m_offset; }
     // Where the add button of an empty canvas sits, in canvas units.
     QRectF addButtonRect() const;
+    // Where `node` (the root: the add button) is shown, in this widget's coordinates.
+    QRectF shownRectOf(const ScriptNode &node) const;
+    // The part of the canvas this widget shows, in canvas units.
+    QRectF visibleCanvasRect() const;
 
 Q_SIGNALS:
     // A node was clicked outside connection mode (the root: the add button of the empty canvas).
@@ -60,6 +64,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum class Target { None, Node, NodeDelete, EdgeDelete, AddButton };
@@ -70,6 +75,8 @@ private:
         QString targetId;
     };
 
+    // Tells the scenario what is in view, where the nodes the user adds go.
+    void reportVisibleArea();
     Hit hitAt(QPointF canvasPoint) const;
     std::shared_ptr<ScriptNode> nodeAt(QPointF canvasPoint) const;
     void click(const Hit &hit);

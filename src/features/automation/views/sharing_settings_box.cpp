@@ -77,4 +77,12 @@ QString SharingSettingsBox::shareLevel() const
     return chosen < 0 ? QString() : m_options.at(chosen).level;
 }
 
+void SharingSettingsBox::setShareLevel(const QString &level)
+{
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (m_options[i].level == level)
+            m_group->button(i)->setChecked(true);
+    }
+}
+
 } // namespace hl

@@ -30,6 +30,8 @@ public:
     bool isPublic() const;
     void setPublic(bool isPublic);
     QString shareLevel() const;
+    // Chooses the offered level `level`; any other leaves the choice as it is.
+    void setShareLevel(const QString &level);
 
 private:
     QCheckBox *m_public;

@@ -179,6 +179,7 @@ HandOver handOver(const QString &content, qint64 nowMs)
 
     // Elements that are not a list fail the whole hand-over: the page keeps its empty scene, and the
     // stored one is not saved over.
+    result.hasElements = elements.isArray();
     if (elements.isArray())
         result.elements = elements.toArray();
     else if (!elements.isUndefined() && !elements.isNull())

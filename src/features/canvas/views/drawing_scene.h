@@ -37,6 +37,9 @@ struct HandOver
     QJsonObject appState;
     QJsonObject files;
     QStringList lines;
+    // Whether the stored scene holds a list of elements at all (an empty one is a drawing the user
+    // cleared); without one the drawing itself is missing from what was stored.
+    bool hasElements = false;
 };
 
 // Throws AppException when `content` is not a JSON object or a file's data URL or type has the wrong

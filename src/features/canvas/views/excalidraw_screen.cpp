@@ -395,11 +395,13 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
         printLine(QStringLiteral("저장된 콘텐츠 길이: ") + QString::number(content.size()));
         if (!content.isEmpty()) {
             bool shown = false;
+            bool drawingStored = true;
             try {
                 const drawing_scene::HandOver scene =
                     drawing_scene::handOver(content, QDateTime::currentMSecsSinceEpoch());
                 for (const QString &line : scene.lines)
                     printLine(line);
+                drawingStored = scene.hasElements;
                 const QVariant result = co_await evaluateJavaScript(
                     drawing_page_scripts::handOver(scene.elements, scene.appState, scene.files));
                 if (!self)
@@ -417,9 +419,12 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
             if (!shown)
                 showStatusFor(QStringLiteral("저장된 그림을 불러오지 못했습니다. 새로고침을 시도해주세요."),
                               5s);
+            else if (!drawingStored)
+                showStatusFor(QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."),
+                              5s);
         } else {
+            // Nothing stored yet: a new drawing, which opens blank without a word.
             printLine(QStringLiteral("저장된 다이어그램 내용 없음 - 데이터 로드 건너뛰기"));
-            showStatusFor(QStringLiteral("저장된 데이터를 찾을 수 없습니다. 새로고침을 시도해주세요."), 5s);
             m_storedSceneShown = true;
         }
         const QVariant library = co_await evaluateJavaScript(drawing_page_scripts::libraryProbe());
