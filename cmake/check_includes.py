@@ -14,6 +14,9 @@ folder) either; the app may, since it wires the services together. Both rules al
 reaches through the headers it includes (a view model's header that includes a service counts), up to
 the next view's header, which is checked on its own.
 
+Includes are read in both forms: an angle-bracket include that names a header of the tree is held to
+the same rules as a quoted one (only headers outside the tree, Qt's and the system's, go unchecked).
+
 Features (the folders of `src/features/`) may not depend on each other in a loop: when a target of one
 feature links a target of another, directly or through libraries outside the features, no target of
 the second may lead back to the first.
@@ -31,7 +34,7 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
@@ -88,6 +91,7 @@ class Rules:
             features = {feature_of(source) for source in target['sources']}
             if len(features) == 1 and None not in features:
                 self.feature[name] = features.pop()
+        self.texts = {}
         self.included = {}
         self.graph = None
 
@@ -123,10 +127,11 @@ class Rules:
             pending.extend((n, name) for n, _ in link_names(items))
         return found
 
-    def resolve(self, source_dir, including, header):
+    def resolve(self, source_dir, including, header, quoted):
         """The header's path relative to the source folder, looked up as the compiler would: beside
-        the including file first, then under each root. None for headers outside the tree."""
-        candidates = [os.path.join(os.path.dirname(including), header)]
+        the including file first (for a quoted include), then under each root. None for headers
+        outside the tree."""
+        candidates = [os.path.join(os.path.dirname(including), header)] if quoted else []
         candidates += [os.path.join(root, header) for root in self.roots]
         for candidate in candidates:
             candidate = os.path.normpath(candidate)
@@ -134,17 +139,30 @@ class Rules:
                 return candidate
         return None
 
+    def read(self, source_dir, path):
+        """The text of a file of the tree, kept. Raises OSError when it cannot be read."""
+        if path not in self.texts:
+            with open(os.path.join(source_dir, path), encoding='utf-8') as file:
+                self.texts[path] = file.read()
+        return self.texts[path]
+
     def includes(self, source_dir, path):
-        """The quoted includes of a file of the tree that resolve inside it: (header, path, line)."""
+        """The includes of a file of the tree, in either form, that resolve inside it: (the include as
+        written, path, line)."""
         if path not in self.included:
             try:
-                with open(os.path.join(source_dir, path), encoding='utf-8') as file:
-                    text = file.read()
+                text = self.read(source_dir, path)
             except OSError:
                 text = ''
-            self.included[path] = [(match.group(1), resolved, text.count('\n', 0, match.start()) + 1)
-                                   for match in INCLUDE.finditer(text)
-                                   if (resolved := self.resolve(source_dir, path, match.group(1)))]
+            found = []
+            for match in INCLUDE.finditer(text):
+                quoted = match.group(1) is not None
+                header = match.group(1) if quoted else match.group(2)
+                resolved = self.resolve(source_dir, path, header, quoted)
+                if resolved:
+                    written = f'"{header}"' if quoted else f'<{header}>'
+                    found.append((written, resolved, text.count('\n', 0, match.start()) + 1))
+            self.included[path] = found
         return self.included[path]
 
     def reached(self, source_dir, header, refused):
@@ -248,23 +266,18 @@ def check_target(rules, source_dir, target):
     listed = sorted(name for name in allowed if name in rules.targets)
     for source in entry['sources']:
         try:
-            with open(os.path.join(source_dir, source), encoding='utf-8') as file:
-                text = file.read()
+            rules.read(source_dir, source)
         except OSError as error:
             errors.append(f'{source}: error: cannot read a source of {target}: {error.strerror}')
             continue
-        for match in INCLUDE.finditer(text):
-            header = match.group(1)
-            path = rules.resolve(source_dir, source, header)
-            if path is None:
-                continue  # a generated file (moc output) or one outside the tree
-            line = text.count('\n', 0, match.start()) + 1
+        # Includes of files outside the tree (Qt's, the system's, generated moc output) go unchecked.
+        for written, path, line in rules.includes(source_dir, source):
             owner = rules.owner.get(path)
             if owner is None:
-                errors.append(f'{source}:{line}: error: #include "{header}": {path} is listed in no target; '
+                errors.append(f'{source}:{line}: error: #include {written}: {path} is listed in no target; '
                               f'add it to the SOURCES of its folder\'s CMakeLists.txt')
             elif owner not in allowed:
-                errors.append(f'{source}:{line}: error: #include "{header}" belongs to {owner}, which {target} '
+                errors.append(f'{source}:{line}: error: #include {written} belongs to {owner}, which {target} '
                               f'does not link. {target} may include from: {", ".join(listed)}. Move the code to '
                               f'a lower layer, or link {owner} in {target}\'s CMakeLists.txt if the layer rules '
                               f'allow it.')
@@ -272,7 +285,7 @@ def check_target(rules, source_dir, target):
                 chain = rules.reached(source_dir, path, refused)
                 if chain is not None:
                     through = '' if len(chain) == 1 else f' (through {" -> ".join(chain)})'
-                    errors.append(f'{source}:{line}: error: #include "{header}"{through}: {reason}')
+                    errors.append(f'{source}:{line}: error: #include {written}{through}: {reason}')
     errors += feature_cycles(rules, target)
     if entry.get('widget_free'):
         for module, via in sorted(rules.linked_modules(target).items()):

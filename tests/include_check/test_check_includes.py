@@ -1,8 +1,8 @@
 """The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
-target, a view reaching a repository or a service (directly or through the headers it includes) and
-features that depend on each other in a loop are refused."""
+target, a view reaching a repository or a service (directly or through the headers it includes),
+and features that depend on each other in a loop are refused, whichever form the include takes."""
 
 import json
 import os
@@ -81,8 +81,10 @@ class IncludeCheckTest(unittest.TestCase):
         return run.returncode, run.stderr
 
     def add_include(self, path, header):
+        """Appends an include of `header`: quoted, unless it is given in angle brackets."""
+        written = header if header.startswith('<') else f'"{header}"'
         with open(os.path.join(self.tree.name, path), 'a', encoding='utf-8') as file:
-            file.write(f'#include "{header}"\n')
+            file.write(f'#include {written}\n')
 
     def test_linked_targets_pass(self):
         for name in self.targets:
@@ -164,6 +166,42 @@ class IncludeCheckTest(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertIn(expected, errors)
                 self.assertNotIn('does not link', errors)
+
+    def test_angle_bracket_includes_of_the_tree_are_checked(self):
+        view = 'src/features/notes/views/note_screen.cpp'
+        view_model = 'src/features/notes/view_models/note_view_model.h'
+        service = '<features/notes/services/note_store.h>'
+        repository = '<features/notes/repo/note_repository.h>'
+        cases = [
+            ('a view including a service', view, service, 'hl_feature_notes_views',
+             f'{view}:2: error: #include {service}: views may not include a service'),
+            ('a view including a repository', view, repository, 'hl_feature_notes_views',
+             f'{view}:2: error: #include {repository}: views may not include a repository'),
+            ('a view model\'s header passing a service on', view_model, service, 'hl_feature_notes_views',
+             f'{view}:1: error: #include "features/notes/view_models/note_view_model.h" (through {view_model} -> '
+             'src/features/notes/services/note_store.h): views may not include a service'),
+            ('a target including one it does not link', 'src/features/ai/prompt.cpp', '<features/notes/note.h>',
+             'hl_feature_ai', 'src/features/ai/prompt.cpp:4: error: #include <features/notes/note.h> belongs to '
+             'hl_feature_notes, which hl_feature_ai does not link'),
+        ]
+        for name, path, header, checked, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.add_include(path, header)
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+
+    def test_angle_bracket_includes_outside_the_tree_pass(self):
+        # Qt's and the system's headers, and a name found only beside the including file, which the
+        # compiler does not look for there when the include is in angle brackets.
+        for header in ('<QString>', '<memory>', '<client_detail.h>'):
+            self.add_include('src/backend/client.cpp', header)
+        self.add_include('src/features/notes/views/note_screen.cpp', '<QWidget>')
+        for name in ('hl_backend', 'hl_feature_notes_views'):
+            with self.subTest(target=name):
+                self.assertEqual(self.check('--target', name), (0, ''))
 
     def test_services_may_be_reached_outside_views(self):
         service = 'features/notes/services/note_store.h'
