@@ -149,10 +149,13 @@ function(hl_target_defaults target pch_host)
     endif()
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
+    # The check also reads headers of other targets (a view model's header a view includes); the
+    # depfile names every file it read, so that an edit to any of them runs it again.
     add_custom_command(OUTPUT ${stamp}
         COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
-                --manifest ${HL_INCLUDE_MANIFEST} --target ${target} --stamp ${stamp}
+                --manifest ${HL_INCLUDE_MANIFEST} --target ${target} --stamp ${stamp} --depfile ${stamp}.d
         DEPENDS ${HL_INCLUDE_CHECKER} ${HL_INCLUDE_MANIFEST} ${sources}
+        DEPFILE ${stamp}.d
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Checking the includes of ${target}"
         VERBATIM)

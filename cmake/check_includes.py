@@ -21,8 +21,12 @@ Features (the folders of `src/features/`) may not depend on each other in a loop
 feature links a target of another, directly or through libraries outside the features, no target of
 the second may lead back to the first.
 
-    check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE]
+    check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE] [--depfile FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
+
+With --depfile, the check writes the files it read (in Make's syntax, for the stamp), so that the
+build runs it again when any of them changes: a header a view reaches through a view model's header
+belongs to another target, yet an edit to it can make the view's includes wrong.
 
 The manifest (written by cmake/HearthloomTargets.cmake) maps each target to its sources (relative to
 the source folder), its links and its public links, and names the include roots.
@@ -140,7 +144,8 @@ class Rules:
         return None
 
     def read(self, source_dir, path):
-        """The text of a file of the tree, kept. Raises OSError when it cannot be read."""
+        """The text of a file of the tree, kept, and named among the files the check read. Raises
+        OSError when it cannot be read."""
         if path not in self.texts:
             with open(os.path.join(source_dir, path), encoding='utf-8') as file:
                 self.texts[path] = file.read()
@@ -312,15 +317,27 @@ def unlisted(rules, source_dir, folders, excluded):
     return errors
 
 
+def write_depfile(rules, source_dir, stamp, depfile):
+    """Names the files the check read as what `stamp` depends on, in Make's syntax."""
+    def escaped(path):
+        return os.path.abspath(path).replace(' ', '\\ ').replace('#', '\\#').replace('$', '$$')
+    read = [escaped(os.path.join(source_dir, path)) for path in sorted(rules.texts)]
+    with open(depfile, 'w', encoding='utf-8') as file:
+        file.write(f'{escaped(stamp)}:' + ''.join(f' \\\n  {path}' for path in read) + '\n')
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--source-dir', required=True)
     parser.add_argument('--manifest', required=True)
     parser.add_argument('--target')
     parser.add_argument('--stamp')
+    parser.add_argument('--depfile')
     parser.add_argument('--unlisted', nargs='*')
     parser.add_argument('--exclude', nargs='*', default=[])
     args = parser.parse_args()
+    if args.depfile and not args.stamp:
+        parser.error('--depfile names what the stamp depends on: give --stamp too')
 
     with open(args.manifest, encoding='utf-8') as file:
         rules = Rules(json.load(file))
@@ -331,8 +348,13 @@ def main():
     else:
         errors = [f'error: {args.target} is not a target of the manifest']
     if errors:
+        # A stamp left from an earlier pass would let the build take this one as passed.
+        if args.stamp and os.path.exists(args.stamp):
+            os.remove(args.stamp)
         print('\n'.join(errors), file=sys.stderr)
         return 1
+    if args.depfile:
+        write_depfile(rules, args.source_dir, args.stamp, args.depfile)
     if args.stamp:
         with open(args.stamp, 'w', encoding='utf-8') as file:
             file.write('ok\n')

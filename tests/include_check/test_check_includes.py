@@ -2,16 +2,19 @@
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
 target, a view reaching a repository or a service (directly or through the headers it includes),
-and features that depend on each other in a loop are refused, whichever form the include takes."""
+and features that depend on each other in a loop are refused, whichever form the include takes. And in a real build
+(CMake and Ninja), an edit to a header the check read runs the check again."""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-CHECKER = os.path.join(os.path.dirname(__file__), '..', '..', 'cmake', 'check_includes.py')
+CMAKE_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake')
+CHECKER = os.path.join(CMAKE_FOLDER, 'check_includes.py')
 
 FILES = {
     'src/base/text.h': '#pragma once\n',
@@ -203,6 +206,27 @@ class IncludeCheckTest(unittest.TestCase):
             with self.subTest(target=name):
                 self.assertEqual(self.check('--target', name), (0, ''))
 
+    def test_depfile_names_every_file_read(self):
+        stamp = os.path.join(self.tree.name, 'views.stamp')
+        depfile = stamp + '.d'
+        self.assertEqual(self.check('--target', 'hl_feature_notes_views', '--stamp', stamp, '--depfile', depfile),
+                         (0, ''))
+        with open(depfile, encoding='utf-8') as file:
+            target, dependencies = file.read().replace('\\\n', ' ').split(':', 1)
+        self.assertEqual(target, os.path.abspath(stamp))
+        # The view, and the view model's header it was checked through, though another target owns it.
+        expected = {os.path.join(os.path.abspath(self.tree.name), path)
+                    for path in ('src/features/notes/views/note_screen.cpp',
+                                 'src/features/notes/view_models/note_view_model.h')}
+        self.assertEqual(set(dependencies.split()), expected)
+
+    def test_failed_check_takes_its_stamp_back(self):
+        stamp = os.path.join(self.tree.name, 'ai.stamp')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 0)
+        self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 1)
+        self.assertFalse(os.path.exists(stamp))
+
     def test_services_may_be_reached_outside_views(self):
         service = 'features/notes/services/note_store.h'
         self.add_include('src/features/notes/view_models/note_view_model.cpp', service)
@@ -294,6 +318,85 @@ class IncludeCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn('hl_feature_notes is widget-free but links Qt6::Widgets (through hl_backend)', errors)
         self.assertEqual(self.check('--target', 'hl_app')[0], 0)
+
+
+# One feature's three layers, built with the project's own target functions.
+BUILD_FILES = {
+    'CMakeLists.txt': f"""cmake_minimum_required(VERSION 3.25)
+project(IncludeCheckTree LANGUAGES CXX)
+list(APPEND CMAKE_MODULE_PATH "{os.path.normpath(CMAKE_FOLDER)}")
+include(HearthloomTargets)
+add_subdirectory(src/features/notes)
+hl_write_include_manifest()
+""",
+    'src/features/notes/CMakeLists.txt': """hl_library(hl_feature_notes WIDGET_FREE
+    SOURCES services/note_store.cpp services/note_store.h)
+hl_library(hl_feature_notes_view_models WIDGET_FREE
+    SOURCES view_models/note_view_model.cpp view_models/note_view_model.h LINKS hl_feature_notes)
+hl_library(hl_feature_notes_views
+    SOURCES views/note_screen.cpp LINKS hl_feature_notes_view_models)
+""",
+    'src/features/notes/services/note_store.h': '#pragma once\nint noteCount();\n',
+    'src/features/notes/services/note_store.cpp': ('#include "features/notes/services/note_store.h"\n'
+                                                   'int noteCount() { return 1; }\n'),
+    'src/features/notes/view_models/note_view_model.h': '#pragma once\nint shownNotes();\n',
+    'src/features/notes/view_models/note_view_model.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
+                                                           '#include "features/notes/services/note_store.h"\n'
+                                                           'int shownNotes() { return noteCount(); }\n'),
+    'src/features/notes/views/note_screen.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
+                                                 'int screenRows() { return shownNotes(); }\n'),
+}
+
+
+class IncrementalBuildTest(unittest.TestCase):
+    """The check as the build runs it (CMake's Ninja generator), before and after an edit."""
+
+    def setUp(self):
+        self.tree = tempfile.TemporaryDirectory()
+        for path, text in BUILD_FILES.items():
+            self.write(path, text)
+        self.build_folder = os.path.join(self.tree.name, 'build')
+        cmake = os.environ.get('HL_CMAKE') or shutil.which('cmake')
+        ninja = os.environ.get('HL_NINJA') or shutil.which('ninja')
+        self.assertTrue(cmake and ninja, 'cmake and ninja are needed')
+        options = [f'-DCMAKE_MAKE_PROGRAM={ninja}', '-DHL_PCH=OFF', '-DHL_UNITY=OFF']
+        if os.environ.get('HL_CXX'):
+            options.append(f'-DCMAKE_CXX_COMPILER={os.environ["HL_CXX"]}')
+        self.cmake = cmake
+        configure = subprocess.run([cmake, '-S', self.tree.name, '-B', self.build_folder, '-G', 'Ninja', *options],
+                                   capture_output=True, text=True)
+        self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)
+
+    def tearDown(self):
+        self.tree.cleanup()
+
+    def write(self, path, text, mode='w'):
+        full = os.path.join(self.tree.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, mode, encoding='utf-8') as file:
+            file.write(text)
+
+    def build(self, target):
+        run = subprocess.run([self.cmake, '--build', self.build_folder, '--target', target],
+                             capture_output=True, text=True)
+        return run.returncode, run.stdout + run.stderr
+
+    def test_an_edited_view_model_header_runs_the_views_check_again(self):
+        code, output = self.build('hl_feature_notes_views')
+        self.assertEqual(code, 0, output)
+        # Nothing changed, nothing runs again: the depfile names files that exist, under the stamp's name.
+        code, output = self.build('hl_feature_notes_views')
+        self.assertEqual(code, 0, output)
+        self.assertIn('no work to do', output)
+        # The header belongs to the view models' target, not to the views'.
+        self.write('src/features/notes/view_models/note_view_model.h',
+                   '#include "features/notes/services/note_store.h"\n', mode='a')
+        code, output = self.build('hl_feature_notes_views')
+        self.assertNotEqual(code, 0, output)
+        self.assertIn('src/features/notes/views/note_screen.cpp:1: error: #include '
+                      '"features/notes/view_models/note_view_model.h" (through '
+                      'src/features/notes/view_models/note_view_model.h -> src/features/notes/services/note_store.h): '
+                      'views may not include a service', output)
 
 
 if __name__ == '__main__':
