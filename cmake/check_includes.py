@@ -17,9 +17,11 @@ the next view's header, which is checked on its own.
 Includes are read in both forms: an angle-bracket include that names a header of the tree is held to
 the same rules as a quoted one (only headers outside the tree, Qt's and the system's, go unchecked).
 
-Features (the folders of `src/features/`) may not depend on each other in a loop: when a target of one
-feature links a target of another, directly or through libraries outside the features, no target of
-the second may lead back to the first.
+Features (the folders of `src/features/`) use each other only along FEATURE_LINKS below: a target of
+one feature may link a target of another (directly or through libraries outside the features), and a
+file of one may include a header of another, only when the table lets the first use the second. Nor
+may they depend on each other in a loop: when a target of one feature links a target of another, no
+target of the second may lead back to the first.
 
     check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE] [--depfile FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
@@ -42,6 +44,28 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
+
+# The features each feature may use: link (directly or through libraries of no feature) or include
+# from. As Kate's addons link the application library and the editor framework and never each other,
+# a feature leans on the shared layers below the features; a row grows only when a feature truly
+# builds on another one's public pieces, and a piece two features share moves below both instead.
+FEATURE_LINKS = {
+    'accounts': set(),
+    'ai': {'accounts'},
+    'automation': {'accounts', 'ai', 'collab', 'notes'},
+    'board': {'accounts', 'collab', 'shell'},
+    'calendar': {'accounts', 'shell'},
+    'canvas': {'accounts'},
+    'chat': {'accounts', 'ai', 'notes', 'spaces'},
+    'collab': {'accounts', 'ai', 'canvas', 'notes', 'pdfviewer', 'spaces'},
+    'messages': {'accounts'},
+    'notes': {'accounts', 'ai', 'canvas', 'pdfviewer'},
+    'pdfviewer': {'accounts', 'ai'},
+    'settings': {'accounts', 'board', 'calendar', 'collab', 'messages', 'notes'},
+    'shell': {'accounts', 'collab', 'messages'},
+    'spaces': {'accounts', 'ai', 'notes'},
+}
+
 
 
 def is_view(path):
@@ -84,8 +108,9 @@ def link_names(items):
 
 
 class Rules:
-    def __init__(self, manifest):
+    def __init__(self, manifest, feature_links=None):
         self.roots = manifest['roots']
+        self.feature_table = FEATURE_LINKS if feature_links is None else feature_links
         self.targets = manifest['targets']
         self.owner = {}
         self.feature = {}
@@ -264,6 +289,37 @@ def feature_cycles(rules, target):
     return errors
 
 
+def feature_rules(rules, source, path):
+    """Why a file may not include a header of another feature, or None when it may."""
+    own, other = feature_of(source), feature_of(path)
+    if own is None or other is None or own == other:
+        return None
+    if other not in rules.feature_table.get(own, ()):
+        uses = ', '.join(sorted(rules.feature_table.get(own, ()))) or 'no other feature'
+        return (f'feature {own} may not use feature {other}; FEATURE_LINKS in cmake/check_includes.py lets '
+                f'{own} use {uses}. Move what both need below the features, or let the app hand {own} the '
+                f'piece through an interface {own} owns.')
+    return None
+
+
+def feature_link_rules(rules, target):
+    """Errors for each link of `target` to a feature its own may not use."""
+    errors = []
+    own = rules.feature.get(target)
+    if own is None:
+        return errors
+    allowed = rules.feature_table.get(own, set())
+    for link, chain in sorted(rules.feature_links(target).items()):
+        other = rules.feature[link]
+        if other not in allowed:
+            uses = ', '.join(sorted(allowed)) or 'no other feature'
+            errors.append(f'error: {target} links {link} ({" -> ".join(chain)}), so feature {own} uses feature '
+                          f'{other}; FEATURE_LINKS in cmake/check_includes.py lets {own} use {uses}. Move what '
+                          f'both need below the features, or let the app hand {own} the piece through an '
+                          f'interface {own} owns.')
+    return errors
+
+
 def check_target(rules, source_dir, target):
     errors = []
     entry = rules.targets[target]
@@ -286,11 +342,15 @@ def check_target(rules, source_dir, target):
                               f'does not link. {target} may include from: {", ".join(listed)}. Move the code to '
                               f'a lower layer, or link {owner} in {target}\'s CMakeLists.txt if the layer rules '
                               f'allow it.')
+            reason = feature_rules(rules, source, path)
+            if reason is not None:
+                errors.append(f'{source}:{line}: error: #include {written}: {reason}')
             for refused, reason in view_rules(source):
                 chain = rules.reached(source_dir, path, refused)
                 if chain is not None:
                     through = '' if len(chain) == 1 else f' (through {" -> ".join(chain)})'
                     errors.append(f'{source}:{line}: error: #include {written}{through}: {reason}')
+    errors += feature_link_rules(rules, target)
     errors += feature_cycles(rules, target)
     if entry.get('widget_free'):
         for module, via in sorted(rules.linked_modules(target).items()):
@@ -335,12 +395,20 @@ def main():
     parser.add_argument('--depfile')
     parser.add_argument('--unlisted', nargs='*')
     parser.add_argument('--exclude', nargs='*', default=[])
+    parser.add_argument('--feature-table', help='a JSON file with "links" to use instead of the table above '
+                                                '(for the check\'s own tests)')
     args = parser.parse_args()
     if args.depfile and not args.stamp:
         parser.error('--depfile names what the stamp depends on: give --stamp too')
 
     with open(args.manifest, encoding='utf-8') as file:
-        rules = Rules(json.load(file))
+        manifest = json.load(file)
+    if args.feature_table:
+        with open(args.feature_table, encoding='utf-8') as file:
+            table = json.load(file)
+        rules = Rules(manifest, {feature: set(uses) for feature, uses in table['links'].items()})
+    else:
+        rules = Rules(manifest)
     if args.unlisted is not None:
         errors = unlisted(rules, args.source_dir, args.unlisted, args.exclude)
     elif args.target in rules.targets:

@@ -2,8 +2,9 @@
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
 target, a view reaching a repository or a service (directly or through the headers it includes),
-and features that depend on each other in a loop are refused, whichever form the include takes. And in a real build
-(CMake and Ninja), an edit to a header the check read runs the check again."""
+and features that depend on each other in a loop or use each other outside their table are refused,
+whichever form the include takes. And in a real build (CMake and Ninja), an edit to a header the
+check read runs the check again."""
 
 import json
 import os
@@ -71,6 +72,8 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_feature_board': target(['src/features/board/post.h'], ['hl_feature_notes'], ['hl_feature_notes']),
             'hl_shared': target(['src/shared/relay.h'], ['hl_base'], ['hl_base']),
         }
+        # What the tiny tree's features may use of each other.
+        self.feature_links = {'ai': [], 'notes': ['ai'], 'board': ['notes']}
 
     def tearDown(self):
         self.tree.cleanup()
@@ -79,8 +82,11 @@ class IncludeCheckTest(unittest.TestCase):
         manifest = os.path.join(self.tree.name, 'rules.json')
         with open(manifest, 'w', encoding='utf-8') as file:
             json.dump({'roots': ['src'], 'targets': self.targets}, file)
+        table = os.path.join(self.tree.name, 'features.json')
+        with open(table, 'w', encoding='utf-8') as file:
+            json.dump({'links': self.feature_links}, file)
         run = subprocess.run([sys.executable, CHECKER, '--source-dir', self.tree.name, '--manifest', manifest,
-                              *arguments], capture_output=True, text=True)
+                              '--feature-table', table, *arguments], capture_output=True, text=True)
         return run.returncode, run.stderr
 
     def add_include(self, path, header):
@@ -205,6 +211,45 @@ class IncludeCheckTest(unittest.TestCase):
         for name in ('hl_backend', 'hl_feature_notes_views'):
             with self.subTest(target=name):
                 self.assertEqual(self.check('--target', name), (0, ''))
+
+    def test_features_use_each_other_only_along_the_table(self):
+        table = 'FEATURE_LINKS in cmake/check_includes.py lets board use notes.'
+        cases = [
+            ('a link outside the table', 'hl_feature_board', None,
+             f'error: hl_feature_board links hl_feature_ai (hl_feature_board -> hl_feature_ai), so feature board '
+             f'uses feature ai; {table}'),
+            ('a link through a library of no feature', 'hl_shared', None,
+             f'error: hl_feature_board links hl_feature_ai (hl_feature_board -> hl_shared -> hl_feature_ai), so '
+             f'feature board uses feature ai; {table}'),
+            ('an include reached through a linked feature', None, 'features/ai/prompt.h',
+             f'src/features/board/post.h:3: error: #include "features/ai/prompt.h": feature board may not use '
+             f'feature ai; {table}'),
+        ]
+        for name, linking, header, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                if linking is not None:
+                    self.targets[linking]['links'].append('hl_feature_ai')
+                    self.targets[linking]['interface'].append('hl_feature_ai')
+                    if linking == 'hl_shared':
+                        self.targets['hl_feature_board']['links'].append('hl_shared')
+                else:
+                    self.add_include('src/features/board/post.h', header)
+                code, errors = self.check('--target', 'hl_feature_board')
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+                # The targets are linked: only the table refuses.
+                self.assertNotIn('does not link', errors)
+                self.feature_links['board'].append('ai')
+                self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+
+    def test_a_feature_outside_the_table_uses_no_other(self):
+        del self.feature_links['board']
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn('so feature board uses feature notes; FEATURE_LINKS in cmake/check_includes.py lets board use '
+                      'no other feature.', errors)
 
     def test_depfile_names_every_file_read(self):
         stamp = os.path.join(self.tree.name, 'views.stamp')
