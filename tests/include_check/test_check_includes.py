@@ -2,9 +2,9 @@
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
 target, a view reaching a repository or a service (directly or through the headers it includes),
-and features that depend on each other in a loop or use each other outside their table are refused,
-whichever form the include takes. And in a real build (CMake and Ninja), an edit to a header the
-check read runs the check again."""
+features that depend on each other in a loop or use each other outside their table, and a feature
+including another's repository are refused, whichever form the include takes. And in a real build
+(CMake and Ninja), an edit to a header the check read runs the check again."""
 
 import json
 import os
@@ -72,8 +72,10 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_feature_board': target(['src/features/board/post.h'], ['hl_feature_notes'], ['hl_feature_notes']),
             'hl_shared': target(['src/shared/relay.h'], ['hl_base'], ['hl_base']),
         }
-        # What the tiny tree's features may use of each other.
+        # What the tiny tree's features may use of each other, and the repositories of another
+        # feature a file may still include.
         self.feature_links = {'ai': [], 'notes': ['ai'], 'board': ['notes']}
+        self.repository_exceptions = {}
 
     def tearDown(self):
         self.tree.cleanup()
@@ -84,7 +86,7 @@ class IncludeCheckTest(unittest.TestCase):
             json.dump({'roots': ['src'], 'targets': self.targets}, file)
         table = os.path.join(self.tree.name, 'features.json')
         with open(table, 'w', encoding='utf-8') as file:
-            json.dump({'links': self.feature_links}, file)
+            json.dump({'links': self.feature_links, 'repository_exceptions': self.repository_exceptions}, file)
         run = subprocess.run([sys.executable, CHECKER, '--source-dir', self.tree.name, '--manifest', manifest,
                               '--feature-table', table, *arguments], capture_output=True, text=True)
         return run.returncode, run.stderr
@@ -250,6 +252,32 @@ class IncludeCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn('so feature board uses feature notes; FEATURE_LINKS in cmake/check_includes.py lets board use '
                       'no other feature.', errors)
+
+    def test_another_features_repository_only_by_named_exception(self):
+        post = 'src/features/board/post.h'
+        repository = 'src/features/notes/repo/note_repository.h'
+        self.add_include(post, 'features/notes/repo/note_repository.h')
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn(f'{post}:3: error: #include "features/notes/repo/note_repository.h": a feature may not include '
+                      f'another feature\'s repository', errors)
+        self.repository_exceptions[post] = [repository]
+        self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+        # A feature's own repositories stay open to it (the view model of notes includes one).
+        self.assertEqual(self.check('--target', 'hl_feature_notes_view_models'), (0, ''))
+
+    def test_exceptions_no_longer_needed_fail(self):
+        repository = 'src/features/notes/repo/note_repository.h'
+        self.repository_exceptions['src/features/board/post.h'] = [repository]
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn(f'src/features/board/post.h: error: REPOSITORY_EXCEPTIONS in cmake/check_includes.py lets it '
+                      f'include {repository}, which it no longer does; remove the entry.', errors)
+        self.repository_exceptions = {'src/features/board/gone.cpp': [repository]}
+        code, errors = self.check('--unlisted', 'src')
+        self.assertEqual(code, 1)
+        self.assertIn('src/features/board/gone.cpp: error: named in REPOSITORY_EXCEPTIONS in '
+                      'cmake/check_includes.py but listed in no target; remove the entry.', errors)
 
     def test_depfile_names_every_file_read(self):
         stamp = os.path.join(self.tree.name, 'views.stamp')
