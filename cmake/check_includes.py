@@ -73,27 +73,19 @@ FEATURE_LINKS = {
 REPOSITORY_EXCEPTIONS = {
     # Who is signed in, asked of the accounts' authentication repository rather than of currentUser()
     # (accounts/view_models/auth_state.h).
-    'src/features/messages/view_models/message_lock_view_model.cpp': {
-        'src/features/accounts/repo/authentication_repository.h'},
-    'src/features/messages/view_models/message_view_model.cpp': {
-        'src/features/accounts/repo/authentication_repository.h'},
     'src/features/notes/view_models/note_pane_view_model.cpp': {
         'src/features/accounts/repo/authentication_repository.h'},
     'src/features/notes/view_models/note_related_notes.cpp': {
-        'src/features/accounts/repo/authentication_repository.h'},
-    'src/features/spaces/view_models/space_creation_run.cpp': {
         'src/features/accounts/repo/authentication_repository.h'},
     # Profiles, follows and the account's deletion, for which accounts has no public road yet.
     'src/features/calendar/services/google_mirror.cpp': {'src/features/accounts/repo/user_repository.h'},
     'src/features/calendar/view_models/follow_actions.cpp': {'src/features/accounts/repo/user_repository.h'},
     'src/features/settings/view_models/account_deletion.cpp': {'src/features/accounts/repo/user_repository.h'},
-    'src/features/spaces/view_models/space_member_search.cpp': {
-        'src/features/accounts/repo/authentication_repository.h', 'src/features/accounts/repo/user_repository.h'},
+    'src/features/spaces/view_models/space_member_search.cpp': {'src/features/accounts/repo/user_repository.h'},
     # Notes and merge requests read and written straight through the notes' repository.
     'src/features/chat/view_models/command_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
     'src/features/collab/view_models/chat_conversation.cpp': {'src/features/notes/repo/note_repository.h'},
-    'src/features/collab/view_models/merge_review_view_model.cpp': {
-        'src/features/accounts/repo/authentication_repository.h', 'src/features/notes/repo/note_repository.h'},
+    'src/features/collab/view_models/merge_review_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
     # A note chat's note and the user's PDFs (and their stored text) as its context.
     'src/features/collab/view_models/note_chat_view_model.cpp': {
         'src/features/notes/repo/note_repository.h', 'src/features/pdfviewer/repo/pdf_vector_repository.h'},
