@@ -285,10 +285,11 @@ function(hl_write_include_manifest)
     configure_file(${HL_INCLUDE_MANIFEST}.new ${HL_INCLUDE_MANIFEST} COPYONLY)
     file(REMOVE ${HL_INCLUDE_MANIFEST}.new)
 
-    # Every C++ file of the tree belongs to a target: one left out of every list would never build.
+    # Every C++ file of the folders built (HL_LISTED_FOLDERS) belongs to a target: one left out of every
+    # list would never build.
     add_custom_target(hl_sources_listed ALL
         COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
-                --manifest ${HL_INCLUDE_MANIFEST} --unlisted src tests bench localbackend/src --exclude tests/fuzz
+                --manifest ${HL_INCLUDE_MANIFEST} --unlisted ${HL_LISTED_FOLDERS} --exclude tests/fuzz
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Checking that every source file is listed in a target"
         VERBATIM)
