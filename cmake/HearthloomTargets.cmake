@@ -149,10 +149,13 @@ function(hl_target_defaults target pch_host)
     endif()
     get_target_property(sources ${target} SOURCES)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes)
+    # The check also reads headers of other targets (a view model's header a view includes); the
+    # depfile names every file it read, so that an edit to any of them runs it again.
     add_custom_command(OUTPUT ${stamp}
         COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
-                --manifest ${HL_INCLUDE_MANIFEST} --target ${target} --stamp ${stamp}
+                --manifest ${HL_INCLUDE_MANIFEST} --target ${target} --stamp ${stamp} --depfile ${stamp}.d
         DEPENDS ${HL_INCLUDE_CHECKER} ${HL_INCLUDE_MANIFEST} ${sources}
+        DEPFILE ${stamp}.d
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Checking the includes of ${target}"
         VERBATIM)
@@ -282,10 +285,11 @@ function(hl_write_include_manifest)
     configure_file(${HL_INCLUDE_MANIFEST}.new ${HL_INCLUDE_MANIFEST} COPYONLY)
     file(REMOVE ${HL_INCLUDE_MANIFEST}.new)
 
-    # Every C++ file of the tree belongs to a target: one left out of every list would never build.
+    # Every C++ file of the folders built (HL_LISTED_FOLDERS) belongs to a target: one left out of every
+    # list would never build.
     add_custom_target(hl_sources_listed ALL
         COMMAND Python3::Interpreter ${HL_INCLUDE_CHECKER} --source-dir ${PROJECT_SOURCE_DIR}
-                --manifest ${HL_INCLUDE_MANIFEST} --unlisted src tests bench localbackend/src --exclude tests/fuzz
+                --manifest ${HL_INCLUDE_MANIFEST} --unlisted ${HL_LISTED_FOLDERS} --exclude tests/fuzz
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Checking that every source file is listed in a target"
         VERBATIM)

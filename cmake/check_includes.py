@@ -14,12 +14,22 @@ folder) either; the app may, since it wires the services together. Both rules al
 reaches through the headers it includes (a view model's header that includes a service counts), up to
 the next view's header, which is checked on its own.
 
-Features (the folders of `src/features/`) may not depend on each other in a loop: when a target of one
-feature links a target of another, directly or through libraries outside the features, no target of
-the second may lead back to the first.
+Includes are read in both forms: an angle-bracket include that names a header of the tree is held to
+the same rules as a quoted one (only headers outside the tree, Qt's and the system's, go unchecked).
 
-    check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE]
+Features (the folders of `src/features/`) use each other only along FEATURE_LINKS below: a target of
+one feature may link a target of another (directly or through libraries outside the features), and a
+file of one may include a header of another, only when the table lets the first use the second. Nor
+may they depend on each other in a loop: when a target of one feature links a target of another, no
+target of the second may lead back to the first. A feature never includes another feature's
+repositories (its `repo/` folder) but through the named exceptions of REPOSITORY_EXCEPTIONS.
+
+    check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE] [--depfile FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
+
+With --depfile, the check writes the files it read (in Make's syntax, for the stamp), so that the
+build runs it again when any of them changes: a header a view reaches through a view model's header
+belongs to another target, yet an edit to it can make the view's includes wrong.
 
 The manifest (written by cmake/HearthloomTargets.cmake) maps each target to its sources (relative to
 the source folder), its links and its public links, and names the include roots.
@@ -31,10 +41,59 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 CXX_SUFFIXES = ('.cpp', '.h')
 WIDGET_FREE_QT = {'Qt6::Core', 'Qt6::Gui', 'Qt6::Network', 'Qt6::WebSockets', 'Qt6::DBus', 'Qt6::Concurrent'}
 LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
+
+# The features each feature may use: link (directly or through libraries of no feature) or include
+# from. As Kate's addons link the application library and the editor framework and never each other,
+# a feature leans on the shared layers below the features; a row grows only when a feature truly
+# builds on another one's public pieces, and a piece two features share moves below both instead.
+FEATURE_LINKS = {
+    'accounts': set(),
+    'ai': {'accounts'},
+    'automation': {'accounts', 'ai', 'collab', 'notes'},
+    'board': {'accounts', 'collab', 'shell'},
+    'calendar': {'accounts', 'shell'},
+    'canvas': {'accounts'},
+    'chat': {'accounts', 'ai', 'notes', 'spaces'},
+    'collab': {'accounts', 'ai', 'canvas', 'notes', 'pdfviewer', 'spaces'},
+    'messages': {'accounts'},
+    'notes': {'accounts', 'ai', 'canvas', 'pdfviewer'},
+    'pdfviewer': {'accounts', 'ai'},
+    'settings': {'accounts', 'board', 'calendar', 'collab', 'messages', 'notes'},
+    'shell': {'accounts', 'collab', 'messages'},
+    'spaces': {'accounts', 'ai', 'notes'},
+}
+
+# The files that still include another feature's repository, each with the headers it may include.
+# Each is a debt: the owning feature should offer what the file needs through a provider, a service or
+# a view model, and the entry goes when it does (the check refuses an entry the file no longer needs).
+REPOSITORY_EXCEPTIONS = {
+    # Who is signed in, asked of the accounts' authentication repository rather than of currentUser()
+    # (accounts/view_models/auth_state.h).
+    'src/features/notes/view_models/note_pane_view_model.cpp': {
+        'src/features/accounts/repo/authentication_repository.h'},
+    'src/features/notes/view_models/note_related_notes.cpp': {
+        'src/features/accounts/repo/authentication_repository.h'},
+    # Profiles, follows and the account's deletion, for which accounts has no public road yet.
+    'src/features/calendar/services/google_mirror.cpp': {'src/features/accounts/repo/user_repository.h'},
+    'src/features/calendar/view_models/follow_actions.cpp': {'src/features/accounts/repo/user_repository.h'},
+    'src/features/settings/view_models/account_deletion.cpp': {'src/features/accounts/repo/user_repository.h'},
+    'src/features/spaces/view_models/space_member_search.cpp': {'src/features/accounts/repo/user_repository.h'},
+    # Notes and merge requests read and written straight through the notes' repository.
+    'src/features/chat/view_models/command_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
+    'src/features/collab/view_models/chat_conversation.cpp': {'src/features/notes/repo/note_repository.h'},
+    'src/features/collab/view_models/merge_review_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
+    # A note chat's note and the user's PDFs (and their stored text) as its context.
+    'src/features/collab/view_models/note_chat_view_model.cpp': {
+        'src/features/notes/repo/note_repository.h', 'src/features/pdfviewer/repo/pdf_vector_repository.h'},
+    'src/features/collab/view_models/note_chat_request.cpp': {'src/features/pdfviewer/repo/pdf_vector_repository.h'},
+    # The canvases and PDFs a note workspace lists beside its notes.
+    'src/features/notes/view_models/note_workspace_view_model.cpp': {
+        'src/features/canvas/repo/canvas_repository.h', 'src/features/pdfviewer/repo/pdf_vector_repository.h'},
+}
 
 
 def is_view(path):
@@ -77,8 +136,10 @@ def link_names(items):
 
 
 class Rules:
-    def __init__(self, manifest):
+    def __init__(self, manifest, feature_links=None, repository_exceptions=None):
         self.roots = manifest['roots']
+        self.feature_table = FEATURE_LINKS if feature_links is None else feature_links
+        self.repository_exceptions = REPOSITORY_EXCEPTIONS if repository_exceptions is None else repository_exceptions
         self.targets = manifest['targets']
         self.owner = {}
         self.feature = {}
@@ -88,6 +149,7 @@ class Rules:
             features = {feature_of(source) for source in target['sources']}
             if len(features) == 1 and None not in features:
                 self.feature[name] = features.pop()
+        self.texts = {}
         self.included = {}
         self.graph = None
 
@@ -123,10 +185,11 @@ class Rules:
             pending.extend((n, name) for n, _ in link_names(items))
         return found
 
-    def resolve(self, source_dir, including, header):
+    def resolve(self, source_dir, including, header, quoted):
         """The header's path relative to the source folder, looked up as the compiler would: beside
-        the including file first, then under each root. None for headers outside the tree."""
-        candidates = [os.path.join(os.path.dirname(including), header)]
+        the including file first (for a quoted include), then under each root. None for headers
+        outside the tree."""
+        candidates = [os.path.join(os.path.dirname(including), header)] if quoted else []
         candidates += [os.path.join(root, header) for root in self.roots]
         for candidate in candidates:
             candidate = os.path.normpath(candidate)
@@ -134,17 +197,31 @@ class Rules:
                 return candidate
         return None
 
+    def read(self, source_dir, path):
+        """The text of a file of the tree, kept, and named among the files the check read. Raises
+        OSError when it cannot be read."""
+        if path not in self.texts:
+            with open(os.path.join(source_dir, path), encoding='utf-8') as file:
+                self.texts[path] = file.read()
+        return self.texts[path]
+
     def includes(self, source_dir, path):
-        """The quoted includes of a file of the tree that resolve inside it: (header, path, line)."""
+        """The includes of a file of the tree, in either form, that resolve inside it: (the include as
+        written, path, line)."""
         if path not in self.included:
             try:
-                with open(os.path.join(source_dir, path), encoding='utf-8') as file:
-                    text = file.read()
+                text = self.read(source_dir, path)
             except OSError:
                 text = ''
-            self.included[path] = [(match.group(1), resolved, text.count('\n', 0, match.start()) + 1)
-                                   for match in INCLUDE.finditer(text)
-                                   if (resolved := self.resolve(source_dir, path, match.group(1)))]
+            found = []
+            for match in INCLUDE.finditer(text):
+                quoted = match.group(1) is not None
+                header = match.group(1) if quoted else match.group(2)
+                resolved = self.resolve(source_dir, path, header, quoted)
+                if resolved:
+                    written = f'"{header}"' if quoted else f'<{header}>'
+                    found.append((written, resolved, text.count('\n', 0, match.start()) + 1))
+            self.included[path] = found
         return self.included[path]
 
     def reached(self, source_dir, header, refused):
@@ -241,6 +318,48 @@ def feature_cycles(rules, target):
     return errors
 
 
+def feature_rules(rules, source, path):
+    """Why a file may not include a header of another feature, or None when it may."""
+    own, other = feature_of(source), feature_of(path)
+    if own is None or other is None or own == other:
+        return None
+    if other not in rules.feature_table.get(own, ()):
+        uses = ', '.join(sorted(rules.feature_table.get(own, ()))) or 'no other feature'
+        return (f'feature {own} may not use feature {other}; FEATURE_LINKS in cmake/check_includes.py lets '
+                f'{own} use {uses}. Move what both need below the features, or let the app hand {own} the '
+                f'piece through an interface {own} owns.')
+    if is_repository(path) and path not in rules.repository_exceptions.get(source, ()):
+        return (f'a feature may not include another feature\'s repository. Ask a provider, service or view '
+                f'model of {other} for what {own} needs.')
+    return None
+
+
+def feature_link_rules(rules, target):
+    """Errors for each link of `target` to a feature its own may not use."""
+    errors = []
+    own = rules.feature.get(target)
+    if own is None:
+        return errors
+    allowed = rules.feature_table.get(own, set())
+    for link, chain in sorted(rules.feature_links(target).items()):
+        other = rules.feature[link]
+        if other not in allowed:
+            uses = ', '.join(sorted(allowed)) or 'no other feature'
+            errors.append(f'error: {target} links {link} ({" -> ".join(chain)}), so feature {own} uses feature '
+                          f'{other}; FEATURE_LINKS in cmake/check_includes.py lets {own} use {uses}. Move what '
+                          f'both need below the features, or let the app hand {own} the piece through an '
+                          f'interface {own} owns.')
+    return errors
+
+
+def stale_exceptions(rules, source_dir, source):
+    """Errors for each repository a file's exception names that the file no longer includes."""
+    included = {path for _, path, _ in rules.includes(source_dir, source)}
+    return [f'{source}: error: REPOSITORY_EXCEPTIONS in cmake/check_includes.py lets it include {header}, '
+            f'which it no longer does; remove the entry.'
+            for header in sorted(rules.repository_exceptions.get(source, set()) - included)]
+
+
 def check_target(rules, source_dir, target):
     errors = []
     entry = rules.targets[target]
@@ -248,31 +367,31 @@ def check_target(rules, source_dir, target):
     listed = sorted(name for name in allowed if name in rules.targets)
     for source in entry['sources']:
         try:
-            with open(os.path.join(source_dir, source), encoding='utf-8') as file:
-                text = file.read()
+            rules.read(source_dir, source)
         except OSError as error:
             errors.append(f'{source}: error: cannot read a source of {target}: {error.strerror}')
             continue
-        for match in INCLUDE.finditer(text):
-            header = match.group(1)
-            path = rules.resolve(source_dir, source, header)
-            if path is None:
-                continue  # a generated file (moc output) or one outside the tree
-            line = text.count('\n', 0, match.start()) + 1
+        # Includes of files outside the tree (Qt's, the system's, generated moc output) go unchecked.
+        for written, path, line in rules.includes(source_dir, source):
             owner = rules.owner.get(path)
             if owner is None:
-                errors.append(f'{source}:{line}: error: #include "{header}": {path} is listed in no target; '
+                errors.append(f'{source}:{line}: error: #include {written}: {path} is listed in no target; '
                               f'add it to the SOURCES of its folder\'s CMakeLists.txt')
             elif owner not in allowed:
-                errors.append(f'{source}:{line}: error: #include "{header}" belongs to {owner}, which {target} '
+                errors.append(f'{source}:{line}: error: #include {written} belongs to {owner}, which {target} '
                               f'does not link. {target} may include from: {", ".join(listed)}. Move the code to '
                               f'a lower layer, or link {owner} in {target}\'s CMakeLists.txt if the layer rules '
                               f'allow it.')
+            reason = feature_rules(rules, source, path)
+            if reason is not None:
+                errors.append(f'{source}:{line}: error: #include {written}: {reason}')
             for refused, reason in view_rules(source):
                 chain = rules.reached(source_dir, path, refused)
                 if chain is not None:
                     through = '' if len(chain) == 1 else f' (through {" -> ".join(chain)})'
-                    errors.append(f'{source}:{line}: error: #include "{header}"{through}: {reason}')
+                    errors.append(f'{source}:{line}: error: #include {written}{through}: {reason}')
+        errors += stale_exceptions(rules, source_dir, source)
+    errors += feature_link_rules(rules, target)
     errors += feature_cycles(rules, target)
     if entry.get('widget_free'):
         for module, via in sorted(rules.linked_modules(target).items()):
@@ -296,7 +415,20 @@ def unlisted(rules, source_dir, folders, excluded):
                 if name.endswith(CXX_SUFFIXES) and path not in rules.owner:
                     errors.append(f'{path}: error: listed in no target; add it to the SOURCES of its '
                                   f'folder\'s CMakeLists.txt')
+    # An exception for a file that went (moved or deleted) would wait for a file of that name.
+    errors += [f'{source}: error: named in REPOSITORY_EXCEPTIONS in cmake/check_includes.py but listed in no '
+               f'target; remove the entry.' for source in sorted(rules.repository_exceptions)
+               if source not in rules.owner]
     return errors
+
+
+def write_depfile(rules, source_dir, stamp, depfile):
+    """Names the files the check read as what `stamp` depends on, in Make's syntax."""
+    def escaped(path):
+        return os.path.abspath(path).replace(' ', '\\ ').replace('#', '\\#').replace('$', '$$')
+    read = [escaped(os.path.join(source_dir, path)) for path in sorted(rules.texts)]
+    with open(depfile, 'w', encoding='utf-8') as file:
+        file.write(f'{escaped(stamp)}:' + ''.join(f' \\\n  {path}' for path in read) + '\n')
 
 
 def main():
@@ -305,12 +437,24 @@ def main():
     parser.add_argument('--manifest', required=True)
     parser.add_argument('--target')
     parser.add_argument('--stamp')
+    parser.add_argument('--depfile')
     parser.add_argument('--unlisted', nargs='*')
     parser.add_argument('--exclude', nargs='*', default=[])
+    parser.add_argument('--feature-table', help='a JSON file with "links" and "repository_exceptions" to use '
+                                                'instead of the tables above (for the check\'s own tests)')
     args = parser.parse_args()
+    if args.depfile and not args.stamp:
+        parser.error('--depfile names what the stamp depends on: give --stamp too')
 
     with open(args.manifest, encoding='utf-8') as file:
-        rules = Rules(json.load(file))
+        manifest = json.load(file)
+    if args.feature_table:
+        with open(args.feature_table, encoding='utf-8') as file:
+            table = json.load(file)
+        rules = Rules(manifest, {feature: set(uses) for feature, uses in table['links'].items()},
+                      {source: set(headers) for source, headers in table['repository_exceptions'].items()})
+    else:
+        rules = Rules(manifest)
     if args.unlisted is not None:
         errors = unlisted(rules, args.source_dir, args.unlisted, args.exclude)
     elif args.target in rules.targets:
@@ -318,8 +462,13 @@ def main():
     else:
         errors = [f'error: {args.target} is not a target of the manifest']
     if errors:
+        # A stamp left from an earlier pass would let the build take this one as passed.
+        if args.stamp and os.path.exists(args.stamp):
+            os.remove(args.stamp)
         print('\n'.join(errors), file=sys.stderr)
         return 1
+    if args.depfile:
+        write_depfile(rules, args.source_dir, args.stamp, args.depfile)
     if args.stamp:
         with open(args.stamp, 'w', encoding='utf-8') as file:
             file.write('ok\n')

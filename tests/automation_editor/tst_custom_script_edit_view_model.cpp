@@ -168,7 +168,9 @@ private Q_SLOTS:
     // red, never that the session was restarted.
     void restartSaysWhenTheNewChildDoesNotStart()
     {
+        // An environment of its own, copied from the shared one: this test breaks its interpreter.
         QTemporaryDir folder;
+        QVERIFY(hl::test::copySharedEnvironmentInto(folder.path()));
         hl::VirtualEnvironmentManager manager(folder.path());
         const auto environment = hl::test::waitFor(manager.getVirtualEnvironment(), environmentWaitMs);
         {

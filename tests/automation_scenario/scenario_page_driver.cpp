@@ -21,6 +21,9 @@ namespace hl::test {
 ScenarioPageDriver::ScenarioPageDriver(ProviderContainer &providers)
     : manager(std::make_shared<VirtualEnvironmentManager>(folder.path()))
 {
+    // The page prepares its environment when it opens and removes it when it goes: each page gets a
+    // copy of the shared one to find (should copying fail, the page makes its own, only slower).
+    copySharedEnvironmentInto(folder.path());
     providers.overrideWith(virtualEnvironmentManagerProvider, [this](Ref &) { return manager; });
     screen = std::make_unique<NewScenarioScreen>(providers);
     screen->resize(1400, 900);

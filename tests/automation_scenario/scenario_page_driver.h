@@ -18,8 +18,8 @@ struct ScriptNode;
 
 namespace hl::test {
 
-// The scenario page over a container whose environment manager works in a folder of its own, and the
-// steps a user takes on its canvas.
+// The scenario page over a container whose environment manager works in a folder of its own (holding a
+// copy of the shared environment), and the steps a user takes on its canvas.
 struct ScenarioPageDriver
 {
     QTemporaryDir folder;

@@ -1,17 +1,21 @@
 """The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
-target, a view reaching a repository or a service (directly or through the headers it includes) and
-features that depend on each other in a loop are refused."""
+target, a view reaching a repository or a service (directly or through the headers it includes),
+features that depend on each other in a loop or use each other outside their table, and a feature
+including another's repository are refused, whichever form the include takes. And in a real build
+(CMake and Ninja), an edit to a header the check read runs the check again."""
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-CHECKER = os.path.join(os.path.dirname(__file__), '..', '..', 'cmake', 'check_includes.py')
+CMAKE_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake')
+CHECKER = os.path.join(CMAKE_FOLDER, 'check_includes.py')
 
 FILES = {
     'src/base/text.h': '#pragma once\n',
@@ -68,6 +72,10 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_feature_board': target(['src/features/board/post.h'], ['hl_feature_notes'], ['hl_feature_notes']),
             'hl_shared': target(['src/shared/relay.h'], ['hl_base'], ['hl_base']),
         }
+        # What the tiny tree's features may use of each other, and the repositories of another
+        # feature a file may still include.
+        self.feature_links = {'ai': [], 'notes': ['ai'], 'board': ['notes']}
+        self.repository_exceptions = {}
 
     def tearDown(self):
         self.tree.cleanup()
@@ -76,13 +84,18 @@ class IncludeCheckTest(unittest.TestCase):
         manifest = os.path.join(self.tree.name, 'rules.json')
         with open(manifest, 'w', encoding='utf-8') as file:
             json.dump({'roots': ['src'], 'targets': self.targets}, file)
+        table = os.path.join(self.tree.name, 'features.json')
+        with open(table, 'w', encoding='utf-8') as file:
+            json.dump({'links': self.feature_links, 'repository_exceptions': self.repository_exceptions}, file)
         run = subprocess.run([sys.executable, CHECKER, '--source-dir', self.tree.name, '--manifest', manifest,
-                              *arguments], capture_output=True, text=True)
+                              '--feature-table', table, *arguments], capture_output=True, text=True)
         return run.returncode, run.stderr
 
     def add_include(self, path, header):
+        """Appends an include of `header`: quoted, unless it is given in angle brackets."""
+        written = header if header.startswith('<') else f'"{header}"'
         with open(os.path.join(self.tree.name, path), 'a', encoding='utf-8') as file:
-            file.write(f'#include "{header}"\n')
+            file.write(f'#include {written}\n')
 
     def test_linked_targets_pass(self):
         for name in self.targets:
@@ -164,6 +177,128 @@ class IncludeCheckTest(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertIn(expected, errors)
                 self.assertNotIn('does not link', errors)
+
+    def test_angle_bracket_includes_of_the_tree_are_checked(self):
+        view = 'src/features/notes/views/note_screen.cpp'
+        view_model = 'src/features/notes/view_models/note_view_model.h'
+        service = '<features/notes/services/note_store.h>'
+        repository = '<features/notes/repo/note_repository.h>'
+        cases = [
+            ('a view including a service', view, service, 'hl_feature_notes_views',
+             f'{view}:2: error: #include {service}: views may not include a service'),
+            ('a view including a repository', view, repository, 'hl_feature_notes_views',
+             f'{view}:2: error: #include {repository}: views may not include a repository'),
+            ('a view model\'s header passing a service on', view_model, service, 'hl_feature_notes_views',
+             f'{view}:1: error: #include "features/notes/view_models/note_view_model.h" (through {view_model} -> '
+             'src/features/notes/services/note_store.h): views may not include a service'),
+            ('a target including one it does not link', 'src/features/ai/prompt.cpp', '<features/notes/note.h>',
+             'hl_feature_ai', 'src/features/ai/prompt.cpp:4: error: #include <features/notes/note.h> belongs to '
+             'hl_feature_notes, which hl_feature_ai does not link'),
+        ]
+        for name, path, header, checked, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.add_include(path, header)
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+
+    def test_angle_bracket_includes_outside_the_tree_pass(self):
+        # Qt's and the system's headers, and a name found only beside the including file, which the
+        # compiler does not look for there when the include is in angle brackets.
+        for header in ('<QString>', '<memory>', '<client_detail.h>'):
+            self.add_include('src/backend/client.cpp', header)
+        self.add_include('src/features/notes/views/note_screen.cpp', '<QWidget>')
+        for name in ('hl_backend', 'hl_feature_notes_views'):
+            with self.subTest(target=name):
+                self.assertEqual(self.check('--target', name), (0, ''))
+
+    def test_features_use_each_other_only_along_the_table(self):
+        table = 'FEATURE_LINKS in cmake/check_includes.py lets board use notes.'
+        cases = [
+            ('a link outside the table', 'hl_feature_board', None,
+             f'error: hl_feature_board links hl_feature_ai (hl_feature_board -> hl_feature_ai), so feature board '
+             f'uses feature ai; {table}'),
+            ('a link through a library of no feature', 'hl_shared', None,
+             f'error: hl_feature_board links hl_feature_ai (hl_feature_board -> hl_shared -> hl_feature_ai), so '
+             f'feature board uses feature ai; {table}'),
+            ('an include reached through a linked feature', None, 'features/ai/prompt.h',
+             f'src/features/board/post.h:3: error: #include "features/ai/prompt.h": feature board may not use '
+             f'feature ai; {table}'),
+        ]
+        for name, linking, header, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                if linking is not None:
+                    self.targets[linking]['links'].append('hl_feature_ai')
+                    self.targets[linking]['interface'].append('hl_feature_ai')
+                    if linking == 'hl_shared':
+                        self.targets['hl_feature_board']['links'].append('hl_shared')
+                else:
+                    self.add_include('src/features/board/post.h', header)
+                code, errors = self.check('--target', 'hl_feature_board')
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+                # The targets are linked: only the table refuses.
+                self.assertNotIn('does not link', errors)
+                self.feature_links['board'].append('ai')
+                self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+
+    def test_a_feature_outside_the_table_uses_no_other(self):
+        del self.feature_links['board']
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn('so feature board uses feature notes; FEATURE_LINKS in cmake/check_includes.py lets board use '
+                      'no other feature.', errors)
+
+    def test_another_features_repository_only_by_named_exception(self):
+        post = 'src/features/board/post.h'
+        repository = 'src/features/notes/repo/note_repository.h'
+        self.add_include(post, 'features/notes/repo/note_repository.h')
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn(f'{post}:3: error: #include "features/notes/repo/note_repository.h": a feature may not include '
+                      f'another feature\'s repository', errors)
+        self.repository_exceptions[post] = [repository]
+        self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+        # A feature's own repositories stay open to it (the view model of notes includes one).
+        self.assertEqual(self.check('--target', 'hl_feature_notes_view_models'), (0, ''))
+
+    def test_exceptions_no_longer_needed_fail(self):
+        repository = 'src/features/notes/repo/note_repository.h'
+        self.repository_exceptions['src/features/board/post.h'] = [repository]
+        code, errors = self.check('--target', 'hl_feature_board')
+        self.assertEqual(code, 1)
+        self.assertIn(f'src/features/board/post.h: error: REPOSITORY_EXCEPTIONS in cmake/check_includes.py lets it '
+                      f'include {repository}, which it no longer does; remove the entry.', errors)
+        self.repository_exceptions = {'src/features/board/gone.cpp': [repository]}
+        code, errors = self.check('--unlisted', 'src')
+        self.assertEqual(code, 1)
+        self.assertIn('src/features/board/gone.cpp: error: named in REPOSITORY_EXCEPTIONS in '
+                      'cmake/check_includes.py but listed in no target; remove the entry.', errors)
+
+    def test_depfile_names_every_file_read(self):
+        stamp = os.path.join(self.tree.name, 'views.stamp')
+        depfile = stamp + '.d'
+        self.assertEqual(self.check('--target', 'hl_feature_notes_views', '--stamp', stamp, '--depfile', depfile),
+                         (0, ''))
+        with open(depfile, encoding='utf-8') as file:
+            target, dependencies = file.read().replace('\\\n', ' ').split(':', 1)
+        self.assertEqual(target, os.path.abspath(stamp))
+        # The view, and the view model's header it was checked through, though another target owns it.
+        expected = {os.path.join(os.path.abspath(self.tree.name), path)
+                    for path in ('src/features/notes/views/note_screen.cpp',
+                                 'src/features/notes/view_models/note_view_model.h')}
+        self.assertEqual(set(dependencies.split()), expected)
+
+    def test_failed_check_takes_its_stamp_back(self):
+        stamp = os.path.join(self.tree.name, 'ai.stamp')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 0)
+        self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')
+        self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 1)
+        self.assertFalse(os.path.exists(stamp))
 
     def test_services_may_be_reached_outside_views(self):
         service = 'features/notes/services/note_store.h'
@@ -256,6 +391,85 @@ class IncludeCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn('hl_feature_notes is widget-free but links Qt6::Widgets (through hl_backend)', errors)
         self.assertEqual(self.check('--target', 'hl_app')[0], 0)
+
+
+# One feature's three layers, built with the project's own target functions.
+BUILD_FILES = {
+    'CMakeLists.txt': f"""cmake_minimum_required(VERSION 3.25)
+project(IncludeCheckTree LANGUAGES CXX)
+list(APPEND CMAKE_MODULE_PATH "{os.path.normpath(CMAKE_FOLDER)}")
+include(HearthloomTargets)
+add_subdirectory(src/features/notes)
+hl_write_include_manifest()
+""",
+    'src/features/notes/CMakeLists.txt': """hl_library(hl_feature_notes WIDGET_FREE
+    SOURCES services/note_store.cpp services/note_store.h)
+hl_library(hl_feature_notes_view_models WIDGET_FREE
+    SOURCES view_models/note_view_model.cpp view_models/note_view_model.h LINKS hl_feature_notes)
+hl_library(hl_feature_notes_views
+    SOURCES views/note_screen.cpp LINKS hl_feature_notes_view_models)
+""",
+    'src/features/notes/services/note_store.h': '#pragma once\nint noteCount();\n',
+    'src/features/notes/services/note_store.cpp': ('#include "features/notes/services/note_store.h"\n'
+                                                   'int noteCount() { return 1; }\n'),
+    'src/features/notes/view_models/note_view_model.h': '#pragma once\nint shownNotes();\n',
+    'src/features/notes/view_models/note_view_model.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
+                                                           '#include "features/notes/services/note_store.h"\n'
+                                                           'int shownNotes() { return noteCount(); }\n'),
+    'src/features/notes/views/note_screen.cpp': ('#include "features/notes/view_models/note_view_model.h"\n'
+                                                 'int screenRows() { return shownNotes(); }\n'),
+}
+
+
+class IncrementalBuildTest(unittest.TestCase):
+    """The check as the build runs it (CMake's Ninja generator), before and after an edit."""
+
+    def setUp(self):
+        self.tree = tempfile.TemporaryDirectory()
+        for path, text in BUILD_FILES.items():
+            self.write(path, text)
+        self.build_folder = os.path.join(self.tree.name, 'build')
+        cmake = os.environ.get('HL_CMAKE') or shutil.which('cmake')
+        ninja = os.environ.get('HL_NINJA') or shutil.which('ninja')
+        self.assertTrue(cmake and ninja, 'cmake and ninja are needed')
+        options = [f'-DCMAKE_MAKE_PROGRAM={ninja}', '-DHL_PCH=OFF', '-DHL_UNITY=OFF']
+        if os.environ.get('HL_CXX'):
+            options.append(f'-DCMAKE_CXX_COMPILER={os.environ["HL_CXX"]}')
+        self.cmake = cmake
+        configure = subprocess.run([cmake, '-S', self.tree.name, '-B', self.build_folder, '-G', 'Ninja', *options],
+                                   capture_output=True, text=True)
+        self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)
+
+    def tearDown(self):
+        self.tree.cleanup()
+
+    def write(self, path, text, mode='w'):
+        full = os.path.join(self.tree.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, mode, encoding='utf-8') as file:
+            file.write(text)
+
+    def build(self, target):
+        run = subprocess.run([self.cmake, '--build', self.build_folder, '--target', target],
+                             capture_output=True, text=True)
+        return run.returncode, run.stdout + run.stderr
+
+    def test_an_edited_view_model_header_runs_the_views_check_again(self):
+        code, output = self.build('hl_feature_notes_views')
+        self.assertEqual(code, 0, output)
+        # Nothing changed, nothing runs again: the depfile names files that exist, under the stamp's name.
+        code, output = self.build('hl_feature_notes_views')
+        self.assertEqual(code, 0, output)
+        self.assertIn('no work to do', output)
+        # The header belongs to the view models' target, not to the views'.
+        self.write('src/features/notes/view_models/note_view_model.h',
+                   '#include "features/notes/services/note_store.h"\n', mode='a')
+        code, output = self.build('hl_feature_notes_views')
+        self.assertNotEqual(code, 0, output)
+        self.assertIn('src/features/notes/views/note_screen.cpp:1: error: #include '
+                      '"features/notes/view_models/note_view_model.h" (through '
+                      'src/features/notes/view_models/note_view_model.h -> src/features/notes/services/note_store.h): '
+                      'views may not include a service', output)
 
 
 if __name__ == '__main__':

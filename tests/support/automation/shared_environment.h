@@ -12,6 +12,11 @@ namespace hl::test {
 // the classes that only need a working environment pay for one `python -m venv`.
 VirtualEnvironmentManager &sharedEnvironmentManager();
 
+// Gives a manager over `baseFolder` an environment of its own to find there, copied from the shared
+// one: for a page that removes its environment when it goes, a copy costs a fraction of a second
+// where `python -m venv` costs several. False when the copy failed (the manager then makes one).
+bool copySharedEnvironmentInto(const QString &baseFolder);
+
 // Puts a program that ends at once, without a word, where `path` is (an environment's interpreter,
 // say): a child started from there never gets ready. False when it cannot be written.
 bool replaceWithFailingProgram(const QString &path);

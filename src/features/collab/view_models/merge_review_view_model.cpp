@@ -5,7 +5,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_view_model.h"
 
@@ -44,7 +44,7 @@ QCoro::Task<EmptyValue> MergeReviewViewModel::build()
 
 QString MergeReviewViewModel::signedInUserId() const
 {
-    const std::optional<backend::User> user = ref().read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(ref().container());
     if (!user)
         throw AppException(QStringLiteral("Nobody is signed in."));
     return user->id();
@@ -117,7 +117,7 @@ QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
     QCoro::Task<void> deleting = work(repository, mergeRequestId);
     co_await track(std::move(deleting));
     ref().container().invalidate(selectedMergeRequestProvider(mergeRequestId));
-    if (const std::optional<backend::User> user = ref().read(autRepo)->user())
+    if (const std::optional<backend::User> user = currentUser(ref().container()))
         ref().container().invalidate(userMergeRequestsProvider(user->id()));
 }
 

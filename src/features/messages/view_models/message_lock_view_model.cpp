@@ -1,6 +1,6 @@
 #include "features/messages/view_models/message_lock_view_model.h"
 
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/messages/repo/message_lock_repository.h"
 
@@ -27,7 +27,7 @@ QCoro::Task<MessageLockAnswer> MessageLockViewModel::setLock(bool enabled, QStri
     const auto guard = keepAlive();
     const MessageLockAnswer answer = co_await ref().read(messageLockRepo)->setLock(enabled, pin, currentPin);
     if (answer.ok()) {
-        if (const std::optional<backend::User> user = ref().read(autRepo)->user())
+        if (const std::optional<backend::User> user = currentUser(ref().container()))
             co_await ref().notifier(usersProvider(user->id()))->refreshProfile();
     }
     co_return answer;

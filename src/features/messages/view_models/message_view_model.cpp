@@ -3,7 +3,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/messages/models/message_model.h"
 #include "features/messages/repo/chatroom_repository.h"
 #include "features/messages/repo/message_repository.h"
@@ -30,7 +30,7 @@ QCoro::Task<void> MessageViewModel::sendMessage(QString chatRoomId, QString text
     const auto guard = keepAlive();
     setLoading();
     try {
-        const std::optional<backend::User> user = ref().read(autRepo)->user();
+        const std::optional<backend::User> user = currentUser(ref().container());
         if (!user)
             throw AppException(QStringLiteral("Sign in to send a message."));
         const QDateTime now = QDateTime::currentDateTime();

@@ -6,7 +6,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/services/supabase_document_processor.h"
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
     _isUploading = true;
     setProgress(QStringLiteral("업로드 준비 중..."), 0.0);
     try {
-        const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+        const std::optional<backend::User> user = currentUser(m_providers);
         if (!user)
             throw AppException(QStringLiteral("로그인이 필요합니다."));
         const QJsonObject row{{QStringLiteral("title"), QStringLiteral("임시 공간")},

@@ -3,8 +3,8 @@
 #include "backend/auth/user.h"
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ QList<UserProfileModel> memberSearchHits(const QList<UserProfileModel> &profiles
 
 QCoro::Task<QList<UserProfileModel>> searchSpaceMembers(ProviderContainer &providers, QString query)
 {
-    const std::optional<backend::User> user = providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(providers);
     if (!user)
         throw AppException(QStringLiteral("로그인이 필요합니다."));
     const std::shared_ptr<UserRepository> users = providers.read(userRepo);
