@@ -438,6 +438,26 @@ delete from boards where id = '99999999-0000-4000-8000-000000000003';
 select checks.expect('a deleted post leaves the changed posts',
     (select array_agg(post_id) from board_changes) = array['99999999-0000-4000-8000-000000000001'::uuid]);
 
+-- A reply notice to someone else's anonymous comment never names its receiver to its sender, whatever
+-- the sender sends, and not once the comment is gone either.
+:as_bob
+insert into comments (id, board_id, creator_id, content, is_anonymous, anonymous_name) values
+    ('aaaaaaaa-0000-4000-8000-000000000002', '99999999-0000-4000-8000-000000000001', :bob, 'hidden', true,
+     'ghost');
+:as_alice
+insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content, receiver_hidden)
+values ('66666666-0000-4000-8000-000000000002', 'aaaaaaaa-0000-4000-8000-000000000002', :alice, :alice,
+        '99999999-0000-4000-8000-000000000001', 'x', false);
+select checks.expect('the sender does not read whom the notice reached',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 0);
+:as_bob
+delete from comments where id = 'aaaaaaaa-0000-4000-8000-000000000002';
+select checks.expect('the receiver reads it',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 1);
+:as_alice
+select checks.expect('nor once the comment is gone',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 0);
+
 ------------------------------------------------------------------------------------------------------
 -- Conversations.
 :as_admin
