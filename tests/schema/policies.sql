@@ -160,6 +160,16 @@ select checks.expect_error('a follow edge exists once',
 :as_bob
 select checks.expect('follow edges of others are hidden', (select count(*) from user_follows) = 0);
 
+-- The message lock's flag changes only through set_message_lock.
+:as_alice
+select checks.expect_error('the lock flag is not switched by a profile write',
+    format('update users set has_message_lock = true where id = %L', :alice), '42501');
+select checks.expect_error('nor by writing the own row again',
+    format('insert into users (id, email, user_name, has_message_lock) values (%L, %L, %L, true)',
+           :alice, 'alice@example.com', 'alice'), '42501');
+select checks.expect_error('nor in the profile table itself',
+    format('update private.user_profiles set has_message_lock = true where id = %L', :alice), '42501');
+
 ------------------------------------------------------------------------------------------------------
 -- Notes, likes, comments, links, forks and merge requests.
 :as_alice
