@@ -160,6 +160,28 @@ select checks.expect_error('a follow edge exists once',
 :as_bob
 select checks.expect('follow edges of others are hidden', (select count(*) from user_follows) = 0);
 
+-- A phone number is its owner's alone; a real name is read by its owner and those who follow them.
+:as_alice
+update users set real_name = 'Alice Kim', phone_number = '010-1234-5678' where id = :alice;
+select checks.expect('the owner reads both',
+    (select real_name = 'Alice Kim' and phone_number = '010-1234-5678' from users where id = :alice));
+:as_carol
+select checks.expect('a follower reads the real name but not the phone number',
+    (select real_name = 'Alice Kim' and phone_number is null from users where id = :alice));
+:as_bob
+select checks.expect('anybody else reads neither',
+    (select real_name is null and phone_number is null from users where id = :alice));
+select checks.expect('nor finds the profile by them',
+    (select count(*) from users where phone_number = '010-1234-5678' or real_name = 'Alice Kim') = 0);
+:as_admin
+update users set is_online = true where id = :alice;
+select checks.expect('a write that did not name them keeps them',
+    (select real_name = 'Alice Kim' and phone_number = '010-1234-5678'
+     from private.user_profiles where id = :alice));
+:as_service
+select checks.expect('the service role reads both',
+    (select phone_number = '010-1234-5678' from users where id = :alice));
+
 -- The message lock's flag changes only through set_message_lock.
 :as_alice
 select checks.expect_error('the lock flag is not switched by a profile write',
