@@ -226,11 +226,55 @@ private Q_SLOTS:
         signInAs(m_alice);
         hl::test::waitFor(images.upload(second, "alice's"));
 
-        QCOMPARE(hl::test::waitFor(images.download(first)), QByteArray("bob's"));
+        // Each read by its uploader: the bucket's objects are listed and read by their owners only.
         QCOMPARE(hl::test::waitFor(images.download(second)), QByteArray("alice's"));
+        signInAs(m_bob);
+        QCOMPARE(hl::test::waitFor(images.download(first)), QByteArray("bob's"));
         QStringList both{u"note-images/" + first, u"note-images/" + second};
         both.sort();
         QCOMPARE(storedFiles(), both);
+    }
+
+    void publicBucketsAreListedToTheirOwnersOnly_data()
+    {
+        QTest::addColumn<QString>("bucket");
+        QTest::addColumn<QString>("name");   // %1: alice's id
+        QTest::addColumn<QString>("reader"); // "bob", or empty for a signed-out caller
+        QTest::newRow("note image, another user") << "note-images"
+                                                  << "1734163200000.png"
+                                                  << "bob";
+        QTest::newRow("note image, signed out") << "note-images"
+                                                << "1734163200000.png" << QString();
+        QTest::newRow("avatar, another user") << "avatars"
+                                              << "avatar_%1"
+                                              << "bob";
+        QTest::newRow("avatar, signed out") << "avatars"
+                                            << "avatar_%1" << QString();
+    }
+
+    // Listing a public bucket named every object in it (every picture of every note, private ones
+    // too); its pictures are fetched by their public addresses, which need no listing.
+    void publicBucketsAreListedToTheirOwnersOnly()
+    {
+        QFETCH(QString, bucket);
+        QFETCH(QString, name);
+        QFETCH(QString, reader);
+        name.replace(QLatin1String("%1"), m_alice);
+        hl::test::waitFor(storage().from(bucket).upload(name, "picture", {.contentType = "image/png"}));
+        QCOMPARE(names(hl::test::waitFor(storage().from(bucket).list())), QStringList{name});
+
+        signInAs(reader.isEmpty() ? QString() : m_bob);
+        QCOMPARE(names(hl::test::waitFor(storage().from(bucket).list())), QStringList());
+        const hl::test::HttpReply listed = LocalBackend::instance().request(
+            "POST", u"/storage/v1/object/list/" + bucket, R"({"prefix": ""})",
+            reader.isEmpty() ? QString() : LocalBackend::instance().mintToken(m_bob));
+        QVERIFY2(!listed.body.contains(name.toUtf8()), listed.body.constData());
+
+        const hl::test::HttpReply open = LocalBackend::instance().request(
+            "GET", QUrl(storage().from(bucket).getPublicUrl(name)).path(QUrl::FullyEncoded), {}, {},
+            {{"apikey", {}}, {"Authorization", {}}});
+        QCOMPARE(open.status, 200);
+        QCOMPARE(open.body, QByteArray("picture"));
     }
 
     void overlongNameIsRefused()
@@ -250,8 +294,8 @@ private Q_SLOTS:
         const QDir earlier(QDir(backend.dataDir()).filePath(QStringLiteral("storage/note-images")));
         for (const QString &name : {QStringLiteral("old-1.png"), QStringLiteral("dir/old-2.png")}) {
             backend.sql(
-                "insert into storage.objects (bucket_id, name, owner, metadata) values ('note-images', "
-                "$1, $2, '{\"mimetype\": \"image/png\", \"size\": 3}')",
+                "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
+                "values ('note-images', $1, $2::uuid, $2, '{\"mimetype\": \"image/png\", \"size\": 3}')",
                 {name, m_alice});
             QVERIFY(earlier.mkpath(QFileInfo(earlier.filePath(name)).path()));
             QFile file(earlier.filePath(name));

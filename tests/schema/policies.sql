@@ -631,8 +631,14 @@ select set_config('storage.allow_delete_query', 'true', true);
 select checks.expect('another user''s note image is not removed',
     checks.affected('delete from storage.objects where bucket_id = ''note-images''') = 0);
 select set_config('storage.allow_delete_query', '', true);
-select checks.expect('public buckets are readable',
+select checks.expect('public buckets are not listed to others',
+    (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 0);
+:as_anon
+select checks.expect('nor to signed-out callers', (select count(*) from storage.objects) = 0);
+:as_alice
+select checks.expect('their owner lists them',
     (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 2);
+:as_bob
 select checks.expect('another user''s pdfs cannot be read',
     (select count(*) from storage.objects where bucket_id = 'pdf-documents') = 0);
 
