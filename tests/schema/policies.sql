@@ -231,6 +231,14 @@ update notes set is_shared = false where id = '11111111-0000-4000-8000-000000000
 :as_bob
 select checks.expect('a note made private says so to other users',
     (select not is_shared from note_visibility where id = '11111111-0000-4000-8000-000000000001'));
+:as_admin
+update note_visibility set changed_at = now() - interval '1 hour'
+ where id = '11111111-0000-4000-8000-000000000001';
+:as_bob
+select checks.expect('but not for ever', (select count(*) from note_visibility) = 0);
+:as_alice
+select checks.expect('while its owner still reads it', (select count(*) from note_visibility) = 1);
+:as_bob
 select checks.expect_error('nobody writes a note''s visibility',
     format('insert into note_visibility (id, is_shared) values (%L, true)',
            '11111111-0000-4000-8000-000000000002'), '42501');
