@@ -68,10 +68,10 @@ private Q_SLOTS:
         QTest::newRow("avatar") << "avatars"
                                 << "avatar_%1"
                                 << "image/png" << true;
-        QTest::newRow("pdf in own folder, hangul and blanks")
-            << "pdf-documents" << QStringLiteral("%1/%1_회의 자료 (1).pdf") << "application/pdf" << false;
+        QTest::newRow("pdf in own folder, blanks and brackets")
+            << "pdf-documents" << QStringLiteral("%1/%1_meeting notes (1).pdf") << "application/pdf" << false;
         QTest::newRow("note image with reserved characters") << "note-images"
-                                                             << "1734163200000 #1+2?.png"
+                                                             << "1734163200000 &1+2?=;.png"
                                                              << "image/png" << true;
     }
 
@@ -233,6 +233,31 @@ private Q_SLOTS:
         QStringList both{u"note-images/" + first, u"note-images/" + second};
         both.sort();
         QCOMPARE(storedFiles(), both);
+    }
+
+    void namesHostedStorageRefusesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hangul") << QStringLiteral("회의 자료.png");
+        QTest::newRow("accented letter") << QStringLiteral("café.png");
+        QTest::newRow("hash") << QStringLiteral("1#2.png");
+        QTest::newRow("percent") << QStringLiteral("100%.png");
+        QTest::newRow("tilde") << QStringLiteral("~a.png");
+        QTest::newRow("tab") << QStringLiteral("a\tb.png");
+    }
+
+    // A hosted project's storage takes ASCII names of a few characters only; so does this one, so a
+    // name that uploads here uploads there too.
+    void namesHostedStorageRefusesAreRefused()
+    {
+        QFETCH(QString, name);
+        const auto error = failureOf(storage().from("note-images").upload(name, "bytes"));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 400);
+        QCOMPARE(error->code(), QStringLiteral("InvalidKey"));
+        QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from storage.objects"),
+                 QStringLiteral("0"));
+        QCOMPARE(storedFiles(), QStringList());
     }
 
     void publicBucketsAreListedToTheirOwnersOnly_data()
