@@ -50,8 +50,9 @@ private Q_SLOTS:
         alice.createProfile(QStringLiteral("alice"));
         bob.createProfile(QStringLiteral("bob"));
         loadedProfile(alice.providers(), alice.userId());
-        hl::test::waitFor(alice.client().rpc(QStringLiteral("set_message_lock"),
-                                             {{QStringLiteral("enabled"), true}, {QStringLiteral("pin"), "4821"}})
+        hl::test::waitFor(alice.client()
+                              .rpc(QStringLiteral("set_message_lock"),
+                                   {{QStringLiteral("enabled"), true}, {QStringLiteral("pin"), "4821"}})
                               .execute());
         hl::test::waitFor(viewModel(alice.providers(), alice.userId())
                               .updateGoogleCalendarStatus(true, QStringLiteral("g-token")));
@@ -76,6 +77,67 @@ private Q_SLOTS:
             QCOMPARE(profile.openaiApiKey.has_value(), isBob);
             QCOMPARE(profile.messageLockNumber, std::nullopt);
         }
+    }
+
+    void personalColumnsOfOthers_data()
+    {
+        QTest::addColumn<QString>("reader"); // "owner", "follower", "stranger"
+        QTest::addColumn<QString>("realName");
+        QTest::addColumn<QString>("phoneNumber"); // empty: read as null
+        QTest::newRow("the owner reads both") << "owner"
+                                              << "Alice Kim"
+                                              << "010-1234-5678";
+        // The calendar offers followed users by their real names.
+        QTest::newRow("a follower reads the real name") << "follower"
+                                                        << "Alice Kim" << QString();
+        QTest::newRow("anybody else reads neither") << "stranger" << QString() << QString();
+    }
+
+    // A phone number is read by its owner alone, a real name also by those who follow its owner,
+    // however the profile is asked for.
+    void personalColumnsOfOthers()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, realName);
+        QFETCH(QString, phoneNumber);
+        SignedInAccount alice(QStringLiteral("alice@example.com"));
+        SignedInAccount carol(QStringLiteral("carol@example.com"));
+        SignedInAccount bob(QStringLiteral("bob@example.com"));
+        alice.createProfile(QStringLiteral("alice"));
+        carol.createProfile(QStringLiteral("carol"));
+        bob.createProfile(QStringLiteral("bob"));
+        loadedProfile(alice.providers(), alice.userId());
+        hl::test::waitFor(viewModel(alice.providers(), alice.userId())
+                              .userProfileUpdate(QStringLiteral("undefined"), QStringLiteral("010-1234-5678"),
+                                                 QStringLiteral("Alice Kim"), QStringLiteral("alice")));
+        hl::test::waitFor(carol.repository().followUser(alice.userId()));
+        SignedInAccount &asking = reader == u"owner" ? alice : reader == u"follower" ? carol : bob;
+
+        const QString token = asking.client().auth().accessToken();
+        auto &backend = LocalBackend::instance();
+        const hl::test::HttpReply read = backend.request(
+            "GET", QStringLiteral("/rest/v1/users?select=real_name,phone_number&id=eq.") + alice.userId(), {},
+            token);
+        QCOMPARE(read.status, 200);
+        const QJsonObject row = read.json().array().first().toObject();
+        QCOMPARE(row.value(u"real_name").toString(), realName);
+        QCOMPARE(row.value(u"real_name").isNull(), realName.isEmpty());
+        QCOMPARE(row.value(u"phone_number").toString(), phoneNumber);
+        QCOMPARE(row.value(u"phone_number").isNull(), phoneNumber.isEmpty());
+        // Nor does a filter on them find the profile of someone who may not read them.
+        const hl::test::HttpReply found = backend.request(
+            "GET", QStringLiteral("/rest/v1/users?select=id&phone_number=eq.010-1234-5678"), {}, token);
+        QCOMPARE(found.json().array().size(), phoneNumber.isEmpty() ? 0 : 1);
+        const hl::test::HttpReply everyone =
+            backend.request("GET", QStringLiteral("/rest/v1/users?select=*"), {}, token);
+        QCOMPARE(everyone.body.contains("010-1234-5678"), !phoneNumber.isEmpty());
+
+        // The owner's own profile still holds both.
+        const std::optional<QJsonObject> own =
+            hl::test::waitFor(alice.repository().findProfile(alice.userId()));
+        QVERIFY(own);
+        QCOMPARE(own->value(u"phone_number").toString(), QStringLiteral("010-1234-5678"));
+        QCOMPARE(own->value(u"real_name").toString(), QStringLiteral("Alice Kim"));
     }
 
     void profileWithoutRowOrSignedInUserIsEmpty()
@@ -189,8 +251,8 @@ private Q_SLOTS:
         secret.close();
         SignedInAccount alice(QStringLiteral("alice@example.com"));
         hl::UserViewModel &profile = viewModel(alice.providers(), alice.userId());
-        QVERIFY_THROWS_EXCEPTION(hl::AppException,
-                                 hl::test::waitFor(profile.loadAvatar(QUrl::fromLocalFile(secret.fileName()))));
+        QVERIFY_THROWS_EXCEPTION(
+            hl::AppException, hl::test::waitFor(profile.loadAvatar(QUrl::fromLocalFile(secret.fileName()))));
     }
 
     void presenceFollowsTheHeldProfile()

@@ -68,7 +68,7 @@ QByteArray fileContent(const QString &path)
 QString column(const QString &userId, const QString &name)
 {
     return LocalBackend::instance().sqlValue(
-        QStringLiteral("select %1::text from public.users where id = $1").arg(name), {userId});
+        QStringLiteral("select %1::text from private.user_profiles where id = $1").arg(name), {userId});
 }
 
 // The signed-in user's dialog over a page, once it shows the profile.

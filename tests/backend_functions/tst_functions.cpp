@@ -10,11 +10,13 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
@@ -168,6 +170,41 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->status(), 401);
         QVERIFY(!error->details().contains(QLatin1String("sk-1")));
+    }
+
+    // HEAD is GET without the body, on the functions as on every other route, and answered at once.
+    void headIsAnsweredAtOnceWithoutABody()
+    {
+        QCOMPARE(runKeys({"set", "openai", "sk-head"}).exitCode, 0);
+        LocalBackend &backend = LocalBackend::instance();
+        // The functions' runtime starts with the first call: not what this times.
+        const hl::test::HttpReply got =
+            backend.request("GET", QStringLiteral("/functions/v1/get-openai-key"), {}, m_aliceToken);
+        QCOMPARE(got.status, 200);
+        QVERIFY(got.body.contains("sk-head"));
+
+        QTcpSocket socket;
+        socket.connectToHost(backend.url().host(), quint16(backend.url().port()));
+        QVERIFY(socket.waitForConnected(10000));
+        const QByteArray headers = "Host: x\r\napikey: " + backend.anonKey().toUtf8() +
+                                   "\r\nAuthorization: Bearer " + m_aliceToken.toUtf8() + "\r\n\r\n";
+        QElapsedTimer clock;
+        clock.start();
+        socket.write("HEAD /functions/v1/get-openai-key HTTP/1.1\r\n" + headers);
+        QByteArray received;
+        while (!received.contains("\r\n\r\n") && clock.elapsed() < 10000 && socket.waitForReadyRead(10000))
+            received += socket.readAll();
+        const qint64 answeredMs = clock.elapsed();
+        QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
+        QVERIFY2(answeredMs < 1000, qPrintable(QString::number(answeredMs)));
+        const qsizetype headEnd = received.indexOf("\r\n\r\n") + 4;
+
+        // No body: the next answer on the connection follows the headers directly.
+        socket.write("GET /functions/v1/get-openai-key HTTP/1.1\r\n" + headers);
+        while (!received.contains("sk-head") && socket.waitForReadyRead(10000))
+            received += socket.readAll();
+        QVERIFY2(received.mid(headEnd).startsWith("HTTP/1.1 200"), received.mid(headEnd, 80).constData());
+        QVERIFY(!received.left(headEnd).contains("sk-head"));
     }
 
     void unknownFunctionIsNotFound()

@@ -15,9 +15,12 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using hl::backend::PostgresChangeEvent;
+using hl::backend::PostgresChangePayload;
 using hl::backend::RealtimeChannel;
 using hl::backend::RealtimeClient;
 using hl::backend::RealtimeStream;
+using hl::backend::RealtimeSubscribeStatus;
 using hl::backend::StreamBuilder;
 using hl::test::createMember;
 using hl::test::insertMention;
@@ -132,6 +135,58 @@ private Q_SLOTS:
             {QStringLiteral("third"), QStringLiteral("first, edited"), QStringLiteral("oldest")},
         };
         QCOMPARE(list.shown, expected);
+        QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join(QLatin1Char('\n'))));
+    }
+
+    // A change too large for the realtime service (over 1 MiB) comes with its short values only and
+    // says so in `errors`, as the hosted service sends it; a live list reads that row again instead of
+    // putting the cut row over the one it holds.
+    void oversizedChangeIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("inserted"); // else an update of a row the list holds
+        QTest::newRow("update") << false;
+        QTest::newRow("insert") << true;
+    }
+
+    void oversizedChangeIsReadAgain()
+    {
+        QFETCH(bool, inserted);
+        LocalBackend &backend = LocalBackend::instance();
+        const QString alice = createMember(QStringLiteral("alice"));
+        const QString bob = createMember(QStringLiteral("bob"));
+        const QString held =
+            insertMention(alice, bob, QStringLiteral("small"), QStringLiteral("2026-01-01T00:00:00Z"));
+        MentionList list(bob);
+        QList<PostgresChangePayload> heard;
+        bool probeJoined = false;
+        RealtimeChannel *probe = list.client.channel(QStringLiteral("probe"));
+        probe->onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
+                                 QStringLiteral("mentions"), std::nullopt,
+                                 [&heard](const PostgresChangePayload &change) { heard << change; });
+        probe->subscribe([&probeJoined](RealtimeSubscribeStatus status, const QString &) {
+            probeJoined = probeJoined || status == RealtimeSubscribeStatus::Subscribed;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(list.joined() && probeJoined && !list.shown.isEmpty(), streamWaitMs);
+
+        const QString large(1100 * 1024, u'x');
+        QString changed = held;
+        if (inserted)
+            changed = insertMention(alice, bob, large, QStringLiteral("2026-01-02T00:00:00Z"));
+        else
+            backend.sql(QStringLiteral("update public.mentions set content = $1 where id = $2"),
+                        {large, held});
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, streamWaitMs);
+        const PostgresChangePayload &cut = heard.first();
+        QCOMPARE(cut.errors, QJsonValue(QJsonArray{QStringLiteral("Error 413: Payload Too Large")}));
+        QCOMPARE(cut.newRecord.value(u"id").toString(), changed);
+        QVERIFY(!cut.newRecord.contains(u"content"));
+        QCOMPARE(cut.newRecord.value(u"to_user_id").toString(), bob);
+
+        const QStringList whole = inserted ? QStringList{large, QStringLiteral("small")} : QStringList{large};
+        QTRY_COMPARE_WITH_TIMEOUT(list.last(), whole, streamWaitMs);
+        // The cut row was never shown in place of the row.
+        for (const QStringList &shown : std::as_const(list.shown))
+            QVERIFY(!shown.contains(QString()));
         QVERIFY2(list.errors.isEmpty(), qPrintable(list.errors.join(QLatin1Char('\n'))));
     }
 

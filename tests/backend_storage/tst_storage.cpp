@@ -68,10 +68,10 @@ private Q_SLOTS:
         QTest::newRow("avatar") << "avatars"
                                 << "avatar_%1"
                                 << "image/png" << true;
-        QTest::newRow("pdf in own folder, hangul and blanks")
-            << "pdf-documents" << QStringLiteral("%1/%1_회의 자료 (1).pdf") << "application/pdf" << false;
+        QTest::newRow("pdf in own folder, blanks and brackets")
+            << "pdf-documents" << QStringLiteral("%1/%1_meeting notes (1).pdf") << "application/pdf" << false;
         QTest::newRow("note image with reserved characters") << "note-images"
-                                                             << "1734163200000 #1+2?.png"
+                                                             << "1734163200000 &1+2?=;.png"
                                                              << "image/png" << true;
     }
 
@@ -226,11 +226,80 @@ private Q_SLOTS:
         signInAs(m_alice);
         hl::test::waitFor(images.upload(second, "alice's"));
 
-        QCOMPARE(hl::test::waitFor(images.download(first)), QByteArray("bob's"));
+        // Each read by its uploader: the bucket's objects are listed and read by their owners only.
         QCOMPARE(hl::test::waitFor(images.download(second)), QByteArray("alice's"));
+        signInAs(m_bob);
+        QCOMPARE(hl::test::waitFor(images.download(first)), QByteArray("bob's"));
         QStringList both{u"note-images/" + first, u"note-images/" + second};
         both.sort();
         QCOMPARE(storedFiles(), both);
+    }
+
+    void namesHostedStorageRefusesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hangul") << QStringLiteral("회의 자료.png");
+        QTest::newRow("accented letter") << QStringLiteral("café.png");
+        QTest::newRow("hash") << QStringLiteral("1#2.png");
+        QTest::newRow("percent") << QStringLiteral("100%.png");
+        QTest::newRow("tilde") << QStringLiteral("~a.png");
+        QTest::newRow("tab") << QStringLiteral("a\tb.png");
+    }
+
+    // A hosted project's storage takes ASCII names of a few characters only; so does this one, so a
+    // name that uploads here uploads there too.
+    void namesHostedStorageRefusesAreRefused()
+    {
+        QFETCH(QString, name);
+        const auto error = failureOf(storage().from("note-images").upload(name, "bytes"));
+        QVERIFY(error);
+        QCOMPARE(error->status(), 400);
+        QCOMPARE(error->code(), QStringLiteral("InvalidKey"));
+        QCOMPARE(LocalBackend::instance().sqlValue("select count(*) from storage.objects"),
+                 QStringLiteral("0"));
+        QCOMPARE(storedFiles(), QStringList());
+    }
+
+    void publicBucketsAreListedToTheirOwnersOnly_data()
+    {
+        QTest::addColumn<QString>("bucket");
+        QTest::addColumn<QString>("name");   // %1: alice's id
+        QTest::addColumn<QString>("reader"); // "bob", or empty for a signed-out caller
+        QTest::newRow("note image, another user") << "note-images"
+                                                  << "1734163200000.png"
+                                                  << "bob";
+        QTest::newRow("note image, signed out") << "note-images"
+                                                << "1734163200000.png" << QString();
+        QTest::newRow("avatar, another user") << "avatars"
+                                              << "avatar_%1"
+                                              << "bob";
+        QTest::newRow("avatar, signed out") << "avatars"
+                                            << "avatar_%1" << QString();
+    }
+
+    // Listing a public bucket named every object in it (every picture of every note, private ones
+    // too); its pictures are fetched by their public addresses, which need no listing.
+    void publicBucketsAreListedToTheirOwnersOnly()
+    {
+        QFETCH(QString, bucket);
+        QFETCH(QString, name);
+        QFETCH(QString, reader);
+        name.replace(QLatin1String("%1"), m_alice);
+        hl::test::waitFor(storage().from(bucket).upload(name, "picture", {.contentType = "image/png"}));
+        QCOMPARE(names(hl::test::waitFor(storage().from(bucket).list())), QStringList{name});
+
+        signInAs(reader.isEmpty() ? QString() : m_bob);
+        QCOMPARE(names(hl::test::waitFor(storage().from(bucket).list())), QStringList());
+        const hl::test::HttpReply listed = LocalBackend::instance().request(
+            "POST", u"/storage/v1/object/list/" + bucket, R"({"prefix": ""})",
+            reader.isEmpty() ? QString() : LocalBackend::instance().mintToken(m_bob));
+        QVERIFY2(!listed.body.contains(name.toUtf8()), listed.body.constData());
+
+        const hl::test::HttpReply open = LocalBackend::instance().request(
+            "GET", QUrl(storage().from(bucket).getPublicUrl(name)).path(QUrl::FullyEncoded), {}, {},
+            {{"apikey", {}}, {"Authorization", {}}});
+        QCOMPARE(open.status, 200);
+        QCOMPARE(open.body, QByteArray("picture"));
     }
 
     void overlongNameIsRefused()
@@ -250,8 +319,8 @@ private Q_SLOTS:
         const QDir earlier(QDir(backend.dataDir()).filePath(QStringLiteral("storage/note-images")));
         for (const QString &name : {QStringLiteral("old-1.png"), QStringLiteral("dir/old-2.png")}) {
             backend.sql(
-                "insert into storage.objects (bucket_id, name, owner, metadata) values ('note-images', "
-                "$1, $2, '{\"mimetype\": \"image/png\", \"size\": 3}')",
+                "insert into storage.objects (bucket_id, name, owner, owner_id, metadata) "
+                "values ('note-images', $1, $2::uuid, $2, '{\"mimetype\": \"image/png\", \"size\": 3}')",
                 {name, m_alice});
             QVERIFY(earlier.mkpath(QFileInfo(earlier.filePath(name)).path()));
             QFile file(earlier.filePath(name));

@@ -256,6 +256,58 @@ private Q_SLOTS:
         QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from public.mentions")),
                  QStringLiteral("1"));
     }
+
+    void replyNoticeStaysHiddenOnceItsCommentIsGone_data()
+    {
+        QTest::addColumn<bool>("postDeleted"); // else the anonymous comment alone
+        QTest::newRow("the post deleted by its author") << true;
+        QTest::newRow("the comment deleted by its author") << false;
+    }
+
+    // Whom a notice reached stays hidden from its sender after the replied-to anonymous comment is
+    // gone, with its post or by itself: nothing the sender can read ties the two together then either.
+    void replyNoticeStaysHiddenOnceItsCommentIsGone()
+    {
+        QFETCH(bool, postDeleted);
+        BoardUser carol(QStringLiteral("carol"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = postAs(carol, QStringLiteral("question"), false);
+        const QString hidden = commentAs(bob, post, QStringLiteral("anonymous answer"), true);
+        commentAs(carol, post, QStringLiteral("@ghost thanks"), false, hidden);
+        auto &backend = LocalBackend::instance();
+        const QJsonObject notice{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                 {QStringLiteral("comment_id"), hidden},
+                                 {QStringLiteral("from_user_id"), carol.id()},
+                                 {QStringLiteral("to_user_id"), carol.id()},
+                                 {QStringLiteral("board_id"), post},
+                                 {QStringLiteral("content"), QStringLiteral("x")}};
+        const hl::test::HttpReply sent = backend.request("POST", QStringLiteral("/rest/v1/mentions"),
+                                                         QJsonDocument(notice).toJson(), carol.token());
+        QVERIFY2(sent.status == 201, sent.body.constData());
+        QCOMPARE(backend.sqlValue(QStringLiteral("select to_user_id::text from public.mentions")), bob.id());
+
+        if (postDeleted)
+            hl::test::waitFor(carol.providers().notifier(hl::boardProvider)->deleteBoard(post, carol.id()));
+        else
+            hl::test::waitFor(bob.providers().notifier(hl::commentProvider(post))->deleteComment(hidden));
+        QCOMPARE(
+            backend.sqlValue(QStringLiteral("select count(*) from public.comments where id = $1"), {hidden}),
+            QStringLiteral("0"));
+
+        const QStringList paths{QStringLiteral("/rest/v1/mentions?select=to_user_id"),
+                                QStringLiteral("/rest/v1/mentions?select=*"),
+                                QStringLiteral("/rest/v1/mentions?select=id&to_user_id=eq.") + bob.id()};
+        for (const QString &path : paths) {
+            const QByteArray seenByCarol = getAs(carol, path);
+            QVERIFY2(seenByCarol.startsWith("200 "), seenByCarol.constData());
+            QVERIFY2(!seenByCarol.contains(bob.id().toUtf8()), seenByCarol.constData());
+            QVERIFY2(!seenByCarol.contains("bob"), seenByCarol.constData());
+        }
+        // Its receiver still has it.
+        QVERIFY2(
+            getAs(bob, QStringLiteral("/rest/v1/mentions?select=from_user_id")).contains(carol.id().toUtf8()),
+            "the receiver lost the notice");
+    }
 };
 
 HL_REGISTER_TEST(BoardAnonymityTest);

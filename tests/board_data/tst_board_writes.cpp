@@ -1,6 +1,7 @@
 #include "support/board/board_user.h"
 
 #include "features/board/models/board_model.h"
+#include "features/board/repo/board_image_repository.h"
 #include "features/board/repo/board_repository.h"
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
@@ -8,9 +9,11 @@
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using hl::BoardModel;
@@ -224,6 +227,39 @@ private Q_SLOTS:
                  QStringLiteral("bob/theirs.png"));
         // The image's bytes went with its row.
         QCOMPARE(backend.storedObjects(), QStringList{QStringLiteral("board_images/bob/theirs.png")});
+    }
+
+    void picturesAreStoredUnderAsciiNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("extension"); // of the stored name; empty for none
+
+        QTest::newRow("Korean name") << QStringLiteral("바다 사진.PNG") << QStringLiteral(".png");
+        QTest::newRow("Korean after the dot") << QStringLiteral("사진.사진") << QString();
+        QTest::newRow("no extension") << QStringLiteral("picture") << QString();
+    }
+
+    // A hosted project's storage takes ASCII names only, whatever the picked file is called.
+    void picturesAreStoredUnderAsciiNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, extension);
+        BoardUser alice(QStringLiteral("alice"));
+        QTemporaryDir dir;
+        QFile picture(dir.filePath(fileName));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("png bytes");
+        picture.close();
+
+        const QString address =
+            hl::test::waitFor(alice.providers().read(hl::boardImageRepo)->upload(picture.fileName()));
+        const QStringList stored = LocalBackend::instance().storedObjects();
+        QCOMPARE(stored.size(), 1);
+        const QString name = stored.first().section(u'/', 1);
+        QVERIFY2(address.endsWith(name), qPrintable(address));
+        QCOMPARE(name.mid(36), extension); // after the random id
+        for (const QChar c : name)
+            QVERIFY2(c.unicode() < 128, qPrintable(name));
     }
 };
 

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void readsAreCut_data();
     void readsAreCut();
     void setOfValuesIsCut();
+    void setOfValuesIsPaged_data();
+    void setOfValuesIsPaged();
     void rolesCarryTheirTimeOut_data();
     void rolesCarryTheirTimeOut();
     void statementPastTheTimeOutFails();
@@ -115,6 +117,43 @@ void RestLimitsTest::setOfValuesIsCut()
     const auto reply = LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/rpc/rest_log_notes"), "{}");
     QVERIFY2(reply.status == 200, reply.body.constData());
     QCOMPARE(reply.json().array().size(), 1000);
+}
+
+void RestLimitsTest::setOfValuesIsPaged_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("prefer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QStringList>("values"); // the first and the last
+
+    QTest::newRow("first page, counted") << QString() << QByteArray("count=exact") << 206
+                                         << QByteArray("0-999/1001") << QStringList{"n1", "n1000"};
+    QTest::newRow("the page after the cap")
+        << QStringLiteral("?offset=1000") << QByteArray("count=exact") << 206 << QByteArray("1000-1000/1001")
+        << QStringList{"n1001", "n1001"};
+    QTest::newRow("a limit and an offset") << QStringLiteral("?limit=2&offset=3") << QByteArray() << 200
+                                           << QByteArray("3-4/*") << QStringList{"n4", "n5"};
+}
+
+// A long set of values is read page by page, as a table is: limit, offset and a count apply.
+void RestLimitsTest::setOfValuesIsPaged()
+{
+    QFETCH(QString, query);
+    QFETCH(QByteArray, prefer);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QStringList, values);
+
+    LocalBackend::Headers headers;
+    if (!prefer.isEmpty())
+        headers.append({"Prefer", prefer});
+    const QString path = QStringLiteral("/rest/v1/rpc/rest_log_notes") + query;
+    const auto reply = LocalBackend::instance().request("POST", path, "{}", {}, headers);
+    QVERIFY2(reply.status == status, reply.body.constData());
+    QCOMPARE(reply.header("Content-Range"), contentRange);
+    const QJsonArray array = reply.json().array();
+    QCOMPARE((QStringList{array.first().toString(), array.last().toString()}), values);
 }
 
 void RestLimitsTest::rolesCarryTheirTimeOut_data()

@@ -30,11 +30,19 @@ constexpr const char *silentTimeLimitMs = "3000";
 constexpr int fetchesAtOnce = 4;
 constexpr int fetchesWaiting = 16;
 
-hl::test::HttpReply ask(const QJsonObject &body)
+// A signed-in user's token: the service checks it as the project's, and asks nothing else of it.
+QString userToken()
 {
+    return LocalBackend::instance().mintToken(QStringLiteral("00000000-0000-4000-8000-0000000ca11e"));
+}
+
+hl::test::HttpReply ask(const QJsonObject &body, const LocalBackend::Headers &headers = {})
+{
+    LocalBackend::Headers all{{"Content-Type", "application/json"}};
+    all.append(headers);
     return LocalBackend::instance().request("POST", QStringLiteral("/transcript-service/transcript/chunked"),
-                                            QJsonDocument(body).toJson(QJsonDocument::Compact), {},
-                                            {{"Content-Type", "application/json"}});
+                                            QJsonDocument(body).toJson(QJsonDocument::Compact), userToken(),
+                                            all);
 }
 
 QJsonObject requestFor(const QString &url, int chunkDuration = 45, int maxChars = 1200, int minChars = 200)
@@ -64,6 +72,7 @@ public:
         QNetworkRequest request(QUrl(LocalBackend::instance().url().toString() +
                                      QStringLiteral("/transcript-service/transcript/chunked")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + userToken().toUtf8());
         request.setTransferTimeout(0);
         m_reply = m_network.post(request, QJsonDocument(requestFor(url)).toJson(QJsonDocument::Compact));
     }
@@ -146,6 +155,8 @@ private Q_SLOTS:
     void takesTheFirstLanguageTheVideoHas();
     void refusals_data();
     void refusals();
+    void onlySignedInCallersAreServed_data();
+    void onlySignedInCallersAreServed();
     void aSilentSourceEndsAtTheTimeLimit();
     void waitingFetchesLeaveTheBackendAnswering();
     void aFullLineIsRefusedAtOnce();
@@ -298,6 +309,39 @@ void TranscriptServiceTest::refusals()
     QVERIFY(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")) - before >= lookups);
     if (lookups == 0)
         QCOMPARE(FakeCaptionSource::shared().lookups(QStringLiteral("refusal0001")), before);
+}
+
+void TranscriptServiceTest::onlySignedInCallersAreServed_data()
+{
+    QTest::addColumn<QByteArray>("authorization"); // empty: none sent
+
+    LocalBackend &backend = LocalBackend::instance();
+    const QString someone = QStringLiteral("00000000-0000-4000-8000-0000000ca11e");
+    QTest::newRow("no token") << QByteArray();
+    QTest::newRow("the public key") << "Bearer " + backend.anonKey().toUtf8();
+    QTest::newRow("expired") << "Bearer " + backend.mintToken(someone, {}, -60).toUtf8();
+    QTest::newRow("forged") << "Bearer " + backend.mintToken(someone).chopped(3).toUtf8() + "abc";
+    QTest::newRow("not a token") << QByteArray("Bearer garbage");
+}
+
+// Anybody else would make this host fetch whatever video they name.
+void TranscriptServiceTest::onlySignedInCallersAreServed()
+{
+    QFETCH(QByteArray, authorization);
+    FakeCaptionSource::shared().setVideo(QStringLiteral("signedin001"),
+                                         {.title = QStringLiteral("t"),
+                                          .author = QStringLiteral("a"),
+                                          .language = QStringLiteral("ko"),
+                                          .lines = {{0, 1, QStringLiteral("x")}}});
+    const int before = FakeCaptionSource::shared().lookups(QStringLiteral("signedin001"));
+    const hl::test::HttpReply refused =
+        ask(requestFor(QStringLiteral("https://youtu.be/signedin001")), {{"Authorization", authorization}});
+    QCOMPARE(refused.status, 401);
+    QCOMPARE(refused.json().object().value(u"detail").toString(), QStringLiteral("Sign in first"));
+    QCOMPARE(FakeCaptionSource::shared().lookups(QStringLiteral("signedin001")), before);
+
+    const hl::test::HttpReply served = ask(requestFor(QStringLiteral("https://youtu.be/signedin001")));
+    QCOMPARE(served.status, 200);
 }
 
 void TranscriptServiceTest::aSilentSourceEndsAtTheTimeLimit()

@@ -6,6 +6,7 @@
 #include "support/messages/conversation_members.h"
 #include "support/test_registry.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QTest>
 
@@ -161,10 +162,14 @@ private Q_SLOTS:
         Member alice(QStringLiteral("alice"));
         LocalBackend &backend = LocalBackend::instance();
         // Only an old database can still hold one: today's refuses to store it.
-        backend.sql(QStringLiteral("alter table private.user_secrets disable trigger user_secrets_refuse_lock_number"));
-        backend.sql(QStringLiteral("update private.user_secrets set message_lock_number = 77 where id = $1"), {alice.id});
-        backend.sql(QStringLiteral("alter table private.user_secrets enable trigger user_secrets_refuse_lock_number"));
-        backend.sql(QStringLiteral("update private.user_profiles set has_message_lock = true where id = $1"), {alice.id});
+        backend.sql(QStringLiteral(
+            "alter table private.user_secrets disable trigger user_secrets_refuse_lock_number"));
+        backend.sql(QStringLiteral("update private.user_secrets set message_lock_number = 77 where id = $1"),
+                    {alice.id});
+        backend.sql(QStringLiteral(
+            "alter table private.user_secrets enable trigger user_secrets_refuse_lock_number"));
+        backend.sql(QStringLiteral("update private.user_profiles set has_message_lock = true where id = $1"),
+                    {alice.id});
 
         backend.sql(QStringLiteral("select private.message_lock_hash_stored_numbers()"));
 
@@ -205,6 +210,70 @@ private Q_SLOTS:
         QCOMPARE(lockColumns(alice.id), before);
         QCOMPARE(verify(alice, QStringLiteral("77")), Status::Wrong);
         QCOMPARE(verify(alice, QStringLiteral("4821")), Status::Ok);
+    }
+
+    void profileWriteCannotSwitchTheLock_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("pathAndQuery"); // %1: alice's id
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("locked"); // alice's lock before the write
+        QTest::newRow("PATCH off") << QByteArray("PATCH") << "/rest/v1/users?id=eq.%1"
+                                   << R"({"has_message_lock": false})" << true;
+        QTest::newRow("PATCH on, without a PIN") << QByteArray("PATCH") << "/rest/v1/users?id=eq.%1"
+                                                 << R"({"has_message_lock": true})" << false;
+        QTest::newRow("own row written again, off")
+            << QByteArray("POST") << "/rest/v1/users"
+            << R"({"id": "%1", "email": "alice@example.com", "user_name": "alice", "has_message_lock": false})"
+            << true;
+    }
+
+    // Only set_message_lock, which asks for the current PIN, switches the lock.
+    void profileWriteCannotSwitchTheLock()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, pathAndQuery);
+        QFETCH(QString, body);
+        QFETCH(bool, locked);
+        Member alice(QStringLiteral("alice"));
+        if (locked)
+            lockWith(alice, QStringLiteral("4821"));
+        const QString before = lockColumns(alice.id);
+        LocalBackend &backend = LocalBackend::instance();
+
+        const hl::test::HttpReply reply =
+            backend.request(method, pathAndQuery.arg(alice.id), body.arg(alice.id).toUtf8(),
+                            backend.mintToken(alice.id), {{"Content-Type", "application/json"}});
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(lockColumns(alice.id), before);
+        if (locked)
+            QCOMPARE(verify(alice, QStringLiteral("4821")), Status::Ok);
+    }
+
+    // A stored PIN is asked for whatever the flag says: a flag switched off around it (as a profile
+    // write could once do) does not let a new PIN in without the old one.
+    void newPinNeedsTheStoredOne()
+    {
+        Member alice(QStringLiteral("alice"));
+        lockWith(alice, QStringLiteral("4821"));
+        LocalBackend &backend = LocalBackend::instance();
+        backend.sql(QStringLiteral("update private.user_profiles set has_message_lock = false where id = $1"),
+                    {alice.id});
+
+        const hl::test::HttpReply reply = backend.request(
+            "POST", QStringLiteral("/rest/v1/rpc/set_message_lock"), R"({"enabled": true, "pin": "0000"})",
+            backend.mintToken(alice.id), {{"Content-Type", "application/json"}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().object().value(u"status").toString(), QStringLiteral("wrong"));
+        QCOMPARE(verify(alice, QStringLiteral("0000")), Status::Wrong);
+        QCOMPARE(verify(alice, QStringLiteral("4821")), Status::Ok);
+
+        // With it, the new PIN is taken.
+        QCOMPARE(
+            hl::test::waitFor(lockOf(alice).setLock(true, QStringLiteral("0000"), QStringLiteral("4821")))
+                .status,
+            Status::Ok);
+        QCOMPARE(verify(alice, QStringLiteral("0000")), Status::Ok);
     }
 };
 

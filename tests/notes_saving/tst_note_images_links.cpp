@@ -168,6 +168,10 @@ private Q_SLOTS:
                                 << ".png" << false;
         QTest::addRow("dot in folder only") << "/p.d/picture"
                                             << ".png" << false;
+        QTest::addRow("Korean name") << QStringLiteral("/p/사진 1.png") << ".png" << true;
+        QTest::addRow("Korean after the dot") << QStringLiteral("/p/사진.사진") << ".png" << false;
+        QTest::addRow("blank after the dot") << "/p/a. png"
+                                             << ".png" << false;
     }
 
     void objectExtension()

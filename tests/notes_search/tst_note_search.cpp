@@ -609,6 +609,35 @@ private Q_SLOTS:
             QCOMPARE(titles(ranking.rank(misfit(QStringLiteral("kiwi"))).notes), best);
     }
 
+    // The server answers one call of a function with at most 1,000 rows, as it does a table read:
+    // both searches read a longer answer page by page, every row once, in the function's order.
+    void searchesReadPastOneAnswer()
+    {
+        NotesUser me(QStringLiteral("me"));
+        constexpr int stored = 1234;
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.notes (title, content, creator_id) "
+                           "select 'budget ' || i, '[{\"insert\":\"plan\\n\"}]'::jsonb, $1 "
+                           "from generate_series(1, $2::int) as i order by i"),
+            {me.id(), stored});
+        QStringList expected;
+        for (int i = 1; i <= stored; ++i)
+            expected.append(QStringLiteral("budget %1").arg(i));
+
+        const auto titlesOf = [](const QJsonArray &rows) {
+            QStringList out;
+            for (const QJsonValue &row : rows)
+                out.append(row[QStringLiteral("title")].toString());
+            return out;
+        };
+        QCOMPARE(titlesOf(hl::test::waitFor(
+                     me.repository().notesMatchingSearch(QStringLiteral("budget"), me.id()))),
+                 expected);
+        QCOMPARE(titlesOf(hl::test::waitFor(me.repository().notesKeptBySearch(
+                     QStringLiteral("budget"), QStringLiteral("???"), me.id()))),
+                 expected);
+    }
+
     void countsLikesAndPassesFailuresOn()
     {
         NotesUser me(QStringLiteral("me"));

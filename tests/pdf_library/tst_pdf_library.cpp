@@ -146,6 +146,8 @@ private Q_SLOTS:
             << QStringLiteral("보고서.pdf") << QStringLiteral("___.pdf");
         QTest::newRow("letters outside the BMP") << QStringLiteral("😀.pdf") << QStringLiteral("😁.pdf");
         QTest::newRow("case") << QStringLiteral("Report.pdf") << QStringLiteral("report.pdf");
+        // Storage takes the blank alone of the white-space characters in a name.
+        QTest::newRow("tab and line feed") << QStringLiteral("a\tb.pdf") << QStringLiteral("a\nb.pdf");
     }
 
     void objectPathsKeepNamesApart()
@@ -162,7 +164,7 @@ private Q_SLOTS:
         for (const QString &path : storedPdfObjects()) {
             QVERIFY(path.startsWith(m_alice->userId() + u'/' + m_alice->userId() + u'_'));
             for (const QChar c : path)
-                QVERIFY2(c.unicode() < 128, qPrintable(path));
+                QVERIFY2(c.unicode() < 128 && c.unicode() >= 32, qPrintable(path));
         }
         QCOMPARE(hl::pdfObjectPathOfUrl(firstUrl), hl::pdfObjectPath(m_alice->userId(), first));
     }

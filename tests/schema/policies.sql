@@ -160,6 +160,38 @@ select checks.expect_error('a follow edge exists once',
 :as_bob
 select checks.expect('follow edges of others are hidden', (select count(*) from user_follows) = 0);
 
+-- A phone number is its owner's alone; a real name is read by its owner and those who follow them.
+:as_alice
+update users set real_name = 'Alice Kim', phone_number = '010-1234-5678' where id = :alice;
+select checks.expect('the owner reads both',
+    (select real_name = 'Alice Kim' and phone_number = '010-1234-5678' from users where id = :alice));
+:as_carol
+select checks.expect('a follower reads the real name but not the phone number',
+    (select real_name = 'Alice Kim' and phone_number is null from users where id = :alice));
+:as_bob
+select checks.expect('anybody else reads neither',
+    (select real_name is null and phone_number is null from users where id = :alice));
+select checks.expect('nor finds the profile by them',
+    (select count(*) from users where phone_number = '010-1234-5678' or real_name = 'Alice Kim') = 0);
+:as_admin
+update users set is_online = true where id = :alice;
+select checks.expect('a write that did not name them keeps them',
+    (select real_name = 'Alice Kim' and phone_number = '010-1234-5678'
+     from private.user_profiles where id = :alice));
+:as_service
+select checks.expect('the service role reads both',
+    (select phone_number = '010-1234-5678' from users where id = :alice));
+
+-- The message lock's flag changes only through set_message_lock.
+:as_alice
+select checks.expect_error('the lock flag is not switched by a profile write',
+    format('update users set has_message_lock = true where id = %L', :alice), '42501');
+select checks.expect_error('nor by writing the own row again',
+    format('insert into users (id, email, user_name, has_message_lock) values (%L, %L, %L, true)',
+           :alice, 'alice@example.com', 'alice'), '42501');
+select checks.expect_error('nor in the profile table itself',
+    format('update private.user_profiles set has_message_lock = true where id = %L', :alice), '42501');
+
 ------------------------------------------------------------------------------------------------------
 -- Notes, likes, comments, links, forks and merge requests.
 :as_alice
@@ -199,6 +231,14 @@ update notes set is_shared = false where id = '11111111-0000-4000-8000-000000000
 :as_bob
 select checks.expect('a note made private says so to other users',
     (select not is_shared from note_visibility where id = '11111111-0000-4000-8000-000000000001'));
+:as_admin
+update note_visibility set changed_at = now() - interval '1 hour'
+ where id = '11111111-0000-4000-8000-000000000001';
+:as_bob
+select checks.expect('but not for ever', (select count(*) from note_visibility) = 0);
+:as_alice
+select checks.expect('while its owner still reads it', (select count(*) from note_visibility) = 1);
+:as_bob
 select checks.expect_error('nobody writes a note''s visibility',
     format('insert into note_visibility (id, is_shared) values (%L, true)',
            '11111111-0000-4000-8000-000000000002'), '42501');
@@ -438,6 +478,26 @@ delete from boards where id = '99999999-0000-4000-8000-000000000003';
 select checks.expect('a deleted post leaves the changed posts',
     (select array_agg(post_id) from board_changes) = array['99999999-0000-4000-8000-000000000001'::uuid]);
 
+-- A reply notice to someone else's anonymous comment never names its receiver to its sender, whatever
+-- the sender sends, and not once the comment is gone either.
+:as_bob
+insert into comments (id, board_id, creator_id, content, is_anonymous, anonymous_name) values
+    ('aaaaaaaa-0000-4000-8000-000000000002', '99999999-0000-4000-8000-000000000001', :bob, 'hidden', true,
+     'ghost');
+:as_alice
+insert into mentions (id, comment_id, from_user_id, to_user_id, board_id, content, receiver_hidden)
+values ('66666666-0000-4000-8000-000000000002', 'aaaaaaaa-0000-4000-8000-000000000002', :alice, :alice,
+        '99999999-0000-4000-8000-000000000001', 'x', false);
+select checks.expect('the sender does not read whom the notice reached',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 0);
+:as_bob
+delete from comments where id = 'aaaaaaaa-0000-4000-8000-000000000002';
+select checks.expect('the receiver reads it',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 1);
+:as_alice
+select checks.expect('nor once the comment is gone',
+    (select count(*) from mentions where id = '66666666-0000-4000-8000-000000000002') = 0);
+
 ------------------------------------------------------------------------------------------------------
 -- Conversations.
 :as_admin
@@ -579,8 +639,14 @@ select set_config('storage.allow_delete_query', 'true', true);
 select checks.expect('another user''s note image is not removed',
     checks.affected('delete from storage.objects where bucket_id = ''note-images''') = 0);
 select set_config('storage.allow_delete_query', '', true);
-select checks.expect('public buckets are readable',
+select checks.expect('public buckets are not listed to others',
+    (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 0);
+:as_anon
+select checks.expect('nor to signed-out callers', (select count(*) from storage.objects) = 0);
+:as_alice
+select checks.expect('their owner lists them',
     (select count(*) from storage.objects where bucket_id in ('avatars', 'note-images')) = 2);
+:as_bob
 select checks.expect('another user''s pdfs cannot be read',
     (select count(*) from storage.objects where bucket_id = 'pdf-documents') = 0);
 

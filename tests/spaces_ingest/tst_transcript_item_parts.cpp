@@ -156,7 +156,8 @@ void TranscriptItemPartsTest::refusalsAndServerErrors()
     const hl::YouTubeTranscriptClient client(service.url());
     QString raisedText = QStringLiteral("<nothing raised>");
     try {
-        hl::test::waitFor(client.fetchChunked(QStringLiteral("https://youtu.be/abcDEF12345"), {}));
+        hl::test::waitFor(client.fetchChunked(QStringLiteral("https://youtu.be/abcDEF12345"), {},
+                                              QStringLiteral("user-token")));
     } catch (const hl::AppException &raised) {
         raisedText = raised.message();
     }
@@ -167,14 +168,17 @@ void TranscriptItemPartsTest::refusalsAndServerErrors()
         QByteArray(R"({"url":"https://youtu.be/abcDEF12345","languages":["ko","en"],"chunk_duration":45,)"
                    R"("max_chunk_chars":1200,"min_chunk_chars":200})"));
     QCOMPARE(service.requests().first().path, QStringLiteral("/transcript/chunked"));
+    // As the signed-in user: the service serves nobody else.
+    QCOMPARE(service.requests().first().header("Authorization"), QByteArray("Bearer user-token"));
 }
 
 void TranscriptItemPartsTest::aSilentServiceEndsAtTheTimeLimit()
 {
     hl::test::FakeHttpServer silent([](const hl::test::RecordedRequest &, QTcpSocket *) {});
     const hl::YouTubeTranscriptClient client(silent.url(), 300ms);
-    QVERIFY_THROWS_EXCEPTION(std::exception, hl::test::waitFor(client.fetchChunked(
-                                                 QStringLiteral("https://youtu.be/abcDEF12345"), {})));
+    QVERIFY_THROWS_EXCEPTION(
+        std::exception, hl::test::waitFor(client.fetchChunked(QStringLiteral("https://youtu.be/abcDEF12345"),
+                                                              {}, QStringLiteral("user-token"))));
     QCOMPARE(silent.requests().size(), 1);
 }
 

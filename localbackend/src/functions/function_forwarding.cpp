@@ -58,8 +58,11 @@ QCoro::Task<HttpResponse> forwardToFunction(QNetworkAccessManager &network, Http
     if (const QByteArray type = request.header("content-type"); !type.isEmpty())
         forwarded.setHeader(QNetworkRequest::ContentTypeHeader, type);
 
+    // HEAD goes to the function as GET, and the gateway sends its answer without the body. Asked
+    // for by name, HEAD would leave the network layer waiting for the body the answer announces.
+    const QByteArray method = request.method == "HEAD" ? QByteArrayLiteral("GET") : request.method;
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        network.sendCustomRequest(forwarded, request.method, request.body));
+        network.sendCustomRequest(forwarded, method, request.body));
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

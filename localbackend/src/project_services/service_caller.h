@@ -19,6 +19,11 @@ struct ServiceCaller
     QString accessToken; // empty unless the token is valid
 
     bool isValid() const { return token.state == BearerToken::State::Valid; }
+    // A signed-in user or the service role; the anon key and anonymous calls are not.
+    bool isSignedIn() const
+    {
+        return isValid() && (token.caller.role == u"authenticated" || token.caller.role == u"service_role");
+    }
 
     static QCoro::Task<ServiceCaller> of(const HttpRequest &request, ProjectTokens &tokens);
 };

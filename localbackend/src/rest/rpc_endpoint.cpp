@@ -176,15 +176,21 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
     const LevelOptions top = query.options.value(QString());
     const qint64 offset = top.offset.value_or(0);
     if (!function.returnsRows) {
-        // A set of scalars: an array of values; filters do not apply.
-        statement = QStringLiteral("SELECT coalesce(json_agg(%1.\"value\"), '[]')::text FROM (SELECT %1.\"value\" FROM %2 "
-                                   "LIMIT %3) AS %1")
-                        .arg(rootAlias, source)
-                        .arg(m_call.rowLimit(std::nullopt));
+        // A set of scalars: an array of values, paged (limit, offset, the row cap) and counted as rows
+        // are; filters do not apply. The function runs once for the page and the count.
+        const QString total = m_call.preferences.count
+                                  ? QStringLiteral("(SELECT count(*) FROM \"_pgrst_set\")")
+                                  : QStringLiteral("NULL::bigint");
+        // The columns of a ReadResult, over values rather than rows.
+        statement =
+            QStringLiteral("WITH \"_pgrst_set\" AS (SELECT %1.\"value\" FROM %2) "
+                           "SELECT coalesce(json_agg(%1.\"value\"), '[]')::text, count(*), "
+                           "(json_agg(%1.\"value\")->0)::text, %3 "
+                           "FROM (SELECT \"value\" FROM \"_pgrst_set\" LIMIT %4 OFFSET %5) AS %1")
+                .arg(rootAlias, source, total, sql.param(m_call.rowLimit(top.limit)), sql.param(offset));
         QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
-        const PgResult result = co_await running;
-        QCoro::Task<HttpResponse> finishing =
-            finish(transaction, HttpResponse::jsonText(200, result.bytes(0, 0)));
+        const ReadResult result = readResult(co_await running);
+        QCoro::Task<HttpResponse> finishing = finish(transaction, readResponse(m_call, result, offset));
         co_return co_await finishing;
     }
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);

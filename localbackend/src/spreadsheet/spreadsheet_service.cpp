@@ -35,13 +35,6 @@ QString readWorkbook(const QByteArray &bytes)
     throw notAWorkbook();
 }
 
-// Signed-in users and the service role; the anon key and anonymous calls are not callers here.
-bool isSignedInCaller(const ServiceCaller &caller)
-{
-    const QString &role = caller.token.caller.role;
-    return caller.isValid() && (role == u"authenticated" || role == u"service_role");
-}
-
 HttpResponse textOf(const HttpRequest &request)
 {
     QByteArray bytes;
@@ -89,7 +82,7 @@ QCoro::Task<HttpResponse> SpreadsheetService::parse(HttpRequest request)
 {
     QCoro::Task<ServiceCaller> checking = ServiceCaller::of(request, *m_tokens);
     const ServiceCaller caller = co_await std::move(checking);
-    if (!isSignedInCaller(caller))
+    if (!caller.isSignedIn())
         co_return refusal(401, QStringLiteral("Sign in first"));
     // A workbook takes a while to read: a worker reads it while the event loop goes on serving.
     // Failures are caught on the worker, since a future hands on only exceptions of Qt's own kind.

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace hl::localbackend {
 
 namespace {
@@ -21,6 +23,13 @@ bool isSafeSegment(const QString &segment)
     return true;
 }
 
+bool isHostedKeyCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           QStringView(u"_/!-.*'() &$@=;:+,?").contains(c);
+}
+
 } // namespace
 
 QString checkedObjectName(const QString &name)
@@ -31,6 +40,14 @@ QString checkedObjectName(const QString &name)
         if (!isSafeSegment(segment))
             throw StorageError::invalidKey(name);
     }
+    return name;
+}
+
+QString checkedNewObjectName(const QString &name)
+{
+    checkedObjectName(name);
+    if (!std::all_of(name.cbegin(), name.cend(), isHostedKeyCharacter))
+        throw StorageError::invalidKey(name);
     return name;
 }
 

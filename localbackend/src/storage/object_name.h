@@ -9,6 +9,10 @@ namespace hl::localbackend {
 // a leading slash, backslashes, NUL and other control characters, and names over 1024 bytes.
 // Throws StorageError (InvalidKey, 400).
 QString checkedObjectName(const QString &name);
+// A name for a new or replaced object: the rules above, and only the characters a hosted project's
+// storage takes in a key (ASCII letters and digits and _ / ! - . * ' ( ) space & $ @ = ; : + , ?),
+// so what uploads here uploads there too.
+QString checkedNewObjectName(const QString &name);
 // One segment with the same rules; bucket ids never contain '/'.
 QString checkedBucketId(const QString &bucket);
 

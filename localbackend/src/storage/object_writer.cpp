@@ -67,7 +67,7 @@ HttpResponse ObjectWriter::write(const HttpRequest &request, Mode mode) const
 {
     return answerStorageRequest([&] {
         const QString bucket = checkedBucketId(request.captures.value(0));
-        const QString name = checkedObjectName(request.captures.value(1));
+        const QString name = checkedNewObjectName(request.captures.value(1));
         const Caller caller = storageCaller(request, m_parts.codec);
         const UploadBody upload = UploadBody::from(request);
 

@@ -1,6 +1,7 @@
 #include "transcript/transcript_service.h"
 
 #include "http/gateway.h"
+#include "project_services/service_caller.h"
 #include "transcript/caption_fetch.h"
 #include "transcript/transcript_chunker.h"
 #include "transcript/youtube_video_id.h"
@@ -76,11 +77,12 @@ TranscriptService::~TranscriptService() = default;
 
 void TranscriptService::mount(ProjectServiceHost &host)
 {
+    m_tokens = &host.tokens;
     m_fetch = std::make_unique<CaptionFetch>(scriptDir(), configuredTimeLimit());
     Route route;
     route.methods = {QByteArrayLiteral("POST")};
     route.path = QRegularExpression(QStringLiteral("/transcript-service/transcript/chunked/?"));
-    // The app asks without a token or key, so any caller is served; the turns bound what that costs.
+    // Like the functions, it checks the caller's token itself and asks no API key.
     route.requiresApiKey = false;
     route.asyncHandler = [this](HttpRequest request) {
         return transcript(std::move(request));
@@ -90,6 +92,11 @@ void TranscriptService::mount(ProjectServiceHost &host)
 
 QCoro::Task<HttpResponse> TranscriptService::transcript(HttpRequest request)
 {
+    // Only the project's users make this host fetch captions.
+    QCoro::Task<ServiceCaller> checking = ServiceCaller::of(request, *m_tokens);
+    const ServiceCaller caller = co_await std::move(checking);
+    if (!caller.isSignedIn())
+        co_return failure(401, QStringLiteral("Sign in first"));
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QString url = body.value(u"url").toString().trimmed();
     const QString videoId = youtubeVideoId(url);

@@ -12,13 +12,15 @@
 namespace hl::localbackend {
 
 class CaptionFetch;
+class ProjectTokens;
 
 // /transcript-service/transcript/chunked: a YouTube video's captions in the first of the requested
 // languages that it has, cut into timed chunks. Body {"url", "languages", "chunk_duration",
 // "max_chunk_chars", "min_chunk_chars"} (all but "url" optional); answer 200 {"success": true,
 // "video_id", "original_url", "title", "author", "language", "total_duration", "chunk_count",
 // "chunking_strategy", "chunks": [...]}, or {"detail": …} with 400 (no video address), 404 (no
-// captions), 502/503 (the caption source failed) or 504 (it did not finish in time).
+// captions), 502/503 (the caption source failed) or 504 (it did not finish in time). Signed-in callers
+// only (`Authorization: Bearer` with a user's or the service role's token), else 401.
 // HL_TRANSCRIPT_TIME_LIMIT_MS sets the caption source's time limit (60 s by default).
 //
 // A fetch holds no worker thread while its child runs: the request waits on the event loop. At most
@@ -38,6 +40,7 @@ public:
 private:
     QCoro::Task<HttpResponse> transcript(HttpRequest request);
 
+    ProjectTokens *m_tokens = nullptr;
     std::unique_ptr<CaptionFetch> m_fetch;
     FetchTurns m_turns{fetchesAtOnce, fetchesWaiting};
 };

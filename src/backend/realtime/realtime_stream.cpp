@@ -18,6 +18,24 @@ bool isFinal(int status)
     return status >= 400 && status < 500 && status != 408 && status != 429;
 }
 
+// A change the server could not send whole: a row too large for it comes with its short values
+// only ("Error 413: Payload Too Large"), one the subscriber may not read without any.
+bool isCut(const PostgresChangePayload &change)
+{
+    return change.errors.isArray() && !change.errors.toArray().isEmpty();
+}
+
+// The value of `column` in `record` as a key text, if it has one.
+std::optional<QString> keyIn(const QJsonObject &record, const QString &column)
+{
+    const QJsonValue key = record.value(column);
+    if (key.isString())
+        return key.toString();
+    if (key.isDouble())
+        return QString::number(key.toInteger());
+    return std::nullopt;
+}
+
 } // namespace
 
 RealtimeStream::RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader,
@@ -148,6 +166,23 @@ void RealtimeStream::handleChange(const PostgresChangePayload &change)
 {
     if (m_closed)
         return;
+    const QString column = m_query.rereadColumn();
+    if (isCut(change) && change.eventType != PostgresChangeEvent::Delete) {
+        // Put in place of the row held, a cut row would blank what it leaves out: read it again.
+        const std::optional<QString> key = column.isEmpty() ? std::nullopt : keyIn(change.newRecord, column);
+        if (key && m_keyLoader)
+            readKey(*key);
+        else
+            reload();
+        return;
+    }
+    // A read of this row already on its way may have been taken before this change: once more after it.
+    if (!column.isEmpty()) {
+        const QJsonObject &record =
+            change.eventType == PostgresChangeEvent::Delete ? change.oldRecord : change.newRecord;
+        if (const std::optional<QString> key = keyIn(record, column); key && m_keysReading.contains(*key))
+            m_keysStale.insert(*key);
+    }
     if (m_loading)
         m_changesDuringLoad.append(change);
     // Before the first rows arrive there is nothing to show a change against.
@@ -161,11 +196,8 @@ void RealtimeStream::handleFeedChange(const PostgresChangePayload &change)
         return;
     const QJsonObject &record =
         change.eventType == PostgresChangeEvent::Delete ? change.oldRecord : change.newRecord;
-    const QJsonValue key = record.value(m_query.feed->keyColumn);
-    if (key.isString())
-        readKey(key.toString());
-    else if (key.isDouble())
-        readKey(QString::number(key.toInteger()));
+    if (const std::optional<QString> key = keyIn(record, m_query.feed->keyColumn))
+        readKey(*key);
 }
 
 void RealtimeStream::readKey(const QString &key)
@@ -190,7 +222,7 @@ void RealtimeStream::handleKeyLoaded(int generation, const QString &key, const Q
     if (generation != m_generation || m_closed)
         return;
     m_keysReading.remove(key);
-    if (m_list.replaceMatching(m_query.feed->rowColumn, key, rows) && m_loaded)
+    if (m_list.replaceMatching(m_query.rereadColumn(), key, rows) && m_loaded)
         show();
     if (m_keysStale.remove(key))
         readKey(key);

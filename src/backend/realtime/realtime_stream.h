@@ -28,7 +28,8 @@ class RealtimeClient;
 // change shows the whole list again through rowsChanged, and what it did through rowsEdited: the
 // rows it touched, or the whole list when it was read again. After the channel joins again (a reconnect)
 // everything is read anew, since changes may have been missed meanwhile. A list with a change feed
-// hears of changes there and reads the rows of each changed key again. Failures come as
+// hears of changes there and reads the rows of each changed key again; so does any list for a change
+// the server sent cut (a row too large for it, or one it could not check). Failures come as
 // errorOccurred; one the server refuses for good (a 4xx, or realtime refusing the changes) also ends
 // the list (closed).
 class RealtimeStream : public QObject
@@ -36,7 +37,7 @@ class RealtimeStream : public QObject
     Q_OBJECT
 public:
     using Loader = std::function<QCoro::Task<QJsonArray>()>;
-    // Reads the rows of one key of the change feed.
+    // Reads the rows whose StreamQuery::rereadColumn() holds one key.
     using KeyLoader = std::function<QCoro::Task<QJsonArray>(const QString &key)>;
 
     RealtimeStream(RealtimeClient &realtime, StreamQuery query, Loader loader, KeyLoader keyLoader = {},
@@ -80,7 +81,7 @@ private:
     KeyLoader m_keyLoader;
     StreamList m_list;
     QList<PostgresChangePayload> m_changesDuringLoad;
-    // Feed keys: changed while the whole list was being read, being read, changed again meanwhile.
+    // Keys read again: changed while the whole list was being read, being read, changed again meanwhile.
     QSet<QString> m_keysChangedDuringLoad;
     QSet<QString> m_keysReading;
     QSet<QString> m_keysStale;

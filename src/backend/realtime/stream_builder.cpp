@@ -138,7 +138,7 @@ std::unique_ptr<RealtimeStream> StreamBuilder::listen() const
         return read(query.restQuery());
     };
     RealtimeStream::KeyLoader keyLoader;
-    if (query.feed)
+    if (!query.rereadColumn().isEmpty())
         keyLoader = [read, query](const QString &key) {
             return read(query.restQueryForKey(key));
         };

@@ -28,10 +28,17 @@ QByteArray StreamQuery::restQuery() const
     return query;
 }
 
+QString StreamQuery::rereadColumn() const
+{
+    if (feed)
+        return feed->rowColumn;
+    return primaryKey.size() == 1 ? primaryKey.first() : QString();
+}
+
 QByteArray StreamQuery::restQueryForKey(const QString &key) const
 {
-    Q_ASSERT(feed);
-    const PostgresChangeFilter narrowing{feed->rowColumn, PostgresChangeFilter::Operator::Eq, {key}};
+    Q_ASSERT(!rereadColumn().isEmpty());
+    const PostgresChangeFilter narrowing{rereadColumn(), PostgresChangeFilter::Operator::Eq, {key}};
     QByteArray query;
     appendParameter(query, QStringLiteral("select"), QStringLiteral("*"));
     if (filter && filter->column != narrowing.column)

@@ -40,7 +40,10 @@ struct StreamQuery
 
     // The REST query string of the initial load, percent-encoded.
     QByteArray restQuery() const;
-    // The query string that reads again the rows whose feed row column holds `key`: the list's own
+    // The column by which rows are read again a few at a time: the feed's row column, else a
+    // one-column primary key; empty when there is none (the whole list is read again instead).
+    QString rereadColumn() const;
+    // The query string that reads again the rows whose rereadColumn() holds `key`: the list's own
     // filter (unless it is on that column, which the key then narrows) and order, no limit.
     QByteArray restQueryForKey(const QString &key) const;
     // The filter of the feed binding: the list's own, moved to the feed's key column when it is on

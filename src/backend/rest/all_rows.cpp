@@ -34,6 +34,15 @@ QCoro::Task<RowPage> readRestPage(RestRequest request, qint64 offset, std::optio
     co_return co_await reading;
 }
 
+QCoro::Task<QJsonArray> readAllPagesOf(RestRequest request)
+{
+    RowPageReader readPage = [request](qint64 offset, std::optional<qint64> limit, bool counted) {
+        return readRestPage(request, offset, limit, counted);
+    };
+    QCoro::Task<QJsonArray> reading = readAllPages(std::move(readPage));
+    co_return co_await reading;
+}
+
 } // namespace
 
 QCoro::Task<RowPage> rowPageOf(HttpResponse response)
@@ -41,8 +50,9 @@ QCoro::Task<RowPage> rowPageOf(HttpResponse response)
     QCoro::Task<QJsonValue> parsing = readResponseJson(response);
     const QJsonValue json = co_await parsing;
     if (!json.isArray() && !json.isNull() && !json.isUndefined())
-        throw BackendException(response.status, QStringLiteral("invalid_json"),
-                               QStringLiteral("The backend sent one value where a list of rows was expected"));
+        throw BackendException(
+            response.status, QStringLiteral("invalid_json"),
+            QStringLiteral("The backend sent one value where a list of rows was expected"));
     RowPage page{json.toArray(), -1, response.status};
     // "0-999/4211", "*/0"
     const QByteArray range = response.header("Content-Range");
@@ -119,12 +129,12 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
 
 QCoro::Task<QJsonArray> readAllRows(RestQuery query)
 {
-    const RestRequest request = query.request();
-    RowPageReader readPage = [request](qint64 offset, std::optional<qint64> limit, bool counted) {
-        return readRestPage(request, offset, limit, counted);
-    };
-    QCoro::Task<QJsonArray> reading = readAllPages(std::move(readPage));
-    co_return co_await reading;
+    return readAllPagesOf(query.request());
+}
+
+QCoro::Task<QJsonArray> readAllRows(RpcCall call)
+{
+    return readAllPagesOf(call.request());
 }
 
 } // namespace hl::backend

@@ -2,6 +2,7 @@
 
 #include "backend/client/http_response.h"
 #include "backend/rest/rest_query.h"
+#include "backend/rest/rpc_call.h"
 
 #include <QJsonArray>
 #include <QtGlobal>
@@ -40,5 +41,10 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage);
 //   const QJsonArray rows = co_await readAllRows(client.from("notes").select().order("created_at")
 //                                                    .order("id"));
 QCoro::Task<QJsonArray> readAllRows(RestQuery query);
+
+// readAllPages over a call of a set-returning function, which the server caps as it caps a table
+// read. The function must give its rows in one order from call to call (a unique key last):
+//   const QJsonArray rows = co_await readAllRows(client.rpc("notes_kept_by_search", args));
+QCoro::Task<QJsonArray> readAllRows(RpcCall call);
 
 } // namespace hl::backend

@@ -12,18 +12,24 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace hl {
 
 namespace {
 
 const QString boardImagesBucket = QStringLiteral("board_images");
 
-// A random name with the file's extension (lower-cased), which tells the picture's type.
+// A random name with the file's extension (lower-cased), which tells the picture's type. An
+// extension that is not plain ASCII letters and digits is left off: storage names are ASCII.
 QString randomObjectName(const QString &localPath)
 {
     const QString suffix = QFileInfo(localPath).suffix().toLower();
+    const bool plain = std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return suffix.isEmpty() ? name : name + u'.' + suffix;
+    return suffix.isEmpty() || !plain ? name : name + u'.' + suffix;
 }
 
 } // namespace

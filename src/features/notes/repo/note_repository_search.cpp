@@ -1,5 +1,6 @@
 // NoteRepository::searchNotes: the backend half of the keyword search (see NoteSearchRanking for the
 // local half).
+#include "backend/rest/all_rows.h"
 #include "backend/supabase_client.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -52,9 +53,10 @@ QCoro::Task<QJsonArray> NoteRepository::notesMatchingSearch(QString keyword, QSt
         {QStringLiteral("user_id_param"), userId},
         {QStringLiteral("word_patterns"), QJsonArray::fromStringList(patterns.words)},
         {QStringLiteral("loose_patterns"), QJsonArray{patterns.contains, patterns.flexible}}};
-    const backend::RpcCall call = client().rpc(QStringLiteral("notes_matching_search"), args);
-    const QJsonValue rows = co_await call;
-    co_return rows.toArray();
+    // A long answer comes page by page, as a long table read does.
+    QCoro::Task<QJsonArray> reading =
+        backend::readAllRows(client().rpc(QStringLiteral("notes_matching_search"), args));
+    co_return co_await reading;
 }
 
 QCoro::Task<QJsonArray> NoteRepository::notesKeptBySearch(QString keyword, QString userQuery,
@@ -66,9 +68,9 @@ QCoro::Task<QJsonArray> NoteRepository::notesKeptBySearch(QString keyword, QStri
         {QStringLiteral("keyword_compact"), terms.keywordCompact()},
         {QStringLiteral("question_compact"), terms.questionCompact()},
         {QStringLiteral("question_words"), QJsonArray::fromStringList(terms.questionWords())}};
-    const backend::RpcCall call = client().rpc(QStringLiteral("notes_kept_by_search"), args);
-    const QJsonValue rows = co_await call;
-    co_return rows.toArray();
+    QCoro::Task<QJsonArray> reading =
+        backend::readAllRows(client().rpc(QStringLiteral("notes_kept_by_search"), args));
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString userQuery,

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace hl {
@@ -51,9 +52,12 @@ QString NoteImageStorage::objectExtension(const QString &path)
 {
     const QString name = path.section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0)
-        return QStringLiteral(".png");
-    return u'.' + name.mid(dot + 1).toLower();
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    // A hosted project's storage takes ASCII names only.
+    const bool plain = !extension.isEmpty() && std::all_of(extension.cbegin(), extension.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
+    return plain ? u'.' + extension : QStringLiteral(".png");
 }
 
 bool NoteImageStorage::isStoredUrl(const QString &source) const

@@ -27,7 +27,8 @@ public:
 
     // Whether a dropped file is a picture a note takes, by the end of its lower-cased name.
     static bool isAcceptedImageFile(const QString &path);
-    // ".<lower-cased text after the last dot of the file name>", or ".png" for a name without a dot.
+    // ".<lower-cased text after the last dot of the file name>", or ".png" for a name without a dot or
+    // whose text there is not plain ASCII letters and digits (storage names are ASCII).
     static QString objectExtension(const QString &path);
 
     // Whether `source` is an object of this backend's `note-images` bucket (nothing to upload).

@@ -11,11 +11,12 @@ namespace {
 
 const QString bucketSegment = QStringLiteral("pdf-documents");
 
+// The blank is the only white-space character a hosted project's storage takes in a name.
 bool isKept(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
-           u == u'.' || u == u'-' || u == u' ' || (u >= u'\t' && u <= u'\r');
+           u == u'.' || u == u'-' || u == u' ';
 }
 
 QString safeName(const QString &fileName)

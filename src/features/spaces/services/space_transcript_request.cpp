@@ -51,7 +51,8 @@ EditTranscript parse(const QByteArray &body)
 
 } // namespace
 
-QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QUrl serviceUrl, QString url)
+QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QUrl serviceUrl, QString url,
+                                                                         QString accessToken)
 {
     try {
         if (serviceUrl.isEmpty())
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QUrl se
         const YouTubeTranscriptClient client(serviceUrl, timeLimit);
         const QByteArray body =
             QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
-        const HttpResponse response = co_await client.post(body);
+        const HttpResponse response = co_await client.post(body, accessToken);
         if (response.status != 200)
             co_return std::nullopt; // the service refused the address: dropped quietly
         co_return parse(response.body);

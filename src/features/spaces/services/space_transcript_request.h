@@ -30,8 +30,10 @@ class SpaceTranscriptRequest
 public:
     static constexpr std::chrono::seconds timeLimit{60};
 
-    // None for an answer other than 200 and for any failure (printed); never throws.
-    static QCoro::Task<std::optional<EditTranscript>> fetch(QUrl serviceUrl, QString url);
+    // Asked as the user of `accessToken`. None for an answer other than 200 and for any failure
+    // (printed); never throws.
+    static QCoro::Task<std::optional<EditTranscript>> fetch(QUrl serviceUrl, QString url,
+                                                            QString accessToken);
 };
 
 } // namespace hl

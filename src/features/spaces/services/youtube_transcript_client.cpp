@@ -46,8 +46,9 @@ YouTubeTranscriptClient::YouTubeTranscriptClient(QUrl baseUrl, std::chrono::mill
 
 YouTubeTranscriptClient::~YouTubeTranscriptClient() = default;
 
-QCoro::Task<YouTubeTranscriptResponse>
-YouTubeTranscriptClient::fetchChunked(QString url, TranscriptRequestOptions options) const
+QCoro::Task<YouTubeTranscriptResponse> YouTubeTranscriptClient::fetchChunked(QString url,
+                                                                             TranscriptRequestOptions options,
+                                                                             QString accessToken) const
 {
     if (!m_baseUrl.isValid() || m_baseUrl.host().isEmpty())
         throw AppException(QStringLiteral("The transcript service's address is not set."));
@@ -57,15 +58,17 @@ YouTubeTranscriptClient::fetchChunked(QString url, TranscriptRequestOptions opti
                             ",\"chunk_duration\":" + QByteArray::number(options.chunkDuration) +
                             ",\"max_chunk_chars\":" + QByteArray::number(options.maxChunkChars) +
                             ",\"min_chunk_chars\":" + QByteArray::number(options.minChunkChars) + "}";
-    return transcriptFrom(post(body));
+    return transcriptFrom(post(body, std::move(accessToken)));
 }
 
-QCoro::Task<HttpResponse> YouTubeTranscriptClient::post(QByteArray body) const
+QCoro::Task<HttpResponse> YouTubeTranscriptClient::post(QByteArray body, QString accessToken) const
 {
     HttpRequest request;
     request.method = "POST";
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/transcript/chunked"));
     request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    if (!accessToken.isEmpty())
+        request.headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
     request.body = std::move(body);
     request.timeout = m_timeLimit;
     request.timeLimit = HttpRequest::TimeLimit::WholeExchange;

@@ -25,7 +25,8 @@ struct TranscriptRequestOptions
     int minChunkChars = 200;
 };
 
-// The transcript service: POST "<base>/transcript/chunked" with the URL as the user typed it.
+// The transcript service: POST "<base>/transcript/chunked" with the URL as the user typed it, as the
+// signed-in user (the service serves only the project's users).
 class YouTubeTranscriptClient
 {
 public:
@@ -35,14 +36,15 @@ public:
     explicit YouTubeTranscriptClient(QUrl baseUrl, std::chrono::milliseconds timeLimit = defaultTimeLimit);
     ~YouTubeTranscriptClient();
 
-    // The transcript. Throws AppException: the answer's "error" for a 200 without success (or
-    // "알 수 없는 오류가 발생했습니다."), "서버 오류 (<status>): <detail or reason>" for another
-    // status, the reason of a connection failure, or the time limit passing.
-    QCoro::Task<YouTubeTranscriptResponse> fetchChunked(QString url, TranscriptRequestOptions options) const;
+    // The transcript, asked with the user's `accessToken`. Throws AppException: the answer's "error"
+    // for a 200 without success (or "알 수 없는 오류가 발생했습니다."), "서버 오류 (<status>): <detail
+    // or reason>" for another status, the reason of a connection failure, or the time limit passing.
+    QCoro::Task<YouTubeTranscriptResponse> fetchChunked(QString url, TranscriptRequestOptions options,
+                                                        QString accessToken) const;
 
-    // POST "<base>/transcript/chunked" with `body`, under the time limit for the whole exchange. Gives
-    // the answer whatever its status; throws when none arrives.
-    QCoro::Task<HttpResponse> post(QByteArray body) const;
+    // POST "<base>/transcript/chunked" with `body` and the user's `accessToken`, under the time limit
+    // for the whole exchange. Gives the answer whatever its status; throws when none arrives.
+    QCoro::Task<HttpResponse> post(QByteArray body, QString accessToken) const;
 
 private:
     QUrl m_baseUrl;

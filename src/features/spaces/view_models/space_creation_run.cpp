@@ -1,5 +1,6 @@
 #include "features/spaces/view_models/space_creation_run.h"
 
+#include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
@@ -321,7 +322,8 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
 QCoro::Task<YouTubeTranscriptResponse> SpaceCreationRun::_extractYouTubeTranscript(QString url)
 {
     const std::shared_ptr<YouTubeTranscriptClient> client = m_transcripts;
-    const YouTubeTranscriptResponse response = co_await client->fetchChunked(url, transcriptOptions);
+    const YouTubeTranscriptResponse response =
+        co_await client->fetchChunked(url, transcriptOptions, m_client->auth().accessToken());
     printLine(QStringLiteral("✅ YouTube 자막 추출 성공: ") + response.videoId);
     co_return response;
 }

@@ -1,5 +1,6 @@
 #include "features/spaces/view_models/space_edit_session.h"
 
+#include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
@@ -210,8 +211,9 @@ QCoro::Task<void> SpaceEditSession::uploadQueued()
     const QUrl transcriptServiceUrl = m_providers.read(transcriptServiceEndpointProvider)->url();
     for (const QString &url : urls) {
         setStatus(QStringLiteral("YouTube 처리 중 (%1/%2): ").arg(++n).arg(total) + url);
+        const QString accessToken = m_providers.read(backendClientProvider)->auth().accessToken();
         const std::optional<EditTranscript> transcript =
-            co_await SpaceTranscriptRequest::fetch(transcriptServiceUrl, url);
+            co_await SpaceTranscriptRequest::fetch(transcriptServiceUrl, url, accessToken);
         if (!self)
             co_return;
         if (!transcript) {
