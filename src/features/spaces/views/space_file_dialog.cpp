@@ -516,15 +516,17 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
     _isCleaningUp = true;
     const QPointer<SpaceFileDialog> self(this);
     const std::shared_ptr<SpaceCreationRun> run = m_run;
-    ProviderContainer &providers = m_providers;
+    // Held, not the container: the dialog, and the container it lent, may be gone once the run has
+    // stopped. The space is still deleted while the list of spaces is there.
+    const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
     // The run stops before its next write, so nothing lands in the space after it is deleted.
     run->stop();
     if (run->isUploading())
         co_await qCoro(run.get(), &SpaceCreationRun::finished);
-    if (const std::optional<QString> spaceId = run->tempSpaceId()) {
+    if (const std::optional<QString> spaceId = run->tempSpaceId(); spaceId && spaces) {
         printLine(QStringLiteral("불완전한 업로드로 인한 공간 삭제: ") + *spaceId);
         try {
-            co_await providers.notifier(spacesProvider)->deleteSpace(*spaceId);
+            co_await spaces->deleteSpace(*spaceId);
         } catch (...) {
             // Clean-up after the user cancelled; a half-made space stays listed for them to delete.
             printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
