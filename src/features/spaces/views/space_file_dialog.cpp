@@ -61,6 +61,16 @@ qint64 fileSizeOf(const PickedFile &file)
     return file.path ? QFileInfo(*file.path).size() : 0;
 }
 
+QCoro::Task<std::optional<QJsonObject>> contentOf(QPointer<SpaceFileDialog> dialog)
+{
+    co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<QJsonObject> result = dialog->result();
+    dialog->deleteLater();
+    co_return result;
+}
+
 } // namespace
 
 const QStringList SpaceFileDialog::fileExtensions{
@@ -190,14 +200,9 @@ SpaceFileDialog::~SpaceFileDialog()
 
 SpaceContentStep SpaceFileDialog::contentStep(ProviderContainer &providers)
 {
-    return [&providers](QWidget *parent, SpaceInfo info) -> QCoro::Task<std::optional<QJsonObject>> {
-        const QPointer<SpaceFileDialog> dialog = new SpaceFileDialog(providers, std::move(info), parent);
-        co_await awaitDialog(dialog);
-        if (!dialog)
-            co_return std::nullopt;
-        const std::optional<QJsonObject> result = dialog->result();
-        dialog->deleteLater();
-        co_return result;
+    // Not a coroutine itself: its capture goes with whoever holds the step, while the wait goes on.
+    return [&providers](QWidget *parent, SpaceInfo info) {
+        return contentOf(new SpaceFileDialog(providers, std::move(info), parent));
     };
 }
 
