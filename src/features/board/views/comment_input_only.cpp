@@ -172,11 +172,15 @@ QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
         co_return;
     // The backend puts the comment's author in place of a receiver it is not told.
     const QString receiverId = replied->creatorId.value_or(viewerId);
+    // Nor the container the dialog lent, which may go with it: the mention goes out while its notifier
+    // is there.
+    const QPointer<MentionViewModel> mentions(providers.notifier(mentionProvider));
     const UserProfileModel viewer = co_await providers.future(usersProvider(viewerId));
+    if (!mentions)
+        co_return;
     const QString content =
         u'\'' + viewer.userName + QStringLiteral("'님이 회원님의 댓글에 답글을 달았습니다.");
-    co_await providers.notifier(mentionProvider)
-        ->createMention(postId, repliedId, content, viewerId, receiverId, false, alias);
+    co_await mentions->createMention(postId, repliedId, content, viewerId, receiverId, false, alias);
 }
 
 } // namespace hl

@@ -122,6 +122,9 @@ QCoro::Task<void> MainNavigation::signOut()
     }
     printLine(QStringLiteral("Proceeding to sign out, offline status update success: ") +
               boolText(offlineDone));
+    // The rail lent the container: once the rail is gone (the window closed), so may be the container.
+    if (!self)
+        co_return;
     try {
         co_await signOutUser(providers);
     } catch (...) {

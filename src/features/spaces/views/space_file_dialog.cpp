@@ -61,6 +61,16 @@ qint64 fileSizeOf(const PickedFile &file)
     return file.path ? QFileInfo(*file.path).size() : 0;
 }
 
+QCoro::Task<std::optional<QJsonObject>> contentOf(QPointer<SpaceFileDialog> dialog)
+{
+    co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<QJsonObject> result = dialog->result();
+    dialog->deleteLater();
+    co_return result;
+}
+
 } // namespace
 
 const QStringList SpaceFileDialog::fileExtensions{
@@ -190,14 +200,9 @@ SpaceFileDialog::~SpaceFileDialog()
 
 SpaceContentStep SpaceFileDialog::contentStep(ProviderContainer &providers)
 {
-    return [&providers](QWidget *parent, SpaceInfo info) -> QCoro::Task<std::optional<QJsonObject>> {
-        const QPointer<SpaceFileDialog> dialog = new SpaceFileDialog(providers, std::move(info), parent);
-        co_await awaitDialog(dialog);
-        if (!dialog)
-            co_return std::nullopt;
-        const std::optional<QJsonObject> result = dialog->result();
-        dialog->deleteLater();
-        co_return result;
+    // Not a coroutine itself: its capture goes with whoever holds the step, while the wait goes on.
+    return [&providers](QWidget *parent, SpaceInfo info) {
+        return contentOf(new SpaceFileDialog(providers, std::move(info), parent));
     };
 }
 
@@ -516,15 +521,17 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
     _isCleaningUp = true;
     const QPointer<SpaceFileDialog> self(this);
     const std::shared_ptr<SpaceCreationRun> run = m_run;
-    ProviderContainer &providers = m_providers;
+    // Held, not the container: the dialog, and the container it lent, may be gone once the run has
+    // stopped. The space is still deleted while the list of spaces is there.
+    const QPointer<SpacesViewModel> spaces(m_providers.notifier(spacesProvider));
     // The run stops before its next write, so nothing lands in the space after it is deleted.
     run->stop();
     if (run->isUploading())
         co_await qCoro(run.get(), &SpaceCreationRun::finished);
-    if (const std::optional<QString> spaceId = run->tempSpaceId()) {
+    if (const std::optional<QString> spaceId = run->tempSpaceId(); spaceId && spaces) {
         printLine(QStringLiteral("불완전한 업로드로 인한 공간 삭제: ") + *spaceId);
         try {
-            co_await providers.notifier(spacesProvider)->deleteSpace(*spaceId);
+            co_await spaces->deleteSpace(*spaceId);
         } catch (...) {
             // Clean-up after the user cancelled; a half-made space stays listed for them to delete.
             printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
