@@ -432,8 +432,9 @@ private Q_SLOTS:
             detail = screen->window()->findChild<hl::BoardDetailScreen *>();
             return detail && detail->isVisible();
         }));
-        QLineEdit *field = detail->findChild<hl::CommentInputOnly *>()->findChild<QLineEdit *>();
-        field->setText(QStringLiteral("later"));
+        auto *field = detail->findChild<hl::CommentInputOnly *>()->findChild<hl::CommentTextField *>();
+        QVERIFY(field);
+        field->setPlainText(QStringLiteral("later"));
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(commentAsStored(aliceEmail, QStringLiteral("later")), stored);
         // bob reads it as alice wrote it too.
