@@ -255,8 +255,9 @@ private Q_SLOTS:
         host = std::make_unique<PageHost>(screen);
         QTRY_COMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 3);
         QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("3"));
-        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
-        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
+        // Each tab's list loads on its own: a counter shows "-" until its list is there.
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("2"));
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("2"));
     }
 
     void aMergeRequestCardOpensTheRequestersViewAndAWithdrawalRecounts()
