@@ -57,8 +57,9 @@ QCoro::Task<std::optional<ScriptSharing>> ScriptCloudSaveViewModel::currentShari
             co_return sharing;
         }
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Sharing of the stored script not read, the scenario's is used: ") +
-                  errorText(std::current_exception()));
+        qCWarning(logArea()).noquote()
+            << QStringLiteral("Sharing of the stored script not read, the scenario's is used: ") +
+                   errorText(std::current_exception());
     }
     co_return known;
 }
