@@ -25,7 +25,10 @@ StartupHarness::StartupHarness()
 
 StartupHarness::~StartupHarness()
 {
-    // The windows watch the container; they go before it. The next use makes a fresh one.
+    // As the program ends: the tasks of the pages end while everything they use is there, then the
+    // windows and the client go, and nothing runs any more before the container goes (a task woken
+    // in between would use the client that start-up owned). The next use makes a fresh container.
+    hl::test::letSpawnedTasksEnd();
     m_startup.reset();
     hl::test::resetProviders();
 }

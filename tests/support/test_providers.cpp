@@ -17,19 +17,18 @@ QPointer<ProviderContainer> &current()
     return container;
 }
 
+} // namespace
+
 // Tasks a test started (a page's work still waiting for the backend, say) may go on using what the
-// container holds, as they may in the app, where the container outlives them: they end first. A task
-// that never ends (a wait nobody answers) is given up on once, not awaited again by every later reset.
+// container holds, as they may in the app, where the container outlives them: they end first.
 void letSpawnedTasksEnd()
 {
     static int givenUp = 0;
     if (!waitUntil([] { return runningSpawnedTasks() <= givenUp; }, 3000))
-        qWarning("%d task(s) still running when the test's providers were dropped",
+        qWarning("%d task(s) still running at the end of the test",
                  runningSpawnedTasks() - givenUp);
     givenUp = runningSpawnedTasks();
 }
-
-} // namespace
 
 ProviderContainer &providers()
 {
