@@ -296,18 +296,25 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    // The post goes while bob writes under it: he is told so in the board's words, what the backend
-    // answered goes to the log as a warning, and what he typed stays to be copied.
-    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone_data()
+    // The post, or the comment bob answers, goes while he writes under it: he is told so in the
+    // board's words, what the backend answered goes to the log as a warning, and what he typed stays
+    // to be copied.
+    void aCommentOnWhatWasDeletedMeanwhileSaysItIsGone_data()
     {
         QTest::addColumn<bool>("reply");
-        QTest::newRow("a comment") << false;
-        QTest::newRow("a reply") << true;
+        QTest::addColumn<bool>("postDeleted");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a comment, post deleted") << false << true << hl::PostGoneError::commentRefusedText;
+        QTest::newRow("a reply, post deleted") << true << true << hl::PostGoneError::commentRefusedText;
+        QTest::newRow("a reply, comment deleted")
+            << true << false << QStringLiteral("댓글이 삭제되어 답글을 남길 수 없습니다.");
     }
 
-    void aCommentOnAPostDeletedMeanwhileSaysThePostIsGone()
+    void aCommentOnWhatWasDeletedMeanwhileSaysItIsGone()
     {
         QFETCH(bool, reply);
+        QFETCH(bool, postDeleted);
+        QFETCH(QString, told);
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
@@ -325,12 +332,16 @@ private Q_SLOTS:
                 bobs.dialog->findChild<QLabel *>(QStringLiteral("commentsMessage"))->isVisible(),
                 liveTimeoutMs);
         }
-        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+        if (postDeleted)
+            hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+        else
+            LocalBackend::instance().sql(QStringLiteral("delete from public.comments where board_id = $1"),
+                                         {post});
 
         const hl::test::LoggedWarnings warnings;
         bobs.send(QStringLiteral("사라진 글에 댓글"));
         QTRY_VERIFY_WITH_TIMEOUT(bobs.failure->isVisible(), liveTimeoutMs);
-        QCOMPARE(bobs.failure->text(), hl::PostGoneError::commentRefusedText);
+        QCOMPARE(bobs.failure->text(), told);
         QCOMPARE(bobs.failure->palette().color(QPalette::WindowText), hl::theme::dangerText);
         QCOMPARE(bobs.field->toPlainText(), QStringLiteral("사라진 글에 댓글"));
         QVERIFY(!bobs.field->isReadOnly());

@@ -4,6 +4,8 @@
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/shell/recording_desktop_notifier.h"
 #include "support/test_registry.h"
 
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using hl::AppointmentItem;
 using hl::CalendarViewModel;
@@ -72,8 +75,8 @@ private Q_SLOTS:
         const hl::AppointmentModel row = viewModel.appointments()->first();
         // A drag that would end before it starts is refused: the status line says why.
         hl::test::waitFor(viewModel.move(*row.id, row.startTime, row.startTime.addSecs(-60)));
-        QVERIFY2(viewModel.statusText().startsWith(QStringLiteral("일정을 옮기지 못했습니다: ")),
-                 qPrintable(viewModel.statusText()));
+        QCOMPARE(viewModel.statusText(),
+                 QStringLiteral("일정을 옮기지 못했습니다: 종료 시간은 시작 시간보다 빠를 수 없습니다."));
         QCOMPARE(viewModel.storedRow(*row.id)->endTime, row.endTime);
 
         AppointmentItem renamed = AppointmentItem::fromModel(row);
@@ -85,6 +88,67 @@ private Q_SLOTS:
         hl::test::waitFor(viewModel.remove(*viewModel.storedRow(*row.id)));
         QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 삭제되었습니다."));
         QTRY_COMPARE(shownRows(viewModel), 0);
+    }
+
+    // A drag or a delete the backend refuses, or cannot take because it is gone, is told in the
+    // calendar's words; what the backend answered is for the log, never on screen.
+    void aFailedMoveOrDeleteIsToldInTheCalendarsWords_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("refusedPrivilege");
+        QTest::addColumn<QString>("told");
+        const QString unreachable = QStringLiteral("서버에 연결할 수 없습니다. 잠시 후 다시 시도해주세요.");
+        const QString refused = QStringLiteral("이 일정에 대한 권한이 없습니다.");
+        QTest::newRow("move refused")
+            << false << QStringLiteral("update") << QStringLiteral("일정을 옮기지 못했습니다: ") + refused;
+        QTest::newRow("move, backend gone")
+            << false << QString() << QStringLiteral("일정을 옮기지 못했습니다: ") + unreachable;
+        QTest::newRow("delete refused")
+            << true << QStringLiteral("delete") << QStringLiteral("일정 삭제에 실패했습니다: ") + refused;
+        QTest::newRow("delete, backend gone")
+            << true << QString() << QStringLiteral("일정 삭제에 실패했습니다: ") + unreachable;
+    }
+
+    void aFailedMoveOrDeleteIsToldInTheCalendarsWords()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, refusedPrivilege);
+        QFETCH(QString, told);
+        SignedInUser alice(QStringLiteral("alice@example.com"));
+        alice.providers()
+            .read(hl::notificationServiceProvider)
+            ->setNotifier(std::make_shared<hl::test::RecordingDesktopNotifier>());
+        CalendarViewModel viewModel(alice.providers());
+        QTRY_VERIFY(viewModel.appointments().has_value());
+        hl::test::waitFor(
+            viewModel.create(itemFor(alice.userId(), QStringLiteral("dentist")), std::chrono::seconds(600)));
+        QTRY_COMPARE(shownRows(viewModel), 1);
+        const hl::AppointmentModel row = viewModel.appointments()->first();
+        QSignalSpy notices(&viewModel, &CalendarViewModel::noticeRequested);
+
+        std::optional<hl::test::RefusedPrivilege> refusal;
+        std::optional<hl::test::StoppedBackend> stopped;
+        if (refusedPrivilege.isEmpty())
+            stopped.emplace();
+        else
+            refusal.emplace(refusedPrivilege, QStringLiteral("public.appointments"));
+        if (deleting) {
+            hl::test::waitFor(viewModel.remove(row));
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(notices.takeFirst().first().toString(), told);
+        } else {
+            hl::test::waitFor(
+                viewModel.move(*row.id, row.startTime.addSecs(3600), row.endTime.addSecs(3600)));
+            QCOMPARE(viewModel.statusText(), told);
+        }
+        stopped.reset();
+        refusal.reset();
+        // The row stays where it was.
+        QCOMPARE(hl::test::LocalBackend::instance().sqlValue(
+                     QStringLiteral("select extract(epoch from start_time)::bigint from public.appointments "
+                                    "where id = $1"),
+                     {*row.id}),
+                 QString::number(row.startTime.toSecsSinceEpoch()));
     }
 
     // A reminder bob armed by editing alice's appointment moves with it when alice moves it, keeping

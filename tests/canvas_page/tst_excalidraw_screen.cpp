@@ -137,9 +137,10 @@ private Q_SLOTS:
         QVERIFY2(menu.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(opened));
     }
 
-    // Help (from its button and from the menu) and the library sidebar (empty, and with an item chosen
-    // and its menu open) show no link to an outside address, and no way to publish to one.
-    void helpAndLibraryHaveNoLinksOut_data()
+    // Help (from its button and from the menu), the library sidebar (empty, and with an item chosen
+    // and its menu open), the text-to-diagram dialog and the error dialog show no link to an outside
+    // address, and no way to publish to one.
+    void dialogsAndLibraryHaveNoLinksOut_data()
     {
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("shownWhenOpen");
@@ -169,9 +170,29 @@ private Q_SLOTS:
   click(".library-menu-dropdown-container .dropdown-menu-button");
   return until(() => document.querySelector(".library-menu"));)JS")
                                                      << QStringLiteral(".library-menu .dropdown-menu-item");
+        QTest::newRow("text-to-diagram from the extra tools") << QStringLiteral(R"JS(
+  click(".App-toolbar__extra-tools-trigger");
+  const entries = await until(() => {
+    const found = document.querySelectorAll(".App-toolbar__extra-tools-dropdown .dropdown-menu-item");
+    return found.length ? found : null;
+  });
+  Array.from(entries).find((entry) => /mermaid/i.test(entry.textContent)).click();
+  return until(() => document.querySelector(".ttd-dialog .ttd-dialog-desc a"));)JS")
+                                                              << QStringLiteral(".ttd-dialog-desc a");
+        // What the component's error dialog shows when it cannot go on, with its links to reports and
+        // help outside: an element of the same shape as its own, put where it puts that one. (The
+        // address is joined because moc reads two slashes inside these strings as a comment.)
+        QTest::newRow("error dialog") << QStringLiteral(R"JS(
+  const element = (type, props) =>
+    ({ $$typeof: Symbol.for("react.element"), type, key: null, ref: null, props, _owner: null });
+  const tracker = ["https:", "", "example.com", "issues", "new"].join("/");
+  ExcalidrawApp.updateScene({ appState: { errorMessage: element("p", { children: [
+    "Report it ", element("a", { href: tracker, children: "here" }), "." ] }) } });
+  return until(() => document.querySelector(".Dialog p a"));)JS")
+                                      << QStringLiteral(".Dialog p a");
     }
 
-    void helpAndLibraryHaveNoLinksOut()
+    void dialogsAndLibraryHaveNoLinksOut()
     {
         QFETCH(QString, open);
         QFETCH(QString, shownWhenOpen);

@@ -17,6 +17,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/members.h"
 #include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/pointer_clicks.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -34,6 +35,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
+
+#include <optional>
 
 using hl::NoteEditorPane;
 using hl::NoteModel;
@@ -168,18 +171,37 @@ private Q_SLOTS:
         QVERIFY(!pane->controller().isReadOnly());
     }
 
+    // Publishing the backend refuses, or cannot take because it is gone, puts the switch back and says
+    // why in the product's words; what the backend answered is for the log.
+    void refusedPublishingRestoresTheSwitch_data()
+    {
+        QTest::addColumn<bool>("backendGone");
+        QTest::addColumn<QString>("told");
+        const QString lead = QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: ");
+        QTest::newRow("refused") << false << lead + QStringLiteral("이 노트에 대한 권한이 없습니다.");
+        QTest::newRow("backend gone")
+            << true << lead + QStringLiteral("서버에 연결할 수 없습니다. 잠시 후 다시 시도해주세요.");
+    }
+
     void refusedPublishingRestoresTheSwitch()
     {
+        QFETCH(bool, backendGone);
+        QFETCH(QString, told);
         PaneFixture fixture;
         const QString noteId = fixture.aliceNote({QStringLiteral("비밀 메모")}, false);
         NoteEditorPane *pane =
             fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
-        const hl::test::RefusedPrivilege refused(QStringLiteral("update"), QStringLiteral("public.notes"));
+        std::optional<hl::test::RefusedPrivilege> refused;
+        std::optional<hl::test::StoppedBackend> stopped;
+        if (backendGone)
+            stopped.emplace();
+        else
+            refused.emplace(QStringLiteral("update"), QStringLiteral("public.notes"));
 
         click(pane->infoRow()->visibilitySwitch());
-        QVERIFY(hl::test::shownMessageBar(*pane).startsWith(
-            QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: ")));
         QTRY_VERIFY_WITH_TIMEOUT(!pane->viewModel().isSharePending(), paneWait);
+        QCOMPARE(hl::test::shownMessageBar(*pane), told);
+        stopped.reset();
         QCOMPARE(pane->infoRow()->visibilitySwitch()->text(), QStringLiteral("Private"));
         QVERIFY(!pane->viewModel().note().isShared);
         QVERIFY(!pane->viewModel().note().canFork);
@@ -303,7 +325,7 @@ private Q_SLOTS:
         const auto failureShown = [bobs] {
             for (const hl::MessageBar *bar : bobs->window()->findChildren<hl::MessageBar *>())
                 if (bar->isVisible() &&
-                    bar->text().startsWith(u"Merge Request 생성 중 오류가 발생했습니다: "))
+                    bar->text() == u"Merge Request 생성 중 오류가 발생했습니다: 잠시 후 다시 시도해주세요.")
                     return true;
             return false;
         };

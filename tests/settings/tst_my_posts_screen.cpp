@@ -220,9 +220,10 @@ private Q_SLOTS:
         PageHost host(screen);
         QTRY_COMPARE(screen->listMessage(MyPostsScreen::MergeRequestsTab),
                      QStringLiteral("No merge requests found"));
+        // Each list loads on its own, and its counter shows "-" until it has.
         QTRY_COMPARE(screen->counterText(MyPostsScreen::PostsTab), QStringLiteral("0"));
-        QCOMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("0"));
-        QCOMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("0"));
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::CommentsTab), QStringLiteral("0"));
+        QTRY_COMPARE(screen->counterText(MyPostsScreen::MergeRequestsTab), QStringLiteral("0"));
         QCOMPARE(screen->grid(MyPostsScreen::PostsTab)->cards()->rowCount(), 0);
         QCOMPARE(screen->grid(MyPostsScreen::CommentsTab)->cards()->rowCount(), 0);
     }

@@ -1,12 +1,14 @@
 // Creating a space from the content dialog against the local backend: its spreadsheet parser and
 // transcript service (captions from a loopback fake of the video site), the fake document-parse and
 // embeddings APIs. What the run stores, what it reports when items fail, and leaving mid-run.
+#include "backend/backend_client_provider.h"
 #include "base/state/provider_container.h"
 #include "features/ai/models/picked_file.h"
 #include "features/spaces/services/transcript_service_endpoint.h"
 #include "features/spaces/view_models/space_creation_run.h"
 #include "features/spaces/views/space_file_dialog.h"
 #include "ingest_fixture.h"
+#include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/caption_fake/fake_caption_source.h"
 #include "support/llm_fakes/fake_http_server.h"
@@ -22,6 +24,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
+#include <optional>
 
 using hl::PickedFile;
 using hl::SpaceFileDialog;
@@ -63,6 +68,12 @@ bool waitClosed(QSignalSpy &finished)
     return !finished.isEmpty() || finished.wait(runTimeoutMs);
 }
 
+QCoro::Task<void> runInto(std::shared_ptr<hl::SpaceCreationRun> run, hl::SpaceCreationRun::Content content,
+                          std::optional<QJsonObject> *result)
+{
+    *result = co_await hl::SpaceCreationRun::start(std::move(run), std::move(content));
+}
+
 } // namespace
 
 class SpaceCreationTest : public QObject
@@ -78,6 +89,7 @@ private Q_SLOTS:
     void aRunThatStoresNothingLeavesNoSpace();
     void onlyNotesMoveTheBarAtTheEnd();
     void leavingMidRunLeavesNothing();
+    void aRunWhoseContainerGoesEndsAtItsNextStep();
 };
 
 void SpaceCreationTest::initTestCase()
@@ -345,6 +357,43 @@ void SpaceCreationTest::leavingMidRunLeavesNothing()
         QStringLiteral("0"));
     QCOMPARE(backend.sqlValue(QStringLiteral("select count(*) from storage.objects where name like $1"),
                               {QString(info.storageId + QStringLiteral("/%"))}),
+             QStringLiteral("0"));
+}
+
+// The app quits while a run waits for the transcript service: the provider container the run was
+// started with goes, and the run ends at its next step, storing nothing of the late answer and
+// touching nothing the container held.
+void SpaceCreationTest::aRunWhoseContainerGoesEndsAtItsNextStep()
+{
+    IngestFixture fixture;
+    QTcpSocket *held = nullptr;
+    hl::test::FakeHttpServer transcripts(
+        [&held](const hl::test::RecordedRequest &, QTcpSocket *socket) { held = socket; });
+    auto providers = std::make_unique<hl::ProviderContainer>();
+    hl::useBackendClient(*providers, fixture.me().client());
+    providers->read(hl::transcriptServiceEndpointProvider)->setUrl(transcripts.url());
+    const hl::SpaceInfo info = fixture.spaceInfo(QStringLiteral("닫힌 앱의 공간"));
+    auto run = std::make_shared<hl::SpaceCreationRun>(*providers, info);
+    QSignalSpy finished(run.get(), &hl::SpaceCreationRun::finished);
+    std::optional<QJsonObject> result = QJsonObject{{QStringLiteral("unset"), true}};
+    QCoro::Task<void> running = runInto(
+        run, {.files = {}, .youtubeUrls = {QStringLiteral("https://youtu.be/lecture0002")}, .notes = {}},
+        &result);
+    QTRY_VERIFY_WITH_TIMEOUT(held != nullptr, runTimeoutMs);
+    const QString spaceId = hl::test::spaceIdByStorage(info.storageId);
+    QVERIFY(!spaceId.isEmpty());
+
+    providers.reset();
+    const QByteArray answer =
+        R"({"success":true,"video_id":"lecture0002","original_url":"https://youtu.be/lecture0002",)"
+        R"("language":"ko","total_duration":5,"chunks":[{"text":"늦은 답","start_time":0,"end_time":5}]})";
+    hl::test::FakeHttpServer::respond(held, 200, "application/json", answer);
+    QVERIFY(!finished.isEmpty() || finished.wait(runTimeoutMs));
+    hl::test::waitFor(std::move(running));
+    QVERIFY(!result);
+    QVERIFY(!run->isUploading());
+    QCOMPARE(LocalBackend::instance().sqlValue(
+                 QStringLiteral("select count(*) from public.space_files where space_id = $1"), {spaceId}),
              QStringLiteral("0"));
 }
 

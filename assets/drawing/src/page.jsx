@@ -2,6 +2,7 @@
 // The host talks to the page through a few globals (loadDiagramData, getDiagramData, the storage item
 // "excalidraw") and the page reaches the host through window.hearthloomHost, which the host injects.
 import "./legacy_saving.js";
+import "./links_out.js";
 import React from "react";
 import { createRoot } from "react-dom/client";
 import * as ExcalidrawLib from "@excalidraw/excalidraw";

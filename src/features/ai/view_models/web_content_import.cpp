@@ -7,6 +7,7 @@
 #include "websearch/web_page_content.h"
 #include "websearch/web_search_service.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -38,6 +39,7 @@ QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
                                                   QList<WebSearchResult> results)
 {
     QStringList failed;
+    const QPointer<ProviderContainer> alive(&providers);
     printLine(QStringLiteral("🔄 _extractAndAddWebContents 시작: %1개 결과 처리").arg(results.size()));
     WebSearchService service(providers);
     QSet<QString> known;
@@ -45,6 +47,9 @@ QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
         known.insert(page.url);
     printLine(QStringLiteral("📋 기존 URL 개수: %1").arg(known.size()));
     for (const WebSearchResult &result : std::as_const(results)) {
+        // The container may go while a page is fetched (the app quitting): nothing is left to add to.
+        if (!alive)
+            co_return failed;
         printLine(QStringLiteral("🌐 처리 중인 URL: ") + result.url);
         if (result.url.isEmpty() || known.contains(result.url)) {
             printLine(QStringLiteral("⏭️ URL 스킵됨 (비어있음 또는 이미 존재): ") +
@@ -54,6 +59,8 @@ QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
         try {
             printLine(QStringLiteral("📥 웹 콘텐츠 추출 시작: ") + result.url);
             const WebPageContent page = co_await service.extractWebPageContent(result.url);
+            if (!alive)
+                co_return failed;
             printLine(QStringLiteral("✅ 웹 콘텐츠 추출 성공: ") + page.title);
             providers.notifier(webContentProvider)->addWebContent(page);
             printLine(QStringLiteral("💾 Provider에 콘텐츠 추가 완료"));
@@ -63,6 +70,8 @@ QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
             failed.append(result.url);
         }
     }
+    if (!alive)
+        co_return failed;
     printLine(
         QStringLiteral("🏁 최종 Provider 콘텐츠 개수: %1").arg(providers.read(webContentProvider).size()));
     co_return failed;

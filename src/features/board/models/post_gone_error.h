@@ -6,12 +6,14 @@
 
 namespace hl {
 
-// A write about a post that no longer exists: its author deleted it while it was open here. The
-// message says so in the board's words; `detail` keeps what the backend answered, for the log.
+// A write about a post, or the comment a reply answers, that no longer exists: its author deleted it
+// while it was open here. The message says so in the board's words; `detail` keeps what the backend
+// answered, for the log.
 class PostGoneError : public AppException
 {
 public:
     static const QString commentRefusedText;
+    static const QString replyRefusedText;
 
     PostGoneError(QString message, QString detail);
 

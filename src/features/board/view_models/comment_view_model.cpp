@@ -75,6 +75,9 @@ QCoro::Task<void> CommentViewModel::addComment(QString content, QString creatorI
     }
     if (!post)
         throw PostGoneError(PostGoneError::commentRefusedText, errorText(failure));
+    // The post is there: what went is the comment this one answers.
+    if (parentId)
+        throw PostGoneError(PostGoneError::replyRefusedText, errorText(failure));
     std::rethrow_exception(failure);
 }
 

@@ -22,7 +22,7 @@ class CommentViewModel : public AsyncNotifier<EmptyValue>
 public:
     explicit CommentViewModel(QString boardId);
 
-    // Throws PostGoneError when the post has been deleted meanwhile.
+    // Throws PostGoneError when the post, or the comment answered, has been deleted meanwhile.
     QCoro::Task<void> addComment(QString content, QString creatorId, bool isAnonymous,
                                  std::optional<QString> anonymousName, std::optional<QString> parentId);
     // Deletes the comment and its whole thread.

@@ -1,8 +1,28 @@
 #include "features/calendar/view_models/appointment_notice.h"
 
+#include "backend/backend_exception.h"
+#include "base/net/http_error.h"
+
 #include <QStringList>
 
 namespace hl {
+
+namespace {
+
+// No answer, or a gateway that answers but cannot reach its database.
+bool isUnreachable(const backend::BackendException &failure)
+{
+    const int status = failure.status();
+    return failure.isNetworkFailure() || status == 502 || status == 503 || status == 504 ||
+           failure.code().startsWith(QStringLiteral("08"));
+}
+
+bool isRefused(const backend::BackendException &failure)
+{
+    return failure.status() == 401 || failure.status() == 403 || failure.code() == u"42501";
+}
+
+} // namespace
 
 QString appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
 {
@@ -35,6 +55,27 @@ QString googleMirrorNotice(const GoogleMirrorCounts &counts)
 QString googleMirrorFailureNotice()
 {
     return QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다.");
+}
+
+QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &failure)
+{
+    const QString later = QStringLiteral("잠시 후 다시 시도해주세요.");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendException &refused) {
+        if (isUnreachable(refused))
+            return lead + QStringLiteral("서버에 연결할 수 없습니다. ") + later;
+        if (isRefused(refused))
+            return lead + QStringLiteral("이 일정에 대한 권한이 없습니다.");
+        return lead + later;
+    } catch (const HttpError &) {
+        return lead + later;
+    } catch (const AppException &own) {
+        // The page's own checks (an empty title, an end before the start) are worded for the user.
+        return lead + own.message();
+    } catch (...) {
+        return lead + later;
+    }
 }
 
 } // namespace hl

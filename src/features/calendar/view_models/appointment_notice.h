@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace hl {
 
 // What the page tells after a change of an appointment was stored: `done` (empty for a change that
@@ -17,5 +19,10 @@ QString appointmentWriteNotice(const QString &done, const AppointmentWrite &writ
 QString googleMirrorNotice(const GoogleMirrorCounts &counts);
 // What the page tells when a mirror pass could not run to its end.
 QString googleMirrorFailureNotice();
+
+// Why a change of the page's appointments failed, after `lead`, in the calendar's words: the page's
+// own checks say what to mend; a backend that cannot be reached or refuses is said as such, and its
+// answer is for the log only.
+QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &failure);
 
 } // namespace hl

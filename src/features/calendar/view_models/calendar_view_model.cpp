@@ -125,17 +125,18 @@ QCoro::Task<void> CalendarViewModel::move(QString id, QDateTime start, QDateTime
     QPointer<CalendarViewModel> self(this);
     const std::shared_ptr<AppointmentEditor> editor = m_providers.read(appointmentEditorProvider);
     std::optional<AppointmentWrite> write;
-    QString failure;
+    std::exception_ptr failure;
     try {
         write = co_await editor->move(*row, start, end, m_userId, defaultReminderLead());
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = std::current_exception();
+        qCWarning(logArea()).noquote() << QStringLiteral("Error moving appointment: ") + errorText(failure);
     }
     if (!self)
         co_return;
     if (!write) {
         // The stored row did not move; the views show it where it is and say why.
-        setStatus(QStringLiteral("일정을 옮기지 못했습니다: ") + failure);
+        setStatus(appointmentFailureNotice(QStringLiteral("일정을 옮기지 못했습니다: "), failure));
         co_return;
     }
     const QString notice = appointmentWriteNotice(QString(), *write);
@@ -148,16 +149,18 @@ QCoro::Task<void> CalendarViewModel::remove(AppointmentModel row)
     QPointer<CalendarViewModel> self(this);
     const std::shared_ptr<AppointmentEditor> editor = m_providers.read(appointmentEditorProvider);
     std::optional<AppointmentWrite> write;
-    QString failure;
+    std::exception_ptr failure;
     try {
         write = co_await editor->remove(std::move(row), m_userId);
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = std::current_exception();
+        qCWarning(logArea()).noquote() << QStringLiteral("Error deleting appointment: ") + errorText(failure);
     }
     if (!self)
         co_return;
-    Q_EMIT noticeRequested(write ? appointmentWriteNotice(QStringLiteral("일정이 삭제되었습니다."), *write)
-                                 : QStringLiteral("일정 삭제에 실패했습니다: ") + failure);
+    Q_EMIT noticeRequested(
+        write ? appointmentWriteNotice(QStringLiteral("일정이 삭제되었습니다."), *write)
+              : appointmentFailureNotice(QStringLiteral("일정 삭제에 실패했습니다: "), failure));
 }
 
 void CalendarViewModel::requestMirror()
@@ -196,7 +199,12 @@ void CalendarViewModel::followUser()
 void CalendarViewModel::readAppointments()
 {
     const AsyncValue<QList<AppointmentModel>> rows = m_providers.read(appointmentStreamProvider);
-    setStatus(rows.hasError() ? QStringLiteral("일정을 불러오지 못했습니다: ") + rows.errorText() : QString());
+    const QString status =
+        rows.hasError() ? appointmentFailureNotice(QStringLiteral("일정을 불러오지 못했습니다: "), rows.error())
+                        : QString();
+    if (rows.hasError() && status != m_status)
+        qCWarning(logArea()).noquote() << QStringLiteral("Error loading appointments: ") + rows.errorText();
+    setStatus(status);
     if (rows.hasValue() && !rows.hasError())
         m_providers.read(appointmentReminderFollowerProvider)->follow(rows.value());
     Q_EMIT appointmentsChanged();

@@ -11,10 +11,14 @@ namespace hl {
 
 QCoro::Task<bool> toggleFollow(ProviderContainer &providers, QString userId, QString targetId)
 {
+    // The caller's container may go while the requests wait (the app quitting): checked after each.
+    const QPointer<ProviderContainer> alive(&providers);
     const std::shared_ptr<UserRepository> users = providers.read(userRepo);
     QPointer<UserViewModel> viewModel = providers.notifier(usersProvider(userId));
     co_await viewModel->toggleFollowUser(targetId);
     const bool following = co_await users->isFollowing(targetId);
+    if (!alive)
+        co_return following;
     providers.invalidate(isFollowingProvider(targetId));
     providers.invalidate(followUserStreamProvider(userId));
     providers.invalidate(appointmentStreamProvider);

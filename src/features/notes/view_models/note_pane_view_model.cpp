@@ -107,7 +107,9 @@ QCoro::Task<void> NotePaneViewModel::_toggleShare()
         // the pane open (a dropped picture, the save above) wrote meanwhile.
         written = co_await repository->updateNoteSharing(*before.id, changedNote.isShared, userId);
     } catch (...) {
-        printLine(QStringLiteral("Error toggling share status: ") + errorText(std::current_exception()));
+        // The backend's words are for the log; the pane says it in the product's.
+        qCWarning(logArea()).noquote()
+            << QStringLiteral("Error toggling share status: ") + errorText(std::current_exception());
         if (self) {
             m_sharePending = false;
             m_forkStates->_updateNoteForkState(noteId(), forkBefore.isForkMode, forkBefore.tempContent);

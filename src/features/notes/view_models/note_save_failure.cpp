@@ -43,4 +43,24 @@ QString noteSaveFailureText(const std::exception_ptr &error)
     }
 }
 
+QString noteChangeFailureText(const QString &lead, const std::exception_ptr &error)
+{
+    const QString later = QStringLiteral("잠시 후 다시 시도해주세요.");
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::BackendException &failure) {
+        if (isUnreachable(failure))
+            return lead + QStringLiteral("서버에 연결할 수 없습니다. ") + later;
+        if (isRefused(failure))
+            return lead + QStringLiteral("이 노트에 대한 권한이 없습니다.");
+        return lead + later;
+    } catch (const AppException &failure) {
+        // The pane's own failures (a picture the save before publishing could not upload) are worded
+        // for the user.
+        return lead + failure.message();
+    } catch (...) {
+        return lead + later;
+    }
+}
+
 } // namespace hl

@@ -41,28 +41,33 @@ SettingsNotice signInFailureNotice(GoogleSignIn::Outcome outcome)
 }
 
 // The runs take the container, not the link: the page, and the link with it, may close while the
-// browser sign-in waits.
-QCoro::Task<SettingsNotice> linkSignedInUser(ProviderContainer &providers)
+// browser sign-in waits. The container itself may go too (the app quitting): after each wait a run
+// checks it is still there before reaching into it, and ends without a word when it is not.
+QCoro::Task<SettingsNotice> linkSignedInUser(QPointer<ProviderContainer> providers)
 {
-    const std::optional<backend::User> user = currentUser(providers);
+    const std::optional<backend::User> user = currentUser(*providers);
     if (!user)
         co_return {};
-    const std::shared_ptr<GoogleCalendarService> google = providers.read(googleCalendarServiceProvider);
+    const std::shared_ptr<GoogleCalendarService> google = providers->read(googleCalendarServiceProvider);
     const GoogleSignIn signIn = co_await google->signInWithGoogle();
     if (!signIn)
         co_return signInFailureNotice(signIn.outcome);
     const std::optional<QString> refreshToken = co_await google->getRefreshToken();
-    co_await providers.notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(true, refreshToken);
+    if (!providers)
+        co_return {};
+    co_await providers->notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(true, refreshToken);
     co_return {QStringLiteral("Google Calendar 연동이 완료되었습니다."), false};
 }
 
-QCoro::Task<SettingsNotice> unlinkSignedInUser(ProviderContainer &providers)
+QCoro::Task<SettingsNotice> unlinkSignedInUser(QPointer<ProviderContainer> providers)
 {
-    const std::optional<backend::User> user = currentUser(providers);
+    const std::optional<backend::User> user = currentUser(*providers);
     if (!user)
         co_return {};
-    co_await providers.notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(false, std::nullopt);
-    co_await providers.read(googleCalendarServiceProvider)->signOut();
+    co_await providers->notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(false, std::nullopt);
+    if (!providers)
+        co_return {};
+    co_await providers->read(googleCalendarServiceProvider)->signOut();
     co_return {QStringLiteral("Google Calendar 연동이 해제되었습니다."), false};
 }
 
@@ -103,7 +108,7 @@ QCoro::Task<QString> GoogleCalendarLink::storageNotice()
 }
 
 QCoro::Task<SettingsNotice>
-GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer &))
+GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(QPointer<ProviderContainer>))
 {
     if (m_busy)
         co_return {};
@@ -111,7 +116,7 @@ GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer 
     const QPointer<GoogleCalendarLink> self(this);
     SettingsNotice notice;
     try {
-        notice = co_await change(m_providers);
+        notice = co_await change(QPointer<ProviderContainer>(&m_providers));
     } catch (...) {
         notice = failureNotice(std::current_exception());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -38,7 +39,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
-    QCoro::Task<SettingsNotice> run(QCoro::Task<SettingsNotice> (*change)(ProviderContainer &));
+    QCoro::Task<SettingsNotice> run(QCoro::Task<SettingsNotice> (*change)(QPointer<ProviderContainer>));
     void setBusy(bool busy);
 
     ProviderContainer &m_providers;

@@ -8,6 +8,7 @@
 #include "features/shell/services/notification_service.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSet>
 
 #include <chrono>
@@ -68,11 +69,13 @@ void MentionAlerts::onMentionsChanged(const AsyncValue<QList<MentionModel>> &nex
 
 QCoro::Task<void> MentionAlerts::announce(ProviderContainer &providers, MentionModel mention)
 {
+    // The container may go while a lookup waits (the app quitting): checked after each.
+    const QPointer<ProviderContainer> alive(&providers);
     const std::optional<UserProfileModel> sender = co_await findUserProfile(providers, mention.fromUserId);
-    if (!sender)
+    if (!sender || !alive)
         co_return;
     const std::optional<UserProfileModel> receiver = co_await findUserProfile(providers, mention.toUserId);
-    if (!receiver)
+    if (!receiver || !alive)
         co_return;
     co_await providers.read(notificationServiceProvider)
         ->scheduleAppointmentNotification(body(sender->userName, receiver->userName), mention.id,

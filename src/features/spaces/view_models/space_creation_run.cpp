@@ -78,7 +78,7 @@ class SpaceCreationRun::Stopped
 const TranscriptRequestOptions SpaceCreationRun::transcriptOptions{};
 
 SpaceCreationRun::SpaceCreationRun(ProviderContainer &providers, SpaceInfo spaceInfo)
-    : m_providers(providers)
+    : m_providers(&providers)
     , m_spaceInfo(std::move(spaceInfo))
     , _storageId(m_spaceInfo.storageId)
     , m_client(providers.read(backendClientProvider))
@@ -119,8 +119,15 @@ void SpaceCreationRun::stop()
 
 void SpaceCreationRun::throwIfStopped() const
 {
-    if (m_stopped)
+    // The client and the processors below belong to the container: without it, the run writes nothing.
+    if (m_stopped || !m_providers)
         throw Stopped();
+}
+
+ProviderContainer &SpaceCreationRun::providers() const
+{
+    throwIfStopped();
+    return *m_providers;
 }
 
 void SpaceCreationRun::setStatus(const QString &status)
@@ -154,7 +161,7 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
     _isUploading = true;
     setProgress(QStringLiteral("업로드 준비 중..."), 0.0);
     try {
-        const std::optional<backend::User> user = currentUser(m_providers);
+        const std::optional<backend::User> user = currentUser(*m_providers);
         if (!user)
             throw AppException(QStringLiteral("로그인이 필요합니다."));
         const QJsonObject row{{QStringLiteral("title"), QStringLiteral("임시 공간")},
@@ -240,10 +247,12 @@ QCoro::Task<void> SpaceCreationRun::removeTempSpace()
 {
     if (!_tempSpaceId)
         co_return;
+    if (!m_providers)
+        co_return;
     const QString spaceId = *std::exchange(_tempSpaceId, std::nullopt);
     printLine(QStringLiteral("불완전한 업로드로 인한 공간 삭제: ") + spaceId);
     try {
-        co_await m_providers.notifier(spacesProvider)->deleteSpace(spaceId);
+        co_await m_providers->notifier(spacesProvider)->deleteSpace(spaceId);
     } catch (...) {
         // Clean-up after a run the user stopped or that failed and says so; a half-made space stays listed.
         printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
@@ -256,6 +265,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
         if (SupabaseDocumentProcessor::isDocumentFile(file)) {
             const QString id = co_await _documentProcessor->processDocumentWithUpstage(
                 file, [this](const QString &status) { setStatus(status); }, *_tempSpaceId);
+            throwIfStopped();
             // A document whose text could not be read is still stored, with an "error" row.
             const QJsonArray rows = co_await m_client->from(creationFilesTable)
                                         .select(QStringLiteral("status"))
@@ -267,6 +277,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
             co_return id;
         }
         const QString id = co_await _documentProcessor->uploadFileToStorage(file);
+        throwIfStopped();
         SpaceContentProcessor::Item item{.spaceId = *_tempSpaceId,
                                          .fileId = id,
                                          .fileName = file.name,
@@ -277,8 +288,11 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
                                          .text = {},
                                          .metadata = {}};
         co_await m_contentProcessor->insertPending(item);
+        throwIfStopped();
         co_await m_contentProcessor->finishWithoutChunks(id, SpaceContentProcessor::processedStatus);
         co_return id;
+    } catch (const Stopped &) {
+        throw;
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("파일 처리 오류 (%1): %2").arg(file.name, error));
@@ -438,6 +452,7 @@ QCoro::Task<void> SpaceCreationRun::_processSelectedNotes(QList<NoteModel> notes
 QCoro::Task<void> SpaceCreationRun::_handleCompletedUpload()
 {
     try {
+        throwIfStopped();
         const QJsonObject values{{QStringLiteral("title"), m_spaceInfo.title},
                                  {QStringLiteral("description"), m_spaceInfo.description},
                                  {QStringLiteral("visibility"), m_spaceInfo.visibility},
@@ -445,8 +460,7 @@ QCoro::Task<void> SpaceCreationRun::_handleCompletedUpload()
         co_await m_client->from(spacesTable).update(values).eq(QStringLiteral("storage_id"), _storageId);
         if (!m_spaceInfo.memberIds.isEmpty() && _tempSpaceId) {
             for (const QString &memberId : std::as_const(m_spaceInfo.memberIds)) {
-                throwIfStopped();
-                co_await m_providers.notifier(spacesProvider)->addMember(*_tempSpaceId, memberId);
+                co_await providers().notifier(spacesProvider)->addMember(*_tempSpaceId, memberId);
             }
         }
         setStatus(QStringLiteral("공간 생성 완료!"));

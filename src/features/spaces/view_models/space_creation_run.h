@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,8 @@ struct TranscriptRequestOptions;
 //
 // The object is shared: start() keeps it alive until the run ends, so a closed dialog never leaves
 // the run on freed memory. stop() makes the run end after the step it is in, before the next write;
-// `finished()` says when it has.
+// `finished()` says when it has. A run whose provider container went meanwhile (the app quitting)
+// ends the same way at its next step, touching nothing the container held.
 class SpaceCreationRun : public QObject
 {
     Q_OBJECT
@@ -93,6 +95,8 @@ private:
     QCoro::Task<void> _processYouTubeTranscript(YouTubeTranscriptResponse response);
     QCoro::Task<void> _processSelectedNotes(QList<NoteModel> notes);
     QCoro::Task<void> _handleCompletedUpload();
+    // The container the run was started with; throws Stopped once it is gone.
+    ProviderContainer &providers() const;
     // Deletes the temporary space of a creation that stored nothing; a failure is only printed.
     QCoro::Task<void> removeTempSpace();
     QJsonObject resultMap(const Content &content, const QStringList &fileIds) const;
@@ -102,7 +106,7 @@ private:
     void fail(const QString &item, const QString &reason);
     void throwIfStopped() const;
 
-    ProviderContainer &m_providers;
+    QPointer<ProviderContainer> m_providers;
     SpaceInfo m_spaceInfo;
     QString _storageId;
     backend::SupabaseClient *m_client;

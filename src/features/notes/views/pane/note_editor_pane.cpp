@@ -7,6 +7,7 @@
 #include "document/document_reader.h"
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/notes/view_models/note_pane_view_model.h"
+#include "features/notes/view_models/note_save_failure.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/notes/views/note_page_panels.h"
 #include "features/notes/views/pane/note_action_column.h"
@@ -197,8 +198,9 @@ QCoro::Task<void> NoteEditorPane::_toggleShare()
         co_await m_viewModel->_toggleShare();
     } catch (...) {
         if (self)
-            showMessageBar(self, QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: ") +
-                                     errorText(std::current_exception()));
+            showMessageBar(self,
+                           noteChangeFailureText(QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: "),
+                                                 std::current_exception()));
         co_return;
     }
     if (self && publishing)
@@ -234,9 +236,12 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
         if (self && submitted)
             showMessageBar(self, QStringLiteral("Merge Request가 생성되었습니다."));
     } catch (...) {
+        qCWarning(logArea()).noquote()
+            << QStringLiteral("Error creating merge request: ") + errorText(std::current_exception());
         if (self)
-            showMessageBar(self, QStringLiteral("Merge Request 생성 중 오류가 발생했습니다: ") +
-                                     errorText(std::current_exception()));
+            showMessageBar(
+                self, noteChangeFailureText(QStringLiteral("Merge Request 생성 중 오류가 발생했습니다: "),
+                                            std::current_exception()));
     }
 }
 
