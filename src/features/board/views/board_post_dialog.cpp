@@ -320,14 +320,16 @@ QCoro::Task<void> BoardPostDialog::_saveItem()
         else
             co_await posts->insertBoardData(*post, m_localFiles);
     } catch (...) {
-        if (self) {
-            m_saving->setBusy(false);
-            showMessageBar(this,
-                           (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
-                               errorText(std::current_exception()),
-                           {.severity = Severity::Failure});
-        }
-        throw;
+        if (!self)
+            throw;
+        // Said here in the dialog's own words; the bar of the spawn would replace them.
+        printWarning(QStringLiteral("Error saving board: ") + errorText(std::current_exception()));
+        m_saving->setBusy(false);
+        showMessageBar(this,
+                       (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
+                           errorText(std::current_exception()),
+                       {.severity = Severity::Failure});
+        co_return;
     }
     if (!self)
         co_return;

@@ -353,10 +353,11 @@ QCoro::Task<void> BoardingScreen::_deleteBoard(QString postId)
     try {
         co_await m_providers.notifier(boardProvider)->deleteBoard(postId, m_userId);
     } catch (...) {
-        if (self)
-            showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") +
-                                     errorText(std::current_exception()));
-        throw;
+        if (!self)
+            throw;
+        printWarning(QStringLiteral("Error deleting board: ") + errorText(std::current_exception()));
+        showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") + errorText(std::current_exception()));
+        co_return;
     }
 }
 

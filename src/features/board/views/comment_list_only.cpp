@@ -1,5 +1,6 @@
 #include "features/board/views/comment_list_only.h"
 
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/board/models/comment_thread.h"
@@ -164,10 +165,11 @@ QCoro::Task<void> CommentListOnly::_deleteComment(QString commentId)
     try {
         co_await m_providers.notifier(commentProvider(m_postId))->deleteComment(commentId);
     } catch (...) {
-        if (self)
-            showMessageBar(this, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."),
-                           {.severity = Severity::Failure});
-        throw;
+        if (!self)
+            throw;
+        printWarning(QStringLiteral("Error deleting comment: ") + errorText(std::current_exception()));
+        showMessageBar(this, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."), {.severity = Severity::Failure});
+        co_return;
     }
 }
 
