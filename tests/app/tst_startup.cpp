@@ -278,7 +278,6 @@ private Q_SLOTS:
         QFETCH(QString, env);
         QFETCH(int, exitCode);
         QFETCH(QString, consoleLine);
-        QFETCH(QString, barText);
         StartupHarness harness;
         if (!env.isNull())
             harness.writeEnv(env + "GOOGLE_CLIENT_ID=calendar-client\n");
