@@ -10,9 +10,10 @@ linked would compile. Widget-free targets are also checked for Qt modules beyond
 Views (files in a `views/` folder, and the app) may not include a repository header (one in a `repo/`
 folder) at all, though they reach its target through their view models: a view asks a view model,
 which asks the repository. A feature's views may not include a service header (one in a `services/`
-folder) either; the app may, since it wires the services together. Both rules also hold for what a view
-reaches through the headers it includes (a view model's header that includes a service counts), up to
-the next view's header, which is checked on its own.
+folder) either; the app may, since it wires the services together. Nor may a feature's views include
+the spawn that only logs (base/async/spawn.h): they start tasks through ui/spawn_shown.h. These rules
+also hold for what a view reaches through the headers it includes (a view model's header that includes
+a service counts), up to the next view's header, which is checked on its own.
 
 Includes are read in both forms: an angle-bracket include that names a header of the tree is held to
 the same rules as a quoted one (only headers outside the tree, Qt's and the system's, go unchecked).
@@ -110,6 +111,16 @@ def in_views_folder(path):
 def is_repository(path):
     """Whether a header of the tree belongs to a feature's repositories: it lies in a `repo/` folder."""
     return path.startswith('src/') and 'repo' in path.split('/')[:-1]
+
+
+# The spawn that only logs: a task a view starts goes through the widget-aware one (ui/spawn_shown.h), so
+# that its failure also reaches the page's message bar.
+CONSOLE_SPAWN = 'src/base/async/spawn.h'
+
+
+def is_console_spawn(path):
+    """Whether a header of the tree is the spawn that only logs a failure."""
+    return path == CONSOLE_SPAWN
 
 
 def is_service(path):
@@ -298,6 +309,8 @@ def view_rules(source):
         rules.append((is_service, 'views may not include a service, nor a header that includes one. Ask '
                                   'a view model, or move what the view needs (a value type, an interface it '
                                   'implements) out of services/.'))
+        rules.append((is_console_spawn, 'views start tasks with the spawn of ui/spawn_shown.h, which also '
+                                        'tells the user in the page\'s message bar when the task fails.'))
     return rules
 
 

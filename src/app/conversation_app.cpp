@@ -88,8 +88,8 @@ QWidget *ConversationApp::build()
             textArgument(m_launchArguments, QStringLiteral("partnerId"), QString()), this);
     } catch (const AppException &error) {
         // Shown where the page would be, so the window does not stay blank without a word.
-        printLine(QStringLiteral("Error building the conversation window: ") + error.message());
-        auto *message = new QLabel(error.message(), this);
+        printWarning(QStringLiteral("Error building the conversation window: ") + error.message());
+        auto *message = new QLabel(QStringLiteral("대화를 열지 못했습니다."), this);
         message->setObjectName(QStringLiteral("conversationError"));
         message->setAlignment(Qt::AlignCenter);
         return message;

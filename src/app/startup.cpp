@@ -22,6 +22,7 @@
 #include "features/shell/views/update_available_dialog.h"
 #include "router/url_state_provider.h"
 #include "ui/first_frame.h"
+#include "ui/message_bar.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -73,6 +74,7 @@ QJsonObject launchArguments(const QStringList &arguments)
 } // namespace
 
 const QString Startup::resetPasswordLink = QStringLiteral("app://com.orvendel/reset-password");
+const QString Startup::conversationNotOpenedText = QStringLiteral("대화 창을 열지 못했습니다.");
 
 Startup::Startup(StartupServices services, ProviderContainer &providers, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_providers(providers)
@@ -260,7 +262,10 @@ bool Startup::openSecondaryWindow(const QStringList &arguments)
         m_secondaryWindow->window()->setWindowTitle(QString::fromLatin1(ConversationApp::title));
         m_secondaryWindow->setContent(new ConversationApp(*m_secondaryWindow, launch, m_providers));
     } catch (const AppException &error) {
-        printLine(QStringLiteral("Error initializing window: ") + error.message());
+        printWarning(QStringLiteral("Error initializing window: ") + error.message());
+        // Without its id there is no window to say it in; with one, the window says it.
+        if (m_secondaryWindow)
+            showNotice(m_secondaryWindow->window(), Notice::failure(conversationNotOpenedText));
     }
     return m_secondaryWindow != nullptr;
 }

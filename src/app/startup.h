@@ -35,6 +35,8 @@ class Startup : public QObject
     Q_OBJECT
 public:
     static const QString resetPasswordLink;
+    // The conversation window's bar when its launch arguments could not be read.
+    static const QString conversationNotOpenedText;
 
     Startup(StartupServices services, ProviderContainer &providers, QObject *parent = nullptr);
     ~Startup() override;

@@ -1,6 +1,7 @@
 #include "ui/message_bar.h"
 
 #include "ui/message_bar_slot.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
 #include <QEvent>
@@ -19,11 +20,16 @@ constexpr int windowMargin = 16;
 constexpr int narrowest = 344;
 constexpr int widest = 672;
 constexpr qreal cornerRadius = 4;
+// A window's count of shown bars, kept on the window itself so that it goes with it.
+constexpr char shownCount[] = "hl.messageBarsShown";
 
 } // namespace
 
 MessageBar::MessageBar(QWidget *host, const QString &text, const MessageBarOptions &options)
-    : QWidget(host), m_text(new QLabel(text, this)), m_colour(options.colour), m_onAction(options.onAction)
+    : QWidget(host)
+    , m_text(new QLabel(text, this))
+    , m_colour(noticeColour(options.severity))
+    , m_onAction(options.onAction)
 {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -139,6 +145,21 @@ void MessageBar::place()
     setGeometry((window->width() - width) / 2, window->height() - height - windowMargin, width, height);
 }
 
+QColor noticeColour(Severity severity)
+{
+    switch (severity) {
+    case Severity::Success:
+        return theme::messageGreen;
+    case Severity::Warning:
+        return theme::messageOrange;
+    case Severity::Failure:
+        return theme::messageRed;
+    case Severity::Info:
+        break;
+    }
+    return theme::messageDark;
+}
+
 MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageBarOptions &options)
 {
     if (!context)
@@ -156,12 +177,24 @@ MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageB
         for (MessageBar *previous : holder->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly))
             previous->dismiss();
     }
+    window->setProperty(shownCount, window->property(shownCount).toInt() + 1);
     auto *bar = new MessageBar(slot ? static_cast<QWidget *>(slot) : window, text, options);
     if (slot)
         slot->hold(bar);
     bar->show();
     bar->raise();
     return bar;
+}
+
+int messageBarsShown(const QWidget *context)
+{
+    return context ? context->window()->property(shownCount).toInt() : 0;
+}
+
+MessageBar *showNotice(QWidget *context, const Notice &notice, MessageBarOptions options)
+{
+    options.severity = notice.severity;
+    return showMessageBar(context, notice.text, options);
 }
 
 } // namespace hl

@@ -43,7 +43,18 @@ private:
     bool m_dismissed = false;
 };
 
+// The colour of a bar of `severity`, from the theme's message roles.
+QColor noticeColour(Severity severity);
+
 // Shows a message bar on the window of `context`, replacing the bar shown there before.
 MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageBarOptions &options = {});
+
+// How many bars the window of `context` showed so far: work that fails after one was shown there has
+// been told to the user already.
+int messageBarsShown(const QWidget *context);
+
+// Shows what a view model said in a message bar of its severity; `options` give the rest (its
+// severity is the notice's).
+MessageBar *showNotice(QWidget *context, const Notice &notice, MessageBarOptions options = {});
 
 } // namespace hl

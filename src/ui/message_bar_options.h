@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/theme_colors.h"
+#include "base/error/notice.h"
 
-#include <QColor>
 #include <QString>
 
 #include <chrono>
@@ -13,7 +12,8 @@ namespace hl {
 struct MessageBarOptions
 {
     std::chrono::milliseconds duration = std::chrono::seconds(4);
-    QColor colour = theme::messageDark;
+    // Picks the bar's colour (noticeColour()): views say what the message is, never which colour.
+    Severity severity = Severity::Info;
     QString actionLabel; // empty: no action button
     std::function<void()> onAction;
 };

@@ -5,32 +5,55 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <type_traits>
 #include <utility>
 
 class QWidget;
 
 namespace hl {
 
-// Runs `task` as hl::spawn does, for work a widget started: a failure also reaches the user, in the
-// message bar of the widget's window, as `shownLead` followed by the error (as long as the widget is
-// still there), besides the console line `failureLine` in `area`.
-void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureLine,
-           QString shownLead);
+// What a page's bar says when work it started failed and the page had no words of its own for it.
+extern const QString genericFailureText;
 
-// The same in the caller's logging area, the console and the window saying it in their own words, e.g.
+// Runs `task` without anyone awaiting it, for work a widget started. A failure does not escape: the log
+// gets `failureLine` followed by the error, as a warning of `area`, and the user reads `shownText` in
+// the message bar of the widget's window, in the product's words (as long as the widget is still there
+// and the task did not show a bar there itself; the error's detail stays in the log). This is the one
+// way a view starts a task.
+void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureLine,
+           QString shownText);
+
+// The same in the caller's logging area, e.g.
 //     hl::spawn(this, addPost(), QStringLiteral("Error adding board: "),
-//               QStringLiteral("글을 올리지 못했습니다: "));
-static inline void spawn(QWidget *shownIn, QCoro::Task<void> task, QString failureLine, QString shownLead)
+//               QStringLiteral("글을 올리지 못했습니다."));
+static inline void spawn(QWidget *shownIn, QCoro::Task<void> task, QString failureLine, QString shownText)
 {
-    spawn(logArea(), shownIn, std::move(task), std::move(failureLine), std::move(shownLead));
+    spawn(logArea(), shownIn, std::move(task), std::move(failureLine), std::move(shownText));
 }
 
-// The same where the console and the window say it alike, e.g.
-//     hl::spawn(this, toggleLike(postId), QStringLiteral("좋아요를 반영하지 못했습니다: "));
-static inline void spawn(QWidget *shownIn, QCoro::Task<void> task, QString failureText)
+// The same where the bar says genericFailureText: for work whose failure the task shows itself, in
+// words of its own, or that has nothing more to say than that it failed, e.g.
+//     hl::spawn(this, load(), QStringLiteral("Error loading posts: "));
+static inline void spawn(QWidget *shownIn, QCoro::Task<void> task, QString failureLine)
 {
-    QString shownLead = failureText;
-    spawn(logArea(), shownIn, std::move(task), std::move(failureText), std::move(shownLead));
+    spawn(logArea(), shownIn, std::move(task), std::move(failureLine), genericFailureText);
+}
+
+namespace detail {
+
+template<typename T>
+QCoro::Task<void> discardShownResult(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
+} // namespace detail
+
+// The same for a task with a result, which is dropped.
+template<typename T>
+requires(!std::is_void_v<T>) static void spawn(QWidget *shownIn, QCoro::Task<T> task, QString failureLine)
+{
+    spawn(shownIn, detail::discardShownResult(std::move(task)), std::move(failureLine));
 }
 
 } // namespace hl

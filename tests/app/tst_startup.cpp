@@ -12,6 +12,7 @@
 #include "startup_harness.h"
 #include "support/console_capture.h"
 #include "support/test_registry.h"
+#include "ui/message_bar.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -120,49 +121,53 @@ private Q_SLOTS:
         QTest::addColumn<bool>("secondaryShown");
         QTest::addColumn<QStringList>("conversation");
         QTest::addColumn<QString>("consoleLine"); // a line that must be printed; null: none expected
+        QTest::addColumn<QString>("barText");     // the conversation window's bar; null: none
 
         const QString none;
         const QStringList noPage;
         QTest::newRow("no arguments")
-            << QStringList() << keepsRunning << none << "/login" << false << noPage << none;
+            << QStringList() << keepsRunning << none << "/login" << false << noPage << none << none;
         QTest::newRow("reset link") << QStringList{"--url=" + startupResetLink} << keepsRunning
                                     << startupResetLink << "/reset-password" << false << noPage
-                                    << "Set URL state (Windows): " + startupResetLink;
+                                    << "Set URL state (Windows): " + startupResetLink << none;
         QTest::newRow("link of another scheme")
             << QStringList{"--url=https://example.com/reset-password"} << keepsRunning << none << "/login"
-            << false << noPage << none;
+            << false << noPage << none << none;
         QTest::newRow("empty link") << QStringList{"--url="} << keepsRunning << none << "/login" << false
-                                    << noPage << none;
+                                    << noPage << none << none;
         QTest::newRow("two links, the first counts")
             << QStringList{"--url=app://com.orvendel/welcome", "--url=" + startupResetLink} << keepsRunning
             << "app://com.orvendel/welcome"
-            << "/login" << false << noPage << "Set URL state (Windows): app://com.orvendel/welcome";
+            << "/login" << false << noPage << "Set URL state (Windows): app://com.orvendel/welcome" << none;
         QTest::newRow("ignored first link still counts")
             << QStringList{"--url=https://example.com", "--url=" + startupResetLink} << keepsRunning << none
-            << "/login" << false << noPage << none;
+            << "/login" << false << noPage << none << none;
         QTest::newRow("window without launch arguments")
             << QStringList{"multi_window", "7"} << keepsRunning << none << none << true << noPage
-            << "Error initializing window: The launch arguments (argument 3) are missing.";
+            << "Error initializing window: The launch arguments (argument 3) are missing."
+            << hl::Startup::conversationNotOpenedText;
         QTest::newRow("window with empty launch arguments")
             << QStringList{"multi_window", "7", ""} << keepsRunning << none << none << true
-            << QStringList{"Unknown", "", "", ""} << none;
+            << QStringList{"Unknown", "", "", ""} << none << none;
         QTest::newRow("window with a conversation")
             << QStringList{"multi_window", "7",
                            R"({"userName":"민지","chatRoomId":"room-1","currentUserId":"u-1","partnerId":"u-2"})"}
-            << keepsRunning << none << none << true << QStringList{"민지", "room-1", "u-1", "u-2"} << none;
+            << keepsRunning << none << none << true << QStringList{"민지", "room-1", "u-1", "u-2"} << none
+            << none;
         QTest::newRow("window with a JSON array")
             << QStringList{"multi_window", "7", "[1,2]"} << keepsRunning << none << none << true << noPage
-            << "Error initializing window: The launch arguments are not a JSON object.";
+            << "Error initializing window: The launch arguments are not a JSON object."
+            << hl::Startup::conversationNotOpenedText;
         QTest::newRow("window with a number as a name")
             << QStringList{"multi_window", "7", R"({"userName":5})"} << keepsRunning << none << none << true
-            << noPage
-            << "Error building the conversation window: The launch argument userName is not a text.";
+            << noPage << "Error building the conversation window: The launch argument userName is not a text."
+            << none;
         QTest::newRow("window id not an integer")
             << QStringList{"multi_window", "seven", "{}"} << 1 << none << none << false << noPage
-            << "Error initializing window: The window id is not an integer: seven";
+            << "Error initializing window: The window id is not an integer: seven" << none;
         QTest::newRow("window id missing")
             << QStringList{"multi_window"} << 1 << none << none << false << noPage
-            << "Error initializing window: The window id (argument 2) is missing.";
+            << "Error initializing window: The window id (argument 2) is missing." << none;
     }
 
     void argumentsChooseTheRoad()
@@ -174,6 +179,7 @@ private Q_SLOTS:
         QFETCH(bool, secondaryShown);
         QFETCH(QStringList, conversation);
         QFETCH(QString, consoleLine);
+        QFETCH(QString, barText);
         StartupHarness harness;
         harness.writeEnv(offlineEnv);
         hl::test::ConsoleCapture console;
@@ -198,6 +204,10 @@ private Q_SLOTS:
             QCOMPARE(secondary->window()->size(), QSize(500, 600).boundedTo(screen.size()));
         }
         QCOMPARE(conversationShown(harness.startup()), conversation);
+        const auto *bar = secondary
+                              ? secondary->window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))
+                              : nullptr;
+        QCOMPARE(bar ? bar->text() : QString(), barText);
         const QStringList lines = console.lines();
         QVERIFY2(lines.contains(QStringLiteral("Auth State Event: initialSession")),
                  qPrintable(lines.join('\n')));

@@ -16,6 +16,7 @@
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
+#include "ui/message_bar.h"
 #include "ui/row_view.h"
 #include "ui/theme_colors.h"
 
@@ -258,6 +259,30 @@ private Q_SLOTS:
         QCOMPARE(pixel(top.right() - 5, reply.center().y()), margin);
         QCOMPARE(pixel(top.left() + 20, reply.center().y()), margin);
         QVERIFY(pixel(top.left() + 40, reply.center().y()) != margin);
+    }
+
+    // A like the backend refuses says so in the window's bar, and the heart shows what is stored again.
+    void aRefusedCommentLikeSaysSo()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("좋아요 글"));
+        LocalBackend::instance().sql(
+            QStringLiteral(
+                "insert into public.comments (board_id, creator_id, content) values ($1, $2, '댓글')"),
+            {post, bob.id()});
+        Detail alices(alice, post);
+        QTRY_COMPARE_WITH_TIMEOUT(alices.rows(), 1, liveTimeoutMs);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("execute"),
+                                                 QStringLiteral("function public.toggle_comment_like(uuid)"));
+
+        alices.press(0, CommentDelegate::LikeButton);
+        const hl::MessageBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (bar = alices.dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), liveTimeoutMs);
+        QCOMPARE(bar->text(), hl::BoardDetailScreen::likeFailedLead);
+        QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
+        QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.like_comments")), QStringLiteral("0"));
     }
 
     // Each comment shows its whole text, wrapped at word boundaries: a row is as tall as its lines, and

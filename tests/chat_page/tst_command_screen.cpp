@@ -1,10 +1,10 @@
 #include "base/state/provider_container.h"
+#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/model_dropdown.h"
 #include "features/ai/views/source_button.h"
-#include "features/chat/view_models/command_view_model.h"
-#include "features/ai/views/conversation/chat_message_list.h"
 #include "features/chat/models/source_text.h"
 #include "features/chat/view_models/command_rows_model.h"
+#include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/chat_header.h"
 #include "features/chat/views/chat_input_box.h"
 #include "features/chat/views/chat_room_delegate.h"
@@ -15,6 +15,7 @@
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
+#include "features/chat/views/rename_room_dialog.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
@@ -34,10 +35,11 @@
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "support/web_fakes/fake_web_site.h"
+#include "ui/activity_spinner.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
-#include "ui/activity_spinner.h"
 #include "ui/markdown_images.h"
+#include "ui/message_bar.h"
 #include "ui/row_view.h"
 
 #include <QAbstractItemModelTester>
@@ -631,6 +633,41 @@ private Q_SLOTS:
         QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select count(*) from public.llm_chats")),
                  QStringLiteral("1"));
         QCOMPARE(recent->model()->rowCount(), 1);
+    }
+
+    // A new name the backend refuses says so in the dialog, which stays open; the room keeps its title.
+    void aRefusedRoomRenameSaysSo()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '옛 이름')"),
+            {m_userId});
+        CommandScreen &screen = open();
+        hl::RowView *recent = screen.sidebar()->recentList();
+        QTRY_COMPARE(recent->model()->rowCount(), 1);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("update"),
+                                                 QStringLiteral("public.llm_chats"));
+        QTest::mouseClick(
+            recent->viewport(), Qt::LeftButton, {},
+            hl::ChatRoomDelegate::optionsButtonRect(recent->visualRect(recent->model()->index(0, 0)))
+                .center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = screen.sidebar()->findChild<QMenu *>()) && menu->isVisible());
+        menu->actions().value(0)->trigger();
+        hl::RenameRoomDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen.findChild<hl::RenameRoomDialog *>()) && dialog->isVisible());
+        dialog->field()->setFocus();
+        QTest::keyClicks(dialog->field(), QStringLiteral("Renamed"));
+        dialog->saveButton()->click();
+
+        const hl::MessageBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))),
+                                 20000);
+        QCOMPARE(bar->text(), hl::RenameRoomDialog::renameFailedText);
+        QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(LocalBackend::instance().sqlValue(QStringLiteral("select title from public.llm_chats")),
+                 QStringLiteral("옛 이름"));
     }
 
     // A room's options button opens its menu and nothing else; while rooms are picked for deletion

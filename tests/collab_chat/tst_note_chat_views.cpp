@@ -31,14 +31,15 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHelpEvent>
 #include <QImage>
-#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -574,10 +575,60 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = window.findChild<hl::ChatRoomListDialog *>()) &&
                     !dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).isEmpty());
 
-        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.llm_chat_messages"));
-        QTest::mouseClick(dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).last(), Qt::LeftButton);
-        QTRY_VERIFY2(hl::test::messageBarText(&window).startsWith(hl::conversation_controls::roomNotOpenedText),
-                     qPrintable(hl::test::messageBarText(&window)));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.llm_chat_messages"));
+        QTest::mouseClick(dialog->findChildren<QWidget *>(QStringLiteral("chatRoomEntry")).last(),
+                          Qt::LeftButton);
+        QTRY_VERIFY2(
+            hl::test::messageBarText(&window).startsWith(hl::conversation_controls::roomNotOpenedText),
+            qPrintable(hl::test::messageBarText(&window)));
+    }
+
+    void aSearchModeThatCannotSwitchSaysSo_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("web search") << QStringLiteral("web");
+        QTest::newRow("note search") << QStringLiteral("note");
+    }
+
+    // Switching a search mode keeps the open room's memory, read again from the backend: a refused read
+    // says so over the panel, and the mode stays as it was.
+    void aSearchModeThatCannotSwitchSaysSo()
+    {
+        QFETCH(QString, mode);
+        LocalBackend::instance().reset();
+        hl::test::setBackendKey(QStringLiteral("openrouter"), QStringLiteral("sk-router"));
+        hl::test::FakeOpenAIServer model(QStringLiteral("/api/v1"));
+        hl::test::providers()
+            .read(hl::llm::llmEndpointsProvider)
+            ->setBaseUrl(hl::llm::LlmService::OpenRouter, model.baseUrl());
+        const auto restore = qScopeGuard([] {
+            hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();
+            hl::test::clearBackendKeys();
+        });
+        hl::test::AppSession session;
+        const QString userId =
+            hl::test::createAccount(QStringLiteral("modes@example.com"), QStringLiteral("modes"));
+        session.signIn(QStringLiteral("modes@example.com"));
+        const QString roomId = LocalBackend::instance().sqlValue(
+            QStringLiteral(
+                "insert into public.llm_chats (user_id, title) values ($1, '검색 방') returning id"),
+            {userId});
+        auto *panel = new hl::NoteChatPanel(hl::test::providers(), std::nullopt, std::nullopt);
+        hl::test::PageHost host(panel);
+        host.show();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->viewModel().hasChatModel(), 20000);
+        hl::test::waitFor(panel->viewModel().conversation()->_selectExistingChatRoom(roomId));
+        const QString modeBefore = panel->input()->_getActiveSearchModeText();
+
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"),
+                                                 QStringLiteral("public.llm_chat_messages"));
+        QToolButton *toggle = mode == u"web" ? panel->input()->webToggle() : panel->input()->noteToggle();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_COMPARE(host.messageBarText(), hl::conversation_controls::searchModeNotSwitchedText);
+        QCOMPARE(panel->input()->_getActiveSearchModeText(), modeBefore);
+        QVERIFY(!panel->viewModel().conversation()->isWebSearchMode());
+        QVERIFY(!panel->viewModel().conversation()->isNoteSearchMode());
     }
 
     // The panel as the notes screen shows it: placeholder first, then an answer with its sources.

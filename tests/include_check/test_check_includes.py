@@ -36,6 +36,8 @@ FILES = {
     'src/app/route.h': '#pragma once\n',
     'src/features/board/post.h': '#pragma once\n#include "features/notes/note.h"\n',
     'src/shared/relay.h': '#pragma once\n',
+    'src/base/async/spawn.h': '#pragma once\n',
+    'src/ui/spawn_shown.h': '#pragma once\n',
 }
 
 
@@ -53,7 +55,7 @@ class IncludeCheckTest(unittest.TestCase):
             with open(full, 'w', encoding='utf-8') as file:
                 file.write(text)
         self.targets = {
-            'hl_base': target(['src/base/text.h', 'src/base/text.cpp'], ['Qt6::Core']),
+            'hl_base': target(['src/base/text.h', 'src/base/text.cpp', 'src/base/async/spawn.h'], ['Qt6::Core']),
             'hl_backend': target(['src/backend/client.h', 'src/backend/client.cpp', 'src/backend/client_detail.h'],
                                  ['hl_base', 'Qt6::WebSockets'], ['hl_base', 'Qt6::WebSockets']),
             'hl_feature_ai': target(['src/features/ai/prompt.h', 'src/features/ai/prompt.cpp'], ['hl_backend'],
@@ -71,6 +73,8 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_app': target(['src/app/route.h'], ['hl_feature_notes_views', 'Qt6::Widgets'], widget_free=False),
             'hl_feature_board': target(['src/features/board/post.h'], ['hl_feature_notes'], ['hl_feature_notes']),
             'hl_shared': target(['src/shared/relay.h'], ['hl_base'], ['hl_base']),
+            'hl_ui': target(['src/ui/spawn_shown.h'], ['hl_base', 'Qt6::Widgets'], ['hl_base', 'Qt6::Widgets'],
+                            widget_free=False),
         }
         # What the tiny tree's features may use of each other, and the repositories of another
         # feature a file may still include.
@@ -299,6 +303,40 @@ class IncludeCheckTest(unittest.TestCase):
         self.add_include('src/features/ai/prompt.cpp', 'features/notes/note.h')
         self.assertEqual(self.check('--target', 'hl_feature_ai', '--stamp', stamp)[0], 1)
         self.assertFalse(os.path.exists(stamp))
+
+    def test_views_start_tasks_only_through_the_widget_aware_spawn(self):
+        view = 'src/features/notes/views/note_screen.cpp'
+        view_model = 'src/features/notes/view_models/note_view_model.h'
+        self.targets['hl_feature_notes_views']['links'].append('hl_ui')
+        self.targets['hl_feature_notes_view_models']['links'].append('hl_base')
+        cases = [
+            ('quoted', view, '"base/async/spawn.h"',
+             f'{view}:2: error: #include "base/async/spawn.h": views start tasks with the spawn of ui/spawn_shown.h'),
+            ('angle brackets', view, '<base/async/spawn.h>',
+             f'{view}:2: error: #include <base/async/spawn.h>: views start tasks with the spawn of ui/spawn_shown.h'),
+            ('through a view model\'s header', view_model, 'base/async/spawn.h',
+             f'{view}:1: error: #include "features/notes/view_models/note_view_model.h" (through {view_model} -> '
+             f'src/base/async/spawn.h): views start tasks with the spawn of ui/spawn_shown.h'),
+        ]
+        for name, path, header, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.targets['hl_feature_notes_views']['links'].append('hl_ui')
+                self.targets['hl_feature_notes_view_models']['links'].append('hl_base')
+                self.add_include(path, header.strip('"'))
+                code, errors = self.check('--target', 'hl_feature_notes_views')
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+        # The widget-aware spawn passes, and so does the console one outside views.
+        self.tearDown()
+        self.setUp()
+        self.targets['hl_feature_notes_views']['links'].append('hl_ui')
+        self.targets['hl_feature_notes_view_models']['links'].append('hl_base')
+        self.add_include(view, 'ui/spawn_shown.h')
+        self.add_include('src/features/notes/view_models/note_view_model.cpp', 'base/async/spawn.h')
+        self.assertEqual(self.check('--target', 'hl_feature_notes_views'), (0, ''))
+        self.assertEqual(self.check('--target', 'hl_feature_notes_view_models'), (0, ''))
 
     def test_services_may_be_reached_outside_views(self):
         service = 'features/notes/services/note_store.h'

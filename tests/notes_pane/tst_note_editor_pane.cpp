@@ -444,6 +444,41 @@ private Q_SLOTS:
                  QStringLiteral("0"));
     }
 
+    // A like the backend refuses says so in the window's bar; the count stays as stored.
+    void aRefusedLikeSaysSo()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("좋아할 노트")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        const hl::test::RefusedPrivilege refused(QStringLiteral("insert"),
+                                                 QStringLiteral("public.note_likes"));
+
+        click(bobs->infoRow()->likesTile());
+        QCOMPARE(hl::test::shownMessageBar(*bobs), NoteEditorPane::likeFailedText);
+        QCOMPARE(fixture.bobWindow().findChild<hl::MessageBar *>(QStringLiteral("messageBar"))->colour(),
+                 hl::noticeColour(hl::Severity::Failure));
+        QCOMPARE(bobs->viewModel().note().likesCount, qint64(0));
+        QVERIFY(!bobs->infoRow()->likesTile()->showsLiked());
+    }
+
+    // After a merge, a note the backend will not give again says so; the pane keeps the note it shows.
+    void aRefusedReloadAfterAMergeSaysSo()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("병합된 노트")}, true);
+        NoteEditorPane *alices =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        Q_EMIT alices->actionColumn()->mergeRequestsRequested();
+        QDialog *requests = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((requests = alices->findChild<QDialog *>()) && requests->isVisible(),
+                                 paneWait);
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.notes"));
+        requests->accept();
+
+        QCOMPARE(hl::test::shownMessageBar(*alices), NoteEditorPane::reloadFailedText);
+        QCOMPARE(alices->viewModel().noteId(), noteId);
+    }
+
     void contributorAvatarsAreCapped_data()
     {
         QTest::addColumn<QStringList>("requests"); // "<requester>:<status>"

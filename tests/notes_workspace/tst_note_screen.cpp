@@ -126,7 +126,8 @@ private Q_SLOTS:
         seedFolder(QStringLiteral("회의"), work, 3);
         seedNote(QStringLiteral("주간 보고"), work, 1);
         seedNote(QStringLiteral("아이디어 메모"), {}, 2);
-        screenSql(QStringLiteral("insert into public.canvases (creator_id, title, folder_id) values ($1::uuid, '구조도', $2::uuid)"),
+        screenSql(QStringLiteral("insert into public.canvases (creator_id, title, folder_id) values "
+                                 "($1::uuid, '구조도', $2::uuid)"),
                   {m_userId, work});
         screenSql(QStringLiteral("insert into public.pdf_documents (id, user_id, file_name, status) "
                                  "values ('p1', $1::uuid, '논문.pdf', 'completed')"),
@@ -307,6 +308,32 @@ private Q_SLOTS:
         QTRY_VERIFY2(m_host->messageBarText().startsWith(NoteScreen::noteSearchFailedText),
                      qPrintable(m_host->messageBarText()));
         QVERIFY(shownSearch(screen)->_myNotes().isEmpty());
+    }
+
+    // A link whose note the backend will not read says so, and the note with the link stays open.
+    void aRefusedLinkSaysSo()
+    {
+        const QString source = screenSql(
+            QStringLiteral("insert into public.notes (creator_id, title, content) values ($1::uuid, '출처', "
+                           "'[{\"insert\":\"출처\\n\"},{\"insert\":{\"noteLink\":\"대상\"}},"
+                           "{\"insert\":\"\\n\"}]'::jsonb) returning id"),
+            {m_userId});
+        seedNote(QStringLiteral("대상"), {}, 1);
+        NoteScreen &screen = openPage();
+        hl::NoteTreeModel &model = *screen.sidebar()->treeModel();
+        QTRY_VERIFY(hl::test::itemNamed(model, QStringLiteral("출처")).isValid());
+        hl::NoteTreeView &tree = *screen.sidebar()->tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualRect(hl::test::itemNamed(model, QStringLiteral("출처"))).center());
+        QTRY_COMPARE(screen.contentKey(), QStringLiteral("note:") + source);
+        hl::richtext::RichTextEditor *editor = screen.notePane()->editor();
+        QTRY_VERIFY(!editor->embedRect(3).isEmpty());
+        const QPoint link = editor->embedRect(3).center().toPoint();
+        const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.notes"));
+
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, link);
+        QTRY_COMPARE(m_host->messageBarText(), NoteScreen::noteOpenFailedText);
+        QCOMPARE(screen.contentKey(), QStringLiteral("note:") + source);
     }
 
     void searchPanelOpensAndATapOutsideClosesIt()

@@ -8,6 +8,7 @@
 #include "features/spaces/views/space_person_row.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/backend/refused_privilege.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
@@ -311,19 +312,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("writtenAs");
         QTest::addColumn<QString>("bar");
+        QTest::addColumn<bool>("storageRefuses");
 
         QTest::newRow("document under its base name") << "../../outside/판례.pdf"
                                                       << "pdf" << QByteArray("%PDF") << false << "판례.pdf"
-                                                      << "";
+                                                      << "" << false;
         QTest::newRow("unknown kind, agreed") << "run.sh"
                                               << "sh" << QByteArray("echo") << true << "run.sh"
-                                              << "";
+                                              << "" << false;
         QTest::newRow("unknown kind, refused") << "run.sh"
                                                << "sh" << QByteArray("echo") << false << ""
-                                               << "";
+                                               << "" << false;
         QTest::newRow("nothing downloaded") << "빈.pdf"
                                             << "pdf" << QByteArray() << false << ""
-                                            << "파일을 다운로드할 수 없습니다.";
+                                            << "파일을 다운로드할 수 없습니다." << false;
+        QTest::newRow("download refused") << "판례.pdf"
+                                          << "pdf" << QByteArray("%PDF") << false << ""
+                                          << "파일을 다운로드할 수 없습니다." << true;
     }
 
     // A file is written inside the download folder under its base name only, and a kind the app does
@@ -336,6 +341,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, writtenAs);
         QFETCH(QString, bar);
+        QFETCH(bool, storageRefuses);
         EditFixture fixture;
         const QString spaceId = fixture.space().id;
         if (!bytes.isEmpty())
@@ -356,6 +362,10 @@ private Q_SLOTS:
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->findChildren<hl::SpaceFileCard *>().isEmpty(), liveTimeoutMs);
 
+        std::unique_ptr<hl::test::RefusedPrivilege> refused;
+        if (storageRefuses)
+            refused = std::make_unique<hl::test::RefusedPrivilege>(QStringLiteral("select"),
+                                                                   QStringLiteral("storage.objects"));
         screen->findChild<hl::SpaceFileCard *>()->openButton()->click();
 
         if (ext == u"sh") {

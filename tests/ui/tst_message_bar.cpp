@@ -111,23 +111,27 @@ private Q_SLOTS:
 
     void paintsItsColour_data()
     {
+        QTest::addColumn<hl::Severity>("severity");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("default dark") << QColor();
-        QTest::newRow("green") << QColor(hl::theme::messageGreen);
-        QTest::newRow("red") << QColor(hl::theme::messageRed);
+        QTest::newRow("info dark") << hl::Severity::Info << QColor(hl::theme::messageDark);
+        QTest::newRow("success green") << hl::Severity::Success << QColor(hl::theme::messageGreen);
+        QTest::newRow("warning orange") << hl::Severity::Warning << QColor(hl::theme::messageOrange);
+        QTest::newRow("failure red") << hl::Severity::Failure << QColor(hl::theme::messageRed);
     }
 
     void paintsItsColour()
     {
+        QFETCH(hl::Severity, severity);
         QFETCH(QColor, colour);
         Window w;
-        hl::MessageBarOptions options;
-        if (colour.isValid())
-            options.colour = colour;
-        hl::MessageBar *bar = hl::showMessageBar(w.page, QStringLiteral("색"), options);
+        hl::MessageBar *bar = hl::showMessageBar(w.page, QStringLiteral("색"), {.severity = severity});
         const QImage image = bar->grab().toImage();
-        const QColor expected = colour.isValid() ? colour : QColor(hl::theme::messageDark);
-        QCOMPARE(image.pixelColor(8 * image.devicePixelRatio(), image.height() / 2).rgb(), expected.rgb());
+        QCOMPARE(image.pixelColor(8 * image.devicePixelRatio(), image.height() / 2).rgb(), colour.rgb());
+
+        // A view model's notice reads the same.
+        bar = hl::showNotice(w.page, {severity, QStringLiteral("알림")});
+        QCOMPARE(bar->text(), QStringLiteral("알림"));
+        QCOMPARE(bar->colour(), colour);
     }
 
     void hidesAfterItsDuration()
@@ -158,7 +162,7 @@ private Q_SLOTS:
         QPointer<hl::MessageBar> bar =
             hl::showMessageBar(w.page, QStringLiteral("2개의 대화 삭제에 실패했습니다"),
                                {.duration = 3s,
-                                .colour = hl::theme::messageOrange,
+                                .severity = hl::Severity::Warning,
                                 .actionLabel = QStringLiteral("재시도"),
                                 .onAction = [&runs] {
                                     ++runs;

@@ -26,7 +26,7 @@ QCoro::Task<void> runReportingFailure(const QLoggingCategory &area, QCoro::Task<
     try {
         co_await task;
     } catch (...) {
-        printLine(area, failureLine + errorText(std::current_exception()));
+        printWarning(area, failureLine + errorText(std::current_exception()));
     }
 }
 

@@ -10,7 +10,7 @@
 namespace hl {
 
 // Runs `task` without anyone awaiting it: work started "in the background". A failure does not escape;
-// the console gets `failureLine` followed by the error text, in `area`.
+// the log gets `failureLine` followed by the error text, as a warning of `area`.
 void spawn(const QLoggingCategory &area, QCoro::Task<void> task, QString failureLine);
 
 // The same in the caller's logging area, e.g.

@@ -8,4 +8,10 @@ void printLine(const QLoggingCategory &area, const QString &line)
         QMessageLogger().info(area).noquote().nospace() << line;
 }
 
+void printWarning(const QLoggingCategory &area, const QString &line)
+{
+    if (area.isWarningEnabled())
+        QMessageLogger().warning(area).noquote().nospace() << line;
+}
+
 } // namespace hl

@@ -12,10 +12,14 @@
 
 namespace hl {
 
-// The product's console output: plain lines, no levels, no log file. Never pass keys, tokens or PINs.
-// Each line is an info message of its area, so QT_LOGGING_RULES can silence an area
-// ("hl.notes=false"); ConsoleOutput prints the enabled ones on stdout as they are.
+// The product's console output: plain lines, no log file. Never pass keys, tokens or PINs. Each line is
+// an info message of its area, so QT_LOGGING_RULES can silence an area ("hl.notes=false") or keep only
+// its failures ("hl.*.info=false"); ConsoleOutput prints the enabled ones on stdout as they are.
 void printLine(const QLoggingCategory &area, const QString &line);
+
+// A failure's technical detail (an HTTP status, a database error) as a warning of its area, so that a
+// log shows failures apart from the info lines of ordinary work. Never pass keys, tokens or PINs.
+void printWarning(const QLoggingCategory &area, const QString &line);
 
 // The area of this target. Static, so that every library keeps its own although the header is shared.
 static inline const QLoggingCategory &logArea()
@@ -28,6 +32,12 @@ static inline const QLoggingCategory &logArea()
 static inline void printLine(const QString &line)
 {
     printLine(logArea(), line);
+}
+
+// A warning in the area of the calling code.
+static inline void printWarning(const QString &line)
+{
+    printWarning(logArea(), line);
 }
 
 } // namespace hl

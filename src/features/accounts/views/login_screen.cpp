@@ -1,6 +1,5 @@
 #include "features/accounts/views/login_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -17,6 +16,7 @@
 #include "router/navigator_provider.h"
 #include "ui/busy_button.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
@@ -68,9 +68,9 @@ LoginScreen::LoginScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(),
             [this] { m_password->lineEdit()->setFocus(); });
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { spawn(onLoginValidate(), QStringLiteral("Login failed: ")); });
+            [this] { spawn(this, onLoginValidate(), QStringLiteral("Login failed: ")); });
     connect(m_next, &FormButton::clicked, this,
-            [this] { spawn(onLoginValidate(), QStringLiteral("Login failed: ")); });
+            [this] { spawn(this, onLoginValidate(), QStringLiteral("Login failed: ")); });
     connect(m_signUp, &LinkRow::linkActivated, this, &LoginScreen::signUpTap);
     connect(m_reset, &LinkRow::linkActivated, this, &LoginScreen::showResetPasswordDialog);
 }

@@ -1,6 +1,5 @@
 #include "features/accounts/views/password_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -16,6 +15,7 @@
 #include "ui/busy_button.h"
 #include "ui/glyph.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QAction>
@@ -124,7 +124,7 @@ void PasswordScreen::onTap()
 {
     if (m_submitting)
         return;
-    spawn(onSubmitPassword(), QStringLiteral("Password Screen Sign Up Error: "));
+    spawn(this, onSubmitPassword(), QStringLiteral("Password Screen Sign Up Error: "));
 }
 
 QCoro::Task<void> PasswordScreen::onSubmitPassword()

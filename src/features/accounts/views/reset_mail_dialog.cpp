@@ -1,12 +1,12 @@
 #include "features/accounts/views/reset_mail_dialog.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/busy_button.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QDialogButtonBox>
@@ -49,7 +49,7 @@ ResetMailDialog::ResetMailDialog(ProviderContainer &providers, QWidget *parent)
     layout->addWidget(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this,
-            [this] { spawn(send(), QStringLiteral("Reset mail request failed: ")); });
+            [this] { spawn(this, send(), QStringLiteral("Reset mail request failed: ")); });
     // A message about an earlier value would stand under a value it is not about.
     connect(m_email->lineEdit(), &QLineEdit::textChanged, this, [this] { m_email->setError(QString()); });
 }

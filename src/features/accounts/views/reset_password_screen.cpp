@@ -1,6 +1,5 @@
 #include "features/accounts/views/reset_password_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/reset_password_view_model.h"
@@ -13,6 +12,7 @@
 #include "ui/busy_button.h"
 #include "ui/enter_activates.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -75,15 +75,15 @@ ResetPasswordScreen::ResetPasswordScreen(ProviderContainer &providers, QWidget *
     connect(m_newPassword->lineEdit(), &QLineEdit::returnPressed, m_confirmation->lineEdit(),
             [this] { m_confirmation->lineEdit()->setFocus(); });
     connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { spawn(updatePassword(), QStringLiteral("Password update failed: ")); });
+            [this] { spawn(this, updatePassword(), QStringLiteral("Password update failed: ")); });
     connect(m_change, &QPushButton::clicked, this,
-            [this] { spawn(updatePassword(), QStringLiteral("Password update failed: ")); });
+            [this] { spawn(this, updatePassword(), QStringLiteral("Password update failed: ")); });
 
     // The pending link is read once, when the page starts.
     if (const std::optional<QString> pending = m_providers.read(urlStateProvider)) {
         const QUrl link(*pending);
         if (link.path().contains(QStringLiteral("reset-password")))
-            spawn(handlePasswordReset(link), QStringLiteral("Password reset failed: "));
+            spawn(this, handlePasswordReset(link), QStringLiteral("Password reset failed: "));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "features/accounts/views/user_name_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/sign_up_view_model.h"
 #include "features/accounts/views/account_card.h"
@@ -10,6 +9,7 @@
 #include "features/accounts/views/step_header.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/busy_button.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QLabel>
@@ -63,7 +63,7 @@ void UserNameScreen::onTap()
 {
     if (m_checking || m_name.isEmpty())
         return;
-    spawn(validateUsername(), QStringLiteral("User name check failed: "));
+    spawn(this, validateUsername(), QStringLiteral("User name check failed: "));
 }
 
 QCoro::Task<void> UserNameScreen::validateUsername()

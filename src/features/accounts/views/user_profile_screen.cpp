@@ -1,6 +1,5 @@
 #include "features/accounts/views/user_profile_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -12,6 +11,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/message_bar_slot.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QFileDialog>
@@ -132,10 +132,10 @@ UserProfileScreen::UserProfileScreen(ProviderContainer &providers, QWidget *pare
     m_pages->insertWidget(ProfilePage, profile);
 
     connect(m_avatar, &ProfileAvatar::pickRequested, this,
-            [this] { spawn(pickImage(), QStringLiteral("Picking a picture failed: ")); });
+            [this] { spawn(this, pickImage(), QStringLiteral("Picking a picture failed: ")); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(onPressed(), QStringLiteral("Profile save failed: ")); });
+            [this] { spawn(this, onPressed(), QStringLiteral("Profile save failed: ")); });
 
     m_authWatch = m_providers.watch(authStateProvider, [this] { watchUser(); });
     watchUser();
@@ -216,7 +216,7 @@ void UserProfileScreen::render()
             m_avatar->setImage(QImage());
         } else if (url != m_requestedAvatar) {
             m_requestedAvatar = url;
-            spawn(loadStoredAvatar(url), QStringLiteral("Loading the avatar failed: "));
+            spawn(this, loadStoredAvatar(url), QStringLiteral("Loading the avatar failed: "));
         }
     }
     m_pages->setCurrentIndex(ProfilePage);

@@ -1,11 +1,11 @@
 #include "features/ai/views/web_search_dialog.h"
 
-#include "base/async/spawn.h"
 #include "features/ai/view_models/web_search_view_model.h"
 #include "features/ai/views/web_page_preview.h"
 #include "features/ai/views/web_search_result_card.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "websearch/web_search_exception.h"
 
@@ -87,9 +87,9 @@ WebSearchDialog::WebSearchDialog(ProviderContainer &providers, QWidget *parent)
     m_searchButton->setMinimumWidth(80);
     m_searchRing->hide();
     connect(m_query, &QLineEdit::returnPressed, this,
-            [this] { spawn(_performSearch(), QStringLiteral("Web search failed: ")); });
+            [this] { spawn(this, _performSearch(), QStringLiteral("Web search failed: ")); });
     connect(m_searchButton, &QPushButton::clicked, this,
-            [this] { spawn(_performSearch(), QStringLiteral("Web search failed: ")); });
+            [this] { spawn(this, _performSearch(), QStringLiteral("Web search failed: ")); });
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(m_query, 1);
     searchRow->addWidget(m_searchButton);
@@ -283,7 +283,7 @@ void WebSearchDialog::_buildSearchResults()
         connect(card, &WebSearchResultCard::selectionToggled, this,
                 [this, result](bool ticked) { _toggleResultSelection(result, ticked); });
         connect(card, &WebSearchResultCard::tapped, this, [this, url = result.url] {
-            spawn(_fetchWebContent(url), QStringLiteral("Page preview failed: "));
+            spawn(this, _fetchWebContent(url), QStringLiteral("Page preview failed: "));
         });
         connect(card, &WebSearchResultCard::openRequested, this,
                 [this, url = result.url] { _openWebUrl(url); });
@@ -312,7 +312,7 @@ void WebSearchDialog::_buildContentViewer()
 void WebSearchDialog::showError(const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(this, text, options);
 }
 

@@ -38,7 +38,6 @@ class AssistantDrawerViewModel : public QObject, public std::enable_shared_from_
 public:
     using Confirm = std::function<QCoro::Task<bool>(AssistantConfirmation)>;
     using SpacePicker = ChatConversation::SpacePicker;
-    using BarTone = ChatConversation::BarTone;
 
     static constexpr int recentResultLimit = 10;
 
@@ -85,7 +84,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void messageBar(const QString &text, int milliseconds, hl::ChatConversation::BarTone tone);
+    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
 
 private:
     enum class Way { Web, Note, Space, Coding };

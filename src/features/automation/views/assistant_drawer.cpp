@@ -1,6 +1,5 @@
 #include "features/automation/views/assistant_drawer.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
@@ -14,6 +13,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QMargins>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -73,8 +74,8 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     const QPointer<EnhancedChatDrawer> self(this);
     m_input = conversation_controls::input(
         providers, conversation,
-        [viewModel](const QString &message) {
-            spawn(viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
+        [viewModel, shownIn = QPointer<QWidget>(this)](const QString &message) {
+            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
         },
         QStringLiteral("Python Code Assistant"), false, this, this);
     m_viewModel->setConfirm(
@@ -117,8 +118,8 @@ QWidget *EnhancedChatDrawer::buildHeader()
          .historyColour = theme::textOnDark,
          .darkDropdown = true},
         m_viewModel->selectedModel(),
-        [viewModel](const QString &name) {
-            spawn(viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
+        [viewModel, shownIn = QPointer<QWidget>(this)](const QString &name) {
+            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
         },
         [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
     m_dropdown = header.dropdown;
@@ -197,7 +198,7 @@ void EnhancedChatDrawer::showEvent(QShowEvent *event)
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this, viewModel = m_viewModel] {
-        spawn(viewModel->_initializeChat(), QStringLiteral("Error initializing the assistant: "));
+        spawn(this, viewModel->_initializeChat(), QStringLiteral("Error initializing the assistant: "));
         m_input->field()->setFocus();
     });
 }
@@ -213,11 +214,11 @@ QCoro::Task<bool> EnhancedChatDrawer::askToConfirm(QPointer<EnhancedChatDrawer> 
     co_return result == QDialog::Accepted;
 }
 
-void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone)
+void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, Severity severity)
 {
     MessageBarOptions options;
     options.duration = std::chrono::milliseconds(milliseconds);
-    options.colour = tone == ChatConversation::BarTone::Failure ? theme::messageRed : theme::messageGreen;
+    options.severity = severity;
     showMessageBar(this, text, options);
 }
 

@@ -59,7 +59,7 @@ private:
     ChatPanelState panelState() const;
     // The loading view until the assistant is ready, the welcome while nothing was said, else the list.
     void showBody();
-    void showBar(const QString &text, int milliseconds, ChatConversation::BarTone tone);
+    void showBar(const QString &text, int milliseconds, Severity severity);
     static QCoro::Task<bool> askToConfirm(QPointer<EnhancedChatDrawer> drawer,
                                           AssistantConfirmation confirmation);
 

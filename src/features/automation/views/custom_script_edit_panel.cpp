@@ -1,6 +1,5 @@
 #include "features/automation/views/custom_script_edit_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
@@ -12,6 +11,7 @@
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/select_all_on_focus.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -57,7 +57,7 @@ void printOpening(const std::optional<EditedScript> &edited, int cellCount)
 MessageBarOptions failureOptions()
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     return options;
 }
 
@@ -157,13 +157,14 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     auto *cancel = panelButton(QStringLiteral("Cancel"), this);
     auto *save = panelButton(m_isEditing ? QStringLiteral("Update") : QStringLiteral("Save"), this);
     connect(addCell, &QPushButton::clicked, this, [this] { m_viewModel->onCreateNewCell(); });
-    connect(runAll, &QPushButton::clicked, this,
-            [this] { spawn(m_viewModel->executeAllCells(), QStringLiteral("Error running all cells: ")); });
+    connect(runAll, &QPushButton::clicked, this, [this] {
+        spawn(this, m_viewModel->executeAllCells(), QStringLiteral("Error running all cells: "));
+    });
     connect(restart, &QPushButton::clicked, this, [this] {
-        spawn(m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "));
+        spawn(this, m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "));
     });
     connect(cloud, &QPushButton::clicked, this,
-            [this] { spawn(_saveToSupabase(), QStringLiteral("Error saving to the cloud: ")); });
+            [this] { spawn(this, _saveToSupabase(), QStringLiteral("Error saving to the cloud: ")); });
     // A second click while the first save is writing would store a second copy.
     connect(m_cloudSave, &ScriptCloudSaveViewModel::savingChanged, cloud, [cloud](bool saving) {
         cloud->setEnabled(!saving);
@@ -232,7 +233,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
                 MessageBarOptions options;
                 options.duration = std::chrono::seconds(failed ? 4 : 2);
                 if (failed)
-                    options.colour = theme::messageRed;
+                    options.severity = Severity::Failure;
                 showMessageBar(this, text, options);
             });
 
@@ -240,7 +241,7 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
         insertCard(i);
     showAllCards();
     showSessionState();
-    spawn(m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "));
+    spawn(this, m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "));
 }
 
 CustomScriptEditPanel::~CustomScriptEditPanel() = default;
@@ -295,7 +296,7 @@ void CustomScriptEditPanel::insertCard(int index)
     m_cards.insert(index, card);
     m_cellsLayout->insertWidget(index, card);
     connect(card, &CodeCellCard::runRequested, this, [this, card] {
-        spawn(m_viewModel->executeCell(indexOfCard(card)), QStringLiteral("Error running a cell: "));
+        spawn(this, m_viewModel->executeCell(indexOfCard(card)), QStringLiteral("Error running a cell: "));
     });
     connect(card, &CodeCellCard::deleteRequested, this,
             [this, card] { m_viewModel->removeCell(indexOfCard(card)); });

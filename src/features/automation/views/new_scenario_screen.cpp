@@ -1,6 +1,5 @@
 #include "features/automation/views/new_scenario_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/automation/models/script_node.h"
 #include "features/automation/view_models/new_scenario_view_model.h"
@@ -16,6 +15,7 @@
 #include "ui/message_bar.h"
 #include "ui/popup_placement.h"
 #include "ui/remove_later.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QDialogButtonBox>
@@ -123,7 +123,7 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
     connect(viewModel, &NewScenarioViewModel::messageRequested, this, &NewScenarioScreen::showMessage);
     connect(m_treeView, &ScriptTreeView::nodeOptionsRequested, this,
             [this](const std::shared_ptr<ScriptNode> &node) {
-                spawn(_showAddOptions(node), QStringLiteral("Error showing node options: "));
+                spawn(this, _showAddOptions(node), QStringLiteral("Error showing node options: "));
             });
     connect(m_treeView, &ScriptTreeView::removeNodeRequested, viewModel, &NewScenarioViewModel::removeNode);
     m_tools = std::make_unique<ScenarioPageTools>(providers, *viewModel, this, m_body);
@@ -131,7 +131,7 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
             &NewScenarioScreen::setResultsAvailable);
     setActions(m_tools->actions());
 
-    spawn(_initializePythonAndEnv(), QStringLiteral("Error preparing Python: "));
+    spawn(this, _initializePythonAndEnv(), QStringLiteral("Error preparing Python: "));
 }
 
 NewScenarioScreen::~NewScenarioScreen()
@@ -190,10 +190,10 @@ QWidget *NewScenarioScreen::buildAppBar()
                     ScenarioMessageKind::Warning);
     });
     connect(m_clearScenario, &QPushButton::clicked, this,
-            [this] { spawn(_clearScenario(), QStringLiteral("Error clearing the scenario: ")); });
+            [this] { spawn(this, _clearScenario(), QStringLiteral("Error clearing the scenario: ")); });
     connect(m_connect, &QPushButton::clicked, m_viewModel.get(), &NewScenarioViewModel::toggleConnectionMode);
     connect(m_restart, &QPushButton::clicked, this, [this] {
-        spawn(m_viewModel->restartGlobalPythonSession(),
+        spawn(this, m_viewModel->restartGlobalPythonSession(),
               QStringLiteral("Error restarting global Python session: "));
     });
     connect(m_run, &QPushButton::clicked, this, [this] {
@@ -247,13 +247,13 @@ void NewScenarioScreen::showMessage(const QString &text, ScenarioMessageKind kin
         options.duration = std::chrono::seconds(2);
         break;
     case ScenarioMessageKind::Success:
-        options.colour = theme::messageGreen;
+        options.severity = Severity::Success;
         break;
     case ScenarioMessageKind::Warning:
-        options.colour = theme::messageOrange;
+        options.severity = Severity::Warning;
         break;
     case ScenarioMessageKind::Failure:
-        options.colour = theme::messageRed;
+        options.severity = Severity::Failure;
         break;
     }
     showMessageBar(this, text, options);

@@ -1,6 +1,5 @@
 #include "features/automation/views/scenario_page_tools.h"
 
-#include "base/async/spawn.h"
 #include "features/automation/view_models/new_scenario_view_model.h"
 #include "features/automation/view_models/python_variables_controller.h"
 #include "features/automation/view_models/scenario_run_view_model.h"
@@ -11,6 +10,7 @@
 #include "features/automation/views/template_browser_dialog.h"
 #include "features/automation/views/template_save_dialog.h"
 #include "ui/await_dialog.h"
+#include "ui/spawn_shown.h"
 
 #include <QWidget>
 
@@ -56,15 +56,18 @@ ScenarioPageActions ScenarioPageTools::actions()
 {
     return {.run =
                 [this] {
-                    spawn(m_run->executeScripts(m_scenario.orderedNodes()),
+                    spawn(m_page, m_run->executeScripts(m_scenario.orderedNodes()),
                           QStringLiteral("Error running the scenario: "));
                 },
             .showResults =
-                [this] { spawn(m_runView->_showScriptResults(), QStringLiteral("Error showing results: ")); },
-            .loadTemplate = [this] { spawn(_loadTemplate(), QStringLiteral("Error loading a template: ")); },
+                [this] {
+                    spawn(m_page, m_runView->_showScriptResults(), QStringLiteral("Error showing results: "));
+                },
+            .loadTemplate =
+                [this] { spawn(m_page, _loadTemplate(), QStringLiteral("Error loading a template: ")); },
             .saveTemplate =
                 [this] {
-                    spawn(_saveTemplate(), QStringLiteral("Error saving a template: "));
+                    spawn(m_page, _saveTemplate(), QStringLiteral("Error saving a template: "));
                 }};
 }
 

@@ -22,7 +22,7 @@ ScenarioRunView::ScenarioRunView(ScenarioRunViewModel &viewModel, QWidget *page)
                 MessageBarOptions options;
                 options.duration = std::chrono::seconds(failed ? 5 : 3);
                 if (failed)
-                    options.colour = theme::messageRed;
+                    options.severity = Severity::Failure;
                 showMessageBar(m_page, text, options);
             });
     viewModel.setHiddenCodeAsk([host = QPointer<QWidget>(page)](HiddenCodeQuestion question) {

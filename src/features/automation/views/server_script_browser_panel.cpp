@@ -9,11 +9,12 @@
 #include "features/automation/views/script_cards_model.h"
 #include "features/automation/views/script_preview_dialog.h"
 #include "ui/await_dialog.h"
+#include "ui/custom_loading_indicator.h"
 #include "ui/dialog_barrier.h"
 #include "ui/dialog_colours.h"
-#include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QEvent>
@@ -53,7 +54,7 @@ QList<ScriptCardRow> cardRowsOf(const QList<CustomScriptModel> &scripts, const s
 
 MessageBarOptions failureBar()
 {
-    return {.duration = std::chrono::seconds(4), .colour = theme::messageRed};
+    return {.duration = std::chrono::seconds(4), .severity = Severity::Failure};
 }
 
 } // namespace
@@ -104,7 +105,7 @@ ServerScriptBrowserPanel::ServerScriptBrowserPanel(ProviderContainer &providers,
     connect(m_grid, &RowView::partClicked, this, &ServerScriptBrowserPanel::cardClicked);
     m_grid->viewport()->installEventFilter(this);
     showScripts();
-    _loadUserScripts();
+    spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: "));
 }
 
 ServerScriptBrowserPanel::~ServerScriptBrowserPanel() = default;
@@ -129,7 +130,8 @@ QWidget *ServerScriptBrowserPanel::buildHeader()
     refresh->setObjectName(QStringLiteral("refreshScripts"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Refresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { _loadUserScripts(); });
+    connect(refresh, &QToolButton::clicked, this,
+            [this] { spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: ")); });
     row->addWidget(refresh);
     return header;
 }
@@ -150,7 +152,8 @@ QWidget *ServerScriptBrowserPanel::buildErrorPage()
     column->addWidget(m_errorText);
     auto *retry = new QPushButton(QStringLiteral("Retry"), page);
     retry->setObjectName(QStringLiteral("retryScripts"));
-    connect(retry, &QPushButton::clicked, this, [this] { _loadUserScripts(); });
+    connect(retry, &QPushButton::clicked, this,
+            [this] { spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: ")); });
     column->addWidget(retry, 0, Qt::AlignCenter);
     column->addStretch(1);
     return page;
@@ -225,16 +228,16 @@ void ServerScriptBrowserPanel::cardClicked(const QModelIndex &index, int part)
     switch (part) {
     case ScriptCardDelegate::AddButton:
         if (index.data(ScriptCardsModel::CanAddRole).toBool())
-            _addScriptToScenario(script);
+            spawn(this, _addScriptToScenario(script), QStringLiteral("Error adding script: "));
         return;
     case ScriptCardDelegate::DeleteButton:
-        _deleteScript(script);
+        spawn(this, _deleteScript(script), QStringLiteral("Error deleting script: "));
         return;
     case ScriptCardDelegate::LikeCounter:
-        _toggleLike(script);
+        spawn(this, _toggleLike(script), QStringLiteral("Error toggling script like: "));
         return;
     default:
-        _showScriptPreviewDialog(script);
+        spawn(this, _showScriptPreviewDialog(script), QStringLiteral("Error previewing script: "));
     }
 }
 
@@ -315,7 +318,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_deleteScript(CustomScriptModel scri
         co_return;
     if (deleted)
         showMessageBar(self, QStringLiteral("Script \"%1\" deleted successfully").arg(script.name),
-                       {.colour = theme::messageGreen});
+                       {.severity = Severity::Success});
     else
         showMessageBar(self, QStringLiteral("Failed to delete script"), failureBar());
 }

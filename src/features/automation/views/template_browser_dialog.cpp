@@ -1,12 +1,12 @@
 #include "features/automation/views/template_browser_dialog.h"
 
-#include "base/async/spawn.h"
 #include "features/automation/views/hidden_code_question_box.h"
 #include "features/automation/views/template_card_delegate.h"
 #include "features/automation/views/template_preview_dialog.h"
 #include "features/automation/views/template_tab_view.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ QList<TemplateCardRow> rowsOf(const QList<AutomationTemplateModel> &templates,
 MessageBarOptions noticeOptions(const TemplateNotice &notice, int seconds)
 {
     MessageBarOptions options;
-    options.colour = notice.failed ? theme::messageRed : theme::messageGreen;
+    options.severity = notice.failed ? Severity::Failure : Severity::Success;
     options.duration = std::chrono::seconds(seconds);
     return options;
 }
@@ -185,16 +185,16 @@ void TemplateBrowserDialog::cardClicked(TemplateTab tab, const QString &template
         return;
     switch (part) {
     case TemplateCardDelegate::LoadButton:
-        spawn(_loadTemplate(*model), QStringLiteral("Template load failed: "));
+        spawn(this, _loadTemplate(*model), QStringLiteral("Template load failed: "));
         return;
     case TemplateCardDelegate::DeleteButton:
-        spawn(_deleteTemplate(tab, *model), QStringLiteral("Error deleting template: "));
+        spawn(this, _deleteTemplate(tab, *model), QStringLiteral("Error deleting template: "));
         return;
     case TemplateCardDelegate::LikeCounter:
-        spawn(_toggleTemplateLike(tab, *model), QStringLiteral("Template like toggle failed: "));
+        spawn(this, _toggleTemplateLike(tab, *model), QStringLiteral("Template like toggle failed: "));
         return;
     default:
-        spawn(_showTemplatePreview(*model), QStringLiteral("Template preview failed: "));
+        spawn(this, _showTemplatePreview(*model), QStringLiteral("Template preview failed: "));
     }
 }
 
@@ -209,7 +209,7 @@ QCoro::Task<void> TemplateBrowserDialog::_showTemplatePreview(AutomationTemplate
         m_providers, model, m_viewModel->signedInUserId(),
         [self = QPointer<TemplateBrowserDialog>(this), model] {
             if (self)
-                spawn(self->_loadTemplate(model), QStringLiteral("Template load failed: "));
+                spawn(self, self->_loadTemplate(model), QStringLiteral("Template load failed: "));
         },
         this);
     preview->setAttribute(Qt::WA_DeleteOnClose);

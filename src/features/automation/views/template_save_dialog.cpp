@@ -1,12 +1,12 @@
 #include "features/automation/views/template_save_dialog.h"
 
-#include "base/async/spawn.h"
 #include "features/automation/models/script_access.h"
 #include "features/automation/view_models/template_save_view_model.h"
 #include "features/automation/views/markdown_description_editor.h"
 #include "features/automation/views/private_code_question.h"
 #include "features/automation/views/sharing_settings_box.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QDialogButtonBox>
@@ -24,10 +24,10 @@ namespace {
 
 constexpr int maxTemplateTitle = 100;
 
-MessageBarOptions coloured(const QColor &colour)
+MessageBarOptions coloured(Severity severity)
 {
     MessageBarOptions options;
-    options.colour = colour;
+    options.severity = severity;
     return options;
 }
 
@@ -68,7 +68,7 @@ TemplateSaveDialog::TemplateSaveDialog(ProviderContainer &providers, QList<std::
     buttons->addButton(m_save, QDialogButtonBox::ActionRole);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(_saveTemplate(), QStringLiteral("Template save failed: ")); });
+            [this] { spawn(this, _saveTemplate(), QStringLiteral("Template save failed: ")); });
     connect(m_viewModel, &TemplateSaveViewModel::savingChanged, this, &TemplateSaveDialog::showSaving);
     showSaving(m_viewModel->isSaving());
 
@@ -162,13 +162,13 @@ QCoro::Task<void> TemplateSaveDialog::_saveTemplate()
     if (!self)
         co_return;
     if (!outcome.saved) {
-        showMessageBar(this, outcome.message, coloured(theme::messageRed));
+        showMessageBar(this, outcome.message, coloured(Severity::Failure));
         co_return;
     }
     m_saved = outcome.saved;
     accept();
     if (host)
-        showMessageBar(host, outcome.message, coloured(theme::messageGreen));
+        showMessageBar(host, outcome.message, coloured(Severity::Success));
 }
 
 } // namespace hl

@@ -1,7 +1,6 @@
 #include "features/board/views/board_detail_screen.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -86,7 +85,7 @@ QLabel *sizedLabel(const QString &text, int pixels, bool bold = false)
 
 } // namespace
 
-const QString BoardDetailScreen::likeFailedLead = QStringLiteral("좋아요를 반영하지 못했습니다: ");
+const QString BoardDetailScreen::likeFailedLead = QStringLiteral("좋아요를 반영하지 못했습니다.");
 
 BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,
                                      std::optional<QString> alias, QWidget *parent)
@@ -176,7 +175,7 @@ QWidget *BoardDetailScreen::buildPostBlock()
         edit->setToolTip(QStringLiteral("게시물 편집"));
         edit->setAutoRaise(true);
         connect(edit, &QToolButton::clicked, this,
-                [this] { spawn(_editBoard(), QStringLiteral("Error editing board: ")); });
+                [this] { spawn(this, _editBoard(), QStringLiteral("Error editing board: ")); });
         header->addWidget(edit, 0, Qt::AlignTop);
     }
     auto *close = new QToolButton;
@@ -216,7 +215,8 @@ QWidget *BoardDetailScreen::buildPostBlock()
     m_like->setText(QStringLiteral("좋아요"));
     m_like->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_like->setAutoRaise(true);
-    connect(m_like, &QToolButton::clicked, this, [this] { spawn(this, _toggleLike(), likeFailedLead); });
+    connect(m_like, &QToolButton::clicked, this,
+            [this] { spawn(this, _toggleLike(), QStringLiteral("Error toggling like: "), likeFailedLead); });
     actions->addWidget(m_like);
     actions->addWidget(sizedLabel(QStringLiteral("↗ 공유하기"), 13));
     actions->addStretch(1);

@@ -26,7 +26,7 @@ class BoardDetailScreen : public QDialog
 {
     Q_OBJECT
 public:
-    // Leads the message bar of a like the backend did not take, here and on the board's cards.
+    // The message bar of a like the backend did not take, here and on the board's cards.
     static const QString likeFailedLead;
 
     BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,

@@ -1,7 +1,6 @@
 #include "features/board/views/board_post_dialog.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -18,6 +17,7 @@
 #include "ui/richtext/image_store.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QComboBox>
@@ -170,7 +170,7 @@ BoardPostDialog::BoardPostDialog(ProviderContainer &providers, std::optional<Boa
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(_saveItem(), QStringLiteral("Error saving board: ")); });
+            [this] { spawn(this, _saveItem(), QStringLiteral("Error saving board: ")); });
 
     if (m_post) {
         m_title->setText(m_post->title);
@@ -217,7 +217,7 @@ QWidget *BoardPostDialog::buildToolbar()
     image->setToolTip(QStringLiteral("이미지"));
     image->setAutoRaise(true);
     connect(image, &QToolButton::clicked, this,
-            [this] { spawn(imageButtonPressed(), QStringLiteral("Error picking image: ")); });
+            [this] { spawn(this, imageButtonPressed(), QStringLiteral("Error picking image: ")); });
     row->addWidget(image);
     for (const FormatButton &button : lineButtons)
         add(button);
@@ -320,14 +320,16 @@ QCoro::Task<void> BoardPostDialog::_saveItem()
         else
             co_await posts->insertBoardData(*post, m_localFiles);
     } catch (...) {
-        if (self) {
-            m_saving->setBusy(false);
-            showMessageBar(this,
-                           (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
-                               errorText(std::current_exception()),
-                           {.colour = theme::messageRed});
-        }
-        throw;
+        if (!self)
+            throw;
+        // Said here in the dialog's own words; the bar of the spawn would replace them.
+        printWarning(QStringLiteral("Error saving board: ") + errorText(std::current_exception()));
+        m_saving->setBusy(false);
+        showMessageBar(this,
+                       (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
+                           errorText(std::current_exception()),
+                       {.severity = Severity::Failure});
+        co_return;
     }
     if (!self)
         co_return;

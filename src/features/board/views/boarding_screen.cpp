@@ -1,7 +1,6 @@
 #include "features/board/views/boarding_screen.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -127,8 +126,9 @@ BoardingScreen::BoardingScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_searchTimer, &QTimer::timeout, this, &BoardingScreen::runSearch);
     connect(m_search, &QLineEdit::textChanged, this, &BoardingScreen::_onSearchChanged);
     connect(m_tabs, &QTabBar::currentChanged, this, &BoardingScreen::onTabChanged);
-    connect(m_anonymous, &QCheckBox::clicked, this,
-            [this](bool on) { spawn(_onChanged(on), QStringLiteral("Error setting the anonymous mode: ")); });
+    connect(m_anonymous, &QCheckBox::clicked, this, [this](bool on) {
+        spawn(this, _onChanged(on), QStringLiteral("Error setting the anonymous mode: "));
+    });
 
     m_postsWatch = providers.watch(boardStreamProvider, [this] { render(); });
     m_userWatch = providers.watch(authStateProvider, [this] { followUser(); });
@@ -160,7 +160,7 @@ QWidget *BoardingScreen::buildTopBar()
     m_add->setObjectName(QStringLiteral("boardAddPost"));
     m_add->setToolTip(QStringLiteral("새 게시물"));
     connect(m_add, &QPushButton::clicked, this,
-            [this] { spawn(addPost(), QStringLiteral("Error adding board: ")); });
+            [this] { spawn(this, addPost(), QStringLiteral("Error adding board: ")); });
     row->addWidget(m_add);
     row->addSpacing(10);
     return bar;
@@ -330,11 +330,12 @@ void BoardingScreen::onCardClicked(const QModelIndex &index, int part)
 {
     const QString postId = index.data(BoardCardsModel::IdRole).toString();
     if (part == BoardCardDelegate::LikeButton && !m_userId.isEmpty())
-        spawn(this, _toggleLike(postId), BoardDetailScreen::likeFailedLead);
+        spawn(this, _toggleLike(postId), QStringLiteral("Error toggling like: "),
+              BoardDetailScreen::likeFailedLead);
     else if (part == BoardCardDelegate::DeleteButton)
-        spawn(_deleteBoard(postId), QStringLiteral("Error deleting board: "));
+        spawn(this, _deleteBoard(postId), QStringLiteral("Error deleting board: "));
     else if (part == BoardCardDelegate::wholeRow)
-        spawn(openPost(postId), QStringLiteral("Error opening board: "));
+        spawn(this, openPost(postId), QStringLiteral("Error opening board: "));
 }
 
 QCoro::Task<void> BoardingScreen::_toggleLike(QString postId)
@@ -352,10 +353,11 @@ QCoro::Task<void> BoardingScreen::_deleteBoard(QString postId)
     try {
         co_await m_providers.notifier(boardProvider)->deleteBoard(postId, m_userId);
     } catch (...) {
-        if (self)
-            showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") +
-                                     errorText(std::current_exception()));
-        throw;
+        if (!self)
+            throw;
+        printWarning(QStringLiteral("Error deleting board: ") + errorText(std::current_exception()));
+        showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") + errorText(std::current_exception()));
+        co_return;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "features/board/views/comment_input_only.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -75,7 +74,7 @@ CommentInputOnly::CommentInputOnly(ProviderContainer &providers, QString postId,
     connect(m_field, &QPlainTextEdit::textChanged, this,
             [this] { m_send->setVisible(!m_field->document()->isEmpty()); });
     const auto send = [this] {
-        spawn(_addComment(), QStringLiteral("Error adding comment: "));
+        spawn(this, _addComment(), QStringLiteral("Error adding comment: "));
     };
     connect(m_field, &CommentTextField::sendRequested, this, send);
     connect(m_send, &QToolButton::clicked, this, send);
@@ -106,7 +105,7 @@ void CommentInputOnly::showFailure(const QString &text)
     m_failure->setVisible(!text.isEmpty());
 }
 
-const QString CommentInputOnly::mentionFailedLead = QStringLiteral("답글 알림을 보내지 못했습니다: ");
+const QString CommentInputOnly::mentionFailedLead = QStringLiteral("답글 알림을 보내지 못했습니다.");
 
 QCoro::Task<void> CommentInputOnly::_addComment()
 {
@@ -125,11 +124,13 @@ QCoro::Task<void> CommentInputOnly::_addComment()
     } catch (const PostGoneError &gone) {
         postGone = gone;
     } catch (...) {
-        if (self) {
-            showSending(false);
-            showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
-        }
-        throw;
+        if (!self)
+            throw;
+        // Told beside the field, so the page's bar stays free.
+        printWarning(QStringLiteral("Error adding comment: ") + errorText(std::current_exception()));
+        showSending(false);
+        showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
+        co_return;
     }
     if (postGone) {
         // Said in the board's words; what the backend answered is for the log.

@@ -28,7 +28,7 @@ public:
     // The comment to answer and the name its author is shown by; none ends the reply.
     void setReplyTarget(const std::optional<QString> &commentId, const QString &displayName);
 
-    // What a stored reply whose notice to the answered author failed says in the window, before the error.
+    // What a stored reply whose notice to the answered author failed says in the window.
     static const QString mentionFailedLead;
 
 Q_SIGNALS:

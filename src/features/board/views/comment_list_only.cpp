@@ -1,16 +1,18 @@
 #include "features/board/views/comment_list_only.h"
 
-#include "base/async/spawn.h"
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/board/models/comment_thread.h"
 #include "features/board/view_models/comment_view_model.h"
+#include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_delegate.h"
 #include "features/board/views/comment_thread_model.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
@@ -111,10 +113,11 @@ void CommentListOnly::onPartClicked(const QModelIndex &index, int part)
     const QString commentId = index.data(CommentThreadModel::IdRole).toString();
     switch (part) {
     case CommentDelegate::LikeButton:
-        spawn(_toggleLike(commentId), QStringLiteral("Error toggling comment like: "));
+        spawn(this, _toggleLike(commentId), QStringLiteral("Error toggling comment like: "),
+              BoardDetailScreen::likeFailedLead);
         break;
     case CommentDelegate::DeleteButton:
-        spawn(_deleteComment(commentId), QStringLiteral("Error deleting comment: "));
+        spawn(this, _deleteComment(commentId), QStringLiteral("Error deleting comment: "));
         break;
     case CommentDelegate::ReplyButton:
         Q_EMIT replyRequested(commentId, m_model->displayName(index.row()));
@@ -162,10 +165,11 @@ QCoro::Task<void> CommentListOnly::_deleteComment(QString commentId)
     try {
         co_await m_providers.notifier(commentProvider(m_postId))->deleteComment(commentId);
     } catch (...) {
-        if (self)
-            showMessageBar(this, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."),
-                           {.colour = theme::messageRed});
-        throw;
+        if (!self)
+            throw;
+        printWarning(QStringLiteral("Error deleting comment: ") + errorText(std::current_exception()));
+        showMessageBar(this, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."), {.severity = Severity::Failure});
+        co_return;
     }
 }
 

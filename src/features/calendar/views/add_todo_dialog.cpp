@@ -1,6 +1,5 @@
 #include "features/calendar/views/add_todo_dialog.h"
 
-#include "base/async/spawn.h"
 #include "features/calendar/view_models/add_todo_view_model.h"
 #include "features/calendar/views/appointment_form_panel.h"
 #include "features/calendar/views/new_appointment_dialog.h"
@@ -8,6 +7,7 @@
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/richtext/image_store.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -92,7 +92,7 @@ AddTodoDialog::AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidge
     connect(m_appointment, &QCheckBox::toggled, m_viewModel.get(), &AddTodoViewModel::setWithAppointment);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this,
-            [this] { spawn(add(), QStringLiteral("Error adding todo: ")); });
+            [this] { spawn(this, add(), QStringLiteral("Error adding todo: ")); });
     connect(m_viewModel.get(), &AddTodoViewModel::changed, this, &AddTodoDialog::render);
     render();
 }

@@ -1,11 +1,11 @@
 #include "features/calendar/views/appointment_form_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/time/iso_date_time_writer.h"
 #include "features/calendar/view_models/appointment_form.h"
 #include "features/calendar/views/date_time_picker_dialog.h"
 #include "features/calendar/views/person_avatar.h"
 #include "ui/flow_layout.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QComboBox>
@@ -178,6 +178,7 @@ void AppointmentFormPanel::render()
 void AppointmentFormPanel::pickStart()
 {
     spawn(
+        this,
         [](QPointer<AppointmentFormPanel> self) -> QCoro::Task<void> {
             const std::optional<QDateTime> picked =
                 co_await DateTimePickerDialog::pick(self, self->m_form.startTime());
@@ -190,6 +191,7 @@ void AppointmentFormPanel::pickStart()
 void AppointmentFormPanel::pickEnd()
 {
     spawn(
+        this,
         [](QPointer<AppointmentFormPanel> self) -> QCoro::Task<void> {
             const std::optional<QDateTime> picked =
                 co_await DateTimePickerDialog::pick(self, self->m_form.endTime());

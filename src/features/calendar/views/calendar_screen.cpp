@@ -1,6 +1,5 @@
 #include "features/calendar/views/calendar_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "base/time/date_pattern.h"
 #include "features/calendar/view_models/calendar_view_model.h"
@@ -19,6 +18,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_palettes.h"
 
 #include <QGraphicsBlurEffect>
@@ -227,7 +227,7 @@ void CalendarScreen::openDetails(const QString &id)
     const std::optional<AppointmentModel> row = m_viewModel->storedRow(id);
     if (!row)
         return;
-    spawn(runDetails(this, m_viewModel, *row, m_providers->read(richtext::imageStoreProvider)),
+    spawn(this, runDetails(this, m_viewModel, *row, m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error showing an appointment: "));
 }
 
@@ -235,13 +235,13 @@ void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &r
 {
     if (!m_viewModel->takesNewAppointmentsIn(resourceId))
         return;
-    spawn(runNewAppointment(this, m_viewModel, start, m_providers->read(richtext::imageStoreProvider)),
+    spawn(this, runNewAppointment(this, m_viewModel, start, m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error saving appointment: "));
 }
 
 void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)
 {
-    spawn(m_viewModel->move(id, start, end), QStringLiteral("Error moving an appointment: "));
+    spawn(this, m_viewModel->move(id, start, end), QStringLiteral("Error moving an appointment: "));
 }
 
 void CalendarScreen::followUser()

@@ -1,6 +1,5 @@
 #include "features/calendar/views/follow_overlay.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -12,6 +11,7 @@
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
@@ -116,7 +116,7 @@ void FollowOverlay::render()
 
 void FollowOverlay::follow(const QString &targetId)
 {
-    spawn(runFollow(this, m_providers, m_userId, targetId), QStringLiteral("Error following a user: "));
+    spawn(this, runFollow(this, m_providers, m_userId, targetId), QStringLiteral("Error following a user: "));
 }
 
 void FollowOverlay::paintEvent(QPaintEvent *)

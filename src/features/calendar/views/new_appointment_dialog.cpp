@@ -1,7 +1,7 @@
 #include "features/calendar/views/new_appointment_dialog.h"
 
-#include "base/async/spawn.h"
 #include "features/calendar/views/appointment_form_panel.h"
+#include "ui/spawn_shown.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,6 +56,7 @@ QPushButton *frame(QDialog &dialog, const QString &heading, AppointmentFormPanel
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(saveButton, &QPushButton::clicked, &dialog, [&dialog, saveButton, save] {
         spawn(
+            &dialog,
             [](QPointer<QDialog> self, QPointer<QPushButton> button, Save run) -> QCoro::Task<void> {
                 button->setEnabled(false);
                 const bool saved = co_await run();

@@ -1,6 +1,5 @@
 #include "features/calendar/views/projects_drawer.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -15,6 +14,7 @@
 #include "ui/message_bar.h"
 #include "ui/richtext/image_store.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_palettes.h"
 
@@ -204,9 +204,10 @@ void ProjectsDrawer::clicked(const QModelIndex &index, int part)
             if (self)
                 Q_EMIT self->changeSettled();
         };
-        spawn(run(self, actions, projectId, title), QStringLiteral("Error deleting project: "));
+        spawn(this, run(self, actions, projectId, title), QStringLiteral("Error deleting project: "));
     } else if (kind == Kind::Project && part == Delegate::ReopenButton) {
-        spawn(runChange(
+        spawn(this,
+              runChange(
                   self, [actions, projectId] { return actions->markProjectAsIncomplete(projectId); },
                   title + QStringLiteral(" 프로젝트가 진행중으로 이동되었습니다."),
                   QStringLiteral("프로젝트를 옮기지 못했습니다: ")),
@@ -220,19 +221,22 @@ void ProjectsDrawer::clicked(const QModelIndex &index, int part)
     } else if (kind == Kind::Todo && part == Delegate::CheckBox) {
         const bool checking = !index.data(ProjectsDrawerModel::DoneRole).toBool();
         const bool isDefault = index.data(ProjectsDrawerModel::DefaultRole).toBool();
-        spawn(runChange(
+        spawn(this,
+              runChange(
                   self, [actions, projectId, todoId] { return actions->toggleTodo(projectId, todoId); },
                   checking && isDefault ? QStringLiteral("완료된 할일은 24시간 후에 자동으로 삭제됩니다.")
                                         : QString(),
                   QStringLiteral("할 일을 바꾸지 못했습니다: ")),
               QStringLiteral("Error toggling todo: "));
     } else if (kind == Kind::Todo && part == Delegate::RemoveTodoButton) {
-        spawn(runChange(
+        spawn(this,
+              runChange(
                   self, [actions, todoId] { return actions->deleteTodo(todoId); }, QString(),
                   QStringLiteral("할 일을 지우지 못했습니다: ")),
               QStringLiteral("Error deleting todo: "));
     } else if (kind == Kind::AddTodo && part == Delegate::CompleteButton) {
-        spawn(runChange(
+        spawn(this,
+              runChange(
                   self, [actions, projectId] { return actions->markProjectAsCompleted(projectId); },
                   QStringLiteral("완료된 프로젝트는 7일 후에 자동으로 삭제됩니다."),
                   QStringLiteral("프로젝트를 완료하지 못했습니다: ")),
@@ -262,12 +266,12 @@ void ProjectsDrawer::openCreation()
             showMessageBar(messageHost(self), message);
             Q_EMIT self->changeSettled();
         };
-        spawn(run(self, actions, std::move(title), std::move(collaborators)),
+        spawn(self, run(self, actions, std::move(title), std::move(collaborators)),
               QStringLiteral("Error creating project: "));
     };
     auto *dialog = new ProjectCreationDialog(m_providers, m_userId, create, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(awaitDialog(dialog), QStringLiteral("Error creating project: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Error creating project: "));
 }
 
 void ProjectsDrawer::openAddTodo(const QString &projectId)
@@ -280,7 +284,8 @@ void ProjectsDrawer::openAddTodo(const QString &projectId)
             continue;
         const AsyncValue<QList<UserProfileModel>> followed =
             m_providers.read(followUserStreamProvider(m_userId));
-        spawn(AddTodoDialog::run(this, m_providers, project, m_userId, theme::appointmentPalette(),
+        spawn(this,
+              AddTodoDialog::run(this, m_providers, project, m_userId, theme::appointmentPalette(),
                                  followed.hasValue() && !followed.hasError() ? followed.value()
                                                                              : QList<UserProfileModel>()),
               QStringLiteral("Error adding todo: "));

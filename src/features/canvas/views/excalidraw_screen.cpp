@@ -1,6 +1,5 @@
 #include "features/canvas/views/excalidraw_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -14,6 +13,7 @@
 #include "ui/file_picker.h"
 #include "ui/native_surface_host.h"
 #include "ui/page_script.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QDateTime>
@@ -128,12 +128,13 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     m_saveTimer.setInterval(30s);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] {
         if (m_isContentLoaded && m_controller)
-            spawn(saveCurrentDiagram(), QStringLiteral("다이어그램 저장 중 오류: "));
+            spawn(this, saveCurrentDiagram(), QStringLiteral("다이어그램 저장 중 오류: "));
     });
     m_saveTimer.start();
 
     startLocalServer();
-    QTimer::singleShot(300ms, this, [this] { spawn(initWebView(), QStringLiteral("WebView 생성 실패: ")); });
+    QTimer::singleShot(300ms, this,
+                       [this] { spawn(this, initWebView(), QStringLiteral("WebView 생성 실패: ")); });
     rebuild();
 }
 
@@ -281,11 +282,11 @@ void ExcalidrawScreen::buildWebView()
         m_changeTimer.stop();
     });
     connect(m_page, &QWebEnginePage::loadFinished, this,
-            [this](bool ok) { spawn(onLoadFinished(ok), QStringLiteral("다이어그램 로드 오류: ")); });
+            [this](bool ok) { spawn(this, onLoadFinished(ok), QStringLiteral("다이어그램 로드 오류: ")); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
-                    spawn(retryAfterCrash(), QStringLiteral("WebView 생성 실패: "));
+                    spawn(this, retryAfterCrash(), QStringLiteral("WebView 생성 실패: "));
             });
     m_bodyHost->withOwnWindow([this] {
         m_view = new QWebEngineView(m_viewHolder);
@@ -357,7 +358,7 @@ QCoro::Task<void> ExcalidrawScreen::onLoadFinished(bool ok)
     co_await loadDiagramContent();
     if (!self || !m_controller)
         co_return;
-    spawn(runPageScript(m_controller.data(), drawing_page_scripts::exportInterception()),
+    spawn(this, runPageScript(m_controller.data(), drawing_page_scripts::exportInterception()),
           QStringLiteral("Export hooks not installed: "));
 }
 
@@ -564,7 +565,7 @@ void ExcalidrawScreen::onCalled(const QString &name, const QJsonArray &arguments
         printLine(QStringLiteral("Refused a call from a page that is not the drawing page: ") + name);
         return;
     }
-    spawn(answer(name, arguments, id), QStringLiteral("Drawing page call failed: "));
+    spawn(this, answer(name, arguments, id), QStringLiteral("Drawing page call failed: "));
 }
 
 QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, int id)
@@ -713,7 +714,7 @@ void ExcalidrawScreen::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QUrl url = download->url();
     const QString suggested = download->suggestedFileName();
     download->cancel();
-    spawn(handleDownload(url, suggested), QStringLiteral("다운로드 실패: "));
+    spawn(this, handleDownload(url, suggested), QStringLiteral("다운로드 실패: "));
 }
 
 QCoro::Task<void> ExcalidrawScreen::handleDownload(QUrl url, QString suggestedName)

@@ -195,7 +195,7 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error saving chat room: ") + error);
-        Q_EMIT messageBar(saveFailedLead + error, BarKind::Error);
+        Q_EMIT messageBar(saveFailedLead + error, Severity::Failure);
         co_return;
     }
     if (m_currentChatId == chatId) {
@@ -221,7 +221,7 @@ QCoro::Task<void> CommandViewModel::startNewChat()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error starting a new chat: ") + error);
-        Q_EMIT messageBar(newChatFailedLead + error, BarKind::Error);
+        Q_EMIT messageBar(newChatFailedLead + error, Severity::Failure);
         co_return;
     }
     if (generation == m_listGeneration && !m_currentChatId) {
@@ -319,7 +319,7 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Initialization error: ") + error);
-        Q_EMIT messageBar(startFailedLead + error, BarKind::Error);
+        Q_EMIT messageBar(startFailedLead + error, Severity::Failure);
     }
     m_isInitialized = true;
     Q_EMIT changed();
@@ -385,7 +385,7 @@ QCoro::Task<void> CommandViewModel::selectModel(QString displayName)
             m_selectedModel = previous;
             Q_EMIT changed();
         }
-        Q_EMIT messageBar(QStringLiteral("Error: ") + error, BarKind::Error);
+        Q_EMIT messageBar(QStringLiteral("Error: ") + error, Severity::Failure);
     }
 }
 
@@ -440,7 +440,7 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("Error opening chat room: ") + error);
         if (generation == m_listGeneration)
-            Q_EMIT messageBar(openFailedLead + error, BarKind::Error);
+            Q_EMIT messageBar(openFailedLead + error, Severity::Failure);
     }
 }
 
@@ -559,7 +559,7 @@ void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids
     Q_EMIT changed();
     Q_EMIT messageBar(QString::number(m_selectedSpaceIds.size()) +
                           QStringLiteral("개의 Space가 선택되었습니다"),
-                      BarKind::Success);
+                      Severity::Success);
 }
 
 void CommandViewModel::followChosenSpaces()
@@ -612,7 +612,7 @@ void CommandViewModel::dropGoneSpaces()
         }
     }
     Q_EMIT changed();
-    Q_EMIT messageBar(notice, BarKind::Error);
+    Q_EMIT messageBar(notice, Severity::Failure);
 }
 
 QCoro::Task<void> CommandViewModel::openMindMap(QString text)
@@ -633,13 +633,13 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
         m_isGeneratingMindMap = false;
         Q_EMIT changed();
         Q_EMIT messageBar(QStringLiteral("마인드맵 생성 오류: ") + errorText(std::current_exception()),
-                          BarKind::Error);
+                          Severity::Failure);
         co_return;
     }
     m_isGeneratingMindMap = false;
     Q_EMIT changed();
     Q_EMIT messageBar(QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다!"),
-                      BarKind::Success);
+                      Severity::Success);
 }
 
 } // namespace hl

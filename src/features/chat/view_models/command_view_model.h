@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/auth/user.h"
+#include "base/error/notice.h"
 #include "base/state/subscription.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/ai/models/chat_response.h"
@@ -39,7 +40,6 @@ class CommandViewModel : public QObject, public std::enable_shared_from_this<Com
 {
     Q_OBJECT
 public:
-    enum class BarKind { Success, Error };
     // What a failed start, save, new room or opening of a room says, before the error.
     static const QString startFailedLead;
     static const QString saveFailedLead;
@@ -150,7 +150,7 @@ Q_SIGNALS:
     void messageAppended(int index);
     // Only the last entry changed: a streamed piece, a status or an error.
     void lastMessageChanged();
-    void messageBar(const QString &text, BarKind kind);
+    void messageBar(const QString &text, hl::Severity severity);
     // The input box empties itself, takes focus again, or gets back a question that could not be asked.
     void inputCleared();
     void focusRequested();

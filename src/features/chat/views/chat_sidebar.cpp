@@ -1,6 +1,5 @@
 #include "features/chat/views/chat_sidebar.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -14,6 +13,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -147,11 +147,11 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     layout->addWidget(m_recentList, 1);
 
     connect(m_newChat, &QPushButton::clicked, this,
-            [this] { spawn(m_page->startNewChat(), QStringLiteral("Error starting a new chat: ")); });
+            [this] { spawn(this, m_page->startNewChat(), QStringLiteral("Error starting a new chat: ")); });
     connect(m_spaces, &QPushButton::clicked, this,
-            [this] { spawn(m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: ")); });
+            [this] { spawn(this, m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: ")); });
     connect(m_savedView, &RowView::partClicked, this, [this](const QModelIndex &index) {
-        spawn(m_page->_onChatRoomSelected(index.data(ChatRoomListModel::IdRole).toString()),
+        spawn(this, m_page->_onChatRoomSelected(index.data(ChatRoomListModel::IdRole).toString()),
               QStringLiteral("Error opening chat room: "));
     });
     connect(m_recentView, &RowView::partClicked, this, [this](const QModelIndex &index, int part) {
@@ -243,7 +243,7 @@ void ChatSidebar::onRoomClicked(const QModelIndex &index)
     if (m_page->isMultiSelectMode())
         m_page->setRoomTicked(id, !m_page->selectedChatRoomIds().contains(id));
     else
-        spawn(m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
+        spawn(this, m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
 }
 
 void ChatSidebar::followSelection()
@@ -281,7 +281,7 @@ void ChatSidebar::renderMultiSelectButton()
                                              " border: none; border-radius: 6px; padding: 4px 8px; }"),
                               {theme::danger, theme::dangerTint}));
         connect(remove, &QPushButton::clicked, this, [this] {
-            spawn(_deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
+            spawn(this, _deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
         });
         m_multiSelect->layout()->addWidget(remove);
     } else {
@@ -324,10 +324,12 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
     QAction *rename =
         menu->addAction(chatIcon(ChatIcon::Chat, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
-    connect(rename, &QAction::triggered, this,
-            [this, index] { spawn(_renameChatRoom(index), QStringLiteral("Error renaming chat room: ")); });
-    connect(remove, &QAction::triggered, this,
-            [this, index] { spawn(_deleteChatRoom(index), QStringLiteral("Error deleting chat room: ")); });
+    connect(rename, &QAction::triggered, this, [this, index] {
+        spawn(this, _renameChatRoom(index), QStringLiteral("Error renaming chat room: "));
+    });
+    connect(remove, &QAction::triggered, this, [this, index] {
+        spawn(this, _deleteChatRoom(index), QStringLiteral("Error deleting chat room: "));
+    });
     menu->popup(overlay->mapToGlobal(menuPosition(anchor, overlay->size())));
 }
 
@@ -365,7 +367,7 @@ QCoro::Task<void> ChatSidebar::_deleteChatRoom(int index)
             if (!self)
                 co_return;
             MessageBarOptions failed;
-            failed.colour = theme::messageRed;
+            failed.severity = Severity::Failure;
             showMessageBar(this, deleteFailedLead + error, failed);
         }
     }
@@ -399,18 +401,18 @@ QCoro::Task<void> ChatSidebar::_performBackgroundDeletion(QSet<QString> roomIds)
     if (deleted > 0) {
         MessageBarOptions done;
         done.duration = std::chrono::seconds(2);
-        done.colour = theme::messageGreen;
+        done.severity = Severity::Success;
         showMessageBar(this, QString::number(deleted) + QStringLiteral("개의 대화가 삭제되었습니다"), done);
     }
     if (!failed.isEmpty()) {
         MessageBarOptions partly;
         partly.duration = std::chrono::seconds(3);
-        partly.colour = theme::messageOrange;
+        partly.severity = Severity::Warning;
         partly.actionLabel = QStringLiteral("재시도");
         const QSet<QString> retry(failed.cbegin(), failed.cend());
         partly.onAction = [self, retry] {
             if (self)
-                spawn(self->_performBackgroundDeletion(retry),
+                spawn(self, self->_performBackgroundDeletion(retry),
                       QStringLiteral("Background delete operation error: "));
         };
         showMessageBar(this, QString::number(failed.size()) + QStringLiteral("개의 대화 삭제에 실패했습니다"),

@@ -1,6 +1,5 @@
 #include "features/chat/views/command_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -20,6 +19,7 @@
 #include "ui/drag_handle.h"
 #include "ui/message_bar.h"
 #include "ui/message_bar_slot.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -86,8 +86,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     m_messages->showPictures();
     const std::shared_ptr<CommandViewModel> page = m_page;
     m_header = new ChatHeader(
-        [page](const QString &model) {
-            spawn(page->selectModel(model), QStringLiteral("Error changing model: "));
+        [page, shownIn = QPointer<QWidget>(this)](const QString &model) {
+            spawn(shownIn, page->selectModel(model), QStringLiteral("Error changing model: "));
         },
         m_page->selectedModel(), m_main);
 
@@ -137,40 +137,42 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     });
 
     connect(m_handle, &DragHandle::resized, this, &CommandScreen::setSidebarWidth);
-    connect(m_input, &ChatInputBox::submitted, this, [page](const QString &text) {
-        spawn(page->_onSubmitted(text), QStringLiteral("Error answering: "));
+    connect(m_input, &ChatInputBox::submitted, this,
+            [page, shownIn = QPointer<QWidget>(this)](const QString &text) {
+                spawn(shownIn, page->_onSubmitted(text), QStringLiteral("Error answering: "));
+            });
+    connect(m_input, &ChatInputBox::webToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->toggleWebSearch(), QStringLiteral("Error switching search mode: "));
     });
-    connect(m_input, &ChatInputBox::webToggled, this,
-            [page] { spawn(page->toggleWebSearch(), QStringLiteral("Error switching search mode: ")); });
-    connect(m_input, &ChatInputBox::noteToggled, this,
-            [page] { spawn(page->toggleNoteSearch(), QStringLiteral("Error switching search mode: ")); });
-    connect(m_input, &ChatInputBox::spaceToggled, this,
-            [page] { spawn(page->toggleSpaceSearch(), QStringLiteral("Error switching search mode: ")); });
+    connect(m_input, &ChatInputBox::noteToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->toggleNoteSearch(), QStringLiteral("Error switching search mode: "));
+    });
+    connect(m_input, &ChatInputBox::spaceToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->toggleSpaceSearch(), QStringLiteral("Error switching search mode: "));
+    });
     // A taller or shorter text field moves the box's top, not its bottom.
     connect(m_input->field(), &QPlainTextEdit::textChanged, this, [this] { placeInputBox(false); });
-    connect(m_header, &ChatHeader::starPressed, this,
-            [page] { spawn(page->toggleCurrentChatSaved(), QStringLiteral("Error saving chat room: ")); });
+    connect(m_header, &ChatHeader::starPressed, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->toggleCurrentChatSaved(), QStringLiteral("Error saving chat room: "));
+    });
 
     const CommandViewModel *model = m_page.get();
     connect(model, &CommandViewModel::changed, this, &CommandScreen::render);
     connect(model, &CommandViewModel::inputCleared, m_input, &ChatInputBox::clearText);
     connect(model, &CommandViewModel::focusRequested, m_input, &ChatInputBox::focusInput);
     connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::restoreText);
-    connect(model, &CommandViewModel::messageBar, this,
-            [this](const QString &text, CommandViewModel::BarKind kind) {
-                MessageBarOptions options;
-                options.colour =
-                    kind == CommandViewModel::BarKind::Success ? theme::messageGreen : theme::messageRed;
-                showMessageBar(this, text, options);
-            });
+    connect(model, &CommandViewModel::messageBar, this, [this](const QString &text, Severity severity) {
+        showMessageBar(this, text, {.severity = severity});
+    });
     m_page->setSpacePicker(
         [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
 
     render();
     // Start-up waits for the first frame, so the page shows before the network is asked.
-    QTimer::singleShot(0, this,
-                       [page] { spawn(page->_asyncInit(), QStringLiteral("Initialization error: ")); });
+    QTimer::singleShot(0, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "));
+    });
 }
 
 CommandScreen::~CommandScreen() = default;
@@ -251,7 +253,7 @@ void CommandScreen::actOn(int row, ChatRowDrawing::Part part)
         showMessageBar(this, QStringLiteral("답변이 클립보드에 복사되었습니다."));
         break;
     case ChatRowDrawing::Part::MindMap:
-        spawn(m_page->openMindMap(entry.ai), QStringLiteral("Error opening mind map: "));
+        spawn(this, m_page->openMindMap(entry.ai), QStringLiteral("Error opening mind map: "));
         break;
     case ChatRowDrawing::Part::ChunksPill:
     case ChatRowDrawing::Part::None:

@@ -1,6 +1,5 @@
 #include "features/chat/views/note_preview_dialog.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "features/chat/views/note_author_row.h"
 #include "features/notes/view_models/note_reads.h"
@@ -8,6 +7,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ NotePreviewDialog::NotePreviewDialog(ProviderContainer &providers, NoteReference
     column->addLayout(m_body, 1);
 
     render();
-    spawn(_loadNote(), QStringLiteral("Error loading note: "));
+    spawn(this, _loadNote(), QStringLiteral("Error loading note: "));
 }
 
 QCoro::Task<void> NotePreviewDialog::_loadNote()

@@ -1,6 +1,6 @@
 #include "features/chat/views/rename_room_dialog.h"
 
-#include "base/async/spawn.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QDialogButtonBox>
@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 namespace hl {
+
+const QString RenameRoomDialog::renameFailedText = QStringLiteral("채팅방 이름을 변경하지 못했습니다.");
 
 RenameRoomDialog::RenameRoomDialog(const QString &currentTitle, Save save, QWidget *parent)
     : QDialog(parent)
@@ -47,8 +49,9 @@ RenameRoomDialog::RenameRoomDialog(const QString &currentTitle, Save save, QWidg
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_title = text; });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_saveButton, &QPushButton::clicked, this,
-            [this] { spawn(this->save(), QStringLiteral("Error renaming chat room: ")); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        spawn(this, this->save(), QStringLiteral("Error renaming chat room: "), renameFailedText);
+    });
 }
 
 QCoro::Task<void> RenameRoomDialog::save()

@@ -1,14 +1,15 @@
 #include "features/chat/views/url_references_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "features/chat/views/clickable_card.h"
 #include "features/chat/views/elided_lines.h"
 #include "features/chat/views/external_link.h"
 #include "features/chat/views/reference_panel_frame.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace hl {
@@ -100,8 +101,9 @@ QWidget *UrlReferencesPanel::_buildUrlCard(const UrlInfo &source)
                                      snippetLines));
         column->addWidget(snippet);
     }
-    connect(card, &ClickableCard::clicked, this,
-            [url = source.url] { spawn(_launchUrl(url), QStringLiteral("Error launching URL: ")); });
+    connect(card, &ClickableCard::clicked, this, [url = source.url, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, _launchUrl(url), QStringLiteral("Error launching URL: "));
+    });
     return card;
 }
 

@@ -1,6 +1,5 @@
 #include "features/chat/views/web_content_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/view_models/web_content_import.h"
@@ -10,6 +9,7 @@
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QCheckBox>
@@ -42,7 +42,7 @@ QLabel *icon(const QString &glyph, int pixelSize, QWidget *parent)
 void showRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(context, text, options);
 }
 
@@ -95,7 +95,7 @@ WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
     auto *search = new QPushButton(QStringLiteral("🔍 웹 소스검색"), m_headerControls);
     search->setObjectName(QStringLiteral("webSourceSearchButton"));
     connect(search, &QPushButton::clicked, this,
-            [this] { spawn(openWebSearch(), QStringLiteral("Error adding web results: ")); });
+            [this] { spawn(this, openWebSearch(), QStringLiteral("Error adding web results: ")); });
     auto *headerRow = new QHBoxLayout(m_headerControls);
     headerRow->setContentsMargins(8, 8, 8, 8);
     headerRow->addWidget(collapse);

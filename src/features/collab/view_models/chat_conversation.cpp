@@ -267,10 +267,10 @@ QCoro::Task<void> ChatConversation::openMindMap(QString answerText)
         co_await markmap->openMarkmap(answerText, apiKey, m_selectedModel);
         Q_EMIT messageBar(
             QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)"), 3000,
-            BarTone::Success);
+            Severity::Success);
     } catch (...) {
         Q_EMIT messageBar(u"마인드맵 생성 오류: " + exceptionText(std::current_exception()), 4000,
-                          BarTone::Failure);
+                          Severity::Failure);
     }
     m_isGeneratingMindMap = false;
     Q_EMIT changed();

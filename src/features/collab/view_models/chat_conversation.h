@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "features/ai/models/progress_info.h"
 #include "features/collab/view_models/chat_entry.h"
 #include "llm/chat_model.h"
@@ -63,7 +64,6 @@ class ChatConversation : public QObject, public std::enable_shared_from_this<Cha
 {
     Q_OBJECT
 public:
-    enum class BarTone { Plain, Success, Failure };
     // The ways every panel answers in, chosen by the search modes; Own leaves it to the panel.
     enum class SharedWay { Web, Note, Space, Own };
     // The room a panel's first question makes: its title, what to do once it is made, and whether to
@@ -188,7 +188,7 @@ Q_SIGNALS:
     void entryAppended(int row);
     void entryChanged(int row);
     void entriesReset();
-    void messageBar(const QString &text, int milliseconds, hl::ChatConversation::BarTone tone);
+    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
 
 private:
     void clearEntries();

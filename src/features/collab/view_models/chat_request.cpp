@@ -285,7 +285,7 @@ void ChatConversation::failRequest(const std::shared_ptr<ChatRequest> &request, 
     }
     endRequest(request);
     if (showBar)
-        Q_EMIT messageBar(answer, 4000, BarTone::Failure);
+        Q_EMIT messageBar(answer, 4000, Severity::Failure);
 }
 
 } // namespace hl

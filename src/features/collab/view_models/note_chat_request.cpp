@@ -20,15 +20,13 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
 {
     const auto guard = shared_from_this();
     const std::shared_ptr<ChatRequest> request = co_await m_conversation->openRequest(
-        text, {.title = QStringLiteral("New Chat"),
-               .created = {},
-               .failed =
-                   [this](std::exception_ptr error) {
-                       const QString failure = u"Error: " + exceptionText(error);
-                       printLine(failure);
-                       Q_EMIT messageBar(failure, 4000, BarTone::Failure);
-                       return false;
-                   }});
+        text,
+        {.title = QStringLiteral("New Chat"), .created = {}, .failed = [this](std::exception_ptr error) {
+             const QString failure = u"Error: " + exceptionText(error);
+             printLine(failure);
+             Q_EMIT messageBar(failure, 4000, Severity::Failure);
+             return false;
+         }});
     if (!request)
         co_return;
     const Way way = m_conversation->wayOr(_isPdfContext() ? Way::Pdf : Way::Memory);

@@ -34,7 +34,6 @@ class NoteChatViewModel : public QObject, public std::enable_shared_from_this<No
     Q_OBJECT
 public:
     enum class ContextType { note, pdf, none };
-    using BarTone = ChatConversation::BarTone;
     using SpacePicker = ChatConversation::SpacePicker;
 
     // Leads of the message bar when the note or PDF beside the panel, or the model, cannot be had.
@@ -91,7 +90,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void messageBar(const QString &text, int milliseconds, hl::ChatConversation::BarTone tone);
+    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
 
 private:
     enum class Way { Web, Note, Space, Pdf, Memory };

@@ -1,10 +1,10 @@
 #include "features/collab/views/author_avatar.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "ui/circle_picture.h"
 #include "ui/panel_icon.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QPainter>
@@ -44,7 +44,7 @@ void AuthorAvatar::loadPicture(QString userId, QString url)
             self->m_picture = picture;
         self->update();
     };
-    spawn(load(self, m_providers.notifier(usersProvider(userId)), url),
+    spawn(this, load(self, m_providers.notifier(usersProvider(userId)), url),
           QStringLiteral("Error loading avatar: "));
 }
 

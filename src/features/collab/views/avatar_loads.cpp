@@ -1,8 +1,8 @@
 #include "features/collab/views/avatar_loads.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
+#include "ui/spawn_shown.h"
 
 #include <QPointer>
 
@@ -29,7 +29,8 @@ QImage AvatarLoads::picture(const QString &userId, const QString &url)
         self->m_pictures.insert(url, picture);
         Q_EMIT self->loaded(userId);
     };
-    spawn(load(QPointer<AvatarLoads>(this), m_providers.notifier(usersProvider(userId)), userId, url),
+    // A picture that does not come leaves the initials: nothing for the user to act on, so only the log.
+    spawn(nullptr, load(QPointer<AvatarLoads>(this), m_providers.notifier(usersProvider(userId)), userId, url),
           QStringLiteral("Error loading avatar: "));
     return {};
 }

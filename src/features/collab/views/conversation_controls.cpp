@@ -1,6 +1,5 @@
 #include "features/collab/views/conversation_controls.h"
 
-#include "base/async/spawn.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/model_dropdown.h"
 #include "features/collab/view_models/chat_conversation.h"
@@ -24,7 +23,8 @@
 
 namespace hl::conversation_controls {
 
-const QString roomNotOpenedText = QStringLiteral("대화를 불러오지 못했습니다: ");
+const QString roomNotOpenedText = QStringLiteral("대화를 불러오지 못했습니다.");
+const QString searchModeNotSwitchedText = QStringLiteral("검색 모드를 바꾸지 못했습니다.");
 
 QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &tip, QWidget *parent)
 {
@@ -78,16 +78,19 @@ ChatInputWidget *input(ProviderContainer &providers, const std::shared_ptr<ChatC
     const QPointer<QWidget> guard(owner);
     return new ChatInputWidget(
         std::move(submit), false, false, false,
-        [conversation] {
-            spawn(conversation->_toggleWebSearchMode(), QStringLiteral("Error switching web search: "));
+        [conversation, guard] {
+            spawn(guard, conversation->_toggleWebSearchMode(), QStringLiteral("Error switching web search: "),
+                  searchModeNotSwitchedText);
         },
-        [conversation] {
-            spawn(conversation->_toggleNoteSearchMode(), QStringLiteral("Error switching note search: "));
+        [conversation, guard] {
+            spawn(guard, conversation->_toggleNoteSearchMode(),
+                  QStringLiteral("Error switching note search: "), searchModeNotSwitchedText);
         },
         [conversation, &providers, guard] {
-            spawn(conversation->_toggleSpaceSearchMode(
-                      [&providers, guard] { return pickSpaces(providers, guard); }),
-                  QStringLiteral("Error switching space search: "));
+            spawn(guard, conversation->_toggleSpaceSearchMode([&providers, guard] {
+                return pickSpaces(providers, guard);
+            }),
+                  QStringLiteral("Error switching space search: "), searchModeNotSwitchedText);
         },
         defaultModeText, isPdfMode, parent);
 }
@@ -146,7 +149,8 @@ ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversati
             copyAnswer(self, entry.text);
             break;
         case ChatRowDrawing::Part::MindMap:
-            spawn(conversation->openMindMap(entry.text), QStringLiteral("Error opening the mind map: "));
+            spawn(self, conversation->openMindMap(entry.text),
+                  QStringLiteral("Error opening the mind map: "));
             break;
         case ChatRowDrawing::Part::None:
             break;

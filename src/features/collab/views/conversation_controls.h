@@ -69,8 +69,10 @@ ChatInputWidget *input(ProviderContainer &providers, const std::shared_ptr<ChatC
 // The space picker as a dialog of `owner`: the ids chosen, or none when it was dismissed or the owner
 // went away meanwhile.
 QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> owner);
-// Lead of the message bar when a room chosen from the history cannot be read.
+// The message bar when a room chosen from the history cannot be read.
 extern const QString roomNotOpenedText;
+// The message bar when the web, note or space search could not be switched on or off.
+extern const QString searchModeNotSwitchedText;
 // The user's rooms; a pick opens the room in the conversation (or says why it could not).
 void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
                       QWidget *owner);

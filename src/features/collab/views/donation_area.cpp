@@ -1,6 +1,5 @@
 #include "features/collab/views/donation_area.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/collab/views/donation_dialog.h"
@@ -8,6 +7,7 @@
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/panel_icon.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -85,7 +85,7 @@ void DonationArea::openDonation()
 {
     auto *dialog = new DonationDialog(m_providers, m_ownerId, {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(awaitDialog(dialog), QStringLiteral("Donation dialog failed: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Donation dialog failed: "));
 }
 
 } // namespace hl

@@ -1,6 +1,5 @@
 #include "features/collab/views/graph_view_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/collab/view_models/relation_graph_builder.h"
@@ -9,6 +8,7 @@
 #include "features/notes/view_models/note_view_model.h"
 #include "ui/activity_spinner.h"
 #include "ui/panel_icon.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QEvent>
@@ -161,7 +161,7 @@ void GraphViewScreen::tap(QString id, QString kind)
         if (self)
             self->_buildGraphView();
     };
-    spawn(run(QPointer<GraphViewScreen>(this), m_onItemTap, std::move(id), std::move(kind)),
+    spawn(this, run(QPointer<GraphViewScreen>(this), m_onItemTap, std::move(id), std::move(kind)),
           QStringLiteral("Error opening the tapped item: "));
 }
 

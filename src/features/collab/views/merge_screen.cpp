@@ -1,6 +1,5 @@
 #include "features/collab/views/merge_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -13,6 +12,7 @@
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QGridLayout>
@@ -134,10 +134,10 @@ void MergeScreen::render()
         actions->addWidget(m_acceptButton);
         layout->addLayout(actions);
         connect(m_rejectButton, &QPushButton::clicked, this, [this] {
-            spawn(decide(Decision::Reject), QStringLiteral("Error rejecting merge request: "));
+            spawn(this, decide(Decision::Reject), QStringLiteral("Error rejecting merge request: "));
         });
         connect(m_acceptButton, &QPushButton::clicked, this, [this] {
-            spawn(decide(Decision::Accept), QStringLiteral("Error accepting merge request: "));
+            spawn(this, decide(Decision::Accept), QStringLiteral("Error accepting merge request: "));
         });
     }
     m_layout->addWidget(m_body, 1);
@@ -217,7 +217,7 @@ QCoro::Task<void> MergeScreen::decide(Decision decision)
     setBusy(false);
     if (failure) {
         MessageBarOptions options;
-        options.colour = theme::messageRed;
+        options.severity = Severity::Failure;
         const QString what = accepting ? QStringLiteral("머지 요청을 승인하지 못했습니다: ")
                                        : QStringLiteral("머지 요청을 거절하지 못했습니다: ");
         showMessageBar(this, what + errorText(failure), options);

@@ -1,6 +1,5 @@
 #include "features/collab/views/note_chat_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
@@ -11,6 +10,7 @@
 #include "features/collab/views/conversation_controls.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QEvent>
@@ -29,19 +29,6 @@ namespace {
 
 constexpr int inputMargin = 8;
 constexpr int listBottomSpace = 130;
-
-QColor toneColour(NoteChatViewModel::BarTone tone)
-{
-    switch (tone) {
-    case NoteChatViewModel::BarTone::Success:
-        return theme::messageGreen;
-    case NoteChatViewModel::BarTone::Failure:
-        return theme::messageRed;
-    case NoteChatViewModel::BarTone::Plain:
-        break;
-    }
-    return theme::messageDark;
-}
 
 } // namespace
 
@@ -94,8 +81,8 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     const std::shared_ptr<NoteChatViewModel> viewModel = m_viewModel;
     m_input = conversation_controls::input(
         providers, conversation,
-        [viewModel](const QString &message) {
-            spawn(viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
+        [viewModel, shownIn = QPointer<QWidget>(this)](const QString &message) {
+            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
         },
         m_viewModel->_getContextDisplayName(), m_viewModel->_isPdfContext(), this, m_body);
     m_body->installEventFilter(this);
@@ -132,8 +119,8 @@ QWidget *NoteChatPanel::buildHeader()
          .historyColour = theme::grey,
          .darkDropdown = false},
         m_viewModel->selectedModel(),
-        [viewModel](const QString &name) {
-            spawn(viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
+        [viewModel, shownIn = QPointer<QWidget>(this)](const QString &name) {
+            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
         },
         [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
     m_dropdown = header.dropdown;
@@ -183,10 +170,9 @@ void NoteChatPanel::_showNoteReferencesDialog(const ChatResponseWithNotes &noteD
     conversation_controls::showNoteReferences(this, noteData);
 }
 
-void NoteChatPanel::showBar(const QString &text, int milliseconds, NoteChatViewModel::BarTone tone)
+void NoteChatPanel::showBar(const QString &text, int milliseconds, Severity severity)
 {
-    showMessageBar(this, text,
-                   {.duration = std::chrono::milliseconds(milliseconds), .colour = toneColour(tone)});
+    showMessageBar(this, text, {.duration = std::chrono::milliseconds(milliseconds), .severity = severity});
 }
 
 bool NoteChatPanel::eventFilter(QObject *watched, QEvent *event)
@@ -215,8 +201,8 @@ void NoteChatPanel::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // Once the panel has been drawn: the context first, then the model and memory.
-    QTimer::singleShot(0, this, [viewModel = m_viewModel] {
-        spawn(viewModel->start(), QStringLiteral("Error starting the note chat: "));
+    QTimer::singleShot(0, this, [viewModel = m_viewModel, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, viewModel->start(), QStringLiteral("Error starting the note chat: "));
     });
 }
 

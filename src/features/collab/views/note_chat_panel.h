@@ -51,7 +51,7 @@ private:
     // The placeholder while the conversation is empty, else the list.
     void showBody();
     void placeInput();
-    void showBar(const QString &text, int milliseconds, NoteChatViewModel::BarTone tone);
+    void showBar(const QString &text, int milliseconds, Severity severity);
 
     ProviderContainer &m_providers;
     std::shared_ptr<NoteChatViewModel> m_viewModel;

@@ -1,6 +1,5 @@
 #include "features/collab/views/note_comment_section.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -13,6 +12,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ const QString unknownName = QStringLiteral("알 수 없음");
 MessageBarOptions redBar()
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     return options;
 }
 
@@ -65,8 +65,9 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
     m_scroll->setObjectName(QStringLiteral("commentThread"));
     layout->addWidget(m_scroll, 1);
     connect(m_scroll, &CommentThreadView::replyRequested, this, &NoteCommentSection::_startReplying);
-    connect(m_scroll, &CommentThreadView::deleteRequested, this,
-            [this](const QString &id) { spawn(_deleteComment(id), QStringLiteral("Error deleting comment: ")); });
+    connect(m_scroll, &CommentThreadView::deleteRequested, this, [this](const QString &id) {
+        spawn(this, _deleteComment(id), QStringLiteral("Error deleting comment: "));
+    });
 
     m_inputRow = new QWidget(this);
     auto *inputLayout = new QHBoxLayout(m_inputRow);
@@ -98,7 +99,7 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
         fitInput();
     });
     connect(m_send, &QToolButton::clicked, this,
-            [this] { spawn(_addComment(), QStringLiteral("Error adding comment: ")); });
+            [this] { spawn(this, _addComment(), QStringLiteral("Error adding comment: ")); });
     fitInput();
 
     watchAuthor(m_currentUserId);
@@ -132,7 +133,7 @@ bool NoteCommentSection::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & Qt::ShiftModifier)) {
-            spawn(_addComment(), QStringLiteral("Error adding comment: "));
+            spawn(this, _addComment(), QStringLiteral("Error adding comment: "));
             return true;
         }
     }

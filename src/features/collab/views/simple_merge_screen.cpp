@@ -1,6 +1,5 @@
 #include "features/collab/views/simple_merge_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/collab/view_models/merge_review_view_model.h"
@@ -12,6 +11,7 @@
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ SimpleMergeScreen::SimpleMergeScreen(ProviderContainer &providers, QString merge
     titleBar->addWidget(m_delete);
     m_layout->addLayout(titleBar);
     connect(m_delete, &QPushButton::clicked, this,
-            [this] { spawn(onDelete(), QStringLiteral("Error deleting merge request: ")); });
+            [this] { spawn(this, onDelete(), QStringLiteral("Error deleting merge request: ")); });
 
     m_request = m_providers.watch(selectedMergeRequestProvider(m_mergeRequestId), [this] { render(); });
     render();
@@ -118,11 +118,11 @@ QCoro::Task<void> SimpleMergeScreen::onDelete()
     m_delete->setEnabled(true);
     MessageBarOptions options;
     if (failure) {
-        options.colour = theme::messageRed;
+        options.severity = Severity::Failure;
         showMessageBar(this, QStringLiteral("삭제 중 오류가 발생했습니다: ") + errorText(failure), options);
         co_return;
     }
-    options.colour = theme::messageGreen;
+    options.severity = Severity::Success;
     showMessageBar(this, QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."), options);
 }
 

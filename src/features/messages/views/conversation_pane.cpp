@@ -1,6 +1,5 @@
 #include "features/messages/views/conversation_pane.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -15,6 +14,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QEvent>
@@ -66,11 +66,11 @@ ConversationPane::ConversationPane(ProviderContainer &providers, QString chatRoo
     layout->addWidget(m_input);
 
     connect(m_input, &MessageInputBar::submitted, this, [this](const QString &text) {
-        spawn(onSubmitted(text), QStringLiteral("Error sending a message: "));
+        spawn(this, onSubmitted(text), QStringLiteral("Error sending a message: "));
     });
     connect(m_list, &RowView::partClicked, this, [this](const QModelIndex &index, int part) {
         if (part == MessageDelegate::deletePart)
-            spawn(onDelete(index), QStringLiteral("Error deleting a message: "));
+            spawn(this, onDelete(index), QStringLiteral("Error deleting a message: "));
     });
     QScrollBar *scroll = m_list->verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this, &ConversationPane::showOlderAtTop);
@@ -176,7 +176,7 @@ QCoro::Task<void> ConversationPane::onSubmitted(QString text)
     m_input->setSending(false);
     if (!failure.isNull()) {
         // The text stays in the line, to be sent again.
-        showMessageBar(this, sendFailedLead + failure, {.colour = theme::messageRed});
+        showMessageBar(this, sendFailedLead + failure, {.severity = Severity::Failure});
         co_return;
     }
     if (m_input->text() == text)
@@ -207,7 +207,7 @@ QCoro::Task<void> ConversationPane::onDelete(QModelIndex shown)
         failure = errorText(std::current_exception());
     }
     if (self && !failure.isNull())
-        showMessageBar(this, deleteFailedLead + failure, {.colour = theme::messageRed});
+        showMessageBar(this, deleteFailedLead + failure, {.severity = Severity::Failure});
 }
 
 } // namespace hl

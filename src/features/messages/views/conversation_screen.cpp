@@ -1,6 +1,5 @@
 #include "features/messages/views/conversation_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -13,6 +12,7 @@
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
 #include "ui/remove_later.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ ConversationScreen::ConversationScreen(ProviderContainer &providers, QString use
     layout->addLayout(m_body, 1);
 
     connect(m_lock, &MessageLockOverlay::pinSubmitted, this, [this](const QString &pin) {
-        spawn(checkPassword(pin), QStringLiteral("Error checking the message lock: "));
+        spawn(this, checkPassword(pin), QStringLiteral("Error checking the message lock: "));
     });
     m_auth = m_providers.watch(authStateProvider, [this] { render(); });
     render();
@@ -164,7 +164,7 @@ void ConversationScreen::openPane()
     m_open->layout()->addWidget(m_pane);
     // Read marks follow what the user was shown, unlocked.
     connect(m_pane, &ConversationPane::newestShown, this, [this](std::optional<qint64> messageId) {
-        spawn(m_providers.notifier(messageProvider(m_chatRoomId))->markRead(messageId),
+        spawn(this, m_providers.notifier(messageProvider(m_chatRoomId))->markRead(messageId),
               QStringLiteral("Error updating last read at: "));
     });
 }
@@ -210,7 +210,7 @@ void ConversationScreen::reloadLock()
 {
     if (m_viewerId.isEmpty())
         return;
-    spawn(m_providers.notifier(usersProvider(m_viewerId))->refreshProfile(),
+    spawn(this, m_providers.notifier(usersProvider(m_viewerId))->refreshProfile(),
           QStringLiteral("Error reading the message lock: "));
 }
 
@@ -229,7 +229,7 @@ QCoro::Task<void> ConversationScreen::checkPassword(QString pin)
         co_return;
     m_lock->setChecking(false);
     if (!failure.isNull()) {
-        showMessageBar(this, pinCheckFailedLead + failure, {.colour = theme::messageRed});
+        showMessageBar(this, pinCheckFailedLead + failure, {.severity = Severity::Failure});
         co_return;
     }
     if (!answer.ok()) {

@@ -132,17 +132,13 @@ QCoro::Task<void> NotePaneViewModel::_handleLike()
     const QPointer<NotePaneViewModel> self(this);
     const QString id = *m_note.id;
     const std::shared_ptr<NoteRepository> repository = m_providers.read(noteRepository);
-    try {
-        const QString userId = paneSignedInUserId(m_providers);
-        co_await repository->toggleNoteLike(id, userId);
-        NoteModel loaded = co_await repository->getNote(id);
-        if (!self || noteId() != id)
-            co_return;
-        setNote(std::move(loaded));
-    } catch (...) {
-        printLine(QStringLiteral("Error handling like: ") + errorText(std::current_exception()));
-        throw;
-    }
+    // A failure goes to the caller, which logs it and tells the user.
+    const QString userId = paneSignedInUserId(m_providers);
+    co_await repository->toggleNoteLike(id, userId);
+    NoteModel loaded = co_await repository->getNote(id);
+    if (!self || noteId() != id)
+        co_return;
+    setNote(std::move(loaded));
 }
 
 void NotePaneViewModel::startFork(QJsonArray document)

@@ -1,11 +1,11 @@
 #include "features/notes/views/note_graph_area.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "features/notes/view_models/note_related_notes.h"
 #include "features/notes/views/note_tree_icons.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/glyph.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QLabel>
@@ -74,7 +74,7 @@ QString NoteGraphArea::messageText() const
 
 void NoteGraphArea::load()
 {
-    spawn(fetch(QPointer<NoteGraphArea>(this), m_providers, ++m_generation),
+    spawn(this, fetch(QPointer<NoteGraphArea>(this), m_providers, ++m_generation),
           QStringLiteral("Error loading the relation graph: "));
 }
 

@@ -1,7 +1,6 @@
 #include "features/notes/views/note_screen.h"
 
 #include "base/async/pending_writes.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -103,8 +102,8 @@ constexpr int searchTop = 40;
 } // namespace
 
 const QString NoteScreen::missingPdfText = QStringLiteral("선택된 PDF 문서를 찾을 수 없습니다.");
-const QString NoteScreen::noteSearchFailedText = QStringLiteral("노트를 검색하지 못했습니다: ");
-const QString NoteScreen::noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다: ");
+const QString NoteScreen::noteSearchFailedText = QStringLiteral("노트를 검색하지 못했습니다.");
+const QString NoteScreen::noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다.");
 const QString NoteScreen::drawingNotReleasedText =
     QStringLiteral("캔버스의 마지막 변경을 저장하지 못했을 수 있습니다: ");
 

@@ -56,7 +56,7 @@ public:
     static constexpr std::chrono::milliseconds canvasSwitchGap{300};
     static constexpr std::chrono::milliseconds drawingTransitionGap{50};
     static const QString missingPdfText;
-    // Leads of the message bar when a search of the notes, or a note it found, cannot be read.
+    // The message bar when a search of the notes, or a note it found, cannot be read.
     static const QString noteSearchFailedText;
     static const QString noteOpenFailedText;
     // Lead of the message bar when a drawing left for another item could not hand over its scene.

@@ -1,7 +1,6 @@
 // The open canvas of the notes page: its drawing screen, the saves of what it reports, and its release
 // before anything else takes the main area.
 #include "base/async/pending_writes.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -10,9 +9,11 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 #include "features/notes/views/note_screen.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,15 +67,17 @@ QWidget *NoteScreen::makeDrawing(const CanvasModel &canvas, QWidget *host)
     m_drawingReports = std::make_shared<bool>(true);
     const QPointer<NoteScreen> self(this);
     const QPointer<NoteWorkspaceViewModel> vm(m_providers.notifier(noteWorkspaceProvider));
-    DrawingView::CanvasUpdated reported = [self, vm, writes = QPointer<PendingWrites>(m_canvasWrites),
-                                           reports = m_drawingReports](std::shared_ptr<CanvasModel> updated) {
-        if (!*reports)
-            return;
-        if (writes)
-            writes->run(updated->localKey, saveDrawnCanvas(self, vm, *updated));
-        else
-            spawn(saveDrawnCanvas(self, vm, *updated), QStringLiteral("❌ Error saving canvas to Supabase: "));
-    };
+    DrawingView::CanvasUpdated reported =
+        [self, vm, writes = QPointer<PendingWrites>(m_canvasWrites), reports = m_drawingReports,
+         shownIn = QPointer<QWidget>(this)](std::shared_ptr<CanvasModel> updated) {
+            if (!*reports)
+                return;
+            if (writes)
+                writes->run(updated->localKey, saveDrawnCanvas(self, vm, *updated));
+            else
+                spawn(shownIn, saveDrawnCanvas(self, vm, *updated),
+                      QStringLiteral("❌ Error saving canvas to Supabase: "));
+        };
     try {
         const std::shared_ptr<DrawingViewFactory> factory = m_providers.read(drawingViewFactoryProvider);
         m_drawing = factory->create(m_drawnCanvas, std::move(reported), host);
@@ -104,8 +107,8 @@ bool NoteScreen::releaseDrawingFor(const QString &nextKey)
     const std::chrono::milliseconds gap =
         nextKey.startsWith(drawingKeyPrefix) ? canvasSwitchGap : drawingTransitionGap;
     // Started from the event loop, so that the saves it causes never re-enter this render.
-    QTimer::singleShot(0, this,
-                       [this, gap] { spawn(releaseDrawing(gap), QStringLiteral("캔버스 전환 중 오류: ")); });
+    QTimer::singleShot(
+        0, this, [this, gap] { spawn(this, releaseDrawing(gap), QStringLiteral("캔버스 전환 중 오류: ")); });
     return true;
 }
 

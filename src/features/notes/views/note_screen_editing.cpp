@@ -1,5 +1,4 @@
 // The open note of the notes page: its editor pane, worked by the page's editing session.
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/notes/view_models/note_editor_session.h"
 #include "features/notes/view_models/note_fork_state.h"
@@ -13,6 +12,7 @@
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "ui/message_bar.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/spawn_shown.h"
 
 #include <QKeyEvent>
 #include <QMimeDatabase>
@@ -135,23 +135,27 @@ void NoteScreen::wireNotePane(NoteEditorPane &pane)
 {
     const QPointer<NoteScreen> self(this);
     pane.setLinkTaps(richtext::LinkTaps{
-        .onNoteLinkTap = [self](const QString &name) {
-            if (self)
-                spawn(self->followNoteLink(name), QStringLiteral("Error navigating to note: "));
-        },
-        .onCanvasLinkTap = [self](const QString &name) {
-            if (self)
-                spawn(self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "));
-        },
-        .onPdfLinkTap = [self](const QString &name) {
-            if (self)
-                spawn(self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "));
-        },
+        .onNoteLinkTap =
+            [self](const QString &name) {
+                if (self)
+                    spawn(self, self->followNoteLink(name), QStringLiteral("Error navigating to note: "),
+                          noteOpenFailedText);
+            },
+        .onCanvasLinkTap =
+            [self](const QString &name) {
+                if (self)
+                    spawn(self, self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "));
+            },
+        .onPdfLinkTap =
+            [self](const QString &name) {
+                if (self)
+                    spawn(self, self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "));
+            },
     });
     pane.editor()->setFileDropHandler([this](const QList<QUrl> &urls) { dropFilesOnNote(urls); });
     pane.editor()->installEventFilter(this);
     connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this,
-            [this] { spawn(session().saveNote(), QStringLiteral("Error saving note: ")); });
+            [this] { spawn(this, session().saveNote(), QStringLiteral("Error saving note: ")); });
     connect(&pane, &NoteEditorPane::noteChanged, this, &NoteScreen::takePaneNote);
     connect(&pane.viewModel(), &NotePaneViewModel::noteReloaded, this, &NoteScreen::takeReloadedNote);
     connect(&pane.viewModel(), &NotePaneViewModel::readOnlyChanged, this, [this, guarded = QPointer(&pane)] {
@@ -211,7 +215,8 @@ void NoteScreen::openLinkPicker()
     if (!offset)
         return;
     const NoteWorkspaceState state = m_providers.read(noteWorkspaceProvider).value();
-    spawn(NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases,
+    spawn(this,
+          NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases,
                                                   state.pdfDocuments, this),
           QStringLiteral("Error inserting link: "));
 }

@@ -1,6 +1,5 @@
 #include "features/notes/views/note_sidebar.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/canvas/views/create_canvas_dialog.h"
@@ -14,6 +13,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/file_picker.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QFileDialog>
@@ -33,7 +33,7 @@ namespace {
 MessageBarOptions sidebarRedBar()
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     return options;
 }
 
@@ -63,10 +63,14 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     header->setSpacing(2);
     header->addStretch();
     layout->addLayout(header);
-    const auto vm = [this] { return viewModel(); };
-    header->addWidget(addHeaderButton(QStringLiteral("Create Excalidraw Canvas"), [this] { showCreateCanvasDialog(); }));
-    header->addWidget(addHeaderButton(QStringLiteral("Select PDF File"),
-                                      [this] { spawn(selectPdfFile(), QStringLiteral("❌ Error selecting PDF file: ")); }));
+    const auto vm = [this] {
+        return viewModel();
+    };
+    header->addWidget(
+        addHeaderButton(QStringLiteral("Create Excalidraw Canvas"), [this] { showCreateCanvasDialog(); }));
+    header->addWidget(addHeaderButton(QStringLiteral("Select PDF File"), [this] {
+        spawn(this, selectPdfFile(), QStringLiteral("❌ Error selecting PDF file: "));
+    }));
     header->addWidget(addHeaderButton(QStringLiteral("Create Note"), [this, vm] {
         run(vm()->createNote(), QStringLiteral("노트 생성 중 오류가 발생했습니다: "));
     }));
@@ -200,7 +204,7 @@ void NoteSidebar::run(QCoro::Task<void> task, const QString &failure)
                 showMessageBar(sidebar, line + errorText(std::current_exception()), sidebarRedBar());
         }
     };
-    spawn(shown(std::move(task), self, failure), QStringLiteral("Error in the notes tree: "));
+    spawn(this, shown(std::move(task), self, failure), QStringLiteral("Error in the notes tree: "));
 }
 
 void NoteSidebar::onRowTapped(const QModelIndex &index)
@@ -278,7 +282,7 @@ void NoteSidebar::showNoteMenu(const QString &noteId, QPoint at)
     QMenu *menu = newMenu();
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(remove, &QAction::triggered, this,
-            [this, noteId] { spawn(deleteNote(noteId), QStringLiteral("Error deleting note: ")); });
+            [this, noteId] { spawn(this, deleteNote(noteId), QStringLiteral("Error deleting note: ")); });
     menu->popup(at);
 }
 
@@ -289,8 +293,9 @@ void NoteSidebar::showFolderMenu(const QString &folderId, QPoint at)
         menu->addAction(noteTreeIcon(NoteTreeIcon::Edit, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, folderId] { showRenameFolderDialog(folderId); });
-    connect(remove, &QAction::triggered, this,
-            [this, folderId] { spawn(deleteFolder(folderId), QStringLiteral("Error deleting folder and its notes: ")); });
+    connect(remove, &QAction::triggered, this, [this, folderId] {
+        spawn(this, deleteFolder(folderId), QStringLiteral("Error deleting folder and its notes: "));
+    });
     menu->popup(at);
 }
 
@@ -302,7 +307,7 @@ void NoteSidebar::showCanvasMenu(int index, QPoint at)
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, index] { showRenameCanvasDialog(index); });
     connect(remove, &QAction::triggered, this,
-            [this, index] { spawn(deleteCanvas(index), QStringLiteral("캔버스 삭제 중 오류: ")); });
+            [this, index] { spawn(this, deleteCanvas(index), QStringLiteral("캔버스 삭제 중 오류: ")); });
     menu->popup(at);
 }
 
@@ -311,7 +316,7 @@ void NoteSidebar::showPdfMenu(const QString &pdfId, QPoint at)
     QMenu *menu = newMenu();
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(remove, &QAction::triggered, this,
-            [this, pdfId] { spawn(deletePdf(pdfId), QStringLiteral("❌ PDF 삭제 오류: ")); });
+            [this, pdfId] { spawn(this, deletePdf(pdfId), QStringLiteral("❌ PDF 삭제 오류: ")); });
     menu->popup(at);
 }
 
@@ -438,8 +443,9 @@ QCoro::Task<void> NoteSidebar::deleteCanvas(int index)
     if (index < 0 || index >= state.canvases.size())
         co_return;
     const QString title = state.canvases[index].title;
-    const QString body =
-        QStringLiteral("정말로 \"%1\" 다이어그램을 삭제하시겠습니까?\n\n⚠️ 이 작업은 되돌릴 수 없습니다.").arg(title);
+    const QString body = QStringLiteral("정말로 \"%1\" 다이어그램을 삭제하시겠습니까?\n\n⚠️ 이 작업은 "
+                                        "되돌릴 수 없습니다.")
+                             .arg(title);
     if (!co_await ConfirmDeleteDialog::ask(this, QStringLiteral("다이어그램 삭제"), body) || !self)
         co_return;
     try {
@@ -452,7 +458,7 @@ QCoro::Task<void> NoteSidebar::deleteCanvas(int index)
     }
     if (self) {
         MessageBarOptions green;
-        green.colour = theme::messageGreen;
+        green.severity = Severity::Success;
         showMessageBar(self, QStringLiteral("다이어그램 \"%1\"이(가) 삭제되었습니다").arg(title), green);
     }
 }
@@ -465,8 +471,9 @@ QCoro::Task<void> NoteSidebar::deletePdf(QString pdfId)
     if (index < 0)
         co_return;
     const QString name = state.pdfDocuments[index].value(QStringLiteral("file_name")).toString();
-    const QString body =
-        QStringLiteral("정말로 \"%1\" 문서를 삭제하시겠습니까?\n\n⚠️ Vector Store에서도 완전히 삭제됩니다.").arg(name);
+    const QString body = QStringLiteral("정말로 \"%1\" 문서를 삭제하시겠습니까?\n\n⚠️ Vector Store에서도 "
+                                        "완전히 삭제됩니다.")
+                             .arg(name);
     if (!co_await ConfirmDeleteDialog::ask(this, QStringLiteral("PDF 문서 삭제"), body) || !self)
         co_return;
     try {
@@ -516,7 +523,7 @@ void NoteSidebar::pdfUploadCompleted(const QString &uploadId, const QString &fil
             showMessageBar(sidebar, QStringLiteral("PDF 파일이 추가되었습니다: ") + name);
     };
     // A failed save of the open note has shown its own bar and keeps the note open; that bar stays.
-    spawn(open(viewModel(), *pdfId, QPointer<NoteSidebar>(this), fileName),
+    spawn(this, open(viewModel(), *pdfId, QPointer<NoteSidebar>(this), fileName),
           QStringLiteral("Error showing the uploaded PDF: "));
 }
 

@@ -1,6 +1,5 @@
 #include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/pdfviewer/view_models/pdf_view_model.h"
 #include "features/pdfviewer/views/pdf_mark.h"
@@ -8,6 +7,7 @@
 #include "features/pdfviewer/views/pdf_status_icon.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QCloseEvent>
@@ -227,7 +227,7 @@ void PdfProcessingProgressDialog::retry()
     PdfViewModel *viewModel = m_providers.notifier(pdfViewModelProvider(m_uploadId));
     if (!viewModel->canRetry())
         return;
-    spawn(viewModel->retry(), QStringLiteral("PDF retry failed: "));
+    spawn(this, viewModel->retry(), QStringLiteral("PDF retry failed: "));
 }
 
 void PdfProcessingProgressDialog::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,5 @@
 #include "features/pdfviewer/views/pdf_viewer_widget.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/pdfviewer/view_models/pdf_viewer_view_model.h"
 #include "features/pdfviewer/views/pdf_mark.h"
@@ -8,6 +7,7 @@
 #include "features/pdfviewer/views/pdf_text_search.h"
 #include "ui/activity_spinner.h"
 #include "ui/glyph.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QFrame>
@@ -205,7 +205,7 @@ void PdfViewerWidget::render()
 void PdfViewerWidget::downloadAgain()
 {
     PdfViewerViewModel *viewModel = m_providers.notifier(pdfViewerProvider(m_pdfId));
-    spawn(viewModel->downloadAndCachePdf(m_row), QStringLiteral("PDF download failed: "));
+    spawn(this, viewModel->downloadAndCachePdf(m_row), QStringLiteral("PDF download failed: "));
 }
 
 void PdfViewerWidget::openLocalCopy(const QString &path)

@@ -1,6 +1,5 @@
 #include "features/settings/views/donation_settings_widget.h"
 
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
@@ -9,6 +8,7 @@
 #include "features/settings/view_models/donation_settings_rules.h"
 #include "features/settings/views/expandable_section.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -134,7 +134,7 @@ void DonationSettingsWidget::save()
 {
     const bool enabled = m_switch->isChecked();
     if (const std::optional<QString> problem = donationSettingsProblem(enabled, m_name->text())) {
-        showMessageBar(this, *problem, {.colour = theme::messageRed});
+        showMessageBar(this, *problem, {.severity = Severity::Failure});
         return;
     }
     const std::optional<QString> name =
@@ -157,9 +157,10 @@ void DonationSettingsWidget::save()
             showMessageBar(self, QStringLiteral("후원 설정이 저장되었습니다."));
         else
             showMessageBar(self, QStringLiteral("후원 설정 저장 중 오류가 발생했습니다: ") + failure,
-                           {.colour = theme::messageRed});
+                           {.severity = Severity::Failure});
     };
-    spawn(write(QPointer<DonationSettingsWidget>(this), m_providers.notifier(usersProvider(m_userId)), name,
+    spawn(this,
+          write(QPointer<DonationSettingsWidget>(this), m_providers.notifier(usersProvider(m_userId)), name,
                 enabled),
           QStringLiteral("Donation settings: "));
 }

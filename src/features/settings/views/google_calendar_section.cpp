@@ -1,11 +1,11 @@
 #include "features/settings/views/google_calendar_section.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/settings/view_models/google_calendar_link.h"
 #include "ui/activity_spinner.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -144,7 +144,7 @@ void GoogleCalendarSection::showStorageNotice()
         self->m_storageNote->setText(notice);
         self->m_storageNote->setVisible(!notice.isEmpty());
     };
-    spawn(run(this, m_link), QStringLiteral("Error asking where the Google tokens are kept: "));
+    spawn(this, run(this, m_link), QStringLiteral("Error asking where the Google tokens are kept: "));
 }
 
 void GoogleCalendarSection::switchMoved(bool on)
@@ -163,9 +163,9 @@ void GoogleCalendarSection::switchMoved(bool on)
         self->showStorageNotice();
         if (notice.text.isEmpty())
             co_return;
-        showMessageBar(self, notice.text, {.colour = notice.failed ? theme::messageRed : theme::messageDark});
+        showMessageBar(self, notice.text, {.severity = notice.failed ? Severity::Failure : Severity::Info});
     };
-    spawn(run(self, m_link, on), QStringLiteral("Google Calendar link: "));
+    spawn(this, run(self, m_link, on), QStringLiteral("Google Calendar link: "));
 }
 
 } // namespace hl

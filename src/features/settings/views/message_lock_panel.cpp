@@ -1,10 +1,10 @@
 #include "features/settings/views/message_lock_panel.h"
 
-#include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/messages/view_models/message_lock_settings.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QCheckBox>
@@ -32,7 +32,7 @@ void tell(QWidget *where, const MessageLockSettings::Outcome &outcome)
 {
     if (!outcome.message.isEmpty())
         showMessageBar(where, outcome.message,
-                       {.colour = outcome.failed ? theme::messageRed : theme::messageDark});
+                       {.severity = outcome.failed ? Severity::Failure : Severity::Info});
 }
 
 } // namespace
@@ -117,7 +117,7 @@ void MessageLockPanel::verify()
             self->m_current->clear();
         tell(self, outcome);
     };
-    spawn(run(QPointer<MessageLockPanel>(this), m_settings, m_current->text()),
+    spawn(this, run(QPointer<MessageLockPanel>(this), m_settings, m_current->text()),
           QStringLiteral("Message lock: "));
 }
 
@@ -138,7 +138,7 @@ void MessageLockPanel::save()
         }
         tell(self, outcome);
     };
-    spawn(run(QPointer<MessageLockPanel>(this), m_settings, m_new->text(), m_confirmation->text()),
+    spawn(this, run(QPointer<MessageLockPanel>(this), m_settings, m_new->text(), m_confirmation->text()),
           QStringLiteral("Message lock: "));
 }
 

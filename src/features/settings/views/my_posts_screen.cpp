@@ -1,6 +1,5 @@
 #include "features/settings/views/my_posts_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/board/view_models/board_view_model.h"
@@ -74,7 +73,7 @@ QString countText(const AsyncValue<QList<T>> &list)
 
 const QString MyPostsScreen::postsFailedLead = QStringLiteral("글 목록을 불러오지 못했습니다: ");
 const QString MyPostsScreen::commentsFailedLead = QStringLiteral("댓글 목록을 불러오지 못했습니다: ");
-const QString MyPostsScreen::openFailedLead = QStringLiteral("게시글을 열지 못했습니다: ");
+const QString MyPostsScreen::openFailedLead = QStringLiteral("게시글을 열지 못했습니다.");
 
 MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
@@ -366,7 +365,7 @@ void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
         return;
     const QString target = index.data(MyPostsCardsModel::TargetRole).toString();
     if (tab == MergeRequestsTab) {
-        spawn(openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
+        spawn(this, openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
               QStringLiteral("Error opening merge request: "));
         return;
     }

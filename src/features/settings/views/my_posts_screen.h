@@ -30,8 +30,8 @@ class MyPostsScreen : public QDialog
 public:
     enum Tab { PostsTab, CommentsTab, MergeRequestsTab };
 
-    // What a tab says when its list failed, and the message bar when a post cannot be fetched, each
-    // followed by the error.
+    // What a tab says when its list failed, followed by the error, and the message bar when a post
+    // cannot be fetched.
     static const QString postsFailedLead;
     static const QString commentsFailedLead;
     static const QString openFailedLead;

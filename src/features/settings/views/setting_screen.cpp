@@ -1,6 +1,5 @@
 #include "features/settings/views/setting_screen.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -22,6 +21,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QFrame>
@@ -165,21 +165,21 @@ void SettingScreen::showMyPosts()
     // A page of its own: as large as the window it covers.
     if (const QWidget *top = window())
         screen->resize(top->size());
-    spawn(awaitDialog(screen), QStringLiteral("My posts: "));
+    spawn(this, awaitDialog(screen), QStringLiteral("My posts: "));
 }
 
 void SettingScreen::showCustomerSupport()
 {
     auto *dialog = new CustomerSupportDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(awaitDialog(dialog), QStringLiteral("Customer support: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Customer support: "));
 }
 
 void SettingScreen::showLicences()
 {
     auto *dialog = new LicenseDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(awaitDialog(dialog), QStringLiteral("Licences: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Licences: "));
 }
 
 void SettingScreen::deleteAccount()
@@ -200,14 +200,14 @@ void SettingScreen::deleteAccount()
         if (!failure.isEmpty()) {
             if (self)
                 showMessageBar(self, QStringLiteral("계정 삭제 중 오류가 발생했습니다: ") + failure,
-                               {.colour = theme::messageRed});
+                               {.severity = Severity::Failure});
             co_return;
         }
         // The page lent the container: once the page is gone, so may be the container.
         if (deleted && self)
             providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     };
-    spawn(run(QPointer<SettingScreen>(this), m_providers), QStringLiteral("Account deletion: "));
+    spawn(this, run(QPointer<SettingScreen>(this), m_providers), QStringLiteral("Account deletion: "));
 }
 
 } // namespace hl

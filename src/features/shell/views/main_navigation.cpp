@@ -1,7 +1,6 @@
 #include "features/shell/views/main_navigation.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -14,6 +13,7 @@
 #include "features/shell/views/sign_out_dialog.h"
 #include "router/navigator_provider.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/spawn_shown.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -103,7 +103,7 @@ void MainNavigation::confirmSignOut()
 {
     auto *dialog = new SignOutDialog(this);
     connect(dialog, &QDialog::accepted, this,
-            [this] { spawn(signOut(), QStringLiteral("Error during sign out: ")); });
+            [this] { spawn(this, signOut(), QStringLiteral("Error during sign out: ")); });
     dialog->open();
 }
 

@@ -1,6 +1,5 @@
 #include "features/spaces/views/note_content_dialog.h"
 
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -9,6 +8,7 @@
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/read_only_note_editor.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QFrame>
@@ -126,7 +126,7 @@ NoteContentDialog::NoteContentDialog(ProviderContainer &providers, QString fileI
     column->addWidget(m_footerHost);
 
     render();
-    spawn(_loadNoteContent(), QStringLiteral("❌ 노트 로드 오류: "));
+    spawn(this, _loadNoteContent(), QStringLiteral("❌ 노트 로드 오류: "));
 }
 
 std::optional<QString> NoteContentDialog::_extractNoteIdFromFileId(const QString &fileId)

@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_card_screen.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -18,6 +17,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -47,7 +47,7 @@ namespace presentation = space_file_presentation;
 void showDetailRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(context, text, options);
 }
 
@@ -253,7 +253,7 @@ QWidget *SpaceCardScreen::_buildHeader(const SpaceModel &space)
         edit->setToolTip(QStringLiteral("공간 수정"));
         edit->setFlat(true);
         connect(edit, &QPushButton::clicked, this,
-                [this] { spawn(onEdit(), QStringLiteral("공간 수정 오류: ")); });
+                [this] { spawn(this, onEdit(), QStringLiteral("공간 수정 오류: ")); });
         row->addWidget(edit, 0, Qt::AlignTop);
     } else {
         auto *close = new QPushButton(QStringLiteral("✕"), header);
@@ -343,7 +343,7 @@ void SpaceCardScreen::renderFiles()
             if (file.isYouTube())
                 _openYouTubeUrl(*file.url);
             else
-                spawn(_overViewFile(file), QStringLiteral("파일 열기 오류: "));
+                spawn(this, _overViewFile(file), QStringLiteral("파일 열기 오류: "));
         });
         m_files->addWidget(card);
     }
@@ -400,7 +400,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
             bytes = co_await spaces->downloadFile(storageId, file.fileId);
         } catch (...) {
             // The download's own failure reads as "nothing came".
-            printLine(QStringLiteral("파일 다운로드 오류: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("파일 다운로드 오류: ") + errorText(std::current_exception()));
         }
         if (!self)
             co_return;
@@ -421,8 +421,10 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (...) {
+        // Writing or opening the file failed; what the system said is for the log.
+        printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
         if (self)
-            showDetailRedBar(this, QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+            showDetailRedBar(this, QStringLiteral("파일을 저장하지 못했습니다."));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_dialog.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -10,6 +9,7 @@
 #include "features/spaces/models/space_file_ids.h"
 #include "features/spaces/views/space_member_picker.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QComboBox>
@@ -40,7 +40,7 @@ QLabel *heading(const QString &text, QWidget *parent)
 void showRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(context, text, options);
 }
 
@@ -124,7 +124,7 @@ SpaceDialog::SpaceDialog(ProviderContainer &providers, QWidget *parent, SpaceCon
     connect(m_visibility, &QComboBox::currentIndexChanged, this, &SpaceDialog::onVisibilityChanged);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_continue, &QPushButton::clicked, this,
-            [this] { spawn(onContinue(), QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ")); });
+            [this] { spawn(this, onContinue(), QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ")); });
     onVisibilityChanged();
 }
 

@@ -1,6 +1,5 @@
 #include "features/spaces/views/space_edit_content_tab.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -13,6 +12,7 @@
 #include "ui/await_dialog.h"
 #include "ui/file_picker.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -36,7 +36,7 @@ namespace {
 void showOrangeBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageOrange;
+    options.severity = Severity::Warning;
     showMessageBar(context, text, options);
 }
 
@@ -167,10 +167,10 @@ QWidget *SpaceEditContentTab::buildAddContentButtons()
         contentCard(QStringLiteral("✎"), QStringLiteral("노트"), QStringLiteral("내가 작성한 노트"), row);
     note->setObjectName(QStringLiteral("addNoteCard"));
     connect(file, &QPushButton::clicked, this,
-            [this] { spawn(addFiles(), QStringLiteral("파일 추가 오류: ")); });
+            [this] { spawn(this, addFiles(), QStringLiteral("파일 추가 오류: ")); });
     connect(video, &QPushButton::clicked, this, &SpaceEditContentTab::showAddYouTubeDialog);
     connect(note, &QPushButton::clicked, this,
-            [this] { spawn(showAddNoteDialog(), QStringLiteral("노트 추가 오류: ")); });
+            [this] { spawn(this, showAddNoteDialog(), QStringLiteral("노트 추가 오류: ")); });
     m_addCards = {file, video, note};
     for (QPushButton *card : std::as_const(m_addCards))
         layout->addWidget(card, 1);
@@ -297,7 +297,7 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
         // Without the stored names a picked file could not be told from one already there.
         if (self) {
             MessageBarOptions options;
-            options.colour = theme::messageRed;
+            options.severity = Severity::Failure;
             showMessageBar(this, filesFailedLead + error, options);
         }
         co_return;

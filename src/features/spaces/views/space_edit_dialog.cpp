@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_edit_dialog.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -15,6 +14,7 @@
 #include "ui/busy_button.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -34,10 +34,10 @@ namespace hl {
 
 namespace {
 
-void showBar(QWidget *context, const QString &text, const QColor &colour)
+void showBar(QWidget *context, const QString &text, Severity severity)
 {
     MessageBarOptions options;
-    options.colour = colour;
+    options.severity = severity;
     showMessageBar(context, text, options);
 }
 
@@ -111,10 +111,10 @@ SpaceEditDialog::SpaceEditDialog(ProviderContainer &providers, QWidget *parent, 
 
     connect(m_session, &SpaceEditSession::statusChanged, m_status, &QLabel::setText);
     connect(m_content, &SpaceEditContentTab::deleteRequested, this, [this](const SpaceFileInfo &file) {
-        spawn(deleteStoredFile(file), QStringLiteral("❌ 삭제 실패: "));
+        spawn(this, deleteStoredFile(file), QStringLiteral("❌ 삭제 실패: "));
     });
-    spawn(_loadAvailableNotes(), QStringLiteral("노트 목록 로드 오류: "));
-    spawn(_loadExistingMembers(), QStringLiteral("기존 멤버 로드 오류: "));
+    spawn(this, _loadAvailableNotes(), QStringLiteral("노트 목록 로드 오류: "));
+    spawn(this, _loadExistingMembers(), QStringLiteral("기존 멤버 로드 오류: "));
 }
 
 SpaceEditDialog::~SpaceEditDialog() = default;
@@ -165,7 +165,7 @@ QWidget *SpaceEditDialog::_buildActionButtons()
     row->addWidget(m_save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(_onSaveChanges(), QStringLiteral("공간 저장 오류: ")); });
+            [this] { spawn(this, _onSaveChanges(), QStringLiteral("공간 저장 오류: ")); });
     return footer;
 }
 
@@ -212,7 +212,7 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         if (self) {
             // Saving now would write an empty member list over the stored one.
             m_membersUnknown = true;
-            showBar(this, membersFailedLead + error, theme::messageRed);
+            showBar(this, membersFailedLead + error, Severity::Failure);
         }
     }
     if (self)
@@ -233,7 +233,7 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("노트 목록 로드 오류: ") + error);
         if (self)
-            showBar(this, notesFailedLead + error, theme::messageRed);
+            showBar(this, notesFailedLead + error, Severity::Failure);
     }
 }
 
@@ -257,8 +257,9 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         // The backend's own words go to the console; the user reads the product's.
         printLine(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
-            showBar(this, QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
-                    theme::messageRed);
+            showBar(this,
+                    QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
+                    Severity::Failure);
     }
     if (!self)
         co_return;
@@ -271,7 +272,7 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         printLine(QStringLiteral("🔄 Provider invalidate 완료"));
         if (failures.isEmpty()) {
             showBar(parentWidget() ? parentWidget() : this,
-                    QStringLiteral("공간이 성공적으로 업데이트되었습니다."), theme::messageGreen);
+                    QStringLiteral("공간이 성공적으로 업데이트되었습니다."), Severity::Success);
         } else {
             QStringList lines;
             for (const SpaceEditSession::ItemFailure &failure : std::as_const(failures))
@@ -280,7 +281,7 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
                     QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
                             .arg(failures.size()) +
                         lines.join(QStringLiteral(", ")),
-                    theme::messageOrange);
+                    Severity::Warning);
         }
         Q_EMIT workFinished();
         accept();
@@ -311,15 +312,15 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
         const QString done = QStringLiteral("\"%1\"이(가) 삭제되었습니다.").arg(file.fileName);
         if (deletion.storageLeft)
             showBar(this, done + QStringLiteral(" (저장소 파일 정리 실패: ") + *deletion.storageLeft + u')',
-                    theme::messageOrange);
+                    Severity::Warning);
         else
-            showBar(this, done, theme::messageGreen);
+            showBar(this, done, Severity::Success);
         m_providers.invalidate(spaceFileInfosProvider(m_space.id));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printLine(QStringLiteral("❌ 삭제 실패: ") + error);
         if (self)
-            showBar(this, QStringLiteral("삭제 실패: ") + error, theme::messageRed);
+            showBar(this, QStringLiteral("삭제 실패: ") + error, Severity::Failure);
     }
     if (!self)
         co_return;

@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_file_dialog.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -18,6 +17,7 @@
 #include "ui/busy_button.h"
 #include "ui/file_picker.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
 #include <QFileDialog>
@@ -43,7 +43,7 @@ namespace {
 void showFileDialogRedBar(QWidget *context, const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(context, text, options);
 }
 
@@ -183,12 +183,13 @@ SpaceFileDialog::SpaceFileDialog(ProviderContainer &providers, SpaceInfo spaceIn
 
     connect(m_close, &QToolButton::clicked, this, &SpaceFileDialog::reject);
     connect(m_cancel, &QPushButton::clicked, this, &SpaceFileDialog::closeWithoutResult);
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { spawn(_uploadAndProcessContent(), QStringLiteral("Error message: 처리 실패: ")); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        spawn(this, _uploadAndProcessContent(), QStringLiteral("Error message: 처리 실패: "));
+    });
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_run.get(), &SpaceCreationRun::changed, this, &SpaceFileDialog::renderRun);
 
-    spawn(_loadAvailableNotes(), QStringLiteral("노트 로드 오류: "));
+    spawn(this, _loadAvailableNotes(), QStringLiteral("노트 로드 오류: "));
     render();
 }
 
@@ -224,9 +225,9 @@ QWidget *SpaceFileDialog::buildCards()
     for (ContentSourceCard *card : std::as_const(m_cards))
         row->addWidget(card);
     connect(files, &ContentSourceCard::clicked, this,
-            [this] { spawn(_pickFiles(), QStringLiteral("파일 선택 오류: ")); });
+            [this] { spawn(this, _pickFiles(), QStringLiteral("파일 선택 오류: ")); });
     connect(youtube, &ContentSourceCard::clicked, this,
-            [this] { spawn(_showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: ")); });
+            [this] { spawn(this, _showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: ")); });
     connect(notes, &ContentSourceCard::clicked, this, &SpaceFileDialog::_showNoteSelectionDialog);
     return cards;
 }
@@ -471,7 +472,7 @@ void SpaceFileDialog::reject()
         return;
     }
     if (m_run->isUploading() && !_isCleaningUp) {
-        spawn(_showConfirmExitDialog(), QStringLiteral("정리 중 오류 발생: "));
+        spawn(this, _showConfirmExitDialog(), QStringLiteral("정리 중 오류 발생: "));
         return;
     }
     closeWithoutResult();

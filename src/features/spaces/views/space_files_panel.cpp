@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_files_panel.h"
 
 #include "backend/backend_exception.h"
-#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
@@ -18,6 +17,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"
 
@@ -211,7 +211,7 @@ QWidget *SpaceFilesPanel::buildHeader()
     row->addWidget(search);
     connect(collapse, &QToolButton::clicked, this, [this] { m_onToggle(); });
     connect(search, &QPushButton::clicked, this,
-            [this] { spawn(searchWebSources(), QStringLiteral("❌ 웹 소스검색 오류: ")); });
+            [this] { spawn(this, searchWebSources(), QStringLiteral("❌ 웹 소스검색 오류: ")); });
     return header;
 }
 
@@ -365,7 +365,7 @@ QWidget *SpaceFilesPanel::buildFileRow(const QString &storageId, const SpaceFile
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
         connect(open, &QToolButton::clicked, this, [this, storageId, file] {
-            spawn(_openFile(storageId, file.fileId, file.fileName, file.fileExt),
+            spawn(this, _openFile(storageId, file.fileId, file.fileName, file.fileExt),
                   QStringLiteral("파일 다운로드 실패: "));
         });
     }
@@ -399,7 +399,7 @@ QCoro::Task<void> SpaceFilesPanel::addWebResults(QList<WebSearchResult> results)
         co_return;
     _isExtracting = false;
     if (!failed.isEmpty())
-        showMessageBar(this, extractionFailureText(failed), {.colour = theme::messageRed});
+        showMessageBar(this, extractionFailureText(failed), {.severity = Severity::Failure});
 }
 
 void SpaceFilesPanel::_deleteSelectedWebResults()
@@ -487,7 +487,7 @@ void SpaceFilesPanel::openLink(const QString &url)
 void SpaceFilesPanel::showRed(const QString &text)
 {
     MessageBarOptions options;
-    options.colour = theme::messageRed;
+    options.severity = Severity::Failure;
     showMessageBar(this, text, options);
 }
 

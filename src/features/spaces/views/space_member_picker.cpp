@@ -1,6 +1,5 @@
 #include "features/spaces/views/space_member_picker.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -11,6 +10,7 @@
 #include "ui/flow_layout.h"
 #include "ui/remove_later.h"
 #include "ui/richtext/image_store.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QAction>
@@ -116,7 +116,7 @@ void SpaceMemberPicker::onQueryChanged(const QString &text)
     // Each change schedules its own check; only the one that still finds its text searches.
     QTimer::singleShot(searchDelay, this, [this, text] {
         if (m_search->text() == text)
-            spawn(searchUsers(text), QStringLiteral("사용자 검색 오류: "));
+            spawn(this, searchUsers(text), QStringLiteral("사용자 검색 오류: "));
     });
 }
 

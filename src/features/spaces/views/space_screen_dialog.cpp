@@ -1,7 +1,6 @@
 #include "features/spaces/views/space_screen_dialog.h"
 
 #include "backend/auth/user.h"
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -17,6 +16,7 @@
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
 
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QGuiApplication>
@@ -79,8 +79,9 @@ SpaceScreenDialog::SpaceScreenDialog(ProviderContainer &providers, QWidget *pare
         connect(view, &SpaceTabView::cardTapped, this,
                 [this](const QString &id) { setSelected(id, !m_selected->contains(id)); });
         connect(view, &SpaceTabView::cardChecked, this, &SpaceScreenDialog::setSelected);
-        connect(view, &SpaceTabView::deleteRequested, this,
-                [this](const QString &id) { spawn(deleteSpace(id), QStringLiteral("공간 삭제 실패: ")); });
+        connect(view, &SpaceTabView::deleteRequested, this, [this](const QString &id) {
+            spawn(this, deleteSpace(id), QStringLiteral("공간 삭제 실패: "));
+        });
         connect(view, &SpaceTabView::detailsRequested, this, &SpaceScreenDialog::openDetails);
     }
     m_tabs->setUsesScrollButtons(true);
@@ -219,7 +220,7 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
     } catch (...) {
         if (self) {
             MessageBarOptions options;
-            options.colour = theme::messageRed;
+            options.severity = Severity::Failure;
             printLine(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
             showMessageBar(
                 self,

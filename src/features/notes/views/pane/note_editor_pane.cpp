@@ -1,6 +1,5 @@
 #include "features/notes/views/pane/note_editor_pane.h"
 
-#include "base/async/spawn.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -21,6 +20,7 @@
 #include "ui/richtext/rich_text_editor.h"
 #include "ui/richtext/rich_text_editor_area.h"
 #include "ui/richtext/space_shortcuts.h"
+#include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QDialog>
@@ -50,6 +50,9 @@ richtext::LinkTaps forwardedLinkTaps(const std::shared_ptr<richtext::LinkTaps> &
 }
 
 } // namespace
+
+const QString NoteEditorPane::likeFailedText = QStringLiteral("좋아요를 반영하지 못했습니다.");
+const QString NoteEditorPane::reloadFailedText = QStringLiteral("노트를 다시 불러오지 못했습니다.");
 
 NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
                                std::shared_ptr<NoteForkStates> forkStates,
@@ -88,18 +91,18 @@ NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
     connect(m_actions, &NoteActionColumn::toggleRequested, this, &NoteEditorPane::_toggleButtons);
     connect(m_actions, &NoteActionColumn::createForkRequested, this, &NoteEditorPane::_createFork);
     connect(m_actions, &NoteActionColumn::createMergeRequestRequested, this,
-            [this] { spawn(_createMergeRequest(), QStringLiteral("Error creating merge request: ")); });
+            [this] { spawn(this, _createMergeRequest(), QStringLiteral("Error creating merge request: ")); });
     connect(m_actions, &NoteActionColumn::mergeRequestsRequested, this,
-            [this] { spawn(_showMergeRequests(), QStringLiteral("Error showing merge requests: ")); });
+            [this] { spawn(this, _showMergeRequests(), QStringLiteral("Error showing merge requests: ")); });
     connect(m_actions, &NoteActionColumn::commentsRequested, this, &NoteEditorPane::_showCommentDialog);
     connect(m_actions, &NoteActionColumn::historyRequested, this, &NoteEditorPane::_showHistory);
     connect(m_actions, &NoteActionColumn::donationRequested, this, &NoteEditorPane::_showDonationDialog);
 
     connect(m_infoRow, &NoteInfoRow::shareToggleRequested, this,
-            [this] { spawn(_toggleShare(), QStringLiteral("Error toggling share status: ")); });
+            [this] { spawn(this, _toggleShare(), QStringLiteral("Error toggling share status: ")); });
     connect(m_infoRow, &NoteInfoRow::likeRequested, this, [this] {
-        // Printed by the view model; a failed like changes nothing on screen.
-        spawn(_handleLike(), QStringLiteral("Error handling like: "));
+        // A failed like changes nothing on screen but the bar.
+        spawn(this, _handleLike(), QStringLiteral("Error handling like: "), likeFailedText);
     });
     connect(m_viewModel, &NotePaneViewModel::changed, this, &NoteEditorPane::renderActions);
     connect(m_viewModel, &NotePaneViewModel::noteChanged, this, &NoteEditorPane::noteChanged);
@@ -255,7 +258,9 @@ QCoro::Task<void> NoteEditorPane::_showMergeRequests()
         co_await m_viewModel->reloadNote();
     } catch (...) {
         // The page keeps its note and its editor.
-        printLine(QStringLiteral("Error reloading notes: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error reloading notes: ") + errorText(std::current_exception()));
+        if (self)
+            showNotice(this, Notice::failure(reloadFailedText));
     }
 }
 

@@ -37,6 +37,10 @@ class NoteEditorPane : public QWidget
 {
     Q_OBJECT
 public:
+    // The message bar when a like, or the note after merged requests, could not be read or written.
+    static const QString likeFailedText;
+    static const QString reloadFailedText;
+
     // `forkStates` are the page's, so that fork mode outlives this pane; none gives the pane its own.
     // `panels` make the merge request, comment and donation dialogs.
     NoteEditorPane(ProviderContainer &providers, NoteModel note, std::shared_ptr<NoteForkStates> forkStates,
