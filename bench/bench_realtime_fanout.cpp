@@ -1,5 +1,7 @@
-// One row change fanned out to 50 and to 1,000 signed-in subscribers of the same table, each a user
-// of their own on a socket of their own, as that many open app windows would be. An app window has
+// One new board post fanned out to 50 and to 1,000 signed-in subscribers, each a user of their own on
+// a socket of their own, as that many open app windows would be. Each follows the board lists' feed
+// (`board_changes`, which names every changed post to every reader) the way a live board list does:
+// every event on the feed, no filter, on a channel named after the list's view. An app window has
 // an event loop of its own; here the subscribers share a few threads (each with its own loop), so
 // that what is measured is the server's fan-out and not one loop walking a thousand sockets in turn.
 // Reports the delivery latency per subscriber (commit to callback) as p50/p99/max over every
@@ -125,9 +127,9 @@ struct Fanout
     {
         auto *client = new RealtimeClient(url, key, home);
         client->setAccessToken(token);
-        RealtimeChannel *channel = client->channel(QStringLiteral("public:boards:%1").arg(index));
-        channel->onPostgresChanges(PostgresChangeEvent::Insert, QStringLiteral("public"),
-                                   QStringLiteral("boards"), std::nullopt,
+        RealtimeChannel *channel = client->channel(QStringLiteral("public:board_posts:%1").arg(index));
+        channel->onPostgresChanges(PostgresChangeEvent::All, QStringLiteral("public"),
+                                   QStringLiteral("board_changes"), std::nullopt,
                                    [this](const PostgresChangePayload &) {
                                        const qint64 latency = nowNs() - committingNs;
                                        {

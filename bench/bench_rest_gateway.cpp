@@ -1,7 +1,7 @@
 // What the REST gateway costs on top of the database: one row read by its key, through the gateway
 // (HTTP/1.1 keep-alive, token check, a transaction as the caller, JSON from PostgreSQL) against the
 // same read over libpq directly. The ratio of BM_SelectByKey_Gateway to BM_SelectByKey_Libpq is the
-// number to watch (goal: at most 3x). BM_Preflight_Gateway is the HTTP exchange alone;
+// number to watch (goal: at most 2x). BM_Preflight_Gateway is the HTTP exchange alone;
 // BM_RefusedToken_Gateway adds the REST service's token check, without the database.
 #include "bench_database.h"
 #include "support/backend/local_backend.h"
@@ -173,9 +173,17 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
     library();
     const hl::bench::Database connection = hl::bench::openDatabase();
     PGconn *pg = connection.get();
+    // The role's own time limit, read from the catalog, with the caller's settings.
     PQclear(PQprepare(
         pg, "settings",
-        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "select set_config('statement_timeout', coalesce((select substr(s.setting, 19) "
+        "from pg_catalog.pg_db_role_setting d cross join unnest(d.setconfig) as s(setting) "
+        "where d.setrole = (select oid from pg_catalog.pg_roles where rolname = $1) "
+        "and d.setdatabase in (0, (select oid from pg_catalog.pg_database where datname = "
+        "current_database())) "
+        "and s.setting like 'statement\\_timeout=%' order by d.setdatabase desc limit 1), "
+        "current_setting('statement_timeout')), true), "
+        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true)",
         0, nullptr));

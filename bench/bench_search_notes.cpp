@@ -1,6 +1,8 @@
 // The keyword note search over 10,000 readable notes, when the keyword is found nowhere and every
 // note is loaded and filtered: the whole search through the local backend, and the local ranking on
 // its own (the part that runs on the UI thread).
+#include "backend/rest/all_rows.h"
+#include "backend/rest/condition.h"
 #include "backend/supabase_client.h"
 #include "document/similarity/text_similarity.h"
 #include "event_loop_wait.h"
@@ -46,6 +48,21 @@ hl::test::NotesUser &reader()
         return me;
     }();
     return *user;
+}
+
+// Every note the reader may read, as the notes repository reads them: own or shared, in creation
+// order, page by page under the server's row cap.
+QCoro::Task<QJsonArray> readableNoteRows(hl::test::NotesUser &me)
+{
+    const QList<hl::backend::Condition> ownOrShared{
+        hl::backend::Condition::eq(QStringLiteral("creator_id"), me.id()),
+        hl::backend::Condition::eq(QStringLiteral("is_shared"), true)};
+    hl::backend::RestQuery query =
+        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns());
+    query.orFilter(ownOrShared)
+        .order(QStringLiteral("created_at"), hl::backend::OrderOptions{.ascending = true})
+        .order(QStringLiteral("id"));
+    return hl::backend::readAllRows(query);
 }
 
 // Runs `work` per iteration and reports the longest time the event loop went without turning: what a
@@ -99,14 +116,14 @@ void BM_KeptNotes(benchmark::State &state)
 }
 BENCHMARK(BM_KeptNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// The third request alone, read by the backend client: the part of the stall the search cannot move.
+// Every readable note read alone, page by page: the part of the stall the search cannot move.
 void BM_LoadAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    measureStalls(state, [&] {
-        benchmark::DoNotOptimize(hl::bench::finishInEventLoop(
-            me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000));
-    });
+    qsizetype loaded = 0;
+    measureStalls(state, [&] { loaded = hl::bench::finishInEventLoop(readableNoteRows(me), 120000).size(); });
+    if (loaded != noteCount)
+        state.SkipWithError("the notes were not all read");
 }
 BENCHMARK(BM_LoadAllReadableNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
@@ -114,8 +131,7 @@ BENCHMARK(BM_LoadAllReadableNotes)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_RankAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    const QJsonArray rows = hl::bench::finishInEventLoop(
-        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    const QJsonArray rows = hl::bench::finishInEventLoop(readableNoteRows(me), 120000);
     if (rows.size() != noteCount) {
         state.SkipWithError("the notes were not all readable");
         return;
@@ -132,8 +148,7 @@ BENCHMARK(BM_RankAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_RankAndScoreAllReadableNotes(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    const QJsonArray rows = hl::bench::finishInEventLoop(
-        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    const QJsonArray rows = hl::bench::finishInEventLoop(readableNoteRows(me), 120000);
     const hl::TextSimilarity similarity;
     const QString everywhere = QStringLiteral("Budget plan for the Meeting");
     qsizetype kept = 0;
@@ -150,8 +165,7 @@ BENCHMARK(BM_RankAndScoreAllReadableNotes)->Unit(benchmark::kMillisecond)->MinTi
 void BM_CheckEveryReadableNote(benchmark::State &state)
 {
     hl::test::NotesUser &me = reader();
-    const QJsonArray rows = hl::bench::finishInEventLoop(
-        me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute(), 120000);
+    const QJsonArray rows = hl::bench::finishInEventLoop(readableNoteRows(me), 120000);
     for (auto _ : state) {
         for (const QJsonValue &value : rows) {
             const QJsonObject row = value.toObject();
