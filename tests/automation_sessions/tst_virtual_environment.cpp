@@ -104,38 +104,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(made->directory()));
     }
 
-    // The page going forgets its environment at once: a page opened while the old one still waits for
-    // its child gets a fresh environment in the usual place, which the old clean-up leaves alone.
-    void aPageOpenedDuringTheCleanUpMakesItsOwn()
-    {
-        QTemporaryDir base;
-        hl::test::copySharedEnvironmentInto(base.path());
-        VirtualEnvironmentManager manager(base.path());
-        const auto old = hl::test::waitFor(manager.getVirtualEnvironment(), environmentWaitMs);
-        QVERIFY(writeFile(old->directory() + QStringLiteral("/left-by-the-old-page"), "x"));
-        hl::PythonSession session(manager, hl::PythonSessionKind::Global);
-        hl::test::waitFor(session.start(), 60000);
-        QVERIFY(session.isActive());
-
-        auto cleanup = manager.cleanup();
-        auto preparing = manager.getVirtualEnvironment();
-        hl::test::waitFor(session.close());
-        const auto fresh = hl::test::waitFor(std::move(preparing), environmentWaitMs);
-        hl::test::waitFor(std::move(cleanup));
-
-        QVERIFY(fresh != old);
-        QCOMPARE(fresh->directory(), sharedFolder(base.path()));
-        QVERIFY(!QFileInfo::exists(fresh->directory() + QStringLiteral("/left-by-the-old-page")));
-        QVERIFY(QFileInfo(fresh->getPythonExecutablePath()).isExecutable());
-        QVERIFY(hl::test::waitFor(fresh->isUsable(), 60000));
-        // Nothing of the old folder is left beside the new one.
-        QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{QStringLiteral("venv_shared_environment")});
-        hl::test::waitFor(manager.cleanup());
-        QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
-    }
-
     void buildsFromTheInterpreterTheUserSet()
     {
         QTemporaryDir base;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QUuid>
 
 namespace hl {
 
@@ -162,23 +161,19 @@ QCoro::Task<void> VirtualEnvironment::childrenEnded()
         co_await qCoro(this, &VirtualEnvironment::childrenChanged);
 }
 
-QCoro::Task<std::optional<QString>> VirtualEnvironment::moveAside()
+QCoro::Task<void> VirtualEnvironment::cleanup()
 {
     co_await childrenEnded();
     if (!QFileInfo(m_directory).isDir())
-        co_return std::nullopt;
+        co_return;
     if (!hasMarker()) {
         printLine(QStringLiteral("Leaving ") % m_directory %
                   QStringLiteral(" in place: this program did not make it"));
-        co_return std::nullopt;
+        co_return;
     }
     printLine(QStringLiteral("Cleaning up virtual environment: ") + m_directory);
-    // Beside the folder, so that the rename stays within one file system and is a single step.
-    const QString aside =
-        m_directory % QStringLiteral(".removing-") % QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!QDir().rename(m_directory, aside))
+    if (!QDir(m_directory).removeRecursively())
         throw AppException(QStringLiteral("Could not delete the virtual environment ") + m_directory);
-    co_return aside;
 }
 
 } // namespace hl

@@ -6,8 +6,6 @@
 #include <QSet>
 #include <QString>
 
-#include <optional>
-
 class QProcess;
 
 namespace hl {
@@ -50,11 +48,9 @@ public:
     int runningChildren() const { return int(m_children.size()); }
     QCoro::Task<void> childrenEnded();
 
-    // Waits for every child to end, then, when this program made the folder, moves it aside under a
-    // new name in the same place and gives that name; none when the folder is not there or is left
-    // alone. Throws AppException when it cannot be moved. The folder's own place is free again at once,
-    // so the deletion itself can take its time.
-    QCoro::Task<std::optional<QString>> moveAside();
+    // Waits for every child to end, then deletes the folder when this program made it. Throws
+    // AppException when the folder cannot be deleted.
+    QCoro::Task<void> cleanup();
 
 Q_SIGNALS:
     void childrenChanged();

@@ -2,7 +2,6 @@
 
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
-#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "features/automation/services/pip_command.h"
 #include "features/automation/services/process_run.h"
@@ -12,9 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <optional>
-#include <utility>
 
 namespace hl {
 
@@ -59,8 +55,8 @@ QCoro::Task<bool> VirtualEnvironmentManager::isPythonInstalled()
 
 QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::getVirtualEnvironment()
 {
-    while (m_preparing || m_movingAside)
-        co_await qCoro(this, &VirtualEnvironmentManager::settled);
+    while (m_preparing)
+        co_await qCoro(this, &VirtualEnvironmentManager::preparationEnded);
     // Copied into a local before co_return: a member named there would be moved out by GCC 12.
     if (std::shared_ptr<VirtualEnvironment> held = m_environment)
         co_return held;
@@ -75,7 +71,7 @@ QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::getV
     }
     m_preparing = false;
     m_environment = prepared;
-    Q_EMIT settled();
+    Q_EMIT preparationEnded();
     if (failure) {
         printLine(QStringLiteral("Error in virtual environment creation: ") + errorText(failure));
         std::rethrow_exception(failure);
@@ -130,42 +126,21 @@ QCoro::Task<void> VirtualEnvironmentManager::installPackage(QString packageSpec)
         co_await runToCompletion(environment->getPipPath(), pipArguments, environment->getEnvironment(),
                                  [&environment](QProcess *child) { environment->adopt(child); });
     if (!run.succeeded()) {
-        const QString why =
-            run.started ? pipFailureText(QString::fromUtf8(run.standardError)) : run.startError;
+        const QString why = run.started ? pipFailureText(QString::fromUtf8(run.standardError)) : run.startError;
         throw AppException(QStringLiteral("Failed to install ") % packageSpec % QStringLiteral(": ") % why);
     }
 }
 
 QCoro::Task<void> VirtualEnvironmentManager::cleanup()
 {
-    while (m_preparing || m_movingAside)
-        co_await qCoro(this, &VirtualEnvironmentManager::settled);
+    while (m_preparing)
+        co_await qCoro(this, &VirtualEnvironmentManager::preparationEnded);
     if (!m_environment)
         co_return;
-    const std::shared_ptr<VirtualEnvironment> environment = std::exchange(m_environment, nullptr);
-    m_movingAside = true;
-    std::optional<QString> aside;
-    std::exception_ptr failure;
-    try {
-        auto moved = co_await environment->moveAside();
-        aside = std::move(moved);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_movingAside = false;
-    if (failure)
-        m_environment = environment;
-    Q_EMIT settled();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!aside)
-        co_return;
-    // Neither the event loop nor a page that makes a new environment meanwhile waits for this.
-    QCoro::Task<FileWorkResult> removing = removeFolderOffThread(*aside);
-    const FileWorkResult removed = co_await std::move(removing);
-    if (!removed.ok())
-        throw AppException(QStringLiteral("Could not delete the virtual environment ") % *aside %
-                           QStringLiteral(": ") % removed.errorString);
+    const auto environment = m_environment;
+    co_await environment->cleanup();
+    if (m_environment == environment)
+        m_environment.reset();
 }
 
 } // namespace hl

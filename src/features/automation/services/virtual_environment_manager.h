@@ -34,14 +34,12 @@ public:
     // Installs one package, NAME or NAME==VERSION, from pip's own configured index. Throws
     // AppException for any other text and when pip fails.
     QCoro::Task<void> installPackage(QString packageSpec);
-    // Forgets the environment at once, so that a page opened from now on gets one of its own; then
-    // waits for the environment's children to end and, when this program made its folder, moves the
-    // folder aside and deletes it on a worker thread. A folder that cannot be moved aside is kept.
+    // Waits for the children of the environment to end, deletes its folder when this program made
+    // it, and forgets it. A failed deletion keeps it.
     QCoro::Task<void> cleanup();
 
 Q_SIGNALS:
-    // A preparation or a clean-up's move of the folder has ended.
-    void settled();
+    void preparationEnded();
 
 private:
     QCoro::Task<std::shared_ptr<VirtualEnvironment>> prepare();
@@ -50,8 +48,6 @@ private:
     QString m_userPythonPath;
     std::shared_ptr<VirtualEnvironment> m_environment;
     bool m_preparing = false;
-    // While a clean-up waits to move the folder out of the way, nobody may prepare in its place.
-    bool m_movingAside = false;
 };
 
 // The manager of the app's local data folder.

@@ -39,13 +39,11 @@ QString offsetText(QPointF offset)
     return QStringLiteral("(%1, %2)").arg(offset.x()).arg(offset.y());
 }
 
-// Outlives the page. The clean-up starts first, so that the manager forgets the environment before
-// anything else runs and a page opened meanwhile makes its own; it removes the folder only once the
-// session's child has exited.
+// Outlives the page: the child of the session must have exited before the environment it runs from
+// is removed.
 QCoro::Task<void> closeSessionThenCleanUp(std::shared_ptr<PythonSession> session,
                                           std::shared_ptr<VirtualEnvironmentManager> manager)
 {
-    QCoro::Task<void> cleaning = manager->cleanup();
     try {
         co_await session->close();
     } catch (...) {
@@ -53,7 +51,7 @@ QCoro::Task<void> closeSessionThenCleanUp(std::shared_ptr<PythonSession> session
         printLine(QStringLiteral("Error closing global Python session: ") +
                   errorText(std::current_exception()));
     }
-    co_await std::move(cleaning);
+    co_await manager->cleanup();
 }
 
 } // namespace
