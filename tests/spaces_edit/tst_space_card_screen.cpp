@@ -13,6 +13,7 @@
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
 
+#include <QByteArrayView>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using hl::SpaceCardScreen;
 using hl::test::EditFixture;
@@ -83,6 +88,62 @@ hl::SpaceFileCard *cardNamed(SpaceCardScreen &screen, const QString &name)
     }
     return nullptr;
 }
+
+// The warnings of the product's logging areas while this lives; every message still reaches the
+// handler that was there before.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings()
+    {
+        listening = this;
+        m_previous = qInstallMessageHandler(&LoggedWarnings::handle);
+    }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        listening = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (!listening)
+            return;
+        if (type == QtWarningMsg &&
+            QByteArrayView(context.category ? context.category : "").startsWith("hl."))
+            listening->lines.append(message);
+        if (listening->m_previous)
+            listening->m_previous(type, context, message);
+    }
+    static inline LoggedWarnings *listening = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Lets this process write no file larger than `bytes` while it lives: a write past it fails with
+// EFBIG, as on a full disk, instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedAction = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedAction);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedAction)(int) = nullptr;
+};
 
 } // namespace
 
@@ -392,6 +453,57 @@ private Q_SLOTS:
             QCOMPARE(QDir(folder.path() + QStringLiteral("/inner")).entryList(QDir::Files).size(),
                      ext == u"sh" ? 1 : 0);
         }
+    }
+
+    // A download whose writing fails midway (here at the process's file-size limit) leaves the file
+    // already in the folder as it was and nothing half-written beside it; the bar says so in the
+    // product's words and the system's reason goes to the log as a warning.
+    void aFailedWriteKeepsTheFileThere()
+    {
+        EditFixture fixture;
+        const QString spaceId = fixture.space().id;
+        const QByteArray download = "%PDF" + QByteArray(4 * 1024 * 1024, 'x');
+        hl::test::waitFor(fixture.owner()
+                              .client()
+                              .storage()
+                              .from(hl::SpacesRepository::bucket)
+                              .upload(fixture.space().storageId + QStringLiteral("/1_1"), download));
+        addRow(spaceId, QStringLiteral("1_1"), QStringLiteral("보고서.pdf"), QStringLiteral("pdf"));
+        QTemporaryDir folder;
+        const QString existing = folder.filePath(QStringLiteral("보고서.pdf"));
+        {
+            QFile good(existing);
+            QVERIFY(good.open(QIODevice::WriteOnly));
+            good.write("%PDF the good one");
+        }
+        OpenedUrls opened;
+        QWidget window;
+        window.resize(1400, 1000);
+        window.show();
+        auto *screen = new SpaceCardScreen(fixture.owner().providers(), &window, spaceId);
+        screen->setDownloadFolder(folder.path());
+        screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->findChildren<hl::SpaceFileCard *>().isEmpty(), liveTimeoutMs);
+
+        LoggedWarnings warnings;
+        {
+            const FileSizeLimit limit(1024 * 1024);
+            screen->findChild<hl::SpaceFileCard *>()->openButton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(barText(window),
+                                      QStringLiteral("파일을 저장하지 못했습니다."),
+                                      liveTimeoutMs);
+        }
+
+        QFile kept(existing);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("%PDF the good one"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("보고서.pdf")});
+        QCOMPARE(opened.urls, QList<QUrl>());
+        // Where and why the write failed is in the log, not on screen.
+        QVERIFY2(std::any_of(warnings.lines.cbegin(), warnings.lines.cend(),
+                             [&](const QString &line) { return line.contains(existing); }),
+                 qPrintable(warnings.lines.join(u'\n')));
     }
 
     // A note opens in the note viewer; a link card opens its web address anywhere it is clicked.

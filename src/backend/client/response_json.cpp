@@ -1,30 +1,15 @@
 #include "backend/client/response_json.h"
 
 #include "backend/client/error_decoder.h"
+#include "base/io/off_thread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
-
-#include <exception>
 #include <utility>
 
 namespace hl::backend {
-
-namespace {
-
-// What the worker hands back: the value, or the exception to rethrow on the caller's thread.
-// QFuture would wrap an exception not derived from QException, so it is carried by hand.
-struct ParsedJson
-{
-    QJsonValue value;
-    std::exception_ptr failure;
-};
-
-} // namespace
 
 QJsonValue responseJson(const HttpResponse &response)
 {
@@ -46,19 +31,9 @@ QCoro::Task<QJsonValue> readResponseJson(HttpResponse response)
         co_return responseJson(response);
 
     // Named before awaiting: g++ 12 mishandles temporaries built inside a co_await expression.
-    QFuture<ParsedJson> parsing = QtConcurrent::run([response = std::move(response)] {
-        ParsedJson out;
-        try {
-            out.value = responseJson(response);
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
-        return out;
-    });
-    const ParsedJson parsed = co_await parsing;
-    if (parsed.failure)
-        std::rethrow_exception(parsed.failure);
-    co_return parsed.value;
+    QCoro::Task<QJsonValue> parsing =
+        runOffThread([response = std::move(response)] { return responseJson(response); });
+    co_return co_await std::move(parsing);
 }
 
 void throwUnlessSuccess(const HttpResponse &response)

@@ -12,10 +12,10 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "features/accounts/models/user_columns.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -116,15 +116,16 @@ QCoro::Task<void> UserRepository::updateUser(QJsonObject values, QString userId)
 
 QCoro::Task<QString> UserRepository::uploadAvatar(QString filePath, QString userId) const
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("The picture cannot be read: ") + file.errorString());
-    const QByteArray content = file.readAll();
+    QCoro::Task<FileReadResult> reading = readWholeFileOffThread(filePath);
+    const FileReadResult read = co_await std::move(reading);
+    if (!read.ok())
+        throw AppException(QStringLiteral("The picture cannot be read: ") + read.errorString);
+    const QByteArray &content = read.bytes;
     const QString objectName = QStringLiteral("avatar_") + userId;
     const backend::StorageBucket bucket = client().storage().from(avatarBucket);
     backend::FileOptions options;
     // The object name has no extension, so the type comes from the picked file.
-    options.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
+    options.contentType = QMimeDatabase().mimeTypeForFileNameAndData(filePath, content).name();
     options.cacheControl = QStringLiteral("3600");
     options.upsert = true;
     co_await bucket.upload(objectName, content, options);
@@ -136,7 +137,8 @@ QCoro::Task<QByteArray> UserRepository::downloadAvatar(QUrl url) const
     // Another user writes the address: only a web address, never a file of this machine.
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        throw AppException(QStringLiteral("The picture address is not a web address: ") + url.toDisplayString());
+        throw AppException(QStringLiteral("The picture address is not a web address: ") +
+                           url.toDisplayString());
     QNetworkRequest request(url);
     request.setTransferTimeout(avatarDownloadLimitMs);
     const QPointer<QNetworkReply> reply = client().network()->get(request);
@@ -229,9 +231,8 @@ QCoro::Task<QList<UserProfileModel>> UserRepository::fetchAllUser() const
 {
     printLine(QStringLiteral("All User! Fetch!!!!"));
     const QString ownId = signedInUserId();
-    const QJsonArray rows =
-        co_await backend::readAllRows(
-            client().from(usersTable).select().order(QStringLiteral("user_name")).order(QStringLiteral("id")));
+    const QJsonArray rows = co_await backend::readAllRows(
+        client().from(usersTable).select().order(QStringLiteral("user_name")).order(QStringLiteral("id")));
     QList<UserProfileModel> profiles;
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();

@@ -22,8 +22,19 @@ std::optional<QString> textOf(const QByteArray &body)
     return text.isString() ? std::optional<QString>(text.toString()) : std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> send(std::shared_ptr<HttpClient> http, HttpRequest request)
+// Reads the picked file off the event loop, then sends it as the request's form.
+QCoro::Task<std::optional<QString>> send(std::shared_ptr<HttpClient> http, HttpRequest request,
+                                         PickedFile file)
 {
+    MultipartBuilder form;
+    QCoro::Task<std::optional<QByteArray>> reading = pickedFileContent(file);
+    if (const std::optional<QByteArray> content = co_await std::move(reading))
+        form.addFile(QStringLiteral("file"), file.name,
+                     DocumentFileTypes::excelContentType(DocumentFileTypes::extensionOf(file.name)),
+                     *content);
+    const MultipartBody body = form.build();
+    request.headers.append({"Content-Type", body.contentType});
+    request.body = body.data;
     const HttpResponse response = co_await exchangeWithOwnService(std::move(http), std::move(request));
     if (response.status != 200)
         throw ownServiceRefusal(QStringLiteral("Excel Parser API 오류"), response, QStringLiteral("error"));
@@ -43,23 +54,15 @@ QCoro::Task<std::optional<QString>> ExcelParserClient::extractText(PickedFile fi
 {
     if (!m_baseUrl.isValid() || m_baseUrl.host().isEmpty())
         throw AppException(QStringLiteral("The spreadsheet parser's address is not set."));
-    MultipartBuilder form;
-    if (const std::optional<QByteArray> content = pickedFileContent(file))
-        form.addFile(QStringLiteral("file"), file.name,
-                     DocumentFileTypes::excelContentType(DocumentFileTypes::extensionOf(file.name)),
-                     *content);
-    const MultipartBody body = form.build();
-
     HttpRequest request;
     request.method = "POST";
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/parse/text-only"));
-    request.headers = {{"Accept", "application/json"}, {"Content-Type", body.contentType}};
+    request.headers = {{"Accept", "application/json"}};
     if (!accessToken.isEmpty())
         request.headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
-    request.body = body.data;
     request.timeout = m_answerLimit;
     request.timeLimit = HttpRequest::TimeLimit::Silence;
-    return send(m_http, std::move(request));
+    return send(m_http, std::move(request), std::move(file));
 }
 
 } // namespace hl

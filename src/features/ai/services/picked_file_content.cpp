@@ -1,22 +1,23 @@
 #include "features/ai/services/picked_file_content.h"
 
 #include "base/error/app_exception.h"
+#include "base/io/file_work.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace hl {
 
-std::optional<QByteArray> pickedFileContent(const PickedFile &file)
+QCoro::Task<std::optional<QByteArray>> pickedFileContent(PickedFile file)
 {
     if (file.bytes)
-        return *file.bytes;
+        co_return *file.bytes;
     if (!file.path)
-        return std::nullopt;
-    QFile local(*file.path);
-    if (!local.open(QIODevice::ReadOnly))
-        throw AppException(
-            QStringLiteral("The file %1 cannot be read: %2").arg(file.name, local.errorString()));
-    return local.readAll();
+        co_return std::nullopt;
+    QCoro::Task<FileReadResult> reading = readWholeFileOffThread(*file.path);
+    FileReadResult read = co_await std::move(reading);
+    if (!read.ok())
+        throw AppException(QStringLiteral("The file %1 cannot be read: %2").arg(file.name, read.errorString));
+    co_return std::move(read.bytes);
 }
 
 } // namespace hl

@@ -139,7 +139,8 @@ QCoro::Task<QString> SupabaseDocumentProcessor::uploadFileToStorage(PickedFile f
         printLine(separator);
         const QString fileId = getFileId(stableTextHash(file.name));
         printLine(QStringLiteral("📂 파일 ID 생성: ") + fileId);
-        const std::optional<QByteArray> content = pickedFileContent(file);
+        QCoro::Task<std::optional<QByteArray>> reading = pickedFileContent(file);
+        const std::optional<QByteArray> content = co_await std::move(reading);
         if (!content)
             throw AppException(QStringLiteral("파일 데이터를 찾을 수 없습니다"));
         co_await m_client->storage().from(m_bucketName).upload(m_storageId + u'/' + fileId, *content);

@@ -45,8 +45,24 @@ QJsonObject decodeAnswer(const HttpResponse &response)
     return document.object();
 }
 
-QCoro::Task<QJsonObject> send(std::shared_ptr<HttpClient> http, HttpRequest request)
+// Reads the picked file off the event loop, then sends it with the parse options as the request's form.
+QCoro::Task<QJsonObject> send(std::shared_ptr<HttpClient> http, HttpRequest request, PickedFile file)
 {
+    MultipartBuilder form;
+    QCoro::Task<std::optional<QByteArray>> reading = pickedFileContent(file);
+    if (const std::optional<QByteArray> content = co_await std::move(reading)) {
+        const QString extension = DocumentFileTypes::extensionOf(file.name);
+        form.addFile(QStringLiteral("document"), QStringLiteral("document.") + extension,
+                     DocumentFileTypes::contentType(extension), *content);
+    }
+    form.addField(QStringLiteral("ocr"), QStringLiteral("force"));
+    form.addField(QStringLiteral("base64_encoding"), QStringLiteral("['table']"));
+    form.addField(QStringLiteral("model"), QStringLiteral("document-parse"));
+    form.addField(QStringLiteral("output_formats"), QStringLiteral("['text', 'markdown']"));
+    const MultipartBody body = form.build();
+    request.headers.append({"Content-Type", body.contentType});
+    request.body = body.data;
+
     HttpResponse response;
     try {
         response = co_await http->send(std::move(request));
@@ -71,31 +87,17 @@ UpstageDocumentParseClient::~UpstageDocumentParseClient() = default;
 
 QCoro::Task<QJsonObject> UpstageDocumentParseClient::parse(PickedFile file, QString apiKey) const
 {
-    MultipartBuilder form;
-    if (const std::optional<QByteArray> content = pickedFileContent(file)) {
-        const QString extension = DocumentFileTypes::extensionOf(file.name);
-        form.addFile(QStringLiteral("document"), QStringLiteral("document.") + extension,
-                     DocumentFileTypes::contentType(extension), *content);
-    }
-    form.addField(QStringLiteral("ocr"), QStringLiteral("force"));
-    form.addField(QStringLiteral("base64_encoding"), QStringLiteral("['table']"));
-    form.addField(QStringLiteral("model"), QStringLiteral("document-parse"));
-    form.addField(QStringLiteral("output_formats"), QStringLiteral("['text', 'markdown']"));
-    const MultipartBody body = form.build();
-
     HttpRequest request;
     request.method = "POST";
     request.url = llm::endpointUrl(m_baseUrl, QStringLiteral("/v1/document-ai/document-parse"));
     request.headers = {{"Authorization", QByteArray("Bearer ").append(apiKey.toUtf8())},
                        {"Accept", "application/json"},
-                       {"Accept-Charset", "utf-8"},
-                       {"Content-Type", body.contentType}};
-    request.body = body.data;
+                       {"Accept-Charset", "utf-8"}};
     request.timeout = m_answerLimit;
     request.timeLimit = HttpRequest::TimeLimit::Silence;
     // The key must not follow a redirect to another host.
     request.followRedirects = false;
-    return send(m_http, std::move(request));
+    return send(m_http, std::move(request), std::move(file));
 }
 
 } // namespace hl

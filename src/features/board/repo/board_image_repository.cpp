@@ -5,9 +5,9 @@
 #include "backend/storage/storage_client.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
@@ -47,11 +47,11 @@ backend::SupabaseClient &BoardImageRepository::client() const
 
 QCoro::Task<QString> BoardImageRepository::upload(QString localPath) const
 {
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QCoro::Task<FileReadResult> reading = readWholeFileOffThread(localPath);
+    const FileReadResult read = co_await std::move(reading);
+    if (!read.ok())
         throw AppException(QStringLiteral("The image cannot be read: ") + QFileInfo(localPath).fileName());
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
     const QString objectName = randomObjectName(localPath);
     const backend::StorageBucket bucket = client().storage().from(boardImagesBucket);
     co_await bucket.upload(objectName, bytes, backend::FileOptions{.upsert = false});

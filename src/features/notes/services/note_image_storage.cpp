@@ -5,11 +5,11 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "document/document_reader.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -68,11 +68,11 @@ bool NoteImageStorage::isStoredUrl(const QString &source) const
 
 QCoro::Task<QString> NoteImageStorage::upload(QString path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QCoro::Task<FileReadResult> reading = readWholeFileOffThread(path);
+    const FileReadResult read = co_await std::move(reading);
+    if (!read.ok())
         throw AppException(QStringLiteral("Image file does not exist: ") + path);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = read.bytes;
     const QString objectName = QString::number(QDateTime::currentMSecsSinceEpoch()) + objectExtension(path);
     const backend::StorageBucket bucket = client().storage().from(noteImagesBucket);
     const backend::FileOptions options{.upsert = false};

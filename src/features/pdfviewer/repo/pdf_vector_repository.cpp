@@ -60,13 +60,14 @@ QList<QJsonObject> objectsOf(const QJsonArray &rows)
     return objects;
 }
 
-QByteArray contentOf(const PickedFile &file)
+QCoro::Task<QByteArray> contentOf(PickedFile file)
 {
     if (!file.bytes && !file.path)
         throw AppException(QStringLiteral("파일 데이터를 읽을 수 없습니다"));
     if (!file.bytes && !QFileInfo::exists(*file.path))
         throw AppException(QStringLiteral("파일을 찾을 수 없습니다: ") + *file.path);
-    return *pickedFileContent(file);
+    QCoro::Task<std::optional<QByteArray>> reading = pickedFileContent(file);
+    co_return *co_await std::move(reading);
 }
 
 } // namespace
@@ -89,7 +90,8 @@ QCoro::Task<QString> PdfVectorRepository::uploadPdfToStorage(QString fileName, P
     printLine(QStringLiteral("📤 Supabase Storage 업로드 시작: ") + fileName);
     try {
         const QString path = pdfObjectPath(userId, fileName);
-        const QByteArray content = contentOf(file);
+        QCoro::Task<QByteArray> reading = contentOf(file);
+        const QByteArray content = co_await std::move(reading);
         const QString key = co_await m_client->storage().from(bucket).upload(path, content);
         printLine((file.bytes ? QStringLiteral("✅ Storage 업로드 완료 (bytes): ")
                               : QStringLiteral("✅ Storage 업로드 완료 (file): ")) +
@@ -224,11 +226,12 @@ QCoro::Task<QList<QJsonObject>> PdfVectorRepository::getUserPdfs(QString userId)
     try {
         OrderOptions newestFirst;
         newestFirst.ascending = false;
-        const QJsonArray rows = co_await backend::readAllRows(m_client->from(documentsTable)
-                                                                  .select()
-                                                                  .eq(QStringLiteral("user_id"), userId)
-                                                                  .order(QStringLiteral("created_at"), newestFirst)
-                                                                  .order(QStringLiteral("id")));
+        const QJsonArray rows =
+            co_await backend::readAllRows(m_client->from(documentsTable)
+                                              .select()
+                                              .eq(QStringLiteral("user_id"), userId)
+                                              .order(QStringLiteral("created_at"), newestFirst)
+                                              .order(QStringLiteral("id")));
         co_return objectsOf(rows);
     } catch (...) {
         printLine(QStringLiteral("❌ PDF 목록 조회 실패: ") + errorText(std::current_exception()));

@@ -3,6 +3,7 @@
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -69,10 +69,13 @@ QCoro::Task<void> PdfViewerViewModel::downloadAndCachePdf(QJsonObject row)
                 throw AppException(QStringLiteral("No temporary folder: ") + m_folder->errorString());
         }
         const QString localPath = m_folder->filePath(localFileName(row));
-        QSaveFile file(localPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw AppException(QStringLiteral("Cannot write ") + localPath + QStringLiteral(": ") +
-                               file.errorString());
+        QCoro::Task<FileWorkResult> saving = saveFileOffThread(localPath, bytes);
+        const FileWorkResult saved = co_await std::move(saving);
+        if (!saved.ok()) {
+            qCWarning(logArea()).noquote() << QStringLiteral("Cannot save the downloaded PDF ") % localPath %
+                                                  QStringLiteral(": ") % saved.errorString;
+            throw AppException(QStringLiteral("PDF 파일을 저장할 수 없습니다"));
+        }
         PdfViewerState ready;
         ready.loading = false;
         ready.localPath = localPath;

@@ -3,6 +3,7 @@
 #include "backend/auth/user.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -29,7 +30,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -411,9 +411,15 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         const QString path = presentation::downloadPath(downloadFolder(), file.fileName);
         if (path.isEmpty())
             throw AppException(QStringLiteral("파일 이름이 없습니다"));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw AppException(out.errorString());
+        QCoro::Task<FileWorkResult> saving = saveFileOffThread(path, bytes);
+        const FileWorkResult saved = co_await std::move(saving);
+        if (!self)
+            co_return;
+        if (!saved.ok()) {
+            qCWarning(logArea()).noquote() << QStringLiteral("Cannot save the downloaded file ") % path %
+                                                  QStringLiteral(": ") % saved.errorString;
+            throw AppException(QStringLiteral("파일을 저장할 수 없습니다"));
+        }
         if (!presentation::isKnownDocument(file.fileExt)) {
             const bool agreed = co_await confirmOpening(this, QFileInfo(path).fileName());
             if (!self || !agreed)

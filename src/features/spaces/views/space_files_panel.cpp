@@ -3,6 +3,7 @@
 #include "backend/backend_exception.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/view_models/web_content_import.h"
@@ -30,7 +31,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -447,9 +447,15 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         if (baseName.isEmpty() || baseName == u"." || baseName == u"..")
             throw AppException(QStringLiteral("잘못된 파일 이름입니다"));
         const QString path = QDir(QDir::tempPath()).filePath(baseName);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw AppException(QStringLiteral("파일을 쓸 수 없습니다: ") + path);
+        QCoro::Task<FileWorkResult> saving = saveFileOffThread(path, bytes);
+        const FileWorkResult saved = co_await std::move(saving);
+        if (!self)
+            co_return;
+        if (!saved.ok()) {
+            qCWarning(logArea()).noquote() << QStringLiteral("Cannot save the downloaded file ") % path %
+                                                  QStringLiteral(": ") % saved.errorString;
+            throw AppException(QStringLiteral("파일을 쓸 수 없습니다: ") + baseName);
+        }
         if (!documentExtensions.contains(QFileInfo(baseName).suffix().toLower())) {
             const QPointer<QMessageBox> box = new QMessageBox(
                 QMessageBox::Question, QStringLiteral("파일 열기"),
