@@ -18,8 +18,8 @@
 #include "base/secrets/secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
-#include "features/shell/services/notification_service.h"
 #include "features/shell/views/update_available_dialog.h"
+#include "notify/notification_service.h"
 #include "router/url_state_provider.h"
 #include "ui/first_frame.h"
 

@@ -1,6 +1,7 @@
 #include "features/collab/view_models/chat_conversation.h"
 
 #include "base/error/app_exception.h"
+#include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -14,7 +15,6 @@
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/notes/models/note_reference.h"
 #include "features/notes/repo/note_repository.h"
-#include "features/pdfviewer/services/exception_text.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "features/collab/view_models/note_chat_view_model.h"
 
+#include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
-#include "features/pdfviewer/services/exception_text.h"
 
 namespace hl {
 

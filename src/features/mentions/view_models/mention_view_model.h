@@ -3,7 +3,7 @@
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/provider.h"
-#include "features/collab/models/mention_model.h"
+#include "features/mentions/models/mention_model.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/collab/repo/mention_repository.h"
+#include "features/mentions/repo/mention_repository.h"
 
 #include "backend/backend_client_provider.h"
 #include "backend/realtime/live_rows.h"

@@ -1,4 +1,4 @@
-#include "features/shell/services/desktop_notifier.h"
+#include "notify/desktop_notifier.h"
 
 #include "base/error/app_exception.h"
 

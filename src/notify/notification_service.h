@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
-#include "features/shell/services/desktop_notifier.h"
+#include "notify/desktop_notifier.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "base/time/iso_date_time_writer.h"
-#include "features/shell/services/freedesktop_notifier.h"
-#include "features/shell/services/reminder_timer.h"
+#include "notify/freedesktop_notifier.h"
+#include "notify/reminder_timer.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/models/desktop_notification.h"
+#include "notify/desktop_notification.h"
 
 #include <QCoroTask>
 #include <QString>

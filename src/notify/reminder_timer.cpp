@@ -1,4 +1,4 @@
-#include "features/shell/services/reminder_timer.h"
+#include "notify/reminder_timer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "features/pdfviewer/services/exception_text.h"
+#include "base/error/exception_text.h"
 
 #include "base/error/error_text.h"
 

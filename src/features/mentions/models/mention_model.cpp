@@ -1,4 +1,4 @@
-#include "features/collab/models/mention_model.h"
+#include "features/mentions/models/mention_model.h"
 
 #include "base/json/json_row.h"
 #include "base/time/iso_date_time_writer.h"

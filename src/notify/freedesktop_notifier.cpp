@@ -1,4 +1,4 @@
-#include "features/shell/services/freedesktop_notifier.h"
+#include "notify/freedesktop_notifier.h"
 
 #include "base/error/app_exception.h"
 

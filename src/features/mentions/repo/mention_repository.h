@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
-#include "features/collab/models/mention_model.h"
+#include "features/mentions/models/mention_model.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "features/collab/view_models/mention_view_model.h"
+#include "features/mentions/view_models/mention_view_model.h"
 
 #include "base/state/ref.h"
-#include "features/collab/models/mention_model.h"
-#include "features/collab/repo/mention_repository.h"
+#include "features/mentions/models/mention_model.h"
+#include "features/mentions/repo/mention_repository.h"
 
 #include <QDateTime>
 #include <QUuid>
