@@ -1,7 +1,7 @@
 #include "features/calendar/view_models/follow_actions.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/user_profile_lookup.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/view_models/appointment_providers.h"
 
@@ -11,10 +11,9 @@ namespace hl {
 
 QCoro::Task<bool> toggleFollow(ProviderContainer &providers, QString userId, QString targetId)
 {
-    const std::shared_ptr<UserRepository> users = providers.read(userRepo);
     QPointer<UserViewModel> viewModel = providers.notifier(usersProvider(userId));
     co_await viewModel->toggleFollowUser(targetId);
-    const bool following = co_await users->isFollowing(targetId);
+    const bool following = co_await isFollowingUser(providers, targetId);
     providers.invalidate(isFollowingProvider(targetId));
     providers.invalidate(followUserStreamProvider(userId));
     providers.invalidate(appointmentStreamProvider);

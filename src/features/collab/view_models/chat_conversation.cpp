@@ -14,7 +14,7 @@
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/notes/models/note_reference.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/note_reads.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <algorithm>
@@ -213,14 +213,14 @@ QCoro::Task<void> ChatConversation::_selectExistingChatRoom(QString roomId)
             shown.urlData = urls;
         }
         if (isAnswer && message.referencedNotes) {
-            const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
+            const NoteReader notes(m_providers);
             ChatResponseWithNotes noteData{.ai = message.content};
             for (const QJsonValue &reference : *message.referencedNotes) {
                 const QString noteId = reference.toObject().value(u"id").toString();
                 // A note deleted (or made private) since the answer is left out, not the whole room.
                 std::optional<NoteModel> note;
                 try {
-                    note = co_await notes->getNote(noteId);
+                    note = co_await notes.fetchNote(noteId);
                 } catch (...) {
                     printLine(u"Referenced note " + noteId + u" is gone: " +
                               exceptionText(std::current_exception()));

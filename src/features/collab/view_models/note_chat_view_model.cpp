@@ -5,8 +5,8 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
-#include "features/notes/repo/note_repository.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/notes/view_models/note_reads.h"
+#include "features/pdfviewer/view_models/pdf_library_reader.h"
 
 #include <algorithm>
 
@@ -131,8 +131,7 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
 
 QCoro::Task<void> NoteChatViewModel::_loadNoteContext()
 {
-    const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
-    const NoteModel note = co_await notes->getNote(*m_noteId);
+    const NoteModel note = co_await fetchNote(m_providers, *m_noteId);
     m_currentNote = note;
     m_currentPdf.reset();
     refreshMemoryContext();
@@ -146,8 +145,7 @@ QCoro::Task<void> NoteChatViewModel::_loadPdfContext()
     if (!userId)
         co_return;
     const QString pdfId = *m_pdfId;
-    const std::shared_ptr<PdfVectorRepository> pdfs = m_providers.read(pdfVectorRepositoryProvider);
-    const QList<QJsonObject> rows = co_await pdfs->getUserPdfs(*userId);
+    const QList<QJsonObject> rows = co_await PdfLibraryReader(m_providers).getUserPdfs(*userId);
     const auto found = std::find_if(rows.cbegin(), rows.cend(), [&](const QJsonObject &row) {
         return row.value(u"id").toString() == pdfId;
     });

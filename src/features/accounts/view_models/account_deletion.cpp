@@ -1,4 +1,4 @@
-#include "features/settings/view_models/account_deletion.h"
+#include "features/accounts/view_models/account_deletion.h"
 
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/user_repository.h"
