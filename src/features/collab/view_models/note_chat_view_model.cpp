@@ -6,6 +6,7 @@
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
 #include "features/notes/view_models/note_reads.h"
+#include "features/notes/view_models/notes_for_conversation.h"
 #include "features/pdfviewer/view_models/pdf_library_reader.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ const QString NoteChatViewModel::chatNotStartedText = QStringLiteral("AI 채팅�
 NoteChatViewModel::NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                                      std::optional<QString> pdfId)
     : m_providers(providers)
-    , m_conversation(std::make_shared<ChatConversation>(providers))
+    , m_conversation(std::make_shared<ChatConversation>(providers, notesForConversation(providers)))
     , m_noteId(std::move(noteId))
     , m_pdfId(std::move(pdfId))
 {

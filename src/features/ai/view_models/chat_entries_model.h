@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/ai/view_models/chat_entry.h"
 #include "features/ai/view_models/conversation_row.h"
-#include "features/collab/view_models/chat_entry.h"
 
 #include <QAbstractListModel>
 

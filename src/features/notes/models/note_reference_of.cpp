@@ -1,10 +1,10 @@
-#include "features/notes/models/note_reference.h"
+#include "features/ai/models/note_reference.h"
 
 #include "base/error/app_exception.h"
 
 namespace hl {
 
-NoteReference NoteReference::fromNoteModel(const NoteModel &note)
+NoteReference noteReferenceOf(const NoteModel &note)
 {
     if (!note.id)
         throw AppException(QStringLiteral("A note without id cannot be referenced."));

@@ -1,6 +1,6 @@
-#include "features/collab/view_models/chat_entries_model.h"
+#include "features/ai/view_models/chat_entries_model.h"
 
-#include "features/collab/view_models/chat_conversation.h"
+#include "features/ai/view_models/chat_conversation.h"
 
 namespace hl {
 

@@ -1,4 +1,4 @@
-#include "features/collab/view_models/answer_links.h"
+#include "features/ai/view_models/answer_links.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "features/ai/models/progress_info.h"
-#include "features/collab/view_models/chat_entry.h"
+#include "features/ai/view_models/chat_entry.h"
+#include "features/ai/view_models/conversation_notes.h"
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 #include "llm/messages/chat_message.h"
@@ -81,7 +82,8 @@ public:
 
     static const QString defaultModel;
 
-    explicit ChatConversation(ProviderContainer &providers);
+    // `notes` answers from the user's notes and reads the notes stored answers named.
+    ChatConversation(ProviderContainer &providers, ConversationNotes notes);
     ~ChatConversation() override;
 
     const QList<ChatEntry> &messages() const { return m_messages; }
@@ -199,6 +201,7 @@ private:
     int rowOf(quint64 id) const;
 
     ProviderContainer &m_providers;
+    ConversationNotes m_notes;
     QList<ChatEntry> m_messages;
     std::shared_ptr<llm::ChatModel> m_chat;
     std::shared_ptr<llm::ConversationBufferMemory> m_memory;

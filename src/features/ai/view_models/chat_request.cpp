@@ -1,4 +1,4 @@
-#include "features/collab/view_models/chat_conversation.h"
+#include "features/ai/view_models/chat_conversation.h"
 
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -9,7 +9,6 @@
 #include "features/ai/services/space_vector_store_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
-#include "features/notes/view_models/note_view_model.h"
 
 #include <QCoroAsyncGenerator>
 #include <QCoroTimer>
@@ -140,9 +139,7 @@ QCoro::Task<void> ChatConversation::answerFromNotes(std::shared_ptr<ChatRequest>
 {
     const auto guard = shared_from_this();
     QCoro::AsyncGenerator<ChatResponseWithNotes> stream =
-        m_providers.notifier(noteProvider)
-            ->generateNoteBasedResponseStream(request->text, request->userId, request->model,
-                                              requireMemory());
+        m_notes.answer(request->text, request->userId, request->model, requireMemory());
     std::optional<ChatResponseWithNotes> last;
     QCORO_FOREACH(const ChatResponseWithNotes &step, stream)
     {

@@ -1,4 +1,4 @@
-#include "features/collab/view_models/chat_conversation.h"
+#include "features/ai/view_models/chat_conversation.h"
 
 #include "base/error/app_exception.h"
 #include "base/error/exception_text.h"
@@ -13,8 +13,6 @@
 #include "features/ai/services/markmap_service.h"
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
-#include "features/notes/models/note_reference.h"
-#include "features/notes/view_models/note_reads.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <algorithm>
@@ -23,8 +21,10 @@ namespace hl {
 
 const QString ChatConversation::defaultModel = QStringLiteral("OpenAI-oss-120B");
 
-ChatConversation::ChatConversation(ProviderContainer &providers)
-    : m_providers(providers), m_chatService(std::make_unique<ChatService>(providers.read(webChatBaseUrlProvider), &providers))
+ChatConversation::ChatConversation(ProviderContainer &providers, ConversationNotes notes)
+    : m_providers(providers)
+    , m_notes(std::move(notes))
+    , m_chatService(std::make_unique<ChatService>(providers.read(webChatBaseUrlProvider), &providers))
 {
 }
 
@@ -213,20 +213,19 @@ QCoro::Task<void> ChatConversation::_selectExistingChatRoom(QString roomId)
             shown.urlData = urls;
         }
         if (isAnswer && message.referencedNotes) {
-            const NoteReader notes(m_providers);
             ChatResponseWithNotes noteData{.ai = message.content};
             for (const QJsonValue &reference : *message.referencedNotes) {
                 const QString noteId = reference.toObject().value(u"id").toString();
                 // A note deleted (or made private) since the answer is left out, not the whole room.
-                std::optional<NoteModel> note;
+                std::optional<NoteReference> note;
                 try {
-                    note = co_await notes.fetchNote(noteId);
+                    note = co_await m_notes.reference(noteId);
                 } catch (...) {
                     printLine(u"Referenced note " + noteId + u" is gone: " +
                               exceptionText(std::current_exception()));
                 }
                 if (note)
-                    noteData.notes.append(NoteReference::fromNoteModel(*note));
+                    noteData.notes.append(*note);
             }
             shown.noteData = noteData;
         }
