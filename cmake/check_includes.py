@@ -23,7 +23,8 @@ one feature may link a target of another (directly or through libraries outside 
 file of one may include a header of another, only when the table lets the first use the second. Nor
 may they depend on each other in a loop: when a target of one feature links a target of another, no
 target of the second may lead back to the first. A feature never includes another feature's
-repositories (its `repo/` folder) but through the named exceptions of REPOSITORY_EXCEPTIONS.
+repositories (its `repo/` folder): what one feature needs of another's stored data, the other offers
+through a provider, service or view model of its own.
 
     check_includes.py --source-dir DIR --manifest FILE --target NAME [--stamp FILE] [--depfile FILE]
     check_includes.py --source-dir DIR --manifest FILE --unlisted FOLDER... [--exclude FOLDER...]
@@ -55,45 +56,18 @@ FEATURE_LINKS = {
     'accounts': set(),
     'ai': {'accounts'},
     'automation': {'accounts', 'ai', 'collab', 'notes'},
-    'board': {'accounts', 'collab', 'shell'},
-    'calendar': {'accounts', 'shell'},
+    'board': {'accounts', 'mentions', 'shell'},
+    'calendar': {'accounts'},
     'canvas': {'accounts'},
     'chat': {'accounts', 'ai', 'notes', 'spaces'},
-    'collab': {'accounts', 'ai', 'canvas', 'notes', 'pdfviewer', 'spaces'},
+    'collab': {'accounts', 'ai', 'canvas', 'mentions', 'notes', 'pdfviewer', 'spaces'},
+    'mentions': set(),
     'messages': {'accounts'},
     'notes': {'accounts', 'ai', 'canvas', 'pdfviewer'},
     'pdfviewer': {'accounts', 'ai'},
     'settings': {'accounts', 'board', 'calendar', 'collab', 'messages', 'notes'},
-    'shell': {'accounts', 'collab', 'messages'},
+    'shell': {'accounts', 'mentions', 'messages'},
     'spaces': {'accounts', 'ai', 'notes'},
-}
-
-# The files that still include another feature's repository, each with the headers it may include.
-# Each is a debt: the owning feature should offer what the file needs through a provider, a service or
-# a view model, and the entry goes when it does (the check refuses an entry the file no longer needs).
-REPOSITORY_EXCEPTIONS = {
-    # Who is signed in, asked of the accounts' authentication repository rather than of currentUser()
-    # (accounts/view_models/auth_state.h).
-    'src/features/notes/view_models/note_pane_view_model.cpp': {
-        'src/features/accounts/repo/authentication_repository.h'},
-    'src/features/notes/view_models/note_related_notes.cpp': {
-        'src/features/accounts/repo/authentication_repository.h'},
-    # Profiles, follows and the account's deletion, for which accounts has no public road yet.
-    'src/features/calendar/services/google_mirror.cpp': {'src/features/accounts/repo/user_repository.h'},
-    'src/features/calendar/view_models/follow_actions.cpp': {'src/features/accounts/repo/user_repository.h'},
-    'src/features/settings/view_models/account_deletion.cpp': {'src/features/accounts/repo/user_repository.h'},
-    'src/features/spaces/view_models/space_member_search.cpp': {'src/features/accounts/repo/user_repository.h'},
-    # Notes and merge requests read and written straight through the notes' repository.
-    'src/features/chat/view_models/command_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
-    'src/features/collab/view_models/chat_conversation.cpp': {'src/features/notes/repo/note_repository.h'},
-    'src/features/collab/view_models/merge_review_view_model.cpp': {'src/features/notes/repo/note_repository.h'},
-    # A note chat's note and the user's PDFs (and their stored text) as its context.
-    'src/features/collab/view_models/note_chat_view_model.cpp': {
-        'src/features/notes/repo/note_repository.h', 'src/features/pdfviewer/repo/pdf_vector_repository.h'},
-    'src/features/collab/view_models/note_chat_request.cpp': {'src/features/pdfviewer/repo/pdf_vector_repository.h'},
-    # The canvases and PDFs a note workspace lists beside its notes.
-    'src/features/notes/view_models/note_workspace_view_model.cpp': {
-        'src/features/canvas/repo/canvas_repository.h', 'src/features/pdfviewer/repo/pdf_vector_repository.h'},
 }
 
 
@@ -147,10 +121,9 @@ def link_names(items):
 
 
 class Rules:
-    def __init__(self, manifest, feature_links=None, repository_exceptions=None):
+    def __init__(self, manifest, feature_links=None):
         self.roots = manifest['roots']
         self.feature_table = FEATURE_LINKS if feature_links is None else feature_links
-        self.repository_exceptions = REPOSITORY_EXCEPTIONS if repository_exceptions is None else repository_exceptions
         self.targets = manifest['targets']
         self.owner = {}
         self.feature = {}
@@ -341,7 +314,7 @@ def feature_rules(rules, source, path):
         return (f'feature {own} may not use feature {other}; FEATURE_LINKS in cmake/check_includes.py lets '
                 f'{own} use {uses}. Move what both need below the features, or let the app hand {own} the '
                 f'piece through an interface {own} owns.')
-    if is_repository(path) and path not in rules.repository_exceptions.get(source, ()):
+    if is_repository(path):
         return (f'a feature may not include another feature\'s repository. Ask a provider, service or view '
                 f'model of {other} for what {own} needs.')
     return None
@@ -363,14 +336,6 @@ def feature_link_rules(rules, target):
                           f'both need below the features, or let the app hand {own} the piece through an '
                           f'interface {own} owns.')
     return errors
-
-
-def stale_exceptions(rules, source_dir, source):
-    """Errors for each repository a file's exception names that the file no longer includes."""
-    included = {path for _, path, _ in rules.includes(source_dir, source)}
-    return [f'{source}: error: REPOSITORY_EXCEPTIONS in cmake/check_includes.py lets it include {header}, '
-            f'which it no longer does; remove the entry.'
-            for header in sorted(rules.repository_exceptions.get(source, set()) - included)]
 
 
 def check_target(rules, source_dir, target):
@@ -403,7 +368,6 @@ def check_target(rules, source_dir, target):
                 if chain is not None:
                     through = '' if len(chain) == 1 else f' (through {" -> ".join(chain)})'
                     errors.append(f'{source}:{line}: error: #include {written}{through}: {reason}')
-        errors += stale_exceptions(rules, source_dir, source)
     errors += feature_link_rules(rules, target)
     errors += feature_cycles(rules, target)
     if entry.get('widget_free'):
@@ -428,10 +392,6 @@ def unlisted(rules, source_dir, folders, excluded):
                 if name.endswith(CXX_SUFFIXES) and path not in rules.owner:
                     errors.append(f'{path}: error: listed in no target; add it to the SOURCES of its '
                                   f'folder\'s CMakeLists.txt')
-    # An exception for a file that went (moved or deleted) would wait for a file of that name.
-    errors += [f'{source}: error: named in REPOSITORY_EXCEPTIONS in cmake/check_includes.py but listed in no '
-               f'target; remove the entry.' for source in sorted(rules.repository_exceptions)
-               if source not in rules.owner]
     return errors
 
 
@@ -453,8 +413,8 @@ def main():
     parser.add_argument('--depfile')
     parser.add_argument('--unlisted', nargs='*')
     parser.add_argument('--exclude', nargs='*', default=[])
-    parser.add_argument('--feature-table', help='a JSON file with "links" and "repository_exceptions" to use '
-                                                'instead of the tables above (for the check\'s own tests)')
+    parser.add_argument('--feature-table', help='a JSON file with "links" to use instead of FEATURE_LINKS '
+                                                '(for the check\'s own tests)')
     args = parser.parse_args()
     if args.depfile and not args.stamp:
         parser.error('--depfile names what the stamp depends on: give --stamp too')
@@ -464,8 +424,7 @@ def main():
     if args.feature_table:
         with open(args.feature_table, encoding='utf-8') as file:
             table = json.load(file)
-        rules = Rules(manifest, {feature: set(uses) for feature, uses in table['links'].items()},
-                      {source: set(headers) for source, headers in table['repository_exceptions'].items()})
+        rules = Rules(manifest, {feature: set(uses) for feature, uses in table['links'].items()})
     else:
         rules = Rules(manifest)
     if args.unlisted is not None:

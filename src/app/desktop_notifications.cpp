@@ -2,8 +2,8 @@
 
 #include "app/tray_notifier.h"
 #include "base/state/provider_container.h"
-#include "features/shell/services/freedesktop_notifier.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/freedesktop_notifier.h"
+#include "notify/notification_service.h"
 
 #include <memory>
 

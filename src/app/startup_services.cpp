@@ -5,7 +5,7 @@
 #include "base/secrets/system_secret_store.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "base/state/provider_container.h"
 #include "features/shell/services/auto_updater_service.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/appointment_editor.h"
 #include "features/calendar/services/google_calendar_service.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"

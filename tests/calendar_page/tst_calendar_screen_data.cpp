@@ -1,7 +1,7 @@
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_screen.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

@@ -5,7 +5,7 @@
 #include "features/calendar/views/calendar_screen.h"
 #include "features/calendar/views/new_appointment_dialog.h"
 #include "features/calendar/views/time_slot_view.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

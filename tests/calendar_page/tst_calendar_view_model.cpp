@@ -1,6 +1,6 @@
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/view_models/calendar_view_model.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

@@ -12,7 +12,7 @@
 #include "features/calendar/views/calendar_entries_model.h"
 #include "features/calendar/views/calendar_pane.h"
 #include "features/calendar/views/calendar_screen.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
@@ -378,11 +378,15 @@ private Q_SLOTS:
                                   .eq(QStringLiteral("id"), f.alice.userId())
                                   .execute());
         };
+        const auto profile = [&] {
+            const std::optional<QJsonObject> row = hl::test::waitFor(users.findProfile(f.alice.userId()));
+            return row ? std::optional(hl::UserProfileModel::fromJson(*row)) : std::nullopt;
+        };
         setProfile(false);
-        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId())), std::nullopt);
+        QCOMPARE(hl::test::waitFor(startUp.start(profile(), f.alice.userId())), std::nullopt);
         QVERIFY(!fresh.isConnected());
         setProfile(true);
-        QCOMPARE(hl::test::waitFor(startUp.start(users, f.alice.userId()), 30000),
+        QCOMPARE(hl::test::waitFor(startUp.start(profile(), f.alice.userId()), 30000),
                  (GoogleMirrorCounts{.inserted = 1}));
         QVERIFY(fresh.isConnected());
         QCOMPARE(titlesOf(f.rowsOf(f.alice)), QStringList{QStringLiteral("from google")});

@@ -1,6 +1,7 @@
 #include "features/chat/views/note_author_row.h"
 #include "features/chat/views/note_preview_dialog.h"
 #include "features/chat/views/note_references_panel.h"
+#include "features/notes/models/note_reference_of.h"
 #include "note_fixtures.h"
 #include "panel_host.h"
 #include "support/async_wait.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
         hl::NoteModel note = hl::test::storedNote(
             user, QStringLiteral("여행 계획"),
             hl::test::linesDocument({QStringLiteral("여행 계획"), QStringLiteral("첫째 날: 박물관")}));
-        NoteReference reference = NoteReference::fromNoteModel(note);
+        NoteReference reference = noteReferenceOf(note);
         reference.likesCount = 7; // as the answer carried it; the note has none now
         // The note changes after the answer: the preview shows it as it is now.
         note.content =
@@ -187,7 +188,7 @@ private Q_SLOTS:
         PanelHost host(&user);
         const hl::NoteModel note = hl::test::storedNote(user, QStringLiteral("지운 노트"),
                                                         hl::test::linesDocument({QStringLiteral("곧 삭제")}));
-        const NoteReference reference = NoteReference::fromNoteModel(note);
+        const NoteReference reference = noteReferenceOf(note);
         hl::test::waitFor(user.repository().deleteNote(*note.id, user.id()));
 
         auto *panel = new NoteReferencesPanel(host.providers(), {reference}, {}, &host.window());

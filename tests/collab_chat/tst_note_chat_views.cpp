@@ -1,15 +1,15 @@
 #include "base/state/provider_container.h"
 #include "features/ai/services/chat_service.h"
+#include "features/ai/view_models/answer_links.h"
+#include "features/ai/view_models/chat_conversation.h"
+#include "features/ai/view_models/chat_entries_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_input_widget.h"
-#include "features/collab/view_models/answer_links.h"
-#include "features/collab/view_models/chat_conversation.h"
-#include "features/collab/view_models/chat_entries_model.h"
-#include "features/collab/view_models/note_chat_view_model.h"
 #include "features/ai/views/conversation/chat_message_list.h"
+#include "features/ai/views/conversation/chat_row_delegate.h"
+#include "features/collab/view_models/note_chat_view_model.h"
 #include "features/collab/views/chat_room_list_dialog.h"
 #include "features/collab/views/conversation_controls.h"
-#include "features/ai/views/conversation/chat_row_delegate.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_references_dialog.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
@@ -134,7 +134,7 @@ struct ShownList
     }
 
     std::shared_ptr<hl::ChatConversation> conversation =
-        std::make_shared<hl::ChatConversation>(hl::test::providers());
+        std::make_shared<hl::ChatConversation>(hl::test::providers(), hl::ConversationNotes());
     QWidget window;
     hl::ChatMessageList *list = nullptr;
 };
@@ -289,7 +289,7 @@ private Q_SLOTS:
     // The rows follow the conversation one by one, as a model's rows must.
     void entriesModelFollowsTheConversationByRow()
     {
-        auto conversation = std::make_shared<hl::ChatConversation>(hl::test::providers());
+        auto conversation = std::make_shared<hl::ChatConversation>(hl::test::providers(), hl::ConversationNotes());
         hl::ChatEntriesModel model(conversation);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);

@@ -1,7 +1,7 @@
 #include "base/state/provider_container.h"
-#include "features/collab/view_models/mention_view_model.h"
 #include "features/collab/views/note_comment_item.h"
 #include "features/collab/views/note_comment_section.h"
+#include "features/mentions/view_models/mention_view_model.h"
 #include "review_fixture.h"
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"

@@ -1,5 +1,5 @@
 #include "base/state/provider_container.h"
-#include "features/collab/view_models/mention_view_model.h"
+#include "features/mentions/view_models/mention_view_model.h"
 #include "review_fixture.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"

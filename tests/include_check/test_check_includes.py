@@ -76,10 +76,8 @@ class IncludeCheckTest(unittest.TestCase):
             'hl_ui': target(['src/ui/spawn_shown.h'], ['hl_base', 'Qt6::Widgets'], ['hl_base', 'Qt6::Widgets'],
                             widget_free=False),
         }
-        # What the tiny tree's features may use of each other, and the repositories of another
-        # feature a file may still include.
+        # What the tiny tree's features may use of each other.
         self.feature_links = {'ai': [], 'notes': ['ai'], 'board': ['notes']}
-        self.repository_exceptions = {}
 
     def tearDown(self):
         self.tree.cleanup()
@@ -90,7 +88,7 @@ class IncludeCheckTest(unittest.TestCase):
             json.dump({'roots': ['src'], 'targets': self.targets}, file)
         table = os.path.join(self.tree.name, 'features.json')
         with open(table, 'w', encoding='utf-8') as file:
-            json.dump({'links': self.feature_links, 'repository_exceptions': self.repository_exceptions}, file)
+            json.dump({'links': self.feature_links}, file)
         run = subprocess.run([sys.executable, CHECKER, '--source-dir', self.tree.name, '--manifest', manifest,
                               '--feature-table', table, *arguments], capture_output=True, text=True)
         return run.returncode, run.stderr
@@ -257,31 +255,34 @@ class IncludeCheckTest(unittest.TestCase):
         self.assertIn('so feature board uses feature notes; FEATURE_LINKS in cmake/check_includes.py lets board use '
                       'no other feature.', errors)
 
-    def test_another_features_repository_only_by_named_exception(self):
-        post = 'src/features/board/post.h'
-        repository = 'src/features/notes/repo/note_repository.h'
-        self.add_include(post, 'features/notes/repo/note_repository.h')
-        code, errors = self.check('--target', 'hl_feature_board')
-        self.assertEqual(code, 1)
-        self.assertIn(f'{post}:3: error: #include "features/notes/repo/note_repository.h": a feature may not include '
-                      f'another feature\'s repository', errors)
-        self.repository_exceptions[post] = [repository]
-        self.assertEqual(self.check('--target', 'hl_feature_board'), (0, ''))
+    def test_another_features_repository_fails(self):
+        # Board may use notes along the table, and links it: only the repository rule refuses. Each row:
+        # the including file, the include as written, the line it lands on.
+        cases = [
+            ('quoted, from a header', 'src/features/board/post.h', 'features/notes/repo/note_repository.h', 3),
+            ('in angle brackets', 'src/features/board/post.h', '<features/notes/repo/note_repository.h>', 3),
+            ('by a path beside the file', 'src/features/board/post.h', '../notes/repo/note_repository.h', 3),
+            ('from a source of a target of its own', 'src/features/board/post.cpp',
+             'features/notes/repo/note_repository.h', 1),
+        ]
+        for name, including, header, line in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                if including not in self.targets['hl_feature_board']['sources']:
+                    self.targets['hl_feature_board']['sources'].append(including)
+                self.add_include(including, header)
+                code, errors = self.check('--target', 'hl_feature_board')
+                self.assertEqual(code, 1)
+                written = header if header.startswith('<') else f'"{header}"'
+                self.assertIn(f'{including}:{line}: error: #include {written}: a feature may not include another '
+                              f'feature\'s repository. Ask a provider, service or view model of notes for what '
+                              f'board needs.', errors)
+                self.assertNotIn('does not link', errors)
         # A feature's own repositories stay open to it (the view model of notes includes one).
+        self.tearDown()
+        self.setUp()
         self.assertEqual(self.check('--target', 'hl_feature_notes_view_models'), (0, ''))
-
-    def test_exceptions_no_longer_needed_fail(self):
-        repository = 'src/features/notes/repo/note_repository.h'
-        self.repository_exceptions['src/features/board/post.h'] = [repository]
-        code, errors = self.check('--target', 'hl_feature_board')
-        self.assertEqual(code, 1)
-        self.assertIn(f'src/features/board/post.h: error: REPOSITORY_EXCEPTIONS in cmake/check_includes.py lets it '
-                      f'include {repository}, which it no longer does; remove the entry.', errors)
-        self.repository_exceptions = {'src/features/board/gone.cpp': [repository]}
-        code, errors = self.check('--unlisted', 'src')
-        self.assertEqual(code, 1)
-        self.assertIn('src/features/board/gone.cpp: error: named in REPOSITORY_EXCEPTIONS in '
-                      'cmake/check_includes.py but listed in no target; remove the entry.', errors)
 
     def test_depfile_names_every_file_read(self):
         stamp = os.path.join(self.tree.name, 'views.stamp')

@@ -1,7 +1,7 @@
 #include "backend/supabase_client.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
-#include "features/notes/models/chat_response_with_notes.h"
+#include "features/ai/models/chat_response_with_notes.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 #include "llm/messages/chat_message.h"

@@ -4,7 +4,7 @@
 #include "features/notes/models/note_comment_model.h"
 #include "features/notes/models/note_fork_model.h"
 #include "features/notes/models/note_model.h"
-#include "features/notes/models/note_reference.h"
+#include "features/notes/models/note_reference_of.h"
 #include "features/notes/models/note_relation_model.h"
 #include "support/test_registry.h"
 
@@ -319,11 +319,11 @@ private Q_SLOTS:
     void referenceNeedsAnId()
     {
         NoteModel note = NoteModel::fromJson(noteRow());
-        const hl::NoteReference reference = hl::NoteReference::fromNoteModel(note);
+        const hl::NoteReference reference = hl::noteReferenceOf(note);
         QCOMPARE(reference.id, QStringLiteral("n1"));
         QCOMPARE(reference.likesCount, 4);
         note.id.reset();
-        QVERIFY_THROWS_EXCEPTION(AppException, hl::NoteReference::fromNoteModel(note));
+        QVERIFY_THROWS_EXCEPTION(AppException, hl::noteReferenceOf(note));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "base/error/app_exception.h"
 #include "fake_notification_server.h"
-#include "features/shell/services/freedesktop_notifier.h"
+#include "notify/freedesktop_notifier.h"
 #include "support/async_wait.h"
 #include "support/private_session_bus.h"
 #include "support/shell/recording_desktop_notifier.h"

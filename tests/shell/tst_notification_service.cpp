@@ -1,6 +1,6 @@
 #include "base/error/app_exception.h"
-#include "features/shell/services/notification_service.h"
-#include "features/shell/services/reminder_timer.h"
+#include "notify/notification_service.h"
+#include "notify/reminder_timer.h"
 #include "support/async_wait.h"
 #include "support/console_capture.h"
 #include "support/shell/recording_desktop_notifier.h"

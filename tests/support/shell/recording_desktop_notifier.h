@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/services/desktop_notifier.h"
+#include "notify/desktop_notifier.h"
 
 #include <QList>
 #include <QString>

@@ -18,4 +18,18 @@ QCoro::Task<std::optional<UserProfileModel>> findUserProfile(ProviderContainer &
     co_return UserProfileModel::fromJson(*row);
 }
 
+QCoro::Task<QList<UserProfileModel>> fetchAllUserProfiles(ProviderContainer &providers)
+{
+    const std::shared_ptr<UserRepository> repository = providers.read(userRepo);
+    QList<UserProfileModel> profiles = co_await repository->fetchAllUser();
+    co_return profiles;
+}
+
+QCoro::Task<bool> isFollowingUser(ProviderContainer &providers, QString targetUserId)
+{
+    const std::shared_ptr<UserRepository> repository = providers.read(userRepo);
+    const bool following = co_await repository->isFollowing(std::move(targetUserId));
+    co_return following;
+}
+
 } // namespace hl

@@ -5,6 +5,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "features/automation/models/assistant_prompts.h"
+#include "features/notes/view_models/notes_for_conversation.h"
 
 #include <QCoroTimer>
 
@@ -27,7 +28,9 @@ QString describedBy(const std::optional<QString> &description)
 
 AssistantDrawerViewModel::AssistantDrawerViewModel(ProviderContainer &providers,
                                                    CustomScriptEditViewModel &editor)
-    : m_providers(providers), m_conversation(std::make_shared<ChatConversation>(providers)), m_editor(&editor)
+    : m_providers(providers)
+    , m_conversation(std::make_shared<ChatConversation>(providers, notesForConversation(providers)))
+    , m_editor(&editor)
 {
     connect(m_conversation.get(), &ChatConversation::changed, this, &AssistantDrawerViewModel::changed);
     connect(m_conversation.get(), &ChatConversation::messageBar, this, &AssistantDrawerViewModel::messageBar);

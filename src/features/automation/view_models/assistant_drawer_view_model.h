@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/ai/models/progress_info.h"
+#include "features/ai/view_models/chat_conversation.h"
 #include "features/automation/models/assistant_action.h"
 #include "features/automation/view_models/assistant_confirmation.h"
 #include "features/automation/view_models/custom_script_edit_view_model.h"
-#include "features/collab/view_models/chat_conversation.h"
 #include "llm/messages/chat_message.h"
 
 #include <QList>

@@ -6,7 +6,7 @@
 #include "features/board/models/post_gone_error.h"
 #include "features/board/view_models/comment_view_model.h"
 #include "features/board/views/comment_text_field.h"
-#include "features/collab/view_models/mention_view_model.h"
+#include "features/mentions/view_models/mention_view_model.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 

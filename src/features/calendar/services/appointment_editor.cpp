@@ -9,7 +9,7 @@
 #include "features/calendar/services/appointment_google_event.h"
 #include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "features/calendar/services/appointment_reminder.h"
 
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 namespace hl {
 

@@ -2,7 +2,7 @@
 
 #include "base/async/spawn.h"
 #include "features/calendar/services/appointment_reminder.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 namespace hl {
 

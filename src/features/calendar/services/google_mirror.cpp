@@ -5,12 +5,12 @@
 #include "base/log/console.h"
 #include "base/net/http_error.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/user_profile_lookup.h"
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/appointment_google_event.h"
 #include "features/calendar/services/appointment_reminder.h"
 #include "features/calendar/services/google_calendar_service.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -155,13 +155,13 @@ QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::mirror(QString user
     co_return counts;
 }
 
-QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::start(UserRepository &users, QString userId)
+QCoro::Task<std::optional<GoogleMirrorCounts>> GoogleMirror::start(std::optional<UserProfileModel> profile,
+                                                                   QString userId)
 {
-    const std::optional<QJsonObject> profile = co_await users.findProfile(userId);
     if (!profile)
         co_return std::nullopt;
-    const bool enabled = profile->value(QStringLiteral("has_google_calendar_enabled")).toBool();
-    const QString token = profile->value(QStringLiteral("google_calendar_refresh_token")).toString();
+    const bool enabled = profile->hasGoogleCalendarEnabled;
+    const QString token = profile->googleRefreshToken.value_or(QString());
     printLine(QStringLiteral("Google Calendar enabled: ") +
               (enabled ? QStringLiteral("true") : QStringLiteral("false")));
     if (!enabled || token.isEmpty())
@@ -347,9 +347,12 @@ const Provider<std::shared_ptr<GoogleMirror>> googleMirrorProvider{[](Ref &ref) 
 QCoro::Task<std::optional<GoogleMirrorCounts>> startGoogleMirror(ProviderContainer &providers, QString userId)
 {
     const std::shared_ptr<GoogleMirror> mirror = providers.read(googleMirrorProvider);
-    const std::shared_ptr<UserRepository> users = providers.read(userRepo);
+    // Made before the first wait, so the container is not touched after it. The profile is read each
+    // time: switching the link off in the settings stops the passes.
+    QCoro::Task<std::optional<UserProfileModel>> readingProfile = findUserProfile(providers, userId);
+    std::optional<UserProfileModel> profile = co_await readingProfile;
     // Named first: g++ 12 ends the awaited task too early in a co_return of a co_await.
-    const std::optional<GoogleMirrorCounts> counts = co_await mirror->start(*users, userId);
+    const std::optional<GoogleMirrorCounts> counts = co_await mirror->start(std::move(profile), userId);
     co_return counts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/provider.h"
+#include "features/accounts/models/user_profile_model.h"
 #include "features/calendar/models/appointment_model.h"
 
 #include <QDateTime>
@@ -20,7 +21,6 @@ class AppointmentRepository;
 class ProviderContainer;
 class GoogleCalendarService;
 class NotificationService;
-class UserRepository;
 
 // What one mirror pass wrote.
 struct GoogleMirrorCounts
@@ -62,8 +62,9 @@ public:
     QCoro::Task<std::optional<GoogleMirrorCounts>> mirror(QString userId);
     // What the calendar page does when it opens: when the user's profile has Google Calendar enabled
     // and keeps a refresh token, connects the service from it (unless connected already), then runs a
-    // pass. None when the profile does not ask for it or the token no longer works.
-    QCoro::Task<std::optional<GoogleMirrorCounts>> start(UserRepository &users, QString userId);
+    // pass. None when there is no profile, when it does not ask for it or the token no longer works.
+    QCoro::Task<std::optional<GoogleMirrorCounts>> start(std::optional<UserProfileModel> profile,
+                                                         QString userId);
     bool isRunning() const { return m_running; }
 
 private:

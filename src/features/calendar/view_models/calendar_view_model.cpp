@@ -12,7 +12,7 @@
 #include "features/calendar/view_models/appointment_notice.h"
 #include "features/calendar/view_models/appointment_providers.h"
 #include "features/calendar/view_models/project_view_model.h"
-#include "features/shell/services/notification_service.h"
+#include "notify/notification_service.h"
 
 #include <QPointer>
 

@@ -1,7 +1,8 @@
 #include "features/calendar/view_models/follow_actions.h"
 
+#include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/user_repository.h"
+#include "features/accounts/view_models/user_profile_lookup.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/view_models/appointment_providers.h"
 
@@ -13,10 +14,11 @@ QCoro::Task<bool> toggleFollow(ProviderContainer &providers, QString userId, QSt
 {
     // The caller's container may go while the requests wait (the app quitting): checked after each.
     const QPointer<ProviderContainer> alive(&providers);
-    const std::shared_ptr<UserRepository> users = providers.read(userRepo);
     QPointer<UserViewModel> viewModel = providers.notifier(usersProvider(userId));
     co_await viewModel->toggleFollowUser(targetId);
-    const bool following = co_await users->isFollowing(targetId);
+    if (!alive)
+        throw AppException(QStringLiteral("The app closed before the follow was read back."));
+    const bool following = co_await isFollowingUser(providers, targetId);
     if (!alive)
         co_return following;
     providers.invalidate(isFollowingProvider(targetId));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/ai/models/chat_response.h"
-#include "features/notes/models/chat_response_with_notes.h"
+#include "features/ai/models/chat_response_with_notes.h"
 
 #include <QJsonObject>
 #include <QList>

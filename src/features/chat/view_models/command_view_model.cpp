@@ -14,8 +14,8 @@
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/view_models/web_content_notifier.h"
-#include "features/notes/models/note_reference.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/models/note_reference_of.h"
+#include "features/notes/view_models/note_reads.h"
 #include "features/spaces/view_models/spaces_view_model.h"
 #include "llm/providers/llm_endpoints.h"
 
@@ -403,11 +403,11 @@ QCoro::Task<ChatMessageEntry> CommandViewModel::entryFromStored(LlmChatMessageMo
     if (isAnswer && message.referencedNotes) {
         ChatResponseWithNotes noteData;
         noteData.ai = message.content;
-        const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
+        const NoteReader notes(m_providers);
         for (const QJsonValue &item : *message.referencedNotes) {
             const QString noteId = item.toObject().value(u"id").toVariant().toString();
-            const NoteModel note = co_await notes->getNote(noteId);
-            noteData.notes.append(NoteReference::fromNoteModel(note));
+            const NoteModel note = co_await notes.fetchNote(noteId);
+            noteData.notes.append(noteReferenceOf(note));
         }
         entry.noteData = std::move(noteData);
     }

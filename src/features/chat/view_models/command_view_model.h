@@ -5,10 +5,10 @@
 #include "base/state/subscription.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/ai/models/chat_response.h"
+#include "features/ai/models/chat_response_with_notes.h"
 #include "features/ai/models/llm_chat_message_model.h"
 #include "features/ai/models/progress_info.h"
 #include "features/chat/models/chat_message_entry.h"
-#include "features/notes/models/chat_response_with_notes.h"
 #include "llm/chat_model.h"
 #include "llm/memory/conversation_buffer_memory.h"
 

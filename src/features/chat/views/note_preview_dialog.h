@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/notes/models/note_reference.h"
+#include "features/ai/models/note_reference.h"
 
 #include <QDialog>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/notes/repo/note_repository.h"
+#include "features/notes/view_models/merge_request_records.h"
 #include "features/notes/view_models/note_view_model.h"
 
 #include <QPointer>
@@ -20,12 +20,12 @@ namespace {
 
 // Whether the request still exists, and with what status; a read that fails for another reason
 // than a missing row is passed on.
-QCoro::Task<std::optional<QString>> statusOf(std::shared_ptr<NoteRepository> notes, QString mergeRequestId)
+QCoro::Task<std::optional<QString>> statusOf(MergeRequestRecords requests, QString mergeRequestId)
 {
     std::optional<QString> status;
     bool missing = false;
     try {
-        const MergeRequestModel request = co_await notes->getMergeRequest(mergeRequestId);
+        const MergeRequestModel request = co_await requests.fetchMergeRequest(mergeRequestId);
         status = request.status;
     } catch (const AppException &) {
         missing = true;
@@ -78,13 +78,13 @@ QCoro::Task<void> MergeReviewViewModel::accept(QString mergeRequestId)
 QCoro::Task<void> MergeReviewViewModel::reject(QString mergeRequestId)
 {
     const auto guard = keepAlive();
-    auto work = [](QPointer<NoteViewModel> notes, std::shared_ptr<NoteRepository> repository,
+    auto work = [](QPointer<NoteViewModel> notes, MergeRequestRecords requests,
                    QString mergeRequestId) -> QCoro::Task<void> {
         if (!notes)
             throw AppException(QStringLiteral("The notes workspace is gone."));
         co_await notes->rejectMergeRequest(mergeRequestId);
         // A write the database skipped (not the note's owner, the request withdrawn) reports no error.
-        const std::optional<QString> status = co_await statusOf(repository, mergeRequestId);
+        const std::optional<QString> status = co_await statusOf(requests, mergeRequestId);
         if (status != QStringLiteral("rejected"))
             throw AppException(QStringLiteral("The merge request could not be rejected."));
     };
@@ -99,22 +99,20 @@ QCoro::Task<void> MergeReviewViewModel::reject(QString mergeRequestId)
         std::rethrow_exception(signedOut);
     }
     const QPointer<NoteViewModel> notes = ref().container().notifier(noteProvider);
-    const std::shared_ptr<NoteRepository> repository = ref().read(noteRepository);
-    QCoro::Task<void> rejecting = work(notes, repository, mergeRequestId);
+    QCoro::Task<void> rejecting = work(notes, MergeRequestRecords(ref().container()), mergeRequestId);
     co_await track(std::move(rejecting));
 }
 
 QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
 {
     const auto guard = keepAlive();
-    auto work = [](std::shared_ptr<NoteRepository> repository, QString mergeRequestId) -> QCoro::Task<void> {
-        co_await repository->deleteMergeRequestAndFork(mergeRequestId);
-        const std::optional<QString> status = co_await statusOf(repository, mergeRequestId);
+    auto work = [](MergeRequestRecords requests, QString mergeRequestId) -> QCoro::Task<void> {
+        co_await requests.deleteMergeRequestAndFork(mergeRequestId);
+        const std::optional<QString> status = co_await statusOf(requests, mergeRequestId);
         if (status)
             throw AppException(QStringLiteral("The merge request could not be deleted."));
     };
-    const std::shared_ptr<NoteRepository> repository = ref().read(noteRepository);
-    QCoro::Task<void> deleting = work(repository, mergeRequestId);
+    QCoro::Task<void> deleting = work(MergeRequestRecords(ref().container()), mergeRequestId);
     co_await track(std::move(deleting));
     ref().container().invalidate(selectedMergeRequestProvider(mergeRequestId));
     if (const std::optional<backend::User> user = currentUser(ref().container()))

@@ -1,10 +1,10 @@
 #include "features/collab/view_models/note_chat_view_model.h"
 
+#include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
-#include "features/pdfviewer/services/exception_text.h"
+#include "features/pdfviewer/view_models/pdf_library_reader.h"
 
 namespace hl {
 
@@ -84,9 +84,9 @@ QCoro::Task<void> NoteChatViewModel::answerFromPdf(std::shared_ptr<ChatRequest> 
         m_conversation->updateEntry(request->answerId, [](ChatEntry &shown) {
             shown.text = QStringLiteral("PDF 문서에서 관련 정보를 검색하고 있습니다...");
         });
-        const std::shared_ptr<PdfVectorRepository> pdfs = m_providers.read(pdfVectorRepositoryProvider);
+        const PdfLibraryReader pdfs(m_providers);
         const QList<QJsonObject> chunks =
-            co_await pdfs->searchSimilarContent(m_pdfId.value_or(QString()), request->text);
+            co_await pdfs.searchSimilarContent(m_pdfId.value_or(QString()), request->text);
 
         QString answer;
         if (chunks.isEmpty()) {

@@ -5,8 +5,9 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
-#include "features/notes/repo/note_repository.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/notes/view_models/note_reads.h"
+#include "features/notes/view_models/notes_for_conversation.h"
+#include "features/pdfviewer/view_models/pdf_library_reader.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ const QString NoteChatViewModel::chatNotStartedText = QStringLiteral("AI 채팅�
 NoteChatViewModel::NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                                      std::optional<QString> pdfId)
     : m_providers(providers)
-    , m_conversation(std::make_shared<ChatConversation>(providers))
+    , m_conversation(std::make_shared<ChatConversation>(providers, notesForConversation(providers)))
     , m_noteId(std::move(noteId))
     , m_pdfId(std::move(pdfId))
 {
@@ -131,8 +132,7 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
 
 QCoro::Task<void> NoteChatViewModel::_loadNoteContext()
 {
-    const std::shared_ptr<NoteRepository> notes = m_providers.read(noteRepository);
-    const NoteModel note = co_await notes->getNote(*m_noteId);
+    const NoteModel note = co_await fetchNote(m_providers, *m_noteId);
     m_currentNote = note;
     m_currentPdf.reset();
     refreshMemoryContext();
@@ -146,8 +146,7 @@ QCoro::Task<void> NoteChatViewModel::_loadPdfContext()
     if (!userId)
         co_return;
     const QString pdfId = *m_pdfId;
-    const std::shared_ptr<PdfVectorRepository> pdfs = m_providers.read(pdfVectorRepositoryProvider);
-    const QList<QJsonObject> rows = co_await pdfs->getUserPdfs(*userId);
+    const QList<QJsonObject> rows = co_await PdfLibraryReader(m_providers).getUserPdfs(*userId);
     const auto found = std::find_if(rows.cbegin(), rows.cend(), [&](const QJsonObject &row) {
         return row.value(u"id").toString() == pdfId;
     });

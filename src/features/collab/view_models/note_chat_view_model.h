@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/ai/models/progress_info.h"
-#include "features/collab/view_models/chat_conversation.h"
+#include "features/ai/view_models/chat_conversation.h"
 #include "features/notes/models/note_model.h"
 #include "llm/messages/chat_message.h"
 

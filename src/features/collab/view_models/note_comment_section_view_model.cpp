@@ -4,7 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
-#include "features/collab/view_models/mention_view_model.h"
+#include "features/mentions/view_models/mention_view_model.h"
 #include "features/notes/view_models/note_comment_notifier.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/collab/views/conversation_controls.h"
 
+#include "features/ai/view_models/chat_conversation.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/collab/view_models/chat_conversation.h"
 #include "features/collab/views/chat_room_list_dialog.h"
 #include "features/collab/views/note_references_dialog.h"
 #include "features/collab/views/url_sources_dialog.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/ai/models/chat_response.h"
+#include "features/ai/models/chat_response_with_notes.h"
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/conversation/chat_message_list.h"
-#include "features/notes/models/chat_response_with_notes.h"
 
 #include <QColor>
 #include <QJsonObject>

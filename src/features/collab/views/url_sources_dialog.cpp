@@ -1,6 +1,6 @@
 #include "features/collab/views/url_sources_dialog.h"
 
-#include "features/collab/view_models/answer_links.h"
+#include "features/ai/view_models/answer_links.h"
 #include "features/collab/views/source_card.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"

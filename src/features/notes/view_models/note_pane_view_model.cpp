@@ -5,7 +5,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "document/document_reader.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/merge_proposal.h"
 #include "features/notes/view_models/note_pane_facts.h"
@@ -20,7 +20,7 @@ namespace {
 
 QString paneSignedInUserId(ProviderContainer &providers)
 {
-    const std::optional<backend::User> user = providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(providers);
     if (!user)
         throw AppException(QStringLiteral("No user is signed in."));
     return user->id();
@@ -40,7 +40,7 @@ NotePaneViewModel::NotePaneViewModel(ProviderContainer &providers, NoteModel not
 
 QString NotePaneViewModel::currentUserId() const
 {
-    const std::optional<backend::User> user = m_providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(m_providers);
     return user ? user->id() : QString();
 }
 

@@ -31,4 +31,16 @@ QCoro::Task<bool> hasUserLikedNote(ProviderContainer &providers, QString noteId,
     co_return co_await repository->hasUserLikedNote(std::move(noteId), std::move(userId));
 }
 
+NoteReader::NoteReader(ProviderContainer &providers) : m_repository(providers.read(noteRepository))
+{
+}
+
+QCoro::Task<NoteModel> NoteReader::fetchNote(QString noteId) const
+{
+    // Held by the task, so the repository lasts as long as the read even when this reader goes.
+    const std::shared_ptr<NoteRepository> repository = m_repository;
+    NoteModel note = co_await repository->getNote(std::move(noteId));
+    co_return note;
+}
+
 } // namespace hl

@@ -7,8 +7,11 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
 namespace hl {
 
+class NoteRepository;
 class ProviderContainer;
 
 // Notes read once, for pages that show them without following them. Each takes what it needs from
@@ -22,5 +25,20 @@ QCoro::Task<QList<NoteModel>> fetchMyNotes(ProviderContainer &providers, QString
 QCoro::Task<QList<NoteModel>> fetchAllAccessibleNotes(ProviderContainer &providers, QString userId);
 // Whether the user likes the note.
 QCoro::Task<bool> hasUserLikedNote(ProviderContainer &providers, QString noteId, QString userId);
+
+// Notes read one after another by a task that waits in between (the notes an answer names, shown
+// again with a stored conversation): it takes the repository when made, so the reads need no
+// container after the first wait.
+class NoteReader
+{
+public:
+    explicit NoteReader(ProviderContainer &providers);
+
+    // One note with its stored like count.
+    QCoro::Task<NoteModel> fetchNote(QString noteId) const;
+
+private:
+    std::shared_ptr<NoteRepository> m_repository;
+};
 
 } // namespace hl

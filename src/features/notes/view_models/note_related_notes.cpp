@@ -1,9 +1,8 @@
 #include "features/notes/view_models/note_related_notes.h"
 
-#include "backend/auth/user.h"
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/authentication_repository.h"
+#include "features/accounts/view_models/auth_state.h"
 #include "features/notes/repo/note_repository.h"
 
 #include <QSet>
@@ -46,7 +45,7 @@ QCoro::Task<QList<NoteModel>> _getRelatedNotes(const NoteRepository &repository,
 
 QCoro::Task<QList<NoteModel>> relatedNotesOfSignedInUser(ProviderContainer &providers)
 {
-    const std::optional<backend::User> user = providers.read(autRepo)->user();
+    const std::optional<backend::User> user = currentUser(providers);
     if (!user)
         throw AppException(QStringLiteral("Nobody is signed in."));
     // Held here: the queries outlive any caller that lets go of the repository meanwhile.

@@ -4,7 +4,7 @@
 #include "base/state/empty_value.h"
 #include "base/state/provider.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/notes/models/chat_response_with_notes.h"
+#include "features/ai/models/chat_response_with_notes.h"
 #include "features/notes/models/merge_request_model.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/models/note_relation_model.h"

@@ -9,7 +9,7 @@
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/incomplete_answer_notice.h"
 #include "features/ai/services/llm_model_service.h"
-#include "features/notes/models/note_reference.h"
+#include "features/notes/models/note_reference_of.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_answer_context.h"
 #include "features/notes/view_models/note_answer_ratings.h"
@@ -72,7 +72,7 @@ QList<NoteReference> referencesOf(const QList<NoteAnswerSource> &sources)
 {
     QList<NoteReference> references;
     for (const NoteAnswerSource &source : sources)
-        references.append(NoteReference::fromNoteModel(source.note));
+        references.append(noteReferenceOf(source.note));
     return references;
 }
 

@@ -5,10 +5,10 @@
 #include "base/log/console.h"
 #include "base/state/selection.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/canvas/repo/canvas_repository.h"
+#include "features/canvas/view_models/canvas_list_reader.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_pane_facts.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/pdfviewer/view_models/pdf_library_reader.h"
 
 #include <QCoroSignal>
 
@@ -58,15 +58,15 @@ QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
     if (!userId)
         co_return loaded;
     const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
-    const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
-    const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
+    const CanvasListReader canvases(ref().container());
+    const PdfLibraryReader pdfs(ref().container());
     // The four reads go out together (a task runs up to its first wait when made): the page waits
     // for the slowest, not for their sum. The notes come without their texts, a fraction of the
     // bytes, so that the tree shows at once; the texts follow.
     QCoro::Task<QList<NoteModel>> readingNotes = notes->fetchMyNoteList(*userId);
     QCoro::Task<QList<FolderModel>> readingFolders = notes->fetchMyFolders(*userId);
-    QCoro::Task<QList<CanvasModel>> readingCanvases = canvases->fetchMyCanvases(*userId);
-    QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs->getUserPdfs(*userId);
+    QCoro::Task<QList<CanvasModel>> readingCanvases = canvases.fetchMyCanvases(*userId);
+    QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs.getUserPdfs(*userId);
     std::exception_ptr failure;
     try {
         loaded.notes = co_await readingNotes;
@@ -337,9 +337,9 @@ QCoro::Task<void> NoteWorkspaceViewModel::reloadFolders()
 
 QCoro::Task<void> NoteWorkspaceViewModel::reloadCanvases()
 {
-    const std::shared_ptr<CanvasRepository> canvases = ref().read(canvasRepositoryProvider);
+    const CanvasListReader canvases(ref().container());
     const QString user = co_await userId();
-    QList<CanvasModel> loaded = co_await canvases->fetchMyCanvases(user);
+    QList<CanvasModel> loaded = co_await canvases.fetchMyCanvases(user);
     update([&](NoteWorkspaceState &state) {
         const CanvasModel *shown = state.selectedCanvas();
         const QString shownKey = shown ? shown->localKey : QString();
@@ -358,9 +358,9 @@ QCoro::Task<void> NoteWorkspaceViewModel::reloadCanvases()
 
 QCoro::Task<void> NoteWorkspaceViewModel::reloadPdfs()
 {
-    const std::shared_ptr<PdfVectorRepository> pdfs = ref().read(pdfVectorRepositoryProvider);
+    const PdfLibraryReader pdfs(ref().container());
     const QString user = co_await userId();
-    QList<QJsonObject> rows = co_await pdfs->getUserPdfs(user);
+    QList<QJsonObject> rows = co_await pdfs.getUserPdfs(user);
     update([&](NoteWorkspaceState &state) { state.pdfDocuments = std::move(rows); });
 }
 

@@ -6,6 +6,7 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
 #include "base/time/iso_date_time_writer.h"
@@ -14,7 +15,6 @@
 #include "features/ai/services/picked_file_content.h"
 #include "features/ai/services/stable_text_hash.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
-#include "features/pdfviewer/services/exception_text.h"
 #include "llm/text/recursive_character_text_splitter.h"
 
 #include <QDateTime>

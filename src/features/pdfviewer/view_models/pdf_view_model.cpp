@@ -4,13 +4,13 @@
 #include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "base/state/ref.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/pdfviewer/repo/pdf_vector_repository.h"
-#include "features/pdfviewer/services/exception_text.h"
 #include "features/pdfviewer/services/pdf_utils.h"
 
 #include <QCoroTimer>

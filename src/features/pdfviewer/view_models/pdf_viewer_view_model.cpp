@@ -3,11 +3,11 @@
 #include "backend/backend_client_provider.h"
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
+#include "base/error/exception_text.h"
 #include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
 #include "features/pdfviewer/repo/pdf_object_path.h"
-#include "features/pdfviewer/services/exception_text.h"
 
 #include <QDir>
 #include <QFile>

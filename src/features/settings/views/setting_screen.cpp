@@ -2,10 +2,10 @@
 
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
+#include "features/accounts/view_models/account_deletion.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/accounts/views/user_profile_screen.h"
-#include "features/settings/view_models/account_deletion.h"
 #include "features/settings/views/customer_support_dialog.h"
 #include "features/settings/views/donation_settings_widget.h"
 #include "features/settings/views/expandable_section.h"

@@ -4,8 +4,8 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/accounts/view_models/user_profile_lookup.h"
-#include "features/collab/view_models/mention_view_model.h"
-#include "features/shell/services/notification_service.h"
+#include "features/mentions/view_models/mention_view_model.h"
+#include "notify/notification_service.h"
 
 #include <QDateTime>
 #include <QPointer>

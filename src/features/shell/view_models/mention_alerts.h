@@ -2,7 +2,7 @@
 
 #include "base/state/async_value.h"
 #include "base/state/subscription.h"
-#include "features/collab/models/mention_model.h"
+#include "features/mentions/models/mention_model.h"
 
 #include <QList>
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "backend/auth/user.h"
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/repo/user_repository.h"
 #include "features/accounts/view_models/auth_state.h"
+#include "features/accounts/view_models/user_profile_lookup.h"
 
 #include <memory>
 
@@ -28,8 +28,7 @@ QCoro::Task<QList<UserProfileModel>> searchSpaceMembers(ProviderContainer &provi
     const std::optional<backend::User> user = currentUser(providers);
     if (!user)
         throw AppException(QStringLiteral("로그인이 필요합니다."));
-    const std::shared_ptr<UserRepository> users = providers.read(userRepo);
-    const QList<UserProfileModel> profiles = co_await users->fetchAllUser();
+    const QList<UserProfileModel> profiles = co_await fetchAllUserProfiles(providers);
     co_return memberSearchHits(profiles, query, user->id());
 }
 

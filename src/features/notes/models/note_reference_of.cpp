@@ -1,0 +1,21 @@
+#include "features/ai/models/note_reference.h"
+
+#include "base/error/app_exception.h"
+
+namespace hl {
+
+NoteReference noteReferenceOf(const NoteModel &note)
+{
+    if (!note.id)
+        throw AppException(QStringLiteral("A note without id cannot be referenced."));
+    return NoteReference{
+        .id = *note.id,
+        .title = note.title,
+        .content = note.content,
+        .creatorId = note.creatorId,
+        .createdAt = note.createdAt,
+        .likesCount = note.likesCount,
+    };
+}
+
+} // namespace hl
