@@ -125,7 +125,7 @@ void ConversationPane::showMessages()
         m_stack->setCurrentWidget(m_loading);
         return;
     }
-    const RoomMessages &messages = *delivered.valueOrNull();
+    const RoomMessages &messages = delivered.value();
     m_stack->setCurrentWidget(m_list);
     if (m_shown && messages.isSameDelivery(*m_shown))
         return;
