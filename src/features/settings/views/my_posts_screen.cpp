@@ -373,7 +373,7 @@ void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
     spawn(this,
           openPost(target, index.data(MyPostsCardsModel::AnonymousRole).toBool(),
                    alias.isValid() ? std::optional<QString>(alias.toString()) : std::nullopt),
-          openFailedLead);
+          QStringLiteral("Error opening post: "), openFailedLead);
 }
 
 QCoro::Task<void> MyPostsScreen::openPost(QString postId, bool isAnonymous, std::optional<QString> alias)
