@@ -3,8 +3,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <utility>
-
 namespace hl {
 
 QString notesWithLikesColumns()
@@ -47,9 +45,7 @@ QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows)
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();
         row.insert(contentColumn, QJsonArray());
-        NoteModel note = noteWithCountedLikes(row);
-        note.contentRead = false;
-        notes.append(std::move(note));
+        notes.append(noteWithCountedLikes(row));
     }
     return notes;
 }
