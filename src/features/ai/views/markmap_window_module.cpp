@@ -3,9 +3,12 @@
 // engine) stay out of every start that shows none.
 #include "features/ai/views/markmap_window_factory.h"
 
-// The program shares its GL contexts before it loads this module (ui/gl_sharing.h), where the web
-// engine finds them.
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
 extern "C" Q_DECL_EXPORT hl::WebViewWindowFactory *hl_createWebViewWindowFactory()
 {
+    // The engine shares its GL context with the windows that show its pages. Made here rather than
+    // before the application, this is the first moment anything needs it.
+    QtWebEngineQuick::initialize();
     return new hl::MarkmapWindowFactory;
 }

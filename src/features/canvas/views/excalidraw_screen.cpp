@@ -11,7 +11,6 @@
 #include "features/canvas/views/export_file.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/file_picker.h"
-#include "ui/native_surface_host.h"
 #include "ui/page_script.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
@@ -90,9 +89,7 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    // The page with what is laid over it, in a window of its own once the page is made.
-    auto *body = new QWidget;
-    m_bodyHost = new NativeSurfaceHost(body, this);
+    auto *body = new QWidget(this);
     auto *stack = new QGridLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
     m_viewHolder = new QWidget(body);
@@ -120,7 +117,7 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);
     m_loading->raise();
     statusBox->raise();
-    layout->addWidget(m_bodyHost, 1);
+    layout->addWidget(body, 1);
 
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(1s);
@@ -288,11 +285,9 @@ void ExcalidrawScreen::buildWebView()
                 if (status != QWebEnginePage::NormalTerminationStatus)
                     spawn(this, retryAfterCrash(), QStringLiteral("WebView 생성 실패: "));
             });
-    m_bodyHost->withOwnWindow([this] {
-        m_view = new QWebEngineView(m_viewHolder);
-        m_view->setPage(m_page);
-        m_viewHolder->layout()->addWidget(m_view);
-    });
+    m_view = new QWebEngineView(m_viewHolder);
+    m_view->setPage(m_page);
+    m_viewHolder->layout()->addWidget(m_view);
     m_page->load(m_server->url());
 }
 
