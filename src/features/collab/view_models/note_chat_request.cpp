@@ -23,7 +23,7 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
         text,
         {.title = QStringLiteral("New Chat"), .created = {}, .failed = [this](std::exception_ptr error) {
              const QString failure = u"Error: " + exceptionText(error);
-             printLine(failure);
+             printWarning(failure);
              Q_EMIT messageBar(failure, 4000, Severity::Failure);
              return false;
          }});
