@@ -67,7 +67,7 @@ QCoro::Task<std::shared_ptr<ChatRequest>> ChatConversation::openRequest(QString 
         co_return std::shared_ptr<ChatRequest>();
     const std::optional<QString> userId = co_await currentUserId();
     if (!userId) {
-        printLine(QStringLiteral("User is not logged in"));
+        printWarning(QStringLiteral("User is not logged in"));
         co_return std::shared_ptr<ChatRequest>();
     }
     if (!m_currentChatRoomId) {
