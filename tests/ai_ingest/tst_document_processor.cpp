@@ -180,7 +180,8 @@ private Q_SLOTS:
             PickedFile{QStringLiteral("table.xlsx"), std::nullopt, path}, statusSink(), m_space));
 
         QCOMPARE(m_parser->requests().size(), 0);
-        const FormPart *file = partNamed(m_excel->lastForm(), "file");
+        const QList<FormPart> form = m_excel->lastForm();
+        const FormPart *file = partNamed(form, "file");
         QVERIFY(file);
         QCOMPARE(file->fileName, QStringLiteral("table.xlsx"));
         QCOMPARE(file->contentType,

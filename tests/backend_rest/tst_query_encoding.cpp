@@ -246,7 +246,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, verb);
         QFETCH(QString, prefer);
         QFETCH(QByteArray, body);
-        const hl::backend::RestRequest &request = build(m_notes).request();
+        const auto query = build(m_notes);
+        const hl::backend::RestRequest &request = query.request();
         QCOMPARE(request.verb, verb);
         QCOMPARE(request.prefer.join(u','), prefer);
         QCOMPARE(request.body, body);

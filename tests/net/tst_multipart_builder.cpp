@@ -51,7 +51,7 @@ private Q_SLOTS:
     void partsReadBackInOrder()
     {
         // File content that looks like framing must survive untouched.
-        const QByteArray pdf("%PDF-1.4\r\n--not-a-boundary\r\n\0\xff\r\n\r\n", 36);
+        const QByteArray pdf = QByteArrayLiteral("%PDF-1.4\r\n--not-a-boundary\r\n\0\xff\r\n\r\n");
         hl::MultipartBuilder builder;
         builder.addField(QStringLiteral("ocr"), QStringLiteral("force"));
         builder.addFile(QStringLiteral("document"), QStringLiteral("보고서.pdf"), "application/pdf", pdf);

@@ -73,7 +73,7 @@ private Q_SLOTS:
             << QByteArray("id: 1\ndata: a\n\ndata: b\n\nid\ndata: c\n\n")
             << QStringList{"message|a|1|", "message|b|1|", "message|c||"};
         QTest::addRow("id with NUL ignored")
-            << QByteArray("id: 1\n\nid: 2\0x\ndata: a\n\n", 29) << QStringList{"message|a|1|"};
+            << QByteArrayLiteral("id: 1\n\nid: 2\0x\ndata: a\n\n") << QStringList{"message|a|1|"};
         QTest::addRow("retry") << QByteArray("retry: 3000\ndata: r\n\nretry: soon\ndata: s\n\n")
                                << QStringList{"message|r||3000", "message|s||3000"};
         QTest::addRow("unknown field ignored")
