@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         case hl::SingleInstance::Outcome::HandedOver:
             return 0;
         case hl::SingleInstance::Outcome::Unreachable:
-            hl::printLine(QStringLiteral("Hearthloom is already running but did not answer."));
+            hl::printWarning(QStringLiteral("Hearthloom is already running but did not answer."));
             return 1;
         }
     }

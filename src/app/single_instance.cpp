@@ -86,7 +86,7 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList &arguments)
         }
         if (m_lock.error() != QLockFile::LockFailedError) {
             // No lock can be taken here at all: run alone rather than not at all.
-            printLine(
+            printWarning(
                 QStringLiteral("The instance lock %1 cannot be used; running without it.").arg(lockPath()));
             return Outcome::Running;
         }
@@ -106,8 +106,8 @@ void SingleInstance::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
         // Later starts then find no one to hand over to and wait their time out: still one instance.
-        printLine(QStringLiteral("Cannot listen for later starts on %1: %2")
-                      .arg(socketPath(), m_server->errorString()));
+        printWarning(QStringLiteral("Cannot listen for later starts on %1: %2")
+                         .arg(socketPath(), m_server->errorString()));
         return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {

@@ -105,14 +105,14 @@ QCoro::Task<std::optional<int>> Startup::run(QStringList arguments)
     try {
         settings = loadEnvFile(m_services.envFilePath);
     } catch (const EnvFileError &error) {
-        printLine(QStringLiteral("Could not load .env: ") + error.message());
+        printWarning(QStringLiteral("Could not load .env: ") + error.message());
         co_return 1;
     }
     const std::optional<QString> url = settings.value(QStringLiteral("SUPABASE_URL"));
     const std::optional<QString> anonKey = settings.value(QStringLiteral("SUPABASE_ANON_KEY"));
     setEnvironment(std::move(settings));
     if (!url || !anonKey) {
-        printLine(QStringLiteral("Supabase URL or Anon Key is not set."));
+        printWarning(QStringLiteral("Supabase URL or Anon Key is not set."));
         co_return 1;
     }
 
@@ -162,7 +162,7 @@ QCoro::Task<void> Startup::setUpServices(QWidget *window)
         co_return;
 
     co_await m_services.notifications().initialize(
-        [](const QString &message) { printLine(QStringLiteral("Notification Error: ") + message); });
+        [](const QString &message) { printWarning(QStringLiteral("Notification Error: ") + message); });
     if (!self)
         co_return;
 
@@ -196,7 +196,7 @@ QCoro::Task<void> Startup::endSession()
     const std::shared_ptr<ExitSaves> saves = m_providers.read(exitSavesProvider);
     const bool saved = co_await saves->saveAll(ExitSaves::quitLimit);
     if (!saved)
-        printLine(QStringLiteral("Some typing could not be saved before the session ended"));
+        printWarning(QStringLiteral("Some typing could not be saved before the session ended"));
     if (!self)
         co_return;
     // Quitting closes the windows; the main window would otherwise save again and ask.

@@ -65,7 +65,7 @@ QCoro::Task<void> NotificationService::initialize(ErrorCallback onError)
 
 void NotificationService::handleError(const QString &message)
 {
-    printLine(QStringLiteral("NotificationService Error: ") + message);
+    printWarning(QStringLiteral("NotificationService Error: ") + message);
     if (m_onError)
         m_onError(message);
 }

@@ -97,9 +97,9 @@ QCoro::Task<void> Router::leaveThenCommit(QList<ExitHook> hooks)
             co_await hook();
         } catch (const std::exception &error) {
             // The hook's owner tells its own failure; leaving the page must not hang on it.
-            printLine(QStringLiteral("Route exit hook failed: ") + QString::fromUtf8(error.what()));
+            printWarning(QStringLiteral("Route exit hook failed: ") + QString::fromUtf8(error.what()));
         } catch (...) {
-            printLine(QStringLiteral("Route exit hook failed"));
+            printWarning(QStringLiteral("Route exit hook failed"));
         }
     }
     if (!self)

@@ -48,7 +48,7 @@ QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
     m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const QFunctionPointer resolved = m_library.resolve(symbol);
     if (!resolved) {
-        printLine(u"The " + what + u" module could not be loaded: " + m_library.errorString());
+        printWarning(u"The " + what + u" module could not be loaded: " + m_library.errorString());
         throw AppException(webViewsUnavailable);
     }
     return resolved;

@@ -88,7 +88,7 @@ QCoro::Task<IpRoyalProxyConfig> WebSearchService::_getIpRoyalProxyConfig(Provide
         }
     } catch (...) {
         // Without the backend's proxy the environment's is used, or none.
-        printLine(u"Failed to get IpRoyal proxy config: " + errorText(std::current_exception()));
+        printWarning(u"Failed to get IpRoyal proxy config: " + errorText(std::current_exception()));
     }
     co_return IpRoyalProxyConfig{environmentValue("PROXY_AUTH"), environmentValue("PROXY_ENDPOINT")};
 }

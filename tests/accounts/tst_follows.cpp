@@ -7,6 +7,7 @@
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
 #include "support/console_capture.h"
+#include "support/logged_warnings.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -95,6 +96,7 @@ private Q_SLOTS:
         bob.createProfile(QStringLiteral("bob"));
         hl::test::waitFor(alice.repository().followUser(bob.userId()));
         hl::test::ConsoleCapture console;
+        const hl::test::LoggedWarnings warnings;
 
         hl::test::waitFor(alice.client().auth().signOut());
         QVERIFY_THROWS_EXCEPTION(hl::AppException,
@@ -104,10 +106,15 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(hl::AppException,
                                  hl::test::waitFor(alice.repository().unFollowUser(bob.userId())));
 
-        const QStringList lines = console.lines();
-        QCOMPARE(lines.filter(QStringLiteral("팔로우 상태 확인에 실패했습니다: ")).size(), 1);
-        QCOMPARE(lines.filter(QStringLiteral("Follow 실패 : ")).size(), 1);
-        QCOMPARE(lines.filter(QStringLiteral("팔로우 취소에 실패했습니다 : ")).size(), 1);
+        // Ending the capture first, so that a failed comparison below is seen.
+        const QStringList lines = console.text().split(u'\n');
+        // Each on the console, and at warning level, so that a log tells them from ordinary work.
+        for (const QString &failure :
+             {QStringLiteral("팔로우 상태 확인에 실패했습니다: "), QStringLiteral("Follow 실패 : "),
+              QStringLiteral("팔로우 취소에 실패했습니다 : ")}) {
+            QCOMPARE(lines.filter(failure).size(), 1);
+            QCOMPARE(warnings.lines().filter(QStringLiteral("hl.accounts ") + failure).size(), 1);
+        }
         QCOMPARE(storedEdges(alice.userId()), 1);
     }
 

@@ -33,8 +33,8 @@ HttpResponse answerAuthRequest(const HttpRequest &request,
         return authError(refusal);
     } catch (const AppException &failure) {
         // The console gets the database's words; the caller only learns that it failed.
-        printLine(QStringLiteral("Auth request %1 %2 failed: %3")
-                      .arg(QString::fromLatin1(request.method), request.path, failure.message()));
+        printWarning(QStringLiteral("Auth request %1 %2 failed: %3")
+                         .arg(QString::fromLatin1(request.method), request.path, failure.message()));
         return authError(
             AuthRefusal(500, QStringLiteral("unexpected_failure"),
                         QStringLiteral("Unexpected failure, please check server logs for more information")));

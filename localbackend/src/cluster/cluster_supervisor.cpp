@@ -43,7 +43,7 @@ void ClusterSupervisor::handleServerExit()
                    false);
             return;
         }
-        printLine(QStringLiteral("PostgreSQL stopped unexpectedly; starting it again"));
+        printWarning(QStringLiteral("PostgreSQL stopped unexpectedly; starting it again"));
         m_state = State::Starting;
         m_startDeadline.setRemainingTime(startTimeLimit);
         // Not from inside the ended process's own signal, whose object the start replaces.
@@ -105,10 +105,11 @@ bool ClusterSupervisor::restartedTooOften()
 void ClusterSupervisor::giveUp(const QString &why, bool showLog)
 {
     m_state = State::GivenUp;
-    printLine(why + QStringLiteral("; it is not started again, and requests answer 503 until the local "
-                                   "backend is restarted."));
+    printWarning(why + QStringLiteral("; it is not started again, and requests answer 503 until the local "
+                                      "backend is restarted."));
     if (showLog)
-        printLine(QStringLiteral("The end of %1:\n%2").arg(m_cluster.layout().logFile, m_cluster.logTail()));
+        printWarning(
+            QStringLiteral("The end of %1:\n%2").arg(m_cluster.layout().logFile, m_cluster.logTail()));
 }
 
 } // namespace hl::localbackend

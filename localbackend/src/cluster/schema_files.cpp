@@ -54,7 +54,7 @@ int SchemaFiles::applyFolder(const QString &resourceDir, const QString &kind)
             m_connection.exec("select checksum from localbackend.applied_files where name = $1", {name});
         if (recorded.rowCount() == 1) {
             if (recorded.text(0, 0) != checksum)
-                printLine(
+                printWarning(
                     QStringLiteral("%1 changed after it was applied; the change is not applied").arg(name));
             continue;
         }

@@ -50,8 +50,8 @@ QCoro::Task<void> KeySetCache::fetch()
         const hl::HttpResponse response = co_await std::move(sending);
         m_keys = KeySet::fromJson(response.body);
     } catch (...) {
-        printLine(u"The project's signing keys could not be fetched from " + m_url.toString() + u": " +
-                  errorText(std::current_exception()));
+        printWarning(u"The project's signing keys could not be fetched from " + m_url.toString() + u": " +
+                     errorText(std::current_exception()));
     }
     // A failure counts as a fetch too: the next try waits as long as after a success.
     m_sinceFetch.start();

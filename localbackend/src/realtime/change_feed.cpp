@@ -142,9 +142,9 @@ void ChangeFeed::deliver(const QJsonObject &notice)
     try {
         change = match(changeId, audiences);
     } catch (const std::exception &error) {
-        printLine(QStringLiteral("realtime: change %1 could not be matched: %2")
-                      .arg(changeId)
-                      .arg(QString::fromUtf8(error.what())));
+        printWarning(QStringLiteral("realtime: change %1 could not be matched: %2")
+                         .arg(changeId)
+                         .arg(QString::fromUtf8(error.what())));
         return;
     }
 
@@ -232,8 +232,8 @@ void ChangeFeed::prune()
     try {
         connection->exec("select realtime.prune_changes($1::interval)", {keepChangesFor});
     } catch (const std::exception &error) {
-        printLine(QStringLiteral("realtime: old changes could not be pruned: %1")
-                      .arg(QString::fromUtf8(error.what())));
+        printWarning(QStringLiteral("realtime: old changes could not be pruned: %1")
+                         .arg(QString::fromUtf8(error.what())));
     }
     deliverQueued();
     m_link->checkHealth();

@@ -47,7 +47,7 @@ void allowOpenFilesUpToHardLimit()
         return;
     limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-        printLine(
+        printWarning(
             QStringLiteral("realtime: the open-file limit could not be raised; few sockets may be served"));
 }
 
@@ -192,9 +192,9 @@ void RealtimeService::sendFrames(const QList<OutgoingFrame> &frames)
 
 void RealtimeService::dropSessionsUntilTheFeedIsBack(const QString &reason)
 {
-    printLine(QStringLiteral("realtime: the change feed lost its database connection (%1); sockets are "
-                             "refused until it is back")
-                  .arg(reason));
+    printWarning(QStringLiteral("realtime: the change feed lost its database connection (%1); sockets are "
+                                "refused until it is back")
+                     .arg(reason));
     m_feedRunning = false;
     // Changes may be missed from now on. A client whose socket is lost joins again once it can and
     // reads its lists afresh, which no message on a live socket would make it do.

@@ -65,8 +65,8 @@ void moveEarlierLayout(ConnectionPool &pool, const ObjectFiles &files, const QSt
     if (moved > 0)
         printLine(QStringLiteral("Moved the bytes of %1 stored objects to %2").arg(moved).arg(files.root()));
     if (QFileInfo::exists(earlierRoot))
-        printLine(QStringLiteral("%1 still holds files that no stored object names; they are not served")
-                      .arg(earlierRoot));
+        printWarning(QStringLiteral("%1 still holds files that no stored object names; they are not served")
+                         .arg(earlierRoot));
 }
 
 } // namespace hl::localbackend

@@ -68,7 +68,7 @@ QCoro::Task<HttpResponse> WebChatService::chat(HttpRequest request)
         QCoro::Task<bool> asking = store.isCallersRoom(chatId);
         ownRoom = co_await std::move(asking);
     } catch (...) {
-        printLine(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
+        printWarning(u"Web chat: the room could not be checked: " + errorText(std::current_exception()));
     }
     if (!ownRoom)
         co_return refusal(500, QStringLiteral("The chat room could not be checked"));
@@ -96,7 +96,7 @@ QCoro::Task<void> WebChatService::answerInto(WebChatRequest question, ServiceCal
                 co_await std::move(saving);
             } catch (...) {
                 const QString failure = errorText(std::current_exception());
-                printLine(u"Web chat: the exchange was not saved: " + failure);
+                printWarning(u"Web chat: the exchange was not saved: " + failure);
                 events.error(u"The answer could not be saved: " + failure);
             }
         }

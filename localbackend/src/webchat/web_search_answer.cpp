@@ -94,7 +94,8 @@ QCoro::Task<std::optional<WebSearchAnswerResult>> answerFromTheWeb(WebChatReques
             pages.append(page);
         } catch (...) {
             // A page that cannot be read leaves the others to answer from.
-            printLine(u"Web chat: skipped " + url.toString() + u": " + errorText(std::current_exception()));
+            printWarning(u"Web chat: skipped " + url.toString() + u": " +
+                         errorText(std::current_exception()));
         }
     }
 

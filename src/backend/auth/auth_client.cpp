@@ -66,7 +66,7 @@ QCoro::Task<> AuthClient::initialize()
         stored = co_await m_store->read(sessionKey);
     } catch (const AppException &failure) {
         // Starting signed out is the honest outcome; the sign-in page follows.
-        printLine(QStringLiteral("The stored session could not be read: ") + failure.message());
+        printWarning(QStringLiteral("The stored session could not be read: ") + failure.message());
     }
     std::optional<Session> session = stored ? parseStoredSession(*stored) : std::nullopt;
     if (stored && !session)
@@ -297,7 +297,7 @@ QCoro::Task<> AuthClient::persistSession()
         co_await m_store->write(sessionKey, json);
     } catch (const AppException &failure) {
         // Signed in all the same; only the next run will have to sign in again.
-        printLine(QStringLiteral("The session could not be kept for the next run: ") + failure.message());
+        printWarning(QStringLiteral("The session could not be kept for the next run: ") + failure.message());
     }
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<> AuthClient::forget(QString name)
         co_await m_store->remove(name);
     } catch (const AppException &failure) {
         // Clean-up: the value is unusable once it fails to parse or is spent.
-        printLine(QStringLiteral("A stored sign-in value could not be removed: ") + failure.message());
+        printWarning(QStringLiteral("A stored sign-in value could not be removed: ") + failure.message());
     }
 }
 

@@ -26,7 +26,8 @@ QCoro::Task<void> runInRound(QPointer<ExitSaves> saves, std::shared_ptr<SaveRoun
         saved = co_await save();
     } catch (...) {
         // Counted as not saved below, so whoever waits for the saves learns that one failed.
-        printLine(QStringLiteral("Error saving before the app quits: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error saving before the app quits: ") +
+                     errorText(std::current_exception()));
     }
     round->allSaved = round->allSaved && saved;
     --round->running;

@@ -24,7 +24,7 @@ QCoro::Task<void> PendingWrites::track(QString key, QCoro::Task<bool> write)
         stored = co_await std::move(write);
     } catch (...) {
         // Counted as not stored below, so settled() reports it to whoever waits.
-        printLine(QStringLiteral("Error in a background write: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error in a background write: ") + errorText(std::current_exception()));
     }
     if (!self)
         co_return;

@@ -119,8 +119,8 @@ QCoro::Task<> FallbackSecretStore::takeLeftovers()
         leftovers = m_fallback->readAll();
     } catch (const AppException &) {
         // The keyring stays the store; the leftovers are tried again at the next start.
-        printLine(QStringLiteral("The secrets kept in %1 could not be read: ").arg(m_fallback->path()) +
-                  errorText(std::current_exception()));
+        printWarning(QStringLiteral("The secrets kept in %1 could not be read: ").arg(m_fallback->path()) +
+                     errorText(std::current_exception()));
         co_return;
     }
     if (leftovers.isEmpty())
@@ -140,9 +140,9 @@ QCoro::Task<> FallbackSecretStore::takeLeftovers()
     } catch (const AppException &) {
         moved = false;
         // The file stays for the next run; until then its secrets are still read from here.
-        printLine(QStringLiteral("The secrets kept in %1 could not be moved into the keyring: ")
-                      .arg(m_fallback->path()) +
-                  errorText(std::current_exception()));
+        printWarning(QStringLiteral("The secrets kept in %1 could not be moved into the keyring: ")
+                         .arg(m_fallback->path()) +
+                     errorText(std::current_exception()));
     }
     if (moved)
         printLine(QStringLiteral("The secrets kept in %1 are now in the keyring; the file is deleted.")

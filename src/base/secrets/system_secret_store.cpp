@@ -18,8 +18,9 @@ std::unique_ptr<SecretStore> createSystemSecretStore(FallbackSecretStore::Leftov
         std::make_unique<KeychainSecretStore>(QStringLiteral("hearthloom")),
         std::make_unique<FileSecretStore>(path),
         [path] {
-            printLine(QStringLiteral("Secure storage unavailable; keeping secrets in %1 (owner-only file).")
-                          .arg(path));
+            printWarning(
+                QStringLiteral("Secure storage unavailable; keeping secrets in %1 (owner-only file).")
+                    .arg(path));
         },
         leftovers);
 }

@@ -58,7 +58,7 @@ QWidget *RouterView::buildPage(const RouteMatch &match) const
     } catch (const std::exception &error) {
         // A failing page must not take the window down with it.
         const QString reason = QString::fromUtf8(error.what());
-        printLine(QStringLiteral("Page of ") + match.location + QStringLiteral(" failed: ") + reason);
+        printWarning(QStringLiteral("Page of ") + match.location + QStringLiteral(" failed: ") + reason);
         return new RouteErrorPage(match.location, reason);
     }
 }

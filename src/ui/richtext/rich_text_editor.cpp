@@ -374,7 +374,7 @@ void RichTextEditor::_updateImageSize(const QString &image, QSizeF size)
 {
     const std::optional<qsizetype> position = m_controller->document().imagePosition(image);
     if (!position) {
-        printLine(QStringLiteral("이미지를 찾지 못했습니다."));
+        printWarning(QStringLiteral("이미지를 찾지 못했습니다."));
         return;
     }
     const int at = int(*position);

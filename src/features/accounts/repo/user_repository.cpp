@@ -165,7 +165,7 @@ QCoro::Task<void> UserRepository::deleteUser(QString userId) const
         }
         printLine(QStringLiteral("User and related data deleted successfully"));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Failed to delete user: ") + currentErrorText());
+        printWarning(QStringLiteral("Failed to delete user: ") + currentErrorText());
         throw;
     }
 }
@@ -182,7 +182,7 @@ QCoro::Task<bool> UserRepository::isFollowing(QString targetUserId) const
                                                     .maybeSingle();
         co_return edge.has_value();
     } catch (const std::exception &) {
-        printLine(QStringLiteral("팔로우 상태 확인에 실패했습니다: ") + currentErrorText());
+        printWarning(QStringLiteral("팔로우 상태 확인에 실패했습니다: ") + currentErrorText());
         throw;
     }
 }
@@ -196,7 +196,7 @@ QCoro::Task<void> UserRepository::followUser(QString targetUserId) const
         };
         co_await client().from(followsTable).insert(edge);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Follow 실패 : ") + currentErrorText());
+        printWarning(QStringLiteral("Follow 실패 : ") + currentErrorText());
         throw;
     }
 }
@@ -210,7 +210,7 @@ QCoro::Task<void> UserRepository::unFollowUser(QString targetUserId) const
             .eq(QStringLiteral("follower_id"), requiredSignedInUserId())
             .eq(QStringLiteral("following_id"), targetUserId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("팔로우 취소에 실패했습니다 : ") + currentErrorText());
+        printWarning(QStringLiteral("팔로우 취소에 실패했습니다 : ") + currentErrorText());
         throw;
     }
 }

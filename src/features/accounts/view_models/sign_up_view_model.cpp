@@ -49,7 +49,7 @@ QCoro::Task<void> SignUpViewModel::signUp()
         outcome = co_await createAccount();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        printLine(QStringLiteral("Sign Up Error: ") + errorText(failure));
+        printWarning(QStringLiteral("Sign Up Error: ") + errorText(failure));
         setError(failure);
         co_return;
     }

@@ -113,7 +113,7 @@ QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatar
     }
     if (!failure)
         co_return;
-    printLine(QStringLiteral("Profile update failed: ") + errorText(failure));
+    printWarning(QStringLiteral("Profile update failed: ") + errorText(failure));
     if (isDuplicateUserName(failure))
         throw AppException(duplicateNicknameMessage);
     throw AppException(profileSaveFailedLead + errorText(failure));
@@ -157,12 +157,12 @@ QCoro::Task<void> UserViewModel::setOnlineStatus(bool online)
         exists = co_await ref().read(userRepo)->userExists(held->id);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        printLine(failureLine + errorText(failure));
+        printWarning(failureLine + errorText(failure));
         setError(failure);
         co_return;
     }
     if (!exists) {
-        printLine(QStringLiteral("User does not exist in the database"));
+        printWarning(QStringLiteral("User does not exist in the database"));
         co_return;
     }
     try {
@@ -171,7 +171,7 @@ QCoro::Task<void> UserViewModel::setOnlineStatus(bool online)
         co_await writeHeld(*held, changed, values);
     } catch (...) {
         // writeHeld has put the flag back and recorded the error.
-        printLine(failureLine + errorText(std::current_exception()));
+        printWarning(failureLine + errorText(std::current_exception()));
     }
 }
 

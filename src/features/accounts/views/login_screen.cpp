@@ -111,7 +111,7 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
         providers.read(navigatorProvider)->go(QStringLiteral("/command"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Login failed: ") + error);
+        printWarning(QStringLiteral("Login failed: ") + error);
         if (self) {
             m_nextBusy->setBusy(false);
             showMessageBar(self, QStringLiteral("로그인 실패: ") + error);

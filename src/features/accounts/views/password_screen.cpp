@@ -158,7 +158,7 @@ QCoro::Task<void> PasswordScreen::onSubmitPassword()
     setSubmitting(false);
     if (outcome.hasError()) {
         setError(signUpErrorMessage(signUpErrorText(outcome.error())));
-        printLine(QStringLiteral("Password Screen Sign Up Error: ") + hl::errorText(outcome.error()));
+        printWarning(QStringLiteral("Password Screen Sign Up Error: ") + hl::errorText(outcome.error()));
         co_return;
     }
     if (outcome.value() == SignUpOutcome::ConfirmationRequired) {

@@ -67,7 +67,7 @@ void ProfileBlock::render()
     row->setContentsMargins(0, 0, 0, 0);
     const AsyncValue<UserProfileModel> profile = m_providers.read(userProfileProvider(m_userId));
     if (profile.hasError()) {
-        printLine(QStringLiteral("Error loading user: ") + errorText(profile.error()));
+        printWarning(QStringLiteral("Error loading user: ") + errorText(profile.error()));
         if (m_options.errorText) {
             QString text = *m_options.errorText;
             if (text.endsWith(QLatin1String(": ")))

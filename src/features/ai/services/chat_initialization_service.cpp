@@ -362,7 +362,7 @@ QStringList ChatInitializationService::parseKeywords(const QString &answer)
             throw AppException(QStringLiteral("\"keywords\" is not a list"));
         return textsOf(keywords.toArray(), u"keywords");
     } catch (const AppException &error) {
-        printLine(u"키워드 파싱 에러: " + error.message());
+        printWarning(u"키워드 파싱 에러: " + error.message());
         return commaPieces(answer);
     }
 }
@@ -430,7 +430,7 @@ MultiQueryResult ChatInitializationService::parseMultiQueryResult(const QString 
                 optionalText(object, QStringLiteral("strategy"), QStringLiteral("single")),
                 optionalText(object, QStringLiteral("reasoning"), QString())};
     } catch (const AppException &error) {
-        printLine(u"Multi-query parsing error: " + error.message());
+        printWarning(u"Multi-query parsing error: " + error.message());
         // The model's own answer, not the question, becomes the one query.
         return {{answer.trimmed()},
                 QStringLiteral("single"),

@@ -157,7 +157,7 @@ QCoro::AsyncGenerator<StreamedResponseData> ChatService::_answerStream(QUrl base
             co_yield StreamedResponseData::ofError(
                 IncompleteAnswerNotice::text(llm::IncompleteAnswerException::Reason::StreamEnded));
     } catch (...) {
-        printLine(scrubbed(u"Error in ChatService: " + errorText(std::current_exception()), apiKey));
+        printWarning(scrubbed(u"Error in ChatService: " + errorText(std::current_exception()), apiKey));
         throw;
     }
 }

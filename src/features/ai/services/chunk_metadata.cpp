@@ -64,7 +64,7 @@ QString ChunkMetadata::timestampUrl(const QString &url, int seconds)
 {
     QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid()) {
-        printLine(QStringLiteral("URL 생성 오류: ") + parsed.errorString());
+        printWarning(QStringLiteral("URL 생성 오류: ") + parsed.errorString());
         return url;
     }
     const QString value = QString::number(seconds) + u's';

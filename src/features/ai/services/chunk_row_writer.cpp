@@ -110,7 +110,7 @@ QCoro::Task<void> ChunkRowWriter::discard()
             .eq(QStringLiteral("file_id"), m_pages->fileId);
     } catch (...) {
         // Clean-up after a failure the caller already reports; leftover chunks are replaced by the next run.
-        printLine(QStringLiteral("❌ 저장된 청크 정리 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ 저장된 청크 정리 실패: ") + errorText(std::current_exception()));
     }
 }
 

@@ -60,8 +60,8 @@ QCoro::Task<QByteArray> sendWithOneRetry(std::shared_ptr<HttpClient> http, HttpR
                 throw;
             unanswered = error;
         }
-        printLine(QStringLiteral("Embedding request unanswered, sending it once more: ") +
-                  unanswered->message());
+        printWarning(QStringLiteral("Embedding request unanswered, sending it once more: ") +
+                     unanswered->message());
     }
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<QList<QList<double>>> _generateOpenAIEmbedding(std::shared_ptr<HttpC
         co_return EmbeddingsAnswerReader::read(body, texts);
     } catch (...) {
         const QString cause = errorText(std::current_exception());
-        printLine(QStringLiteral("Error in _generateOpenAIEmbedding: ") + cause);
+        printWarning(QStringLiteral("Error in _generateOpenAIEmbedding: ") + cause);
         throw AppException(QStringLiteral("Embedding generation failed: ") + cause);
     }
 }

@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QString>> fetchFunctionApiKey(backend::SupabaseClient 
             co_return key.toString();
     } catch (...) {
         // Callers turn a missing key into their own "API key" error, which the user sees.
-        printLine(u"Failed to get " + service + u" API key: " + errorText(std::current_exception()));
+        printWarning(u"Failed to get " + service + u" API key: " + errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }

@@ -109,7 +109,7 @@ QCoro::Task<std::optional<QString>> LLMModelService::_getDefaultOpenRouterKey(Pr
         co_return key.toString();
     } catch (...) {
         // getApiKey turns the missing key into "OpenRouter API Key is missing", which the user sees.
-        printLine(u"Failed to get default OpenRouter key: " + errorText(std::current_exception()));
+        printWarning(u"Failed to get default OpenRouter key: " + errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }

@@ -117,7 +117,7 @@ QCoro::Task<> MarkmapService::openMarkmap(QString text, QString apiKey, QString 
         failure = std::current_exception();
     }
     if (failure) {
-        printLine(u"Markmap 생성 오류: " + errorText(failure));
+        printWarning(u"Markmap 생성 오류: " + errorText(failure));
         co_await _safeCloseWebview();
         std::rethrow_exception(failure);
     }
@@ -139,7 +139,7 @@ QCoro::Task<QString> MarkmapService::_processTextForMarkmapWithLLM(QString text,
         co_return markdown;
     } catch (...) {
         // A best-effort tidy-up of the text; the map opens from the text as given.
-        printLine(u"LLM 텍스트 전처리 오류: " + errorText(std::current_exception()));
+        printWarning(u"LLM 텍스트 전처리 오류: " + errorText(std::current_exception()));
     }
     // The map still opens, with the text as given.
     co_return text;
@@ -178,7 +178,7 @@ QCoro::Task<QString> MarkmapService::_createTempHTMLFile(QString html)
         printLine(u"임시 HTML 파일 생성: " + path);
         co_return path;
     } catch (...) {
-        printLine(u"임시 파일 생성 오류: " + errorText(std::current_exception()));
+        printWarning(u"임시 파일 생성 오류: " + errorText(std::current_exception()));
         throw;
     }
 }
@@ -203,7 +203,7 @@ QCoro::Task<> MarkmapService::_checkMarkmapStatus()
         printLine(u"Markmap 인스턴스 수: " + QString::number(instances.toInt()));
     } catch (...) {
         // A diagnostic for the console only; the map is already shown.
-        printLine(u"상태 확인 오류: " + errorText(std::current_exception()));
+        printWarning(u"상태 확인 오류: " + errorText(std::current_exception()));
     }
 }
 
@@ -222,7 +222,7 @@ QCoro::Task<> MarkmapService::_safeCloseWebview()
         m_webview->close();
     } catch (...) {
         // Closing a window that may already be gone; the state is reset below either way.
-        printLine(u"웹뷰 닫기 중 오류: " + errorText(std::current_exception()));
+        printWarning(u"웹뷰 닫기 중 오류: " + errorText(std::current_exception()));
     }
     co_await QCoro::sleepFor(m_settings.closeWait);
     _handleWebviewClosed();
@@ -248,7 +248,7 @@ QCoro::Task<> MarkmapService::cleanupTempFiles()
         if (file.remove())
             printLine(u"임시 파일 삭제: " + path);
         else
-            printLine(u"임시 파일 삭제 오류: " + file.errorString());
+            printWarning(u"임시 파일 삭제 오류: " + file.errorString());
     }
     m_tempFiles.clear();
     co_return;

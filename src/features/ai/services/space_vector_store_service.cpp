@@ -156,7 +156,7 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
             } catch (...) {
                 // The first chunk of the batch names the failure: none of the batch was embedded.
                 const QString cause = errorText(std::current_exception());
-                printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(start + 1) + cause);
+                printWarning(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(start + 1) + cause);
                 throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(start + 1) + cause);
             }
             if (firstUnasked < total)
@@ -214,7 +214,7 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
     // Pages stored before the failure go back out, so a failed document leaves no chunks to be found.
     QCoro::Task<void> discarding = writer.discard();
     co_await discarding;
-    printLine(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(failure));
+    printWarning(QStringLiteral("❌ Space 문서 벡터 처리 실패: ") + errorText(failure));
     std::rethrow_exception(failure);
 }
 
@@ -237,8 +237,8 @@ QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueri
             } catch (...) {
                 // The other queries may still find the context; only when none could search is it a failure.
                 lastFailure = std::current_exception();
-                printLine(QStringLiteral("Search failed for query \"%1\": ").arg(query) +
-                          errorText(lastFailure));
+                printWarning(QStringLiteral("Search failed for query \"%1\": ").arg(query) +
+                             errorText(lastFailure));
             }
         }
         if (kept.isEmpty() && lastFailure)
@@ -247,7 +247,7 @@ QCoro::Task<QList<QJsonObject>> SpaceVectorStoreService::searchWithMultipleQueri
     } catch (...) {
         const QString message =
             QStringLiteral("Multi-query search failed: ") + errorText(std::current_exception());
-        printLine(message);
+        printWarning(message);
         throw AppException(message);
     }
 }
@@ -265,7 +265,7 @@ SpaceVectorStoreService::decomposeComplexQuery(QString question, QString display
         decomposition = ChatInitializationService::parseMultiQueryResult(answer.content());
         printDecomposition(decomposition);
     } catch (...) {
-        printLine(QStringLiteral("Query decomposition failed: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Query decomposition failed: ") + errorText(std::current_exception()));
         decomposition = MultiQueryResult{QStringList{question}, QStringLiteral("single"),
                                          QStringLiteral("Fallback due to decomposition error")};
     }

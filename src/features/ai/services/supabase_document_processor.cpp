@@ -100,7 +100,7 @@ QCoro::Task<QString> SupabaseDocumentProcessor::processDocumentWithUpstage(Picke
         co_return fileId;
     } catch (...) {
         // The file row below is written as "error", which is how the user sees the failure.
-        printLine(QStringLiteral("문서 처리 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("문서 처리 오류: ") + errorText(std::current_exception()));
     }
     // The file is kept, under a new id, so the user sees it listed as failed rather than lost.
     const QString recoveredId = co_await uploadFileToStorage(file);
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseDocumentProcessor::_callUpstageD
         const UpstageDocumentParseClient client(m_endpoints->upstageBaseUrl());
         co_return co_await client.parse(std::move(file), *apiKey);
     } catch (...) {
-        printLine(QStringLiteral("Upstage API 호출 중 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Upstage API 호출 중 오류: ") + errorText(std::current_exception()));
         throw;
     }
 }
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<QString>> SupabaseDocumentProcessor::_callExcelParserS
         const ExcelParserClient client(m_endpoints->excelParserBaseUrl());
         co_return co_await client.extractText(std::move(file), m_client->auth().accessToken());
     } catch (...) {
-        printLine(QStringLiteral("Excel Parser API 호출 중 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Excel Parser API 호출 중 오류: ") + errorText(std::current_exception()));
         throw;
     }
 }

@@ -221,8 +221,8 @@ QCoro::Task<void> ChatConversation::_selectExistingChatRoom(QString roomId)
                 try {
                     note = co_await m_notes.reference(noteId);
                 } catch (...) {
-                    printLine(u"Referenced note " + noteId + u" is gone: " +
-                              exceptionText(std::current_exception()));
+                    printWarning(u"Referenced note " + noteId + u" is gone: " +
+                                 exceptionText(std::current_exception()));
                 }
                 if (note)
                     noteData.notes.append(*note);

@@ -65,8 +65,8 @@ QCoro::Task<QStringList> extractAndAddWebContents(ProviderContainer &providers,
             providers.notifier(webContentProvider)->addWebContent(page);
             printLine(QStringLiteral("💾 Provider에 콘텐츠 추가 완료"));
         } catch (...) {
-            printLine(QStringLiteral("❌ 웹 콘텐츠 추출 실패: %1, 오류: %2")
-                          .arg(result.url, errorText(std::current_exception())));
+            printWarning(QStringLiteral("❌ 웹 콘텐츠 추출 실패: %1, 오류: %2")
+                             .arg(result.url, errorText(std::current_exception())));
             failed.append(result.url);
         }
     }

@@ -93,7 +93,7 @@ QJsonObject AssistantAction::_parseJsonAlternatively(const QString &block)
         bool ok = false;
         const int index = found.captured(1).toInt(&ok);
         if (!ok) {
-            printLine(u"Alternative parsing also failed: cell_index out of range: " + found.captured(1));
+            printWarning(u"Alternative parsing also failed: cell_index out of range: " + found.captured(1));
             return {};
         }
         map.insert(QStringLiteral("cell_index"), index);
@@ -109,7 +109,7 @@ QJsonObject AssistantAction::decode(const QString &block)
         return document.object();
     const QString reason =
         error.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object") : error.errorString();
-    printLine(u"JSON parsing failed, trying alternative parsing: " + reason);
+    printWarning(u"JSON parsing failed, trying alternative parsing: " + reason);
     return _parseJsonAlternatively(block);
 }
 

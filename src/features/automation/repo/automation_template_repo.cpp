@@ -188,7 +188,8 @@ QCoro::Task<void> AutomationTemplateRepo::recordTemplateUsage(QString id) const
         co_await client().from(templateUsageTable).insert(row);
     } catch (const std::exception &) {
         // A usage statistic: the template is loaded all the same.
-        printLine(QStringLiteral("Failed to record template usage: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Failed to record template usage: ") +
+                     errorText(std::current_exception()));
     }
 }
 

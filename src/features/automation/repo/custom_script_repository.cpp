@@ -36,7 +36,7 @@ const QString scriptsWithCells = QStringLiteral(
 [[noreturn]] void failWith(const QString &consolePrefix, const QString &messagePrefix)
 {
     const QString cause = errorText(std::current_exception());
-    printLine(consolePrefix + cause);
+    printWarning(consolePrefix + cause);
     throw AppException(messagePrefix + cause);
 }
 

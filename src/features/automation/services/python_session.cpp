@@ -143,8 +143,8 @@ QCoro::Task<void> PythonSession::startChild()
         }
     }
     if (!failure.isEmpty()) {
-        printLine(text("Failed to start global Python session: ", "Failed to start Python session: ") +
-                  failure);
+        printWarning(text("Failed to start global Python session: ", "Failed to start Python session: ") +
+                     failure);
         setActive(false);
         throw AppException(
             text("Failed to start global Python session: ", "Failed to start Python session: ") + failure);
@@ -228,12 +228,12 @@ void PythonSession::readStandardOutput(QProcess *process)
             if (auto decoded = strictUtf8(*line))
                 lines.append(std::move(*decoded));
             else
-                printLine(text("Global stdout error: ", "Stdout error: ") +
-                          QStringLiteral("a line that is not UTF-8 was dropped"));
+                printWarning(text("Global stdout error: ", "Stdout error: ") +
+                             QStringLiteral("a line that is not UTF-8 was dropped"));
         }
     } catch (const AppException &error) {
         // A line too long to keep is dropped, not the session with it.
-        printLine(text("Global stdout error: ", "Stdout error: ") + error.message());
+        printWarning(text("Global stdout error: ", "Stdout error: ") + error.message());
     }
     const QPointer<PythonSession> self(this);
     for (const QString &line : std::as_const(lines)) {
@@ -252,14 +252,14 @@ void PythonSession::readStandardError(QProcess *process)
     try {
         while (const auto line = m_stderrLines.next()) {
             const QString decoded = strictUtf8(*line).value_or(QStringLiteral("(a line that is not UTF-8)"));
-            printLine(text("Global Python stderr: ", "Python stderr: ") + decoded);
+            printWarning(text("Global Python stderr: ", "Python stderr: ") + decoded);
             m_recentErrors.append(decoded);
             if (m_recentErrors.size() > keptErrorLines)
                 m_recentErrors.removeFirst();
         }
     } catch (const AppException &error) {
         // Error output feeds the console and the error summary only; a line too long to keep is dropped.
-        printLine(text("Global stdout error: ", "Stdout error: ") + error.message());
+        printWarning(text("Global stdout error: ", "Stdout error: ") + error.message());
     }
 }
 
@@ -293,7 +293,7 @@ void PythonSession::handleLine(const QString &line)
         const QString payload = line.mid(errorPrefix.size());
         if (!payload.isEmpty()) {
             request.error = decodePayload(payload);
-            printLine(text("✗ Global got error: ", "✗ Got error: ") + request.error);
+            printWarning(text("✗ Global got error: ", "✗ Got error: ") + request.error);
         }
         return;
     }
@@ -331,7 +331,7 @@ void PythonSession::childEnded(QProcess *process)
             QStringLiteral("the Python process ended with exit code ") + QString::number(process->exitCode());
     if (!m_recentErrors.isEmpty())
         why += QStringLiteral(" (") % m_recentErrors.join(u'\n') % u')';
-    printLine(text("Global Python session ended: ", "Python session ended: ") + why);
+    printWarning(text("Global Python session ended: ", "Python session ended: ") + why);
     discardChild();
     if (m_starting && !m_readySeen) {
         m_startFailure = why;

@@ -101,9 +101,9 @@ QCoro::Task<void> VirtualEnvironment::create(QString systemPython)
     const ProcessRun run =
         co_await runToCompletion(systemPython, arguments, QProcessEnvironment::systemEnvironment());
     if (!run.succeeded()) {
-        printLine(QStringLiteral("Virtual environment creation failed!"));
-        printLine(QStringLiteral("stdout: ") + outputText(run.standardOutput));
-        printLine(QStringLiteral("stderr: ") + outputText(run.standardError));
+        printWarning(QStringLiteral("Virtual environment creation failed!"));
+        printWarning(QStringLiteral("stdout: ") + outputText(run.standardOutput));
+        printWarning(QStringLiteral("stderr: ") + outputText(run.standardError));
         QDir(m_directory).removeRecursively();
         throw AppException(
             QStringLiteral("Failed to create virtual environment: ") +

@@ -73,7 +73,7 @@ QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::getV
     m_environment = prepared;
     Q_EMIT preparationEnded();
     if (failure) {
-        printLine(QStringLiteral("Error in virtual environment creation: ") + errorText(failure));
+        printWarning(QStringLiteral("Error in virtual environment creation: ") + errorText(failure));
         std::rethrow_exception(failure);
     }
     co_return prepared;

@@ -56,7 +56,7 @@ QCoro::Task<void> AssistantDrawerViewModel::_initializeChat()
     const auto guard = shared_from_this();
     const std::optional<QString> userId = co_await m_conversation->currentUserId();
     if (!userId) {
-        printLine(QStringLiteral("User is not logged in"));
+        printWarning(QStringLiteral("User is not logged in"));
         co_return;
     }
     co_await m_conversation->startModel(*userId);
@@ -116,8 +116,8 @@ QCoro::Task<void> AssistantDrawerViewModel::_processCodeActions(QString answer)
             failure = errorText(std::current_exception());
         }
         if (failed) {
-            printLine(u"Error processing code action: " + failure);
-            printLine(u"Original JSON string: " + block);
+            printWarning(u"Error processing code action: " + failure);
+            printWarning(u"Original JSON string: " + block);
             _addSystemMessage(u"❌ Error processing code action: " + failure);
             _addSystemMessage(QStringLiteral(
                 "💡 Tip: Please use proper JSON format with escaped quotes for multi-line code."));

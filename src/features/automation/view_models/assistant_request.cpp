@@ -16,7 +16,7 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
                .created = [](const QString &roomId) { printLine(u"Chat room created: " + roomId); },
                .failed =
                    [](std::exception_ptr error) {
-                       printLine(u"Error creating chat room: " + errorText(error));
+                       printWarning(u"Error creating chat room: " + errorText(error));
                        return true;
                    }});
     if (!request)
@@ -36,7 +36,7 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
                                                          {{QStringLiteral("output"), request->answer}});
         co_await m_conversation->nameRoomAfterFirstExchange(request);
     } catch (...) {
-        printLine(u"Error: " + errorText(std::current_exception()));
+        printWarning(u"Error: " + errorText(std::current_exception()));
         m_conversation->failRequest(request, QStringLiteral("Sorry, an error occurred. Please try again."),
                                     false);
     }

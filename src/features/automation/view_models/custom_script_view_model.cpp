@@ -13,7 +13,7 @@ namespace {
 
 void printFailure(const QString &prefix)
 {
-    printLine(prefix + errorText(std::current_exception()));
+    printWarning(prefix + errorText(std::current_exception()));
 }
 
 } // namespace

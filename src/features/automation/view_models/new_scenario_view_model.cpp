@@ -48,8 +48,8 @@ QCoro::Task<void> closeSessionThenCleanUp(std::shared_ptr<PythonSession> session
         co_await session->close();
     } catch (...) {
         // The page is going; the environment is cleaned up below all the same.
-        printLine(QStringLiteral("Error closing global Python session: ") +
-                  errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error closing global Python session: ") +
+                     errorText(std::current_exception()));
     }
     co_await manager->cleanup();
 }
@@ -350,7 +350,7 @@ std::optional<QString> NewScenarioViewModel::autoDetectPythonPath() const
         printLine(QStringLiteral("Detected Python path: ") + path);
         return path;
     }
-    printLine(QStringLiteral("Error detecting Python path: ") + path + QStringLiteral(" not found"));
+    printWarning(QStringLiteral("Error detecting Python path: ") + path + QStringLiteral(" not found"));
     return std::nullopt;
 }
 

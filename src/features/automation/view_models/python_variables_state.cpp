@@ -79,14 +79,14 @@ QCoro::Task<void> PythonVariablesState::_refreshVariables()
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        printLine(QStringLiteral("Error refreshing variables: ") + failure);
+        printWarning(QStringLiteral("Error refreshing variables: ") + failure);
     } else if (!output.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
-            printLine(QStringLiteral("Failed to parse variables JSON: ") + error.errorString());
+            printWarning(QStringLiteral("Failed to parse variables JSON: ") + error.errorString());
         } else if (!document.isObject()) {
-            printLine(QStringLiteral("Failed to parse variables JSON: not a JSON object"));
+            printWarning(QStringLiteral("Failed to parse variables JSON: not a JSON object"));
         } else {
             const QJsonObject found = document.object();
             printLine(QStringLiteral("📊 Variables parsed: [") % found.keys().join(QStringLiteral(", ")) %

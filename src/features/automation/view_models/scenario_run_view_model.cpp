@@ -215,11 +215,12 @@ ScenarioRunViewModel::_executeCustomScript(std::shared_ptr<ScriptNode> node)
             printLine(QStringLiteral("Cell %1 Output: %2")
                           .arg(k)
                           .arg(result.output.isEmpty() ? QStringLiteral("(no output)") : result.output));
-            printLine(QStringLiteral("Cell %1 Error: %2")
-                          .arg(k)
-                          .arg(result.error.isEmpty() ? QStringLiteral("(no error)") : result.error));
-            // "No output" would read as a clean finish; a cell that raised did not finish.
             const bool failed = !result.error.isEmpty();
+            if (failed)
+                printWarning(QStringLiteral("Cell %1 Error: %2").arg(k).arg(result.error));
+            else
+                printLine(QStringLiteral("Cell %1 Error: (no error)").arg(k));
+            // "No output" would read as a clean finish; a cell that raised did not finish.
             run.cells.append({{},
                               result.output.isEmpty() && !failed ? QStringLiteral("(실행 완료 - 출력 없음)")
                                                                  : result.output,
@@ -231,7 +232,7 @@ ScenarioRunViewModel::_executeCustomScript(std::shared_ptr<ScriptNode> node)
                 co_return {};
             const QString failure =
                 QStringLiteral("Error executing Cell %1: %2").arg(k).arg(errorText(std::current_exception()));
-            printLine(failure);
+            printWarning(failure);
             run.cells.append({{}, {}, failure});
             ++run.failedCells;
             run.sessionFailure = failure;

@@ -196,7 +196,7 @@ QCoro::Task<std::optional<TemplateNotice>> TemplateBrowserViewModel::toggleLike(
             providers.refresh(popularTemplatesProvider);
     }
     if (!ok) {
-        printLine(QStringLiteral("Template like toggle failed: ") + model.id);
+        printWarning(QStringLiteral("Template like toggle failed: ") + model.id);
         co_return TemplateNotice{QStringLiteral("Failed to update like status"), true};
     }
     co_return TemplateNotice{
@@ -229,7 +229,7 @@ QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab
             ok = true;
         } catch (const std::exception &) {
             // ok stays false, and the notice below tells the user.
-            printLine(QStringLiteral("Error deleting template: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error deleting template: ") + errorText(std::current_exception()));
         }
         if (ok && tab == TemplateTab::Public)
             spawn(providers.notifier(publicTemplatesProvider)->loadTemplates(true), loadFailure);

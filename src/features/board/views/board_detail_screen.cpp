@@ -242,7 +242,7 @@ void BoardDetailScreen::showAuthor()
     if (author.hasError()) {
         const QString error = errorText(author.error());
         if (error != m_authorError)
-            printLine(QStringLiteral("Error in usersProvider : ") + error);
+            printWarning(QStringLiteral("Error in usersProvider : ") + error);
         m_authorError = error;
     }
     m_author->setText(named ? author.value().userName : QString());

@@ -233,7 +233,7 @@ void BoardingScreen::render()
         popular = m_providers.read(boardOrderLikeCountStreamProvider);
     const AsyncValue<QList<BoardModel>> &source = tab == BoardListing::popularTab ? popular : posts;
     if (source.hasError()) {
-        printLine(QStringLiteral("Error in boardStreamProvider : ") + source.errorText());
+        printWarning(QStringLiteral("Error in boardStreamProvider : ") + source.errorText());
         m_message->setText(QStringLiteral("게시글을 불러오지 못했습니다.\n") + source.errorText());
         m_pages->setCurrentIndex(MessagePage);
         return;

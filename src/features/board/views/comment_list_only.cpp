@@ -80,7 +80,7 @@ void CommentListOnly::render()
 {
     const AsyncValue<QList<CommentModel>> comments = m_providers.read(commentStreamProvider(m_postId));
     if (comments.hasError()) {
-        printLine(QStringLiteral("Error in Comment Section ") + comments.errorText());
+        printWarning(QStringLiteral("Error in Comment Section ") + comments.errorText());
         m_message->setText(QStringLiteral("댓글을 불러오지 못했습니다.\n") + comments.errorText());
         m_pages->setCurrentIndex(MessagePage);
         return;

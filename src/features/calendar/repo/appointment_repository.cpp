@@ -127,7 +127,7 @@ QCoro::Task<std::optional<AppointmentModel>> AppointmentRepository::getAppointme
     try {
         row = co_await client().from(appointmentsTable).select().eq(appointmentIdColumn, id).maybeSingle();
     } catch (...) {
-        printLine(QStringLiteral("Error fetching appointment: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error fetching appointment: ") + errorText(std::current_exception()));
         throw;
     }
     if (!row)

@@ -139,7 +139,7 @@ QCoro::Task<void> ProjectRepository::toggleTodo(QString todoId, bool isCompleted
                                        .select(projectIdColumn);
         refuseFailedWrite(written, QStringLiteral("할 일이 수정되지 않았습니다."));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error toggling todo: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error toggling todo: ") + errorText(std::current_exception()));
         throw;
     }
 }

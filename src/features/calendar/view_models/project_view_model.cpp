@@ -35,7 +35,7 @@ QCoro::Task<void> reported(QString failureLine, Change change)
     try {
         co_await change();
     } catch (const std::exception &) {
-        printLine(failureLine + errorText(std::current_exception()));
+        printWarning(failureLine + errorText(std::current_exception()));
         throw;
     }
 }
@@ -105,7 +105,7 @@ QCoro::Task<void> ProjectActions::toggleTodo(QString projectId, QString todoId)
     const auto todo = std::find_if(project.todos.cbegin(), project.todos.cend(),
                                    [&](const TodoModel &candidate) { return candidate.id == todoId; });
     if (todo == project.todos.cend()) {
-        printLine(QStringLiteral("Error toggling todo: Todo not found"));
+        printWarning(QStringLiteral("Error toggling todo: Todo not found"));
         throw AppException(QStringLiteral("Todo not found"));
     }
     // The repository prints its own failure line.

@@ -22,7 +22,7 @@ const QString table = QStringLiteral("canvases");
 [[noreturn]] void failWith(const QString &operation)
 {
     const QString cause = errorText(std::current_exception());
-    printLine(operation + cause);
+    printWarning(operation + cause);
     throw AppException(operation + cause);
 }
 

@@ -13,7 +13,7 @@ DrawingBridge::DrawingBridge(QString token, QObject *parent) : QObject(parent), 
 void DrawingBridge::call(const QString &token, const QString &name, const QString &arguments, int id)
 {
     if (token != m_token) {
-        printLine(QStringLiteral("Refused a drawing page call without this page's token: ") + name);
+        printWarning(QStringLiteral("Refused a drawing page call without this page's token: ") + name);
         return;
     }
     Q_EMIT called(name, QJsonDocument::fromJson(arguments.toUtf8()).array(), id);

@@ -19,14 +19,18 @@ bool DrawingWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bo
     // Sub-frames (embedded content of a drawing) may go where they like; they cannot reach the host.
     if (!isMainFrame || isHome(url))
         return true;
-    printLine(QStringLiteral("Navigation away from the drawing page refused: ") + url.toDisplayString());
+    printWarning(QStringLiteral("Navigation away from the drawing page refused: ") + url.toDisplayString());
     return false;
 }
 
-void DrawingWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
-                                              const QString &)
+void DrawingWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                              int, const QString &)
 {
-    printLine(QStringLiteral("Console: ") + message);
+    // The page's own errors are failures of the drawing; its other messages are chatter.
+    if (level == ErrorMessageLevel)
+        printWarning(QStringLiteral("Console: ") + message);
+    else
+        printLine(QStringLiteral("Console: ") + message);
 }
 
 } // namespace hl

@@ -179,7 +179,7 @@ void ExcalidrawScreen::startLocalServer()
         printLine(QStringLiteral("로컬 HTTP 서버 시작됨: ") +
                   m_server->url().toString(QUrl::StripTrailingSlash));
     } catch (...) {
-        printLine(QStringLiteral("로컬 서버 시작 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("로컬 서버 시작 실패: ") + errorText(std::current_exception()));
         loadHtmlContent();
     }
 }
@@ -188,7 +188,7 @@ void ExcalidrawScreen::loadHtmlContent()
 {
     QFile file(m_options.pagePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        printLine(QStringLiteral("HTML 콘텐츠 로드 실패: ") + file.errorString());
+        printWarning(QStringLiteral("HTML 콘텐츠 로드 실패: ") + file.errorString());
         return;
     }
     m_htmlContent = file.readAll();
@@ -250,7 +250,7 @@ QCoro::Task<void> ExcalidrawScreen::clearAllCacheAndCookies()
         co_await evaluateJavaScript(drawing_page_scripts::clearStorage());
     } catch (...) {
         // Clean-up of the page's cache; the drawing is not touched.
-        printLine(QStringLiteral("캐시/쿠키 정리 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("캐시/쿠키 정리 오류: ") + errorText(std::current_exception()));
     }
 }
 
@@ -305,7 +305,7 @@ QCoro::Task<void> ExcalidrawScreen::retryAfterCrash()
 {
     const QPointer<ExcalidrawScreen> self(this);
     if (m_retryCount >= m_maxRetries) {
-        printLine(QStringLiteral("WebView 생성 실패: the page's process ended"));
+        printWarning(QStringLiteral("WebView 생성 실패: the page's process ended"));
         showStatusFor(QStringLiteral("WebView 초기화 중 오류가 발생했습니다. 다시 시도해주세요."), 3s);
         co_return;
     }
@@ -313,7 +313,8 @@ QCoro::Task<void> ExcalidrawScreen::retryAfterCrash()
     m_isRecreatingView = true;
     m_isContentLoaded = false;
     m_storedSceneShown = false;
-    printLine(QStringLiteral("WebView 생성 실패, 재시도 중... (%1/%2)").arg(m_retryCount).arg(m_maxRetries));
+    printWarning(
+        QStringLiteral("WebView 생성 실패, 재시도 중... (%1/%2)").arg(m_retryCount).arg(m_maxRetries));
     // The crashed page goes once its signal has returned.
     QTimer::singleShot(0, this, [this] {
         dropWebView();
@@ -346,7 +347,7 @@ QCoro::Task<void> ExcalidrawScreen::onLoadFinished(bool ok)
 {
     const QPointer<ExcalidrawScreen> self(this);
     if (!ok)
-        printLine(QStringLiteral("그림 페이지를 불러오지 못함: ") + m_server->url().toString());
+        printWarning(QStringLiteral("그림 페이지를 불러오지 못함: ") + m_server->url().toString());
     co_await injectExcalidrawSetup();
     if (!self)
         co_return;
@@ -363,7 +364,7 @@ QCoro::Task<void> ExcalidrawScreen::injectExcalidrawSetup()
         co_await evaluateJavaScript(drawing_page_scripts::setup());
     } catch (...) {
         // Loading the stored drawing below says itself when the page cannot take it.
-        printLine(QStringLiteral("Excalidraw 설정 스크립트 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Excalidraw 설정 스크립트 오류: ") + errorText(std::current_exception()));
     }
 }
 
@@ -411,8 +412,8 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
                 printLine(QStringLiteral("JavaScript 함수 호출 결과: ") + compact(answer));
                 shown = answer.toObject().value(QStringLiteral("success")).toBool();
             } catch (...) {
-                printLine(QStringLiteral("저장된 콘텐츠 파싱 중 오류: ") +
-                          errorText(std::current_exception()));
+                printWarning(QStringLiteral("저장된 콘텐츠 파싱 중 오류: ") +
+                             errorText(std::current_exception()));
             }
             if (!self)
                 co_return;
@@ -431,14 +432,16 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
         const QVariant library = co_await evaluateJavaScript(drawing_page_scripts::libraryProbe());
         if (!self)
             co_return;
-        printLine(library.toBool() ? QStringLiteral("Excalidraw 라이브러리 사용 가능")
-                                   : QStringLiteral("Excalidraw 라이브러리 사용 불가"));
+        if (library.toBool())
+            printLine(QStringLiteral("Excalidraw 라이브러리 사용 가능"));
+        else
+            printWarning(QStringLiteral("Excalidraw 라이브러리 사용 불가"));
         printLine(QStringLiteral("다이어그램 로드 완료"));
     } catch (...) {
         if (!self)
             co_return;
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("다이어그램 로드 오류: ") + error);
+        printWarning(QStringLiteral("다이어그램 로드 오류: ") + error);
         showStatusFor(QStringLiteral("다이어그램을 불러오지 못했습니다: ") + error, 5s);
     }
     m_isContentLoaded = true;
@@ -450,7 +453,7 @@ QCoro::Task<void> ExcalidrawScreen::loadDiagramContent()
 QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
 {
     if (!m_controller || !m_isContentLoaded) {
-        printLine(
+        printWarning(
             QStringLiteral("다이어그램 저장 불가: WebView가 초기화되지 않았거나 콘텐츠가 로드되지 않음"));
         co_return false;
     }
@@ -469,7 +472,7 @@ QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
                 if (storeScene(scene.object(), userActed))
                     co_return true;
             } else {
-                printLine(QStringLiteral("❌ localStorage 데이터 파싱 오류: ") + error.errorString());
+                printWarning(QStringLiteral("❌ localStorage 데이터 파싱 오류: ") + error.errorString());
             }
         }
 
@@ -486,12 +489,12 @@ QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
                 if (storeScene(scene.object(), userActed))
                     co_return true;
             } else {
-                printLine(QStringLiteral("❌ 직접 API 데이터 파싱 오류: ") + error.errorString());
+                printWarning(QStringLiteral("❌ 직접 API 데이터 파싱 오류: ") + error.errorString());
             }
         }
 
         if (m_canvas->content.isEmpty()) {
-            printLine(QStringLiteral("데이터를 찾는 모든 방법이 실패함"));
+            printWarning(QStringLiteral("데이터를 찾는 모든 방법이 실패함"));
             co_return false;
         }
         printLine(QStringLiteral("이전에 저장된 데이터 유지 (새 데이터를 찾지 못함)"));
@@ -500,7 +503,7 @@ QCoro::Task<bool> ExcalidrawScreen::saveCurrentDiagram()
         co_return true;
     } catch (...) {
         // false: the timer's next save tries again, and callers that hand the drawing over check it.
-        printLine(QStringLiteral("다이어그램 저장 중 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("다이어그램 저장 중 오류: ") + errorText(std::current_exception()));
         co_return false;
     }
 }
@@ -519,7 +522,7 @@ QCoro::Task<void> ExcalidrawScreen::fullCleanup()
             co_return;
     } catch (...) {
         // Clean-up while the page goes away.
-        printLine(QStringLiteral("WebView 전체 정리 중 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("WebView 전체 정리 중 오류: ") + errorText(std::current_exception()));
     }
     if (self) {
         m_controller = nullptr;
@@ -557,7 +560,7 @@ bool ExcalidrawScreen::storeScene(const QJsonObject &scene, bool userActed)
 void ExcalidrawScreen::onCalled(const QString &name, const QJsonArray &arguments, int id)
 {
     if (!m_controller || !m_controller->isHome(m_controller->url())) {
-        printLine(QStringLiteral("Refused a call from a page that is not the drawing page: ") + name);
+        printWarning(QStringLiteral("Refused a call from a page that is not the drawing page: ") + name);
         return;
     }
     spawn(this, answer(name, arguments, id), QStringLiteral("Drawing page call failed: "));
@@ -579,7 +582,7 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
             const QJsonValue mimeType =
                 arguments.size() > 2 ? arguments.at(2) : QJsonValue(QStringLiteral("image/png"));
             if (!data.isString() || !fileName.isString() || !mimeType.isString()) {
-                printLine(QStringLiteral("saveFile: the data, file name and type must be texts"));
+                printWarning(QStringLiteral("saveFile: the data, file name and type must be texts"));
                 result = false;
             } else {
                 co_await saveBase64File(data.toString(), fileName.toString());
@@ -593,7 +596,7 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
             const QJsonValue fileName =
                 arguments.size() > 1 ? arguments.at(1) : QJsonValue(QStringLiteral("excalidraw-download"));
             if (!url.isString() || !fileName.isString()) {
-                printLine(QStringLiteral("handleBlobUrl: the URL and file name must be texts"));
+                printWarning(QStringLiteral("handleBlobUrl: the URL and file name must be texts"));
                 result = false;
             } else {
                 printLine(QStringLiteral("Blob URL 처리 요청: ") + url.toString() +
@@ -607,7 +610,7 @@ QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, i
         printLine(QStringLiteral("Excalidraw 초기화 완료 신호 받음"));
     } else if (name == QLatin1String("onExcalidrawError")) {
         if (!arguments.isEmpty())
-            printLine(QStringLiteral("Excalidraw 오류: ") + compact(arguments.at(0)));
+            printWarning(QStringLiteral("Excalidraw 오류: ") + compact(arguments.at(0)));
     } else {
         result = QJsonValue::Null;
     }
@@ -651,7 +654,7 @@ void ExcalidrawScreen::savePendingChange()
             QStringLiteral("개 요소"));
     } catch (...) {
         // The next change or the timer's save stores the drawing again.
-        printLine(QStringLiteral("Excalidraw 변경사항 처리 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Excalidraw 변경사항 처리 오류: ") + errorText(std::current_exception()));
     }
 }
 

@@ -194,7 +194,7 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
         co_await m_providers.notifier(llmChatRoomProvider)->updateChatRoomSaveStatus(chatId, saved);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error saving chat room: ") + error);
+        printWarning(QStringLiteral("Error saving chat room: ") + error);
         Q_EMIT messageBar(saveFailedLead + error, Severity::Failure);
         co_return;
     }
@@ -220,7 +220,7 @@ QCoro::Task<void> CommandViewModel::startNewChat()
                      ->createChatRoom(user->id(), QStringLiteral("New Chat"));
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error starting a new chat: ") + error);
+        printWarning(QStringLiteral("Error starting a new chat: ") + error);
         Q_EMIT messageBar(newChatFailedLead + error, Severity::Failure);
         co_return;
     }
@@ -258,8 +258,8 @@ QCoro::Task<QStringList> CommandViewModel::deleteChatRooms(QSet<QString> chatIds
             co_await rooms->deleteChatRoom(id);
             outcomes->insert(id, true);
         } catch (...) {
-            printLine(QStringLiteral("Failed to delete chat room ") + id + QStringLiteral(": ") +
-                      errorText(std::current_exception()));
+            printWarning(QStringLiteral("Failed to delete chat room ") + id + QStringLiteral(": ") +
+                         errorText(std::current_exception()));
             outcomes->insert(id, false);
         }
     };
@@ -318,7 +318,7 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
         co_await _initializeChat();
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Initialization error: ") + error);
+        printWarning(QStringLiteral("Initialization error: ") + error);
         Q_EMIT messageBar(startFailedLead + error, Severity::Failure);
     }
     m_isInitialized = true;
@@ -330,12 +330,12 @@ QCoro::Task<void> CommandViewModel::_initializeChat()
     const auto self = shared_from_this();
     const std::optional<backend::User> user = signedInUser();
     if (!user) {
-        printLine(QStringLiteral("User is not logged in"));
+        printWarning(QStringLiteral("User is not logged in"));
         co_return;
     }
     const std::optional<UserProfileModel> profile = profileOf(user->id());
     if (!profile) {
-        printLine(QStringLiteral("User profile not found"));
+        printWarning(QStringLiteral("User profile not found"));
         co_return;
     }
     const quint64 generation = ++m_chatGeneration;
@@ -380,7 +380,7 @@ QCoro::Task<void> CommandViewModel::selectModel(QString displayName)
         co_await _initializeChat();
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error changing the chat model: ") + error);
+        printWarning(QStringLiteral("Error changing the chat model: ") + error);
         if (m_selectedModel == displayName) {
             m_selectedModel = previous;
             Q_EMIT changed();
@@ -438,7 +438,7 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
         co_await showStoredRoom(chatId, user->id(), generation);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error opening chat room: ") + error);
+        printWarning(QStringLiteral("Error opening chat room: ") + error);
         if (generation == m_listGeneration)
             Q_EMIT messageBar(openFailedLead + error, Severity::Failure);
     }

@@ -105,7 +105,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
 
     const std::optional<backend::User> user = signedInUser();
     if (!user) {
-        printLine(QStringLiteral("User is not logged in"));
+        printWarning(QStringLiteral("User is not logged in"));
         co_return;
     }
     if (!m_currentChatId) {
@@ -118,7 +118,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
         } catch (...) {
             // The question goes back into the input box rather than being lost.
             const QString error = errorText(std::current_exception());
-            printLine(QStringLiteral("Error creating chat room: ") + error);
+            printWarning(QStringLiteral("Error creating chat room: ") + error);
             Q_EMIT inputRestored(text);
             Q_EMIT messageBar(roomNotCreatedText, Severity::Failure);
             co_return;
@@ -162,7 +162,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
         if (ownsLastEntry(request.listGeneration) && m_messages.size() == 2)
             co_await _updateChatRoomTitle(chatRoomTitleFrom(m_messages.last().ai));
     } catch (...) {
-        printLine(QStringLiteral("Error answering: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error answering: ") + errorText(std::current_exception()));
         setLastAnswerText(request.listGeneration, answerFailedText);
         m_isWebSearching = false;
         m_currentProgress.reset();
@@ -218,7 +218,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
             entry.urlData = sources;
             setLastEntry(request.listGeneration, std::move(entry));
         } else if (item.error) {
-            printLine(QStringLiteral("Error in the web search answer: ") + *item.error);
+            printWarning(QStringLiteral("Error in the web search answer: ") + *item.error);
             failure = webSearchFailedText;
             break;
         }
@@ -365,7 +365,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::spaceAnswer(Re
                               {{QStringLiteral("output"), answer}});
         co_return record;
     } catch (...) {
-        printLine(QStringLiteral("Error in the space answer: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error in the space answer: ") + errorText(std::current_exception()));
         setLastEntry(request.listGeneration, ChatMessageEntry::answer(spaceSearchFailedText));
         endResponse();
         Q_EMIT inputRestored(request.text);

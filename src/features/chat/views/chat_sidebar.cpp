@@ -193,7 +193,7 @@ std::optional<LlmChatModel> ChatSidebar::recentRoomAt(int index) const
     const AsyncValue<QList<LlmChatModel>> state = m_providers.read(llmChatRoomProvider);
     const QList<LlmChatModel> recent = recentRooms();
     if (!state.hasValue() || state.isLoading() || index < 0 || index >= recent.size()) {
-        printLine(QStringLiteral("Error: Chat rooms not loaded or invalid index"));
+        printWarning(QStringLiteral("Error: Chat rooms not loaded or invalid index"));
         return std::nullopt;
     }
     return recent.at(index);
@@ -363,7 +363,7 @@ QCoro::Task<void> ChatSidebar::_deleteChatRoom(int index)
             co_return;
         } catch (...) {
             const QString error = errorText(std::current_exception());
-            printLine(QStringLiteral("Error deleting chat room: ") + error);
+            printWarning(QStringLiteral("Error deleting chat room: ") + error);
             if (!self)
                 co_return;
             MessageBarOptions failed;

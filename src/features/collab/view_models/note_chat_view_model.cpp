@@ -95,7 +95,7 @@ QString NoteChatViewModel::contextBanner() const
         try {
             plainText = NoteChatPrompts::plainTextOf(m_currentNote->content);
         } catch (...) {
-            printLine(u"Error extracting plain text: " + errorText(std::current_exception()));
+            printWarning(u"Error extracting plain text: " + errorText(std::current_exception()));
         }
         return NoteChatPrompts::noteBanner(m_currentNote->title, plainText);
     }
@@ -125,7 +125,7 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
     } catch (...) {
         // Answers would go on without the note or PDF the panel stands beside: the user is told.
         const QString error = errorText(std::current_exception());
-        printLine(u"❌ Error loading current context: " + error);
+        printWarning(u"❌ Error loading current context: " + error);
         Q_EMIT messageBar(contextNotLoadedText + error, 4000, Severity::Failure);
     }
 }
@@ -166,14 +166,14 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     const auto guard = shared_from_this();
     const std::optional<QString> userId = co_await m_conversation->currentUserId();
     if (!userId) {
-        printLine(QStringLiteral("User is not logged in"));
+        printWarning(QStringLiteral("User is not logged in"));
         co_return;
     }
     try {
         co_await m_conversation->startModel(*userId);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(u"Error initializing chat: " + error);
+        printWarning(u"Error initializing chat: " + error);
         Q_EMIT messageBar(chatNotStartedText + error, 4000, Severity::Failure);
     }
 }
@@ -210,7 +210,7 @@ void NoteChatViewModel::_updateContextInMemory()
         }
         printLine(u"Memory updated with new context: " + _getContextDisplayName());
     } catch (...) {
-        printLine(u"Error updating context in memory: " + errorText(std::current_exception()));
+        printWarning(u"Error updating context in memory: " + errorText(std::current_exception()));
         m_conversation->resetMemory();
     }
 }

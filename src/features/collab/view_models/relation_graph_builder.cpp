@@ -90,8 +90,8 @@ GraphData RelationGraphBuilder::build(const QList<NoteRelationModel> &relations,
         if (!graph.shows(relation.sourceNoteId) && !graph.shows(relation.targetNoteId))
             continue;
         if (!noteIds.contains(relation.sourceNoteId)) {
-            printLine(QStringLiteral("Relation processing error: ") +
-                      QStringLiteral("no note with the source id ") + relation.sourceNoteId);
+            printWarning(QStringLiteral("Relation processing error: ") +
+                         QStringLiteral("no note with the source id ") + relation.sourceNoteId);
             continue;
         }
         if (!graph.shows(relation.sourceNoteId) || !graph.shows(relation.targetNoteId))

@@ -165,7 +165,7 @@ void MergePanes::renderPrevious()
             document::readDocument(current->content).document.operations(), m_images, parent);
         m_leftBody = m_previousPane;
     } else if (previous.hasError()) {
-        printLine(QStringLiteral("error is Here: ") + errorText(previous.error()));
+        printWarning(QStringLiteral("error is Here: ") + errorText(previous.error()));
         m_leftBody = m_missingPreviousText
                          ? static_cast<QWidget *>(centredText(*m_missingPreviousText, parent))
                          : new CustomLoadingIndicator(parent);
@@ -191,11 +191,11 @@ void MergePanes::renderDiff()
     QWidget *parent = m_right->parentWidget();
     if (forked.hasError()) {
         const QString text = QStringLiteral("Error loading forked note: ") + errorText(forked.error());
-        printLine(text);
+        printWarning(text);
         m_rightBody = centredText(text, parent);
     } else if (previous.hasError()) {
         const QString text = QStringLiteral("Error loading previous note: ") + errorText(previous.error());
-        printLine(text);
+        printWarning(text);
         m_rightBody = centredText(text, parent);
     } else if (!forked.hasValue() || !previous.hasValue() || waitsForCurrentNote()) {
         m_rightBody = new CustomLoadingIndicator(parent);
@@ -223,7 +223,7 @@ void MergePanes::renderDiff()
         }
         if (failure) {
             const QString text = QStringLiteral("Error processing content: ") + errorText(failure);
-            printLine(text);
+            printWarning(text);
             m_rightBody = centredText(text, parent);
         }
     }

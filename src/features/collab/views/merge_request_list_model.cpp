@@ -75,7 +75,7 @@ void MergeRequestListModel::requesterChanged(const QString &userId)
 {
     const AsyncValue<UserProfileModel> profile = m_providers.read(userProfileProvider(userId));
     if (profile.hasError())
-        printLine(QStringLiteral("Error loading user: ") + errorText(profile.error()));
+        printWarning(QStringLiteral("Error loading user: ") + errorText(profile.error()));
     for (int row = 0; row < rowCount(); ++row) {
         if (rowAt(row).creatorId == userId)
             Q_EMIT dataChanged(index(row), index(row),

@@ -151,7 +151,7 @@ QWidget *MergeScreen::publisherBlock()
         return new CustomLoadingIndicator(parent);
     const AsyncValue<NoteModel> note = m_providers.read(selectedNoteProvider(m_originalNoteId));
     if (note.hasError())
-        printLine(QStringLiteral("Error loading publisher: ") + errorText(note.error()));
+        printWarning(QStringLiteral("Error loading publisher: ") + errorText(note.error()));
     if (note.hasError() || !note.hasValue())
         return new CustomLoadingIndicator(parent);
     ProfileBlock::Options options;

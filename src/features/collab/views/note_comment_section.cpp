@@ -165,7 +165,7 @@ void NoteCommentSection::render()
     m_scroll->setVisible(ready);
     m_inputRow->setVisible(ready);
     if (state.hasError()) {
-        printLine(QStringLiteral("Error in noteCommentProvider: ") + errorText(state.error()));
+        printWarning(QStringLiteral("Error in noteCommentProvider: ") + errorText(state.error()));
         return;
     }
     if (!ready) {
@@ -226,7 +226,7 @@ QCoro::Task<void> NoteCommentSection::_addComment()
             std::any_of(comments.cbegin(), comments.cend(),
                         [&](const NoteCommentModel &comment) { return comment.id == target->commentId; });
         if (!found) {
-            printLine(QStringLiteral("부모 댓글을 찾을 수 없습니다."));
+            printWarning(QStringLiteral("부모 댓글을 찾을 수 없습니다."));
             showMessageBar(this, QStringLiteral("부모 댓글을 찾을 수 없습니다."), redBar());
             co_return;
         }
@@ -295,7 +295,7 @@ QCoro::Task<void> NoteCommentSection::_deleteComment(QString commentId)
         failure = std::current_exception();
     }
     if (failure)
-        printLine(QStringLiteral("Error deleting comment: ") + errorText(failure));
+        printWarning(QStringLiteral("Error deleting comment: ") + errorText(failure));
     if (!self)
         co_return;
     if (failure)

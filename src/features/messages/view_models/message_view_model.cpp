@@ -38,7 +38,7 @@ QCoro::Task<void> MessageViewModel::sendMessage(QString chatRoomId, QString text
         co_await ref().read(messageRepo)->sendMessageToDB(chatRoomId, user->id(), std::move(message));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        printLine(QStringLiteral("Error in sendMessageToDB: ") + errorText(failure));
+        printWarning(QStringLiteral("Error in sendMessageToDB: ") + errorText(failure));
         setError(failure);
         std::rethrow_exception(failure);
     }
@@ -59,7 +59,7 @@ QCoro::Task<void> MessageViewModel::markRead(std::optional<qint64> upToMessageId
         co_await ref().read(chatRoomRepo)->updateLastReadAt(m_chatRoomId, upToMessageId);
     } catch (...) {
         // The read mark is written again with the next message shown.
-        printLine(QStringLiteral("Error updating last read at: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error updating last read at: ") + errorText(std::current_exception()));
     }
 }
 

@@ -116,7 +116,7 @@ void ConversationPane::showMessages()
     const AsyncValue<RoomMessages> delivered = m_providers.read(messageStreamProvider(m_chatRoomId));
     if (delivered.hasError()) {
         const QString error = errorText(delivered.error());
-        printLine(streamErrorLead + error);
+        printWarning(streamErrorLead + error);
         m_error->setText(streamErrorLead + error);
         m_stack->setCurrentWidget(m_error);
         return;

@@ -188,7 +188,7 @@ QCoro::Task<QString> NoteRepository::insertNote(NoteModel note) const
 QCoro::Task<void> NoteRepository::updateNote(NoteModel note, QString userId) const
 {
     if (!note.id) {
-        printLine(QStringLiteral("Error: Cannot update note with null ID"));
+        printWarning(QStringLiteral("Error: Cannot update note with null ID"));
         co_return;
     }
     try {
@@ -196,7 +196,7 @@ QCoro::Task<void> NoteRepository::updateNote(NoteModel note, QString userId) con
         query.eq(idColumn, *note.id).eq(creatorColumn, userId);
         co_await query;
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error in updateNote: ") + currentErrorText());
+        printWarning(QStringLiteral("Error in updateNote: ") + currentErrorText());
         throw;
     }
 }
@@ -205,7 +205,7 @@ QCoro::Task<NoteUpdate> NoteRepository::updateNoteUnlessChanged(NoteModel note, 
 {
     NoteUpdate outcome;
     if (!note.id) {
-        printLine(QStringLiteral("Error: Cannot update note with null ID"));
+        printWarning(QStringLiteral("Error: Cannot update note with null ID"));
         co_return outcome;
     }
     try {
@@ -225,7 +225,7 @@ QCoro::Task<NoteUpdate> NoteRepository::updateNoteUnlessChanged(NoteModel note, 
         if (!found.isEmpty())
             outcome.current = NoteModel::fromJson(found.first().toObject());
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error in updateNote: ") + currentErrorText());
+        printWarning(QStringLiteral("Error in updateNote: ") + currentErrorText());
         throw;
     }
     co_return outcome;
@@ -268,7 +268,7 @@ QCoro::Task<bool> NoteRepository::toggleNoteLike(QString noteId, QString userId)
         co_await table(likesTable).insert(like);
         co_return true;
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error toggling note like: ") + currentErrorText());
+        printWarning(QStringLiteral("Error toggling note like: ") + currentErrorText());
         throw;
     }
 }
@@ -291,7 +291,7 @@ QCoro::Task<void> NoteRepository::createNoteRelation(NoteRelationModel relation)
         co_await table(relationsTable).insert(relation.toJson());
     } catch (const std::exception &) {
         // A link without its row is missing from the graph and the quote count: the caller says so.
-        printLine(QStringLiteral("Error ... can't update..") + currentErrorText());
+        printWarning(QStringLiteral("Error ... can't update..") + currentErrorText());
         throw;
     }
 }
@@ -304,7 +304,7 @@ QCoro::Task<qint64> NoteRepository::getQuotesCount(QString noteId) const
         co_return co_await query.count();
     } catch (const std::exception &) {
         // A count that could not be read is not "nobody links here".
-        printLine(QStringLiteral("Error getting quotes count: ") + currentErrorText());
+        printWarning(QStringLiteral("Error getting quotes count: ") + currentErrorText());
         throw;
     }
 }
@@ -381,7 +381,7 @@ QCoro::Task<QString> NoteRepository::createFork(NoteModel note, QString creatorI
         const QJsonObject row = co_await query.single();
         co_return requiredId(row, forksTable);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error creating fork: ") + currentErrorText());
+        printWarning(QStringLiteral("Error creating fork: ") + currentErrorText());
         throw;
     }
 }
@@ -476,7 +476,7 @@ QCoro::Task<void> NoteRepository::deleteMergeRequestAndFork(QString mergeRequest
         const backend::RpcCall call = client().rpc(QStringLiteral("delete_merge_request_and_forks"), args);
         co_await call;
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error deleting merge request and fork: ") + currentErrorText());
+        printWarning(QStringLiteral("Error deleting merge request and fork: ") + currentErrorText());
         throw;
     }
 }

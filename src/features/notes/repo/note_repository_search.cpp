@@ -41,7 +41,7 @@ QCoro::Task<QList<NoteModel>> NoteRepository::searchNotes(QString keyword, QStri
     try {
         co_return co_await runSearch(keyword, userQuery, userId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Error in note search: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error in note search: ") + errorText(std::current_exception()));
         throw;
     }
 }

@@ -135,8 +135,8 @@ QCoro::Task<QStringList> NoteImageStorage::removeImagesOfDeletedNote(QJsonArray 
             removed.append(objectName);
         } catch (...) {
             // Clean-up after the note is gone; an image left over costs space, not data.
-            printLine(QStringLiteral("Error deleting image from Supabase: ") +
-                      errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error deleting image from Supabase: ") +
+                         errorText(std::current_exception()));
         }
     }
     co_return removed;

@@ -110,7 +110,7 @@ QCoro::Task<void> NoteCommentNotifier::addComment(QString content, QString userI
         failure = std::current_exception();
     }
     if (failure) {
-        printLine(QStringLiteral("Error adding comment: ") + errorText(failure));
+        printWarning(QStringLiteral("Error adding comment: ") + errorText(failure));
         setState(AsyncValue<QList<NoteCommentModel>>::error(failure));
     }
 }
@@ -125,7 +125,7 @@ QCoro::Task<void> NoteCommentNotifier::deleteComment(QString commentId)
         failure = std::current_exception();
     }
     if (failure) {
-        printLine(QStringLiteral("Error deleting comment: ") + errorText(failure));
+        printWarning(QStringLiteral("Error deleting comment: ") + errorText(failure));
         setState(AsyncValue<QList<NoteCommentModel>>::error(failure));
     }
 }

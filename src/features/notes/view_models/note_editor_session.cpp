@@ -386,7 +386,7 @@ bool NoteEditorSession::takeChangedRow(const NoteModel &current, const QString &
         }
         return true;
     }
-    printLine(QStringLiteral("Error saving note: the note changed elsewhere (") + noteId + u')');
+    printWarning(QStringLiteral("Error saving note: the note changed elsewhere (") + noteId + u')');
     reportSaveFailure(changedElsewhereText);
     return false;
 }
@@ -431,8 +431,8 @@ NoteEditorSession::withUploadedImages(document::NoteDocument document)
             try {
                 url = co_await images->upload(source);
             } catch (...) {
-                printLine(QStringLiteral("Error uploading image to Supabase: ") +
-                          errorText(std::current_exception()));
+                printWarning(QStringLiteral("Error uploading image to Supabase: ") +
+                             errorText(std::current_exception()));
                 throw AppException(QStringLiteral("이미지를 업로드하지 못했습니다: ") + fileName);
             }
             if (!self)
@@ -578,7 +578,7 @@ QCoro::Task<std::optional<NoteModel>> NoteEditorSession::navigateToNote(QString 
         }
     }
     if (!target) {
-        printLine(QStringLiteral("Note not found: ") + noteId);
+        printWarning(QStringLiteral("Note not found: ") + noteId);
         co_return std::nullopt;
     }
     if (!self)
@@ -627,7 +627,7 @@ void NoteEditorSession::writeRecoveryCopy()
     if (m_recovery->write(m_currentUserId, *open->note.id, current.toJson()))
         Q_EMIT recoveryCopyWritten();
     else
-        printLine(QStringLiteral("Error writing the recovery copy of note ") + *open->note.id);
+        printWarning(QStringLiteral("Error writing the recovery copy of note ") + *open->note.id);
 }
 
 document::NoteDocument NoteEditorSession::documentOf(const QJsonArray &content)

@@ -31,7 +31,7 @@ const FutureProviderFamily<bool, QString> noteLikedProvider{
         try {
             co_return co_await notes->hasUserLikedNote(noteId, *userId);
         } catch (...) {
-            printLine(QStringLiteral("Error checking the like: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error checking the like: ") + errorText(std::current_exception()));
             throw;
         }
     }};

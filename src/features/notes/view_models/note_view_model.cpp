@@ -62,7 +62,7 @@ QCoro::Task<void> NoteViewModel::acceptMergeRequest(QString mergeRequestId, QStr
     }
     if (failure) {
         const QString text = errorText(failure);
-        printLine(QStringLiteral("Merge request failed: ") + text);
+        printWarning(QStringLiteral("Merge request failed: ") + text);
         throw AppException(QStringLiteral("Failed to accept merge request: ") + text);
     }
 }
@@ -121,7 +121,7 @@ QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QS
     if (!failure)
         co_return;
 
-    printLine(QStringLiteral("Error during merge transaction: ") + errorText(failure));
+    printWarning(QStringLiteral("Error during merge transaction: ") + errorText(failure));
     if (noteUpdated) {
         std::exception_ptr rollbackFailure;
         try {
@@ -131,7 +131,7 @@ QCoro::Task<void> NoteViewModel::merge(std::shared_ptr<NoteRepository> notes, QS
             rollbackFailure = std::current_exception();
         }
         if (rollbackFailure) {
-            printLine(QStringLiteral("Rollback failed: ") + errorText(rollbackFailure));
+            printWarning(QStringLiteral("Rollback failed: ") + errorText(rollbackFailure));
             throw AppException(QStringLiteral("Critical: Merge failed and rollback failed"));
         }
     }

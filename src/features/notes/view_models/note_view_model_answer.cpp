@@ -150,7 +150,7 @@ NoteViewModel::generateNoteBasedResponseStream(QString query, QString userId, QS
         // An answer cut off stays on screen with a notice after it, but the memory keeps no half
         // answer for later turns to build on, as with any failed answer.
         if (cutOff) {
-            printLine(u"Incomplete answer: " + cutOff->message());
+            printWarning(u"Incomplete answer: " + cutOff->message());
             ChatResponseWithNotes step{IncompleteAnswerNotice::appendedTo(answer, *cutOff),
                                        referencesOf(sources), true};
             co_yield step;

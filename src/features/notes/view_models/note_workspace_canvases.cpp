@@ -76,7 +76,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::renameCanvas(int index, QString title)
     const auto guard = keepAlive();
     const NoteWorkspaceState before = current();
     if (index < 0 || index >= before.canvases.size()) {
-        printLine(QStringLiteral("Invalid canvas index for rename: %1").arg(index));
+        printWarning(QStringLiteral("Invalid canvas index for rename: %1").arg(index));
         co_return;
     }
     const QString trimmed = title.trimmed();
@@ -114,7 +114,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteCanvas(int index)
     const auto guard = keepAlive();
     const NoteWorkspaceState before = current();
     if (index < 0 || index >= before.canvases.size()) {
-        printLine(QStringLiteral("Invalid canvas index for deletion: %1").arg(index));
+        printWarning(QStringLiteral("Invalid canvas index for deletion: %1").arg(index));
         co_return;
     }
     const CanvasModel canvas = before.canvases[index];

@@ -260,7 +260,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteFolder(QString folderId)
             co_await reloadPdfs();
         } catch (...) {
             // The deletion's own failure is what the user is told, just below.
-            printLine(QStringLiteral("Error reloading the tree: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error reloading the tree: ") + errorText(std::current_exception()));
         }
         fail(QStringLiteral("Error deleting folder and its notes: "), failure);
     }

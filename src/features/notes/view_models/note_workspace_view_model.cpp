@@ -114,7 +114,7 @@ void NoteWorkspaceViewModel::update(const std::function<void(NoteWorkspaceState 
 
 void NoteWorkspaceViewModel::fail(const QString &consoleLine, std::exception_ptr error)
 {
-    printLine(consoleLine + errorText(error));
+    printWarning(consoleLine + errorText(error));
     setError(error);
     std::rethrow_exception(error);
 }
@@ -316,7 +316,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::searchNotes(QString text)
             m_searchIndexStale = false;
         } catch (...) {
             // The panel keeps its last results; the caller tells the user why they did not change.
-            printLine(QStringLiteral("Error searching notes: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error searching notes: ") + errorText(std::current_exception()));
             throw;
         }
     }

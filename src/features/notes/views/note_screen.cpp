@@ -90,7 +90,8 @@ QCoro::Task<void> saveNoteBeforeLeaving(QPointer<NoteScreen> page)
             co_await session->saveNoteWrapper();
         printLine(QStringLiteral("Successfully saved note before route exit"));
     } catch (...) {
-        printLine(QStringLiteral("Error saving note on route exit: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("Error saving note on route exit: ") +
+                     errorText(std::current_exception()));
     }
 }
 

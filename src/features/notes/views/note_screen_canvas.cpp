@@ -83,7 +83,7 @@ QWidget *NoteScreen::makeDrawing(const CanvasModel &canvas, QWidget *host)
         m_drawing = factory->create(m_drawnCanvas, std::move(reported), host);
         return m_drawing;
     } catch (...) {
-        printLine(QStringLiteral("ExcalidrawScreen 생성 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("ExcalidrawScreen 생성 실패: ") + errorText(std::current_exception()));
         return unavailableDrawing(errorText(std::current_exception()), host);
     }
 }
@@ -146,7 +146,7 @@ QCoro::Task<void> NoteScreen::releaseDrawing(std::chrono::milliseconds gap)
         // The switch goes on: the page must not stay on a drawing it could not release. Its last
         // change may not be stored, and the user is told so.
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("캔버스 전환 중 오류: ") + error);
+        printWarning(QStringLiteral("캔버스 전환 중 오류: ") + error);
         if (self)
             showMessageBar(self, drawingNotReleasedText + error);
     }

@@ -100,7 +100,7 @@ QCoro::Task<QString> PdfVectorRepository::uploadPdfToStorage(QString fileName, P
         printLine(QStringLiteral("🔗 Storage URL: ") + url);
         co_return url;
     } catch (...) {
-        printLine(QStringLiteral("❌ PDF Storage 업로드 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF Storage 업로드 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("파일 업로드 실패: ") + exceptionText(std::current_exception()));
     }
 }
@@ -137,8 +137,8 @@ QCoro::Task<QString> PdfVectorRepository::storePdfInVectorStore(QString text, QS
             try {
                 embedding = co_await m_embeddingService->generateEmbedding(apiKey, chunks[i]);
             } catch (...) {
-                printLine(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(i + 1) +
-                          errorText(std::current_exception()));
+                printWarning(QStringLiteral("❌ 청크 %1 임베딩 실패: ").arg(i + 1) +
+                             errorText(std::current_exception()));
                 throw AppException(QStringLiteral("청크 %1 임베딩 생성 실패: ").arg(i + 1) +
                                    exceptionText(std::current_exception()));
             }
@@ -172,7 +172,7 @@ QCoro::Task<QString> PdfVectorRepository::storePdfInVectorStore(QString text, QS
     } catch (...) {
         failure = std::current_exception();
     }
-    printLine(QStringLiteral("❌ PDF Vector Store 저장 실패: ") + errorText(failure));
+    printWarning(QStringLiteral("❌ PDF Vector Store 저장 실패: ") + errorText(failure));
     co_await markFailed(pdfId, exceptionText(failure));
     std::rethrow_exception(failure);
 }
@@ -188,7 +188,7 @@ QCoro::Task<void> PdfVectorRepository::markFailed(QString pdfId, QString errorMe
         co_await m_client->from(documentsTable).update(failed).eq(QStringLiteral("id"), pdfId);
     } catch (...) {
         // The processing failure itself is thrown to the caller; this only marks the row.
-        printLine(QStringLiteral("❌ 상태 업데이트 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ 상태 업데이트 실패: ") + errorText(std::current_exception()));
     }
 }
 
@@ -216,7 +216,7 @@ QCoro::Task<QList<QJsonObject>> PdfVectorRepository::searchSimilarContent(QStrin
         const QJsonValue answer = co_await m_client->rpc(QStringLiteral("match_pdf_documents"), args);
         co_return objectsOf(answer.toArray());
     } catch (...) {
-        printLine(QStringLiteral("❌ PDF 내용 검색 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 내용 검색 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("PDF 검색 실패: ") + exceptionText(std::current_exception()));
     }
 }
@@ -234,7 +234,7 @@ QCoro::Task<QList<QJsonObject>> PdfVectorRepository::getUserPdfs(QString userId)
                                               .order(QStringLiteral("id")));
         co_return objectsOf(rows);
     } catch (...) {
-        printLine(QStringLiteral("❌ PDF 목록 조회 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 목록 조회 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("PDF 목록 조회 실패: ") + exceptionText(std::current_exception()));
     }
 }
@@ -263,8 +263,8 @@ QCoro::Task<void> PdfVectorRepository::deletePdf(QString pdfId)
                           path);
             } catch (...) {
                 // The row and its chunks go below; a file left in storage is clean-up.
-                printLine(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
-                          errorText(std::current_exception()));
+                printWarning(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
+                             errorText(std::current_exception()));
             }
         }
 
@@ -279,7 +279,7 @@ QCoro::Task<void> PdfVectorRepository::deletePdf(QString pdfId)
         printLine(QStringLiteral("✅ PDF 메타데이터 삭제 완료"));
         printLine(QStringLiteral("✅ PDF 완전 삭제 완료: ") + pdfId);
     } catch (...) {
-        printLine(QStringLiteral("❌ PDF 삭제 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 삭제 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("PDF 삭제 실패: ") + exceptionText(std::current_exception()));
     }
 }
@@ -297,7 +297,7 @@ QCoro::Task<void> PdfVectorRepository::movePdfToFolder(std::optional<QString> fo
         printLine(QStringLiteral("✅ PDF 폴더 이동 완료: ") + pdfId + QStringLiteral(" -> ") +
                   folderId.value_or(QStringLiteral("루트")));
     } catch (...) {
-        printLine(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("PDF 폴더 이동 실패: ") + exceptionText(std::current_exception()));
     }
 }

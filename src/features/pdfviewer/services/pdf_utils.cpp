@@ -37,7 +37,7 @@ PdfUtils::callUpstageDocumentParse(backend::SupabaseClient &client, QUrl parseSe
             printLine(QStringLiteral("📄 추출된 요소 수: %1").arg(answer.value(u"elements").toArray().size()));
         co_return answer;
     } catch (...) {
-        printLine(QStringLiteral("❌ Upstage API 호출 중 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ Upstage API 호출 중 오류: ") + errorText(std::current_exception()));
         throw;
     }
 }

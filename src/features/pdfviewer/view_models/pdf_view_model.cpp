@@ -160,7 +160,7 @@ QCoro::Task<std::optional<QString>> PdfViewModel::processPdfToVectorStore(QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    printLine(QStringLiteral("❌ PDF 처리 실패: ") + errorText(failure));
+    printWarning(QStringLiteral("❌ PDF 처리 실패: ") + errorText(failure));
     // The file was uploaded for this PDF alone: a failed store must not keep it, or the same name
     // could never be uploaded again.
     if (storageUrl) {
@@ -168,8 +168,8 @@ QCoro::Task<std::optional<QString>> PdfViewModel::processPdfToVectorStore(QStrin
             co_await repository()->removeStoredPdf(*storageUrl);
         } catch (...) {
             // Clean-up after the failure that fail() reports below.
-            printLine(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
-                      errorText(std::current_exception()));
+            printWarning(QStringLiteral("⚠️ Storage 파일 삭제 실패: ") +
+                         errorText(std::current_exception()));
         }
     }
     fail(exceptionText(failure), QStringLiteral("처리 실패"));
@@ -184,7 +184,7 @@ QCoro::Task<bool> PdfViewModel::deletePdf(QString pdfId)
         co_return true;
     } catch (...) {
         // false is turned into the page's own error by the caller.
-        printLine(QStringLiteral("❌ PDF 삭제 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 삭제 실패: ") + errorText(std::current_exception()));
     }
     co_return false;
 }
@@ -200,7 +200,7 @@ QCoro::Task<bool> PdfViewModel::movePdfToFolder(std::optional<QString> folderId,
         co_return true;
     } catch (...) {
         // false is turned into the page's own error by the caller, which puts the PDF back.
-        printLine(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
     }
     co_return false;
 }

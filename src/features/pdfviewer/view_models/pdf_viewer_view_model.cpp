@@ -37,7 +37,7 @@ PdfViewerViewModel::PdfViewerViewModel(QString pdfId) : m_pdfId(std::move(pdfId)
 PdfViewerViewModel::~PdfViewerViewModel()
 {
     if (m_folder && !m_folder->remove())
-        printLine(QStringLiteral("임시 파일 삭제 실패: ") + m_folder->path());
+        printWarning(QStringLiteral("임시 파일 삭제 실패: ") + m_folder->path());
 }
 
 PdfViewerState PdfViewerViewModel::build()

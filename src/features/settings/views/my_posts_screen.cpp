@@ -254,7 +254,7 @@ void MyPostsScreen::render()
     const AsyncValue<UserProfileModel> profile = m_user.profile();
     if (!profile.hasValue()) {
         if (profile.hasError())
-            printLine(QStringLiteral("Error in Profile : ") + profile.errorText());
+            printWarning(QStringLiteral("Error in Profile : ") + profile.errorText());
         m_states->setCurrentIndex(ScreenLoading);
         return;
     }
@@ -339,7 +339,7 @@ void MyPostsScreen::renderRequests()
         m_providers.read(userMergeRequestsProvider(m_userId));
     if (requests.hasError()) {
         const QString message = QStringLiteral("Error loading merge requests: ") + requests.errorText();
-        printLine(message);
+        printWarning(message);
         showListMessage(MergeRequestsTab, message);
         return;
     }

@@ -103,8 +103,8 @@ QCoro::Task<void> AutoUpdaterService::initialize()
         co_await checkForUpdates();
     } catch (...) {
         // The updater only informs; a failed start leaves the app as it is.
-        printLine(QStringLiteral("❌ Failed to initialize auto updater: ") +
-                  errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ Failed to initialize auto updater: ") +
+                     errorText(std::current_exception()));
     }
 }
 
@@ -119,7 +119,7 @@ void AutoUpdaterService::startPeriodicChecks()
 QCoro::Task<void> AutoUpdaterService::checkForUpdates()
 {
     if (!m_initialized) {
-        printLine(QStringLiteral("❌ Auto updater not initialized"));
+        printWarning(QStringLiteral("❌ Auto updater not initialized"));
         co_return;
     }
     printLine(QStringLiteral("🔍 Checking for updates at: ") + feedUrl().toString(QUrl::RemoveUserInfo));
@@ -138,8 +138,8 @@ QCoro::Task<void> AutoUpdaterService::checkForUpdates()
     if (!self)
         co_return;
     if (failure) {
-        printLine(QStringLiteral("❌ Error checking for updates: ") + errorText(failure));
-        printLine(QStringLiteral("Stack trace: ") + currentStackTrace());
+        printWarning(QStringLiteral("❌ Error checking for updates: ") + errorText(failure));
+        printWarning(QStringLiteral("Stack trace: ") + currentStackTrace());
         co_return;
     }
     printLine(QStringLiteral("✅ Update check completed"));

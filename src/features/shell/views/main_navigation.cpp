@@ -116,7 +116,8 @@ QCoro::Task<void> MainNavigation::signOut()
         try {
             co_await setPresence(providers, user->id(), false);
         } catch (...) {
-            printLine(QStringLiteral("Error setting user offline: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("Error setting user offline: ") +
+                         errorText(std::current_exception()));
             offlineDone = false;
         }
     }
@@ -129,7 +130,7 @@ QCoro::Task<void> MainNavigation::signOut()
         co_await signOutUser(providers);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error during sign out: ") + error);
+        printWarning(QStringLiteral("Error during sign out: ") + error);
         if (self)
             self->showLogoutError(error);
         co_return;

@@ -131,7 +131,7 @@ QCoro::Task<QList<SpaceModel>> SpacesRepository::getUserSpaces(QString userId) c
             rows.append(row);
         co_return co_await withMembersAndFiles(rows);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 목록 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 목록 조회 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -145,7 +145,7 @@ QCoro::Task<SpaceModel> SpacesRepository::getSpaceById(QString spaceId) const
         const QList<SpaceModel> spaces = co_await withMembersAndFiles(rows);
         co_return spaces.first();
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 상세 정보 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 상세 정보 조회 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -230,7 +230,7 @@ QCoro::Task<QList<SpaceMember>> SpacesRepository::getMembers(QString spaceId) co
                                                  .eq(QStringLiteral("space_id"), spaceId)
                                                  .order(QStringLiteral("user_id")));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("멤버 목록 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("멤버 목록 조회 오류: ") + currentErrorText());
         throw;
     }
     QStringList userIds;
@@ -248,8 +248,8 @@ QCoro::Task<QList<SpaceMember>> SpacesRepository::getMembers(QString spaceId) co
         }
     } catch (const std::exception &) {
         // The members are known; only their names are missing.
-        printLine(QStringLiteral("사용자 정보 조회 오류 (") + userIds.join(QStringLiteral(", ")) +
-                  QStringLiteral("): ") + currentErrorText());
+        printWarning(QStringLiteral("사용자 정보 조회 오류 (") + userIds.join(QStringLiteral(", ")) +
+                     QStringLiteral("): ") + currentErrorText());
     }
     QList<SpaceMember> members;
     for (const QJsonValue &value : rows) {
@@ -312,7 +312,7 @@ QCoro::Task<void> SpacesRepository::addMember(QString spaceId, QString userId) c
         }
         printLine(QStringLiteral("Repository: 멤버 추가 완료"));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Repository: 멤버 추가 오류 - ") + currentErrorText());
+        printWarning(QStringLiteral("Repository: 멤버 추가 오류 - ") + currentErrorText());
         throw;
     }
 }
@@ -329,7 +329,7 @@ QCoro::Task<void> SpacesRepository::removeMember(QString spaceId, QString userId
             .eq(QStringLiteral("user_id"), userId);
         printLine(QStringLiteral("✅ Repository: 멤버 제거 완료 UserId: ") + userId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Repository: 멤버 제거 오류 - ") + currentErrorText());
+        printWarning(QStringLiteral("Repository: 멤버 제거 오류 - ") + currentErrorText());
         throw;
     }
 }
@@ -356,7 +356,7 @@ QCoro::Task<void> SpacesRepository::updateSpace(QString spaceId, QJsonObject upd
         printLine(QStringLiteral("Repository 업데이트 결과: ") +
                   QString::fromUtf8(QJsonDocument(changed).toJson(QJsonDocument::Compact)));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 업데이트 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 업데이트 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -372,7 +372,7 @@ QCoro::Task<QJsonArray> SpacesRepository::getSpaceFileInfos(QString spaceId) con
                 .order(QStringLiteral("created_at"), {.ascending = false})
                 .order(QStringLiteral("file_id")));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("Repository: 공간 파일 정보 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("Repository: 공간 파일 정보 조회 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -397,11 +397,11 @@ QCoro::Task<void> SpacesRepository::deleteSpaceFile(QString spaceId, QString sto
         } catch (const std::exception &) {
             // A look-up that failed says nothing about the file: taking it for "not found" would
             // remove its object and leave its row and chunks.
-            printLine(QStringLiteral("file_id로 검색 실패: ") + currentErrorText());
+            printWarning(QStringLiteral("file_id로 검색 실패: ") + currentErrorText());
             throw;
         }
         if (!entry) {
-            printLine(QStringLiteral("❌ 모든 방법으로 파일을 찾을 수 없음"));
+            printWarning(QStringLiteral("❌ 모든 방법으로 파일을 찾을 수 없음"));
             co_await _attemptStorageDelete(storageId, fileNameOrId);
             printLine(QStringLiteral("=== 파일 삭제 프로세스 완료 ==="));
             co_return;
@@ -424,7 +424,7 @@ QCoro::Task<void> SpacesRepository::deleteSpaceFile(QString spaceId, QString sto
                 .eq(QStringLiteral("space_id"), spaceId);
             printLine(QStringLiteral("✅ file_id로 벡터 임베딩 삭제 완료 : ") + fileId);
         } catch (const std::exception &) {
-            printLine(QStringLiteral("❌ file_id로도 벡터 삭제 실패: ") + currentErrorText());
+            printWarning(QStringLiteral("❌ file_id로도 벡터 삭제 실패: ") + currentErrorText());
             throw;
         }
 
@@ -440,12 +440,12 @@ QCoro::Task<void> SpacesRepository::deleteSpaceFile(QString spaceId, QString sto
                 throw AppException(QStringLiteral("파일을 찾을 수 없거나 삭제할 권한이 없습니다."));
             printLine(QStringLiteral("✅ 데이터베이스에서 파일 정보 삭제 완료 (file_id: ") + fileId + u')');
         } catch (const std::exception &) {
-            printLine(QStringLiteral("❌ 데이터베이스 파일 정보 삭제 오류: ") + currentErrorText());
+            printWarning(QStringLiteral("❌ 데이터베이스 파일 정보 삭제 오류: ") + currentErrorText());
             throw;
         }
         printLine(QStringLiteral("=== 파일 삭제 프로세스 완료 ==="));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("❌ 파일 삭제 전체 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("❌ 파일 삭제 전체 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -474,11 +474,11 @@ QCoro::Task<void> SpacesRepository::_attemptStorageDelete(QString storageId, QSt
             co_return;
         } catch (const std::exception &) {
             // The next candidate path is tried; a file left in storage is clean-up, not the user's data.
-            printLine(QStringLiteral("스토리지 삭제 실패 (") + path + QStringLiteral("): ") +
-                      currentErrorText());
+            printWarning(QStringLiteral("스토리지 삭제 실패 (") + path + QStringLiteral("): ") +
+                         currentErrorText());
         }
     }
-    printLine(QStringLiteral("⚠️ 모든 경로에서 스토리지 삭제 실패"));
+    printWarning(QStringLiteral("⚠️ 모든 경로에서 스토리지 삭제 실패"));
 }
 
 QCoro::Task<void> SpacesRepository::deleteSpace(QString spaceId) const
@@ -499,7 +499,7 @@ QCoro::Task<void> SpacesRepository::deleteSpace(QString spaceId) const
             co_await deleteStorageFolder(storageId);
         printLine(QStringLiteral("공간 삭제 완료: ") + spaceId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 삭제 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 삭제 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -537,7 +537,7 @@ QCoro::Task<void> SpacesRepository::deleteStorageFolder(QString storageId) const
                                QStringLiteral("개의 파일을 스토리지에서 삭제하지 못했습니다."));
         printLine(QStringLiteral("스토리지 정리 완료: ") + storageId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("스토리지 삭제 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("스토리지 삭제 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -548,7 +548,7 @@ QCoro::Task<QByteArray> SpacesRepository::downloadFile(QString storageId, QStrin
         co_return co_await client().storage().from(bucket).download(
             space_file_ids::objectPath(storageId, fileId));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("파일 다운로드 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("파일 다운로드 오류: ") + currentErrorText());
         throw;
     }
 }

@@ -26,8 +26,8 @@ QString noteContentText(const QJsonArray &content)
         parsed.problems.isEmpty() ? document::deltaToMarkdown(parsed.document) : QString();
     if (!parsed.problems.isEmpty() ||
         (markdown.trimmed().isEmpty() && !noteInsertedText(content).trimmed().isEmpty())) {
-        printLine(QStringLiteral("❌ Markdown 변환 오류: %1개의 항목을 읽을 수 없습니다")
-                      .arg(parsed.problems.size()));
+        printWarning(QStringLiteral("❌ Markdown 변환 오류: %1개의 항목을 읽을 수 없습니다")
+                         .arg(parsed.problems.size()));
         printLine(QStringLiteral("🔄 기존 텍스트 추출 방식으로 폴백"));
         return noteInsertedText(content);
     }

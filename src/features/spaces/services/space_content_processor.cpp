@@ -57,13 +57,13 @@ SpaceContentProcessor::vectorise(Item item, SpaceVectorStoreService::ProgressCal
         co_return outcome;
     } catch (...) {
         outcome.error = errorText(std::current_exception());
-        printLine(QStringLiteral("❌ ") + item.fileName + QStringLiteral(": ") + outcome.error);
+        printWarning(QStringLiteral("❌ ") + item.fileName + QStringLiteral(": ") + outcome.error);
     }
     try {
         co_await writeStatus(item.fileId, errorStatus, std::nullopt);
     } catch (...) {
         // The outcome carries the error to the user whether or not the row took it.
-        printLine(QStringLiteral("❌ 에러 상태 저장 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ 에러 상태 저장 실패: ") + errorText(std::current_exception()));
     }
     co_return outcome;
 }
@@ -76,7 +76,7 @@ SpaceContentProcessor::process(Item item, SpaceVectorStoreService::ProgressCallb
     } catch (...) {
         Outcome failed{.fileId = item.fileId, .status = errorStatus};
         failed.error = errorText(std::current_exception());
-        printLine(QStringLiteral("❌ ") + item.fileName + QStringLiteral(": ") + failed.error);
+        printWarning(QStringLiteral("❌ ") + item.fileName + QStringLiteral(": ") + failed.error);
         co_return failed;
     }
     co_return co_await vectorise(std::move(item), std::move(onProgress));

@@ -66,7 +66,7 @@ QCoro::Task<std::optional<EditTranscript>> SpaceTranscriptRequest::fetch(QUrl se
         co_return parse(response.body);
     } catch (...) {
         // No captions: the caller records the link as failed, which the user sees.
-        printLine(QStringLiteral("YouTube 자막 추출 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("YouTube 자막 추출 오류: ") + errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }

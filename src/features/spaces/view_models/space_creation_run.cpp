@@ -175,7 +175,7 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         printLine(QStringLiteral("임시 공간 생성됨: ") + *_tempSpaceId);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error message: 처리 실패: ") + error);
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
         _isUploading = false;
         setStatus(QString());
         throw AppException(QStringLiteral("처리 실패: ") + error);
@@ -236,7 +236,7 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
     } catch (...) {
         // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("Error message: 처리 실패: ") + error);
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
         _isUploading = false;
         setStatus(QString());
         throw AppException(QStringLiteral("처리 실패: ") + error);
@@ -255,7 +255,7 @@ QCoro::Task<void> SpaceCreationRun::removeTempSpace()
         co_await m_providers->notifier(spacesProvider)->deleteSpace(spaceId);
     } catch (...) {
         // Clean-up after a run the user stopped or that failed and says so; a half-made space stays listed.
-        printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
     }
 }
 
@@ -295,7 +295,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
         throw;
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("파일 처리 오류 (%1): %2").arg(file.name, error));
+        printWarning(QStringLiteral("파일 처리 오류 (%1): %2").arg(file.name, error));
         fail(file.name, error);
     }
     co_return std::nullopt;
@@ -304,7 +304,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
 QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
 {
     if (url.isEmpty() || !youtube_links::isValidYouTubeUrl(url)) {
-        printLine(QStringLiteral("❌ 자막 추출 실패: ") + url);
+        printWarning(QStringLiteral("❌ 자막 추출 실패: ") + url);
         fail(url, QStringLiteral("YouTube 동영상 주소가 아닙니다"));
         co_return;
     }
@@ -313,8 +313,8 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
         response = co_await _extractYouTubeTranscript(url);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("❌ YouTube 자막 추출 오류: ") + error);
-        printLine(QStringLiteral("❌ 자막 추출 실패: ") + url);
+        printWarning(QStringLiteral("❌ YouTube 자막 추출 오류: ") + error);
+        printWarning(QStringLiteral("❌ 자막 추출 실패: ") + url);
         fail(url, error);
         co_return;
     }
@@ -328,7 +328,7 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
         _extractedTranscripts.append(response);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("❌ YouTube 자막 처리 오류 (%1): %2").arg(url, error));
+        printWarning(QStringLiteral("❌ YouTube 자막 처리 오류 (%1): %2").arg(url, error));
         fail(url, error);
     }
 }
@@ -359,7 +359,7 @@ QCoro::Task<void> SpaceCreationRun::_processYouTubeTranscript(YouTubeTranscriptR
             printLine(QStringLiteral("   작성자: ") + author);
             printLine(QStringLiteral("   URL: ") + response.originalUrl);
         } else {
-            printLine(QStringLiteral(
+            printWarning(QStringLiteral(
                 "⚠️ YouTube 비디오 정보 가져오기 실패: 제목을 받지 못했습니다"));
             printLine(QStringLiteral("   기본값 사용: %1 by %2").arg(title, author));
         }
@@ -401,7 +401,7 @@ QCoro::Task<void> SpaceCreationRun::_processYouTubeTranscript(YouTubeTranscriptR
             throw AppException(outcome.error);
         printLine(QStringLiteral("✅ YouTube 자막 벡터 처리 완료: %1 (%2, %3)").arg(fileId, title, author));
     } catch (...) {
-        printLine(QStringLiteral("❌ YouTube 자막 벡터 처리 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("❌ YouTube 자막 벡터 처리 오류: ") + errorText(std::current_exception()));
         throw;
     }
 }
@@ -442,7 +442,7 @@ QCoro::Task<void> SpaceCreationRun::_processSelectedNotes(QList<NoteModel> notes
         if (outcome.succeeded()) {
             printLine(QStringLiteral("✅ 노트 벡터 처리 완료: ") + note.title);
         } else {
-            printLine(QStringLiteral("❌ 노트 처리 오류 (%1): %2").arg(note.title, outcome.error));
+            printWarning(QStringLiteral("❌ 노트 처리 오류 (%1): %2").arg(note.title, outcome.error));
             fail(note.title, outcome.error);
         }
         throwIfStopped();
@@ -468,7 +468,7 @@ QCoro::Task<void> SpaceCreationRun::_handleCompletedUpload()
         throw;
     } catch (...) {
         m_completionError = errorText(std::current_exception());
-        printLine(QStringLiteral("공간 처리 오류: ") + m_completionError);
+        printWarning(QStringLiteral("공간 처리 오류: ") + m_completionError);
         setStatus(QStringLiteral("오류 발생: ") + m_completionError);
     }
 }

@@ -299,10 +299,10 @@ QCoro::Task<void> SpaceEditSession::keepFailedLink(QString url)
         co_await processor->finishWithoutChunks(item.fileId, SpaceContentProcessor::errorStatus);
     } catch (...) {
         // The link is among the failures the save names either way.
-        printLine(QStringLiteral("❌ 실패한 YouTube 항목 기록 오류: ") + currentError());
+        printWarning(QStringLiteral("❌ 실패한 YouTube 항목 기록 오류: ") + currentError());
     }
     if (self)
-        printLine(QStringLiteral("❌ 자막 추출 실패: ") + url);
+        printWarning(QStringLiteral("❌ 자막 추출 실패: ") + url);
 }
 
 const QString SpaceEditSession::memberAdditionName = QStringLiteral("멤버 추가");
@@ -348,7 +348,8 @@ QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
                 co_await spaces->removeMember(spaceId, id);
                 printLine(QStringLiteral("✅ 멤버 제거 완료: ") + id);
             } catch (...) {
-                printLine(QStringLiteral("❌ 멤버 제거 실패 (") + id + QStringLiteral("): ") + currentError());
+                printWarning(QStringLiteral("❌ 멤버 제거 실패 (") + id + QStringLiteral("): ") +
+                             currentError());
                 m_itemFailures.append(ItemFailure{.name = memberRemovalName, .reason = currentError()});
             }
             if (!self || !spaces)
@@ -360,7 +361,8 @@ QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
                 co_await spaces->addMember(spaceId, id);
                 printLine(QStringLiteral("✅ 멤버 추가 완료: ") + id);
             } catch (...) {
-                printLine(QStringLiteral("❌ 멤버 추가 실패 (") + id + QStringLiteral("): ") + currentError());
+                printWarning(QStringLiteral("❌ 멤버 추가 실패 (") + id + QStringLiteral("): ") +
+                             currentError());
                 m_itemFailures.append(ItemFailure{.name = memberAdditionName, .reason = currentError()});
             }
             if (!self || !spaces)
@@ -368,7 +370,7 @@ QCoro::Task<void> SpaceEditSession::updateMembership(Form form)
         }
         printLine(QStringLiteral("✅ 멤버십 업데이트 전체 완료"));
     } catch (...) {
-        printLine(QStringLiteral("❌ 멤버십 업데이트 중 전체 오류: ") + currentError());
+        printWarning(QStringLiteral("❌ 멤버십 업데이트 중 전체 오류: ") + currentError());
         throw AppException(QStringLiteral("멤버십 업데이트 실패: ") + currentError());
     }
 }
@@ -422,7 +424,7 @@ QCoro::Task<std::optional<SpaceEditSession::ItemFailure>> SpaceEditSession::vect
                 co_await processor->finishWithoutChunks(item.fileId, SpaceContentProcessor::errorStatus);
             } catch (...) {
                 // The item is among the failures the save names either way.
-                printLine(QStringLiteral("상태 업데이트 중 오류: ") + currentError());
+                printWarning(QStringLiteral("상태 업데이트 중 오류: ") + currentError());
             }
             const ItemFailure failure{.name = item.fileName, .reason = reason};
             co_return failure;
@@ -447,7 +449,7 @@ QCoro::Task<std::optional<QString>> SpaceEditSession::documentText(PickedFile fi
             co_return SupabaseDocumentProcessor::_extractTextFromAnalysisResult(*analysis);
     } catch (...) {
         // No text: the item is named among the save's failures.
-        printLine(QStringLiteral("❌ 문서 텍스트 추출 중 오류: ") + currentError());
+        printWarning(QStringLiteral("❌ 문서 텍스트 추출 중 오류: ") + currentError());
     }
     co_return std::nullopt;
 }
@@ -475,7 +477,7 @@ QCoro::Task<SpaceEditSession::Deletion> SpaceEditSession::deleteFile(SpaceFileIn
             co_await spaces->deleteFile(spaceId, storageId, file.fileId);
             printLine(QStringLiteral("✅ Storage에서도 삭제 완료"));
         } catch (...) {
-            printLine(QStringLiteral("⚠️ Storage 삭제 실패: ") + currentError());
+            printWarning(QStringLiteral("⚠️ Storage 삭제 실패: ") + currentError());
             deletion.storageLeft = currentError();
         }
     }

@@ -64,7 +64,7 @@ QCoro::Task<QList<SpaceFileInfo>> fileInfosOf(std::shared_ptr<SpacesRepository> 
             files.append(SpaceFileInfo::fromJson(row.toObject()));
         co_return files;
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 파일 정보 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 파일 정보 조회 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -104,7 +104,7 @@ QCoro::Task<void> SpacesViewModel::addMember(QString spaceId, QString userId)
         co_await repository->addMember(spaceId, userId);
         printLine(QStringLiteral("ViewModel: 멤버 추가 완료"));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("멤버 추가 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("멤버 추가 오류: ") + currentErrorText());
         throw;
     }
     co_await refreshUserSpaces();
@@ -120,7 +120,7 @@ QCoro::Task<void> SpacesViewModel::removeMember(QString spaceId, QString userId)
         co_await repository->removeMember(spaceId, userId);
         printLine(QStringLiteral("ViewModel: 멤버 제거 완료"));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("멤버 제거 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("멤버 제거 오류: ") + currentErrorText());
         throw;
     }
     co_await refreshUserSpaces();
@@ -133,7 +133,7 @@ QCoro::Task<QList<SpaceMember>> SpacesViewModel::getSpaceMembers(QString spaceId
         const std::shared_ptr<SpacesRepository> repository = this->repository();
         co_return co_await repository->getMembers(spaceId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("멤버 목록 조회 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("멤버 목록 조회 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -150,7 +150,7 @@ QCoro::Task<void> SpacesViewModel::updateSpace(QString spaceId, SpaceUpdate upda
         co_await repository->updateSpace(spaceId, columns);
         printLine(QStringLiteral("Repository 업데이트 완료"));
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 업데이트 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 업데이트 오류: ") + currentErrorText());
         throw;
     }
     co_await refreshUserSpaces();
@@ -171,7 +171,7 @@ QCoro::Task<void> SpacesViewModel::deleteFile(QString spaceId, QString storageId
         co_await repository->deleteSpaceFile(spaceId, storageId, fileNameOrId);
         printLine(QStringLiteral("파일 삭제 완료: ") + fileNameOrId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("파일 삭제 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("파일 삭제 오류: ") + currentErrorText());
         throw;
     }
 }
@@ -190,7 +190,7 @@ QCoro::Task<void> SpacesViewModel::deleteSpace(QString spaceId)
         co_await repository->deleteSpace(spaceId);
     } catch (...) {
         failure = std::current_exception();
-        printLine(QStringLiteral("공간 삭제 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 삭제 오류: ") + currentErrorText());
     }
     if (!failure)
         co_return;
@@ -212,7 +212,7 @@ QCoro::Task<QList<SpaceModel>> SpacesViewModel::_loadUserSpaces(QString userId)
         const std::shared_ptr<SpacesRepository> repository = this->repository();
         co_return co_await repository->getUserSpaces(userId);
     } catch (const std::exception &) {
-        printLine(QStringLiteral("공간 로드 오류: ") + currentErrorText());
+        printWarning(QStringLiteral("공간 로드 오류: ") + currentErrorText());
         throw;
     }
 }

@@ -158,7 +158,7 @@ QCoro::Task<void> NoteContentDialog::_loadNoteContent()
         printLine(QStringLiteral("✅ 노트 내용 로드 완료: ") + loaded.title);
     } catch (...) {
         const QString text = hl::errorText(std::current_exception());
-        printLine(QStringLiteral("❌ 노트 로드 오류: ") + text);
+        printWarning(QStringLiteral("❌ 노트 로드 오류: ") + text);
         if (!self)
             co_return;
         m_error = text;

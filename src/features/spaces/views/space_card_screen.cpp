@@ -147,7 +147,7 @@ void SpaceCardScreen::render()
         m_space.reset();
         m_filesWatch = {};
         // The backend's own words stay in the log; a space that cannot be read is most often gone.
-        printLine(QStringLiteral("공간 조회 오류: ") + state.errorText());
+        printWarning(QStringLiteral("공간 조회 오류: ") + state.errorText());
         setContent(_buildErrorView(
             QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다.")));
         return;

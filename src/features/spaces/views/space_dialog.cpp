@@ -186,7 +186,7 @@ QCoro::Task<void> SpaceDialog::onContinue()
         accept();
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
+        printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
         if (self)
             showRedBar(self, QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error);
     }

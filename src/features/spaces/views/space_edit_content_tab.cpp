@@ -293,7 +293,7 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
             existing.insert(file.fileName);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("파일 목록 조회 오류: ") + error);
+        printWarning(QStringLiteral("파일 목록 조회 오류: ") + error);
         // Without the stored names a picked file could not be told from one already there.
         if (self) {
             MessageBarOptions options;

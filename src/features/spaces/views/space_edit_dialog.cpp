@@ -208,7 +208,7 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         m_info->setSelectedMembers(chosen);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("기존 멤버 로드 오류: ") + error);
+        printWarning(QStringLiteral("기존 멤버 로드 오류: ") + error);
         if (self) {
             // Saving now would write an empty member list over the stored one.
             m_membersUnknown = true;
@@ -231,7 +231,7 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
             m_content->setAvailableNotes(available);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("노트 목록 로드 오류: ") + error);
+        printWarning(QStringLiteral("노트 목록 로드 오류: ") + error);
         if (self)
             showBar(this, notesFailedLead + error, Severity::Failure);
     }
@@ -255,7 +255,7 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         saved = true;
     } catch (...) {
         // The backend's own words go to the console; the user reads the product's.
-        printLine(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
             showBar(this,
                     QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
@@ -318,7 +318,7 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
         m_providers.invalidate(spaceFileInfosProvider(m_space.id));
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("❌ 삭제 실패: ") + error);
+        printWarning(QStringLiteral("❌ 삭제 실패: ") + error);
         if (self)
             showBar(this, QStringLiteral("삭제 실패: ") + error, Severity::Failure);
     }

@@ -337,7 +337,7 @@ QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
             _availableNotes = notes;
         } catch (...) {
             const QString error = errorText(std::current_exception());
-            printLine(QStringLiteral("노트 로드 오류: ") + error);
+            printWarning(QStringLiteral("노트 로드 오류: ") + error);
             if (!self)
                 co_return;
             showFileDialogRedBar(this, notesFailedLead + error);
@@ -535,7 +535,7 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
             co_await spaces->deleteSpace(*spaceId);
         } catch (...) {
             // Clean-up after the user cancelled; a half-made space stays listed for them to delete.
-            printLine(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("정리 중 오류 발생: ") + errorText(std::current_exception()));
         }
     }
     if (!self)

@@ -286,7 +286,8 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     const AsyncValue<SpaceModel> space = m_providers.read(spaceDetailStreamProvider(spaceId));
     if (space.hasError()) {
         // The backend's own words stay in the log; a space that cannot be read is most often gone.
-        printLine(QStringLiteral("공간 조회 오류 (") + spaceId + QStringLiteral("): ") + space.errorText());
+        printWarning(QStringLiteral("공간 조회 오류 (") + spaceId + QStringLiteral("): ") +
+                     space.errorText());
         column->addWidget(redText(
             QStringLiteral("공간을 불러올 수 없습니다. 삭제되었거나 볼 수 있는 권한이 없습니다."), section));
         return section;
@@ -303,8 +304,8 @@ QWidget *SpaceFilesPanel::buildSpaceSection(const QString &spaceId)
     column->addWidget(band);
     const AsyncValue<QList<SpaceFileInfo>> files = m_providers.read(spaceFileInfosProvider(space.value().id));
     if (files.hasError()) {
-        printLine(QStringLiteral("공간 파일 목록 오류 (") + spaceId + QStringLiteral("): ") +
-                  files.errorText());
+        printWarning(QStringLiteral("공간 파일 목록 오류 (") + spaceId + QStringLiteral("): ") +
+                     files.errorText());
         column->addWidget(redText(QStringLiteral("파일 목록을 불러오지 못했습니다."), section));
     } else if (!files.hasValue()) {
         column->addWidget(new ActivitySpinner(section), 0, Qt::AlignLeft);
@@ -471,7 +472,7 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (const backend::BackendException &) {
         // The storage's own words stay in the log.
-        printLine(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+        printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
         if (self)
             showRed(
                 QStringLiteral("파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다."));

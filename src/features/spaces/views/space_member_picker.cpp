@@ -145,7 +145,7 @@ QCoro::Task<void> SpaceMemberPicker::searchUsers(QString query)
         hits = co_await searchSpaceMembers(m_providers, query);
     } catch (...) {
         const QString error = errorText(std::current_exception());
-        printLine(QStringLiteral("사용자 검색 오류: ") + error);
+        printWarning(QStringLiteral("사용자 검색 오류: ") + error);
         if (!self)
             co_return;
         m_searchError = QStringLiteral("사용자 검색 중 오류가 발생했습니다: ") + error;

@@ -87,8 +87,8 @@ void SpacePersonRow::render()
             m_name->setText(m_userId);
             m_detail->clear();
         } else {
-            printLine(QStringLiteral("❌ 멤버 프로필 로드 오류 (") + m_userId + QStringLiteral("): ") +
-                      profile.errorText());
+            printWarning(QStringLiteral("❌ 멤버 프로필 로드 오류 (") + m_userId + QStringLiteral("): ") +
+                         profile.errorText());
             m_name->setText(QStringLiteral("알 수 없는 사용자"));
             m_name->setStyleSheet(
                 QStringLiteral("color: %1; font-weight: bold;").arg(theme::messageRed.name()));

@@ -162,7 +162,7 @@ void SpaceScreenDialog::renderCurrentTab()
     const AsyncValue<QList<SpaceModel>> spaces = m_providers.read(spacesStreamProvider);
     if (spaces.hasError()) {
         // The backend's own words stay in the log.
-        printLine(QStringLiteral("공간 로드 오류: ") + spaces.errorText());
+        printWarning(QStringLiteral("공간 로드 오류: ") + spaces.errorText());
         view->showError(
             (index == ownTab ? QStringLiteral("공간 로드 오류: ") : QStringLiteral("공유 공간 로드 오류: ")) +
             QStringLiteral("공간 목록을 불러오지 못했습니다. 잠시 후 다시 열어주세요."));
@@ -221,7 +221,7 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
         if (self) {
             MessageBarOptions options;
             options.severity = Severity::Failure;
-            printLine(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
+            printWarning(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
             showMessageBar(
                 self,
                 QStringLiteral("공간 삭제 실패: 공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),

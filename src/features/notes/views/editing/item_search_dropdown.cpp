@@ -46,8 +46,8 @@ void ItemSearchDropdown::_initializeItems(const QList<NoteModel> &notes, const Q
         try {
             m_allItems.append(make());
         } catch (const std::exception &) {
-            printLine(QStringLiteral("Skipping an item that cannot be linked: ") +
-                      errorText(std::current_exception()));
+            printWarning(QStringLiteral("Skipping an item that cannot be linked: ") +
+                         errorText(std::current_exception()));
         }
     };
     for (const NoteModel &note : notes)

@@ -1,4 +1,4 @@
-#include "logged_warnings.h"
+#include "support/logged_warnings.h"
 
 #include <QByteArrayView>
 
