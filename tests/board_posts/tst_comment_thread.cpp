@@ -315,7 +315,9 @@ private Q_SLOTS:
             QVERIFY2(heights.at(at) > heights.at(at - 1), qPrintable(QStringLiteral("row %1").arg(at)));
             QCOMPARE((heights.at(at) - 64) % 24, 0);
         }
-        QVERIFY2(alices.thread->height() >= 200, qPrintable(QString::number(alices.thread->height())));
+        // The header's new height reaches the thread at the dialog's next layout pass.
+        QTRY_VERIFY2_WITH_TIMEOUT(alices.thread->height() >= 200,
+                                  qPrintable(QString::number(alices.thread->height())), liveTimeoutMs);
         const QString problem = hl::test::checkedScreenshot(
             *alices.dialog, QStringLiteral("board_post_long_comments.png"), QStringLiteral("긴 댓글들"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
