@@ -65,14 +65,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QTemporaryDir base;
-        VirtualEnvironmentManager manager(base.path());
-        const QString taken = sharedFolder(base.path());
+        const QString python = base.filePath(QStringLiteral("copying-python"));
+        QVERIFY(hl::test::writeCopyingPython(python));
+        VirtualEnvironmentManager manager(base.filePath(QStringLiteral("data")));
+        manager.setUserPythonPath(python);
+        const QString taken = sharedFolder(base.filePath(QStringLiteral("data")));
         QVERIFY(writeFile(taken + QStringLiteral("/keep.txt"), "not yours"));
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (kind == QStringLiteral("foreign venv")) {
             QVERIFY(QDir().mkpath(taken + QStringLiteral("/bin")));
-            QVERIFY(QFile::link(python, taken + QStringLiteral("/bin/python")));
-            QVERIFY(QFile::link(python, taken + QStringLiteral("/bin/pip")));
+            QVERIFY(QFile::link(system, taken + QStringLiteral("/bin/python")));
+            QVERIFY(QFile::link(system, taken + QStringLiteral("/bin/pip")));
         } else if (kind == QStringLiteral("broken")) {
             QVERIFY(writeFile(taken + u'/' + VirtualEnvironment::markerFileName,
                               manager.systemPythonPath().toUtf8() + '\n'));
@@ -91,13 +94,18 @@ private Q_SLOTS:
     void reusesItsOwnAndDeletesItOnlyAfterItsChildrenEnd()
     {
         QTemporaryDir base;
-        VirtualEnvironmentManager first(base.path());
+        const QString python = base.filePath(QStringLiteral("copying-python"));
+        QVERIFY(hl::test::writeCopyingPython(python));
+        const QString data = base.filePath(QStringLiteral("data"));
+        VirtualEnvironmentManager first(data);
+        first.setUserPythonPath(python);
         const auto made = hl::test::waitFor(first.getVirtualEnvironment(), environmentWaitMs);
-        QCOMPARE(made->directory(), sharedFolder(base.path()));
+        QCOMPARE(made->directory(), sharedFolder(data));
         QVERIFY(writeFile(made->directory() + QStringLiteral("/left-by-a-test"), "x"));
 
         // Another run of the program finds the folder it made and uses it as it is.
-        VirtualEnvironmentManager later(base.path());
+        VirtualEnvironmentManager later(data);
+        later.setUserPythonPath(python);
         const auto reused = hl::test::waitFor(later.getVirtualEnvironment(), environmentWaitMs);
         QCOMPARE(reused->directory(), made->directory());
         QVERIFY(QFile::exists(made->directory() + QStringLiteral("/left-by-a-test")));
@@ -111,7 +119,7 @@ private Q_SLOTS:
         hl::test::waitFor(session.close());
         hl::test::waitFor(std::move(cleanup), 60000);
         QVERIFY(!QFileInfo::exists(made->directory()));
-        QCOMPARE(entriesOf(base.path()), QStringList());
+        QCOMPARE(entriesOf(data), QStringList());
     }
 
     // The folder leaves its place at once and is deleted on a worker: the event loop goes on meanwhile,
@@ -189,8 +197,10 @@ private Q_SLOTS:
         QTemporaryDir base;
         const QString log = base.filePath(QStringLiteral("interpreter.log"));
         const QString wrapper = base.filePath(QStringLiteral("chosen-python"));
-        QVERIFY(writeFile(wrapper, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(log) +
-                                       "'\nexec python3 \"$@\"\n"));
+        const QString python = base.filePath(QStringLiteral("copying-python"));
+        QVERIFY(hl::test::writeCopyingPython(python));
+        QVERIFY(writeFile(wrapper, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(log) + "'\nexec '" +
+                                       QFile::encodeName(python) + "' \"$@\"\n"));
         QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         VirtualEnvironmentManager manager(base.filePath(QStringLiteral("data")));
         manager.setUserPythonPath(wrapper);
