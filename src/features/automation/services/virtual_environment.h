@@ -51,10 +51,10 @@ public:
     QCoro::Task<void> childrenEnded();
 
     // When this program made the folder, renames it beside itself under a name no environment takes
-    // (see isMovedAside) and gives that name; none when the folder is not there or is left alone. The
-    // usual place is free again at once, however long deleting the moved folder then takes. Call it
-    // only once every child has ended: a running interpreter would lose its files. Throws
-    // AppException when the folder cannot be renamed.
+    // and gives that name; none when the folder is not there or is left alone. The usual place is
+    // free again at once, however long deleting the moved folder then takes. Call it only once every
+    // child has ended: a running interpreter would lose its files. Throws AppException when the
+    // folder cannot be renamed.
     std::optional<QString> moveAside();
     // The folders in `baseFolder` that moveAside made and nobody deleted: left behind by a run that
     // ended first.
