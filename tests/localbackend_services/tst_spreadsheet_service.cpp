@@ -53,13 +53,16 @@ hl::MultipartBody workbookForm(const QByteArray &bytes)
     return form.build();
 }
 
-// A sheet part that inflates to `bytes` of well-formed XML with no cell in it.
+// A sheet part that inflates to `bytes` of well-formed XML with no cell in it. Long runs of text, not
+// millions of tiny elements: the limit is on inflated bytes, and the parser then spends its time
+// inflating rather than stepping through elements one by one.
 QByteArray fillerSheet(qsizetype bytes)
 {
+    const QByteArray run = "<x>" + QByteArray(256 * 1024, 'a') + "</x>";
     QByteArray filler;
-    filler.reserve(bytes);
+    filler.reserve(bytes + run.size());
     while (filler.size() < bytes)
-        filler += "<x/>";
+        filler += run;
     return filler;
 }
 

@@ -53,6 +53,30 @@ bool copySharedEnvironmentInto(const QString &baseFolder)
     return true;
 }
 
+bool writeCopyingPython(const QString &path)
+{
+    const auto shared = waitFor(sharedEnvironmentManager().getVirtualEnvironment(), environmentWaitMs);
+    const QByteArray source = QFile::encodeName(shared->directory());
+    const QByteArray marker = QFile::encodeName(VirtualEnvironment::markerFileName);
+    // The paths are a temporary folder's and the marker's name: nothing a shell would expand.
+    const QByteArray script =
+        "#!/bin/sh\n"
+        "if [ \"$1\" = -m ] && [ \"$2\" = venv ] && [ $# -eq 3 ]; then\n"
+        "    tar -C '" + source + "' --exclude='./" + marker + "' -cf - . | tar -C \"$3\" -xf - || exit 1\n"
+        // The scripts venv wrote name the folder they were written for: pip's first line its interpreter.
+        "    for file in \"$3\"/bin/*; do\n"
+        "        [ -L \"$file\" ] || sed -i \"s|" + source + "|$3|g\" \"$file\" || exit 1\n"
+        "    done\n"
+        "    exit 0\n"
+        "fi\n"
+        "exec python3 \"$@\"\n";
+    QFile program(path);
+    if (!program.open(QIODevice::WriteOnly) || program.write(script) != script.size())
+        return false;
+    program.close();
+    return program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 bool replaceWithFailingProgram(const QString &path)
 {
     // The interpreter of an environment is often a link to the system's: only the link goes.

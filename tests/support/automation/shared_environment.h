@@ -17,6 +17,12 @@ VirtualEnvironmentManager &sharedEnvironmentManager();
 // where `python -m venv` costs several. False when the copy failed (the manager then makes one).
 bool copySharedEnvironmentInto(const QString &baseFolder);
 
+// Writes at `path` an interpreter for a manager to make environments from, as the user would set
+// one: `-m venv DIR` fills DIR with a copy of the shared environment (what venv would write, in a
+// fraction of the time, the folder's marker kept), anything else runs python3. For tests of how
+// environments are made, found and left alone, which need no venv run of their own each.
+bool writeCopyingPython(const QString &path);
+
 // Puts a program that ends at once, without a word, where `path` is (an environment's interpreter,
 // say): a child started from there never gets ready. False when it cannot be written.
 bool replaceWithFailingProgram(const QString &path);

@@ -10,10 +10,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QUuid>
 
 namespace hl {
 
 namespace {
+
+// In the name of a folder moved aside to be deleted; no folder an environment is made in has it.
+const QString movedAsideInfix = QStringLiteral(".removing-");
 
 QString outputText(const QByteArray &bytes)
 {
@@ -161,19 +165,35 @@ QCoro::Task<void> VirtualEnvironment::childrenEnded()
         co_await qCoro(this, &VirtualEnvironment::childrenChanged);
 }
 
-QCoro::Task<void> VirtualEnvironment::cleanup()
+std::optional<QString> VirtualEnvironment::moveAside()
 {
-    co_await childrenEnded();
     if (!QFileInfo(m_directory).isDir())
-        co_return;
+        return std::nullopt;
     if (!hasMarker()) {
         printLine(QStringLiteral("Leaving ") % m_directory %
                   QStringLiteral(" in place: this program did not make it"));
-        co_return;
+        return std::nullopt;
     }
     printLine(QStringLiteral("Cleaning up virtual environment: ") + m_directory);
-    if (!QDir(m_directory).removeRecursively())
+    // Beside the folder, so that the rename stays within one file system and is a single step.
+    QString aside = m_directory % movedAsideInfix % QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().rename(m_directory, aside))
         throw AppException(QStringLiteral("Could not delete the virtual environment ") + m_directory);
+    return aside;
+}
+
+QStringList VirtualEnvironment::movedAsideIn(const QString &baseFolder)
+{
+    QStringList folders;
+    const QFileInfoList entries = QDir(baseFolder).entryInfoList(
+        {u'*' + movedAsideInfix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        // Only what this program made: the marker went along with the rename.
+        const QFileInfo marker(entry.filePath() + u'/' + markerFileName);
+        if (marker.isFile() && !marker.isSymLink())
+            folders.append(entry.filePath());
+    }
+    return folders;
 }
 
 } // namespace hl

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class QProcess;
 
 namespace hl {
@@ -48,9 +50,15 @@ public:
     int runningChildren() const { return int(m_children.size()); }
     QCoro::Task<void> childrenEnded();
 
-    // Waits for every child to end, then deletes the folder when this program made it. Throws
-    // AppException when the folder cannot be deleted.
-    QCoro::Task<void> cleanup();
+    // When this program made the folder, renames it beside itself under a name no environment takes
+    // and gives that name; none when the folder is not there or is left alone. The usual place is
+    // free again at once, however long deleting the moved folder then takes. Call it only once every
+    // child has ended: a running interpreter would lose its files. Throws AppException when the
+    // folder cannot be renamed.
+    std::optional<QString> moveAside();
+    // The folders in `baseFolder` that moveAside made and nobody deleted: left behind by a run that
+    // ended first.
+    static QStringList movedAsideIn(const QString &baseFolder);
 
 Q_SIGNALS:
     void childrenChanged();

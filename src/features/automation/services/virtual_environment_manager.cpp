@@ -1,7 +1,9 @@
 #include "features/automation/services/virtual_environment_manager.h"
 
+#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "features/automation/services/pip_command.h"
 #include "features/automation/services/process_run.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <utility>
 
 namespace hl {
 
@@ -23,6 +27,16 @@ namespace {
 
 // Folders tried beside a taken one before giving up.
 constexpr int folderAttempts = 100;
+
+// Takes only the folder's name, so that it may outlive the manager that moved the folder aside.
+QCoro::Task<void> removeMovedAside(QString folder)
+{
+    QCoro::Task<FileWorkResult> removing = removeFolderOffThread(folder);
+    const FileWorkResult removed = co_await std::move(removing);
+    if (!removed.ok())
+        throw AppException(QStringLiteral("Could not delete the virtual environment ") % folder %
+                           QStringLiteral(": ") % removed.errorString);
+}
 
 } // namespace
 
@@ -81,6 +95,7 @@ QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::getV
 
 QCoro::Task<std::shared_ptr<VirtualEnvironment>> VirtualEnvironmentManager::prepare()
 {
+    sweepLeftovers();
     const QString python = systemPythonPath();
     for (int attempt = 0; attempt < folderAttempts; ++attempt) {
         QString directory = m_baseFolder % QStringLiteral("/venv_") % VirtualEnvironment::name;
@@ -131,16 +146,46 @@ QCoro::Task<void> VirtualEnvironmentManager::installPackage(QString packageSpec)
     }
 }
 
-QCoro::Task<void> VirtualEnvironmentManager::cleanup()
+void VirtualEnvironmentManager::sweepLeftovers()
+{
+    // Once per run, before anything of this run can have been moved aside.
+    if (std::exchange(m_swept, true))
+        return;
+    const QStringList leftovers = VirtualEnvironment::movedAsideIn(m_baseFolder);
+    for (const QString &folder : leftovers) {
+        printLine(QStringLiteral("Deleting a virtual environment an earlier run left behind: ") + folder);
+        spawn(removeMovedAside(folder), QStringLiteral("Error deleting a left-behind virtual environment: "));
+    }
+}
+
+QCoro::Task<std::optional<QString>> VirtualEnvironmentManager::moveEnvironmentAside()
 {
     while (m_preparing)
         co_await qCoro(this, &VirtualEnvironmentManager::preparationEnded);
-    if (!m_environment)
-        co_return;
     const auto environment = m_environment;
-    co_await environment->cleanup();
-    if (m_environment == environment)
-        m_environment.reset();
+    if (!environment)
+        co_return std::nullopt;
+    co_await environment->childrenEnded();
+    // Another clean-up moved it while this one waited; a page may have a new one in its place by now.
+    if (m_environment != environment)
+        co_return std::nullopt;
+    // No wait between the children's end and the rename, nor between the rename and forgetting it:
+    // nobody starts a child from the folder as it goes, nor prepares in its place before it has gone.
+    std::optional<QString> aside = environment->moveAside();
+    m_environment.reset();
+    co_return aside;
+}
+
+QCoro::Task<void> VirtualEnvironmentManager::cleanup()
+{
+    QCoro::Task<std::optional<QString>> moving = moveEnvironmentAside();
+    const std::optional<QString> aside = co_await std::move(moving);
+    if (!aside)
+        co_return;
+    // Neither the event loop nor a page that makes a new environment meanwhile waits for this; nothing
+    // from here on touches the manager.
+    QCoro::Task<void> removing = removeMovedAside(*aside);
+    co_await std::move(removing);
 }
 
 } // namespace hl

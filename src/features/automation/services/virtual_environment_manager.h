@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace hl {
 
@@ -34,8 +35,10 @@ public:
     // Installs one package, NAME or NAME==VERSION, from pip's own configured index. Throws
     // AppException for any other text and when pip fails.
     QCoro::Task<void> installPackage(QString packageSpec);
-    // Waits for the children of the environment to end, deletes its folder when this program made
-    // it, and forgets it. A failed deletion keeps it.
+    // Waits for the children of the environment to end; then, when this program made its folder,
+    // moves the folder aside at once, forgets the environment (whoever asks from then on gets a new
+    // one in the usual place) and deletes the moved folder on a worker thread. A folder that cannot
+    // be moved aside is kept, and so is the environment.
     QCoro::Task<void> cleanup();
 
 Q_SIGNALS:
@@ -43,11 +46,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::shared_ptr<VirtualEnvironment>> prepare();
+    QCoro::Task<std::optional<QString>> moveEnvironmentAside();
+    void sweepLeftovers();
 
     QString m_baseFolder;
     QString m_userPythonPath;
     std::shared_ptr<VirtualEnvironment> m_environment;
     bool m_preparing = false;
+    bool m_swept = false;
 };
 
 // The manager of the app's local data folder.
