@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every symbol the web-view module leaves to the program that loads it is there.
+"""Every symbol a module (the web views, say) leaves to the program that loads it is there.
 
     check_module_links.py PROGRAM MODULE
 
