@@ -201,8 +201,8 @@ endfunction()
 #
 # The target <objects> builds the sources once, position-independent; tests link it to use the same
 # code directly. The module <name> holds those objects and links only MODULE_LINKS (the heavy libraries);
-# what it uses of the product resolves against the program that loads it, which is linked with
-# ENABLE_EXPORTS, so that no provider or other global of the product exists twice.
+# what it uses of the product resolves against the program that loads it, which exports it
+# (hl_exports_to_modules), so that no provider or other global of the product exists twice.
 function(hl_module name)
     cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LINKS;MODULE_LINKS;SHARED_OBJECTS" ${ARGN})
     set(objects ${ARG_OBJECTS})
@@ -218,6 +218,32 @@ function(hl_module name)
     add_library(${name} MODULE $<TARGET_OBJECTS:${objects}> ${shared_objects})
     target_link_libraries(${name} PRIVATE ${ARG_MODULE_LINKS})
     set_target_properties(${name} PROPERTIES PREFIX "" AUTOMOC OFF AUTORCC OFF)
+endfunction()
+
+# A program that loads modules exports to them what they use of it, and nothing else:
+#
+#   hl_exports_to_modules(<program> MODULES <modules>)
+#
+# Exporting all its symbols (ENABLE_EXPORTS) would do as well, but makes the program's dynamic symbol
+# table ten megabytes, which every start maps and every library's symbol lookups read through. The list
+# is made from the modules once they are linked (cmake/module_exports.py); the program is linked again
+# when it changes. tests/module_links checks that every symbol a module needs is there.
+function(hl_exports_to_modules program)
+    cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+    set(list ${CMAKE_CURRENT_BINARY_DIR}/${program}.exports)
+    set(files)
+    foreach(module IN LISTS ARG_MODULES)
+        list(APPEND files $<TARGET_FILE:${module}>)
+    endforeach()
+    add_custom_command(OUTPUT ${list}
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/module_exports.py ${list} ${files}
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/module_exports.py ${ARG_MODULES}
+        COMMENT "Listing what ${program} exports to its modules"
+        VERBATIM)
+    add_custom_target(${program}_exports DEPENDS ${list})
+    add_dependencies(${program} ${program}_exports)
+    target_link_options(${program} PRIVATE LINKER:--dynamic-list=${list})
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${list})
 endfunction()
 
 function(hl_executable name)

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""Every symbol the web-view module leaves to the program that loads it is there.
+"""Every symbol a module (the web views, say) leaves to the program that loads it is there.
 
     check_module_links.py PROGRAM MODULE
 
 The module is built without the product's libraries: what it uses of them is bound, when the program
-loads it, to what the program exports (it is linked with ENABLE_EXPORTS). But the program holds only
-the objects of its static libraries that it uses itself, so a function only the module calls is
-missing there, and the module fails to load the first time a web page is to be shown. This fails on
+loads it, to what the program exports (hl_exports_to_modules). But the program holds only the objects
+of its static libraries that it uses itself, so a function only the module calls is missing there, and the module fails to load the first time a web page is to be shown. This fails on
 each symbol the module needs that neither the program nor a library either of them loads defines."""
 
 import subprocess

@@ -20,7 +20,7 @@ CodeCellCard::CodeCellCard(QWidget *parent)
     , m_lastRun(new QLabel(this))
     , m_run(new QToolButton(this))
     , m_delete(new QToolButton(this))
-    , m_editor(new PythonCodeEditor(this))
+    , m_editor(PythonCodeEditor::create(this))
     , m_output(new CodeCellOutput(this))
 {
     setAttribute(Qt::WA_StyledBackground);

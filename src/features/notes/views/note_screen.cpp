@@ -14,7 +14,7 @@
 #include "features/notes/views/note_recovery_bar.h"
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/pane/note_editor_pane.h"
-#include "features/pdfviewer/views/pdf_viewer_widget.h"
+#include "features/pdfviewer/views/pdf_viewer_module.h"
 #include "ui/drag_handle.h"
 #include "ui/press_outside_watcher.h"
 #include "ui/richtext/rich_text_editor.h"
@@ -232,7 +232,7 @@ void NoteScreen::render()
         const std::optional<QJsonObject> row = state.selectedPdf();
         if (row)
             showContent(QStringLiteral("pdf:") + *state.selectedPdfId,
-                        [&](QWidget *host) { return new PdfViewerWidget(m_providers, *row, host); });
+                        [&](QWidget *host) { return makePdfViewer(m_providers, *row, host); });
         else
             showContent(QStringLiteral("pdf-missing"), [](QWidget *host) { return missingPdfContent(host); });
     } else if (const NoteModel *note = state.selectedNote()) {
