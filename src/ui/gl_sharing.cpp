@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 // Qt's own setter of the context QOpenGLContext::globalShareContext() answers, which Qt calls itself
 // for an application made with Qt::AA_ShareOpenGLContexts; it has no public declaration.
@@ -26,13 +27,16 @@ void shareGlContexts()
     if (QOpenGLContext::globalShareContext())
         return;
     auto *context = new QOpenGLContext;
-    // Where no GL context can be made, the web engine draws in software and shares nothing.
-    if (!context->create()) {
-        delete context;
-        return;
-    }
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // Shared even where no GL context can be made, as Qt shares it at start-up: the web engine asks the
+    // shared context for its format before it looks whether it is valid, and an invalid one tells it to
+    // draw its pages in software.
+    context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(dropSharedContext);
+    // What the attribute set before the application would have left too: GL widgets made from now on
+    // share with that context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace hl
