@@ -1,5 +1,7 @@
 #include "ui/gl_sharing.h"
 
+#include "base/log/console.h"
+
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -31,12 +33,17 @@ void shareGlContexts()
     // Shared even where no GL context can be made, as Qt shares it at start-up: the web engine asks the
     // shared context for its format before it looks whether it is valid, and an invalid one tells it to
     // draw its pages in software.
-    context->create();
+    const bool made = context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(dropSharedContext);
-    // What the attribute set before the application would have left too: GL widgets made from now on
-    // share with that context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (made)
+        return;
+    // Without GL, Qt Quick, which shows the pages in the web views, still picks GL on a platform that
+    // could have it (X11), fails to make it and ends the program at the first page. Its software
+    // renderer is asked for the way Qt reads it when the first view is made; one the user chose stays.
+    printWarning(QStringLiteral("No GL context can be made: web pages are drawn in software"));
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 } // namespace hl
