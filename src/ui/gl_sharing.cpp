@@ -40,7 +40,8 @@ void shareGlContexts()
         return;
     // Without GL, Qt Quick, which shows the pages in the web views, still picks GL on a platform that
     // could have it (X11), fails to make it and ends the program at the first page. Its software
-    // renderer is asked for the way Qt reads it when the first view is made; one the user chose stays.
+    // renderer is asked for through the variable Qt Quick reads when the first view is made; a renderer
+    // the user chose there stays.
     printWarning(QStringLiteral("No GL context can be made: web pages are drawn in software"));
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");

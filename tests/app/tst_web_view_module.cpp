@@ -57,7 +57,8 @@ private Q_SLOTS:
         QWidget *view = shownWebView();
         QVERIFY(view);
         const int area = view->width() * view->height();
-        QTRY_VERIFY_WITH_TIMEOUT(hl::test::pixelsPaintedIn(*view, QColor(0x00, 0xa0, 0xf0)) > area / 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hl::test::pixelsPaintedIn(*view, QColor(0x00, 0xa0, 0xf0)) > area / 2,
+                                 10000);
         window->close();
         QTRY_VERIFY(!window);
     }
