@@ -81,7 +81,6 @@ private:
 int main(int argc, char **argv)
 {
     const hl::ConsoleOutput consoleOutput;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("hearthloom"));
     QCoreApplication::setApplicationName(QStringLiteral("hearthloom"));

@@ -13,10 +13,8 @@
 int main(int argc, char **argv)
 {
     const hl::ConsoleOutput consoleOutput;
-    // The web views are loaded only when a page first needs one, but they share their GL contexts with
-    // the windows, which Qt arranges only for an application made with this attribute set: set later,
-    // the first web page repaints the whole window black while its context is made again.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing of GL before a page needs it: the web views set up their context sharing when the first
+    // one is made (ui/gl_sharing.h), in a window of their own (ui/native_surface_host.h).
     QApplication app(argc, argv);
     // Preferences (QSettings) need both names; without them every read fails as if the file were bad.
     QCoreApplication::setOrganizationName(QStringLiteral("hearthloom"));

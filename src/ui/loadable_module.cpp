@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
+#include "ui/gl_sharing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,8 @@ QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
 {
     if (!hasWidgetApplication())
         throw AppException(webViewsUnavailable);
+    // Before the module: the web engine looks for the shared context as soon as it is loaded.
+    shareGlContexts();
     m_library.setFileName(m_path);
     // Every reference bound on loading: one the program cannot satisfy fails here, with its name in
     // the error, instead of ending the program when a page first calls it.

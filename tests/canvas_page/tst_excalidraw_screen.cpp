@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <QCoroNetworkReply>
 
@@ -391,6 +392,23 @@ private Q_SLOTS:
                 QStringLiteral("Refused a drawing page call without this page's token: onExcalidrawChange")),
             30000);
         QCOMPARE(hl::test::storedContent(*canvas->id), twoShapeScene());
+    }
+
+    // The page draws with GL in a window of its own: the screen's window is never made again as a GL
+    // surface, which would show it black until GL had drawn all of it anew.
+    void thePageLeavesItsWindowAsItWas()
+    {
+        auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("도면"), twoShapeScene());
+        DrawingScreenHost host(*m_alice, canvas);
+        QWindow *window = host.screen().windowHandle();
+        QVERIFY(window);
+        const WId before = host.screen().winId();
+        QVERIFY(host.waitUntilLoaded());
+        QCOMPARE(host.screen().windowHandle(), window);
+        QCOMPARE(host.screen().winId(), before);
+        QCOMPARE(window->surfaceType(), QSurface::RasterSurface);
+        QVERIFY(host.screen().webView()->window() != &host.screen());
+        QVERIFY(host.screen().webView()->isVisible());
     }
 
     // The page's process dies (killed here, by its id): the screen builds a new view, and the stored

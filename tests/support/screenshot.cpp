@@ -1,6 +1,7 @@
 #include "screenshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -11,6 +12,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -190,6 +192,30 @@ const QWidget *showing(const QWidget &widget, const QString &text)
     return nullptr;
 }
 
+// The native windows laid into the widget's window (a web view's own window), each with where it
+// stands in the widget: the screen shows them over it, but they are no widgets of it.
+QList<QPair<QWidget *, QPoint>> laidInWindows(const QWidget &widget)
+{
+    QList<QPair<QWidget *, QPoint>> found;
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    for (QWidget *surface : QApplication::topLevelWidgets()) {
+        const QWindow *window = surface->windowHandle();
+        if (surface->isVisible() && window && window->parent() == widget.window()->windowHandle())
+            found.append({surface, window->mapToGlobal(QPoint(0, 0)) - origin});
+    }
+    return found;
+}
+
+// The widget as the screen shows it, with the windows laid into it.
+QImage grabWithLaidInWindows(QWidget &widget)
+{
+    QImage picture = widget.grab().toImage();
+    QPainter painter(&picture);
+    for (const auto &[surface, place] : laidInWindows(widget))
+        painter.drawImage(place, surface->grab().toImage());
+    return picture;
+}
+
 QString drawnTextProblem(const QImage &picture, const DrawnText &drawn)
 {
     const QString &text = drawn.text;
@@ -221,10 +247,17 @@ QString drawnTextProblem(const QImage &picture, const DrawnText &drawn)
 QString koreanTextProblem(const QWidget &widget, const QImage &picture, const QString &text)
 {
     const QWidget *shown = showing(widget, text);
+    QPoint place = shown ? shown->mapTo(&widget, QPoint(0, 0)) : QPoint();
+    for (const auto &[surface, surfacePlace] : laidInWindows(widget)) {
+        if (shown)
+            break;
+        shown = showing(*surface, text);
+        if (shown)
+            place = surfacePlace + shown->mapTo(surface, QPoint(0, 0));
+    }
     if (!shown)
         return QStringLiteral("no visible label or button shows \"%1\"").arg(text);
-    return drawnTextProblem(picture,
-                            {text, QRect(shown->mapTo(&widget, QPoint(0, 0)), shown->size()), shown->font()});
+    return drawnTextProblem(picture, {text, QRect(place, shown->size()), shown->font()});
 }
 
 QString pictureProblem(const QWidget &widget, const QImage &picture)
@@ -249,7 +282,7 @@ QString pictureProblem(const QWidget &widget, const QImage &picture)
 // The picture of `widget`, saved in the test output folder, or why it could not be.
 QString savedGrab(QWidget &widget, const QString &fileName, QImage &picture)
 {
-    picture = widget.grab().toImage();
+    picture = grabWithLaidInWindows(widget);
     const QString path = testOutputPath(fileName);
     return picture.save(path) ? QString() : QStringLiteral("cannot write ") + path;
 }

@@ -53,7 +53,6 @@ int runTestClass(QObject *object, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     const hl::ConsoleOutput consoleOutput;
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hearthloom-tests"));
 

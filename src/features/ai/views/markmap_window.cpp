@@ -1,5 +1,7 @@
 #include "features/ai/views/markmap_window.h"
 
+#include "ui/native_surface_host.h"
+
 #include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
@@ -22,9 +24,16 @@ MarkmapWindow::MarkmapWindow(const WebViewWindowConfig &config) : m_openMaximize
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The view, and the page it parents, are created before the profile: children go in creation
-    // order, and a profile must outlive its pages.
-    m_view = new QWebEngineView(this);
-    layout->addWidget(m_view);
+    // order, and a profile must outlive its pages. It draws in a window of its own, so that this one
+    // shows at once and never goes black while the view gets ready.
+    auto *viewHost = new NativeSurfaceHost(new QWidget, this);
+    viewHost->withOwnWindow([this, viewHost] {
+        auto *viewLayout = new QVBoxLayout(viewHost->content());
+        viewLayout->setContentsMargins(0, 0, 0, 0);
+        m_view = new QWebEngineView(viewHost->content());
+        viewLayout->addWidget(m_view);
+    });
+    layout->addWidget(viewHost);
     if (config.userDataFolder.isEmpty()) {
         m_profile = new QWebEngineProfile(this);
     } else {

@@ -3,12 +3,9 @@
 // engine) stay out of every start that shows none.
 #include "features/ai/views/markmap_window_factory.h"
 
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
+// The program shares its GL contexts before it loads this module (ui/gl_sharing.h), where the web
+// engine finds them.
 extern "C" Q_DECL_EXPORT hl::WebViewWindowFactory *hl_createWebViewWindowFactory()
 {
-    // The engine shares its GL context with the windows that show its pages. Made here rather than
-    // before the application, this is the first moment anything needs it.
-    QtWebEngineQuick::initialize();
     return new hl::MarkmapWindowFactory;
 }

@@ -11,6 +11,7 @@
 #include "features/canvas/views/export_file.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/file_picker.h"
+#include "ui/native_surface_host.h"
 #include "ui/page_script.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
@@ -89,7 +90,9 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    auto *body = new QWidget(this);
+    // The page with what is laid over it, in a window of its own once the page is made.
+    auto *body = new QWidget;
+    m_bodyHost = new NativeSurfaceHost(body, this);
     auto *stack = new QGridLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
     m_viewHolder = new QWidget(body);
@@ -117,7 +120,7 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     stack->addWidget(statusBox, 0, 0, Qt::AlignBottom);
     m_loading->raise();
     statusBox->raise();
-    layout->addWidget(body, 1);
+    layout->addWidget(m_bodyHost, 1);
 
     m_changeTimer.setSingleShot(true);
     m_changeTimer.setInterval(1s);
@@ -285,9 +288,11 @@ void ExcalidrawScreen::buildWebView()
                 if (status != QWebEnginePage::NormalTerminationStatus)
                     spawn(this, retryAfterCrash(), QStringLiteral("WebView 생성 실패: "));
             });
-    m_view = new QWebEngineView(m_viewHolder);
-    m_view->setPage(m_page);
-    m_viewHolder->layout()->addWidget(m_view);
+    m_bodyHost->withOwnWindow([this] {
+        m_view = new QWebEngineView(m_viewHolder);
+        m_view->setPage(m_page);
+        m_viewHolder->layout()->addWidget(m_view);
+    });
     m_page->load(m_server->url());
 }
 

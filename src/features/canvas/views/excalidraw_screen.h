@@ -27,6 +27,7 @@ class CustomLoadingIndicator;
 class DrawingBridge;
 class DrawingPageServer;
 class DrawingWebPage;
+class NativeSurfaceHost;
 
 // One canvas in the drawing page: serves the page from its own loopback server, shows it in a web view
 // with a browser profile per user, hands the stored scene to it once it has loaded, and hands every
@@ -134,6 +135,7 @@ private:
     QTimer m_changeTimer;
     QJsonArray m_pendingChange;
 
+    NativeSurfaceHost *m_bodyHost = nullptr;
     QWidget *m_viewHolder = nullptr;
     CustomLoadingIndicator *m_loading = nullptr;
     QLabel *m_status = nullptr;

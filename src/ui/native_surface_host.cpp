@@ -1,0 +1,74 @@
+#include "ui/native_surface_host.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace hl {
+
+NativeSurfaceHost::NativeSurfaceHost(QWidget *content, QWidget *parent) : QWidget(parent), m_content(content)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+NativeSurfaceHost::~NativeSurfaceHost()
+{
+    // The container deletes the window it holds; the surface takes its window down itself first, or
+    // the widget would be left holding a window that is gone.
+    delete m_surface;
+}
+
+void NativeSurfaceHost::withOwnWindow(const std::function<void()> &addGlWidgets)
+{
+    if (m_container) {
+        addGlWidgets();
+        return;
+    }
+    // A window of its own, without a parent widget: one would place it as a dialog over its parent.
+    m_surface = new QWidget;
+    auto *surfaceLayout = new QVBoxLayout(m_surface);
+    surfaceLayout->setContentsMargins(0, 0, 0, 0);
+    surfaceLayout->addWidget(m_content);
+    m_content->show();
+    addGlWidgets();
+    // Made only now, with the GL widgets inside, so that it is a GL surface from the start.
+    m_surface->winId();
+    m_container = QWidget::createWindowContainer(m_surface->windowHandle(), this);
+    m_container->installEventFilter(this);
+    layout()->addWidget(m_container);
+}
+
+bool NativeSurfaceHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // The container moves, sizes and shows the window, but the surface, a widget of a window of its
+    // own, keeps its own geometry and visibility and would put them back: give it the same.
+    if (watched == m_container) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            placeSurface();
+            break;
+        case QEvent::Show:
+            m_surface->show();
+            placeSurface();
+            break;
+        case QEvent::Hide:
+            m_surface->hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NativeSurfaceHost::placeSurface()
+{
+    const QWidget *nativeParent = m_container->nativeParentWidget();
+    const QPoint origin = nativeParent ? m_container->mapTo(nativeParent, QPoint(0, 0)) : QPoint(0, 0);
+    m_surface->setGeometry(QRect(origin, m_container->size()));
+}
+
+} // namespace hl
