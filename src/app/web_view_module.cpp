@@ -14,7 +14,7 @@ using CreateFactory = WebViewWindowFactory *(*)();
 
 } // namespace
 
-WebViewModule::WebViewModule(QString path) : m_module(std::move(path))
+WebViewModule::WebViewModule(QString path) : m_module(std::move(path), LoadableModule::Drawing::WebEngine)
 {
 }
 

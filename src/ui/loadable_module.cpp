@@ -21,7 +21,7 @@ const QString webViewsUnavailable = QStringLiteral("웹뷰를 사용할 수 없�
 
 } // namespace
 
-LoadableModule::LoadableModule(QString path) : m_path(std::move(path))
+LoadableModule::LoadableModule(QString path, Drawing drawing) : m_path(std::move(path)), m_drawing(drawing)
 {
 }
 
@@ -43,8 +43,8 @@ QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
 {
     if (!hasWidgetApplication())
         throw AppException(webViewsUnavailable);
-    // Before the module: the web engine looks for the shared context as soon as it is loaded.
-    shareGlContexts();
+    if (m_drawing == Drawing::WebEngine)
+        shareGlContexts();
     m_library.setFileName(m_path);
     // Every reference bound on loading: one the program cannot satisfy fails here, with its name in
     // the error, instead of ending the program when a page first calls it.

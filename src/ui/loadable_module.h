@@ -12,7 +12,11 @@ namespace hl {
 class LoadableModule
 {
 public:
-    explicit LoadableModule(QString path);
+    // What the module's screens draw with: a web engine looks for the GL context it shares as soon as
+    // it is loaded, so a module holding one needs that sharing set up first.
+    enum class Drawing { Widgets, WebEngine };
+
+    explicit LoadableModule(QString path, Drawing drawing = Drawing::Widgets);
 
     // The module file `fileName` beside the program, else in `installDir` (relative to the program's
     // folder), where an installed program keeps it.
@@ -29,6 +33,7 @@ public:
 
 private:
     QString m_path;
+    Drawing m_drawing;
     QLibrary m_library;
 };
 

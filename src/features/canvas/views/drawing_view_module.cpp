@@ -18,7 +18,8 @@ const Provider<std::shared_ptr<DrawingViewFactory>> drawingViewFactoryProvider{
         return std::make_shared<DrawingViewModule>();
     }};
 
-DrawingViewModule::DrawingViewModule(QString path) : m_module(std::move(path))
+DrawingViewModule::DrawingViewModule(QString path)
+    : m_module(std::move(path), LoadableModule::Drawing::WebEngine)
 {
 }
 
