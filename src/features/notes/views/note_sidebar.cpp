@@ -197,10 +197,13 @@ void NoteSidebar::run(QCoro::Task<void> task, const QString &failure)
 {
     const QPointer<NoteSidebar> self(this);
     auto shown = [](QCoro::Task<void> work, QPointer<NoteSidebar> sidebar, QString line) -> QCoro::Task<void> {
+        const int barsBefore = messageBarsShown(sidebar);
         try {
             co_await std::move(work);
         } catch (...) {
-            if (sidebar && !line.isEmpty())
+            // A failure the work told in its own words (a save refused before a note opens) keeps
+            // them: it is not said again under this operation's lead.
+            if (sidebar && !line.isEmpty() && messageBarsShown(sidebar) == barsBefore)
                 showMessageBar(sidebar, line + errorText(std::current_exception()), sidebarRedBar());
         }
     };
