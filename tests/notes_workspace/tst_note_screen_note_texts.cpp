@@ -133,9 +133,10 @@ private Q_SLOTS:
 
     void aNoteWhoseTextIsHeldBackIsNeverSavedEmpty_data()
     {
-        QTest::addColumn<bool>("exitSave");
-        QTest::addRow("the exit hook saves") << true;
-        QTest::addRow("the note is chosen again") << false;
+        QTest::addColumn<QString>("then");
+        QTest::addRow("the exit hook saves") << QStringLiteral("exit");
+        QTest::addRow("the note is chosen again") << QStringLiteral("again");
+        QTest::addRow("the text only comes") << QStringLiteral("nothing");
     }
 
     // While a note's text is on its way, the editor keeps the note open before it: the typing goes
@@ -143,7 +144,7 @@ private Q_SLOTS:
     // note opens with it.
     void aNoteWhoseTextIsHeldBackIsNeverSavedEmpty()
     {
-        QFETCH(bool, exitSave);
+        QFETCH(QString, then);
         const QString first = seedNote(QStringLiteral("가 노트"), QStringLiteral("가 본문"), 1);
         const QString waiting = seedNote(QStringLiteral("나 노트"), QStringLiteral("나 본문"), 2);
         NoteScreen &screen = openPage();
@@ -162,9 +163,9 @@ private Q_SLOTS:
         QTest::keyClicks(&editor, QStringLiteral(" typed"));
         QCOMPARE(editor.toPlainText(), QStringLiteral("가 노트\n가 본문 typed"));
         std::optional<QCoro::Task<bool>> exitSaving;
-        if (exitSave)
+        if (then == u"exit")
             exitSaving.emplace(screen.saveBeforeExit());
-        else
+        else if (then == u"again")
             clickRow(screen, QStringLiteral("나 노트"));
         held->release();
 

@@ -138,12 +138,24 @@ QCoro::Task<void> NoteWorkspaceViewModel::selectNote(int index)
         co_return;
     const std::optional<QString> noteId = current().notes[index].id;
     if (noteId) {
-        co_await readNoteText(*noteId);
+        std::exception_ptr unread;
+        try {
+            co_await readNoteText(*noteId);
+        } catch (...) {
+            unread = std::current_exception();
+        }
+        if (unread) {
+            // The note does not open, but the user chose to leave the open one: its typing is
+            // written, so that a failed save (the backend gone) is told as what it is.
+            co_await saveOpenNote();
+            std::rethrow_exception(unread);
+        }
         // Chosen again while the text was read: the later choice decides what opens.
         if (choice != m_choices)
             co_return;
     }
-    // A failed save stops here: the open note stays in the editor with its text.
+    // Saved once the text is in, for the typing made while it was read. A failed save stops here:
+    // the open note stays in the editor with its text.
     co_await saveOpenNote();
     update([&](NoteWorkspaceState &state) {
         const int now = noteId ? state.noteIndexOf(*noteId) : index;

@@ -48,8 +48,9 @@ public:
     // ---- What the page shows ----
     // Opens the note at `index` of `notes`, after saving the open one. The page reads the notes
     // without their texts; a note's text is read here first, so that the editor never holds a note
-    // without it. A failed read throws noteTextUnreadText and leaves the open note as it is; of
-    // several choices made while texts are read, the last one opens.
+    // without it, and the open one is saved once it is in. A failed save throws and opens nothing; a
+    // failed read throws noteTextUnreadText (after the save, which is still made) and leaves the open
+    // note as it is; of several choices made while texts are read, the last one opens.
     QCoro::Task<void> selectNote(int index);
     // Opens the note with that id; a shared note of another user is read again each time (appended the
     // first time), so that it opens as its row holds it now.
