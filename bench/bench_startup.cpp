@@ -5,7 +5,7 @@
 //
 // And the start a user with many notes meets: signed in from an earlier run (the session in the
 // home folder's secret file), straight to the notes page, until the note list first paints with all
-// of that user's 10,000 notes, against the local backend.
+// of that user's notes (10,000, then 50,000), against the local backend.
 //
 // The children use the platform of QT_QPA_PLATFORM: scripts/bench runs them offscreen; for a real X
 // server run `xvfb-run -a env QT_QPA_PLATFORM=xcb build-release/bench/bench_startup`.
@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -153,8 +155,8 @@ void execute(const QString &sql)
         throw std::runtime_error(error.toStdString());
 }
 
-// 10,000 notes of a few paragraphs each, as one user's notes.
-void writeNotes(const QString &userId)
+// `count` notes of a few paragraphs each, as one user's notes.
+void writeNotes(const QString &userId, int count)
 {
     execute(QStringLiteral(
                 "insert into public.notes (title, content, creator_id, created_at) "
@@ -166,16 +168,19 @@ void writeNotes(const QString &userId)
                 " '%1', now() - make_interval(mins => %2 - n) "
                 "from generate_series(1, %2) n")
                 .arg(userId)
-                .arg(kNoteCount));
+                .arg(count));
 }
 
-// The user with 10,000 notes, made once: Google Benchmark may call a benchmark more than once.
-hl::test::NotesUser &userWithManyNotes()
+// A user with `count` notes, made once per count: Google Benchmark may call a benchmark more than once.
+hl::test::NotesUser &userWithManyNotes(int count = kNoteCount)
 {
-    static hl::test::NotesUser user(QStringLiteral("startup"));
-    static const bool written = (writeNotes(user.id()), true);
-    Q_UNUSED(written);
-    return user;
+    static std::map<int, std::unique_ptr<hl::test::NotesUser>> users;
+    std::unique_ptr<hl::test::NotesUser> &user = users[count];
+    if (!user) {
+        user = std::make_unique<hl::test::NotesUser>(QStringLiteral("startup%1").arg(count));
+        writeNotes(user->id(), count);
+    }
+    return *user;
 }
 
 // The part of that start spent reading the notes, in this process: request, answer and models. The
@@ -197,9 +202,11 @@ void BM_ReadTenThousandNotes(benchmark::State &state)
     }
 }
 
+// Arg: how many notes the user has.
 void BM_AppSignedInNotesPage(benchmark::State &state)
 {
-    hl::test::NotesUser &user = userWithManyNotes();
+    const int noteCount = int(state.range(0));
+    hl::test::NotesUser &user = userWithManyNotes(noteCount);
     const std::optional<hl::backend::Session> session = user.client().auth().currentSession();
     auto &backend = hl::test::LocalBackend::instance();
     Installation installation(QStringLiteral(HL_NOTES_PAGE_APP_PATH),
@@ -210,7 +217,7 @@ void BM_AppSignedInNotesPage(benchmark::State &state)
     installation.keepSecrets(QJsonObject{
         {hl::backend::AuthClient::sessionKey,
          QString::fromUtf8(QJsonDocument(session->toJson()).toJson(QJsonDocument::Compact))}});
-    installation.setEnvironment(QStringLiteral("HL_BENCH_NOTE_ROWS"), QString::number(kNoteCount));
+    installation.setEnvironment(QStringLiteral("HL_BENCH_NOTE_ROWS"), QString::number(noteCount));
     measure(state, installation);
 }
 
@@ -230,8 +237,10 @@ BENCHMARK(BM_AppFirstFrame)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadTenThousandNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Goal: 1 s.
+// Goal: 1 s, at either count.
 BENCHMARK(BM_AppSignedInNotesPage)
+    ->Arg(kNoteCount)
+    ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

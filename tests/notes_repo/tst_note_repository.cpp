@@ -118,6 +118,67 @@ private Q_SLOTS:
                                                        hl::FolderModel{}, alice.id())));
     }
 
+    // A note from the list read without texts holds an empty text that stands for nothing: no write of
+    // a note's text takes it, and the stored text stays.
+    void aNoteListedWithoutItsTextIsNeverWritten_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("update") << QStringLiteral("update");
+        QTest::newRow("update over its version") << QStringLiteral("version");
+        QTest::newRow("insert") << QStringLiteral("insert");
+        QTest::newRow("fork snapshot") << QStringLiteral("fork");
+    }
+
+    void aNoteListedWithoutItsTextIsNeverWritten()
+    {
+        QFETCH(QString, write);
+        NotesUser alice(QStringLiteral("alice"));
+        hl::NoteRepository &notes = alice.repository();
+        const QString id = hl::test::waitFor(notes.insertNote(newNote(alice, QStringLiteral("kept"), 1)));
+        NoteModel listed = hl::test::waitFor(notes.fetchMyNoteList(alice.id())).first();
+        QVERIFY(listed.content.isEmpty());
+        listed.title = QStringLiteral("renamed");
+        bool refused = false;
+        try {
+            if (write == u"update")
+                hl::test::waitFor(notes.updateNote(listed, alice.id()));
+            else if (write == u"version")
+                hl::test::waitFor(notes.updateNoteUnlessChanged(listed, alice.id()));
+            else if (write == u"insert")
+                hl::test::waitFor(notes.insertNote(listed));
+            else
+                hl::test::waitFor(notes.createFork(listed, alice.id(), id));
+        } catch (const hl::AppException &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        const NoteModel stored = hl::test::waitFor(notes.getNote(id));
+        QCOMPARE(stored.title, QStringLiteral("kept"));
+        QCOMPARE(stored.content, newNote(alice, QStringLiteral("kept"), 1).content);
+        QCOMPARE(countOf(QStringLiteral("notes")), QStringLiteral("1"));
+        QCOMPARE(countOf(QStringLiteral("note_forks")), QStringLiteral("0"));
+    }
+
+    // The text read when a listed note opens: the row's title, text and version as stored then.
+    void aListedNoteTakesItsTextFromItsRow()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        hl::NoteRepository &notes = alice.repository();
+        const QString id = hl::test::waitFor(notes.insertNote(newNote(alice, QStringLiteral("first"), 1)));
+        QVERIFY(!hl::test::waitFor(notes.fetchMyNoteList(alice.id())).first().contentRead);
+        NoteModel changed = hl::test::waitFor(notes.getNote(id));
+        changed.title = QStringLiteral("second");
+        changed.content = QJsonArray{QJsonObject{{QStringLiteral("insert"), QStringLiteral("second\n")}}};
+        hl::test::waitFor(notes.updateNote(changed, alice.id()));
+        const hl::StoredNoteText text = hl::test::waitFor(notes.fetchNoteText(id));
+        const NoteModel stored = hl::test::waitFor(notes.getNote(id));
+        QCOMPARE(text.title, QStringLiteral("second"));
+        QCOMPARE(text.content, changed.content);
+        QCOMPARE(text.updatedAt, stored.updatedAt);
+        LocalBackend::instance().sql(QStringLiteral("delete from public.notes"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, hl::test::waitFor(notes.fetchNoteText(id)));
+    }
+
     // Publishing and likes leave the text's version as it is; a save made over it is written. A change
     // of the title or the text makes a new one, and the save is refused with the row as it is now.
     void aSaveIsWrittenOnlyOverItsVersion_data()

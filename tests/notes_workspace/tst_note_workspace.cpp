@@ -169,43 +169,60 @@ private Q_SLOTS:
         QCOMPARE(state.sidebarWidth, 250.0);
     }
 
-    // The tree is shown from a read without the notes' texts; the page then holds every note with the
-    // text stored when the texts were read, and a note chosen meanwhile opens with its own.
-    void theListShownAheadGetsTheTextsStoredAfterIt()
+    // The page holds the notes without their texts; a note chosen opens with the text its row holds
+    // then, changed since the list was read or not, and one gone meanwhile does not open.
+    void theListComesWithoutTextsAndANoteOpensWithItsStoredText()
     {
         NotesUser alice(QStringLiteral("alice"));
         const QString kept = seedNote(alice, QStringLiteral("그대로"), {}, 1, QStringLiteral("첫 본문\n"));
         const QString gone = seedNote(alice, QStringLiteral("지워질"), {}, 2);
         const QString edited = seedNote(alice, QStringLiteral("고칠"), {}, 3, QStringLiteral("옛 본문\n"));
-        NoteWorkspaceViewModel &vm = *alice.providers().notifier(hl::noteWorkspaceProvider);
-        QStringList listedTitles;
-        bool chosen = false;
-        connect(&vm, &NoteWorkspaceViewModel::listedAheadChanged, this, [&] {
-            if (!vm.listedAhead() || chosen)
-                return;
-            chosen = true;
-            listedTitles = noteTitles(vm.listedAhead()->notes);
-            QVERIFY(vm.listedAhead()->notes[0].content.isEmpty());
-            // Written by another window between the two reads.
-            workspaceSql(QStringLiteral("delete from public.notes where id = $1"), {gone});
-            workspaceSql(QStringLiteral("update public.notes set title = '고친', content = "
-                                        "'[{\"insert\":\"새 본문\\n\"}]' where id = $1"),
-                         {edited});
-            hl::spawn(vm.selectNote(2), QStringLiteral("Error opening the note: "));
-        });
-
         Workspace page(alice);
-        QVERIFY(chosen);
-        QCOMPARE(listedTitles, (QStringList{QStringLiteral("그대로"), QStringLiteral("지워질"), QStringLiteral("고칠")}));
-        QVERIFY(!vm.listedAhead());
-        const NoteWorkspaceState state = page.state();
-        QCOMPARE(noteTitles(state.notes), (QStringList{QStringLiteral("그대로"), QStringLiteral("고친")}));
-        QCOMPARE(state.notes[0].id, kept);
-        QCOMPARE(state.notes[0].content.first().toObject().value(QStringLiteral("insert")).toString(),
-                 QStringLiteral("첫 본문\n"));
-        QTRY_COMPARE(page.state().selectedNoteIndex, 1);
-        QCOMPARE(page.state().notes[1].content.first().toObject().value(QStringLiteral("insert")).toString(),
+        QCOMPARE(noteTitles(page.state().notes),
+                 (QStringList{QStringLiteral("그대로"), QStringLiteral("지워질"), QStringLiteral("고칠")}));
+        for (const NoteModel &note : page.state().notes) {
+            QVERIFY(!note.contentRead);
+            QVERIFY(note.content.isEmpty());
+        }
+        const std::optional<QString> listedVersion = page.state().notes[2].updatedAt;
+        // Written by another window after the list was read.
+        workspaceSql(QStringLiteral("delete from public.notes where id = $1"), {gone});
+        workspaceSql(QStringLiteral("update public.notes set title = '고친', content = "
+                                    "'[{\"insert\":\"새 본문\\n\"}]' where id = $1"),
+                     {edited});
+
+        page.run(page.vm().selectNote(2));
+        QCOMPARE(page.state().selectedNoteIndex, 2);
+        const NoteModel opened = page.state().notes[2];
+        QCOMPARE(opened.id, edited);
+        QVERIFY(opened.contentRead);
+        QCOMPARE(opened.title, QStringLiteral("고친"));
+        QCOMPARE(opened.content.first().toObject().value(QStringLiteral("insert")).toString(),
                  QStringLiteral("새 본문\n"));
+        // The version of the text read, which its next save names, not the one listed.
+        QVERIFY(opened.updatedAt);
+        QVERIFY(opened.updatedAt != listedVersion);
+
+        QCOMPARE(page.failureOf(page.vm().selectNote(1)), NoteWorkspaceViewModel::noteTextUnreadText);
+        QCOMPARE(page.state().selectedNoteIndex, 2);
+        QVERIFY(!page.state().notes[1].contentRead);
+        QCOMPARE(page.state().notes[0].id, kept);
+        QVERIFY(!page.state().notes[0].contentRead);
+    }
+
+    // Of notes chosen one after another while their texts are read, the last one opens, whichever
+    // text comes first.
+    void theLastNoteChosenOpens()
+    {
+        NotesUser alice(QStringLiteral("alice"));
+        seedNote(alice, QStringLiteral("첫째"), {}, 1);
+        seedNote(alice, QStringLiteral("둘째"), {}, 2);
+        Workspace page(alice);
+        QCoro::Task<void> first = page.vm().selectNote(0);
+        page.run(page.vm().selectNote(1));
+        page.run(std::move(first));
+        QCOMPARE(page.state().selectedNoteIndex, 1);
+        QVERIFY(page.state().notes[0].contentRead);
     }
 
     void folderRoadCreateDragRenameDelete()

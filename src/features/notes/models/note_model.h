@@ -22,6 +22,10 @@ struct NoteModel
     QString title;
     // The note document: its delta operations, as stored in the row.
     QJsonArray content;
+    // False for a note read by a list that leaves the text out: `content` is then empty and says
+    // nothing about the stored one. Its text is read (NoteRepository::fetchNoteText) before anything
+    // shows, searches or writes it; the repository refuses to write a note whose text was not read.
+    bool contentRead = true;
     QString creatorId;
     // None: the note sits at the top of the folder tree.
     std::optional<QString> folderId;

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace hl {
 
 QString notesWithLikesColumns()
@@ -45,7 +47,9 @@ QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows)
     for (const QJsonValue &value : rows) {
         QJsonObject row = value.toObject();
         row.insert(contentColumn, QJsonArray());
-        notes.append(noteWithCountedLikes(row));
+        NoteModel note = noteWithCountedLikes(row);
+        note.contentRead = false;
+        notes.append(std::move(note));
     }
     return notes;
 }

@@ -21,7 +21,7 @@ QJsonValue countedLikes(const QJsonObject &row);
 // the stored column.
 NoteModel noteWithCountedLikes(const QJsonObject &row);
 QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows);
-// Rows read without their content: the notes come with an empty one.
+// Rows read without their content: the notes come with an empty one, marked as not read.
 QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows);
 
 } // namespace hl

@@ -97,6 +97,13 @@ NoteModel forkAsNote(const QJsonObject &row)
     return NoteForkModel::fromJson(row).toNoteModel();
 }
 
+// A note listed without its text holds an empty one that must never reach a row.
+void requireReadText(const NoteModel &note)
+{
+    if (!note.contentRead)
+        throw AppException(QStringLiteral("The note's text was not read yet; it is not written."));
+}
+
 QString requiredId(const QJsonObject &row, const QString &table)
 {
     const QJsonValue id = row.value(idColumn);
@@ -143,20 +150,14 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNoteList(QString userId) co
     co_return listedNotesWithCountedLikes(rows);
 }
 
-QCoro::Task<QHash<QString, StoredNoteText>> NoteRepository::fetchMyNoteTexts(QString userId) const
+QCoro::Task<StoredNoteText> NoteRepository::fetchNoteText(QString noteId) const
 {
-    RestQuery query = table(notesTable).select(QStringLiteral("id, title, content, updated_at"));
-    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
-    const QJsonArray rows = co_await backend::readAllRows(query);
-    QHash<QString, StoredNoteText> texts;
-    texts.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const JsonRow row(value.toObject(), QStringLiteral("notes row"));
-        texts.insert(row.text(u"id"), StoredNoteText{.title = row.text(u"title"),
-                                                     .content = row.list(u"content"),
-                                                     .updatedAt = row.optionalText(u"updated_at")});
-    }
-    co_return texts;
+    RestQuery query = table(notesTable).select(QStringLiteral("title, content, updated_at"));
+    query.eq(idColumn, noteId);
+    const JsonRow row(co_await query.single(), QStringLiteral("notes row"));
+    co_return StoredNoteText{.title = row.text(u"title"),
+                             .content = row.list(u"content"),
+                             .updatedAt = row.optionalText(u"updated_at")};
 }
 
 QCoro::Task<QList<NoteModel>> NoteRepository::fetchAllAccessibleNotes(QString userId) const
@@ -179,6 +180,7 @@ QCoro::Task<NoteModel> NoteRepository::getNote(QString noteId) const
 
 QCoro::Task<QString> NoteRepository::insertNote(NoteModel note) const
 {
+    requireReadText(note);
     RestQuery query = table(notesTable).insert(note.toJson());
     query.select();
     const QJsonObject row = co_await query.single();
@@ -191,6 +193,7 @@ QCoro::Task<void> NoteRepository::updateNote(NoteModel note, QString userId) con
         printWarning(QStringLiteral("Error: Cannot update note with null ID"));
         co_return;
     }
+    requireReadText(note);
     try {
         RestQuery query = table(notesTable).update(note.toJson());
         query.eq(idColumn, *note.id).eq(creatorColumn, userId);
@@ -208,6 +211,7 @@ QCoro::Task<NoteUpdate> NoteRepository::updateNoteUnlessChanged(NoteModel note, 
         printWarning(QStringLiteral("Error: Cannot update note with null ID"));
         co_return outcome;
     }
+    requireReadText(note);
     try {
         RestQuery write = table(notesTable).update(note.toJson());
         write.eq(idColumn, *note.id).eq(creatorColumn, userId);
@@ -364,6 +368,7 @@ QCoro::Task<void> NoteRepository::deleteFolder(QString folderId, QString userId)
 QCoro::Task<QString> NoteRepository::createFork(NoteModel note, QString creatorId,
                                                 std::optional<QString> originalNoteId) const
 {
+    requireReadText(note);
     try {
         const QDateTime createdAt = QDateTime::currentDateTime();
         const NoteForkModel fork{

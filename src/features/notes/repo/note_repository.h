@@ -63,18 +63,21 @@ public:
     // ---- Notes and likes ----
     // The user's notes with their counted likes, oldest first.
     QCoro::Task<QList<NoteModel>> fetchMyNotes(QString userId) const;
-    // The same list without the notes' content (left empty): a small fraction of the bytes, so a
-    // long list shows sooner. fetchMyNoteTexts() gives the content to go with it.
+    // The same list without the notes' content (left empty, `contentRead` false): a small fraction of
+    // the bytes, so a long list shows sooner. fetchNoteText() reads a note's text when it is needed.
     QCoro::Task<QList<NoteModel>> fetchMyNoteList(QString userId) const;
-    // The stored text of each of the user's notes, by id.
-    QCoro::Task<QHash<QString, StoredNoteText>> fetchMyNoteTexts(QString userId) const;
+    // The note's stored text, with the title and version it was stored with; fails unless exactly one
+    // row is readable.
+    QCoro::Task<StoredNoteText> fetchNoteText(QString noteId) const;
     // The user's own and all shared notes with their counted likes, oldest first.
     QCoro::Task<QList<NoteModel>> fetchAllAccessibleNotes(QString userId) const;
     // One note with its stored like count; fails unless exactly one row is readable.
     QCoro::Task<NoteModel> getNote(QString noteId) const;
     // The new row's id.
     QCoro::Task<QString> insertNote(NoteModel note) const;
-    // Writes the note's eight columns to the own row; a note without id is only reported.
+    // Writes the note's eight columns to the own row; a note without id is only reported. Writing a
+    // note whose text was never read (contentRead false) fails before any request, here and in
+    // every other write of a note's text below: it would store an empty note over the real one.
     QCoro::Task<void> updateNote(NoteModel note, QString userId) const;
     // updateNote, but only over the version `note.updatedAt` (any version when none): a row whose
     // text changed since then is left as it is and reported.

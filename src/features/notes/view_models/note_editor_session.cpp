@@ -107,7 +107,9 @@ void NoteEditorSession::openNote(richtext::RichTextController &controller, const
                                  const std::optional<QJsonArray> &forkContent)
 {
     closeNote();
-    const bool readOnly = isNoteReadOnly(note, opening, forkMode, m_currentUserId);
+    // A note listed without its text shows nothing to edit: typing there would be saved over the
+    // stored text.
+    const bool readOnly = !note.contentRead || isNoteReadOnly(note, opening, forkMode, m_currentUserId);
     controller.setDocument(documentOf(note.content));
     controller.setReadOnly(readOnly);
     if (note.id)

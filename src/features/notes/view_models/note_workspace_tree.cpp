@@ -12,6 +12,7 @@
 #include "features/pdfviewer/view_models/pdf_view_model.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -47,6 +48,28 @@ int canvasIndexByKey(const QList<CanvasModel> &canvases, const QString &key)
         if (canvases[i].localKey == key)
             return i;
     return -1;
+}
+
+// The notes read again by a list take the texts the page read before: the open note's whole entry
+// (its editor holds that text), any other one's where its version did not change.
+void keepReadTexts(QList<NoteModel> &listed, const QList<NoteModel> &before,
+                   const std::optional<QString> &openId)
+{
+    QHash<QString, const NoteModel *> read;
+    for (const NoteModel &note : before)
+        if (note.id && note.contentRead)
+            read.insert(*note.id, &note);
+    for (NoteModel &note : listed) {
+        const NoteModel *earlier = note.id ? read.value(*note.id) : nullptr;
+        if (!earlier)
+            continue;
+        if (note.id == openId) {
+            note = *earlier;
+        } else if (note.updatedAt == earlier->updatedAt) {
+            note.content = earlier->content;
+            note.contentRead = true;
+        }
+    }
 }
 
 CanvasModel canvasInFolder(const CanvasModel &canvas, const std::optional<QString> &folderId)
@@ -88,8 +111,12 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteNote(QString noteId)
     const int deletedIndex = current().noteIndexOf(noteId);
     if (deletedIndex < 0)
         co_return;
-    const QJsonArray deletedContent = current().notes[deletedIndex].content;
+    QJsonArray deletedContent = current().notes[deletedIndex].content;
+    const bool contentRead = current().notes[deletedIndex].contentRead;
     try {
+        // The pictures to remove afterwards are found in the note's text.
+        if (!contentRead)
+            deletedContent = (co_await ref().read(noteRepository)->fetchNoteText(noteId)).content;
         const std::shared_ptr<NoteTreeRepository> tree = ref().read(noteTreeRepository);
         const QString user = co_await userId();
         const QList<QString> ids{noteId};
@@ -248,10 +275,11 @@ QCoro::Task<void> NoteWorkspaceViewModel::deleteFolder(QString folderId)
         try {
             const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
             const QString user = co_await userId();
-            QList<NoteModel> stored = co_await notes->fetchMyNotes(user);
+            QList<NoteModel> stored = co_await notes->fetchMyNoteList(user);
             update([&](NoteWorkspaceState &state) {
                 const NoteModel *open = state.selectedNote();
                 const std::optional<QString> openId = open ? open->id : std::nullopt;
+                keepReadTexts(stored, state.notes, openId);
                 state.notes = std::move(stored);
                 state.selectedNoteIndex = openId ? state.noteIndexOf(*openId) : -1;
             });

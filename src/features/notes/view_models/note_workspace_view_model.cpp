@@ -10,27 +10,12 @@
 #include "features/notes/view_models/note_pane_facts.h"
 #include "features/pdfviewer/view_models/pdf_library_reader.h"
 
-#include <QCoroSignal>
-
 #include <algorithm>
 #include <utility>
 
 namespace hl {
 
 namespace {
-
-// Gives the listed notes their texts. A note deleted between the two reads is dropped; one written
-// meanwhile takes the title and version that go with its text.
-void takeStoredTexts(QList<NoteModel> &notes, const QHash<QString, StoredNoteText> &texts)
-{
-    notes.removeIf([&](const NoteModel &note) { return !note.id || !texts.contains(*note.id); });
-    for (NoteModel &note : notes) {
-        const StoredNoteText &text = texts[*note.id];
-        note.title = text.title;
-        note.content = text.content;
-        note.updatedAt = text.updatedAt;
-    }
-}
 
 std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend::User>> &auth)
 {
@@ -43,6 +28,7 @@ std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend:
 
 const QString NoteWorkspaceViewModel::newNoteTitle = QStringLiteral("Undefined");
 const QString NoteWorkspaceViewModel::newFolderName = QStringLiteral("New Folder");
+const QString NoteWorkspaceViewModel::noteTextUnreadText = QStringLiteral("노트 내용을 불러오지 못했습니다.");
 
 NoteWorkspaceViewModel::NoteWorkspaceViewModel() : m_saveOpenContent(nullptr)
 {
@@ -51,8 +37,6 @@ NoteWorkspaceViewModel::NoteWorkspaceViewModel() : m_saveOpenContent(nullptr)
 QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
 {
     const std::optional<QString> userId = ref().watch(select(authStateProvider, workspaceUserIdOf));
-    const quint64 build = ++m_builds;
-    setListedAhead(std::nullopt, build);
     NoteWorkspaceState loaded;
     m_searchIndexStale = true;
     if (!userId)
@@ -62,37 +46,18 @@ QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
     const PdfLibraryReader pdfs(ref().container());
     // The four reads go out together (a task runs up to its first wait when made): the page waits
     // for the slowest, not for their sum. The notes come without their texts, a fraction of the
-    // bytes, so that the tree shows at once; the texts follow.
+    // bytes however many notes there are; a note's text is read when it opens.
     QCoro::Task<QList<NoteModel>> readingNotes = notes->fetchMyNoteList(*userId);
     QCoro::Task<QList<FolderModel>> readingFolders = notes->fetchMyFolders(*userId);
     QCoro::Task<QList<CanvasModel>> readingCanvases = canvases.fetchMyCanvases(*userId);
     QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs.getUserPdfs(*userId);
-    std::exception_ptr failure;
-    try {
-        loaded.notes = co_await readingNotes;
-        loaded.folders = co_await readingFolders;
-        loaded.canvases = co_await readingCanvases;
-        printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
-        loaded.pdfDocuments = co_await readingPdfs;
-        printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
-        setListedAhead(loaded, build);
-        const QHash<QString, StoredNoteText> texts = co_await notes->fetchMyNoteTexts(*userId);
-        takeStoredTexts(loaded.notes, texts);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setListedAhead(std::nullopt, build);
-    if (failure)
-        std::rethrow_exception(failure);
+    loaded.notes = co_await readingNotes;
+    loaded.folders = co_await readingFolders;
+    loaded.canvases = co_await readingCanvases;
+    printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
+    loaded.pdfDocuments = co_await readingPdfs;
+    printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
     co_return loaded;
-}
-
-void NoteWorkspaceViewModel::setListedAhead(std::optional<NoteWorkspaceState> listed, quint64 build)
-{
-    if (build != m_builds || (!listed && !m_listedAhead))
-        return;
-    m_listedAhead = std::move(listed);
-    Q_EMIT listedAheadChanged();
 }
 
 void NoteWorkspaceViewModel::setSaveOpenContent(SaveHook hook)
@@ -138,27 +103,63 @@ QCoro::Task<void> NoteWorkspaceViewModel::saveOpenNote()
 
 // ---- What the page shows ----
 
+QCoro::Task<void> NoteWorkspaceViewModel::readNoteText(QString noteId)
+{
+    const int index = current().noteIndexOf(noteId);
+    if (index < 0 || current().notes[index].contentRead)
+        co_return;
+    const std::shared_ptr<NoteRepository> notes = ref().read(noteRepository);
+    StoredNoteText text;
+    try {
+        text = co_await notes->fetchNoteText(noteId);
+    } catch (...) {
+        qCWarning(logArea).noquote() << QStringLiteral("Error reading the note's text: ") +
+                                            errorText(std::current_exception());
+        throw AppException(noteTextUnreadText);
+    }
+    update([&](NoteWorkspaceState &state) {
+        const int now = state.noteIndexOf(noteId);
+        // A save or a merge may have given the entry its text meanwhile: that one is as new.
+        if (now < 0 || state.notes[now].contentRead)
+            return;
+        NoteModel &note = state.notes[now];
+        note.title = text.title;
+        note.content = text.content;
+        note.updatedAt = text.updatedAt;
+        note.contentRead = true;
+    });
+}
+
 QCoro::Task<void> NoteWorkspaceViewModel::selectNote(int index)
 {
     const auto guard = keepAlive();
-    if (!state().hasValue() && m_listedAhead) {
-        // Chosen from the list shown ahead: it opens with its text, once the texts are in.
-        const QList<NoteModel> &listed = m_listedAhead->notes;
-        const std::optional<QString> noteId =
-            index >= 0 && index < listed.size() ? listed[index].id : std::nullopt;
-        while (!state().hasValue() && !state().hasError())
-            co_await qCoro(this, &Notifier::changed);
-        index = noteId ? current().noteIndexOf(*noteId) : -1;
-    }
-    const NoteWorkspaceState before = current();
-    if (index < 0 || index >= before.notes.size())
+    const quint64 choice = ++m_choices;
+    if (index < 0 || index >= current().notes.size())
         co_return;
-    const std::optional<QString> noteId = before.notes[index].id;
-    // A failed save stops here: the open note stays in the editor with its text.
+    const std::optional<QString> noteId = current().notes[index].id;
+    if (noteId) {
+        std::exception_ptr unread;
+        try {
+            co_await readNoteText(*noteId);
+        } catch (...) {
+            unread = std::current_exception();
+        }
+        if (unread) {
+            // The note does not open, but the user chose to leave the open one: its typing is
+            // written, so that a failed save (the backend gone) is told as what it is.
+            co_await saveOpenNote();
+            std::rethrow_exception(unread);
+        }
+        // Chosen again while the text was read: the later choice decides what opens.
+        if (choice != m_choices)
+            co_return;
+    }
+    // Saved once the text is in, for the typing made while it was read. A failed save stops here:
+    // the open note stays in the editor with its text.
     co_await saveOpenNote();
     update([&](NoteWorkspaceState &state) {
         const int now = noteId ? state.noteIndexOf(*noteId) : index;
-        if (now < 0)
+        if (now < 0 || !state.notes[now].contentRead)
             return;
         state.selectedNoteIndex = now;
         state.selectedCanvasIndex = -1;
@@ -207,6 +208,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::openNoteById(QString noteId)
 QCoro::Task<void> NoteWorkspaceViewModel::selectCanvas(int index)
 {
     const auto guard = keepAlive();
+    ++m_choices;
     const NoteWorkspaceState before = current();
     if (index == before.selectedCanvasIndex || index < 0 || index >= before.canvases.size())
         co_return;
@@ -227,6 +229,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::selectCanvas(int index)
 QCoro::Task<void> NoteWorkspaceViewModel::selectPdf(QString pdfId)
 {
     const auto guard = keepAlive();
+    ++m_choices;
     const NoteWorkspaceState before = current();
     const int index = before.pdfIndexOf(pdfId);
     if (index < 0 ||
@@ -245,6 +248,7 @@ QCoro::Task<void> NoteWorkspaceViewModel::selectPdf(QString pdfId)
 QCoro::Task<void> NoteWorkspaceViewModel::toggleGraphView()
 {
     const auto guard = keepAlive();
+    ++m_choices;
     co_await saveOpenNote();
     update([](NoteWorkspaceState &state) {
         state.isGraphView = !state.isGraphView;

@@ -42,13 +42,15 @@ public:
     // nothing.
     void setSaveOpenContent(SaveHook hook);
 
-    // While the page first loads: the lists as read before the notes' texts are in, which the tree
-    // shows at once (a note chosen there opens once they are). None otherwise.
-    const std::optional<NoteWorkspaceState> &listedAhead() const { return m_listedAhead; }
+    // What the user is told when a note's text cannot be read: the note does not open.
+    static const QString noteTextUnreadText;
 
     // ---- What the page shows ----
-    // Opens the note at `index` of `notes` (of listedAhead() while it is shown), after saving the
-    // open one.
+    // Opens the note at `index` of `notes`, after saving the open one. The page reads the notes
+    // without their texts; a note's text is read here first, so that the editor never holds a note
+    // without it, and the open one is saved once it is in. A failed save throws and opens nothing; a
+    // failed read throws noteTextUnreadText (after the save, which is still made) and leaves the open
+    // note as it is; of several choices made while texts are read, the last one opens.
     QCoro::Task<void> selectNote(int index);
     // Opens the note with that id; a shared note of another user is read again each time (appended the
     // first time), so that it opens as its row holds it now.
@@ -131,9 +133,6 @@ public:
     // Reads the list again, saves the open note and shows the uploaded PDF.
     QCoro::Task<void> openUploadedPdf(QString pdfId);
 
-Q_SIGNALS:
-    void listedAheadChanged();
-
 protected:
     QCoro::Task<NoteWorkspaceState> build() override;
 
@@ -150,16 +149,17 @@ private:
     QCoro::Task<void> reloadPdfs();
     QCoro::Task<void> deleteFolderContents(QString folderId, QString userId);
     QCoro::Task<void> saveNewCanvas(CanvasModel canvas);
-    void setListedAhead(std::optional<NoteWorkspaceState> listed, quint64 build);
+    // Reads the text of the listed note with that id unless it is read; the entry takes it.
+    QCoro::Task<void> readNoteText(QString noteId);
 
     SaveHook m_saveOpenContent;
     NoteSearchIndex m_searchIndex;
     // The readable notes are read again the first time the panel searches after it opened.
     bool m_searchIndexStale = true;
     quint64 m_searchGeneration = 0;
-    std::optional<NoteWorkspaceState> m_listedAhead;
-    // The latest build: an older one still reading shows nothing ahead.
-    quint64 m_builds = 0;
+    // Counts what the user chose to show (notes, canvases, PDFs, the graph): a note that waited for
+    // its text opens only when nothing was chosen after it.
+    quint64 m_choices = 0;
     // Local keys of canvases whose deletion is running, so that a second press deletes nothing.
     QSet<QString> m_deletingCanvases;
 };

@@ -30,6 +30,8 @@ namespace hl {
 
 namespace {
 
+const QString noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다: ");
+
 MessageBarOptions sidebarRedBar()
 {
     MessageBarOptions options;
@@ -135,7 +137,6 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     connect(m_tree, &QTreeView::collapsed, this, remember(false));
 
     m_watch = m_providers.watch(noteWorkspaceProvider, [this] { render(); });
-    connect(viewModel(), &NoteWorkspaceViewModel::listedAheadChanged, this, &NoteSidebar::render);
     render();
 }
 
@@ -169,10 +170,9 @@ QToolButton *NoteSidebar::headerButton(const QString &tooltip) const
 void NoteSidebar::render()
 {
     const AsyncValue<NoteWorkspaceState> value = m_providers.read(noteWorkspaceProvider);
-    const std::optional<NoteWorkspaceState> &ahead = viewModel()->listedAhead();
-    if (!value.hasValue() && !ahead)
+    if (!value.hasValue())
         return;
-    const NoteWorkspaceState &state = value.hasValue() ? value.value() : *ahead;
+    const NoteWorkspaceState &state = value.value();
     setFixedWidth(int(state.sidebarWidth));
     m_chatButton->setIcon(
         noteTreeIcon(NoteTreeIcon::Chat, state.showCommentsPanel ? theme::lightBlue : theme::textOnDark));
@@ -197,10 +197,13 @@ void NoteSidebar::run(QCoro::Task<void> task, const QString &failure)
 {
     const QPointer<NoteSidebar> self(this);
     auto shown = [](QCoro::Task<void> work, QPointer<NoteSidebar> sidebar, QString line) -> QCoro::Task<void> {
+        const int barsBefore = messageBarsShown(sidebar);
         try {
             co_await std::move(work);
         } catch (...) {
-            if (sidebar && !line.isEmpty())
+            // A failure the work told in its own words (a save refused before a note opens) keeps
+            // them: it is not said again under this operation's lead.
+            if (sidebar && !line.isEmpty() && messageBarsShown(sidebar) == barsBefore)
                 showMessageBar(sidebar, line + errorText(std::current_exception()), sidebarRedBar());
         }
     };
@@ -216,7 +219,7 @@ void NoteSidebar::onRowTapped(const QModelIndex &index)
         m_tree->setExpanded(index, !m_tree->isExpanded(index));
         break;
     case NoteTreeModel::RowKind::note:
-        run(vm->selectNote(listIndex), QString());
+        run(vm->selectNote(listIndex), noteOpenFailedText);
         break;
     case NoteTreeModel::RowKind::canvas:
         run(vm->selectCanvas(listIndex), QString());
@@ -236,7 +239,7 @@ bool NoteSidebar::isLoaded() const
 
 void NoteSidebar::onMenuIcon(const QModelIndex &index, QPoint at)
 {
-    // The list shown ahead of the notes' texts opens notes; the rest waits for them.
+    // The tree may still show an earlier load's rows while the page loads again.
     if (!isLoaded())
         return;
     const QString id = index.data(NoteTreeModel::IdRole).toString();
