@@ -85,11 +85,6 @@ const QString exactSql = QStringLiteral(
     "  as distance from public.space_documents d where d.space_id = any ($2::uuid[])) "
     "select id from scored order by distance, id limit 6");
 
-// The search's index road.
-const QString indexSql =
-    QStringLiteral("select d.id from public.space_documents d where d.space_id = any ($2::uuid[]) "
-                   "order by d.embedding operator(extensions.<=>) $1::extensions.vector limit 6");
-
 // Areas, topics and chunks are drawn inside the database from a fixed seed, so every run measures
 // the same corpus and queries.
 Corpus &corpus()
@@ -140,8 +135,8 @@ Corpus &corpus()
                                    .arg(queryCount)
                                    .arg(topics),
                                {QString::number(noise())}));
-        run(QStringLiteral("reindex index public.space_documents_embedding_idx"));
         run(QStringLiteral("vacuum analyze public.space_documents"));
+        run(QStringLiteral("vacuum analyze private.space_document_cells"));
         for (const QString &query : c.queries) {
             const QStringList ids = column(run(exactSql, {query, c.spaceIds}));
             c.exact << QSet<QString>(ids.begin(), ids.end());
@@ -152,37 +147,6 @@ Corpus &corpus()
     }();
     return data;
 }
-
-void BM_IndexSearch_Clustered(benchmark::State &state)
-{
-    Corpus &c = corpus();
-    run(QStringLiteral("select set_config('ivfflat.probes', $1, false)"), {QString::number(state.range(0))});
-
-    int identical = 0;
-    int found = 0;
-    for (qsizetype q = 0; q < c.queries.size(); ++q) {
-        const QStringList ids = column(run(indexSql, {c.queries.at(q), c.spaceIds}));
-        const QSet<QString> got(ids.begin(), ids.end());
-        identical += got == c.exact.at(q) ? 1 : 0;
-        found += int(QSet<QString>(got).intersect(c.exact.at(q)).size());
-    }
-
-    qsizetype next = 0;
-    for (auto _ : state) {
-        run(indexSql, {c.queries.at(next), c.spaceIds});
-        next = (next + 1) % c.queries.size();
-    }
-    state.counters["identical"] = double(identical) / double(c.queries.size());
-    state.counters["recall"] = double(found) / double(c.queries.size() * wanted);
-}
-BENCHMARK(BM_IndexSearch_Clustered)
-    ->ArgName("probes")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(5)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
 
 // The search as the chat runs it, over all five spaces or one of them.
 const QString matchSql = QStringLiteral(
