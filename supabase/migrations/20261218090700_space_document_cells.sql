@@ -194,25 +194,28 @@ create or replace function public.match_space_documents(query_embedding extensio
                    similarity double precision, space_title text)
     language plpgsql stable security definer
     set search_path = ''
-    -- Planned for the spaces at hand: a plan cached for some other caller's spaces could scan
-    -- every chunk for a small space, or walk the space_id btree for most of the table.
+    -- Planned for the spaces at hand: a plan cached for some other caller's spaces could read every
+    -- cell for a small space, or walk the space_id btree for most of the table.
     set plan_cache_mode = force_custom_plan
 as $$
 declare
-    -- Up to this many chunks comparing them all costs less than finding the nearest centres.
+    -- Up to this many chunks comparing them all costs less than the road through the centres.
     exact_limit constant integer := 500;
-    -- Centres whose cells are read: the query's own and its neighbours, where the nearest chunks of
-    -- a subject that straddles centres lie.
-    probes constant integer := 8;
     -- More matches than the nearest centres reliably hold are found by comparing every chunk.
     approximate_limit constant integer := 100;
     wanted integer := greatest(match_count, 0);
-    -- Chunks compared exactly after the sketches ranked the cells.
+    -- Chunks compared exactly after their sketches were ranked. On clustered embeddings (topics
+    -- whose chunks score about 1/3 with each other) 300 find the exhaustive six for every measured
+    -- query, 200 miss one in a hundred: within a topic sketches rank only roughly.
     shortlist integer := greatest(wanted * 10, 300);
     query_sketch bit(1536) := private.space_document_sketch(query_embedding);
     readable uuid[];
     candidates integer;
-    nearby integer[];
+    centres integer[];
+    -- The query's own centre and its nearest neighbour, where a subject that straddles two lies;
+    -- more are read only while the caller's spaces have too few cells in them.
+    probes integer := 2;
+    listed bigint[];
     nearest bigint[];
 begin
     select coalesce(array_agg(s.id), '{}') into readable
@@ -224,16 +227,22 @@ begin
           where d.space_id = any (readable) limit greatest(exact_limit, wanted) + 1) c;
 
     if candidates > exact_limit and wanted between 1 and approximate_limit then
-        select array_agg(c.centre) into nearby
-        from (select c.centre from private.space_document_centres c
-              order by c.embedding operator(extensions.<=>) query_embedding limit probes) c;
+        select array_agg(c.centre order by c.embedding operator(extensions.<=>) query_embedding)
+        into centres
+        from private.space_document_centres c;
+        loop
+            listed := array(select x.document_id from private.space_document_cells x
+                            where x.centre = any (centres[1:probes]) and x.space_id = any (readable)
+                            order by bit_count(x.sketch # query_sketch)
+                            limit shortlist);
+            -- A question far from everything in the caller's spaces: their nearest chunks lie in
+            -- centres further off.
+            exit when cardinality(listed) >= shortlist or probes >= coalesce(cardinality(centres), 0);
+            probes := probes * 4;
+        end loop;
         select array_agg(a.id) into nearest
         from (select d.id from public.space_documents d
-              where d.id = any (array(
-                  select x.document_id from private.space_document_cells x
-                  where x.centre = any (nearby) and x.space_id = any (readable)
-                  order by bit_count(x.sketch # query_sketch)
-                  limit shortlist))
+              where d.id = any (listed)
               order by d.embedding operator(extensions.<=>) query_embedding
               limit wanted) a;
     end if;
