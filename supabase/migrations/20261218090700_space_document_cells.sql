@@ -149,6 +149,7 @@ begin
 end
 $$;
 revoke execute on function private.add_space_document_cells(bigint[]) from public, anon, authenticated;
+revoke execute on function private.nearest_space_document_centre(extensions.vector) from public, anon, authenticated;
 revoke execute on function private.split_space_document_centre(integer) from public, anon, authenticated;
 
 create or replace function private.space_documents_add_cells() returns trigger
