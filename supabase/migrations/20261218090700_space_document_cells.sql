@@ -13,7 +13,7 @@
 -- for, not with the table.
 --
 -- Centres look after themselves: the first chunk stored seeds the first one, each new chunk joins
--- the nearest, and a centre that grows past `crowd` chunks is split in two by 2-means over its
+-- the nearest, and a centre that grows past a thousand chunks is split in two by 2-means over its
 -- chunks, in the statement that crowded it. No rebuild is needed after a large load.
 
 drop index if exists public.space_documents_embedding_idx;
@@ -34,14 +34,6 @@ revoke all on private.space_document_cells from public, anon, authenticated;
 create index if not exists space_document_cells_centre_space_idx
     on private.space_document_cells (centre, space_id) include (document_id, sketch);
 
--- The most chunks a centre holds before it is split.
-create or replace function private.space_document_centre_crowd() returns integer
-    language sql immutable
-    set search_path = ''
-as $$
-    select 1000
-$$;
-
 create or replace function private.space_document_sketch(embedding extensions.vector) returns bit(1536)
     language sql immutable
     set search_path = ''
@@ -59,8 +51,9 @@ as $$
     limit 1
 $$;
 
--- Splits a centre in two by 2-means, learnt on a sample of its chunks and seeded with one of them
--- and the one farthest from it; the chunks nearer the new half move to it. Answers the new centre, or
+-- Splits a centre in two by 2-means, learnt on a sample of its chunks (so that splitting the single
+-- centre of a large first load stays cheap) and seeded with one of them and the one farthest from
+-- it; the chunks nearer the new half move to it. Answers the new centre, or
 -- null when the chunks cannot be told apart (all alike).
 create or replace function private.split_space_document_centre(crowded integer) returns integer
     language plpgsql
@@ -117,7 +110,9 @@ create or replace function private.add_space_document_cells(documents bigint[]) 
     set search_path = ''
 as $$
 declare
-    crowd constant integer := private.space_document_centre_crowd();
+    -- The most chunks a centre holds before it is split: some 150 centres per 100,000 chunks, so
+    -- ranking them all for a query costs about as much as reading the cells of two.
+    crowd constant integer := 1000;
     queue integer[];
     next_centre integer;
     added integer;
