@@ -54,6 +54,9 @@ private Q_SLOTS:
         m_large =
             backend.sqlValue(insertSpace, {QStringLiteral("large"), QStringLiteral("user_%1_2").arg(m_owner),
                                            m_owner, QStringLiteral("public")});
+        // The same random chunks and centre splits on every run: the approximate road is checked
+        // against one fixed set, never against whatever a run happened to draw.
+        backend.sql(QStringLiteral("select setseed(0.25)"));
         // Thirty chunks along axis 0, each a little further off towards axis 1, among random ones.
         backend.sql(
             QStringLiteral("insert into public.space_documents (space_id, file_id, content, embedding) "
