@@ -1,6 +1,6 @@
 // Similarity search over space chunks: a small space searched alone or next to a large one gives
 // the same chunks an exhaustive comparison gives, a large set always fills the requested count, and a
-// chunk added after a large load is found as soon as it is stored.
+// chunk added after a large load, or given a new embedding, is found as soon as it is stored.
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -131,9 +131,26 @@ private Q_SLOTS:
                             {{"Content-Type", "application/json"}});
         QCOMPARE(stored.status, 201);
 
-        const QJsonArray found = search(axis(5), -1.0, 6, idsOf({QStringLiteral("small"), QStringLiteral("large")}));
+        const QJsonArray found =
+            search(axis(5), -1.0, 6, idsOf({QStringLiteral("small"), QStringLiteral("large")}));
         QCOMPARE(found.size(), 6);
-        QCOMPARE(found.first().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("added later"));
+        QCOMPARE(found.first().toObject().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("added later"));
+    }
+
+    // A chunk given another embedding is found by the new one.
+    void chunkWithNewEmbeddingIsFound()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.space_documents set embedding = $1::extensions.vector "
+                           "where content = 'random 5'"),
+            {vectorText(axis(9))});
+
+        const QJsonArray found =
+            search(axis(9), -1.0, 6, idsOf({QStringLiteral("small"), QStringLiteral("large")}));
+        QCOMPARE(found.size(), 6);
+        QCOMPARE(found.first().toObject().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("random 5"));
     }
 
 private:
