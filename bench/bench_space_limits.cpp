@@ -1,7 +1,7 @@
 // The two long calls of a space against the statement time-out of a signed-in caller (8 s, as the
 // client calls them through REST): deleting a space with many chunks (delete_space_complete), and a
-// similarity search whose approximate road comes back short, so that every readable chunk is compared
-// exactly (match_space_documents asked for more matches than three index lists hold).
+// similarity search that compares every readable chunk exactly (match_space_documents asked for more
+// matches than its approximate road serves).
 // HL_BENCH_SPACE_ROWS sets the chunks per space (default 50,000; 50 per file).
 #include "support/backend/local_backend.h"
 
@@ -111,15 +111,13 @@ void BM_MatchExactFallback(benchmark::State &state)
     const QString spaceId = makeLargeSpace(0);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> value(-0.5, 0.5);
-    auto &backend = hl::test::LocalBackend::instance();
-    backend.sql(QStringLiteral("reindex index public.space_documents_embedding_idx"));
     for (auto _ : state) {
         state.PauseTiming();
         QJsonArray embedding;
         for (int i = 0; i < spaceDimensions; ++i)
             embedding.append(value(random));
         state.ResumeTiming();
-        // More matches than three of the hundred lists hold: the index road is short by design.
+        // More matches than the approximate road serves: every chunk is compared.
         const hl::test::HttpReply reply = callAsOwner(QStringLiteral("match_space_documents"),
                                                       {{QStringLiteral("query_embedding"), embedding},
                                                        {QStringLiteral("match_threshold"), -1.0},

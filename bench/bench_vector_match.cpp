@@ -1,9 +1,8 @@
 // Similarity search over many embedded chunks, as the AI chat runs it before each answer:
 // match_space_documents over 100,000 chunks of 1536 dimensions spread over five spaces
 // (HL_BENCH_VECTOR_ROWS overrides the count), plus a small space of 2,000 chunks and a medium one of
-// 10,000 (as many as the search still compares one by one). The search over the five spaces goes
-// through the ivfflat index; the small and medium spaces are compared exhaustively over the space_id
-// btree. BM_ExhaustiveSql_AllSpaces is what the large search would cost without the index.
+// 10,000. Each search reads the cells of its spaces in the centres nearest the query, so a smaller
+// space reads less. BM_ExhaustiveSql_AllSpaces is what the large search costs comparing every chunk.
 #include "bench_database.h"
 #include "support/backend/local_backend.h"
 
@@ -47,8 +46,7 @@ QString uuidArray(const QStringList &ids)
     return QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// Random chunks generated inside the database; the index is rebuilt once they are in, as after a
-// first large load.
+// Random chunks generated inside the database, each space in one statement.
 Corpus &corpus()
 {
     static Corpus data = [] {
@@ -85,9 +83,9 @@ Corpus &corpus()
         backend.sql(insert, {c.largeSpaceIds, corpusRows()});
         backend.sql(insert, {c.smallSpaceIds, smallSpaceRows});
         backend.sql(insert, {c.mediumSpaceIds, mediumSpaceRows});
-        backend.sql(QStringLiteral("reindex index public.space_documents_embedding_idx"));
-        // Visibility as autovacuum leaves it, so counting chunks reads the btree alone.
+        // Visibility as autovacuum leaves it, so counting chunks and reading cells read btrees alone.
         backend.sql(QStringLiteral("vacuum analyze public.space_documents"));
+        backend.sql(QStringLiteral("vacuum analyze private.space_document_cells"));
         return c;
     }();
     return data;

@@ -1,14 +1,15 @@
-// How many of the true nearest chunks the ivfflat index finds, and how fast, for each number of
-// probed lists. Real embeddings cluster by subject, so the corpus is clustered too: 100,000 chunks
-// (HL_BENCH_VECTOR_ROWS) of 1536 dimensions around 300 topics (HL_BENCH_VECTOR_TOPICS), each topic
-// a point near one of 20 broad areas, each chunk its topic plus noise. HL_BENCH_VECTOR_NOISE sets
+// How many of the true nearest chunks the space search finds, and how fast. Real embeddings cluster
+// by subject, so the corpus is clustered too: 100,000 chunks (HL_BENCH_VECTOR_ROWS) of 1536
+// dimensions around 300 topics (HL_BENCH_VECTOR_TOPICS), each topic a point near one of 20 broad
+// areas, each chunk its topic plus noise, spread evenly over five spaces. HL_BENCH_VECTOR_NOISE sets
 // the noise: at the default 2, chunks of one topic score a cosine similarity of about 1/3, of one
 // area about 1/6, others about 0 (the harder end of what related passages score with current text
 // embeddings); at 1 the topics are tighter (2/3) and easier to search, at 3 looser (0.18).
-// The 50 queries are fresh draws around topics, and each is compared with an exhaustive search.
+// The 50 queries are fresh draws around topics, and each is compared with an exhaustive search, over
+// all five spaces and over one of them.
 //
 // Counters: `identical` is the share of queries whose six results are exactly the exhaustive six,
-// `recall` the mean share of the exhaustive six that the index found.
+// `recall` the mean share of the exhaustive six that the search found.
 #include "bench_database.h"
 #include "support/backend/local_backend.h"
 
@@ -71,9 +72,11 @@ QStringList column(const Result &result)
 
 struct Corpus
 {
-    QString spaceIds; // uuid[] literal
+    QString spaceIds; // uuid[] literal of all five spaces
+    QString oneSpaceId; // uuid[] literal of the first
     QStringList queries;
     QList<QSet<QString>> exact;
+    QList<QSet<QString>> exactInOneSpace;
 };
 
 // The same materialised comparison of every chunk that the search falls back to.
@@ -81,11 +84,6 @@ const QString exactSql = QStringLiteral(
     "with scored as materialized (select d.id, d.embedding operator(extensions.<=>) $1::extensions.vector "
     "  as distance from public.space_documents d where d.space_id = any ($2::uuid[])) "
     "select id from scored order by distance, id limit 6");
-
-// The search's index road.
-const QString indexSql =
-    QStringLiteral("select d.id from public.space_documents d where d.space_id = any ($2::uuid[]) "
-                   "order by d.embedding operator(extensions.<=>) $1::extensions.vector limit 6");
 
 // Areas, topics and chunks are drawn inside the database from a fixed seed, so every run measures
 // the same corpus and queries.
@@ -107,6 +105,7 @@ Corpus &corpus()
                 {QStringLiteral("space %1").arg(i), QStringLiteral("user_%1_%2").arg(userId).arg(i), userId});
         }
         c.spaceIds = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
+        c.oneSpaceId = QLatin1Char('{') + ids.first() + QLatin1Char('}');
 
         const int topics = envInt("HL_BENCH_VECTOR_TOPICS", 300);
         // Unnested once per row: subscripting a stored array reads the whole array each time.
@@ -136,46 +135,54 @@ Corpus &corpus()
                                    .arg(queryCount)
                                    .arg(topics),
                                {QString::number(noise())}));
-        run(QStringLiteral("reindex index public.space_documents_embedding_idx"));
         run(QStringLiteral("vacuum analyze public.space_documents"));
+        run(QStringLiteral("vacuum analyze private.space_document_cells"));
         for (const QString &query : c.queries) {
             const QStringList ids = column(run(exactSql, {query, c.spaceIds}));
             c.exact << QSet<QString>(ids.begin(), ids.end());
+            const QStringList inOne = column(run(exactSql, {query, c.oneSpaceId}));
+            c.exactInOneSpace << QSet<QString>(inOne.begin(), inOne.end());
         }
         return c;
     }();
     return data;
 }
 
-void BM_IndexSearch_Clustered(benchmark::State &state)
+// The search as the chat runs it, over all five spaces or one of them.
+const QString matchSql = QStringLiteral(
+    "select id from public.match_space_documents($1::extensions.vector, -1, 6, $2::uuid[])");
+
+void measureMatch(benchmark::State &state, const QString &spaceIds, const QList<QSet<QString>> &exact)
 {
     Corpus &c = corpus();
-    run(QStringLiteral("select set_config('ivfflat.probes', $1, false)"), {QString::number(state.range(0))});
-
     int identical = 0;
     int found = 0;
     for (qsizetype q = 0; q < c.queries.size(); ++q) {
-        const QStringList ids = column(run(indexSql, {c.queries.at(q), c.spaceIds}));
+        const QStringList ids = column(run(matchSql, {c.queries.at(q), spaceIds}));
         const QSet<QString> got(ids.begin(), ids.end());
-        identical += got == c.exact.at(q) ? 1 : 0;
-        found += int(QSet<QString>(got).intersect(c.exact.at(q)).size());
+        identical += got == exact.at(q) ? 1 : 0;
+        found += int(QSet<QString>(got).intersect(exact.at(q)).size());
     }
 
     qsizetype next = 0;
     for (auto _ : state) {
-        run(indexSql, {c.queries.at(next), c.spaceIds});
+        run(matchSql, {c.queries.at(next), spaceIds});
         next = (next + 1) % c.queries.size();
     }
     state.counters["identical"] = double(identical) / double(c.queries.size());
     state.counters["recall"] = double(found) / double(c.queries.size() * wanted);
 }
-BENCHMARK(BM_IndexSearch_Clustered)
-    ->ArgName("probes")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(5)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
+
+void BM_MatchSearch_Clustered_AllSpaces(benchmark::State &state)
+{
+    measureMatch(state, corpus().spaceIds, corpus().exact);
+}
+BENCHMARK(BM_MatchSearch_Clustered_AllSpaces)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MatchSearch_Clustered_OneSpace(benchmark::State &state)
+{
+    measureMatch(state, corpus().oneSpaceId, corpus().exactInOneSpace);
+}
+BENCHMARK(BM_MatchSearch_Clustered_OneSpace)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

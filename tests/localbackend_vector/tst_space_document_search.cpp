@@ -1,5 +1,6 @@
 // Similarity search over space chunks: a small space searched alone or next to a large one gives
-// the same chunks an exhaustive comparison gives, and a large set always fills the requested count.
+// the same chunks an exhaustive comparison gives, a large set always fills the requested count, and a
+// chunk added after a large load, or given a new embedding, is found as soon as it is stored.
 #include "support/backend/local_backend.h"
 #include "support/test_registry.h"
 
@@ -13,7 +14,7 @@ using hl::test::LocalBackend;
 namespace {
 
 constexpr int dimensions = 1536;
-// More chunks than the search compares one by one, so the large space goes through the index.
+// Far more chunks than the search compares one by one, so the large space takes the approximate road.
 constexpr int largeSpaceChunks = 10100;
 
 // A unit vector along one axis; chunks of the small space lie close to axis 0.
@@ -53,6 +54,9 @@ private Q_SLOTS:
         m_large =
             backend.sqlValue(insertSpace, {QStringLiteral("large"), QStringLiteral("user_%1_2").arg(m_owner),
                                            m_owner, QStringLiteral("public")});
+        // The same random chunks and centre splits on every run: the approximate road is checked
+        // against one fixed set, never against whatever a run happened to draw.
+        backend.sql(QStringLiteral("select setseed(0.25)"));
         // Thirty chunks along axis 0, each a little further off towards axis 1, among random ones.
         backend.sql(
             QStringLiteral("insert into public.space_documents (space_id, file_id, content, embedding) "
@@ -71,9 +75,7 @@ private Q_SLOTS:
                            "from generate_series(1, $2::int) n")
                 .arg(dimensions),
             {m_large, largeSpaceChunks});
-        // Lists learnt from the rows, as after a first large load.
-        backend.sql(QStringLiteral("reindex index public.space_documents_embedding_idx; "
-                                   "analyze public.space_documents"));
+        backend.sql(QStringLiteral("analyze public.space_documents"));
     }
 
     void resultMatchesExhaustiveComparison_data()
@@ -113,6 +115,42 @@ private Q_SLOTS:
             QVERIFY(similarity <= previous);
             previous = similarity;
         }
+    }
+
+    // A chunk stored by its owner after the load, as ingest stores one, is the best match at once.
+    void chunkAddedLaterIsFound()
+    {
+        LocalBackend &backend = LocalBackend::instance();
+        const QJsonObject chunk{{QStringLiteral("space_id"), m_large},
+                                {QStringLiteral("file_id"), QStringLiteral("later")},
+                                {QStringLiteral("content"), QStringLiteral("added later")},
+                                {QStringLiteral("embedding"), vectorText(axis(5))}};
+        const auto stored =
+            backend.request("POST", QStringLiteral("/rest/v1/space_documents"),
+                            QJsonDocument(chunk).toJson(QJsonDocument::Compact), backend.mintToken(m_owner),
+                            {{"Content-Type", "application/json"}});
+        QCOMPARE(stored.status, 201);
+
+        const QJsonArray found =
+            search(axis(5), -1.0, 6, idsOf({QStringLiteral("small"), QStringLiteral("large")}));
+        QCOMPARE(found.size(), 6);
+        QCOMPARE(found.first().toObject().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("added later"));
+    }
+
+    // A chunk given another embedding is found by the new one.
+    void chunkWithNewEmbeddingIsFound()
+    {
+        LocalBackend::instance().sql(
+            QStringLiteral("update public.space_documents set embedding = $1::extensions.vector "
+                           "where content = 'random 5'"),
+            {vectorText(axis(9))});
+
+        const QJsonArray found =
+            search(axis(9), -1.0, 6, idsOf({QStringLiteral("small"), QStringLiteral("large")}));
+        QCOMPARE(found.size(), 6);
+        QCOMPARE(found.first().toObject().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("random 5"));
     }
 
 private:

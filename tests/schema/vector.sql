@@ -89,6 +89,26 @@ select vector_checks.expect('functions match their operators',
     and inner_product('[1,2]', '[3,4]') = 11 and vector_dims('[1,2,3]') = 3 and vector_norm('[3,4]') = 5);
 select vector_checks.expect_error('distances need equal widths', 'select ''[1,2]''::vector <=> ''[1,2,3]''', '22000');
 
+-- Sketches and means.
+select vector_checks.expect(format('%s quantizes to %s', input, output), binary_quantize(input::vector)::text = output)
+from (values ('[1,-2,0,3.5]', '1001'), ('[-1]', '0'), ('[0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,-0.9]', '111111110'))
+    as cases (input, output);
+select vector_checks.expect('a sketch has a bit per element', length(binary_quantize(array_fill(1, array[1536])::real[]::vector)) = 1536
+    and bit_count(binary_quantize(array_fill(1, array[1536])::real[]::vector)) = 1536);
+select vector_checks.expect('avg averages each element',
+    (select avg(v)::text = '[2,-1,0.5]' from unnest(array['[1,-2,0]', '[3,0,1]']::vector[]) v));
+select vector_checks.expect('avg of no rows is null',
+    (select avg(v) is null from unnest(array[]::vector[]) v));
+select vector_checks.expect('avg over groups keeps them apart',
+    (select array_agg(m::text order by g) = array['[1,1]', '[5,6]']
+     from (select g, avg(v) m from (values (1, '[0,2]'::vector), (1, '[2,0]'), (2, '[5,6]')) t (g, v)
+           group by g) a));
+select vector_checks.expect('partial means combine, an empty one included',
+    vector_combine('{2,4,6}', '{1,1,1}') = '{3,5,7}' and vector_combine('{0}', '{1,1,1}') = '{1,1,1}'
+    and vector_combine('{1,1,1}', '{0}') = '{1,1,1}' and vector_avg(vector_combine('{1,2,4}', '{1,0,0}'))::text = '[1,2]');
+select vector_checks.expect_error('avg needs equal widths',
+    'select avg(v) from unnest(array[''[1,2]'', ''[1,2,3]'']::vector[]) v', '22000');
+
 -- The index: exact before training, complete when filtered, ordered within what it probes.
 create table vector_checks.items (id int primary key, e vector(2));
 create index empty_built on vector_checks.items using ivfflat (e vector_cosine_ops) with (lists = 4);
