@@ -135,9 +135,15 @@ begin
         queue := queue[2:];
         if (select count(*) from (select 1 from private.space_document_cells x
                                   where x.centre = next_centre limit crowd + 1) c) > crowd then
-            added := private.split_space_document_centre(next_centre);
-            if added is not null then
-                queue := queue || array[next_centre, added];
+            -- One split at a time, of a centre still crowded when its turn comes: two ingests that
+            -- crowd one centre would otherwise both split it, moving the same cells in turn.
+            perform pg_advisory_xact_lock(hashtext('private.space_document_centres'));
+            if (select count(*) from (select 1 from private.space_document_cells x
+                                      where x.centre = next_centre limit crowd + 1) c) > crowd then
+                added := private.split_space_document_centre(next_centre);
+                if added is not null then
+                    queue := queue || array[next_centre, added];
+                end if;
             end if;
         end if;
     end loop;
