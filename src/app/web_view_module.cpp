@@ -14,7 +14,9 @@ using CreateFactory = WebViewWindowFactory *(*)();
 
 } // namespace
 
-WebViewModule::WebViewModule(QString path) : m_module(std::move(path), LoadableModule::Drawing::WebEngine)
+WebViewModule::WebViewModule(QString path)
+    : m_module(std::move(path), QStringLiteral("웹뷰를 사용할 수 없습니다."),
+               LoadableModule::Drawing::WebEngine)
 {
 }
 

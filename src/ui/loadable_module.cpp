@@ -17,11 +17,10 @@ bool hasWidgetApplication()
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
-const QString webViewsUnavailable = QStringLiteral("웹뷰를 사용할 수 없습니다.");
-
 } // namespace
 
-LoadableModule::LoadableModule(QString path, Drawing drawing) : m_path(std::move(path)), m_drawing(drawing)
+LoadableModule::LoadableModule(QString path, QString unavailableText, Drawing drawing)
+    : m_path(std::move(path)), m_unavailableText(std::move(unavailableText)), m_drawing(drawing)
 {
 }
 
@@ -42,7 +41,7 @@ bool LoadableModule::isAvailable() const
 QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
 {
     if (!hasWidgetApplication())
-        throw AppException(webViewsUnavailable);
+        throw AppException(m_unavailableText);
     if (m_drawing == Drawing::WebEngine)
         shareGlContexts();
     m_library.setFileName(m_path);
@@ -52,7 +51,7 @@ QFunctionPointer LoadableModule::entry(const char *symbol, const QString &what)
     const QFunctionPointer resolved = m_library.resolve(symbol);
     if (!resolved) {
         printWarning(u"The " + what + u" module could not be loaded: " + m_library.errorString());
-        throw AppException(webViewsUnavailable);
+        throw AppException(m_unavailableText);
     }
     return resolved;
 }

@@ -16,7 +16,8 @@ public:
     // it is loaded, so a module holding one needs that sharing set up first.
     enum class Drawing { Widgets, WebEngine };
 
-    explicit LoadableModule(QString path, Drawing drawing = Drawing::Widgets);
+    // `unavailableText` is what the user reads when the module cannot serve: it names what is missing.
+    LoadableModule(QString path, QString unavailableText, Drawing drawing = Drawing::Widgets);
 
     // The module file `fileName` beside the program, else in `installDir` (relative to the program's
     // folder), where an installed program keeps it.
@@ -28,11 +29,12 @@ public:
     bool isAvailable() const;
 
     // Loads the module and resolves its entry `symbol`; when either fails, logs why under `what` and
-    // throws the message the user sees.
+    // throws the module's unavailable text.
     QFunctionPointer entry(const char *symbol, const QString &what);
 
 private:
     QString m_path;
+    QString m_unavailableText;
     Drawing m_drawing;
     QLibrary m_library;
 };

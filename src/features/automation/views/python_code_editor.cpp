@@ -28,7 +28,8 @@ PythonCodeEditor *PythonCodeEditor::create(QWidget *parent)
     if (!maker) {
         // Stays loaded to the end: its editors live as long as their cells.
         static LoadableModule module(
-            LoadableModule::locate(moduleFileName, QStringLiteral(HL_CODE_EDITOR_MODULE_DIR)));
+            LoadableModule::locate(moduleFileName, QStringLiteral(HL_CODE_EDITOR_MODULE_DIR)),
+            QStringLiteral("코드 편집기를 불러오지 못했습니다."));
         maker =
             reinterpret_cast<Maker>(module.entry("hl_createPythonCodeEditor", QStringLiteral("code editor")));
     }

@@ -19,7 +19,8 @@ const Provider<std::shared_ptr<DrawingViewFactory>> drawingViewFactoryProvider{
     }};
 
 DrawingViewModule::DrawingViewModule(QString path)
-    : m_module(std::move(path), LoadableModule::Drawing::WebEngine)
+    : m_module(std::move(path), QStringLiteral("웹뷰를 사용할 수 없습니다."),
+               LoadableModule::Drawing::WebEngine)
 {
 }
 

@@ -24,7 +24,8 @@ QWidget *makePdfViewer(ProviderContainer &providers, const QJsonObject &row, QWi
     if (!viewerMaker) {
         // Stays loaded to the end: its viewers live as long as their pages.
         static LoadableModule module(
-            LoadableModule::locate(moduleFileName, QStringLiteral(HL_PDF_MODULE_DIR)));
+            LoadableModule::locate(moduleFileName, QStringLiteral(HL_PDF_MODULE_DIR)),
+            QStringLiteral("PDF 뷰어를 불러오지 못했습니다."));
         viewerMaker =
             reinterpret_cast<PdfViewerMaker>(module.entry("hl_createPdfViewer", QStringLiteral("PDF")));
     }
