@@ -35,13 +35,34 @@ void NativeSurfaceHost::withOwnWindow(const std::function<void()> &addGlWidgets)
     addGlWidgets();
     // Made only now, with the GL widgets inside, so that it is a GL surface from the start.
     m_surface->winId();
-    m_container = QWidget::createWindowContainer(m_surface->windowHandle(), this);
+    embedSurfaceWindow();
+    m_surface->installEventFilter(this);
+}
+
+void NativeSurfaceHost::embedSurfaceWindow()
+{
+    QWidget *previous = m_container;
+    m_embedded = m_surface->windowHandle();
+    m_container = QWidget::createWindowContainer(m_embedded, this);
     m_container->installEventFilter(this);
-    layout()->addWidget(m_container);
+    if (!previous) {
+        layout()->addWidget(m_container);
+        return;
+    }
+    // Its window is gone already; unwatched first, so that its going hides nothing.
+    previous->removeEventFilter(this);
+    delete layout()->replaceWidget(previous, m_container);
+    delete previous;
 }
 
 bool NativeSurfaceHost::eventFilter(QObject *watched, QEvent *event)
 {
+    // A web page's GL widget can turn up after the window was made (a page makes it when it starts
+    // drawing), and Qt then makes the surface's window again as a GL surface: a new window, at the top
+    // of the screen and outside the app's window, which has to be put back in its place.
+    if (watched == m_surface && event->type() == QEvent::WinIdChange && m_surface->windowHandle() &&
+        m_surface->windowHandle() != m_embedded)
+        embedSurfaceWindow();
     // The container moves, sizes and shows the window, but the surface, a widget of a window of its
     // own, keeps its own geometry and visibility and would put them back: give it the same.
     if (watched == m_container) {

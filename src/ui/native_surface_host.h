@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -35,11 +36,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the surface's current window into the host, in a container of its own.
+    void embedSurfaceWindow();
     void placeSurface();
 
     QWidget *m_content;
     QWidget *m_surface = nullptr;
     QPointer<QWidget> m_container;
+    // The surface's window that the container holds.
+    QPointer<QWindow> m_embedded;
 };
 
 } // namespace hl
