@@ -1,5 +1,7 @@
 #include "features/notes/repo/counted_likes.h"
 
+#include "base/io/off_thread.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -52,6 +54,14 @@ QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows)
         notes.append(std::move(note));
     }
     return notes;
+}
+
+QCoro::Task<QList<NoteModel>> listedNotesOffThread(QJsonArray rows)
+{
+    // The worker owns the rows, so they are also freed there.
+    QCoro::Task<QList<NoteModel>> listing =
+        runOffThread([rows = std::move(rows)] { return listedNotesWithCountedLikes(rows); });
+    co_return co_await listing;
 }
 
 } // namespace hl
