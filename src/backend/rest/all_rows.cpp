@@ -60,8 +60,9 @@ QList<Condition> rangeConditions(const KeyOrder &order, const KeyRange &range)
     if (range.before) {
         const QVariant value = range.before->value(order.column).toVariant();
         conditions << Condition::lte(order.column, value)
-                   << Condition::anyOf({Condition::lt(order.column, value),
-                                        Condition::lt(order.tie, range.before->value(order.tie).toVariant())});
+                   << Condition::anyOf(
+                          {Condition::lt(order.column, value),
+                           Condition::lt(order.tie, range.before->value(order.tie).toVariant())});
     }
     return conditions;
 }
@@ -236,13 +237,15 @@ QCoro::Task<void> readAllPagesByKey(KeyRangeReader readRange, PageStartReader pa
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> readAllRowsByKey(RestQuery query, KeyOrder order, PageStartReader pageStarts, RowsSink takeRows)
+QCoro::Task<void> readAllRowsByKey(RestQuery query, KeyOrder order, PageStartReader pageStarts,
+                                   RowsSink takeRows)
 {
     query.order(order.column).order(order.tie);
     KeyRangeReader readRange = [request = query.request(), order](KeyRange range, bool counted) {
         return readKeyRange(request, order, std::move(range), counted);
     };
-    QCoro::Task<void> reading = readAllPagesByKey(std::move(readRange), std::move(pageStarts), std::move(takeRows));
+    QCoro::Task<void> reading =
+        readAllPagesByKey(std::move(readRange), std::move(pageStarts), std::move(takeRows));
     co_await reading;
 }
 

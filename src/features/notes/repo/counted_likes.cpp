@@ -16,8 +16,9 @@ QString notesWithLikesColumns()
 
 QString noteListWithLikesColumns()
 {
-    return QStringLiteral("id, title, creator_id, folder_id, is_shared, can_fork, created_at, likes_count, "
-                          "updated_at, note_likes: note_likes (count)");
+    // Not the stored likes_count: the embedded count is the one a listed note shows.
+    return QStringLiteral("id, title, creator_id, folder_id, is_shared, can_fork, created_at, updated_at, "
+                          "note_likes: note_likes (count)");
 }
 
 QJsonValue countedLikes(const QJsonObject &row)

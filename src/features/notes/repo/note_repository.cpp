@@ -159,9 +159,9 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNoteList(QString userId) co
     backend::RowsSink takeRows = [&parts](QJsonArray rows) {
         parts.push_back(listedNotesOffThread(std::move(rows)));
     };
-    QCoro::Task<void> reading = backend::readAllRowsByKey(
-        query, backend::KeyOrder{.column = createdColumn, .tie = idColumn}, std::move(pageStarts),
-        std::move(takeRows));
+    QCoro::Task<void> reading =
+        backend::readAllRowsByKey(query, backend::KeyOrder{.column = createdColumn, .tie = idColumn},
+                                  std::move(pageStarts), std::move(takeRows));
     co_await reading;
     QList<NoteModel> notes;
     for (QCoro::Task<QList<NoteModel>> &part : parts)
@@ -169,7 +169,8 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNoteList(QString userId) co
     co_return notes;
 }
 
-QCoro::Task<QJsonArray> NoteRepository::listPageStarts(QString userId, QJsonObject after, qint64 pageRows) const
+QCoro::Task<QJsonArray> NoteRepository::listPageStarts(QString userId, QJsonObject after,
+                                                       qint64 pageRows) const
 {
     const QJsonObject args{{QStringLiteral("owner_id"), userId},
                            {QStringLiteral("after_created_at"), after.value(createdColumn)},
