@@ -169,6 +169,10 @@ void writeNotes(const QString &userId, int count)
                 "from generate_series(1, %2) n")
                 .arg(userId)
                 .arg(count));
+    // As the database's own upkeep leaves a table after a user's notes have come in over time: with
+    // statistics and a visibility map, not fresh from one bulk insert (which autovacuum would reach
+    // at some random start of the runs).
+    execute(QStringLiteral("vacuum analyze public.notes"));
 }
 
 // A user with `count` notes, made once per count: Google Benchmark may call a benchmark more than once.

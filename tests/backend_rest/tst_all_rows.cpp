@@ -1,6 +1,7 @@
 // Lists longer than the server's row cap: a plain read is cut, the paged read gets every row, in
-// order and once each, and so does the first list of a live query. The gateway runs with a cap of a
-// few rows so that a handful of rows goes past it.
+// order and once each, whether its pages are read at offsets or as key ranges, and so does the first
+// list of a live query. The gateway runs with a cap of a few rows so that a handful of rows goes
+// past it.
 #include "backend/auth/auth_client.h"
 #include "backend/realtime/realtime_client.h"
 #include "backend/realtime/realtime_stream.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <stdexcept>
 
+using hl::backend::KeyRange;
 using hl::backend::RealtimeClient;
 using hl::backend::RowPage;
 using hl::backend::RealtimeStream;
@@ -67,6 +69,65 @@ struct FakePages
         for (qint64 row = offset; row < end; ++row)
             page.rows.append(QJsonObject{{QStringLiteral("id"), QString::number(row)}});
         co_return page;
+    }
+};
+
+// Rows "0" to "total - 1" keyed by their number `k`, served `pageSize` at a time by key range. Ranges
+// further on answer sooner, so later ranges come back first; the range from `failingFrom` fails. Page
+// starts come every `startEvery` rows (a page's worth unless set).
+struct FakeKeyedRows
+{
+    qint64 total = 0;
+    qint64 pageSize = 0;
+    qint64 startEvery = 0;
+    qint64 failingFrom = -1;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    QList<QJsonArray> parts;
+
+    static QJsonObject row(qint64 k)
+    {
+        return QJsonObject{{QStringLiteral("k"), k}, {QStringLiteral("id"), QString::number(k)}};
+    }
+
+    QCoro::Task<RowPage> read(KeyRange range, bool counted)
+    {
+        const qint64 from =
+            range.from ? range.from->value(QStringLiteral("k")).toInteger() + (range.fromIncluded ? 0 : 1)
+                       : 0;
+        const qint64 before = range.before ? range.before->value(QStringLiteral("k")).toInteger() : total;
+        ++inFlight;
+        mostInFlight = std::max(mostInFlight, inFlight);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(range.from ? 5 + (total - from) / pageSize : 0));
+        --inFlight;
+        if (from == failingFrom)
+            throw std::runtime_error("range refused");
+        RowPage page{{}, counted ? std::max<qint64>(0, before - from) : -1, 200};
+        for (qint64 k = from; k < std::min(before, from + pageSize); ++k)
+            page.rows.append(row(k));
+        co_return page;
+    }
+
+    QCoro::Task<QJsonArray> starts(QJsonObject after, qint64 pageRows)
+    {
+        const qint64 every = startEvery > 0 ? startEvery : pageRows;
+        QJsonArray keys;
+        for (qint64 k = after.value(QStringLiteral("k")).toInteger() + 1 + every; k < total; k += every)
+            keys.append(row(k));
+        co_return keys;
+    }
+
+    QJsonArray readAll()
+    {
+        hl::test::waitFor(hl::backend::readAllPagesByKey(
+            [this](KeyRange range, bool counted) { return read(std::move(range), counted); },
+            [this](QJsonObject after, qint64 pageRows) { return starts(std::move(after), pageRows); },
+            [this](QJsonArray rows) { parts << rows; }));
+        QJsonArray rows;
+        for (const QJsonArray &part : std::as_const(parts))
+            for (const QJsonValue &row : part)
+                rows.append(row);
+        return rows;
     }
 };
 
@@ -159,6 +220,54 @@ private Q_SLOTS:
         QCOMPARE(pages.inFlight, 0);
     }
 
+    // A read by key ranges against the gateway: every row once and in order, also where rows tie on
+    // the order column across the ends of pages (all of them here), and however the count falls.
+    void keyRangeReadGetsEveryRow_data() { pagedReadGetsEveryRow_data(); }
+    void keyRangeReadGetsEveryRow()
+    {
+        QFETCH(int, count);
+        insertNotes(count);
+        const auto client = signedInClient();
+        QJsonArray rows;
+        hl::test::waitFor(hl::backend::readAllRowsByKey(
+            client->from(QStringLiteral("notes")).select(QStringLiteral("id, created_at")),
+            hl::backend::KeyOrder{.column = QStringLiteral("created_at"), .tie = QStringLiteral("id")},
+            &pageStartsOfNotes, [&rows](const QJsonArray &part) {
+                for (const QJsonValue &row : part)
+                    rows.append(row);
+            }));
+        QCOMPARE(idsOfRows(rows), expectedIds());
+    }
+
+    // The ranges after the first page are read several at a time, and their rows still come in order
+    // when later ranges answer first.
+    void keyRangesAreReadSideBySideInOrder()
+    {
+        FakeKeyedRows rows{.total = 50, .pageSize = 4};
+        QCOMPARE(idsOfRows(rows.readAll()), numbers(50));
+        QVERIFY2(rows.mostInFlight > 1, "the ranges were read one after the other");
+        QCOMPARE(rows.inFlight, 0);
+        QCOMPARE(rows.parts.size(), 13);
+    }
+
+    // A range that holds more rows than one answer (rows added since its start was found, or a cap
+    // lower than the page) is read on from its last row.
+    void aRangeLongerThanAnAnswerIsReadOn()
+    {
+        FakeKeyedRows rows{.total = 50, .pageSize = 4, .startEvery = 10};
+        QCOMPARE(idsOfRows(rows.readAll()), numbers(50));
+    }
+
+    // One refused range fails the whole read, once every range in flight is back, and nothing after
+    // it is handed on.
+    void aRefusedRangeFailsTheRead()
+    {
+        FakeKeyedRows rows{.total = 50, .pageSize = 4, .failingFrom = 12};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, rows.readAll());
+        QCOMPARE(rows.inFlight, 0);
+        QCOMPARE(rows.parts.size(), 3);
+    }
+
     // The list a live query shows first (the board, the calendar) is read whole, too.
     void liveListShowsEveryRow()
     {
@@ -195,6 +304,24 @@ private:
             QStringLiteral("insert into public.notes (title, creator_id, created_at) "
                            "select 'note ' || g, $1, '2026-01-01T00:00:00Z' from generate_series(1, $2::int) g"),
             {m_alice, count});
+    }
+
+    // Where each page after `after` begins, `pageRows` rows a page, as the database has it.
+    static QCoro::Task<QJsonArray> pageStartsOfNotes(QJsonObject after, qint64 pageRows)
+    {
+        const QList<QStringList> starts = LocalBackend::instance().sql(
+            QStringLiteral(
+                "select to_json(created_at) #>> '{}', id::text from ("
+                "  select created_at, id, row_number() over (order by created_at, id) as position "
+                "  from public.notes where (created_at, id) > ($1::timestamptz, $2::uuid)) s "
+                "where position > $3::int and (position - 1) % $3::int = 0 order by created_at, id"),
+            {after.value(QStringLiteral("created_at")).toString(),
+             after.value(QStringLiteral("id")).toString(), pageRows});
+        QJsonArray keys;
+        for (const QStringList &start : starts)
+            keys.append(QJsonObject{{QStringLiteral("created_at"), start.value(0)},
+                                    {QStringLiteral("id"), start.value(1)}});
+        co_return keys;
     }
 
     QStringList expectedIds()

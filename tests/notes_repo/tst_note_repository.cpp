@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -41,6 +42,9 @@ QStringList titles(const QList<NoteModel> &notes)
         out.append(note.title);
     return out;
 }
+
+// The row cap of the gateway for the long-list test: a few pages make a long list.
+constexpr int listRowCap = 6;
 
 QString countOf(const QString &table)
 {
@@ -75,6 +79,53 @@ private Q_SLOTS:
         QCOMPARE(hl::test::waitFor(notes.getNote(early)).likesCount, 1);
         QVERIFY(!hl::test::waitFor(notes.toggleNoteLike(early, alice.id())));
         QCOMPARE(countOf(QStringLiteral("note_likes")), QStringLiteral("0"));
+    }
+
+    // A list longer than the server's row cap, read in key ranges: every own note once, in order,
+    // with its like count; notes made at the same moment (across the ends of pages) ordered by id, and
+    // other users' notes, shared or not, left out. However the count falls against the pages.
+    void aLongListIsReadWholeInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("full pages") << 3 * listRowCap;
+        QTest::newRow("pages and a bit") << 4 * listRowCap + 2;
+    }
+    void aLongListIsReadWholeInOrder()
+    {
+        QFETCH(int, count);
+        LocalBackend &backend = LocalBackend::instance();
+        backend.setMaxRows(listRowCap);
+        const auto uncapped = qScopeGuard([&backend] { backend.setMaxRows(0); });
+        NotesUser alice(QStringLiteral("alice"));
+        NotesUser bob(QStringLiteral("bob"));
+        // Three notes a minute, so that most pages end inside a minute.
+        const QString notes = QStringLiteral(
+            "insert into public.notes (title, creator_id, is_shared, created_at) "
+            "select 'note ' || g, $1, $3, timestamptz '2026-12-14 10:00Z' + (g / 3) * interval '1 minute' "
+            "from generate_series(1, $2::int) g");
+        backend.sql(notes, {alice.id(), count, false});
+        backend.sql(notes, {bob.id(), count / 2, true});
+        backend.sql(notes, {bob.id(), 3, false});
+        const QString liked = backend.sqlValue(
+            QStringLiteral("select id::text from public.notes where creator_id = $1 order by created_at desc, id "
+                           "limit 1 offset 2"),
+            {alice.id()});
+        backend.sql(QStringLiteral("insert into public.note_likes (note_id, user_id) values ($1, $2), ($1, $3)"),
+                    {liked, alice.id(), bob.id()});
+
+        const QList<NoteModel> listed = hl::test::waitFor(alice.repository().fetchMyNoteList(alice.id()));
+        QStringList ids;
+        for (const NoteModel &note : listed) {
+            ids << note.id.value_or(QString());
+            QCOMPARE(note.likesCount, note.id == liked ? 2 : 0);
+            QVERIFY(!note.contentRead);
+        }
+        QStringList expected;
+        for (const QStringList &row : backend.sql(
+                 QStringLiteral("select id::text from public.notes where creator_id = $1 order by created_at, id"),
+                 {alice.id()}))
+            expected << row.value(0);
+        QCOMPARE(ids, expected);
     }
 
     void writesToOthersRowsChangeNothing()

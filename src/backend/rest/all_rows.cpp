@@ -2,6 +2,7 @@
 
 #include "backend/backend_exception.h"
 #include "backend/client/response_json.h"
+#include "backend/rest/condition.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -41,6 +42,62 @@ QCoro::Task<QJsonArray> readAllPagesOf(RestRequest request)
     };
     QCoro::Task<QJsonArray> reading = readAllPages(std::move(readPage));
     co_return co_await reading;
+}
+
+// The conditions that keep a read by key inside `range`: the order column's own bounds (the part an
+// index on both key columns walks to), and the tie column where a bound row shares its value.
+QList<Condition> rangeConditions(const KeyOrder &order, const KeyRange &range)
+{
+    QList<Condition> conditions;
+    if (range.from) {
+        const QVariant value = range.from->value(order.column).toVariant();
+        const QVariant tie = range.from->value(order.tie).toVariant();
+        conditions << Condition::gte(order.column, value)
+                   << Condition::anyOf({Condition::gt(order.column, value),
+                                        range.fromIncluded ? Condition::gte(order.tie, tie)
+                                                           : Condition::gt(order.tie, tie)});
+    }
+    if (range.before) {
+        const QVariant value = range.before->value(order.column).toVariant();
+        conditions << Condition::lte(order.column, value)
+                   << Condition::anyOf(
+                          {Condition::lt(order.column, value),
+                           Condition::lt(order.tie, range.before->value(order.tie).toVariant())});
+    }
+    return conditions;
+}
+
+QCoro::Task<RowPage> readKeyRange(RestRequest request, KeyOrder order, KeyRange range, bool counted)
+{
+    for (const Condition &condition : rangeConditions(order, range))
+        request.query.append(condition.parameterKey(), condition.parameterValue());
+    QCoro::Task<RowPage> reading = readRestPage(std::move(request), 0, std::nullopt, counted);
+    co_return co_await reading;
+}
+
+void requireCount(const RowPage &page)
+{
+    if (page.total < 0)
+        throw BackendException(page.status, QStringLiteral("invalid_count"),
+                               QStringLiteral("The backend did not report how many rows the list has"));
+}
+
+// Every row of one range: more than one page only when the range holds more rows than the server
+// answers with at once.
+QCoro::Task<QJsonArray> readWholeRange(KeyRangeReader readRange, KeyRange range)
+{
+    QJsonArray rows;
+    for (;;) {
+        QCoro::Task<RowPage> reading = readRange(range, true);
+        const RowPage page = co_await reading;
+        requireCount(page);
+        for (const QJsonValue &row : page.rows)
+            rows.append(row);
+        if (page.rows.isEmpty() || page.rows.size() >= page.total)
+            co_return rows;
+        range.from = page.rows.last().toObject();
+        range.fromIncluded = false;
+    }
 }
 
 } // namespace
@@ -125,6 +182,71 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
         lastPageSize = next.rows.size();
     }
     co_return rows;
+}
+
+QCoro::Task<void> readAllPagesByKey(KeyRangeReader readRange, PageStartReader pageStarts, RowsSink takeRows)
+{
+    QCoro::Task<RowPage> reading = readRange(KeyRange{}, true);
+    RowPage first = co_await reading;
+    requireCount(first);
+    const qint64 pageSize = first.rows.size();
+    if (pageSize >= first.total) {
+        takeRows(std::move(first.rows));
+        co_return;
+    }
+    if (pageSize == 0)
+        throw BackendException(first.status, QStringLiteral("invalid_range"),
+                               QStringLiteral("The backend counted rows but sent none of them"));
+
+    // The first range begins after the last row read, whatever was added or removed before it since.
+    const QJsonObject last = first.rows.last().toObject();
+    takeRows(std::move(first.rows));
+    QCoro::Task<QJsonArray> startsReading = pageStarts(last, pageSize);
+    const QJsonArray starts = co_await startsReading;
+    QList<KeyRange> ranges{KeyRange{.from = last, .fromIncluded = false}};
+    for (const QJsonValue &start : starts) {
+        ranges.last().before = start.toObject();
+        ranges.append(KeyRange{.from = start.toObject()});
+    }
+
+    // A few side by side; each is awaited in turn (a failure is thrown once every read in flight is
+    // back), so the parts keep their order whichever range answers first.
+    std::deque<QCoro::Task<QJsonArray>> inFlight;
+    qsizetype next = 0;
+    auto readMore = [&] {
+        while (inFlight.size() < pagesInFlight && next < ranges.size())
+            inFlight.push_back(readWholeRange(readRange, ranges[next++]));
+    };
+    readMore();
+    std::exception_ptr failure;
+    while (!inFlight.empty()) {
+        QCoro::Task<QJsonArray> rangeReading = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            QJsonArray rangeRows = co_await rangeReading;
+            if (!failure)
+                takeRows(std::move(rangeRows));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!failure)
+            readMore();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> readAllRowsByKey(RestQuery query, KeyOrder order, PageStartReader pageStarts,
+                                   RowsSink takeRows)
+{
+    query.order(order.column).order(order.tie);
+    KeyRangeReader readRange = [request = query.request(), order](KeyRange range, bool counted) {
+        return readKeyRange(request, order, std::move(range), counted);
+    };
+    QCoro::Task<void> reading =
+        readAllPagesByKey(std::move(readRange), std::move(pageStarts), std::move(takeRows));
+    co_await reading;
 }
 
 QCoro::Task<QJsonArray> readAllRows(RestQuery query)

@@ -1,5 +1,7 @@
 #include "features/notes/repo/counted_likes.h"
 
+#include "base/io/off_thread.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -14,8 +16,9 @@ QString notesWithLikesColumns()
 
 QString noteListWithLikesColumns()
 {
-    return QStringLiteral("id, title, creator_id, folder_id, is_shared, can_fork, created_at, likes_count, "
-                          "updated_at, note_likes: note_likes (count)");
+    // Not the stored likes_count: the embedded count is the one a listed note shows.
+    return QStringLiteral("id, title, creator_id, folder_id, is_shared, can_fork, created_at, updated_at, "
+                          "note_likes: note_likes (count)");
 }
 
 QJsonValue countedLikes(const QJsonObject &row)
@@ -52,6 +55,14 @@ QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows)
         notes.append(std::move(note));
     }
     return notes;
+}
+
+QCoro::Task<QList<NoteModel>> listedNotesOffThread(QJsonArray rows)
+{
+    // The worker owns the rows, so they are also freed there.
+    QCoro::Task<QList<NoteModel>> listing =
+        runOffThread([rows = std::move(rows)] { return listedNotesWithCountedLikes(rows); });
+    co_return co_await listing;
 }
 
 } // namespace hl

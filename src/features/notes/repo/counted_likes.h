@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace hl {
 
 // What list reads of `notes` select: every column and the number of the note's likes.
@@ -23,5 +25,8 @@ NoteModel noteWithCountedLikes(const QJsonObject &row);
 QList<NoteModel> notesWithCountedLikes(const QJsonArray &rows);
 // Rows read without their content: the notes come with an empty one, marked as not read.
 QList<NoteModel> listedNotesWithCountedLikes(const QJsonArray &rows);
+// The same on a worker thread: the parts of a long list are read while the ones before them are
+// turned into notes, which for tens of thousands of rows would otherwise hold up the page.
+QCoro::Task<QList<NoteModel>> listedNotesOffThread(QJsonArray rows);
 
 } // namespace hl

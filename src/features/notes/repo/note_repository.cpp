@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QJsonObject>
 
+#include <vector>
+
 namespace hl {
 
 using backend::Condition;
@@ -145,9 +147,37 @@ QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNotes(QString userId) const
 QCoro::Task<QList<NoteModel>> NoteRepository::fetchMyNoteList(QString userId) const
 {
     RestQuery query = table(notesTable).select(noteListWithLikesColumns());
-    query.eq(creatorColumn, userId).order(createdColumn, OrderOptions{.ascending = true}).order(idColumn);
-    const QJsonArray rows = co_await backend::readAllRows(query);
-    co_return listedNotesWithCountedLikes(rows);
+    query.eq(creatorColumn, userId);
+    // A long list in key ranges: past the first page, where each page begins comes from the database.
+    // One call, even if the server cuts its answer at the row cap: the last range then reaches past
+    // its page and is read on from its last row.
+    backend::PageStartReader pageStarts = [this, userId](QJsonObject after, qint64 pageRows) {
+        return listPageStarts(userId, after, pageRows);
+    };
+    // Each part becomes notes on a worker while the parts after it are read.
+    std::vector<QCoro::Task<QList<NoteModel>>> parts;
+    backend::RowsSink takeRows = [&parts](QJsonArray rows) {
+        parts.push_back(listedNotesOffThread(std::move(rows)));
+    };
+    QCoro::Task<void> reading =
+        backend::readAllRowsByKey(query, backend::KeyOrder{.column = createdColumn, .tie = idColumn},
+                                  std::move(pageStarts), std::move(takeRows));
+    co_await reading;
+    QList<NoteModel> notes;
+    for (QCoro::Task<QList<NoteModel>> &part : parts)
+        notes.append(co_await part);
+    co_return notes;
+}
+
+QCoro::Task<QJsonArray> NoteRepository::listPageStarts(QString userId, QJsonObject after,
+                                                       qint64 pageRows) const
+{
+    const QJsonObject args{{QStringLiteral("owner_id"), userId},
+                           {QStringLiteral("after_created_at"), after.value(createdColumn)},
+                           {QStringLiteral("after_id"), after.value(idColumn)},
+                           {QStringLiteral("page_rows"), pageRows}};
+    const QJsonValue starts = co_await client().rpc(QStringLiteral("note_list_page_starts"), args);
+    co_return starts.toArray();
 }
 
 QCoro::Task<StoredNoteText> NoteRepository::fetchNoteText(QString noteId) const

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -158,6 +159,8 @@ public:
     QCoro::Task<QJsonArray> notesKeptBySearch(QString keyword, QString userQuery, QString userId) const;
 
 private:
+    // Where each page of the user's note list after `after` begins, `pageRows` rows a page.
+    QCoro::Task<QJsonArray> listPageStarts(QString userId, QJsonObject after, qint64 pageRows) const;
     backend::SupabaseClient &client() const;
     backend::TableQuery table(const QString &name) const;
     QCoro::Task<QList<NoteModel>> runSearch(QString keyword, QString userQuery, QString userId) const;
