@@ -16,7 +16,10 @@ NativeSurfaceHost::NativeSurfaceHost(QWidget *content, QWidget *parent) : QWidge
 NativeSurfaceHost::~NativeSurfaceHost()
 {
     // The container deletes the window it holds; the surface takes its window down itself first, or
-    // the widget would be left holding a window that is gone.
+    // the widget would be left holding a window that is gone. Unwatched first: its window going is no
+    // new window to put in place.
+    if (m_surface)
+        m_surface->removeEventFilter(this);
     delete m_surface;
 }
 
