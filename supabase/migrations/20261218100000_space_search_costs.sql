@@ -9,9 +9,11 @@
 -- did so through a materialised list of distances, which runs in one process; the plain top-N query
 -- runs in parallel workers, and carries the rows it returns instead of reading them again by id.
 --
--- A small space compared as many chunks exactly as a large one. The sketches' ranking is as good
--- in a small set of cells as in a large one, so the share of them compared exactly is what keeps the
--- recall; a search now compares that share of the cells it read, at most the same 300 as before.
+-- A small space cost as much as a large one: its few cells in the centres nearest the query made the
+-- search widen to most centres, and it compared the same 300 chunks exactly. Up to a few thousand
+-- chunks a search now reads all their cells (a btree by space carries the sketches), and it compares
+-- exactly a share of the cells it ranked rather than a fixed count: of all a small space's cells a
+-- twentieth, of the cells near the query a third and more, at most 300 as before.
 
 alter table private.space_document_cells
     drop constraint if exists space_document_cells_document_id_fkey;
@@ -20,7 +22,8 @@ alter table private.space_document_cells
 alter table private.space_document_cells
     add constraint space_document_cells_space_id_fkey
     foreign key (space_id) references public.spaces (id) on delete cascade;
-create index if not exists space_document_cells_space_id_idx on private.space_document_cells (space_id);
+create index if not exists space_document_cells_space_id_idx
+    on private.space_document_cells (space_id) include (document_id, sketch);
 
 -- Chunks deleted by a statement of their own. Those deleted with their space (the space's foreign
 -- key deleting them, inside its trigger) leave their cells to the space's own cascade, which
@@ -74,15 +77,22 @@ declare
     exact_limit constant integer := 500;
     -- More matches than the nearest centres reliably hold are found by comparing every chunk.
     approximate_limit constant integer := 100;
+    -- Up to this many chunks reading all their cells costs less than ranking the centres and reading
+    -- the cells of those nearest the query.
+    whole_limit constant integer := 5000;
     wanted integer := greatest(match_count, 0);
     -- Cells read before they are ranked: the centres nearest the query are widened until the
     -- caller's spaces have this many cells in them.
     pool_size integer := greatest(wanted * 10, 300);
     -- The share of the cells read, best sketches first, that is compared exactly. On clustered
-    -- embeddings (topics whose chunks score about 1/3 with each other) the best 300 of some 1,100
-    -- to 1,400 cells found the exhaustive six for every measured query; within a topic sketches
-    -- rank only roughly, so the share may not shrink below that.
-    compared_share constant double precision := 0.3;
+    -- embeddings (topics whose chunks score about 1/3 with each other) the best 300 of the cells
+    -- near the query find the exhaustive six whenever the caller's spaces hold the query's topic;
+    -- where they hold only its neighbours, a third of the cells found one match fewer in 300 than
+    -- the best 300 did, 0.35 as many. Of all the cells of a small space the best 40 in 2,000 found
+    -- every match, so a twentieth leaves a margin.
+    near_share constant double precision := 0.35;
+    whole_share constant double precision := 0.05;
+    compared integer;
     query_sketch bit(1536) := private.space_document_sketch(query_embedding);
     readable uuid[];
     candidates integer;
@@ -100,9 +110,15 @@ begin
 
     select count(*) into candidates
     from (select 1 from public.space_documents d
-          where d.space_id = any (readable) limit greatest(exact_limit, wanted) + 1) c;
+          where d.space_id = any (readable) limit greatest(whole_limit, wanted) + 1) c;
 
-    if candidates > exact_limit and wanted between 1 and approximate_limit then
+    if candidates > exact_limit and candidates <= whole_limit and wanted between 1 and approximate_limit then
+        select coalesce(array_agg(x.document_id order by bit_count(x.sketch # query_sketch)), '{}')
+        into ranked
+        from private.space_document_cells x
+        where x.space_id = any (readable);
+        compared := greatest(wanted * 10, least(pool_size, ceil(candidates * whole_share)::integer));
+    elsif candidates > whole_limit and wanted between 1 and approximate_limit then
         select array_agg(c.centre order by c.embedding operator(extensions.<=>) query_embedding)
         into centres
         from private.space_document_centres c;
@@ -117,10 +133,13 @@ begin
             exit when pooled >= pool_size or probes >= coalesce(cardinality(centres), 0);
             probes := probes * 4;
         end loop;
+        compared := greatest(wanted * 10, least(pool_size, ceil(pooled * near_share)::integer));
+    end if;
+
+    if ranked is not null then
         select array_agg(a.id) into nearest
         from (select d.id from public.space_documents d
-              where d.id = any (ranked[1:greatest(wanted * 10,
-                                                   least(pool_size, ceil(pooled * compared_share)::integer))])
+              where d.id = any (ranked[1:compared])
               order by d.embedding operator(extensions.<=>) query_embedding
               limit wanted) a;
     end if;
