@@ -27,7 +27,8 @@ create index if not exists space_document_cells_space_id_idx
 
 -- Chunks deleted by a statement of their own. Those deleted with their space (the space's foreign
 -- key deleting them, inside its trigger) leave their cells to the space's own cascade, which
--- removes them all at once.
+-- removes them all at once. (A statement trigger over the deleted rows would copy each chunk whole,
+-- embedding included, into its transition table: slower than the row by row deletes it replaced.)
 create or replace function private.space_documents_remove_cell() returns trigger
     language plpgsql security definer
     set search_path = ''
