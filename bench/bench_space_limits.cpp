@@ -3,6 +3,7 @@
 // similarity search that compares every readable chunk exactly (match_space_documents asked for more
 // matches than its approximate road serves).
 // HL_BENCH_SPACE_ROWS sets the chunks per space (default 50,000; 50 per file).
+#include "bench_database.h"
 #include "support/backend/local_backend.h"
 
 #include <QJsonArray>
@@ -130,6 +131,18 @@ void BM_MatchExactFallback(benchmark::State &state)
         }
     }
     state.counters["chunks"] = spaceRows();
+    // What one such search reads, whatever the machine's load.
+    QStringList parts;
+    for (int i = 0; i < spaceDimensions; ++i)
+        parts << QString::number(value(random));
+    const QByteArray embedding = (QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8();
+    const QByteArray count = QByteArray::number(spaceRows() / 10);
+    const QByteArray ids = (QLatin1Char('{') + spaceId + QLatin1Char('}')).toUtf8();
+    const char *values[] = {embedding.constData(), count.constData(), ids.constData()};
+    state.counters["buffers/query"] = hl::bench::sharedBuffers(
+        hl::bench::sharedDatabase(),
+        "select count(*) from public.match_space_documents($1::extensions.vector, -1, $2::int, $3::uuid[])", 3,
+        values);
 }
 BENCHMARK(BM_MatchExactFallback)->Unit(benchmark::kMillisecond)->Iterations(3);
 

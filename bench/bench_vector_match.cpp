@@ -113,6 +113,20 @@ qint64 countRows(const char *sql, const QString &query, const QString &spaceIds)
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
 }
 
+// Mean shared buffers of a few further queries.
+double buffersPerQuery(const char *sql, const QString &spaceIds, std::mt19937 &random)
+{
+    constexpr int queries = 5;
+    const QByteArray idsText = spaceIds.toUtf8();
+    double buffers = 0;
+    for (int i = 0; i < queries; ++i) {
+        const QByteArray queryText = randomVectorText(random).toUtf8();
+        const char *values[] = {queryText.constData(), idsText.constData()};
+        buffers += hl::bench::sharedBuffers(hl::bench::sharedDatabase(), sql, 2, values);
+    }
+    return buffers / queries;
+}
+
 const char *const matchSql =
     "select count(*) from public.match_space_documents($1::extensions.vector, 0.05, 6, $2::uuid[])";
 
@@ -135,6 +149,7 @@ void runSql(benchmark::State &state, const char *sql, const QString &spaceIds, i
     }
     state.counters["rows"] = rows;
     state.counters["hits/query"] = double(hits) / double(state.iterations());
+    state.counters["buffers/query"] = buffersPerQuery(sql, spaceIds, random);
 }
 
 void BM_MatchSql_AllSpaces(benchmark::State &state)

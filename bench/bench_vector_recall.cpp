@@ -5,11 +5,13 @@
 // the noise: at the default 2, chunks of one topic score a cosine similarity of about 1/3, of one
 // area about 1/6, others about 0 (the harder end of what related passages score with current text
 // embeddings); at 1 the topics are tighter (2/3) and easier to search, at 3 looser (0.18).
+// A sixth, small space holds 2,000 chunks (HL_BENCH_VECTOR_SMALL_ROWS) drawn the same way.
 // The 50 queries are fresh draws around topics, and each is compared with an exhaustive search, over
-// all five spaces and over one of them.
+// all five spaces, over one of them and over the small one.
 //
 // Counters: `identical` is the share of queries whose six results are exactly the exhaustive six,
-// `recall` the mean share of the exhaustive six that the search found.
+// `recall` the mean share of the exhaustive six that the search found, `buffers/query` the mean
+// shared buffers a search touches (whatever the machine's load).
 #include "bench_database.h"
 #include "support/backend/local_backend.h"
 
@@ -74,9 +76,11 @@ struct Corpus
 {
     QString spaceIds; // uuid[] literal of all five spaces
     QString oneSpaceId; // uuid[] literal of the first
+    QString smallSpaceId; // uuid[] literal of the small sixth
     QStringList queries;
     QList<QSet<QString>> exact;
     QList<QSet<QString>> exactInOneSpace;
+    QList<QSet<QString>> exactInSmallSpace;
 };
 
 // The same materialised comparison of every chunk that the search falls back to.
@@ -106,6 +110,11 @@ Corpus &corpus()
         }
         c.spaceIds = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
         c.oneSpaceId = QLatin1Char('{') + ids.first() + QLatin1Char('}');
+        c.smallSpaceId = QLatin1Char('{') +
+                         backend.sqlValue(QStringLiteral("insert into public.spaces (title, storage_id, owner_id, "
+                                                         "visibility) values ('small', $1, $2, 'public') returning id"),
+                                          {QStringLiteral("user_%1_small").arg(userId), userId}) +
+                         QLatin1Char('}');
 
         const int topics = envInt("HL_BENCH_VECTOR_TOPICS", 300);
         // Unnested once per row: subscripting a stored array reads the whole array each time.
@@ -128,6 +137,13 @@ Corpus &corpus()
                 .arg(draw)
                 .arg(topics),
             {QString::number(noise()), c.spaceIds, QString::number(envInt("HL_BENCH_VECTOR_ROWS", 100000))});
+        run(QStringLiteral("insert into public.space_documents (space_id, file_id, content, embedding) "
+                           "select ($2::uuid[])[1], 'small_' || (n / 50), 'small chunk ' || n, %1 "
+                           "from generate_series(1, $3::int) n join bench_topics tp on tp.t = n % %2")
+                .arg(draw)
+                .arg(topics),
+            {QString::number(noise()), c.smallSpaceId,
+             QString::number(envInt("HL_BENCH_VECTOR_SMALL_ROWS", 2000))});
         // Queries about topics spread over the whole set, drawn afresh like the chunks.
         c.queries = column(run(QStringLiteral("select %1::text from generate_series(1, %2) q "
                                               "join bench_topics tp on tp.t = (q * 7919) % %3 order by q")
@@ -142,6 +158,8 @@ Corpus &corpus()
             c.exact << QSet<QString>(ids.begin(), ids.end());
             const QStringList inOne = column(run(exactSql, {query, c.oneSpaceId}));
             c.exactInOneSpace << QSet<QString>(inOne.begin(), inOne.end());
+            const QStringList inSmall = column(run(exactSql, {query, c.smallSpaceId}));
+            c.exactInSmallSpace << QSet<QString>(inSmall.begin(), inSmall.end());
         }
         return c;
     }();
@@ -171,6 +189,16 @@ void measureMatch(benchmark::State &state, const QString &spaceIds, const QList<
     }
     state.counters["identical"] = double(identical) / double(c.queries.size());
     state.counters["recall"] = double(found) / double(c.queries.size() * wanted);
+
+    constexpr int sampled = 10;
+    const QByteArray idsText = spaceIds.toUtf8();
+    double buffers = 0;
+    for (int q = 0; q < sampled; ++q) {
+        const QByteArray queryText = c.queries.at(q).toUtf8();
+        const char *values[] = {queryText.constData(), idsText.constData()};
+        buffers += hl::bench::sharedBuffers(hl::bench::sharedDatabase(), matchSql.toUtf8().constData(), 2, values);
+    }
+    state.counters["buffers/query"] = buffers / sampled;
 }
 
 void BM_MatchSearch_Clustered_AllSpaces(benchmark::State &state)
@@ -184,5 +212,11 @@ void BM_MatchSearch_Clustered_OneSpace(benchmark::State &state)
     measureMatch(state, corpus().oneSpaceId, corpus().exactInOneSpace);
 }
 BENCHMARK(BM_MatchSearch_Clustered_OneSpace)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MatchSearch_Clustered_SmallSpace(benchmark::State &state)
+{
+    measureMatch(state, corpus().smallSpaceId, corpus().exactInSmallSpace);
+}
+BENCHMARK(BM_MatchSearch_Clustered_SmallSpace)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

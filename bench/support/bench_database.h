@@ -18,4 +18,8 @@ Database openDatabase();
 // One such connection, kept for the whole run.
 PGconn *sharedDatabase();
 
+// The shared buffers one run of a statement touches, hits and reads, planning included (EXPLAIN
+// ANALYZE BUFFERS): what it reads whatever the machine's load and cache. Throws std::runtime_error.
+double sharedBuffers(PGconn *connection, const char *sql, int count, const char *const *values);
+
 } // namespace hl::bench
