@@ -100,6 +100,31 @@ QCoro::Task<QJsonArray> readWholeRange(KeyRangeReader readRange, KeyRange range)
     }
 }
 
+// Awaits the reads in flight in the order they went out, hands each one's result to `take` and
+// starts more with `readMore`, until none is left. After a failure nothing more is handed over or
+// started, and the failure is thrown once every read in flight is back.
+template<typename Result, typename Take, typename ReadMore>
+QCoro::Task<void> takeInOrder(std::deque<QCoro::Task<Result>> &inFlight, Take take, ReadMore readMore)
+{
+    std::exception_ptr failure;
+    while (!inFlight.empty()) {
+        QCoro::Task<Result> reading = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            Result result = co_await reading;
+            if (!failure)
+                take(std::move(result));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!failure)
+            readMore();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 QCoro::Task<RowPage> rowPageOf(HttpResponse response)
@@ -128,9 +153,7 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
     QCoro::Task<RowPage> reading = readPage(0, std::nullopt, true);
     RowPage first = co_await reading;
     QJsonArray rows = std::move(first.rows);
-    if (first.total < 0)
-        throw BackendException(first.status, QStringLiteral("invalid_count"),
-                               QStringLiteral("The backend did not report how many rows the list has"));
+    requireCount(first);
     const qint64 pageSize = rows.size();
     if (pageSize >= first.total)
         co_return rows;
@@ -152,25 +175,16 @@ QCoro::Task<QJsonArray> readAllPages(RowPageReader readPage)
         }
     };
     readMore();
-    std::exception_ptr failure;
     qint64 lastPageSize = pageSize;
-    while (!inFlight.empty()) {
-        QCoro::Task<RowPage> pageReading = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            const RowPage page = co_await pageReading;
+    QCoro::Task<void> taking = takeInOrder(
+        inFlight,
+        [&](RowPage page) {
             for (const QJsonValue &row : page.rows)
                 rows.append(row);
             lastPageSize = page.rows.size();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        if (!failure)
-            readMore();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        },
+        readMore);
+    co_await taking;
 
     // Rows added meanwhile come after the ones counted (the order is by a unique key), so reading
     // goes on until a page is short rather than stopping at the total.
@@ -218,23 +232,8 @@ QCoro::Task<void> readAllPagesByKey(KeyRangeReader readRange, PageStartReader pa
             inFlight.push_back(readWholeRange(readRange, ranges[next++]));
     };
     readMore();
-    std::exception_ptr failure;
-    while (!inFlight.empty()) {
-        QCoro::Task<QJsonArray> rangeReading = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            QJsonArray rangeRows = co_await rangeReading;
-            if (!failure)
-                takeRows(std::move(rangeRows));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        if (!failure)
-            readMore();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<void> taking = takeInOrder(inFlight, takeRows, readMore);
+    co_await taking;
 }
 
 QCoro::Task<void> readAllRowsByKey(RestQuery query, KeyOrder order, PageStartReader pageStarts,
