@@ -222,11 +222,15 @@ void LocalProcessTest::killedDatabaseIsStartedAgainAFewTimesAMinute()
     };
     QCOMPARE(read().status, 200);
 
-    // Started again up to three times a minute: each time a read answers again within seconds.
+    // Started again up to three times a minute: each time a read answers again within seconds. The
+    // next kill waits for the backend to say so: a read can answer a moment before its watch sees the
+    // server up, and a server that ends while it is still starting is simply started again.
+    static const QRegularExpression runsAgain(QStringLiteral("PostgreSQL runs again"));
     for (int restart = 1; restart <= 3; ++restart) {
         const qint64 killed = serverPid(dataDir);
         QVERIFY(::kill(pid_t(killed), SIGKILL) == 0);
         QTRY_VERIFY_WITH_TIMEOUT(serverPid(dataDir) != killed && read().status == 200, 20000);
+        QVERIFY2(gateway.waitForLine(runsAgain, 20000).hasMatch(), qPrintable(gateway.output()));
     }
 
     // One time more is one too many: it is said on the console, and requests are told the database
