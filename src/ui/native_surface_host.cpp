@@ -36,7 +36,8 @@ void NativeSurfaceHost::withOwnWindow(const std::function<void()> &addGlWidgets)
     surfaceLayout->addWidget(m_content);
     m_content->show();
     addGlWidgets();
-    // Made only now, with the GL widgets inside, so that it is a GL surface from the start.
+    // Made only now, with what is inside already: a GL widget there makes it a GL surface from the
+    // start. One that comes later (a web page's) makes Qt build the window anew; see eventFilter.
     m_surface->winId();
     embedSurfaceWindow();
     m_surface->installEventFilter(this);
