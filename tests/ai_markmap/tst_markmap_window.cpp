@@ -36,6 +36,21 @@ QVariant evaluate(hl::MarkmapWindow *window, const QString &expression)
     return hl::test::waitFor(window->findChild<hl::MarkmapWindowHandle *>()->evaluateJavaScript(expression));
 }
 
+// The map fits itself to the window with a short animation; when it ends, the drawing's centre is the
+// picture's centre.
+const QString mapIsCentredScript = QStringLiteral(R"js(
+function mapIsCentred() {
+  var svg = document.querySelector('.markmap > svg');
+  var map = svg && svg.querySelector('g');
+  if (!map)
+    return false;
+  var frame = svg.getBoundingClientRect();
+  var drawing = map.getBoundingClientRect();
+  return drawing.width > 0 &&
+    Math.abs((drawing.left + drawing.right) - (frame.left + frame.right)) < 4 &&
+    Math.abs((drawing.top + drawing.bottom) - (frame.top + frame.bottom)) < 4;
+})js");
+
 } // namespace
 
 // The real window: a web page rendering the map with the bundled scripts, offscreen.
@@ -88,7 +103,10 @@ private Q_SLOTS:
         // None of the hostile markup ran: the script and the handler stayed inert.
         QCOMPARE(evaluate(window, QStringLiteral("typeof window.hacked")).toString(),
                  QStringLiteral("undefined"));
-        // A picture of the drawn map beside the test output, for a person to look at.
+        // A picture of the drawn map beside the test output, for a person to look at, once the map has
+        // glided to its place in the middle of the window.
+        evaluate(window, mapIsCentredScript);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(window, QStringLiteral("mapIsCentred()")).toBool(), 10000);
         const QString problem = hl::test::checkedScreenshot(*window, QStringLiteral("markmap_window.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
