@@ -44,6 +44,16 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files);
 }
 
+// Removes the files in `folder`, for the next export on the same page.
+bool emptied(const QString &folder)
+{
+    for (const QString &name : filesIn(folder)) {
+        if (!QDir(folder).remove(name))
+            return false;
+    }
+    return filesIn(folder).isEmpty();
+}
+
 } // namespace
 
 // Exports of the page written into the folder the user picks, under their base name only.
@@ -59,75 +69,76 @@ private Q_SLOTS:
 
     void cleanup() { m_alice.reset(); }
 
-    void anExportedPngLandsInThePickedFolder_data()
-    {
-        QTest::addColumn<QString>("downloadName");
-        QTest::addColumn<bool>("inDocument");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("the app's own link") << "drawing.png" << false << "drawing.png.png";
-        QTest::newRow("a name that climbs out") << "../../escape.png" << false << "escape.png.png";
-        QTest::newRow("a link in the document, in a folder") << "nested/picture" << true << "picture.png";
-    }
-
+    // Each export in turn on one page (a page load is most of each), the folder emptied between two.
     void anExportedPngLandsInThePickedFolder()
     {
-        QFETCH(QString, downloadName);
-        QFETCH(bool, inDocument);
-        QFETCH(QString, written);
+        struct Export
+        {
+            QString downloadName;
+            bool inDocument;
+            QString written;
+        };
+        const Export exports[] = {
+            {QStringLiteral("drawing.png"), false, QStringLiteral("drawing.png.png")},
+            {QStringLiteral("../../escape.png"), false, QStringLiteral("escape.png.png")},
+            {QStringLiteral("nested/picture"), true, QStringLiteral("picture.png")},
+        };
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("내보내기"), QString());
         DrawingScreenHost host(*m_alice, canvas);
         QVERIFY(host.waitUntilLoaded());
-        const QString name =
-            QString::fromUtf8(QJsonDocument(QJsonArray{downloadName}).toJson(QJsonDocument::Compact));
-        QCOMPARE(
-            host.evaluateAsync(exportThroughLink.arg(
-                name.mid(1, name.size() - 2), inDocument ? QStringLiteral("true") : QStringLiteral("false"))),
-            QStringLiteral("\"image/png\""));
+        for (const Export &e : exports) {
+            QVERIFY(emptied(host.exportFolder()));
+            const QString name =
+                QString::fromUtf8(QJsonDocument(QJsonArray{e.downloadName}).toJson(QJsonDocument::Compact));
+            QCOMPARE(host.evaluateAsync(exportThroughLink.arg(name.mid(1, name.size() - 2),
+                                                              e.inDocument ? QStringLiteral("true")
+                                                                           : QStringLiteral("false"))),
+                     QStringLiteral("\"image/png\""));
 
-        const QString path = QDir(host.exportFolder()).filePath(written);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(host.screen().statusMessage(),
-                                  written + QStringLiteral(" 파일이 저장되었습니다."), 30000);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
-        QCOMPARE(filesIn(host.exportFolder()), QStringList{written});
-        QCOMPARE(filesIn(host.exportRoot()), QStringList());
+            const QString path = QDir(host.exportFolder()).filePath(e.written);
+            QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(path), qPrintable(e.downloadName), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(host.screen().statusMessage(),
+                                      e.written + QStringLiteral(" 파일이 저장되었습니다."), 30000);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+            QCOMPARE(filesIn(host.exportFolder()), QStringList{e.written});
+            QCOMPARE(filesIn(host.exportRoot()), QStringList());
+        }
     }
 
-    void handlerArgumentsAndDefaults_data()
-    {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("written"); // empty: nothing
-        QTest::newRow("saveFile with only the data")
-            << "hearthloomHost.callHandler('saveFile', btoa('hello'))"
-            << "true"
-            << "excalidraw.png";
-        QTest::newRow("saveFile with a name")
-            << "hearthloomHost.callHandler('saveFile', btoa('{}'), 'scene.json', 'application/json')"
-            << "true"
-            << "scene.json";
-        QTest::newRow("saveFile without arguments") << "hearthloomHost.callHandler('saveFile')"
-                                                    << "false" << QString();
-        QTest::newRow("saveFile with a number") << "hearthloomHost.callHandler('saveFile', 5)"
-                                                << "false" << QString();
-        QTest::newRow("handleBlobUrl without arguments") << "hearthloomHost.callHandler('handleBlobUrl')"
-                                                         << "false" << QString();
-        QTest::newRow("saveDiagram") << "hearthloomHost.callHandler('saveDiagram')"
-                                     << "true" << QString();
-    }
-
+    // Each call in turn on one page, the folder emptied between two.
     void handlerArgumentsAndDefaults()
     {
-        QFETCH(QString, call);
-        QFETCH(QString, answer);
-        QFETCH(QString, written);
+        struct Call
+        {
+            QString call;
+            QString answer;
+            QString written; // empty: nothing
+        };
+        const Call calls[] = {
+            {QStringLiteral("hearthloomHost.callHandler('saveFile', btoa('hello'))"), QStringLiteral("true"),
+             QStringLiteral("excalidraw.png")},
+            {QStringLiteral(
+                 "hearthloomHost.callHandler('saveFile', btoa('{}'), 'scene.json', 'application/json')"),
+             QStringLiteral("true"), QStringLiteral("scene.json")},
+            {QStringLiteral("hearthloomHost.callHandler('saveFile')"), QStringLiteral("false"), QString()},
+            {QStringLiteral("hearthloomHost.callHandler('saveFile', 5)"), QStringLiteral("false"), QString()},
+            {QStringLiteral("hearthloomHost.callHandler('handleBlobUrl')"), QStringLiteral("false"),
+             QString()},
+            {QStringLiteral("hearthloomHost.callHandler('saveDiagram')"), QStringLiteral("true"), QString()},
+        };
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
         DrawingScreenHost host(*m_alice, canvas);
         QVERIFY(host.waitUntilLoaded());
-        QCOMPARE(host.evaluateAsync(call), answer);
-        QCOMPARE(filesIn(host.exportFolder()), written.isEmpty() ? QStringList() : QStringList{written});
+        for (const Call &c : calls) {
+            QVERIFY(emptied(host.exportFolder()));
+            QVERIFY2(host.evaluateAsync(c.call) == c.answer, qPrintable(c.call));
+            QVERIFY2(filesIn(host.exportFolder()) ==
+                         (c.written.isEmpty() ? QStringList() : QStringList{c.written}),
+                     qPrintable(c.call + QStringLiteral(" wrote ") +
+                                filesIn(host.exportFolder()).join(QStringLiteral(", "))));
+        }
     }
 
     void aCancelledPickerWritesNothingAndSaysSo()

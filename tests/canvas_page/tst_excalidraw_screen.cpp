@@ -46,6 +46,48 @@ const QString addTwoShapes = QStringLiteral(R"JS((() => {
 const QString shownIds =
     QStringLiteral("ExcalidrawApp.getSceneElements().map((element) => element.id).sort().join(',')");
 
+// Helpers of the scripts below: waiting (by polling) for what `find` gives, a click, whether an
+// element shows.
+const QString pageHelpers = QStringLiteral(R"JS(
+  const until = (find) => new Promise((resolve, reject) => {
+    let tries = 0;
+    const look = () => {
+      const found = find();
+      if (found) return resolve(found);
+      if (++tries > 500) return reject(new Error("not shown"));
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  const click = (selector) => document.querySelector(selector).click();
+  const seen = (element) => element.getClientRects().length > 0;)JS");
+
+// Opens something by the steps in %1, then gives how many of %2 show, the outside addresses linked
+// from what shows, and the entries offering to publish.
+const QString lookInto = QStringLiteral("(async () => {") + pageHelpers + QStringLiteral(R"JS(
+  await (async () => { %1 })();
+  return {
+    opened: Array.from(document.querySelectorAll('%2')).filter(seen).length,
+    links: Array.from(document.querySelectorAll("a[href]")).filter(seen)
+      .map((link) => new URL(link.href, location.href))
+      .filter((address) => address.origin !== location.origin).map((address) => address.href),
+    publish: Array.from(document.querySelectorAll(".dropdown-menu-item")).filter(seen)
+      .filter((entry) => /게시|publish/i.test(entry.textContent)).length,
+  };
+})())JS");
+
+// Closes every dialog, menu and sidebar and empties the library; gives 0 once none shows, or the
+// classes of those still showing.
+const QString closeEverything = QStringLiteral("(async () => {") + pageHelpers + QStringLiteral(R"JS(
+  ExcalidrawApp.updateScene({ appState: {
+    openDialog: null, openSidebar: null, openMenu: null, openPopup: null, errorMessage: null } });
+  await ExcalidrawApp.updateLibrary({ libraryItems: [] });
+  const open = () => Array.from(document.querySelectorAll(
+    ".Dialog, .HelpDialog, .ttd-dialog, .layer-ui__library, .dropdown-menu, .library-menu")).filter(seen);
+  await until(() => open().length === 0).catch(() => {});
+  return open().length === 0 ? 0 : open().map((element) => element.className);
+})())JS");
+
 QString twoShapeScene()
 {
     return QStringLiteral(
@@ -140,26 +182,32 @@ private Q_SLOTS:
 
     // Help (from its button and from the menu), the library sidebar (empty, and with an item chosen
     // and its menu open), the text-to-diagram dialog and the error dialog show no link to an outside
-    // address, and no way to publish to one.
-    void dialogsAndLibraryHaveNoLinksOut_data()
+    // address, and no way to publish to one. One page shows them all in turn (a page load is most of
+    // each look); between two, the page closes everything and shows nothing open.
+    void dialogsAndLibraryHaveNoLinksOut()
     {
-        QTest::addColumn<QString>("open");
-        QTest::addColumn<QString>("shownWhenOpen");
-        QTest::newRow("help from its button") << QStringLiteral(R"JS(
+        struct Look
+        {
+            const char *name;
+            QString open;
+            QString shownWhenOpen;
+        };
+        const Look looks[] = {
+            {"help from its button", QStringLiteral(R"JS(
   click(".help-icon");
-  return until(() => document.querySelector(".HelpDialog"));)JS")
-                                              << QStringLiteral(".HelpDialog");
-        QTest::newRow("help from the menu") << QStringLiteral(R"JS(
+  return until(() => document.querySelector(".HelpDialog"));)JS"),
+             QStringLiteral(".HelpDialog")},
+            {"help from the menu", QStringLiteral(R"JS(
   click(".main-menu-trigger");
   await until(() => document.querySelector('[data-testid="help-menu-item"]'));
   click('[data-testid="help-menu-item"]');
-  return until(() => document.querySelector(".HelpDialog"));)JS")
-                                            << QStringLiteral(".HelpDialog");
-        QTest::newRow("empty library") << QStringLiteral(R"JS(
+  return until(() => document.querySelector(".HelpDialog"));)JS"),
+             QStringLiteral(".HelpDialog")},
+            {"empty library", QStringLiteral(R"JS(
   click(".default-sidebar-trigger");
-  return until(() => document.querySelector(".layer-ui__library .library-menu-control-buttons"));)JS")
-                                       << QStringLiteral(".library-menu-items__no-items");
-        QTest::newRow("library with an item chosen") << QStringLiteral(R"JS(
+  return until(() => document.querySelector(".layer-ui__library .library-menu-control-buttons"));)JS"),
+             QStringLiteral(".library-menu-items__no-items")},
+            {"library with an item chosen", QStringLiteral(R"JS(
   const elements = ExcalidrawLib.convertToExcalidrawElements(
     [{ type: "rectangle", x: 0, y: 0, width: 80, height: 60 }]);
   await ExcalidrawApp.updateLibrary({
@@ -169,65 +217,44 @@ private Q_SLOTS:
   item.dispatchEvent(new MouseEvent("click", { bubbles: true, shiftKey: true }));
   await until(() => document.querySelector(".library-unit--selected"));
   click(".library-menu-dropdown-container .dropdown-menu-button");
-  return until(() => document.querySelector(".library-menu"));)JS")
-                                                     << QStringLiteral(".library-menu .dropdown-menu-item");
-        QTest::newRow("text-to-diagram from the extra tools") << QStringLiteral(R"JS(
+  return until(() => document.querySelector(".library-menu"));)JS"),
+             QStringLiteral(".library-menu .dropdown-menu-item")},
+            {"text-to-diagram from the extra tools", QStringLiteral(R"JS(
   click(".App-toolbar__extra-tools-trigger");
   const entries = await until(() => {
     const found = document.querySelectorAll(".App-toolbar__extra-tools-dropdown .dropdown-menu-item");
     return found.length ? found : null;
   });
   Array.from(entries).find((entry) => /mermaid/i.test(entry.textContent)).click();
-  return until(() => document.querySelector(".ttd-dialog .ttd-dialog-desc a"));)JS")
-                                                              << QStringLiteral(".ttd-dialog-desc a");
-        // What the component's error dialog shows when it cannot go on, with its links to reports and
-        // help outside: an element of the same shape as its own, put where it puts that one. (The
-        // address is joined because moc reads two slashes inside these strings as a comment.)
-        QTest::newRow("error dialog") << QStringLiteral(R"JS(
+  return until(() => document.querySelector(".ttd-dialog .ttd-dialog-desc a"));)JS"),
+             QStringLiteral(".ttd-dialog-desc a")},
+            // What the component's error dialog shows when it cannot go on, with its links to reports and
+            // help outside: an element of the same shape as its own, put where it puts that one. (The
+            // address is joined because moc reads two slashes inside these strings as a comment.)
+            {"error dialog", QStringLiteral(R"JS(
   const element = (type, props) =>
     ({ $$typeof: Symbol.for("react.element"), type, key: null, ref: null, props, _owner: null });
   const tracker = ["https:", "", "example.com", "issues", "new"].join("/");
   ExcalidrawApp.updateScene({ appState: { errorMessage: element("p", { children: [
     "Report it ", element("a", { href: tracker, children: "here" }), "." ] }) } });
-  return until(() => document.querySelector(".Dialog p a"));)JS")
-                                      << QStringLiteral(".Dialog p a");
-    }
-
-    void dialogsAndLibraryHaveNoLinksOut()
-    {
-        QFETCH(QString, open);
-        QFETCH(QString, shownWhenOpen);
+  return until(() => document.querySelector(".Dialog p a"));)JS"),
+             QStringLiteral(".Dialog p a")},
+        };
         DrawingScreenHost host(*m_alice,
                                hl::test::storedCanvas(*m_alice, QStringLiteral("도움말"), QString()));
         QVERIFY(host.waitUntilLoaded());
-        const QString found = host.evaluateAsync(QStringLiteral(R"JS((async () => {
-  const until = (find) => new Promise((resolve, reject) => {
-    let tries = 0;
-    const look = () => {
-      const found = find();
-      if (found) return resolve(found);
-      if (++tries > 500) return reject(new Error("not shown"));
-      setTimeout(look, 20);
-    };
-    look();
-  });
-  const click = (selector) => document.querySelector(selector).click();
-  await (async () => { %1 })();
-  const seen = (element) => element.getClientRects().length > 0;
-  return {
-    opened: Array.from(document.querySelectorAll('%2')).filter(seen).length,
-    links: Array.from(document.querySelectorAll("a[href]")).filter(seen)
-      .map((link) => new URL(link.href, location.href))
-      .filter((address) => address.origin !== location.origin).map((address) => address.href),
-    publish: Array.from(document.querySelectorAll(".dropdown-menu-item")).filter(seen)
-      .filter((entry) => /게시|publish/i.test(entry.textContent)).length,
-  };
-})())JS")
-                                                     .arg(open, shownWhenOpen));
-        const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
-        QVERIFY2(shown.value(QStringLiteral("opened")).toInt() > 0, qPrintable(found));
-        QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(found));
-        QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(found));
+        for (const Look &look : looks) {
+            const QString left = host.evaluateAsync(closeEverything);
+            QVERIFY2(
+                left == QStringLiteral("0"),
+                qPrintable(QStringLiteral("before %1, still open: %2").arg(QLatin1String(look.name), left)));
+            const QString found = host.evaluateAsync(lookInto.arg(look.open, look.shownWhenOpen));
+            const QString said = QLatin1String(look.name) + QStringLiteral(": ") + found;
+            const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
+            QVERIFY2(shown.value(QStringLiteral("opened")).toInt() > 0, qPrintable(said));
+            QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(said));
+            QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(said));
+        }
     }
 
     // A new drawing opens blank without a word; a stored row whose drawing is missing says so.

@@ -9,7 +9,8 @@ class VirtualEnvironmentManager;
 namespace hl::test {
 
 // A manager whose environment lives in a temporary folder made once for this test program, so
-// the classes that only need a working environment pay for one `python -m venv`.
+// the classes that only need a working environment pay for one `python -m venv`; and that one is a
+// copy of an environment made once per build folder, which the test areas share.
 VirtualEnvironmentManager &sharedEnvironmentManager();
 
 // Gives a manager over `baseFolder` an environment of its own to find there, copied from the shared

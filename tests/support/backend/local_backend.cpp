@@ -24,12 +24,20 @@
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <sys/prctl.h>
 #include <vector>
 
 namespace hl::test {
 
 namespace {
+
+// PostgreSQL ended the statement to break a deadlock with another transaction.
+class DeadlockDetected : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr int startTimeoutMs = 180000;
 
@@ -410,9 +418,13 @@ QList<QStringList> LocalBackend::sql(const QString &query, const QVariantList &p
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);
+        const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const bool deadlock = state && std::string_view(state) == "40P01";
         PQclear(result);
         // A failed script may leave its transaction open.
         PQclear(PQexec(pg, "rollback"));
+        if (deadlock)
+            throw DeadlockDetected("SQL failed: " + message);
         throw std::runtime_error("SQL failed: " + message);
     }
     QList<QStringList> rows;
@@ -434,6 +446,23 @@ QString LocalBackend::sqlValue(const QString &query, const QVariantList &params)
 }
 
 void LocalBackend::reset()
+{
+    // A request the test before left in flight (a sign-out, say) may lock rows of two tables in the
+    // other order than this: PostgreSQL then ends one of the two, and when it is this one, it runs
+    // again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            emptyTables();
+            break;
+        } catch (const DeadlockDetected &) {
+            if (attempt == 5)
+                throw;
+        }
+    }
+    QDir(m_dataDir.filePath(QStringLiteral("objects"))).removeRecursively();
+}
+
+void LocalBackend::emptyTables()
 {
     // DELETE with triggers (foreign keys included) switched off for the transaction: for the few rows
     // tests leave behind it is far quicker than TRUNCATE, which rewrites every table's files.
@@ -458,7 +487,6 @@ begin
     end loop;
 end
 $$)sql"));
-    QDir(m_dataDir.filePath(QStringLiteral("objects"))).removeRecursively();
 }
 
 QNetworkAccessManager &LocalBackend::network()

@@ -109,6 +109,8 @@ public:
 private:
     LocalBackend();
     void start(quint16 port = 0);
+    // One pass of reset() over the tables.
+    void emptyTables();
     pg_conn *connection();
 
     struct ConnectionCloser
