@@ -108,11 +108,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // A panel closed while its Python session is still starting leaves that start waiting for
-        // good (the session's ready signal goes with it), and the container then waits it out for
-        // seconds: the session is let finish starting first.
-        if (m_panel)
-            hl::test::waitUntil([this] { return m_panel->viewModel().isSessionActive(); }, 30000);
         m_panel.reset();
         m_session.reset();
         hl::test::providers().read(hl::llm::llmEndpointsProvider)->resetBaseUrls();

@@ -267,6 +267,30 @@ private Q_SLOTS:
         }
         QVERIFY(hl::test::waitUntil([&] { return environment->runningChildren() == 0; }, 60000));
     }
+
+    // A session destroyed while its child starts or runs a request (the page going meanwhile) still
+    // ends the wait of whoever awaits it, rather than leaving that coroutine suspended for good.
+    void destroyingASessionEndsWhatAwaitsIt()
+    {
+        auto environment = hl::test::waitFor(sharedEnvironmentManager().getVirtualEnvironment());
+        auto session = std::make_unique<PythonSession>(sharedEnvironmentManager(), PythonSessionKind::Editor,
+                                                       patientLimits);
+        QCoro::Task<void> starting = session->start();
+        // The environment is ready, so the child has started and the start waits for its ready line.
+        QCOMPARE(environment->runningChildren(), 1);
+        session.reset();
+        hl::test::waitFor(std::move(starting), 5000);
+        QVERIFY(hl::test::waitUntil([&] { return environment->runningChildren() == 0; }, 60000));
+
+        session = std::make_unique<PythonSession>(sharedEnvironmentManager(), PythonSessionKind::Editor,
+                                                  patientLimits);
+        hl::test::waitFor(session->start(), 60000);
+        QCoro::Task<PythonResult> running = session->execute(QStringLiteral("import time\ntime.sleep(600)"));
+        session.reset();
+        const QString failure = failureOf(std::move(running), 5000);
+        QVERIFY2(failure.contains(QStringLiteral("closed")), qPrintable(failure));
+        QVERIFY(hl::test::waitUntil([&] { return environment->runningChildren() == 0; }, 60000));
+    }
 };
 
 HL_REGISTER_TEST(PythonSessionTest);

@@ -49,6 +49,7 @@ PythonSession::PythonSession(VirtualEnvironmentManager &manager, PythonSessionKi
     , m_manager(manager)
     , m_kind(kind)
     , m_limits(limits)
+    , m_wake(new PythonSessionWake)
     , m_stdoutLines(maxLineBytes)
     , m_stderrLines(maxLineBytes)
 {
@@ -56,6 +57,16 @@ PythonSession::PythonSession(VirtualEnvironmentManager &manager, PythonSessionKi
 
 PythonSession::~PythonSession()
 {
+    // A start or a request still waiting resumes from the event loop, once this is gone. The wake
+    // goes after the resumptions its signals queue, not by deleteLater, which a loop may run first.
+    QMetaObject::invokeMethod(
+        m_wake,
+        [wake = m_wake] {
+            Q_EMIT wake->startSettled();
+            Q_EMIT wake->requestSettled();
+            QMetaObject::invokeMethod(wake, [wake] { delete wake; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     if (!m_process)
         return;
     // Nothing of the child may call back into a half-destroyed session. It is killed and its QProcess
@@ -132,7 +143,9 @@ QCoro::Task<void> PythonSession::startChild()
         m_startFailure.clear();
         process->start();
         if (m_starting && !m_readySeen && m_startFailure.isEmpty())
-            co_await qCoro(this, &PythonSession::startSettled, m_limits.ready);
+            co_await qCoro(m_wake, &PythonSessionWake::startSettled, m_limits.ready);
+        if (!self)
+            throw AppException(QStringLiteral("the Python session was closed"));
         m_starting = false;
         if (!m_readySeen) {
             failure = m_startFailure.isEmpty()
@@ -155,6 +168,7 @@ QCoro::Task<void> PythonSession::startChild()
 
 QCoro::Task<PythonResult> PythonSession::execute(QString code)
 {
+    const QPointer<PythonSession> self(this);
     AsyncTurns::Turn turn = co_await m_turns.take();
     if (!m_active)
         co_await startChild();
@@ -170,7 +184,9 @@ QCoro::Task<PythonResult> PythonSession::execute(QString code)
     if (m_process->write(line) != line.size())
         settleRequest(m_process->errorString());
     if (!m_request->settled)
-        co_await qCoro(this, &PythonSession::requestSettled, m_limits.request);
+        co_await qCoro(m_wake, &PythonSessionWake::requestSettled, m_limits.request);
+    if (!self)
+        throw AppException(QStringLiteral("the Python session was closed"));
 
     const QString errorPrefix = text("Global execution error: ", "Execution error: ");
     if (!m_request->settled) {
@@ -204,7 +220,7 @@ QCoro::Task<void> PythonSession::close()
     settleRequest(QStringLiteral("the Python session was closed"));
     if (m_starting && !m_readySeen && m_startFailure.isEmpty()) {
         m_startFailure = QStringLiteral("the Python session was closed");
-        Q_EMIT startSettled();
+        Q_EMIT m_wake->startSettled();
     }
     const QPointer<QProcess> process = detachChild();
     m_environment.reset();
@@ -268,7 +284,7 @@ void PythonSession::handleLine(const QString &line)
     printLine(text("Global Python: ", "Python: ") + line);
     if (m_starting && !m_readySeen && line == QStringLiteral("PYTHON_READY")) {
         m_readySeen = true;
-        Q_EMIT startSettled();
+        Q_EMIT m_wake->startSettled();
         return;
     }
     if (!m_request || m_request->settled)
@@ -305,7 +321,7 @@ void PythonSession::handleLine(const QString &line)
             return;
         }
         request.settled = true;
-        Q_EMIT requestSettled();
+        Q_EMIT m_wake->requestSettled();
     }
 }
 
@@ -335,7 +351,7 @@ void PythonSession::childEnded(QProcess *process)
     discardChild();
     if (m_starting && !m_readySeen) {
         m_startFailure = why;
-        Q_EMIT startSettled();
+        Q_EMIT m_wake->startSettled();
         return;
     }
     settleRequest(why + QStringLiteral("; the next run starts a new one"));
@@ -351,7 +367,7 @@ void PythonSession::settleRequest(const QString &failure)
     }
     m_request->settled = true;
     m_request->failure = failure;
-    Q_EMIT requestSettled();
+    Q_EMIT m_wake->requestSettled();
 }
 
 QPointer<QProcess> PythonSession::detachChild()

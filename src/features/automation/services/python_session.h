@@ -3,6 +3,7 @@
 #include "base/net/line_splitter.h"
 #include "features/automation/models/python_session_limits.h"
 #include "features/automation/services/async_turns.h"
+#include "features/automation/services/python_session_wake.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -63,9 +64,6 @@ public:
 
 Q_SIGNALS:
     void activeChanged(bool active);
-    // Internal: the start or the request in flight has come to an end.
-    void startSettled();
-    void requestSettled();
 
 private:
     struct Request
@@ -98,6 +96,8 @@ private:
     PythonSessionKind m_kind;
     PythonSessionLimits m_limits;
     AsyncTurns m_turns;
+    // Owned: handed to the event loop when the session goes (see python_session_wake.h).
+    PythonSessionWake *m_wake;
     std::shared_ptr<VirtualEnvironment> m_environment;
     QPointer<QProcess> m_process;
     LineSplitter m_stdoutLines;
