@@ -391,3 +391,5 @@ void PythonSession::setActive(bool active)
 }
 
 } // namespace hl
+
+#include "moc_python_session.cpp"
