@@ -145,16 +145,18 @@ function(hl_light_moc_file target)
 endfunction()
 
 # AUTOMOC runs moc through a wrapper that leaves out the compiler's own include folders
-# (cmake/moc_without_system_includes.sh.in says why).
-get_target_property(HL_MOC Qt6::moc LOCATION)
-set(HL_COMPILER_INCLUDE_DIRS)
-foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    string(APPEND HL_COMPILER_INCLUDE_DIRS " \"${dir}\"")
-endforeach()
-set(HL_MOC_WRAPPER ${PROJECT_BINARY_DIR}/moc_without_system_includes.sh)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/moc_without_system_includes.sh.in ${HL_MOC_WRAPPER} @ONLY
-               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                WORLD_READ WORLD_EXECUTE)
+# (cmake/moc_without_system_includes.sh.in says why), where the project has Qt.
+if(TARGET Qt6::moc)
+    get_target_property(HL_MOC Qt6::moc LOCATION)
+    set(HL_COMPILER_INCLUDE_DIRS)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+        string(APPEND HL_COMPILER_INCLUDE_DIRS " \"${dir}\"")
+    endforeach()
+    set(HL_MOC_WRAPPER ${PROJECT_BINARY_DIR}/moc_without_system_includes.sh)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/moc_without_system_includes.sh.in ${HL_MOC_WRAPPER} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+endif()
 
 # Settings every target of ours shares, and its include check.
 function(hl_target_defaults target pch_host)
@@ -165,7 +167,9 @@ function(hl_target_defaults target pch_host)
     endif()
     hl_precompile_headers(${target} "${pch_host}")
     hl_light_moc_file(${target})
-    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${HL_MOC_WRAPPER})
+    if(HL_MOC_WRAPPER)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${HL_MOC_WRAPPER})
+    endif()
     if(HL_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HL_UNITY_BATCH})
         # A batched file is not the main file, so GCC would flag every file-local type it uses in a
