@@ -108,10 +108,12 @@ function(hl_log_area target)
 endfunction()
 
 # AUTOMOC compiles what it generates for a target's headers in one file of its own, with the target's
-# precompiled header. Most test areas and every benchmark have no header to generate for: their file
-# is then empty, and loading the precompiled header for it alone costs a second or more. Without a
-# header that declares a meta-object, the file goes without it (were one to appear, it would still
-# build, only slower).
+# precompiled header, unless a header's source includes it (#include "moc_<header>.cpp" at its end,
+# as ours do): it is then compiled in the source's batch, whose compiler run has parsed the headers
+# it needs already, instead of parsing them all again. The file is then empty, and loading the
+# precompiled header for it alone costs a second or more: when every header that declares a
+# meta-object has its output included so, the file goes without it (were one to appear without, it
+# would still build, only slower).
 function(hl_light_moc_file target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -121,16 +123,40 @@ function(hl_light_moc_file target)
         endif()
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
         cmake_path(REPLACE_EXTENSION source LAST_ONLY .h OUTPUT_VARIABLE header)
-        if(EXISTS ${header})
-            file(STRINGS ${header} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-            if(declares)
-                return()
-            endif()
+        if(NOT EXISTS ${header})
+            continue()
+        endif()
+        file(STRINGS ${header} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(NOT declares)
+            continue()
+        endif()
+        cmake_path(REPLACE_EXTENSION header LAST_ONLY .cpp OUTPUT_VARIABLE header_source)
+        cmake_path(GET header STEM name)
+        set(included)
+        if(EXISTS ${header_source})
+            file(STRINGS ${header_source} included REGEX "^#include \"moc_${name}\\.cpp\"" LIMIT_COUNT 1)
+        endif()
+        if(NOT included)
+            return()
         endif()
     endforeach()
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
                                 TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
+
+# AUTOMOC runs moc through a wrapper that leaves out the compiler's own include folders
+# (cmake/moc_without_system_includes.sh.in says why), where the project has Qt.
+if(TARGET Qt6::moc)
+    get_target_property(HL_MOC Qt6::moc LOCATION)
+    set(HL_COMPILER_INCLUDE_DIRS)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+        string(APPEND HL_COMPILER_INCLUDE_DIRS " \"${dir}\"")
+    endforeach()
+    set(HL_MOC_WRAPPER ${PROJECT_BINARY_DIR}/moc_without_system_includes.sh)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/moc_without_system_includes.sh.in ${HL_MOC_WRAPPER} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+endif()
 
 # Settings every target of ours shares, and its include check.
 function(hl_target_defaults target pch_host)
@@ -141,6 +167,9 @@ function(hl_target_defaults target pch_host)
     endif()
     hl_precompile_headers(${target} "${pch_host}")
     hl_light_moc_file(${target})
+    if(HL_MOC_WRAPPER)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${HL_MOC_WRAPPER})
+    endif()
     if(HL_UNITY)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HL_UNITY_BATCH})
         # A batched file is not the main file, so GCC would flag every file-local type it uses in a

@@ -97,3 +97,5 @@ QWidget *ConversationApp::build()
 }
 
 } // namespace hl
+
+#include "moc_conversation_app.cpp"

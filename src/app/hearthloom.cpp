@@ -50,3 +50,5 @@ QCoro::Task<void> Hearthloom::closeAfterSaving()
 }
 
 } // namespace hl
+
+#include "moc_hearthloom.cpp"

@@ -53,3 +53,5 @@ void RootWindow::bringForward()
 }
 
 } // namespace hl
+
+#include "moc_root_window.cpp"

@@ -161,3 +161,5 @@ void SingleInstance::receive(QLocalSocket *socket)
 }
 
 } // namespace hl
+
+#include "moc_single_instance.cpp"

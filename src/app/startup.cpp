@@ -277,3 +277,5 @@ void Startup::openMainWindow()
 }
 
 } // namespace hl
+
+#include "moc_startup.cpp"

@@ -53,3 +53,5 @@ QCoro::Task<bool> UnsavedWorkDialog::askToQuit(QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_unsaved_work_dialog.cpp"

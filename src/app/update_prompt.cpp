@@ -26,3 +26,5 @@ void UpdatePrompt::present(const UpdateInfo &update)
 }
 
 } // namespace hl
+
+#include "moc_update_prompt.cpp"

@@ -65,3 +65,5 @@ void SupabaseClient::setRequestTimeout(std::chrono::milliseconds timeout)
 }
 
 } // namespace hl::backend
+
+#include "moc_supabase_client.cpp"

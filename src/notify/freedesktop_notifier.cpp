@@ -123,3 +123,5 @@ QCoro::Task<void> FreedesktopNotifier::removeToast(QString tag, QString group)
 }
 
 } // namespace hl
+
+#include "moc_freedesktop_notifier.cpp"

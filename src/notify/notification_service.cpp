@@ -140,3 +140,5 @@ QCoro::Task<void> NotificationService::cancelNotification(QString tag)
 }
 
 } // namespace hl
+
+#include "moc_notification_service.cpp"

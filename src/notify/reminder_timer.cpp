@@ -36,3 +36,5 @@ void ReminderTimer::stepTowardsDeadline()
 }
 
 } // namespace hl
+
+#include "moc_reminder_timer.cpp"

@@ -144,3 +144,5 @@ void Router::ExitHookRegistration::release()
 }
 
 } // namespace hl
+
+#include "moc_router.cpp"

@@ -68,3 +68,5 @@ void ActivitySpinner::hideEvent(QHideEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_activity_spinner.cpp"

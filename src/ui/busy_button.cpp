@@ -48,3 +48,5 @@ bool BusyButton::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_busy_button.cpp"

@@ -72,3 +72,5 @@ void CodeHighlighter::highlightBlock(const QString &text)
 }
 
 } // namespace hl
+
+#include "moc_code_highlighter.cpp"

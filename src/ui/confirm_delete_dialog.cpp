@@ -63,3 +63,5 @@ QCoro::Task<bool> ConfirmDeleteDialog::ask(QWidget *parent, QString title, QStri
 }
 
 } // namespace hl
+
+#include "moc_confirm_delete_dialog.cpp"

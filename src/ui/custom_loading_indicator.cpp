@@ -17,3 +17,5 @@ CustomLoadingIndicator::CustomLoadingIndicator(QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_custom_loading_indicator.cpp"

@@ -64,3 +64,5 @@ void DragHandle::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_drag_handle.cpp"

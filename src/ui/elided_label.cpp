@@ -64,3 +64,5 @@ void ElidedLabel::elide()
 }
 
 } // namespace hl
+
+#include "moc_elided_label.cpp"

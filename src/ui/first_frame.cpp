@@ -65,3 +65,5 @@ void FirstFrame::markShown(bool painted)
 }
 
 } // namespace hl
+
+#include "moc_first_frame.cpp"

@@ -106,3 +106,5 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 }
 
 } // namespace hl
+
+#include "moc_flow_layout.cpp"

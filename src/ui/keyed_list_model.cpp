@@ -244,3 +244,5 @@ void KeyedListModel::updateChanged()
 }
 
 } // namespace hl
+
+#include "moc_keyed_list_model.cpp"

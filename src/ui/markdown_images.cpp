@@ -154,3 +154,5 @@ QImage MarkdownImages::failedBox(int width)
 }
 
 } // namespace hl
+
+#include "moc_markdown_images.cpp"

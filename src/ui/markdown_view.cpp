@@ -202,3 +202,5 @@ void MarkdownView::follow(const QUrl &url)
 }
 
 } // namespace hl
+
+#include "moc_markdown_view.cpp"

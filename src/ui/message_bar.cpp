@@ -198,3 +198,5 @@ MessageBar *showNotice(QWidget *context, const Notice &notice, MessageBarOptions
 }
 
 } // namespace hl
+
+#include "moc_message_bar.cpp"

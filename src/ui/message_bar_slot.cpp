@@ -35,3 +35,5 @@ bool MessageBarSlot::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_message_bar_slot.cpp"

@@ -62,3 +62,5 @@ bool PressOutsideWatcher::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_press_outside_watcher.cpp"

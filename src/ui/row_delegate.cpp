@@ -28,3 +28,5 @@ void RowDelegate::paintRowBackground(QPainter *painter, const QStyleOptionViewIt
 }
 
 } // namespace hl
+
+#include "moc_row_delegate.cpp"

@@ -133,3 +133,5 @@ void RowView::fitRows()
 }
 
 } // namespace hl
+
+#include "moc_row_view.cpp"

@@ -15,3 +15,5 @@ void RowWatches::watch(const QString &key)
 }
 
 } // namespace hl
+
+#include "moc_row_watches.cpp"

@@ -73,3 +73,5 @@ void SlowReadingServer::serve(QTcpSocket *socket)
     });
     timer->start(m_tick);
 }
+
+#include "moc_slow_reading_server.cpp"

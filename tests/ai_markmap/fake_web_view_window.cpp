@@ -15,3 +15,5 @@ void FakeWebViewWindow::close()
 }
 
 } // namespace hl::test
+
+#include "moc_fake_web_view_window.cpp"

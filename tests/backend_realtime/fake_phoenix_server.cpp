@@ -92,3 +92,5 @@ void FakePhoenixServer::handleFrame(const QString &text)
     reply({{QStringLiteral("status"), QStringLiteral("ok")},
            {QStringLiteral("response"), QJsonObject{{QStringLiteral("postgres_changes"), echoed}}}});
 }
+
+#include "moc_fake_phoenix_server.cpp"

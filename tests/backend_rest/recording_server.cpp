@@ -101,3 +101,5 @@ void RecordingServer::readFrom(QTcpSocket *socket)
     }
     socket->setProperty("buffer", buffer);
 }
+
+#include "moc_recording_server.cpp"

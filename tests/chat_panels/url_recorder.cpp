@@ -22,3 +22,5 @@ void UrlRecorder::open(const QUrl &url)
 }
 
 } // namespace hl::test
+
+#include "moc_url_recorder.cpp"

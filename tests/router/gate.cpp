@@ -9,3 +9,5 @@ void Gate::open()
 {
     Q_EMIT opened();
 }
+
+#include "moc_gate.cpp"

@@ -74,3 +74,5 @@ void FakeNotificationServer::CloseNotification(uint id)
     report({{QStringLiteral("method"), QStringLiteral("CloseNotification")},
             {QStringLiteral("id"), qint64(id)}});
 }
+
+#include "moc_fake_notification_server.cpp"

@@ -78,3 +78,5 @@ void SentRequests::name(QObject *child)
 }
 
 } // namespace hl::test
+
+#include "moc_sent_requests.cpp"

@@ -113,3 +113,5 @@ void ClusterSupervisor::giveUp(const QString &why, bool showLog)
 }
 
 } // namespace hl::localbackend
+
+#include "moc_cluster_supervisor.cpp"

@@ -215,3 +215,5 @@ QString PostgresCluster::logTail() const
 }
 
 } // namespace hl::localbackend
+
+#include "moc_postgres_cluster.cpp"

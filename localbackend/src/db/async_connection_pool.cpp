@@ -122,3 +122,5 @@ void AsyncConnectionPool::release(std::unique_ptr<AsyncConnection> connection)
 }
 
 } // namespace hl::localbackend
+
+#include "moc_async_connection_pool.cpp"

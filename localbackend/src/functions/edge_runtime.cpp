@@ -156,3 +156,5 @@ void EdgeRuntime::forwardOutput()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_edge_runtime.cpp"

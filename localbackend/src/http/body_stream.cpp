@@ -31,3 +31,5 @@ QByteArray BodyStream::attach()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_body_stream.cpp"

@@ -269,3 +269,5 @@ void Gateway::dispatch(const QHttpServerRequest &incoming, QHttpServerResponder 
 }
 
 } // namespace hl::localbackend
+
+#include "moc_gateway.cpp"

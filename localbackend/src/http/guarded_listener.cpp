@@ -23,3 +23,5 @@ void GuardedListener::incomingConnection(qintptr descriptor)
 }
 
 } // namespace hl::localbackend
+
+#include "moc_guarded_listener.cpp"

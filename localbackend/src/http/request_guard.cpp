@@ -183,3 +183,5 @@ void RequestGuard::stopAfterAnswer()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_request_guard.cpp"

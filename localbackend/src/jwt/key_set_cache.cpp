@@ -60,3 +60,5 @@ QCoro::Task<void> KeySetCache::fetch()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_key_set_cache.cpp"

@@ -240,3 +240,5 @@ void ChangeFeed::prune()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_change_feed.cpp"

@@ -97,3 +97,5 @@ void FeedConnection::reopen()
 }
 
 } // namespace hl::localbackend
+
+#include "moc_feed_connection.cpp"

@@ -219,3 +219,5 @@ void RealtimeService::endSession(quint64 sessionId)
 HL_LOCALBACKEND_SERVICE(RealtimeService);
 
 } // namespace hl::localbackend
+
+#include "moc_realtime_service.cpp"

@@ -305,3 +305,5 @@ void RealtimeSession::dropChannel(const QString &topic)
 }
 
 } // namespace hl::localbackend
+
+#include "moc_realtime_session.cpp"

@@ -357,3 +357,5 @@ void AuthClient::scheduleRefresh()
 }
 
 } // namespace hl::backend
+
+#include "moc_auth_client.cpp"

@@ -250,3 +250,5 @@ void RealtimeChannel::report(RealtimeSubscribeStatus status, const QString &erro
 }
 
 } // namespace hl::backend
+
+#include "moc_realtime_channel.cpp"

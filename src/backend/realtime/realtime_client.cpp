@@ -220,3 +220,5 @@ void RealtimeClient::scheduleReconnect()
 }
 
 } // namespace hl::backend
+
+#include "moc_realtime_client.cpp"

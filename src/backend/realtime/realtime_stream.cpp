@@ -278,3 +278,5 @@ void RealtimeStream::show()
 }
 
 } // namespace hl::backend
+
+#include "moc_realtime_stream.cpp"

@@ -101,3 +101,5 @@ const Provider<std::shared_ptr<ExitSaves>> exitSavesProvider{[](Ref &) {
 }};
 
 } // namespace hl
+
+#include "moc_exit_saves.cpp"

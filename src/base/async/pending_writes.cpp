@@ -45,3 +45,5 @@ QCoro::Task<bool> PendingWrites::settled()
 }
 
 } // namespace hl
+
+#include "moc_pending_writes.cpp"

@@ -49,3 +49,5 @@ ShutdownSignals::~ShutdownSignals()
 }
 
 } // namespace hl
+
+#include "moc_shutdown_signals.cpp"

@@ -38,3 +38,5 @@ void ReplyActivity::wake(bool happened)
 }
 
 } // namespace hl
+
+#include "moc_reply_activity.cpp"

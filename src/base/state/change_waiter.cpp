@@ -19,3 +19,5 @@ QCoro::Task<void> ChangeWaiter::nextChange()
 }
 
 } // namespace hl
+
+#include "moc_change_waiter.cpp"

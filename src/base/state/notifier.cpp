@@ -22,3 +22,5 @@ Ref &Notifier::ref() const
 }
 
 } // namespace hl
+
+#include "moc_notifier.cpp"

@@ -92,3 +92,5 @@ void ProviderContainer::releaseCandidates()
 }
 
 } // namespace hl
+
+#include "moc_provider_container.cpp"

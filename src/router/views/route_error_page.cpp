@@ -37,3 +37,5 @@ RouteErrorPage::RouteErrorPage(const QString &location, const QString &reason, Q
 }
 
 } // namespace hl
+
+#include "moc_route_error_page.cpp"

@@ -76,3 +76,5 @@ void RouterView::replaceContent(QWidget *content)
 }
 
 } // namespace hl
+
+#include "moc_router_view.cpp"

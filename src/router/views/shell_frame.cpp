@@ -33,3 +33,5 @@ void ShellFrame::showLocation(const QString &)
 }
 
 } // namespace hl
+
+#include "moc_shell_frame.cpp"

@@ -60,3 +60,5 @@ ColorPaletteDialog::ColorPaletteDialog(const QString &title, QWidget *parent) : 
 }
 
 } // namespace hl::richtext
+
+#include "moc_color_palette_dialog.cpp"

@@ -61,3 +61,5 @@ void EmbedObjectHandler::drawObject(QPainter *painter, const QRectF &box, QTextD
 }
 
 } // namespace hl::richtext
+
+#include "moc_embed_object_handler.cpp"

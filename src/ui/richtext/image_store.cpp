@@ -93,3 +93,5 @@ const Provider<std::shared_ptr<ImageStore>> imageStoreProvider{[](Ref &) {
 }};
 
 } // namespace hl::richtext
+
+#include "moc_image_store.cpp"

@@ -83,3 +83,5 @@ void LoadingInputHold::drop()
 }
 
 } // namespace hl::richtext
+
+#include "moc_loading_input_hold.cpp"

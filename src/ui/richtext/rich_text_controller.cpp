@@ -469,3 +469,5 @@ void RichTextController::setReadOnly(bool readOnly)
 }
 
 } // namespace hl::richtext
+
+#include "moc_rich_text_controller.cpp"

@@ -449,3 +449,5 @@ void RichTextEditor::insertFromMimeData(const QMimeData *source)
 }
 
 } // namespace hl::richtext
+
+#include "moc_rich_text_editor.cpp"

@@ -99,3 +99,5 @@ void RichTextEditorArea::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace hl::richtext
+
+#include "moc_rich_text_editor_area.cpp"

@@ -190,3 +190,5 @@ void SelectionToolbar::openColorDialog(const QString &title, const QString &key)
 }
 
 } // namespace hl::richtext
+
+#include "moc_selection_toolbar.cpp"

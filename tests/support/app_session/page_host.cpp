@@ -34,3 +34,5 @@ QString messageBarText(const QWidget *window)
 }
 
 } // namespace hl::test
+
+#include "moc_page_host.cpp"

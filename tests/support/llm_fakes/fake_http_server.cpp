@@ -72,3 +72,5 @@ void FakeHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *sock
 }
 
 } // namespace hl::test
+
+#include "moc_fake_http_server.cpp"

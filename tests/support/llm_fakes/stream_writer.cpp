@@ -55,3 +55,5 @@ void StreamWriter::advance()
 }
 
 } // namespace hl::test
+
+#include "moc_stream_writer.cpp"

@@ -96,3 +96,5 @@ QPixmap AccountCard::shadowPixmap(qreal pixelRatio)
 }
 
 } // namespace hl
+
+#include "moc_account_card.cpp"

@@ -48,3 +48,5 @@ void AuthButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_auth_button.cpp"

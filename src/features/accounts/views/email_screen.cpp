@@ -83,3 +83,5 @@ void EmailScreen::render()
 }
 
 } // namespace hl
+
+#include "moc_email_screen.cpp"

@@ -77,3 +77,5 @@ void FormButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_form_button.cpp"

@@ -40,3 +40,5 @@ LinkRow::LinkRow(const QString &prompt, const QString &link, QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_link_row.cpp"

@@ -131,3 +131,5 @@ void LoginScreen::signUpTap()
 }
 
 } // namespace hl
+
+#include "moc_login_screen.cpp"

@@ -108,3 +108,5 @@ bool PageStack::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_page_stack.cpp"

@@ -98,3 +98,5 @@ QLabel *makePageTitle(const QString &text, QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_page_title.cpp"

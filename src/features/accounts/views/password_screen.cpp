@@ -227,3 +227,5 @@ void PasswordScreen::render()
 }
 
 } // namespace hl
+
+#include "moc_password_screen.cpp"

@@ -75,3 +75,5 @@ void PersonAvatar::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_person_avatar.cpp"

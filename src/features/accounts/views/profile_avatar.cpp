@@ -70,3 +70,5 @@ void ProfileAvatar::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_profile_avatar.cpp"

@@ -95,3 +95,5 @@ void ProfileBlock::render()
 }
 
 } // namespace hl
+
+#include "moc_profile_block.cpp"

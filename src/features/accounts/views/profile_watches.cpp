@@ -50,3 +50,5 @@ QVariant ownerFieldOf(const AsyncValue<UserProfileModel> &owner, OwnerField fiel
 }
 
 } // namespace hl
+
+#include "moc_profile_watches.cpp"

@@ -93,3 +93,5 @@ QCoro::Task<void> ResetMailDialog::send()
 }
 
 } // namespace hl
+
+#include "moc_reset_mail_dialog.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
 }
 
 } // namespace hl
+
+#include "moc_reset_password_screen.cpp"

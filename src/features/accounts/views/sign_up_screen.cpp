@@ -62,3 +62,5 @@ void SignUpScreen::onLoginTap()
 }
 
 } // namespace hl
+
+#include "moc_sign_up_screen.cpp"

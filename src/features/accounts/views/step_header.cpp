@@ -35,3 +35,5 @@ StepHeader::StepHeader(const QString &title, QWidget *parent) : QWidget(parent),
 }
 
 } // namespace hl
+
+#include "moc_step_header.cpp"

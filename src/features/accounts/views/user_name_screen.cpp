@@ -117,3 +117,5 @@ void UserNameScreen::render()
 }
 
 } // namespace hl
+
+#include "moc_user_name_screen.cpp"

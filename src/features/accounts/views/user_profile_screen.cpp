@@ -327,3 +327,5 @@ QWidget *UserProfileScreen::messageWindow()
 }
 
 } // namespace hl
+
+#include "moc_user_profile_screen.cpp"

@@ -62,3 +62,5 @@ QString ValidatedField::error() const
 }
 
 } // namespace hl
+
+#include "moc_validated_field.cpp"

@@ -255,3 +255,5 @@ QCoro::Task<> MarkmapService::cleanupTempFiles()
 }
 
 } // namespace hl
+
+#include "moc_markmap_service.cpp"

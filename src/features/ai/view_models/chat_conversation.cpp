@@ -328,3 +328,5 @@ void ChatConversation::clearEntries()
 }
 
 } // namespace hl
+
+#include "moc_chat_conversation.cpp"

@@ -106,3 +106,5 @@ void ChatEntriesModel::resetRows()
 }
 
 } // namespace hl
+
+#include "moc_chat_entries_model.cpp"

@@ -29,3 +29,5 @@ void WebContentNotifier::clearWebContents()
 const NotifierProvider<WebContentNotifier> webContentProvider;
 
 } // namespace hl
+
+#include "moc_web_content_notifier.cpp"

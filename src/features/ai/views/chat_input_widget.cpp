@@ -271,3 +271,5 @@ void ChatInputWidget::fitFieldHeight()
 }
 
 } // namespace hl
+
+#include "moc_chat_input_widget.cpp"

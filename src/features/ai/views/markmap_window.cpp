@@ -79,3 +79,5 @@ void MarkmapWindow::closeEvent(QCloseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_markmap_window.cpp"

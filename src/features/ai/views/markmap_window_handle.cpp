@@ -37,3 +37,5 @@ void MarkmapWindowHandle::close()
 }
 
 } // namespace hl
+
+#include "moc_markmap_window_handle.cpp"

@@ -175,3 +175,5 @@ ModelDropdown *createModelDropdown(std::function<void(const QString &)> onChange
 }
 
 } // namespace hl
+
+#include "moc_model_dropdown.cpp"

@@ -334,3 +334,5 @@ void SourceButton::leaveEvent(QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_source_button.cpp"

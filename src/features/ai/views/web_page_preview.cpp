@@ -103,3 +103,5 @@ void WebPagePreview::_buildSafeMarkdownWrapper(const WebPageContent &page)
 }
 
 } // namespace hl
+
+#include "moc_web_page_preview.cpp"

@@ -317,3 +317,5 @@ void WebSearchDialog::showError(const QString &text)
 }
 
 } // namespace hl
+
+#include "moc_web_search_dialog.cpp"

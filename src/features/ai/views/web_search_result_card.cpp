@@ -121,3 +121,5 @@ void WebSearchResultCard::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_web_search_result_card.cpp"

@@ -407,3 +407,5 @@ void PythonSession::setActive(bool active)
 }
 
 } // namespace hl
+
+#include "moc_python_session.cpp"

@@ -197,3 +197,5 @@ QStringList VirtualEnvironment::movedAsideIn(const QString &baseFolder)
 }
 
 } // namespace hl
+
+#include "moc_virtual_environment.cpp"

@@ -189,3 +189,5 @@ QCoro::Task<void> VirtualEnvironmentManager::cleanup()
 }
 
 } // namespace hl
+
+#include "moc_virtual_environment_manager.cpp"

@@ -275,3 +275,5 @@ QCoro::Task<void> AssistantDrawerViewModel::openMindMap(QString answerText)
 }
 
 } // namespace hl
+
+#include "moc_assistant_drawer_view_model.cpp"

@@ -249,3 +249,5 @@ QCoro::Task<QString> CustomScriptEditViewModel::onExecuteCode(QString code)
 }
 
 } // namespace hl
+
+#include "moc_custom_script_edit_view_model.cpp"

@@ -412,3 +412,5 @@ QCoro::Task<void> NewScenarioViewModel::restartGlobalPythonSession()
 }
 
 } // namespace hl
+
+#include "moc_new_scenario_view_model.cpp"

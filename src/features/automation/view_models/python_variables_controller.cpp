@@ -47,3 +47,5 @@ void PythonVariablesController::detach()
 }
 
 } // namespace hl
+
+#include "moc_python_variables_controller.cpp"

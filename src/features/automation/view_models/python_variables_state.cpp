@@ -112,3 +112,5 @@ void PythonVariablesState::setVariables(QList<PythonVariable> variables)
 }
 
 } // namespace hl
+
+#include "moc_python_variables_state.cpp"

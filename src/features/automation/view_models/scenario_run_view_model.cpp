@@ -270,3 +270,5 @@ void ScenarioRunViewModel::setRunning(bool running)
 }
 
 } // namespace hl
+
+#include "moc_scenario_run_view_model.cpp"

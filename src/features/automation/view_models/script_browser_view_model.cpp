@@ -134,3 +134,5 @@ void ScriptBrowserViewModel::replaceShown(const CustomScriptModel &script)
 }
 
 } // namespace hl
+
+#include "moc_script_browser_view_model.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<ScriptCloudSaveOutcome> ScriptCloudSaveViewModel::store(ScriptSaveCh
 }
 
 } // namespace hl
+
+#include "moc_script_cloud_save_view_model.cpp"

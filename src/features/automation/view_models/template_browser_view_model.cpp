@@ -242,3 +242,5 @@ QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab
 }
 
 } // namespace hl
+
+#include "moc_template_browser_view_model.cpp"

@@ -67,3 +67,5 @@ QCoro::Task<TemplateSaveOutcome> TemplateSaveViewModel::saveTemplate(QString nam
 }
 
 } // namespace hl
+
+#include "moc_template_save_view_model.cpp"

@@ -62,3 +62,5 @@ AssistantConfirmDialog::AssistantConfirmDialog(const AssistantConfirmation &conf
 }
 
 } // namespace hl
+
+#include "moc_assistant_confirm_dialog.cpp"

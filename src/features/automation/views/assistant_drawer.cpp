@@ -223,3 +223,5 @@ void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, Severity
 }
 
 } // namespace hl
+
+#include "moc_assistant_drawer.cpp"

@@ -62,3 +62,5 @@ AssistantWelcomeView::AssistantWelcomeView(QWidget *parent) : QWidget(parent)
 }
 
 } // namespace hl
+
+#include "moc_assistant_welcome_view.cpp"

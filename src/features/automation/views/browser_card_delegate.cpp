@@ -37,3 +37,5 @@ QRect BrowserCardDelegate::cardRect(const QStyleOptionViewItem &option) const
 }
 
 } // namespace hl
+
+#include "moc_browser_card_delegate.cpp"

@@ -105,3 +105,5 @@ bool CodeCellCard::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_code_cell_card.cpp"

@@ -100,3 +100,5 @@ void CodeCellOutput::copy()
 }
 
 } // namespace hl
+
+#include "moc_code_cell_output.cpp"

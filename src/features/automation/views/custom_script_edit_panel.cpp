@@ -407,3 +407,5 @@ QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
 }
 
 } // namespace hl
+
+#include "moc_custom_script_edit_panel.cpp"

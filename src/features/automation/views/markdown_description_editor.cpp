@@ -209,3 +209,5 @@ void MarkdownDescriptionEditor::showPreview()
 }
 
 } // namespace hl
+
+#include "moc_markdown_description_editor.cpp"

@@ -471,3 +471,5 @@ QCoro::Task<void> NewScenarioScreen::_clearScenario()
 }
 
 } // namespace hl
+
+#include "moc_new_scenario_screen.cpp"

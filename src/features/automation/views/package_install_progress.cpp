@@ -82,3 +82,5 @@ void PackageInstallProgress::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_package_install_progress.cpp"

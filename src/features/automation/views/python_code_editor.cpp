@@ -37,3 +37,5 @@ PythonCodeEditor *PythonCodeEditor::create(QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_python_code_editor.cpp"

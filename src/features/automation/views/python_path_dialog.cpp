@@ -34,3 +34,5 @@ QString PythonPathDialog::path() const
 }
 
 } // namespace hl
+
+#include "moc_python_path_dialog.cpp"

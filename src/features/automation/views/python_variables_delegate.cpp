@@ -131,3 +131,5 @@ QSize PythonVariablesDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 }
 
 } // namespace hl
+
+#include "moc_python_variables_delegate.cpp"

@@ -30,3 +30,5 @@ QString PythonVariablesModel::keyOf(const PythonVariable &row) const
 }
 
 } // namespace hl
+
+#include "moc_python_variables_model.cpp"

@@ -143,3 +143,5 @@ void PythonVariablesOverlay::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_python_variables_overlay.cpp"

@@ -95,3 +95,5 @@ QCoro::Task<void> ScenarioPageTools::_saveTemplate()
 }
 
 } // namespace hl
+
+#include "moc_scenario_page_tools.cpp"

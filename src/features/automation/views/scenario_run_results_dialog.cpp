@@ -89,3 +89,5 @@ void ScenarioRunResultsDialog::fitToWindow()
 }
 
 } // namespace hl
+
+#include "moc_scenario_run_results_dialog.cpp"

@@ -64,3 +64,5 @@ void ScenarioRunView::closeProgress()
 }
 
 } // namespace hl
+
+#include "moc_scenario_run_view.cpp"

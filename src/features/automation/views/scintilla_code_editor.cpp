@@ -152,3 +152,5 @@ void ScintillaCodeEditor::fitHeight()
 }
 
 } // namespace hl
+
+#include "moc_scintilla_code_editor.cpp"

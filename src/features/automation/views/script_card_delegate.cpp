@@ -151,3 +151,5 @@ int ScriptCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelI
 }
 
 } // namespace hl
+
+#include "moc_script_card_delegate.cpp"

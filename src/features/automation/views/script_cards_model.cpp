@@ -43,3 +43,5 @@ QVariant ScriptCardsModel::kindData(const ScriptCardRow &row, int role) const
 }
 
 } // namespace hl
+
+#include "moc_script_cards_model.cpp"

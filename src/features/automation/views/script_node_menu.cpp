@@ -53,3 +53,5 @@ void ScriptNodeMenu::addEntry(const QString &objectName, const QIcon &icon, cons
 }
 
 } // namespace hl
+
+#include "moc_script_node_menu.cpp"

@@ -310,3 +310,5 @@ QWidget *UnifiedScriptPreviewDialog::buildBottomBar(const std::function<void()> 
 }
 
 } // namespace hl
+
+#include "moc_script_preview_dialog.cpp"

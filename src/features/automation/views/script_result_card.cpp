@@ -118,3 +118,5 @@ QSize ScriptResultCard::sizeHint(const QStyleOptionViewItem &option, const QMode
 }
 
 } // namespace hl
+
+#include "moc_script_result_card.cpp"

@@ -56,3 +56,5 @@ QString ScriptResultCardsModel::keyOf(const ScriptResultRow &row) const
 }
 
 } // namespace hl
+
+#include "moc_script_result_cards_model.cpp"

@@ -141,3 +141,5 @@ void ScriptSaveDialog::save()
 }
 
 } // namespace hl
+
+#include "moc_script_save_dialog.cpp"

@@ -370,3 +370,5 @@ void ScriptTreeView::leaveEvent(QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_script_tree_view.cpp"

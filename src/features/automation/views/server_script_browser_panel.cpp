@@ -324,3 +324,5 @@ QCoro::Task<void> ServerScriptBrowserPanel::_deleteScript(CustomScriptModel scri
 }
 
 } // namespace hl
+
+#include "moc_server_script_browser_panel.cpp"

@@ -86,3 +86,5 @@ void SharingSettingsBox::setShareLevel(const QString &level)
 }
 
 } // namespace hl
+
+#include "moc_sharing_settings_box.cpp"

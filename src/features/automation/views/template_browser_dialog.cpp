@@ -298,3 +298,5 @@ void TemplateBrowserDialog::notify(const TemplateNotice &notice, int seconds)
 }
 
 } // namespace hl
+
+#include "moc_template_browser_dialog.cpp"

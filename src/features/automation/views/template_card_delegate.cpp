@@ -102,3 +102,5 @@ int TemplateCardDelegate::partAt(const QStyleOptionViewItem &option, const QMode
 }
 
 } // namespace hl
+
+#include "moc_template_card_delegate.cpp"

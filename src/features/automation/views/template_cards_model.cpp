@@ -26,3 +26,5 @@ QVariant TemplateCardsModel::kindData(const TemplateCardRow &row, int role) cons
 }
 
 } // namespace hl
+
+#include "moc_template_cards_model.cpp"

@@ -150,3 +150,5 @@ QWidget *TemplatePreviewDialog::_buildActions()
 }
 
 } // namespace hl
+
+#include "moc_template_preview_dialog.cpp"

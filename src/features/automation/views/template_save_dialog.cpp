@@ -172,3 +172,5 @@ QCoro::Task<void> TemplateSaveDialog::_saveTemplate()
 }
 
 } // namespace hl
+
+#include "moc_template_save_dialog.cpp"

@@ -140,3 +140,5 @@ void TemplateTabView::layCards()
 }
 
 } // namespace hl
+
+#include "moc_template_tab_view.cpp"

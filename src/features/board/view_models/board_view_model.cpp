@@ -99,3 +99,5 @@ const StreamProviderFamily<QSet<QString>, QString> boardLikeStreamProvider{[](Re
 }};
 
 } // namespace hl
+
+#include "moc_board_view_model.cpp"

@@ -112,3 +112,5 @@ const StreamProviderFamily<QSet<QString>, QPair<QString, QString>> commentLikeSt
     Disposal::AutoDispose};
 
 } // namespace hl
+
+#include "moc_comment_view_model.cpp"

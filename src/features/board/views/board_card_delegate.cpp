@@ -322,3 +322,5 @@ void BoardCardDelegate::paintBottomRow(QPainter &painter, const QRect &row, cons
 }
 
 } // namespace hl
+
+#include "moc_board_card_delegate.cpp"

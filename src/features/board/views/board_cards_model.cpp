@@ -88,3 +88,5 @@ void BoardCardsModel::authorChanged(const QString &authorId)
 }
 
 } // namespace hl
+
+#include "moc_board_cards_model.cpp"

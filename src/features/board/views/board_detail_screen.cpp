@@ -277,3 +277,5 @@ QCoro::Task<void> BoardDetailScreen::_editBoard()
 }
 
 } // namespace hl
+
+#include "moc_board_detail_screen.cpp"

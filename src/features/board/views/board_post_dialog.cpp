@@ -354,3 +354,5 @@ BoardEditDialog::BoardEditDialog(ProviderContainer &providers, BoardModel post, 
 }
 
 } // namespace hl
+
+#include "moc_board_post_dialog.cpp"

@@ -392,3 +392,5 @@ QCoro::Task<void> BoardingScreen::addPost()
 }
 
 } // namespace hl
+
+#include "moc_boarding_screen.cpp"

@@ -232,3 +232,5 @@ void CommentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 }
 
 } // namespace hl
+
+#include "moc_comment_delegate.cpp"

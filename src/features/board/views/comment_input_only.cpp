@@ -185,3 +185,5 @@ QCoro::Task<void> CommentInputOnly::notifyRepliedAuthor(QString repliedId)
 }
 
 } // namespace hl
+
+#include "moc_comment_input_only.cpp"

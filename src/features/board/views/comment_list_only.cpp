@@ -174,3 +174,5 @@ QCoro::Task<void> CommentListOnly::_deleteComment(QString commentId)
 }
 
 } // namespace hl
+
+#include "moc_comment_list_only.cpp"

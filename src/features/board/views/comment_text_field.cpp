@@ -67,3 +67,5 @@ void CommentTextField::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_comment_text_field.cpp"

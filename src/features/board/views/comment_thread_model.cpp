@@ -92,3 +92,5 @@ void CommentThreadModel::authorChanged(const QString &authorId)
 }
 
 } // namespace hl
+
+#include "moc_comment_thread_model.cpp"

@@ -135,3 +135,5 @@ void OAuthRedirectListener::finish(Outcome outcome)
 }
 
 } // namespace hl
+
+#include "moc_oauth_redirect_listener.cpp"

@@ -28,3 +28,5 @@ void SyncThrottle::windowClosed()
 }
 
 } // namespace hl
+
+#include "moc_sync_throttle.cpp"

@@ -123,3 +123,5 @@ QCoro::Task<void> AddTodoViewModel::loadMembers()
 }
 
 } // namespace hl
+
+#include "moc_add_todo_view_model.cpp"

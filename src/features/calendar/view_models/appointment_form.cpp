@@ -202,3 +202,5 @@ bool takesPart(const AppointmentItem &item, const QString &userId)
 }
 
 } // namespace hl
+
+#include "moc_appointment_form.cpp"

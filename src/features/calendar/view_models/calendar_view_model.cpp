@@ -252,3 +252,5 @@ QCoro::Task<void> CalendarViewModel::mirrorAndTell(QString userId)
 }
 
 } // namespace hl
+
+#include "moc_calendar_view_model.cpp"

@@ -78,3 +78,5 @@ bool ProjectCreationViewModel::createProject()
 }
 
 } // namespace hl
+
+#include "moc_project_creation_view_model.cpp"

@@ -158,3 +158,5 @@ QCoro::Task<void> AddTodoDialog::run(QWidget *parent, ProviderContainer &provide
 }
 
 } // namespace hl
+
+#include "moc_add_todo_dialog.cpp"

@@ -96,3 +96,5 @@ AppointmentDetailsDialog::AppointmentDetailsDialog(const AppointmentItem &item, 
 }
 
 } // namespace hl
+
+#include "moc_appointment_details_dialog.cpp"

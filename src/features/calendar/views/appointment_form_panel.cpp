@@ -202,3 +202,5 @@ void AppointmentFormPanel::pickEnd()
 }
 
 } // namespace hl
+
+#include "moc_appointment_form_panel.cpp"

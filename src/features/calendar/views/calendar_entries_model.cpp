@@ -33,3 +33,5 @@ QString CalendarEntriesModel::keyOf(const CalendarEntry &row) const
 }
 
 } // namespace hl
+
+#include "moc_calendar_entries_model.cpp"

@@ -94,3 +94,5 @@ void CalendarHeader::setView(CalendarViewKind kind)
 }
 
 } // namespace hl
+
+#include "moc_calendar_header.cpp"

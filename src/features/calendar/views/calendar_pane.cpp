@@ -339,3 +339,5 @@ void CalendarPane::paintHeldTime(QPainter &painter, const QRectF &box, const QRe
 }
 
 } // namespace hl
+
+#include "moc_calendar_pane.cpp"

@@ -451,3 +451,5 @@ void CalendarScreen::showPeriod()
 }
 
 } // namespace hl
+
+#include "moc_calendar_screen.cpp"

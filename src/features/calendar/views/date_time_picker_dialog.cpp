@@ -49,3 +49,5 @@ QCoro::Task<std::optional<QDateTime>> DateTimePickerDialog::pick(QWidget *parent
 }
 
 } // namespace hl
+
+#include "moc_date_time_picker_dialog.cpp"

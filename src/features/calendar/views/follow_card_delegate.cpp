@@ -126,3 +126,5 @@ int FollowCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelI
 }
 
 } // namespace hl
+
+#include "moc_follow_card_delegate.cpp"

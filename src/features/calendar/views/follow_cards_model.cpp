@@ -52,3 +52,5 @@ QVariant FollowCardsModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace hl
+
+#include "moc_follow_cards_model.cpp"

@@ -145,3 +145,5 @@ bool FollowOverlay::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_follow_overlay.cpp"

@@ -259,3 +259,5 @@ void MonthView::paintDragged(QPainter &painter) const
 }
 
 } // namespace hl
+
+#include "moc_month_view.cpp"

@@ -122,3 +122,5 @@ EditAppointmentDialog::~EditAppointmentDialog()
 }
 
 } // namespace hl
+
+#include "moc_new_appointment_dialog.cpp"

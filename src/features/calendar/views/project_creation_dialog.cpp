@@ -159,3 +159,5 @@ void ProjectCreationDialog::renderUsers()
 }
 
 } // namespace hl
+
+#include "moc_project_creation_dialog.cpp"

@@ -294,3 +294,5 @@ void ProjectsDrawer::openAddTodo(const QString &projectId)
 }
 
 } // namespace hl
+
+#include "moc_projects_drawer.cpp"

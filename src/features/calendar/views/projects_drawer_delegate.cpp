@@ -328,3 +328,5 @@ void ProjectsDrawerDelegate::paintTodo(QPainter &painter, const QStyleOptionView
 }
 
 } // namespace hl
+
+#include "moc_projects_drawer_delegate.cpp"

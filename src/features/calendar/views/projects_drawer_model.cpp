@@ -279,3 +279,5 @@ void ProjectsDrawerModel::appointmentChanged(const QString &appointmentId)
 }
 
 } // namespace hl
+
+#include "moc_projects_drawer_model.cpp"

@@ -21,3 +21,5 @@ void TimeOfDayEdit::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_time_of_day_edit.cpp"

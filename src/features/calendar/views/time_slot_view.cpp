@@ -283,3 +283,5 @@ void TimeSlotView::paintGutter(QPainter &painter) const
 }
 
 } // namespace hl
+
+#include "moc_time_slot_view.cpp"

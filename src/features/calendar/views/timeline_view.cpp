@@ -324,3 +324,5 @@ void TimelineView::paintResources(QPainter &painter) const
 }
 
 } // namespace hl
+
+#include "moc_timeline_view.cpp"

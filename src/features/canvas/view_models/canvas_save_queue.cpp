@@ -18,3 +18,5 @@ void CanvasSaveQueue::release(const QString &key)
 }
 
 } // namespace hl
+
+#include "moc_canvas_save_queue.cpp"

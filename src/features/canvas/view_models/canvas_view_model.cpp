@@ -101,3 +101,5 @@ QCoro::Task<void> CanvasViewModel::deleteCanvas(QString id)
 const NotifierProvider<CanvasViewModel> canvasProvider;
 
 } // namespace hl
+
+#include "moc_canvas_view_model.cpp"

@@ -37,3 +37,5 @@ void CreateCanvasDialog::create()
 }
 
 } // namespace hl
+
+#include "moc_create_canvas_dialog.cpp"

@@ -20,3 +20,5 @@ void DrawingBridge::call(const QString &token, const QString &name, const QStrin
 }
 
 } // namespace hl
+
+#include "moc_drawing_bridge.cpp"

@@ -43,3 +43,5 @@ QUrl DrawingPageServer::url() const
 }
 
 } // namespace hl
+
+#include "moc_drawing_page_server.cpp"

@@ -34,3 +34,5 @@ void DrawingWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
 }
 
 } // namespace hl
+
+#include "moc_drawing_web_page.cpp"

@@ -776,3 +776,5 @@ void ExcalidrawScreen::showStatusFor(const QString &message, std::chrono::millis
 }
 
 } // namespace hl
+
+#include "moc_excalidraw_screen.cpp"

@@ -119,3 +119,5 @@ void CommandRowsModel::changeLastRow()
 }
 
 } // namespace hl
+
+#include "moc_command_rows_model.cpp"

@@ -643,3 +643,5 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
 }
 
 } // namespace hl
+
+#include "moc_command_view_model.cpp"

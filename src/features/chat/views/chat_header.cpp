@@ -78,3 +78,5 @@ void ChatHeader::setSaved(bool saved)
 }
 
 } // namespace hl
+
+#include "moc_chat_header.cpp"

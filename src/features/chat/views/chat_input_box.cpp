@@ -136,3 +136,5 @@ void ChatInputBox::submit(const QString &text)
 }
 
 } // namespace hl
+
+#include "moc_chat_input_box.cpp"

@@ -133,3 +133,5 @@ int ChatRoomDelegate::partAt(const QStyleOptionViewItem &option, const QModelInd
 }
 
 } // namespace hl
+
+#include "moc_chat_room_delegate.cpp"

@@ -39,3 +39,5 @@ QString ChatRoomListModel::keyOf(const ChatRoomRow &row) const
 }
 
 } // namespace hl
+
+#include "moc_chat_room_list_model.cpp"

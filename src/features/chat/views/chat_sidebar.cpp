@@ -421,3 +421,5 @@ QCoro::Task<void> ChatSidebar::_performBackgroundDeletion(QSet<QString> roomIds)
 }
 
 } // namespace hl
+
+#include "moc_chat_sidebar.cpp"

@@ -99,3 +99,5 @@ void ChatTextField::keyReleaseEvent(QKeyEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_chat_text_field.cpp"

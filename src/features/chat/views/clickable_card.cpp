@@ -24,3 +24,5 @@ void ClickableCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_clickable_card.cpp"

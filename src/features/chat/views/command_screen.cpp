@@ -336,3 +336,5 @@ void CommandScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_command_screen.cpp"

@@ -132,3 +132,5 @@ void NoteAuthorRow::renderAvatar()
 }
 
 } // namespace hl
+
+#include "moc_note_author_row.cpp"

@@ -134,3 +134,5 @@ void NotePreviewDialog::render()
 }
 
 } // namespace hl
+
+#include "moc_note_preview_dialog.cpp"

@@ -115,3 +115,5 @@ void NoteReferencesPanel::openPreview(const NoteReference &note)
 }
 
 } // namespace hl
+
+#include "moc_note_references_panel.cpp"

@@ -45,3 +45,5 @@ void PanelSlot::setContent(QWidget *content)
 }
 
 } // namespace hl
+
+#include "moc_panel_slot.cpp"

@@ -70,3 +70,5 @@ QCoro::Task<void> RenameRoomDialog::save()
 }
 
 } // namespace hl
+
+#include "moc_rename_room_dialog.cpp"

@@ -169,3 +169,5 @@ int RightPanelHost::slidingWidth() const
 }
 
 } // namespace hl
+
+#include "moc_right_panel_host.cpp"

@@ -74,3 +74,5 @@ void SoftShadow::drawPicture()
 }
 
 } // namespace hl
+
+#include "moc_soft_shadow.cpp"

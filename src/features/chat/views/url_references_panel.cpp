@@ -115,3 +115,5 @@ QCoro::Task<void> UrlReferencesPanel::_launchUrl(QString url)
 }
 
 } // namespace hl
+
+#include "moc_url_references_panel.cpp"

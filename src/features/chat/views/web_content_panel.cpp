@@ -373,3 +373,5 @@ void WebContentPanel::render()
 }
 
 } // namespace hl
+
+#include "moc_web_content_panel.cpp"

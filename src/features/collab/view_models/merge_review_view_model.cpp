@@ -122,3 +122,5 @@ QCoro::Task<void> MergeReviewViewModel::deleteRequest(QString mergeRequestId)
 const NotifierProvider<MergeReviewViewModel> mergeReviewProvider;
 
 } // namespace hl
+
+#include "moc_merge_review_view_model.cpp"

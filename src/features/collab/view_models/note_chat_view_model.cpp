@@ -259,3 +259,5 @@ QCoro::Task<void> NoteChatViewModel::openMindMap(QString answerText)
 }
 
 } // namespace hl
+
+#include "moc_note_chat_view_model.cpp"

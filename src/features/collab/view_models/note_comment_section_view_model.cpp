@@ -99,3 +99,5 @@ QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)
 const NotifierProviderFamily<NoteCommentSectionViewModel, QString> noteCommentSectionProvider;
 
 } // namespace hl
+
+#include "moc_note_comment_section_view_model.cpp"

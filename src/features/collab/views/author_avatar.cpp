@@ -74,3 +74,5 @@ void AuthorAvatar::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_author_avatar.cpp"

@@ -36,3 +36,5 @@ QImage AvatarLoads::picture(const QString &userId, const QString &url)
 }
 
 } // namespace hl
+
+#include "moc_avatar_loads.cpp"

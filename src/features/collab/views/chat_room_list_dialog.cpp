@@ -226,3 +226,5 @@ QWidget *ChatRoomListDialog::roomEntry(const QString &id, const QString &title, 
 }
 
 } // namespace hl
+
+#include "moc_chat_room_list_dialog.cpp"

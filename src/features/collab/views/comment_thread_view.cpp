@@ -140,3 +140,5 @@ void CommentThreadView::fill()
 }
 
 } // namespace hl
+
+#include "moc_comment_thread_view.cpp"

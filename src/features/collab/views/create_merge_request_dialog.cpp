@@ -87,3 +87,5 @@ void CreateMergeRequestDialog::save()
 }
 
 } // namespace hl
+
+#include "moc_create_merge_request_dialog.cpp"

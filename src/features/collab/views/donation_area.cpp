@@ -89,3 +89,5 @@ void DonationArea::openDonation()
 }
 
 } // namespace hl
+
+#include "moc_donation_area.cpp"

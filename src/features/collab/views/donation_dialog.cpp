@@ -202,3 +202,5 @@ void DonationDialog::manage()
 }
 
 } // namespace hl
+
+#include "moc_donation_dialog.cpp"

@@ -146,3 +146,5 @@ void GraphFilterPanel::reset()
 }
 
 } // namespace hl
+
+#include "moc_graph_filter_panel.cpp"

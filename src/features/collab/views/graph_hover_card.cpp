@@ -54,3 +54,5 @@ QString GraphHoverCard::createdLine() const
 }
 
 } // namespace hl
+
+#include "moc_graph_hover_card.cpp"

@@ -199,3 +199,5 @@ bool GraphViewScreen::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_graph_view_screen.cpp"

@@ -232,3 +232,5 @@ void MergePanes::renderDiff()
 }
 
 } // namespace hl
+
+#include "moc_merge_panes.cpp"

@@ -168,3 +168,5 @@ QSize MergeRequestDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 }
 
 } // namespace hl
+
+#include "moc_merge_request_delegate.cpp"

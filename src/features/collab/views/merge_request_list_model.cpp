@@ -84,3 +84,5 @@ void MergeRequestListModel::requesterChanged(const QString &userId)
 }
 
 } // namespace hl
+
+#include "moc_merge_request_list_model.cpp"

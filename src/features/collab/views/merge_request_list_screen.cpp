@@ -116,3 +116,5 @@ MergeScreen *MergeRequestListScreen::openRequest(const QString &mergeRequestId, 
 }
 
 } // namespace hl
+
+#include "moc_merge_request_list_screen.cpp"

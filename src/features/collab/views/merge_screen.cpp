@@ -227,3 +227,5 @@ QCoro::Task<void> MergeScreen::decide(Decision decision)
 }
 
 } // namespace hl
+
+#include "moc_merge_screen.cpp"

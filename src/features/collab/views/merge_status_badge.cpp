@@ -28,3 +28,5 @@ MergeStatusBadge::MergeStatusBadge(const QString &status, QWidget *parent) : QLa
 }
 
 } // namespace hl
+
+#include "moc_merge_status_badge.cpp"

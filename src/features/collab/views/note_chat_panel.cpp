@@ -217,3 +217,5 @@ void NoteChatPanel::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_note_chat_panel.cpp"

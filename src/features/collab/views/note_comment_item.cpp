@@ -125,3 +125,5 @@ NoteCommentItem::NoteCommentItem(const NoteCommentModel &comment, const Look &lo
 }
 
 } // namespace hl
+
+#include "moc_note_comment_item.cpp"

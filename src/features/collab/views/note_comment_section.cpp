@@ -305,3 +305,5 @@ QCoro::Task<void> NoteCommentSection::_deleteComment(QString commentId)
 }
 
 } // namespace hl
+
+#include "moc_note_comment_section.cpp"

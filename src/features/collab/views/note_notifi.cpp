@@ -58,3 +58,5 @@ NoteNotifi::NoteNotifi(QWidget *parent) : QFrame(parent)
 }
 
 } // namespace hl
+
+#include "moc_note_notifi.cpp"

@@ -57,3 +57,5 @@ QWidget *NoteReferencesDialog::_buildNoteCard(const NoteReference &note)
 }
 
 } // namespace hl
+
+#include "moc_note_references_dialog.cpp"

@@ -101,3 +101,5 @@ void NoteSearchListModel::authorChanged(const QString &userId)
 }
 
 } // namespace hl
+
+#include "moc_note_search_list_model.cpp"

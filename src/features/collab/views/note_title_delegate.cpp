@@ -45,3 +45,5 @@ QSize NoteTitleDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 }
 
 } // namespace hl
+
+#include "moc_note_title_delegate.cpp"

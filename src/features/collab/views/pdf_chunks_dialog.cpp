@@ -98,3 +98,5 @@ QWidget *PdfChunksDialog::_buildPdfChunkCard(const QJsonObject &chunk, int numbe
 }
 
 } // namespace hl
+
+#include "moc_pdf_chunks_dialog.cpp"

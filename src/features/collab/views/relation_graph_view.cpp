@@ -250,3 +250,5 @@ void RelationGraphView::showEvent(QShowEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_relation_graph_view.cpp"

@@ -32,3 +32,5 @@ ReviewDocumentPane::ReviewDocumentPane(const QList<document::DeltaOperation> &op
 ReviewDocumentPane::~ReviewDocumentPane() = default;
 
 } // namespace hl
+
+#include "moc_review_document_pane.cpp"

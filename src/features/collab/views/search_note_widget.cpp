@@ -165,3 +165,5 @@ void SearchNoteWidget::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_search_note_widget.cpp"

@@ -135,3 +135,5 @@ QSize SharedNoteDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 }
 
 } // namespace hl
+
+#include "moc_shared_note_delegate.cpp"

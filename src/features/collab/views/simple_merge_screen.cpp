@@ -127,3 +127,5 @@ QCoro::Task<void> SimpleMergeScreen::onDelete()
 }
 
 } // namespace hl
+
+#include "moc_simple_merge_screen.cpp"

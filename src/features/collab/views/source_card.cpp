@@ -29,3 +29,5 @@ void SourceCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_source_card.cpp"

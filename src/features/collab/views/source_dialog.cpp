@@ -80,3 +80,5 @@ QVBoxLayout *SourceDialog::addScrollingColumn(int spacing)
 }
 
 } // namespace hl
+
+#include "moc_source_dialog.cpp"

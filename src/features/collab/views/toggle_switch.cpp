@@ -39,3 +39,5 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_toggle_switch.cpp"

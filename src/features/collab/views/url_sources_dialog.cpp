@@ -113,3 +113,5 @@ QWidget *UrlSourcesDialog::_buildUrlCard(const UrlInfo &url)
 }
 
 } // namespace hl
+
+#include "moc_url_sources_dialog.cpp"

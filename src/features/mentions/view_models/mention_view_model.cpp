@@ -56,3 +56,5 @@ const StreamProviderFamily<QList<MentionModel>, QString> mentionStreamProvider{[
 }};
 
 } // namespace hl
+
+#include "moc_mention_view_model.cpp"

@@ -109,3 +109,5 @@ QCoro::Task<MessageLockSettings::Outcome> MessageLockSettings::saveMessageLockPa
 }
 
 } // namespace hl
+
+#include "moc_message_lock_settings.cpp"

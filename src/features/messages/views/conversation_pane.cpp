@@ -211,3 +211,5 @@ QCoro::Task<void> ConversationPane::onDelete(QModelIndex shown)
 }
 
 } // namespace hl
+
+#include "moc_conversation_pane.cpp"

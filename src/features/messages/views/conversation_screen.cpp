@@ -244,3 +244,5 @@ QCoro::Task<void> ConversationScreen::checkPassword(QString pin)
 }
 
 } // namespace hl
+
+#include "moc_conversation_screen.cpp"

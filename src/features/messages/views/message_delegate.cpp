@@ -121,3 +121,5 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 }
 
 } // namespace hl
+
+#include "moc_message_delegate.cpp"

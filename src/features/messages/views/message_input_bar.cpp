@@ -72,3 +72,5 @@ void MessageInputBar::submit()
 }
 
 } // namespace hl
+
+#include "moc_message_input_bar.cpp"

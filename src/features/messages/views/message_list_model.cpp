@@ -90,3 +90,5 @@ QString MessageListModel::keyOf(const MessageRow &row) const
 }
 
 } // namespace hl
+
+#include "moc_message_list_model.cpp"

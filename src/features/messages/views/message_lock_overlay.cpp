@@ -78,3 +78,5 @@ void MessageLockOverlay::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_message_lock_overlay.cpp"

@@ -30,3 +30,5 @@ bool MessageTailWindow::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
 }
 
 } // namespace hl
+
+#include "moc_message_tail_window.cpp"

@@ -145,3 +145,5 @@ const StreamProviderFamily<QList<NoteCommentModel>, QString> noteCommentStreamPr
 const NotifierProviderFamily<NoteCommentNotifier, QString> noteCommentProvider;
 
 } // namespace hl
+
+#include "moc_note_comment_notifier.cpp"

@@ -701,3 +701,5 @@ void NoteEditorSession::discardRecoveryCopy()
 }
 
 } // namespace hl
+
+#include "moc_note_editor_session.cpp"

@@ -253,3 +253,5 @@ QCoro::Task<void> NotePaneViewModel::reloadNote()
 }
 
 } // namespace hl
+
+#include "moc_note_pane_view_model.cpp"

@@ -188,3 +188,5 @@ const FutureProviderFamily<qint64, QString> noteQuotesProvider{
     }};
 
 } // namespace hl
+
+#include "moc_note_view_model.cpp"

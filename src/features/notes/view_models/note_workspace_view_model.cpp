@@ -371,3 +371,5 @@ QCoro::Task<void> NoteWorkspaceViewModel::reloadPdfs()
 const NotifierProvider<NoteWorkspaceViewModel> noteWorkspaceProvider;
 
 } // namespace hl
+
+#include "moc_note_workspace_view_model.cpp"

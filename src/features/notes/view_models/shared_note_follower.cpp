@@ -60,3 +60,5 @@ void SharedNoteFollower::withdraw()
 }
 
 } // namespace hl
+
+#include "moc_shared_note_follower.cpp"

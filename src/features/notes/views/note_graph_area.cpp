@@ -123,3 +123,5 @@ void NoteGraphArea::showMessage(Shown shown, const QString &text)
 }
 
 } // namespace hl
+
+#include "moc_note_graph_area.cpp"

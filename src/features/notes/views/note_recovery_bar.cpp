@@ -41,3 +41,5 @@ NoteRecoveryBar::NoteRecoveryBar(QWidget *parent) : QFrame(parent)
 }
 
 } // namespace hl
+
+#include "moc_note_recovery_bar.cpp"

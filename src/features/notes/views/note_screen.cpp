@@ -395,3 +395,5 @@ void NoteScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_note_screen.cpp"

@@ -546,3 +546,5 @@ QCoro::Task<void> NoteSidebar::movePdf(QString pdfId, std::optional<QString> fol
 }
 
 } // namespace hl
+
+#include "moc_note_sidebar.cpp"

@@ -113,3 +113,5 @@ QSize NoteTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 }
 
 } // namespace hl
+
+#include "moc_note_tree_delegate.cpp"

@@ -359,3 +359,5 @@ bool NoteTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
 }
 
 } // namespace hl
+
+#include "moc_note_tree_model.cpp"

@@ -130,3 +130,5 @@ void NoteTreeView::startDrag(Qt::DropActions supportedActions)
 }
 
 } // namespace hl
+
+#include "moc_note_tree_view.cpp"

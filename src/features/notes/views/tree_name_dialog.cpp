@@ -64,3 +64,5 @@ void TreeNameDialog::showBlankError()
 }
 
 } // namespace hl
+
+#include "moc_tree_name_dialog.cpp"

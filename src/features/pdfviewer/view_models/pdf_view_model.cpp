@@ -208,3 +208,5 @@ QCoro::Task<bool> PdfViewModel::movePdfToFolder(std::optional<QString> folderId,
 const NotifierProviderFamily<PdfViewModel, QString> pdfViewModelProvider;
 
 } // namespace hl
+
+#include "moc_pdf_view_model.cpp"

@@ -93,3 +93,5 @@ QCoro::Task<void> PdfViewerViewModel::downloadAndCachePdf(QJsonObject row)
 const NotifierProviderFamily<PdfViewerViewModel, QString> pdfViewerProvider{Disposal::AutoDispose};
 
 } // namespace hl
+
+#include "moc_pdf_viewer_view_model.cpp"

@@ -36,3 +36,5 @@ void PdfMark::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_pdf_mark.cpp"

@@ -121,3 +121,5 @@ void PdfPageView::paintEvent(QPaintEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_pdf_page_view.cpp"

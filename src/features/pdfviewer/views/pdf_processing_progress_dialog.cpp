@@ -249,3 +249,5 @@ void PdfProcessingProgressDialog::closeEvent(QCloseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_pdf_processing_progress_dialog.cpp"

@@ -61,3 +61,5 @@ void PdfProgressBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_pdf_progress_bar.cpp"

@@ -135,3 +135,5 @@ void PdfStatusIcon::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_pdf_status_icon.cpp"

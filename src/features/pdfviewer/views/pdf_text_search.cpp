@@ -106,3 +106,5 @@ void PdfTextSearch::previous()
 }
 
 } // namespace hl
+
+#include "moc_pdf_text_search.cpp"

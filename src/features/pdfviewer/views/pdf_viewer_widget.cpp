@@ -291,3 +291,5 @@ void PdfViewerWidget::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_pdf_viewer_widget.cpp"

@@ -134,3 +134,5 @@ void GoogleCalendarLink::setBusy(bool busy)
 }
 
 } // namespace hl
+
+#include "moc_google_calendar_link.cpp"

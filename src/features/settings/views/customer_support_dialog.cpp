@@ -141,3 +141,5 @@ void CustomerSupportDialog::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_customer_support_dialog.cpp"

@@ -166,3 +166,5 @@ void DonationSettingsWidget::save()
 }
 
 } // namespace hl
+
+#include "moc_donation_settings_widget.cpp"

@@ -34,3 +34,5 @@ void ExpandableSection::setExpanded(bool expanded)
 }
 
 } // namespace hl
+
+#include "moc_expandable_section.cpp"

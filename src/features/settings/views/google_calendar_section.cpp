@@ -169,3 +169,5 @@ void GoogleCalendarSection::switchMoved(bool on)
 }
 
 } // namespace hl
+
+#include "moc_google_calendar_section.cpp"

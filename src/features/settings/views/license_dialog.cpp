@@ -44,3 +44,5 @@ LicenseDialog::LicenseDialog(QWidget *parent) : QDialog(parent)
 }
 
 } // namespace hl
+
+#include "moc_license_dialog.cpp"

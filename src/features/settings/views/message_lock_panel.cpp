@@ -143,3 +143,5 @@ void MessageLockPanel::save()
 }
 
 } // namespace hl
+
+#include "moc_message_lock_panel.cpp"

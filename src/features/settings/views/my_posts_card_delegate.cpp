@@ -164,3 +164,5 @@ int MyPostsCardDelegate::partAt(const QStyleOptionViewItem &option, const QModel
 }
 
 } // namespace hl
+
+#include "moc_my_posts_card_delegate.cpp"

@@ -93,3 +93,5 @@ QString MyPostsCardsModel::keyOf(const MyPostsCardRow &row) const
 }
 
 } // namespace hl
+
+#include "moc_my_posts_cards_model.cpp"

@@ -41,3 +41,5 @@ void MyPostsGrid::layoutCards()
 }
 
 } // namespace hl
+
+#include "moc_my_posts_grid.cpp"

@@ -402,3 +402,5 @@ QCoro::Task<void> MyPostsScreen::openRequest(QString mergeRequestId, QString sta
 }
 
 } // namespace hl
+
+#include "moc_my_posts_screen.cpp"

@@ -211,3 +211,5 @@ void SettingScreen::deleteAccount()
 }
 
 } // namespace hl
+
+#include "moc_setting_screen.cpp"

@@ -61,3 +61,5 @@ void SettingsProfileCard::setProfile(const UserProfileModel &profile)
 }
 
 } // namespace hl
+
+#include "moc_settings_profile_card.cpp"

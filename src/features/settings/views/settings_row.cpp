@@ -100,3 +100,5 @@ void SettingsRow::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_settings_row.cpp"

@@ -150,3 +150,5 @@ QCoro::Task<void> AutoUpdaterService::checkForUpdates()
 }
 
 } // namespace hl
+
+#include "moc_auto_updater_service.cpp"

@@ -15,3 +15,5 @@ void AnonymousNotifier::setAnonymous(bool isAnonymous, std::optional<QString> na
 const NotifierProvider<AnonymousNotifier> anonymousProvider;
 
 } // namespace hl
+
+#include "moc_anonymous_notifier.cpp"

@@ -84,3 +84,5 @@ QCoro::Task<void> MentionAlerts::announce(ProviderContainer &providers, MentionM
 }
 
 } // namespace hl
+
+#include "moc_mention_alerts.cpp"

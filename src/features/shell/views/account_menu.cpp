@@ -20,3 +20,5 @@ AccountMenu::AccountMenu(QWidget *parent) : QMenu(parent)
 }
 
 } // namespace hl
+
+#include "moc_account_menu.cpp"

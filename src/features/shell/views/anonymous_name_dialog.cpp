@@ -97,3 +97,5 @@ QCoro::Task<std::optional<QString>> AnonymousNameDialog::ask(QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_anonymous_name_dialog.cpp"

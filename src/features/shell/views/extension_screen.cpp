@@ -99,3 +99,5 @@ void ExtensionScreen::layoutOverlay()
 }
 
 } // namespace hl
+
+#include "moc_extension_screen.cpp"

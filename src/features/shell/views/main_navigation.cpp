@@ -154,3 +154,5 @@ void MainNavigation::showLogoutError(const QString &error)
 }
 
 } // namespace hl
+
+#include "moc_main_navigation.cpp"

@@ -102,3 +102,5 @@ QToolButton *NavigationRail::entry(const QString &tooltip) const
 }
 
 } // namespace hl
+
+#include "moc_navigation_rail.cpp"

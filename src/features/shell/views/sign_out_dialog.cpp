@@ -43,3 +43,5 @@ SignOutDialog::SignOutDialog(QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_sign_out_dialog.cpp"

@@ -76,3 +76,5 @@ void UpdateAvailableDialog::download()
 }
 
 } // namespace hl
+
+#include "moc_update_available_dialog.cpp"

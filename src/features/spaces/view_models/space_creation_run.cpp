@@ -500,3 +500,5 @@ QJsonObject SpaceCreationRun::resultMap(const Content &content, const QStringLis
 }
 
 } // namespace hl
+
+#include "moc_space_creation_run.cpp"

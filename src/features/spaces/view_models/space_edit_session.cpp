@@ -485,3 +485,5 @@ QCoro::Task<SpaceEditSession::Deletion> SpaceEditSession::deleteFile(SpaceFileIn
 }
 
 } // namespace hl
+
+#include "moc_space_edit_session.cpp"

@@ -53,3 +53,5 @@ void ContentSourceCard::changeEvent(QEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_content_source_card.cpp"

@@ -42,3 +42,5 @@ void CreateSpaceCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_create_space_card.cpp"

@@ -24,3 +24,5 @@ void ElidedLine::elide()
 }
 
 } // namespace hl
+
+#include "moc_elided_line.cpp"

@@ -56,3 +56,5 @@ void MemberHitRow::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_member_hit_row.cpp"

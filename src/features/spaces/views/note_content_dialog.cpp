@@ -235,3 +235,5 @@ void NoteContentDialog::render()
 }
 
 } // namespace hl
+
+#include "moc_note_content_dialog.cpp"

@@ -188,3 +188,5 @@ void NoteSelectionDialog::rebuildRows()
 }
 
 } // namespace hl
+
+#include "moc_note_selection_dialog.cpp"

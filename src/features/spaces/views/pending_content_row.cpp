@@ -45,3 +45,5 @@ PendingContentRow::PendingContentRow(const QString &icon, const QString &title, 
 }
 
 } // namespace hl
+
+#include "moc_pending_content_row.cpp"

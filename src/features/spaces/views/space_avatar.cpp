@@ -92,3 +92,5 @@ void SpaceAvatar::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_space_avatar.cpp"

@@ -269,3 +269,5 @@ int SpaceCardDelegate::partAt(const QStyleOptionViewItem &option, const QModelIn
 }
 
 } // namespace hl
+
+#include "moc_space_card_delegate.cpp"

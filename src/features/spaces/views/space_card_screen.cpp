@@ -453,3 +453,5 @@ void SpaceCardScreen::_openYouTubeUrl(const QString &url)
 }
 
 } // namespace hl
+
+#include "moc_space_card_screen.cpp"

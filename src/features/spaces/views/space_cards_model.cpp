@@ -100,3 +100,5 @@ void SpaceCardsModel::ownerChanged(const QString &ownerId)
 }
 
 } // namespace hl
+
+#include "moc_space_cards_model.cpp"

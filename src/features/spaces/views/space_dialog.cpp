@@ -193,3 +193,5 @@ QCoro::Task<void> SpaceDialog::onContinue()
 }
 
 } // namespace hl
+
+#include "moc_space_dialog.cpp"

@@ -392,3 +392,5 @@ QCoro::Task<void> SpaceEditContentTab::showAddNoteDialog()
 }
 
 } // namespace hl
+
+#include "moc_space_edit_content_tab.cpp"

@@ -329,3 +329,5 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
 }
 
 } // namespace hl
+
+#include "moc_space_edit_dialog.cpp"

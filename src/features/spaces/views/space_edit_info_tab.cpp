@@ -120,3 +120,5 @@ void SpaceEditInfoTab::showMemberPicker()
 }
 
 } // namespace hl
+
+#include "moc_space_edit_info_tab.cpp"

@@ -157,3 +157,5 @@ void SpaceFileCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_space_file_card.cpp"

@@ -545,3 +545,5 @@ QCoro::Task<void> SpaceFileDialog::_cleanupIncompleteUpload()
 }
 
 } // namespace hl
+
+#include "moc_space_file_dialog.cpp"

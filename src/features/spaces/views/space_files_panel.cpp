@@ -499,3 +499,5 @@ void SpaceFilesPanel::showRed(const QString &text)
 }
 
 } // namespace hl
+
+#include "moc_space_files_panel.cpp"

@@ -225,3 +225,5 @@ void SpaceMemberPicker::render()
 }
 
 } // namespace hl
+
+#include "moc_space_member_picker.cpp"

@@ -73,3 +73,5 @@ SpaceMembersDialog::SpaceMembersDialog(ProviderContainer &providers, const QStri
 }
 
 } // namespace hl
+
+#include "moc_space_members_dialog.cpp"

@@ -106,3 +106,5 @@ void SpacePersonRow::render()
 }
 
 } // namespace hl
+
+#include "moc_space_person_row.cpp"

@@ -231,3 +231,5 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
 }
 
 } // namespace hl
+
+#include "moc_space_screen_dialog.cpp"

@@ -146,3 +146,5 @@ void SpaceTabView::onCardClicked(const QModelIndex &index, int part)
 }
 
 } // namespace hl
+
+#include "moc_space_tab_view.cpp"

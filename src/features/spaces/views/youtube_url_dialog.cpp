@@ -34,3 +34,5 @@ YouTubeUrlDialog::YouTubeUrlDialog(QString &text, QWidget *parent)
 }
 
 } // namespace hl
+
+#include "moc_youtube_url_dialog.cpp"

@@ -814,3 +814,5 @@ void ChatMessageList::placeWaiting()
 }
 
 } // namespace hl
+
+#include "moc_chat_message_list.cpp"

@@ -687,3 +687,5 @@ QSize ChatRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 }
 
 } // namespace hl
+
+#include "moc_chat_row_delegate.cpp"

@@ -92,3 +92,5 @@ void ItemSearchDropdown::choose(int row)
 }
 
 } // namespace hl
+
+#include "moc_item_search_dropdown.cpp"

@@ -101,3 +101,5 @@ QCoro::Task<void> NoteLinkPickerDialog::pickAndInsertLink(NoteEditorSession &ses
 }
 
 } // namespace hl
+
+#include "moc_note_link_picker_dialog.cpp"

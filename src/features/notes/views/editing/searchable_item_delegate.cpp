@@ -69,3 +69,5 @@ QSize SearchableItemDelegate::sizeHint(const QStyleOptionViewItem &option, const
 }
 
 } // namespace hl
+
+#include "moc_searchable_item_delegate.cpp"

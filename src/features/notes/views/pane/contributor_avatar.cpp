@@ -50,3 +50,5 @@ void ContributorAvatar::render()
 }
 
 } // namespace hl
+
+#include "moc_contributor_avatar.cpp"

@@ -135,3 +135,5 @@ QString NoteActionColumn::badgeText() const
 }
 
 } // namespace hl
+
+#include "moc_note_action_column.cpp"

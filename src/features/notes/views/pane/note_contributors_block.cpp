@@ -97,3 +97,5 @@ void NoteContributorsBlock::render()
 }
 
 } // namespace hl
+
+#include "moc_note_contributors_block.cpp"

@@ -311,3 +311,5 @@ void NoteEditorPane::_showDonationDialog()
 }
 
 } // namespace hl
+
+#include "moc_note_editor_pane.cpp"

@@ -144,3 +144,5 @@ void NoteInfoRow::render()
 }
 
 } // namespace hl
+
+#include "moc_note_info_row.cpp"

@@ -112,3 +112,5 @@ void NoteStatItem::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace hl
+
+#include "moc_note_stat_item.cpp"

@@ -48,3 +48,5 @@ void NoteVisibilitySwitch::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_note_visibility_switch.cpp"

@@ -50,3 +50,5 @@ void RotatingPlusButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace hl
+
+#include "moc_rotating_plus_button.cpp"
