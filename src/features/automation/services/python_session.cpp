@@ -409,3 +409,4 @@ void PythonSession::setActive(bool active)
 } // namespace hl
 
 #include "moc_python_session.cpp"
+#include "moc_python_session_wake.cpp"
