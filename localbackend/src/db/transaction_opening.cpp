@@ -17,6 +17,18 @@ bool isRequestRole(const QString &role)
     return roles.contains(role);
 }
 
+// The `statement_timeout` that `alter role <$1> [in database ...] set` gave the role, null when
+// none: `database` is the oid the settings are kept under (0 for every database).
+QByteArray roleTimeoutIn(const QByteArray &database)
+{
+    return QByteArrayLiteral("(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), "
+                             "E'\\n', 1), '') from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+                             "from pg_catalog.pg_db_role_setting d where d.setdatabase = ") +
+           database +
+           " and d.setrole = pg_catalog.to_regrole($1)) as s "
+           "where strpos(c, E'\\nstatement_timeout=') > 0)";
+}
+
 } // namespace
 
 std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access)
@@ -39,15 +51,12 @@ std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess 
     // request. The limit comes first, read before the role changes.
     QByteArray settings = QByteArrayLiteral("select ");
     if (request.roleTimeout) {
-        settings += QByteArrayLiteral(
-            "set_config('statement_timeout', coalesce((select substr(s.setting, 19) "
-            "from pg_catalog.pg_db_role_setting d cross join unnest(d.setconfig) as s(setting) "
-            "where d.setrole = (select oid from pg_catalog.pg_roles where rolname = $1) "
-            "and d.setdatabase in (0, (select oid from pg_catalog.pg_database "
-            "where datname = current_database())) "
-            "and s.setting like 'statement\\_timeout=%' "
-            "order by d.setdatabase desc limit 1), "
-            "current_setting('statement_timeout')), true), ");
+        // The value set for the role in this database, else the one set for it everywhere, else
+        // the server's. Each array of settings is searched as one string with plain string
+        // functions: unnesting it or matching a pattern cost more than the read it goes with.
+        settings += QByteArrayLiteral("set_config('statement_timeout', coalesce(") +
+                    roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") +
+                    ", " + roleTimeoutIn("0") + ", current_setting('statement_timeout')), true), ";
     }
     settings += QByteArrayLiteral(
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
