@@ -4,7 +4,6 @@
 #include "http/api_key_check.h"
 #include "http/body_stream.h"
 #include "http/guarded_listener.h"
-#include "http/prompt_acks.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -194,7 +193,6 @@ quint16 Gateway::listen(quint16 port, const QHostAddress &address)
     // option from the listening one.
     const int noDelay = 1;
     ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    acknowledgePromptly(*listener);
     return m_port;
 }
 
