@@ -176,7 +176,8 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
     // The role's own time limit, read from the catalog (its value in this database first, then the
     // one for every database), with the caller's settings.
     const auto roleTimeoutIn = [](const QByteArray &database) -> QByteArray {
-        return "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
+        return "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), E'\\n', 1), "
+               "'') "
                "from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
                "from pg_catalog.pg_db_role_setting d where d.setdatabase = " +
                database +

@@ -21,12 +21,36 @@ bool isRequestRole(const QString &role)
 // none: `database` is the oid the settings are kept under (0 for every database).
 QByteArray roleTimeoutIn(const QByteArray &database)
 {
-    return QByteArrayLiteral("(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), "
-                             "E'\\n', 1), '') from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-                             "from pg_catalog.pg_db_role_setting d where d.setdatabase = ") +
+    return QByteArrayLiteral(
+               "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), "
+               "E'\\n', 1), '') from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+               "from pg_catalog.pg_db_role_setting d where d.setdatabase = ") +
            database +
            " and d.setrole = pg_catalog.to_regrole($1)) as s "
            "where strpos(c, E'\\nstatement_timeout=') > 0)";
+}
+
+// The caller's settings, in one statement with the role's time limit when it is wanted: a statement
+// runs under the limit in force when it starts, so the limit set here holds for every statement
+// after this one, and each statement less is a parse, a bind and a reply less per request. The
+// limit comes first, read before the role changes.
+QByteArray callerSettings(bool roleTimeout)
+{
+    QByteArray settings = QByteArrayLiteral("select ");
+    if (roleTimeout) {
+        // The value set for the role in this database, else the one set for it everywhere, else
+        // the server's. Each array of settings is searched as one string with plain string
+        // functions: unnesting it or matching a pattern cost more than the read it goes with.
+        settings +=
+            QByteArrayLiteral("set_config('statement_timeout', coalesce(") +
+            roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") +
+            ", " + roleTimeoutIn("0") + ", current_setting('statement_timeout')), true), ";
+    }
+    settings += QByteArrayLiteral(
+        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+        "set_config('request.method', $4, true), set_config('request.path', $5, true)");
+    return settings;
 }
 
 } // namespace
@@ -45,25 +69,12 @@ std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess 
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
     std::vector<PgConnection::Statement> opening = systemTransactionOpening(access);
-    // The caller's settings, in one statement with the role's time limit when it is wanted: a
-    // statement runs under the limit in force when it starts, so the limit set here holds for every
-    // statement after this one, and each statement less is a parse, a bind and a reply less per
-    // request. The limit comes first, read before the role changes.
-    QByteArray settings = QByteArrayLiteral("select ");
-    if (request.roleTimeout) {
-        // The value set for the role in this database, else the one set for it everywhere, else
-        // the server's. Each array of settings is searched as one string with plain string
-        // functions: unnesting it or matching a pattern cost more than the read it goes with.
-        settings += QByteArrayLiteral("set_config('statement_timeout', coalesce(") +
-                    roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") +
-                    ", " + roleTimeoutIn("0") + ", current_setting('statement_timeout')), true), ";
-    }
-    settings += QByteArrayLiteral(
-        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true)");
-    opening.push_back(
-        {settings, {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path}, true});
+    // Made once: the text is the same for every caller.
+    static const QByteArray settings = callerSettings(false);
+    static const QByteArray settingsWithRoleTimeout = callerSettings(true);
+    opening.push_back({request.roleTimeout ? settingsWithRoleTimeout : settings,
+                       {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
+                       true});
     return opening;
 }
 
