@@ -27,8 +27,9 @@ QJsonObject codecClaimsFor(const QString &subject)
 QByteArray withClaimsSwapped(const QByteArray &token, const QJsonObject &claims)
 {
     QList<QByteArray> parts = token.split('.');
-    parts[1] = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    parts[1] = QJsonDocument(claims)
+                   .toJson(QJsonDocument::Compact)
+                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return parts.join('.');
 }
 
@@ -66,7 +67,7 @@ void JwtCodecTest::refusedTokenStaysRefused_data()
     const QByteArray alice = codec.sign(codecClaimsFor(QStringLiteral("alice")));
     QTest::addRow("claims changed under a good signature")
         << withClaimsSwapped(alice, codecClaimsFor(QStringLiteral("mallory"))) << int(Failure::BadSignature);
-    QTest::addRow("signed with another codecSecret")
+    QTest::addRow("signed with another secret")
         << JwtCodec(QByteArrayLiteral("someone else's secret")).sign(codecClaimsFor(QStringLiteral("alice")))
         << int(Failure::BadSignature);
     QTest::addRow("signature cut off") << alice.left(alice.lastIndexOf('.')) << int(Failure::Malformed);
