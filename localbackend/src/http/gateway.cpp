@@ -4,6 +4,7 @@
 #include "http/api_key_check.h"
 #include "http/body_stream.h"
 #include "http/guarded_listener.h"
+#include "http/route_prefix.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -169,6 +170,7 @@ void Gateway::addRoute(Route route)
 {
     if (route.requiresApiKey && !m_codec)
         throw AppException(QStringLiteral("A route asks for an API key on a gateway that holds none"));
+    m_routePrefixes.push_back(literalPrefix(route.path));
     m_routes.push_back(std::move(route));
 }
 
@@ -200,7 +202,10 @@ const Route *Gateway::matchRoute(const QByteArray &method, const QString &path, 
                                  QStringList *captures) const
 {
     *pathMatched = false;
-    for (const Route &route : m_routes) {
+    for (size_t index = 0; index < m_routes.size(); ++index) {
+        if (!path.startsWith(m_routePrefixes[index]))
+            continue;
+        const Route &route = m_routes[index];
         const QRegularExpressionMatch match = route.path.match(path);
         if (!match.hasMatch() || match.capturedLength(0) != path.size())
             continue;
