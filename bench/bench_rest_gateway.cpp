@@ -166,8 +166,9 @@ void BM_SelectByKey_Libpq(benchmark::State &state)
 BENCHMARK(BM_SelectByKey_Libpq)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The same work the gateway asks of the database for that request, over libpq without the gateway:
-// one round trip carrying BEGIN, the caller's settings, the JSON-producing read and COMMIT, both
-// statements kept prepared. The gap to BM_SelectByKey_Gateway is the gateway's own cost.
+// one round trip carrying the caller's settings (read-only among them) and the JSON-producing read,
+// both kept prepared, which the server runs as one transaction ending at the pipeline's sync. The
+// gap to BM_SelectByKey_Gateway is the gateway's own cost.
 void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
 {
     library();
@@ -185,7 +186,7 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
                "where strpos(c, E'\\nstatement_timeout=') > 0)";
     };
     const QByteArray settingsSql =
-        "select set_config('statement_timeout', coalesce(" +
+        "select set_config('transaction_read_only', 'on', true), set_config('statement_timeout', coalesce(" +
         roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") + ", " +
         roleTimeoutIn("0") +
         ", current_setting('statement_timeout')), true), "
@@ -205,16 +206,14 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
         const QByteArray key = QByteArray::number(id % rows + 1);
         const char *values[] = {key.constData()};
         PQenterPipelineMode(pg);
-        PQsendQueryParams(pg, "begin read only", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQsendQueryPrepared(pg, "settings", 5, settings, nullptr, nullptr, 0);
         PQsendQueryPrepared(pg, "read", 1, values, nullptr, nullptr, 0);
-        PQsendQueryParams(pg, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQpipelineSync(pg);
-        for (int statement = 0; statement < 4; ++statement) {
+        for (int statement = 0; statement < 2; ++statement) {
             PGresult *result = PQgetResult(pg);
-            if (statement == 2 && PQntuples(result) != 1)
+            if (statement == 1 && PQntuples(result) != 1)
                 state.SkipWithError(PQresultErrorMessage(result));
-            if (statement == 2)
+            if (statement == 1)
                 benchmark::DoNotOptimize(PQgetvalue(result, 0, 0));
             PQclear(result);
             PQclear(PQgetResult(pg));

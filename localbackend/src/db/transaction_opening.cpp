@@ -34,9 +34,12 @@ QByteArray roleTimeoutIn(const QByteArray &database)
 // runs under the limit in force when it starts, so the limit set here holds for every statement
 // after this one, and each statement less is a parse, a bind and a reply less per request. The
 // limit comes first, read before the role changes.
-QByteArray callerSettings(bool roleTimeout)
+QByteArray callerSettings(bool readOnly, bool roleTimeout)
 {
     QByteArray settings = QByteArrayLiteral("select ");
+    // Only ever from read-write to read-only, which the server allows at any point of a transaction.
+    if (readOnly)
+        settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
     if (roleTimeout) {
         // The value set for the role in this database, else the one set for it everywhere, else
         // the server's. Each array of settings is searched as one string with plain string
@@ -63,16 +66,21 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
 }
 
 std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
-                                                              const TransactionRequest &request)
+                                                              const TransactionRequest &request,
+                                                              TransactionSpan span)
 {
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
-    std::vector<PgConnection::Statement> opening = systemTransactionOpening(access);
+    std::vector<PgConnection::Statement> opening;
+    if (span == TransactionSpan::UntilCommit)
+        opening = systemTransactionOpening(access);
     // Made once: the text is the same for every caller.
-    static const QByteArray settings = callerSettings(false);
-    static const QByteArray settingsWithRoleTimeout = callerSettings(true);
-    opening.push_back({request.roleTimeout ? settingsWithRoleTimeout : settings,
+    static const QByteArray texts[2][2] = {{callerSettings(false, false), callerSettings(false, true)},
+                                           {callerSettings(true, false), callerSettings(true, true)}};
+    const bool readOnlyInSettings =
+        span == TransactionSpan::OneStatement && access == TransactionAccess::ReadOnly;
+    opening.push_back({texts[readOnlyInSettings][request.roleTimeout],
                        {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
                        true});
     return opening;
