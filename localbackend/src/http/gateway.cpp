@@ -59,6 +59,9 @@ void send(const HttpResponse &response, QHttpServerResponder &&responder, bool h
         out.writeHeader(header.first, header.second);
     out.writeHeader("Content-Length", QByteArray::number(response.body.size()));
     out.writeBody(headOnly ? QByteArray() : response.body);
+    // Out now rather than once the event loop has come round to see the socket writable: the
+    // client is waiting for exactly these bytes.
+    out.socket()->flush();
 }
 
 HttpResponse failureResponse(std::exception_ptr failure)
