@@ -166,27 +166,34 @@ void BM_SelectByKey_Libpq(benchmark::State &state)
 BENCHMARK(BM_SelectByKey_Libpq)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The same work the gateway asks of the database for that request, over libpq without the gateway:
-// one round trip carrying BEGIN, the caller's settings, the JSON-producing read and COMMIT, both
-// statements kept prepared. The gap to BM_SelectByKey_Gateway is the gateway's own cost.
+// one round trip carrying the caller's settings (read-only among them) and the JSON-producing read,
+// both kept prepared, which the server runs as one transaction ending at the pipeline's sync. The
+// gap to BM_SelectByKey_Gateway is the gateway's own cost.
 void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
 {
     library();
     const hl::bench::Database connection = hl::bench::openDatabase();
     PGconn *pg = connection.get();
-    // The role's own time limit, read from the catalog, with the caller's settings.
-    PQclear(PQprepare(
-        pg, "settings",
-        "select set_config('statement_timeout', coalesce((select substr(s.setting, 19) "
-        "from pg_catalog.pg_db_role_setting d cross join unnest(d.setconfig) as s(setting) "
-        "where d.setrole = (select oid from pg_catalog.pg_roles where rolname = $1) "
-        "and d.setdatabase in (0, (select oid from pg_catalog.pg_database where datname = "
-        "current_database())) "
-        "and s.setting like 'statement\\_timeout=%' order by d.setdatabase desc limit 1), "
-        "current_setting('statement_timeout')), true), "
+    // The role's own time limit, read from the catalog (its value in this database first, then the
+    // one for every database), with the caller's settings.
+    const auto roleTimeoutIn = [](const QByteArray &database) -> QByteArray {
+        return "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), E'\\n', 1), "
+               "'') "
+               "from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+               "from pg_catalog.pg_db_role_setting d where d.setdatabase = " +
+               database +
+               " and d.setrole = pg_catalog.to_regrole($1)) as s "
+               "where strpos(c, E'\\nstatement_timeout=') > 0)";
+    };
+    const QByteArray settingsSql =
+        "select set_config('transaction_read_only', 'on', true), set_config('statement_timeout', coalesce(" +
+        roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") + ", " +
+        roleTimeoutIn("0") +
+        ", current_setting('statement_timeout')), true), "
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true)",
-        0, nullptr));
+        "set_config('request.method', $4, true), set_config('request.path', $5, true)";
+    PQclear(PQprepare(pg, "settings", settingsSql.constData(), 0, nullptr));
     PQclear(PQprepare(pg, "read",
                       "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
                       "(json_agg(\"_pgrst_row\")->0)::text, NULL::bigint FROM (SELECT \"t0\".* FROM "
@@ -199,16 +206,14 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
         const QByteArray key = QByteArray::number(id % rows + 1);
         const char *values[] = {key.constData()};
         PQenterPipelineMode(pg);
-        PQsendQueryParams(pg, "begin read only", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQsendQueryPrepared(pg, "settings", 5, settings, nullptr, nullptr, 0);
         PQsendQueryPrepared(pg, "read", 1, values, nullptr, nullptr, 0);
-        PQsendQueryParams(pg, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
         PQpipelineSync(pg);
-        for (int statement = 0; statement < 4; ++statement) {
+        for (int statement = 0; statement < 2; ++statement) {
             PGresult *result = PQgetResult(pg);
-            if (statement == 2 && PQntuples(result) != 1)
+            if (statement == 1 && PQntuples(result) != 1)
                 state.SkipWithError(PQresultErrorMessage(result));
-            if (statement == 2)
+            if (statement == 1)
                 benchmark::DoNotOptimize(PQgetvalue(result, 0, 0));
             PQclear(result);
             PQclear(PQgetResult(pg));

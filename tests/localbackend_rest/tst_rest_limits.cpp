@@ -25,6 +25,12 @@ create or replace function public.rest_log_notes() returns setof text
     language sql stable as 'select note from public.rest_log order by id';
 create or replace function public.rest_statement_timeout() returns text
     language sql stable as $$select current_setting('statement_timeout')$$;
+create or replace view public.rest_slow_view as select true as slept from pg_sleep(1);
+create or replace view public.rest_writing_view as
+    select true as written from public.rest_note('written by a read');
+create or replace view public.rest_timeout_view as select current_setting('statement_timeout') as timeout;
+grant select on public.rest_slow_view, public.rest_writing_view, public.rest_timeout_view
+    to anon, authenticated, service_role;
 )sql";
 
 } // namespace
@@ -43,6 +49,9 @@ private Q_SLOTS:
     void rolesCarryTheirTimeOut_data();
     void rolesCarryTheirTimeOut();
     void statementPastTheTimeOutFails();
+    void readPastTheTimeOutFails();
+    void databaseTimeOutComesFirst();
+    void readCannotWrite();
 
 private:
     hl::test::RestTestData m_data;
@@ -53,7 +62,8 @@ void RestLimitsTest::initTestCase()
     auto &backend = LocalBackend::instance();
     m_data = hl::test::RestTestData::prepare(backend);
     backend.sql(QString::fromUtf8(limitsSchema));
-    backend.sql(QStringLiteral("insert into public.rest_log (note) select 'n' || g from generate_series(1, $1::int) g"),
+    backend.sql(QStringLiteral(
+                    "insert into public.rest_log (note) select 'n' || g from generate_series(1, $1::int) g"),
                 {limitsRowCount});
 }
 
@@ -68,7 +78,8 @@ void RestLimitsTest::readsAreCut_data()
     QTest::addColumn<int>("firstId");
 
     const QString table = QStringLiteral("/rest/v1/rest_log?select=id&order=id");
-    QTest::newRow("table") << table << QByteArray() << QByteArray() << 200 << QByteArray("0-999/*") << 1000 << 1;
+    QTest::newRow("table") << table << QByteArray() << QByteArray() << 200 << QByteArray("0-999/*") << 1000
+                           << 1;
     QTest::newRow("table, counted: 206 with the total")
         << table << QByteArray() << QByteArray("count=exact") << 206 << QByteArray("0-999/1001") << 1000 << 1;
     QTest::newRow("view") << QStringLiteral("/rest/v1/rest_log_view?select=id&order=id") << QByteArray()
@@ -76,12 +87,10 @@ void RestLimitsTest::readsAreCut_data()
     QTest::newRow("set-returning function")
         << QStringLiteral("/rest/v1/rpc/rest_log_rows?select=id") << QByteArray() << QByteArray("count=exact")
         << 206 << QByteArray("0-999/1001") << 1000 << 1;
-    QTest::newRow("a larger limit is cut too")
-        << table + QStringLiteral("&limit=5000") << QByteArray() << QByteArray() << 200 << QByteArray("0-999/*")
-        << 1000 << 1;
-    QTest::newRow("a smaller limit is kept")
-        << table + QStringLiteral("&limit=10") << QByteArray() << QByteArray() << 200 << QByteArray("0-9/*") << 10
-        << 1;
+    QTest::newRow("a larger limit is cut too") << table + QStringLiteral("&limit=5000") << QByteArray()
+                                               << QByteArray() << 200 << QByteArray("0-999/*") << 1000 << 1;
+    QTest::newRow("a smaller limit is kept") << table + QStringLiteral("&limit=10") << QByteArray()
+                                             << QByteArray() << 200 << QByteArray("0-9/*") << 10 << 1;
     QTest::newRow("the page after the cap")
         << table + QStringLiteral("&offset=1000") << QByteArray() << QByteArray("count=exact") << 206
         << QByteArray("1000-1000/1001") << 1 << 1001;
@@ -114,7 +123,8 @@ void RestLimitsTest::readsAreCut()
 
 void RestLimitsTest::setOfValuesIsCut()
 {
-    const auto reply = LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/rpc/rest_log_notes"), "{}");
+    const auto reply =
+        LocalBackend::instance().request("POST", QStringLiteral("/rest/v1/rpc/rest_log_notes"), "{}");
     QVERIFY2(reply.status == 200, reply.body.constData());
     QCOMPARE(reply.json().array().size(), 1000);
 }
@@ -180,11 +190,10 @@ void RestLimitsTest::statementPastTheTimeOutFails()
     // The role's own setting decides, read afresh per request: lowered here to keep the test short.
     auto &backend = LocalBackend::instance();
     backend.sql(QStringLiteral("alter role anon set statement_timeout = '200ms'"));
-    const auto restore =
-        qScopeGuard([&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
+    const auto restore = qScopeGuard(
+        [&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
 
-    const auto slow =
-        backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 5})");
+    const auto slow = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 5})");
     QCOMPARE(slow.status, 500);
     const QJsonObject error = slow.json().object();
     QCOMPARE(error.value(QStringLiteral("code")).toString(), QStringLiteral("57014"));
@@ -192,9 +201,53 @@ void RestLimitsTest::statementPastTheTimeOutFails()
              QStringLiteral("canceling statement due to statement timeout"));
 
     // A signed-in caller keeps its own, longer limit.
-    const auto signedIn = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 0.4})",
-                                          backend.mintToken(m_data.alice));
+    const auto signedIn = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"),
+                                          R"({"seconds": 0.4})", backend.mintToken(m_data.alice));
     QCOMPARE(signedIn.status, 204);
+}
+
+void RestLimitsTest::readPastTheTimeOutFails()
+{
+    // A plain read carries the role's limit as a function call does.
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral("alter role anon set statement_timeout = '200ms'"));
+    const auto restore = qScopeGuard(
+        [&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
+
+    const auto slow = backend.request("GET", QStringLiteral("/rest/v1/rest_slow_view"));
+    QCOMPARE(slow.status, 500);
+    QCOMPARE(slow.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("57014"));
+}
+
+void RestLimitsTest::databaseTimeOutComesFirst()
+{
+    // A value set for the role in this database wins over the one for every database, whatever else
+    // the role has set beside it.
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral("alter role anon in database postgres set work_mem = '8MB'"));
+    backend.sql(QStringLiteral("alter role anon in database postgres set statement_timeout = '5s'"));
+    const auto restore = qScopeGuard(
+        [&backend] { backend.sql(QStringLiteral("alter role anon in database postgres reset all")); });
+
+    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/rest_timeout_view?select=timeout"));
+    QVERIFY2(reply.status == 200, reply.body.constData());
+    QCOMPARE(reply.body, QByteArray(R"([{"timeout":"5s"}])"));
+    const auto signedIn = backend.request("GET", QStringLiteral("/rest/v1/rest_timeout_view?select=timeout"),
+                                          {}, backend.mintToken(m_data.alice));
+    QCOMPARE(signedIn.body, QByteArray(R"([{"timeout":"8s"}])"));
+}
+
+void RestLimitsTest::readCannotWrite()
+{
+    // A read runs read-only: a view whose rows come from a function that writes is refused, and
+    // nothing is written.
+    auto &backend = LocalBackend::instance();
+    const auto reply = backend.request("GET", QStringLiteral("/rest/v1/rest_writing_view"));
+    QCOMPARE(reply.status, 405);
+    QCOMPARE(reply.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("25006"));
+    QCOMPARE(backend.sqlValue(
+                 QStringLiteral("select count(*) from public.rest_log where note = 'written by a read'")),
+             QStringLiteral("0"));
 }
 
 HL_REGISTER_TEST(RestLimitsTest);

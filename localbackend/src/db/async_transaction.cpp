@@ -3,8 +3,11 @@
 namespace hl::localbackend {
 
 AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Caller &caller,
-                                   TransactionAccess access, const TransactionRequest &request)
-    : m_lease(std::move(lease)), m_opening(callerTransactionOpening(access, caller, request))
+                                   TransactionAccess access, const TransactionRequest &request,
+                                   TransactionSpan span)
+    : m_lease(std::move(lease))
+    , m_span(span)
+    , m_opening(callerTransactionOpening(access, caller, request, span))
 {
 }
 
@@ -15,7 +18,8 @@ QCoro::Task<PgResult> AsyncTransaction::run(PgConnection::Statement statement, b
     const size_t index = batch.size();
     statement.reuse = true;
     batch.push_back(std::move(statement));
-    if (thenCommit)
+    // One statement's transaction ends with the pipeline's sync.
+    if (thenCommit && m_span == TransactionSpan::UntilCommit)
         batch.push_back({QByteArrayLiteral("commit"), {}});
     QCoro::Task<std::vector<PgResult>> running = m_lease->execPipeline(std::move(batch));
     std::vector<PgResult> results = co_await running;

@@ -17,6 +17,45 @@ bool isRequestRole(const QString &role)
     return roles.contains(role);
 }
 
+// The `statement_timeout` that `alter role <$1> [in database ...] set` gave the role, null when
+// none: `database` is the oid the settings are kept under (0 for every database).
+QByteArray roleTimeoutIn(const QByteArray &database)
+{
+    return QByteArrayLiteral(
+               "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), "
+               "E'\\n', 1), '') from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+               "from pg_catalog.pg_db_role_setting d where d.setdatabase = ") +
+           database +
+           " and d.setrole = pg_catalog.to_regrole($1)) as s "
+           "where strpos(c, E'\\nstatement_timeout=') > 0)";
+}
+
+// The caller's settings, in one statement with the role's time limit when it is wanted: a statement
+// runs under the limit in force when it starts, so the limit set here holds for every statement
+// after this one, and each statement less is a parse, a bind and a reply less per request. The
+// limit comes first, read before the role changes.
+QByteArray callerSettings(bool readOnly, bool roleTimeout)
+{
+    QByteArray settings = QByteArrayLiteral("select ");
+    // Only ever from read-write to read-only, which the server allows at any point of a transaction.
+    if (readOnly)
+        settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
+    if (roleTimeout) {
+        // The value set for the role in this database, else the one set for it everywhere, else
+        // the server's. Each array of settings is searched as one string with plain string
+        // functions: unnesting it or matching a pattern cost more than the read it goes with.
+        settings +=
+            QByteArrayLiteral("set_config('statement_timeout', coalesce(") +
+            roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") +
+            ", " + roleTimeoutIn("0") + ", current_setting('statement_timeout')), true), ";
+    }
+    settings += QByteArrayLiteral(
+        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
+        "set_config('request.method', $4, true), set_config('request.path', $5, true)");
+    return settings;
+}
+
 } // namespace
 
 std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access)
@@ -27,34 +66,23 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
 }
 
 std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
-                                                              const TransactionRequest &request)
+                                                              const TransactionRequest &request,
+                                                              TransactionSpan span)
 {
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
-    std::vector<PgConnection::Statement> opening = systemTransactionOpening(access);
-    // The caller's settings, in one statement with the role's time limit when it is wanted: a
-    // statement runs under the limit in force when it starts, so the limit set here holds for every
-    // statement after this one, and each statement less is a parse, a bind and a reply less per
-    // request. The limit comes first, read before the role changes.
-    QByteArray settings = QByteArrayLiteral("select ");
-    if (request.roleTimeout) {
-        settings += QByteArrayLiteral(
-            "set_config('statement_timeout', coalesce((select substr(s.setting, 19) "
-            "from pg_catalog.pg_db_role_setting d cross join unnest(d.setconfig) as s(setting) "
-            "where d.setrole = (select oid from pg_catalog.pg_roles where rolname = $1) "
-            "and d.setdatabase in (0, (select oid from pg_catalog.pg_database "
-            "where datname = current_database())) "
-            "and s.setting like 'statement\\_timeout=%' "
-            "order by d.setdatabase desc limit 1), "
-            "current_setting('statement_timeout')), true), ");
-    }
-    settings += QByteArrayLiteral(
-        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true)");
-    opening.push_back(
-        {settings, {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path}, true});
+    std::vector<PgConnection::Statement> opening;
+    if (span == TransactionSpan::UntilCommit)
+        opening = systemTransactionOpening(access);
+    // Made once: the text is the same for every caller.
+    static const QByteArray texts[2][2] = {{callerSettings(false, false), callerSettings(false, true)},
+                                           {callerSettings(true, false), callerSettings(true, true)}};
+    const bool readOnlyInSettings =
+        span == TransactionSpan::OneStatement && access == TransactionAccess::ReadOnly;
+    opening.push_back({texts[readOnlyInSettings][request.roleTimeout],
+                       {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
+                       true});
     return opening;
 }
 

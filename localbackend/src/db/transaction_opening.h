@@ -11,6 +11,14 @@ namespace hl::localbackend {
 
 enum class TransactionAccess { ReadWrite, ReadOnly };
 
+// How far a transaction reaches. The server runs the statements of one pipeline (up to its sync)
+// as one transaction of their own and commits it at the sync, so a transaction of one statement
+// needs neither BEGIN nor COMMIT: two statements less to parse, run and answer.
+enum class TransactionSpan {
+    UntilCommit,  // BEGIN, then as many round trips as it takes, then COMMIT
+    OneStatement, // the settings and one statement, in one pipeline
+};
+
 // What the policies may read about the request (`request.method`, `request.path`).
 struct TransactionRequest
 {
@@ -22,13 +30,15 @@ struct TransactionRequest
     bool roleTimeout = false;
 };
 
-// The statements that open a transaction: BEGIN, and for a caller `SET LOCAL ROLE <role>` with the
-// request's claims in `request.jwt.claims` (plus `request.jwt.claim.sub` / `.role`), so the schema's
-// policies decide what the statements after them may see and change. They go out together with
-// the transaction's first statement, in one round trip.
+// The statements that open a transaction: BEGIN (for a transaction of one statement, read-only is
+// set with the settings instead), and for a caller `SET LOCAL ROLE <role>` with the request's
+// claims in `request.jwt.claims` (plus `request.jwt.claim.sub` / `.role`), so the schema's policies
+// decide what the statements after them may see and change. They go out together with the
+// transaction's first statement, in one round trip.
 std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access);
 // Throws DatabaseError (42501) for a role no token may name.
-std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
-                                                              const TransactionRequest &request);
+std::vector<PgConnection::Statement>
+callerTransactionOpening(TransactionAccess access, const Caller &caller, const TransactionRequest &request,
+                         TransactionSpan span = TransactionSpan::UntilCommit);
 
 } // namespace hl::localbackend

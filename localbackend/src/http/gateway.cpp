@@ -4,7 +4,7 @@
 #include "http/api_key_check.h"
 #include "http/body_stream.h"
 #include "http/guarded_listener.h"
-#include "http/prompt_acks.h"
+#include "http/route_prefix.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -59,6 +59,9 @@ void send(const HttpResponse &response, QHttpServerResponder &&responder, bool h
         out.writeHeader(header.first, header.second);
     out.writeHeader("Content-Length", QByteArray::number(response.body.size()));
     out.writeBody(headOnly ? QByteArray() : response.body);
+    // Out now rather than once the event loop has come round to see the socket writable: the
+    // client is waiting for exactly these bytes.
+    out.socket()->flush();
 }
 
 HttpResponse failureResponse(std::exception_ptr failure)
@@ -170,6 +173,7 @@ void Gateway::addRoute(Route route)
 {
     if (route.requiresApiKey && !m_codec)
         throw AppException(QStringLiteral("A route asks for an API key on a gateway that holds none"));
+    m_routePrefixes.push_back(literalPrefix(route.path));
     m_routes.push_back(std::move(route));
 }
 
@@ -194,7 +198,6 @@ quint16 Gateway::listen(quint16 port, const QHostAddress &address)
     // option from the listening one.
     const int noDelay = 1;
     ::setsockopt(int(listener->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    acknowledgePromptly(*listener);
     return m_port;
 }
 
@@ -202,7 +205,10 @@ const Route *Gateway::matchRoute(const QByteArray &method, const QString &path, 
                                  QStringList *captures) const
 {
     *pathMatched = false;
-    for (const Route &route : m_routes) {
+    for (size_t index = 0; index < m_routes.size(); ++index) {
+        if (!path.startsWith(m_routePrefixes[index]))
+            continue;
+        const Route &route = m_routes[index];
         const QRegularExpressionMatch match = route.path.match(path);
         if (!match.hasMatch() || match.capturedLength(0) != path.size())
             continue;

@@ -50,6 +50,8 @@ private:
     QHttpServer m_server;
     QThreadPool m_workers;
     std::vector<Route> m_routes;
+    // Per route, the text a path must begin with for its expression to be worth running.
+    std::vector<QString> m_routePrefixes;
     quint16 m_port = 0;
 };
 

@@ -44,6 +44,8 @@ public:
     void setBodyLimit(qint64 maxBytes) { m_bodyLimit = maxBytes; }
     // Body bytes that can be counted without looking at them (the rest of a Content-Length body).
     qint64 bodyBytesAhead() const { return m_state == State::FixedBody ? m_remaining : 0; }
+    // Every request begun has been followed to its end: the client owes no bytes.
+    bool betweenRequests() const { return m_state == State::Head && m_buffer.isEmpty(); }
 
 private:
     enum class State { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailer };

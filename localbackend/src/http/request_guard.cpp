@@ -1,6 +1,7 @@
 #include "http/request_guard.h"
 
 #include "http/http_response.h"
+#include "http/prompt_acks.h"
 #include "http/route.h"
 
 #include <QJsonObject>
@@ -61,6 +62,7 @@ RequestGuard::RequestGuard(QTcpSocket *socket, RouteLookup lookup)
     : QObject(socket), m_socket(socket), m_lookup(std::move(lookup))
 {
     connect(socket, &QIODevice::readyRead, this, &RequestGuard::beforeServer);
+    askForQuickAcks(int(socket->socketDescriptor()));
 }
 
 void RequestGuard::followServer()
@@ -81,6 +83,7 @@ void RequestGuard::beforeServer()
     follow(counted == fresh ? QByteArray() : m_socket->peek(available).sliced(available - fresh + counted));
     if (m_refused)
         m_socket->readAll();
+    acknowledgeWhileUnfinished();
 }
 
 void RequestGuard::afterServer()
@@ -98,6 +101,15 @@ void RequestGuard::drain()
     m_framing.skipBody(counted);
     m_socket->skip(counted);
     follow(m_socket->readAll());
+    acknowledgeWhileUnfinished();
+}
+
+void RequestGuard::acknowledgeWhileUnfinished()
+{
+    // Once a request is complete the answer carries the acknowledgement, and the client's next
+    // request finds nothing unacknowledged: it goes out at once without asking.
+    if (!m_stopped && !m_framing.betweenRequests())
+        askForQuickAcks(int(m_socket->socketDescriptor()));
 }
 
 void RequestGuard::follow(QByteArrayView bytes)
@@ -115,7 +127,10 @@ void RequestGuard::follow(QByteArrayView bytes)
                 m_socket->disconnect(this);
                 return;
             }
-            m_route = m_lookup(head.method, pathOf(head.target));
+            // Only a body is measured against the route's limit: a request without one needs no
+            // lookup here, the gateway makes its own.
+            const bool hasBody = head.chunked || head.contentLength > 0;
+            m_route = hasBody ? m_lookup(head.method, pathOf(head.target)) : nullptr;
             const qint64 limit = m_route ? m_route->maxBodyBytes : Route::defaultMaxBodyBytes;
             if (head.contentLength > limit)
                 refuse(tooLarge());

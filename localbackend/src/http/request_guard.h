@@ -39,6 +39,8 @@ private:
     void beforeServer();
     void afterServer();
     void drain();
+    // Asks for prompt acknowledgements while the client still owes bytes of a request.
+    void acknowledgeWhileUnfinished();
     // Follows `bytes` through the framing and acts on what it finds.
     void follow(QByteArrayView bytes);
     HttpResponse tooLarge() const;

@@ -46,6 +46,8 @@ JwtCodec::Verified JwtCodec::verify(const QByteArray &token) const
 
 JwtCodec::Verified JwtCodec::verify(const QByteArray &token, qint64 nowSecs) const
 {
+    if (const std::optional<QJsonObject> claims = m_accepted->claimsOf(token))
+        return judgeExpiry(*claims, nowSecs);
     const std::optional<JwtParts> parts = JwtParts::from(token);
     if (!parts)
         return {Failure::Malformed, {}};
@@ -54,6 +56,7 @@ JwtCodec::Verified JwtCodec::verify(const QByteArray &token, qint64 nowSecs) con
         return {Failure::BadSignature, {}};
     if (!sameBytes(signature(parts->signingInput), parts->signature))
         return {Failure::BadSignature, {}};
+    m_accepted->remember(token, parts->claims);
     return judgeExpiry(parts->claims, nowSecs);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "jwt/accepted_tokens.h"
 #include "jwt/verified_token.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <memory>
 
 namespace hl::localbackend {
 
@@ -19,7 +22,8 @@ public:
     explicit JwtCodec(QByteArray secret);
 
     QByteArray sign(const QJsonObject &claims) const;
-    // Checks structure, algorithm, signature and (when present) `exp` against `nowSecs`.
+    // Checks structure, algorithm, signature and (when present) `exp` against `nowSecs`. A token
+    // accepted before skips the signature check, never the one of its expiry.
     Verified verify(const QByteArray &token, qint64 nowSecs) const;
     Verified verify(const QByteArray &token) const;
 
@@ -27,6 +31,8 @@ private:
     QByteArray signature(const QByteArray &signingInput) const;
 
     QByteArray m_secret;
+    // Copies of the codec check with the same secret, so they share what they have accepted.
+    std::shared_ptr<AcceptedTokens> m_accepted = std::make_shared<AcceptedTokens>();
 };
 
 } // namespace hl::localbackend

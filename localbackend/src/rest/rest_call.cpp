@@ -2,12 +2,13 @@
 
 namespace hl::localbackend::rest {
 
-QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, TransactionAccess access)
+QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, TransactionAccess access,
+                                               TransactionSpan span)
 {
     QCoro::Task<AsyncConnectionPool::Lease> acquiring = call.connections.acquire();
     AsyncConnectionPool::Lease lease = co_await acquiring;
     co_return AsyncTransaction(std::move(lease), call.caller, access,
-                               {call.request.method, call.request.path.toUtf8(), true});
+                               {call.request.method, call.request.path.toUtf8(), true}, span);
 }
 
 QCoro::Task<void> endTransaction(const RestCall &call, AsyncTransaction &transaction)

@@ -30,7 +30,8 @@ struct RestCall
 };
 
 // A transaction as the call's caller, on a connection from the pool (waiting for one if need be).
-QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, TransactionAccess access);
+QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, TransactionAccess access,
+                                               TransactionSpan span = TransactionSpan::UntilCommit);
 // Commits, unless the call asked for `Prefer: tx=rollback` (the transaction then rolls back when it
 // goes).
 QCoro::Task<void> endTransaction(const RestCall &call, AsyncTransaction &transaction);

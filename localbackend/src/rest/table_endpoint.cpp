@@ -66,7 +66,8 @@ TableEndpoint::TableEndpoint(RestCall &call, const Relation &relation, RequestQu
 
 QCoro::Task<HttpResponse> TableEndpoint::read()
 {
-    QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadOnly);
+    QCoro::Task<AsyncTransaction> beginning =
+        beginTransaction(m_call, TransactionAccess::ReadOnly, TransactionSpan::OneStatement);
     AsyncTransaction transaction = co_await beginning;
     SqlText sql(transaction.handle());
     SelectBuilder builder(m_call.schema, sql, m_query.options);
@@ -81,7 +82,7 @@ QCoro::Task<HttpResponse> TableEndpoint::read()
     const QString statement =
         builder.readStatement(level, source, m_call.rowLimit(limit), offset, m_call.preferences.count);
 
-    // A read is one statement: it goes out with BEGIN and COMMIT in one round trip.
+    // A read is one statement: it goes out with the caller's settings in one round trip.
     QCoro::Task<PgResult> reading = transaction.execAndCommit(statement.toUtf8(), sql.params());
     const ReadResult result = readResult(co_await reading);
     co_return readResponse(m_call, result, offset);
