@@ -1,4 +1,4 @@
-#include "features/ai/models/note_reference.h"
+#include "features/notes/models/note_reference_of.h"
 
 #include "base/error/app_exception.h"
 
