@@ -125,11 +125,15 @@ private Q_SLOTS:
             file.write(QJsonDocument(secrets).toJson(QJsonDocument::Compact));
         }
         const QByteArray stored = contentOf(home.secretFile());
+        const int spentBefore = spentRefreshTokens();
 
         ProgramRun conversation(home,
                                 {QStringLiteral("multi_window"), QStringLiteral("7"), QStringLiteral("{}")});
-        QVERIFY2(conversation.waitForLine(QStringLiteral("Auth State Event: tokenRefreshed")),
+        QVERIFY2(conversation.waitForLine(QStringLiteral("Auth State Event: initialSession")),
                  qPrintable(conversation.lines().join('\n')));
+        // It refreshed before announcing the session (one more refresh token is spent), and kept the
+        // new one to itself.
+        QCOMPARE(spentRefreshTokens(), spentBefore + 1);
         QCOMPARE(contentOf(home.secretFile()), stored);
 
         // Not the running instance either: the main window still starts, and it owns the session.
@@ -140,6 +144,14 @@ private Q_SLOTS:
     }
 
 private:
+    int spentRefreshTokens() const
+    {
+        return LocalBackend::instance()
+            .sqlValue(QStringLiteral("select count(*) from auth.refresh_tokens where user_id = $1::uuid and revoked"),
+                      {m_userId})
+            .toInt();
+    }
+
     QString m_userId;
 };
 

@@ -40,6 +40,7 @@ public:
             names << hl::backend::authChangeEventName(state.event);
         return names;
     }
+    const AuthState &first() const { return m_states.front(); }
     const AuthState &last() const { return m_states.back(); }
 
 private:
@@ -294,10 +295,10 @@ private Q_SLOTS:
         const QString initial = QStringLiteral("initialSession");
         QTest::addRow("still valid") << QStringLiteral("nothing") << QStringList{initial} << true;
         QTest::addRow("nothing stored") << QStringLiteral("signed out") << QStringList{initial} << false;
-        QTest::addRow("expired") << QStringLiteral("expired")
-                                 << QStringList{initial, QStringLiteral("tokenRefreshed")} << true;
-        QTest::addRow("expired and revoked") << QStringLiteral("expired and revoked")
-                                             << QStringList{initial, QStringLiteral("signedOut")} << false;
+        // Refreshed before it is announced: its token would be refused.
+        QTest::addRow("expired") << QStringLiteral("expired") << QStringList{initial} << true;
+        QTest::addRow("expired and revoked") << QStringLiteral("expired and revoked") << QStringList{initial}
+                                             << false;
     }
     void sessionIsRestoredByTheNextRun()
     {
@@ -323,9 +324,15 @@ private Q_SLOTS:
         hl::test::waitFor(nextRun->initialize());
 
         QCOMPARE(log.names(), events);
+        QCOMPARE(log.first().session.has_value(), signedInAfter);
         QCOMPARE(nextRun->currentSession().has_value(), signedInAfter);
         QCOMPARE(store.contains(AuthClient::sessionKey), signedInAfter);
         if (signedInAfter) {
+            // The session the pages first hear of is one the server takes.
+            QCOMPARE(hl::test::waitFor(api().user(log.first().session->accessToken()))
+                         .value(QStringLiteral("id"))
+                         .toString(),
+                     session.user().id());
             QCOMPARE(nextRun->currentUser()->id(), session.user().id());
             QCOMPARE(
                 hl::test::waitFor(api().user(nextRun->accessToken())).value(QStringLiteral("id")).toString(),

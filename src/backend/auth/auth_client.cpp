@@ -73,6 +73,21 @@ QCoro::Task<> AuthClient::initialize()
         co_await forget(sessionKey);
 
     setSession(session);
+    // A session already past its expiry is renewed before it is announced: pages start reading as
+    // soon as they hear of it, and its access token would be refused. The refresh's own event is
+    // left unsaid; the announcement that follows carries its outcome (renewed, or signed out).
+    if (m_session && m_session->expiresAt() <= QDateTime::currentDateTimeUtc()) {
+        const QPointer<AuthClient> alive(this);
+        m_quiet = true;
+        try {
+            co_await refreshSession();
+        } catch (const AuthException &) {
+            // Refused: signed out. No answer: the stale session is announced and the timer retries.
+        }
+        if (!alive)
+            co_return;
+        m_quiet = false;
+    }
     announce(AuthChangeEvent::InitialSession);
 
     const bool due =
@@ -284,6 +299,8 @@ void AuthClient::setSession(std::optional<Session> session)
 
 void AuthClient::announce(AuthChangeEvent event)
 {
+    if (m_quiet)
+        return;
     m_latest = AuthState{event, m_session};
     Q_EMIT authStateChanged(*m_latest);
 }

@@ -38,8 +38,9 @@ public:
 
     void setRequestTimeout(std::chrono::milliseconds timeout);
 
-    // Loads the stored session and announces it (initialSession, with or without a session), then
-    // refreshes it at once when it has expired or is about to.
+    // Loads the stored session and announces it (initialSession, with or without a session). One
+    // already expired is refreshed first (initialSession then carries the fresh one, or none when the
+    // refresh is refused); one about to expire is refreshed at once after.
     QCoro::Task<> initialize();
 
     QCoro::Task<AuthResponse> signUp(QString email, QString password, QJsonObject data = {});
@@ -89,6 +90,8 @@ private:
     QTimer m_refreshTimer;
     int m_failedRefreshes = 0;
     bool m_refreshing = false;
+    // Set while initialize() renews an expired stored session: nothing is announced before it.
+    bool m_quiet = false;
 };
 
 } // namespace hl::backend
