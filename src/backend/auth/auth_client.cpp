@@ -11,6 +11,8 @@
 
 #include <QCoroSignal>
 
+#include <exception>
+
 namespace hl::backend {
 
 namespace {
@@ -79,14 +81,20 @@ QCoro::Task<> AuthClient::initialize()
     if (m_session && m_session->expiresAt() <= QDateTime::currentDateTimeUtc()) {
         const QPointer<AuthClient> alive(this);
         m_quiet = true;
+        std::exception_ptr unexpected;
         try {
             co_await refreshSession();
         } catch (const AuthException &) {
             // Refused: signed out. No answer: the stale session is announced and the timer retries.
+        } catch (...) {
+            unexpected = std::current_exception();
         }
         if (!alive)
             co_return;
+        // Whatever happened, later events are heard again.
         m_quiet = false;
+        if (unexpected)
+            std::rethrow_exception(unexpected);
     }
     announce(AuthChangeEvent::InitialSession);
 
