@@ -1,7 +1,8 @@
 #include "http/http_request.h"
 
-#include <QHttpServerRequest>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace hl::localbackend {
 
@@ -13,45 +14,26 @@ QString decodeComponent(QByteArray component)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(component));
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Connect:
-        return "CONNECT";
-    case QHttpServerRequest::Method::Trace:
-        return "TRACE";
-    default:
-        return "UNKNOWN";
-    }
-}
-
 } // namespace
 
-HttpRequest HttpRequest::from(const QHttpServerRequest &request)
+void HttpRequest::setTarget(const QByteArray &target)
 {
-    HttpRequest result;
-    result.method = methodName(request.method());
-    const QUrl url = request.url();
-    result.path = url.path(QUrl::FullyDecoded);
-    result.rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
-    for (const auto &header : request.headers())
-        result.headers.append({header.first.toLower(), header.second});
-    result.body = request.body();
-    return result;
+    // The usual target, "/path?query" in visible ASCII, is split as it stands; anything else (an
+    // absolute URL, raw spaces or bytes beyond ASCII, a fragment) goes through QUrl, which also
+    // leaves the query in its fully encoded form.
+    const bool plain = target.startsWith('/') && std::all_of(target.begin(), target.end(), [](char c) {
+                           return c > ' ' && c < 0x7f && c != '#';
+                       });
+    if (plain) {
+        const qsizetype question = target.indexOf('?');
+        path = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(question < 0 ? target : target.first(question)));
+        rawQuery = question < 0 ? QByteArray() : target.sliced(question + 1);
+        return;
+    }
+    const QUrl url = QUrl::fromEncoded(target.startsWith('/') ? "http://localhost" + target : target);
+    path = url.path(QUrl::FullyDecoded);
+    rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
 }
 
 QByteArray HttpRequest::header(const QByteArray &name) const

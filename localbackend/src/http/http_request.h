@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QHttpServerRequest;
-
 namespace hl::localbackend {
 
 // A request as handed to a route handler: a plain value, safe to move to a worker thread.
@@ -20,7 +18,8 @@ struct HttpRequest
     QByteArray body;
     QStringList captures; // the route pattern's capture groups
 
-    static HttpRequest from(const QHttpServerRequest &request);
+    // Sets path and rawQuery from a request target as sent: origin form (/path?query) or absolute.
+    void setTarget(const QByteArray &target);
 
     // First value of a header (name in any case); empty when absent.
     QByteArray header(const QByteArray &name) const;

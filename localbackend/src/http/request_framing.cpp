@@ -47,7 +47,68 @@ bool parseLength(QByteArrayView text, int base, qint64 *length)
     return true;
 }
 
+// Where the blank line that ends a head ends, searching from `from`; -1 when it has not come yet.
+qsizetype headEnd(QByteArrayView buffer, qsizetype from)
+{
+    for (qsizetype i = buffer.indexOf('\n', from); i >= 0; i = buffer.indexOf('\n', i + 1)) {
+        if (i + 1 < buffer.size() && buffer[i + 1] == '\n')
+            return i + 2;
+        if (i + 2 < buffer.size() && buffer[i + 1] == '\r' && buffer[i + 2] == '\n')
+            return i + 3;
+    }
+    return -1;
+}
+
+qsizetype leadingBlankLines(QByteArrayView data)
+{
+    qsizetype count = 0;
+    while (count < data.size() && (data[count] == '\r' || data[count] == '\n'))
+        ++count;
+    return count;
+}
+
+// Whether a Connection header's list holds `option`.
+bool hasConnectionOption(const QByteArray &value, QByteArrayView option)
+{
+    for (const QByteArray &item : value.split(',')) {
+        if (item.trimmed().compare(option, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Largest room made ahead for a declared body: the bytes may never come.
+constexpr qint64 maxBodyReserve = 1024 * 1024;
+
 } // namespace
+
+bool RequestFraming::holdsHeadEnd(QByteArrayView data)
+{
+    const QByteArrayView head = data.sliced(leadingBlankLines(data));
+    return head.size() > maxHeadBytes || headEnd(head, 0) >= 0;
+}
+
+void RequestFraming::keepBody()
+{
+    m_keepingBody = true;
+    if (m_state == State::FixedBody)
+        m_body.reserve(qsizetype(std::min(m_remaining, maxBodyReserve)));
+}
+
+void RequestFraming::dropBody()
+{
+    m_keepingBody = false;
+    m_body = QByteArray();
+}
+
+void RequestFraming::takeBodyBytes(QByteArrayView data, qsizetype *offset)
+{
+    const qint64 take = std::min<qint64>(m_remaining, data.size() - *offset);
+    if (m_keepingBody)
+        m_body.append(data.sliced(*offset, take));
+    *offset += take;
+    m_remaining -= take;
+}
 
 RequestFraming::Event RequestFraming::read(QByteArrayView data, qsizetype *offset)
 {
@@ -60,14 +121,11 @@ RequestFraming::Event RequestFraming::read(QByteArrayView data, qsizetype *offse
         case State::Head:
             return readHeadBytes(data, offset);
         case State::FixedBody:
-        case State::ChunkData: {
-            const qint64 take = std::min<qint64>(m_remaining, data.size() - *offset);
-            *offset += take;
-            m_remaining -= take;
+        case State::ChunkData:
+            takeBodyBytes(data, offset);
             if (m_state == State::ChunkData && m_remaining == 0)
                 m_state = State::ChunkEnd;
             break;
-        }
         case State::ChunkSize:
         case State::ChunkEnd:
         case State::Trailer: {
@@ -100,24 +158,13 @@ void RequestFraming::skipBody(qint64 count)
 RequestFraming::Event RequestFraming::readHeadBytes(QByteArrayView data, qsizetype *offset)
 {
     // Empty lines before a request line are allowed and mean nothing.
-    while (m_buffer.isEmpty() && *offset < data.size() && (data[*offset] == '\r' || data[*offset] == '\n'))
-        ++*offset;
+    if (m_buffer.isEmpty())
+        *offset += leadingBlankLines(data.sliced(*offset));
     const qsizetype before = m_buffer.size();
     const qsizetype room = std::max<qsizetype>(0, maxHeadBytes + 1 - before);
     m_buffer.append(data.sliced(*offset, std::min(room, data.size() - *offset)));
     // The blank line that ends the head may have begun in earlier bytes.
-    const qsizetype from = std::max<qsizetype>(0, before - 3);
-    qsizetype end = -1;
-    for (qsizetype i = m_buffer.indexOf('\n', from); i >= 0; i = m_buffer.indexOf('\n', i + 1)) {
-        if (i + 1 < m_buffer.size() && m_buffer[i + 1] == '\n') {
-            end = i + 2;
-            break;
-        }
-        if (i + 2 < m_buffer.size() && m_buffer[i + 1] == '\r' && m_buffer[i + 2] == '\n') {
-            end = i + 3;
-            break;
-        }
-    }
+    const qsizetype end = headEnd(m_buffer, std::max<qsizetype>(0, before - 3));
     if (end < 0) {
         *offset += m_buffer.size() - before;
         return m_buffer.size() > maxHeadBytes ? Event::HeadTooLarge : Event::NeedMore;
@@ -129,31 +176,62 @@ RequestFraming::Event RequestFraming::readHeadBytes(QByteArrayView data, qsizety
 
 RequestFraming::Event RequestFraming::parseHead()
 {
-    QByteArrayList lines = m_buffer.split('\n');
-    m_buffer.clear();
-    for (QByteArray &line : lines) {
+    const QByteArray head = std::exchange(m_buffer, QByteArray());
+    QByteArrayView rest(head);
+    const auto nextLine = [&rest] {
+        const qsizetype newline = rest.indexOf('\n');
+        QByteArrayView line = newline < 0 ? rest : rest.first(newline);
+        rest = newline < 0 ? QByteArrayView() : rest.sliced(newline + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-    }
-    const QByteArrayList requestLine = lines.value(0).split(' ');
-    if (requestLine.size() != 3 || !isToken(requestLine[0]) || requestLine[1].isEmpty() ||
-        (requestLine[2] != "HTTP/1.1" && requestLine[2] != "HTTP/1.0"))
+        return line;
+    };
+    // method SP target SP version, with no other space.
+    const QByteArrayView requestLine = nextLine();
+    const qsizetype firstSpace = requestLine.indexOf(' ');
+    const qsizetype lastSpace = requestLine.lastIndexOf(' ');
+    if (firstSpace <= 0 || lastSpace == firstSpace)
         return Event::Malformed;
-    m_head = Head{requestLine[0], requestLine[1], 0, false, false};
+    const QByteArrayView method = requestLine.first(firstSpace);
+    const QByteArrayView target = requestLine.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
+    const QByteArrayView version = requestLine.sliced(lastSpace + 1);
+    if (!isToken(method) || target.isEmpty() || target.contains(' ') ||
+        (version != "HTTP/1.1" && version != "HTTP/1.0"))
+        return Event::Malformed;
+    m_head = Head{};
+    m_head.method = method.toByteArray();
+    m_head.target = target.toByteArray();
+    // HTTP/1.0 ends the connection after each answer: keeping it would need an answer header saying
+    // so, which the gateway does not send.
+    m_head.keepAlive = version == "HTTP/1.1";
     bool hasLength = false;
     QByteArrayList encodings;
     bool upgradeToWebSocket = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
-        // A folded continuation of the header before carries nothing framing depends on.
-        if (line.isEmpty() || line.startsWith(' ') || line.startsWith('\t'))
+    while (!rest.isEmpty()) {
+        const QByteArrayView line = nextLine();
+        if (line.isEmpty())
             continue;
+        // A folded line (long obsolete) continues the value before it for the handlers; the framing
+        // has taken that header's first line already, and goes by it alone.
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            if (m_head.headers.isEmpty())
+                return Event::Malformed;
+            QByteArray &value = m_head.headers.last().second;
+            value = QByteArray(value + ' ' + line.trimmed()).trimmed();
+            continue;
+        }
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)))
+        if (colon <= 0 || !isToken(line.first(colon)))
             return Event::Malformed;
-        const QByteArray name = line.first(colon).toLower();
-        const QByteArray value = line.sliced(colon + 1).trimmed();
-        if (name == "content-length") {
+        const QByteArray name = line.first(colon).toByteArray().toLower();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        m_head.headers.append({name, value});
+        if (name == "connection") {
+            if (hasConnectionOption(value, "close"))
+                m_head.keepAlive = false;
+        } else if (name == "expect") {
+            m_head.expectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
+        } else if (name == "content-length") {
             qint64 length = 0;
             if (!parseLength(value, 10, &length) || (hasLength && length != m_head.contentLength))
                 return Event::Malformed;
@@ -179,6 +257,8 @@ RequestFraming::Event RequestFraming::parseHead()
     m_bodyBytes = 0;
     m_bodyLimit = -1;
     m_reportedTooLarge = false;
+    m_keepingBody = false;
+    m_body.clear();
     return Event::Head;
 }
 

@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
+
+#include <utility>
 
 namespace hl::localbackend {
 
-// Follows the requests on one HTTP/1.1 connection byte by byte, only far enough to know where each
-// head and body ends and how large a body is, so that the gateway can refuse a body before it has
-// been read whole. Bodies are counted, never kept; a head is kept until it is complete.
+// Follows the requests on one HTTP/1.1 connection: where each head and body ends, what the head
+// says, and the body's bytes, so that the gateway can refuse a body before it has been read whole.
+// A body is kept only when asked for (keepBody); a refused one is counted and dropped.
 class RequestFraming
 {
 public:
@@ -15,11 +19,16 @@ public:
     struct Head
     {
         QByteArray method;
-        QByteArray target; // as sent: path and query, still percent-encoded
+        QByteArray target;                            // as sent: path and query, still percent-encoded
+        QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, values trimmed
         qint64 contentLength = 0;
         bool chunked = false;
         // A bodiless GET that asks to become a WebSocket: the connection stops being HTTP.
         bool webSocketUpgrade = false;
+        // The client keeps the connection for another request (HTTP/1.1 unless it says close).
+        bool keepAlive = true;
+        // The client waits for a 100 (Continue) before it sends the body.
+        bool expectsContinue = false;
     };
 
     enum class Event {
@@ -33,6 +42,10 @@ public:
 
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
 
+    // Whether `data`, read from the start of a request, holds its whole head or more than a head may
+    // have, so that read() will answer Head or HeadTooLarge instead of keeping the bytes.
+    static bool holdsHeadEnd(QByteArrayView data);
+
     // Takes bytes from `data` starting at `*offset` and stops after the first event, with `*offset`
     // just past the bytes that led to it.
     Event read(QByteArrayView data, qsizetype *offset);
@@ -42,8 +55,12 @@ public:
     const Head &head() const { return m_head; }
     // The largest body the current request may have; a chunked body is checked as it comes.
     void setBodyLimit(qint64 maxBytes) { m_bodyLimit = maxBytes; }
+    // From the head on, the current request's body is collected for takeBody(), until dropBody().
+    void keepBody();
+    void dropBody();
+    QByteArray takeBody() { return std::exchange(m_body, QByteArray()); }
     // Body bytes that can be counted without looking at them (the rest of a Content-Length body).
-    qint64 bodyBytesAhead() const { return m_state == State::FixedBody ? m_remaining : 0; }
+    qint64 bodyBytesAhead() const { return m_state == State::FixedBody && !m_keepingBody ? m_remaining : 0; }
     // Every request begun has been followed to its end: the client owes no bytes.
     bool betweenRequests() const { return m_state == State::Head && m_buffer.isEmpty(); }
 
@@ -57,6 +74,7 @@ private:
     // NeedMore when the chunk size was taken and reading goes on.
     Event readChunkSize(QByteArray line);
     Event bodyDone();
+    void takeBodyBytes(QByteArrayView data, qsizetype *offset);
 
     State m_state = State::Head;
     QByteArray m_buffer; // the head so far, or the current chunk-size, chunk-end or trailer line
@@ -65,6 +83,8 @@ private:
     qint64 m_bodyBytes = 0;
     qint64 m_bodyLimit = -1;
     bool m_reportedTooLarge = false;
+    bool m_keepingBody = false;
+    QByteArray m_body;
 };
 
 } // namespace hl::localbackend

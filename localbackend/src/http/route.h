@@ -34,6 +34,15 @@ struct Route
     qint64 maxBodyBytes = defaultMaxBodyBytes;
     // That answer in the route's own error shape; unset, the gateway's {"message": …}.
     TooLarge tooLarge;
+    // A GET asking to become a WebSocket is handed to the gateway's WebSocket server instead.
+    bool acceptsWebSockets = false;
+};
+
+// Which route a request goes to, decided once its head has come.
+struct RouteChoice
+{
+    const Route *route = nullptr; // none: nothing serves this method on this path
+    bool pathMatched = false;     // some route serves the path with other methods (405, not 404)
 };
 
 } // namespace hl::localbackend

@@ -6,14 +6,11 @@
 #include "core/service_registry.h"
 #include "realtime/realtime_session.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -106,23 +103,26 @@ void RealtimeService::start(Backend &backend)
         throw AppException(QStringLiteral("The realtime service could not start: ") + failure);
     connect(m_feed.get(), &ChangeFeed::lost, this, &RealtimeService::dropSessionsUntilTheFeedIsBack);
     connect(m_feed.get(), &ChangeFeed::restored, this, &RealtimeService::acceptSocketsAgain);
-    // The HTTP server hands an upgrade over only when a route of its own takes the path; the route
-    // answers plain requests itself and leaves upgrades alone, which then arrive as sockets.
-    QHttpServer &server = backend.gateway().server();
-    server.route(socketPath, [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
-            responder.write(
-                QJsonDocument(QJsonObject{{QStringLiteral("message"), QStringLiteral("Upgrade Required")}}),
-                QHttpServerResponder::StatusCode::UpgradeRequired);
-    });
-    connect(&server, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeService::acceptSockets);
+    // Upgrades on the socket's path arrive as WebSockets; a plain request there is told to upgrade.
+    Route route;
+    route.methods = {"GET"};
+    route.path = QRegularExpression(socketPath + QStringLiteral("/?"));
+    route.requiresApiKey = false;
+    route.acceptsWebSockets = true;
+    route.asyncHandler = [](HttpRequest) -> QCoro::Task<HttpResponse> {
+        co_return HttpResponse::json(
+            426, QJsonObject{{QStringLiteral("message"), QStringLiteral("Upgrade Required")}});
+    };
+    backend.gateway().addRoute(std::move(route));
+    connect(&backend.gateway().webSockets(), &QWebSocketServer::newConnection, this,
+            &RealtimeService::acceptSockets);
 }
 
 void RealtimeService::acceptSockets()
 {
-    QAbstractHttpServer &server = m_backend->gateway().server();
-    while (server.hasPendingWebSocketConnections())
-        accept(server.nextPendingWebSocketConnection());
+    QWebSocketServer &server = m_backend->gateway().webSockets();
+    while (server.hasPendingConnections())
+        accept(std::unique_ptr<QWebSocket>(server.nextPendingConnection()));
 }
 
 void RealtimeService::accept(std::unique_ptr<QWebSocket> socket)
