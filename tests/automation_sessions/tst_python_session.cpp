@@ -269,7 +269,8 @@ private Q_SLOTS:
     }
 
     // A session destroyed while its child starts or runs a request (the page going meanwhile) still
-    // ends the wait of whoever awaits it, rather than leaving that coroutine suspended for good.
+    // ends the wait of whoever awaits it, and of a request waiting for its turn, rather than leaving
+    // those coroutines suspended for good.
     void destroyingASessionEndsWhatAwaitsIt()
     {
         auto environment = hl::test::waitFor(sharedEnvironmentManager().getVirtualEnvironment());
@@ -286,9 +287,13 @@ private Q_SLOTS:
                                                   patientLimits);
         hl::test::waitFor(session->start(), 60000);
         QCoro::Task<PythonResult> running = session->execute(QStringLiteral("import time\ntime.sleep(600)"));
+        // A second request waits for its turn behind the first.
+        QCoro::Task<PythonResult> waiting = session->execute(QStringLiteral("print(2)"));
         session.reset();
         const QString failure = failureOf(std::move(running), 5000);
         QVERIFY2(failure.contains(QStringLiteral("closed")), qPrintable(failure));
+        const QString waitingFailure = failureOf(std::move(waiting), 5000);
+        QVERIFY2(waitingFailure.contains(QStringLiteral("closed")), qPrintable(waitingFailure));
         QVERIFY(hl::test::waitUntil([&] { return environment->runningChildren() == 0; }, 60000));
     }
 };

@@ -10,7 +10,9 @@
 namespace hl {
 
 // Lets coroutines take turns, first come first served: `auto turn = co_await turns.take();` waits
-// until every earlier taker has dropped its turn. Waiters resume from the event loop.
+// until every earlier taker has dropped its turn. Waiters resume from the event loop. Destroyed with
+// coroutines still waiting, it resumes them once it is gone and their take() throws AppException:
+// a turn will not come, and they must not touch their owner.
 class AsyncTurns
 {
 public:
@@ -33,6 +35,7 @@ public:
     };
 
     AsyncTurns() = default;
+    ~AsyncTurns();
     AsyncTurns(const AsyncTurns &) = delete;
     AsyncTurns &operator=(const AsyncTurns &) = delete;
 
@@ -41,6 +44,7 @@ public:
         struct Awaiter
         {
             AsyncTurns &turns;
+            bool closed = false;
 
             bool await_ready() noexcept
             {
@@ -49,8 +53,16 @@ public:
                 turns.m_taken = true;
                 return true;
             }
-            void await_suspend(std::coroutine_handle<> waiter) { turns.m_waiting.push_back(waiter); }
-            Turn await_resume() noexcept { return Turn(&turns); }
+            void await_suspend(std::coroutine_handle<> waiter)
+            {
+                turns.m_waiting.push_back({waiter, &closed});
+            }
+            Turn await_resume()
+            {
+                if (closed)
+                    throwClosed();
+                return Turn(&turns);
+            }
         };
         return Awaiter{*this};
     }
@@ -58,10 +70,17 @@ public:
     bool isTaken() const { return m_taken; }
 
 private:
+    struct Waiter
+    {
+        std::coroutine_handle<> handle;
+        bool *closed; // in the waiter's suspended frame
+    };
+
     void handOn();
+    [[noreturn]] static void throwClosed();
 
     QObject m_context;
-    std::deque<std::coroutine_handle<>> m_waiting;
+    std::deque<Waiter> m_waiting;
     bool m_taken = false;
 };
 

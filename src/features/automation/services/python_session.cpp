@@ -97,12 +97,12 @@ QString PythonSession::text(const char *global, const char *editor) const
 
 QCoro::Task<void> PythonSession::start()
 {
-    const AsyncTurns::Turn turn = co_await m_turns.take();
     try {
+        const AsyncTurns::Turn turn = co_await m_turns.take();
         if (!m_active)
             co_await startChild();
     } catch (const AppException &) {
-        // Logged where it failed; the session stays inactive.
+        // Logged where it failed; the session stays inactive (or is gone).
     }
 }
 
