@@ -38,6 +38,8 @@ LoadFailedView::LoadFailedView(QWidget *parent)
     m_retry->setObjectName(QStringLiteral("loadFailedRetry"));
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setMinimumSize(smallestButton);
+    // Shown in a dialog it stays an ordinary button: Enter there is for what the dialog holds.
+    m_retry->setAutoDefault(false);
     connect(m_retry, &QPushButton::clicked, this, &LoadFailedView::retryRequested);
 
     auto *column = new QVBoxLayout(this);
