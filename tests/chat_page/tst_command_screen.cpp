@@ -593,9 +593,9 @@ private Q_SLOTS:
                         starts << page->start();
                 });
         screen->shownFailure()->retryButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(starts, QList({hl::CommandViewModel::Start::Loading,
-                                                 hl::CommandViewModel::Start::Failed}),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            starts, QList({hl::CommandViewModel::Start::Loading, hl::CommandViewModel::Start::Failed}),
+            20000);
         QVERIFY(screen->shownFailure());
 
         stopped.reset();

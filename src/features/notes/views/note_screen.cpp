@@ -264,7 +264,8 @@ void NoteScreen::render()
 void NoteScreen::renderUnread(bool failed, NoteWorkspaceViewModel *vm)
 {
     if (!failed) {
-        showContent(QStringLiteral("loading"), [](QWidget *host) { return new CustomLoadingIndicator(host); });
+        showContent(QStringLiteral("loading"),
+                    [](QWidget *host) { return new CustomLoadingIndicator(host); });
         return;
     }
     const QPointer<NoteWorkspaceViewModel> guarded(vm);
