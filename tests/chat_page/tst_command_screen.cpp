@@ -27,6 +27,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/chat_list/chat_list_layout.h"
 #include "support/item_rows.h"
 #include "support/llm_fakes/fake_openai_server.h"
@@ -38,6 +39,7 @@
 #include "ui/activity_spinner.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
+#include "ui/load_failed_view.h"
 #include "ui/markdown_images.h"
 #include "ui/message_bar.h"
 #include "ui/row_view.h"
@@ -66,6 +68,7 @@
 #include <QTextTable>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -546,10 +549,63 @@ private Q_SLOTS:
     {
         hl::test::clearBackendKeys();
         CommandScreen &screen = open();
-        QTRY_VERIFY_WITH_TIMEOUT(screen.page()->isInitialized(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.page()->start(), hl::CommandViewModel::Start::Ready, 20000);
         QTRY_VERIFY2(m_host->messageBarText().startsWith(hl::CommandViewModel::startFailedLead),
                      qPrintable(m_host->messageBarText()));
         QVERIFY(screen.showsLayout());
+    }
+
+    // A page that cannot read the profile it starts with says so in place of its content, with
+    // "다시 시도" and no spinner left turning; reading again while it still fails says so again, and
+    // once the backend answers the page comes up as a fresh one does.
+    void aPageThatCannotReadItsStartOffersToTryAgain_data()
+    {
+        QTest::addColumn<bool>("backendStopped");
+        QTest::newRow("profile refused") << false;
+        QTest::newRow("backend stopped") << true;
+    }
+
+    void aPageThatCannotReadItsStartOffersToTryAgain()
+    {
+        QFETCH(bool, backendStopped);
+        storedRoom(m_userId, QStringLiteral("지난 대화"));
+        std::optional<hl::test::StoppedBackend> stopped;
+        std::optional<hl::test::RefusedPrivilege> refused;
+        if (backendStopped)
+            stopped.emplace();
+        else
+            refused.emplace(QStringLiteral("select"), QStringLiteral("public.users"));
+        auto *screen = new CommandScreen(hl::test::providers());
+        m_host = std::make_unique<hl::test::PageHost>(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->shownFailure(), 20000);
+        QCOMPARE(screen->shownFailure()->text(), hl::CommandViewModel::startUnreadText);
+        QVERIFY(screen->shownFailure()->retryButton()->isVisible());
+        QCOMPARE(screen->shownFailure()->retryButton()->text(), QStringLiteral("다시 시도"));
+        QVERIFY(!aSpinnerTurns(*screen));
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("chat_page_unread.png"),
+                                                            hl::LoadFailedView::retryText);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QList<hl::CommandViewModel::Start> starts;
+        connect(screen->page().get(), &hl::CommandViewModel::changed, this,
+                [&starts, page = screen->page().get()] {
+                    if (starts.isEmpty() || starts.last() != page->start())
+                        starts << page->start();
+                });
+        screen->shownFailure()->retryButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            starts, QList({hl::CommandViewModel::Start::Loading, hl::CommandViewModel::Start::Failed}),
+            20000);
+        QVERIFY(screen->shownFailure());
+
+        stopped.reset();
+        refused.reset();
+        screen->shownFailure()->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->showsLayout(), 20000);
+        QCOMPARE(screen->page()->start(), hl::CommandViewModel::Start::Ready);
+        QTRY_COMPARE(screen->sidebar()->recentList()->model()->rowCount(), 1);
+        QVERIFY(screen->page()->memory());
+        QVERIFY(!aSpinnerTurns(*screen));
     }
 
     // A room that cannot be made or opened says why instead of leaving an empty page.
@@ -1309,6 +1365,14 @@ private:
         if (list->model()->rowCount() != texts.size())
             qWarning("The room shows %d rows", list->model()->rowCount());
         return list;
+    }
+
+    static bool aSpinnerTurns(const QWidget &page)
+    {
+        const QList<hl::ActivitySpinner *> spinners = page.findChildren<hl::ActivitySpinner *>();
+        return std::any_of(spinners.begin(), spinners.end(), [](const hl::ActivitySpinner *spinner) {
+            return spinner->isVisible() && spinner->isAnimating();
+        });
     }
 
     CommandScreen &open()

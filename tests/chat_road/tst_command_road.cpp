@@ -131,7 +131,7 @@ private Q_SLOTS:
         connect(m_page.get(), &CommandViewModel::inputRestored, this,
                 [this](const QString &text) { m_restored << text; });
         hl::test::waitFor(m_page->_asyncInit());
-        QVERIFY(m_page->isInitialized());
+        QCOMPARE(m_page->start(), CommandViewModel::Start::Ready);
     }
 
     void cleanup()

@@ -16,6 +16,7 @@
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
 #include "support/backend/refused_privilege.h"
+#include "support/backend/stopped_backend.h"
 #include "support/item_rows.h"
 #include "support/notes/notes_page.h"
 #include "support/pointer_clicks.h"
@@ -24,6 +25,7 @@
 #include "support/test_registry.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/drag_handle.h"
+#include "ui/load_failed_view.h"
 #include "ui/richtext/rich_text_editor.h"
 
 #include <QApplication>
@@ -38,6 +40,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using hl::NoteScreen;
 using hl::NoteSidebar;
@@ -117,6 +120,44 @@ private Q_SLOTS:
         const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_empty.png"),
                                                             QStringLiteral("노트편집 명령어 소개"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A page that cannot read its lists says so in place of its content, with "다시 시도"; once the
+    // backend answers, reading again brings up the page with the user's notes.
+    void aPageThatCannotReadItsListsOffersToTryAgain_data()
+    {
+        QTest::addColumn<bool>("backendStopped");
+        QTest::newRow("notes refused") << false;
+        QTest::newRow("backend stopped") << true;
+    }
+
+    void aPageThatCannotReadItsListsOffersToTryAgain()
+    {
+        QFETCH(bool, backendStopped);
+        seedNote(QStringLiteral("장보기"), {}, 1);
+        std::optional<hl::test::StoppedBackend> stopped;
+        std::optional<hl::test::RefusedPrivilege> refused;
+        if (backendStopped)
+            stopped.emplace();
+        else
+            refused.emplace(QStringLiteral("select"), QStringLiteral("public.notes"));
+        auto *screen = hl::test::newNotesPage();
+        m_host = std::make_unique<PageHost>(screen);
+        m_host->resize(1280, 800);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentKey(), QStringLiteral("unread"), 20000);
+        auto *failure = qobject_cast<hl::LoadFailedView *>(screen->content());
+        QVERIFY(failure);
+        QCOMPARE(failure->text(), hl::NoteWorkspaceViewModel::listsUnreadText);
+        QVERIFY(failure->retryButton()->isVisible());
+        const QString problem = hl::test::checkedScreenshot(*m_host, QStringLiteral("note_screen_unread.png"),
+                                                            hl::LoadFailedView::retryText);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        stopped.reset();
+        refused.reset();
+        failure->retryButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->contentKey(), QStringLiteral("empty"), 20000);
+        QTRY_VERIFY(hl::test::itemNamed(*screen->sidebar()->treeModel(), QStringLiteral("장보기")).isValid());
     }
 
     void treeShowsFoldersAndTheirContents()

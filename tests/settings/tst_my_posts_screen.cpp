@@ -1,4 +1,5 @@
 #include "base/state/provider_container.h"
+#include "features/accounts/view_models/user_view_model.h"
 #include "features/board/models/board_model.h"
 #include "features/board/views/board_detail_screen.h"
 #include "features/board/views/comment_input_only.h"
@@ -19,6 +20,7 @@
 #include "support/test_providers.h"
 #include "support/test_registry.h"
 #include "ui/light_theme.h"
+#include "ui/load_failed_view.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -30,6 +32,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using hl::MyPostsCardsModel;
 using hl::MyPostsScreen;
@@ -371,6 +375,66 @@ private Q_SLOTS:
         auto *screen = new MyPostsScreen(hl::test::providers());
         PageHost host(screen);
         QTRY_VERIFY(screen->listMessage(MyPostsScreen::Tab(tab)).startsWith(lead));
+    }
+
+    // The settings page and this one, whose signed-in user's profile cannot be read, say so in place
+    // of their content with "다시 시도"; reading again while it still fails says so again, and once the
+    // backend answers the page comes up.
+    void aPageWhoseProfileCannotBeReadOffersToTryAgain_data()
+    {
+        QTest::addColumn<bool>("myPosts");
+        QTest::newRow("settings") << false;
+        QTest::newRow("my posts") << true;
+    }
+
+    void aPageWhoseProfileCannotBeReadOffersToTryAgain()
+    {
+        QFETCH(bool, myPosts);
+        const QString aliceId = hl::test::createAccount(aliceEmail, QStringLiteral("alice"));
+        AppSession app;
+        app.signIn(aliceEmail);
+        std::optional<hl::test::RefusedPrivilege> refused(std::in_place, QStringLiteral("select"),
+                                                          QStringLiteral("public.users"));
+        QWidget *page = nullptr;
+        std::function<hl::LoadFailedView *()> failure;
+        std::function<bool()> shown;
+        QString text;
+        if (myPosts) {
+            auto *screen = new MyPostsScreen(hl::test::providers());
+            page = screen;
+            failure = [screen] { return screen->shownFailure(); };
+            shown = [screen] { return screen->showsPage(); };
+            text = MyPostsScreen::unreadText;
+        } else {
+            auto *screen = new hl::SettingScreen(hl::test::providers());
+            page = screen;
+            failure = [screen] { return screen->shownFailure(); };
+            shown = [screen] {
+                const hl::SettingsRow *posts = screen->row(QStringLiteral("내가 쓴 글 목록"));
+                return posts && posts->isVisible();
+            };
+            text = hl::SettingScreen::unreadText;
+        }
+        PageHost host(page);
+        QTRY_VERIFY_WITH_TIMEOUT(failure(), 10000);
+        QCOMPARE(failure()->text(), text);
+        QVERIFY(failure()->retryButton()->isVisible());
+        const QString problem = hl::test::checkedScreenshot(
+            *page, myPosts ? QStringLiteral("my_posts_unread.png") : QStringLiteral("settings_unread.png"),
+            hl::LoadFailedView::retryText);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        int profileChanges = 0;
+        const hl::Subscription profile =
+            hl::test::providers().watch(hl::usersProvider(aliceId), [&profileChanges] { ++profileChanges; });
+        failure()->retryButton()->click();
+        QTRY_COMPARE(profileChanges, 2); // loading, then the same refusal
+        QVERIFY(failure());
+
+        refused.reset();
+        failure()->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
+        QVERIFY(!failure());
     }
 
     // A post that cannot be fetched says so in the page's message bar; nothing opens.

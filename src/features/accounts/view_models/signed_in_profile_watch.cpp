@@ -23,6 +23,16 @@ AsyncValue<UserProfileModel> SignedInProfileWatch::profile() const
     return m_providers.read(usersProvider(m_userId));
 }
 
+QCoro::Task<void> SignedInProfileWatch::readAgain()
+{
+    if (m_userId.isEmpty())
+        co_return;
+    const AsyncValue<UserProfileModel> held = profile();
+    if (!held.hasError() || held.hasValue())
+        co_return;
+    co_await m_providers.notifier(usersProvider(m_userId))->refreshProfile();
+}
+
 void SignedInProfileWatch::follow()
 {
     const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);

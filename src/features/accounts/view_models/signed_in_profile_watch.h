@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
 
 namespace hl {
@@ -23,6 +25,9 @@ public:
     const QString &userId() const { return m_userId; }
     // The profile's state; loading while nobody is signed in.
     AsyncValue<UserProfileModel> profile() const;
+    // Reads the profile again when its last read failed without giving one: the state goes through
+    // loading to the new outcome, which `changed` reports. Never throws.
+    QCoro::Task<void> readAgain();
 
 private:
     void follow();

@@ -306,22 +306,39 @@ const QString CommandViewModel::startFailedLead = QStringLiteral("대화를 준�
 const QString CommandViewModel::saveFailedLead = QStringLiteral("대화를 저장하지 못했습니다: ");
 const QString CommandViewModel::newChatFailedLead = QStringLiteral("새 대화를 만들지 못했습니다: ");
 const QString CommandViewModel::openFailedLead = QStringLiteral("대화를 불러오지 못했습니다: ");
+const QString CommandViewModel::startUnreadText =
+    QStringLiteral("채팅 화면을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
 
 QCoro::Task<void> CommandViewModel::_asyncInit()
 {
     const auto self = shared_from_this();
+    m_start = Start::Loading;
+    Q_EMIT changed();
     try {
         const std::optional<backend::User> user = signedInUser();
         if (!user)
             throw AppException(QStringLiteral("User is not logged in"));
-        co_await m_providers.future(usersProvider(user->id()));
+        // A profile whose read failed (here or on another page) keeps that error until it is read
+        // again; one that has a value serves, whatever a later write left beside it.
+        const AsyncValue<UserProfileModel> profile = m_providers.read(usersProvider(user->id()));
+        if (profile.hasError() && !profile.hasValue())
+            co_await m_providers.notifier(usersProvider(user->id()))->refreshProfile();
+        if (!m_providers.read(usersProvider(user->id())).hasValue())
+            co_await m_providers.future(usersProvider(user->id()));
+    } catch (...) {
+        printWarning(QStringLiteral("Initialization error: ") + errorText(std::current_exception()));
+        m_start = Start::Failed;
+        Q_EMIT changed();
+        co_return;
+    }
+    try {
         co_await _initializeChat();
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Initialization error: ") + error);
         Q_EMIT messageBar(startFailedLead + error, Severity::Failure);
     }
-    m_isInitialized = true;
+    m_start = Start::Ready;
     Q_EMIT changed();
 }
 

@@ -45,6 +45,8 @@ public:
     static const QString saveFailedLead;
     static const QString newChatFailedLead;
     static const QString openFailedLead;
+    // What the page says in place of its content when its first read failed.
+    static const QString startUnreadText;
     // Opens the space picker and gives the ids chosen, or none when it was dismissed.
     using SpacePicker = std::function<QCoro::Task<std::optional<QStringList>>()>;
 
@@ -54,7 +56,10 @@ public:
     // ---- State ----
     const QList<ChatMessageEntry> &messages() const { return m_messages; }
     const std::optional<QString> &currentChatId() const { return m_currentChatId; }
-    bool isInitialized() const { return m_isInitialized; }
+    // Where the page's start stands: reading the profile it needs, failed to (the page says
+    // startUnreadText and offers to read again through _asyncInit), or ready to take questions.
+    enum class Start { Loading, Failed, Ready };
+    Start start() const { return m_start; }
     const QString &selectedModel() const { return m_selectedModel; }
     bool isWebSearchMode() const { return m_isWebSearchMode; }
     bool isNoteSearchMode() const { return m_isNoteSearchMode; }
@@ -111,9 +116,10 @@ public:
     QCoro::Task<QStringList> deleteChatRooms(QSet<QString> chatIds);
 
     // ---- Operations ----
-    // Start-up: waits for the profile, builds the chat model and loads the rooms. Never throws; a
-    // failure goes to the message bar, after startFailedLead, and the page leaves its loading state
-    // all the same.
+    // Start-up, and the page's "다시 시도" after it failed: reads the profile (again, when its last
+    // read failed), builds the chat model and loads the rooms. Never throws. A profile that cannot be
+    // read leaves the page Failed; any later failure goes to the message bar, after startFailedLead,
+    // and the page is Ready all the same.
     QCoro::Task<void> _asyncInit();
     // Reloads the rooms, builds the chat model of the selected name and a fresh memory holding the
     // page's exchanges. Failures reach the caller and leave the previous model and memory in use.
@@ -200,7 +206,7 @@ private:
     std::shared_ptr<llm::ChatModel> m_chat;
     std::shared_ptr<llm::ConversationBufferMemory> m_memory;
     std::optional<QString> m_currentChatId;
-    bool m_isInitialized = false;
+    Start m_start = Start::Loading;
     QString m_selectedModel = QStringLiteral("OpenAI-oss-120B");
     std::unique_ptr<ChatService> m_chatService;
     std::shared_ptr<MarkmapService> m_markmap;

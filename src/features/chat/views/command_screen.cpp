@@ -1,8 +1,6 @@
 #include "features/chat/views/command_screen.h"
 
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/conversation/chat_message_list.h"
 #include "features/chat/models/source_text.h"
@@ -17,6 +15,7 @@
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
+#include "ui/load_failed_view.h"
 #include "ui/message_bar.h"
 #include "ui/message_bar_slot.h"
 #include "ui/spawn_shown.h"
@@ -66,6 +65,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     , m_providers(providers)
     , m_page(CommandViewModel::create(providers))
     , m_stack(new QStackedWidget(this))
+    , m_loading(new QWidget(m_stack))
+    , m_failed(new LoadFailedView(m_stack))
     , m_layoutPage(new QWidget(m_stack))
     , m_sidebar(new ChatSidebar(providers, m_page, m_layoutPage))
     , m_handle(new DragHandle(DragHandle::Column::Left, m_layoutPage))
@@ -91,10 +92,11 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
         },
         m_page->selectedModel(), m_main);
 
-    auto *loading = new QWidget(m_stack);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CustomLoadingIndicator(loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new CustomLoadingIndicator(m_loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+    m_failed->setText(CommandViewModel::startUnreadText);
+    m_stack->addWidget(m_failed);
     m_stack->addWidget(m_layoutPage);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +169,9 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     m_page->setSpacePicker(
         [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
+    connect(m_failed, &LoadFailedView::retryRequested, this, [page, shownIn = QPointer<QWidget>(this)] {
+        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "));
+    });
 
     render();
     // Start-up waits for the first frame, so the page shows before the network is asked.
@@ -180,6 +185,11 @@ CommandScreen::~CommandScreen() = default;
 bool CommandScreen::showsLayout() const
 {
     return m_stack->currentWidget() == m_layoutPage;
+}
+
+LoadFailedView *CommandScreen::shownFailure() const
+{
+    return m_stack->currentWidget() == m_failed ? m_failed : nullptr;
 }
 
 void CommandScreen::setSidebarWidth(double width)
@@ -197,19 +207,17 @@ int CommandScreen::windowWidth() const
 void CommandScreen::render()
 {
     const CommandViewModel &page = *m_page;
-    bool profileReady = false;
-    if (page.isInitialized()) {
-        const AsyncValue<std::optional<backend::User>> auth = m_providers.read(authStateProvider);
-        const std::optional<backend::User> user = auth.valueOrNull().value_or(std::nullopt);
-        if (user) {
-            if (!m_watchingProfile) {
-                m_watchingProfile = true;
-                m_profile = m_providers.watch(usersProvider(user->id()), [this] { render(); });
-            }
-            profileReady = m_providers.read(usersProvider(user->id())).hasValue();
-        }
+    switch (page.start()) {
+    case CommandViewModel::Start::Loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case CommandViewModel::Start::Failed:
+        m_stack->setCurrentWidget(m_failed);
+        break;
+    case CommandViewModel::Start::Ready:
+        m_stack->setCurrentWidget(m_layoutPage);
+        break;
     }
-    m_stack->setCurrentIndex(profileReady ? 1 : 0);
 
     m_header->setModel(page.selectedModel());
     m_header->setSaved(page.isCurrentChatSaved());

@@ -18,6 +18,7 @@ class ChatMessageList;
 class ChatSidebar;
 class CommandViewModel;
 class DragHandle;
+class LoadFailedView;
 class MessageBarSlot;
 class ProviderContainer;
 class RightPanelHost;
@@ -25,7 +26,7 @@ class RightPanelHost;
 // The AI chat workspace, the first page after sign-in: the room sidebar with its resize handle, the
 // header with the model picker, the conversation, the side panels, and the input box floating over
 // the lower part of the messages, with the page's message bars right above it. Until start-up has
-// run and the profile is there it shows the loading indicator.
+// read the profile it shows the loading indicator; when that read fails, the failure and "다시 시도".
 class CommandScreen : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
 
     const std::shared_ptr<CommandViewModel> &page() const { return m_page; }
     bool showsLayout() const;
+    // The failure shown in place of the page when its start could not read what it needs; null while
+    // the page loads or shows its layout.
+    LoadFailedView *shownFailure() const;
     double sidebarWidth() const { return m_sidebarWidth; }
     void setSidebarWidth(double width);
 
@@ -68,8 +72,9 @@ private:
     ProviderContainer &m_providers;
     std::shared_ptr<CommandViewModel> m_page;
     Subscription m_rooms;
-    Subscription m_profile;
     QStackedWidget *m_stack;
+    QWidget *m_loading;
+    LoadFailedView *m_failed;
     QWidget *m_layoutPage;
     ChatSidebar *m_sidebar;
     DragHandle *m_handle;
@@ -81,7 +86,6 @@ private:
     MessageBarSlot *m_bars;
     QVariantAnimation *m_inputAnimation;
     double m_sidebarWidth = minSidebarWidth;
-    bool m_watchingProfile = false;
 };
 
 } // namespace hl

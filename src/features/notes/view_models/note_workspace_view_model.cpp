@@ -29,6 +29,8 @@ std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend:
 const QString NoteWorkspaceViewModel::newNoteTitle = QStringLiteral("Undefined");
 const QString NoteWorkspaceViewModel::newFolderName = QStringLiteral("New Folder");
 const QString NoteWorkspaceViewModel::noteTextUnreadText = QStringLiteral("노트 내용을 불러오지 못했습니다.");
+const QString NoteWorkspaceViewModel::listsUnreadText =
+    QStringLiteral("노트 목록을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
 
 NoteWorkspaceViewModel::NoteWorkspaceViewModel() : m_saveOpenContent(nullptr)
 {
@@ -51,13 +53,25 @@ QCoro::Task<NoteWorkspaceState> NoteWorkspaceViewModel::build()
     QCoro::Task<QList<FolderModel>> readingFolders = notes->fetchMyFolders(*userId);
     QCoro::Task<QList<CanvasModel>> readingCanvases = canvases.fetchMyCanvases(*userId);
     QCoro::Task<QList<QJsonObject>> readingPdfs = pdfs.getUserPdfs(*userId);
-    loaded.notes = co_await readingNotes;
-    loaded.folders = co_await readingFolders;
-    loaded.canvases = co_await readingCanvases;
-    printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
-    loaded.pdfDocuments = co_await readingPdfs;
-    printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
+    try {
+        loaded.notes = co_await readingNotes;
+        loaded.folders = co_await readingFolders;
+        loaded.canvases = co_await readingCanvases;
+        printLine(QStringLiteral("캔버스 %1개 로드 완료").arg(loaded.canvases.size()));
+        loaded.pdfDocuments = co_await readingPdfs;
+        printLine(QStringLiteral("📄 Supabase PDF 문서 %1개 로드 완료").arg(loaded.pdfDocuments.size()));
+    } catch (...) {
+        // The page says so in its own words; the cause is only here.
+        printWarning(QStringLiteral("Error reading the notes page's lists: ") +
+                     errorText(std::current_exception()));
+        throw;
+    }
     co_return loaded;
+}
+
+void NoteWorkspaceViewModel::readAgain()
+{
+    ref().container().invalidate(noteWorkspaceProvider);
 }
 
 void NoteWorkspaceViewModel::setSaveOpenContent(SaveHook hook)

@@ -44,6 +44,11 @@ public:
 
     // What the user is told when a note's text cannot be read: the note does not open.
     static const QString noteTextUnreadText;
+    // What the page says in place of its content when its first read of the lists failed.
+    static const QString listsUnreadText;
+
+    // Reads the page's lists again, after a first read that failed.
+    void readAgain();
 
     // ---- What the page shows ----
     // Opens the note at `index` of `notes`, after saving the open one. The page reads the notes

@@ -15,7 +15,9 @@
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/pane/note_editor_pane.h"
 #include "features/pdfviewer/views/pdf_viewer_module.h"
+#include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
+#include "ui/load_failed_view.h"
 #include "ui/press_outside_watcher.h"
 #include "ui/richtext/rich_text_editor.h"
 #include "ui/spawn_shown.h"
@@ -193,10 +195,12 @@ QString NoteScreen::currentUserId() const
 void NoteScreen::render()
 {
     const AsyncValue<NoteWorkspaceState> value = m_providers.read(noteWorkspaceProvider);
-    if (!value.hasValue())
-        return;
-    const NoteWorkspaceState &state = value.value();
     NoteWorkspaceViewModel *vm = m_providers.notifier(noteWorkspaceProvider);
+    if (!value.hasValue()) {
+        renderUnread(value.hasError(), vm);
+        return;
+    }
+    const NoteWorkspaceState &state = value.value();
     const QPointer<NoteWorkspaceViewModel> guarded(vm);
     m_divider->setSize(state.sidebarWidth);
 
@@ -255,6 +259,25 @@ void NoteScreen::render()
         m_panels->setSearchResults(*m_search, m_shownResults);
     }
     renderSearch(state.isSearching);
+}
+
+void NoteScreen::renderUnread(bool failed, NoteWorkspaceViewModel *vm)
+{
+    if (!failed) {
+        showContent(QStringLiteral("loading"),
+                    [](QWidget *host) { return new CustomLoadingIndicator(host); });
+        return;
+    }
+    const QPointer<NoteWorkspaceViewModel> guarded(vm);
+    showContent(QStringLiteral("unread"), [guarded](QWidget *host) {
+        auto *failure = new LoadFailedView(host);
+        failure->setText(NoteWorkspaceViewModel::listsUnreadText);
+        connect(failure, &LoadFailedView::retryRequested, failure, [guarded] {
+            if (guarded)
+                guarded->readAgain();
+        });
+        return failure;
+    });
 }
 
 DragHandle *NoteScreen::chatPanelDivider() const

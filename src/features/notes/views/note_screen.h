@@ -35,14 +35,17 @@ class NoteRecoveryBar;
 class PendingWrites;
 class NoteSidebar;
 struct NoteWorkspaceState;
+class NoteWorkspaceViewModel;
 class DragHandle;
 class PressOutsideWatcher;
 class ProviderContainer;
 
 // The "/notes" page: the sidebar with the folder tree, the divider, and the main area showing, in this
 // order of precedence, the relation graph, the open canvas, the shown PDF, the open note, or the help
-// card; the AI chat panel beside it when asked for; the note search sliding in over it all. The chat
-// panel, the search, the graph, the empty page's notice and the open note's dialogs come from `panels`.
+// card; the AI chat panel beside it when asked for; the note search sliding in over it all. Until the
+// lists are read the main area shows the loading indicator, or, when that read failed, says so with
+// "다시 시도". The chat panel, the search, the graph, the empty page's notice and the open note's
+// dialogs come from `panels`.
 class NoteScreen : public QWidget
 {
     Q_OBJECT
@@ -103,6 +106,8 @@ protected:
 
 private:
     void render();
+    // The main area before the lists are read: loading, or the failed read with its retry.
+    void renderUnread(bool failed, NoteWorkspaceViewModel *vm);
     // True when the main area was built anew for `key`.
     bool showContent(const QString &key, const std::function<QWidget *(QWidget *)> &build);
     void renderChatPanel(const NoteWorkspaceState &state);

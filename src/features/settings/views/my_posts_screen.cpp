@@ -13,6 +13,7 @@
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/dialog_barrier.h"
+#include "ui/load_failed_view.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
@@ -37,7 +38,7 @@ constexpr int postsTabStripHeight = 47;
 // The pages of a tab: the loading indicator, the cards, or what stands in for them.
 enum ListPage { ListLoading, ListCards, ListMessage };
 // The pages of the screen.
-enum ScreenPage { ScreenLoading, ScreenShown };
+enum ScreenPage { ScreenLoading, ScreenFailed, ScreenShown };
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
 {
@@ -71,6 +72,8 @@ QString countText(const AsyncValue<QList<T>> &list)
 
 } // namespace
 
+const QString MyPostsScreen::unreadText =
+    QStringLiteral("사용자 정보를 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
 const QString MyPostsScreen::postsFailedLead = QStringLiteral("글 목록을 불러오지 못했습니다: ");
 const QString MyPostsScreen::commentsFailedLead = QStringLiteral("댓글 목록을 불러오지 못했습니다: ");
 const QString MyPostsScreen::openFailedLead = QStringLiteral("게시글을 열지 못했습니다.");
@@ -79,6 +82,7 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_states(new QStackedWidget(this))
+    , m_failed(new LoadFailedView)
     , m_avatar(new AuthorAvatar(providers, profileAvatarDiameter))
     , m_name(new QLabel)
     , m_email(new QLabel)
@@ -136,7 +140,11 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     column->addWidget(strip);
     column->addWidget(m_tabPages, 1);
 
+    m_failed->setText(unreadText);
+    connect(m_failed, &LoadFailedView::retryRequested, this,
+            [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
     m_states->addWidget(new CustomLoadingIndicator);
+    m_states->addWidget(m_failed);
     m_states->addWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +240,11 @@ QString MyPostsScreen::counterText(Tab tab) const
     return m_counts[tab]->text();
 }
 
+LoadFailedView *MyPostsScreen::shownFailure() const
+{
+    return m_states->currentIndex() == ScreenFailed ? m_failed : nullptr;
+}
+
 bool MyPostsScreen::showsPage() const
 {
     return m_states->currentIndex() == ScreenShown;
@@ -253,9 +266,12 @@ void MyPostsScreen::render()
     followUser();
     const AsyncValue<UserProfileModel> profile = m_user.profile();
     if (!profile.hasValue()) {
-        if (profile.hasError())
+        if (profile.hasError()) {
             printWarning(QStringLiteral("Error in Profile : ") + profile.errorText());
-        m_states->setCurrentIndex(ScreenLoading);
+            m_states->setCurrentIndex(ScreenFailed);
+        } else {
+            m_states->setCurrentIndex(ScreenLoading);
+        }
         return;
     }
     m_avatar->setProfile(profile.value());

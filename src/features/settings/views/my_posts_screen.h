@@ -17,6 +17,7 @@ class QTabBar;
 namespace hl {
 
 class AuthorAvatar;
+class LoadFailedView;
 class MyPostsGrid;
 class ProviderContainer;
 struct BoardModel;
@@ -35,6 +36,8 @@ public:
     static const QString postsFailedLead;
     static const QString commentsFailedLead;
     static const QString openFailedLead;
+    // What the page says in place of its content when the profile could not be read.
+    static const QString unreadText;
 
     explicit MyPostsScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
@@ -44,6 +47,8 @@ public:
     QString counterText(Tab tab) const;
     // Whether the page (not the loading indicator) is shown.
     bool showsPage() const;
+    // The failure shown in place of the page, or null while it loads or shows the page.
+    LoadFailedView *shownFailure() const;
     // What a tab says in place of cards ("" while it shows cards or loads): why its list failed, or
     // that there is nothing to list.
     QString listMessage(Tab tab) const;
@@ -73,6 +78,7 @@ private:
 
     ProviderContainer &m_providers;
     QStackedWidget *m_states;
+    LoadFailedView *m_failed;
     AuthorAvatar *m_avatar;
     QLabel *m_name;
     QLabel *m_email;

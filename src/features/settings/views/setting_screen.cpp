@@ -1,6 +1,7 @@
 #include "features/settings/views/setting_screen.h"
 
 #include "base/error/error_text.h"
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/account_deletion.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -20,12 +21,12 @@
 #include "ui/await_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/custom_loading_indicator.h"
+#include "ui/load_failed_view.h"
 #include "ui/message_bar.h"
 #include "ui/spawn_shown.h"
 #include "ui/theme_colors.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -50,19 +51,22 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
+const QString SettingScreen::unreadText =
+    QStringLiteral("설정을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
+
 SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_states(new QStackedWidget(this))
-    , m_error(new QLabel)
+    , m_failed(new LoadFailedView)
     , m_page(new QWidget)
     , m_column(new QVBoxLayout(m_page))
     , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("SettingScreen"));
-    m_error->setObjectName(QStringLiteral("settingsError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
+    m_failed->setText(unreadText);
+    connect(m_failed, &LoadFailedView::retryRequested, this,
+            [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(m_page);
@@ -72,7 +76,7 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     m_column->setSpacing(0);
 
     m_states->addWidget(new CustomLoadingIndicator);
-    m_states->addWidget(m_error);
+    m_states->addWidget(m_failed);
     m_states->addWidget(scroll);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +94,11 @@ SettingsRow *SettingScreen::row(const QString &title) const
     return nullptr;
 }
 
+LoadFailedView *SettingScreen::shownFailure() const
+{
+    return m_states->currentWidget() == m_failed ? m_failed : nullptr;
+}
+
 void SettingScreen::render()
 {
     if (m_user.userId().isEmpty()) {
@@ -101,7 +110,7 @@ void SettingScreen::render()
     // the page goes on showing it. Only a load that never gave a value shows the error instead.
     if (!profile.hasValue()) {
         if (profile.hasError()) {
-            m_error->setText(errorText(profile.error()));
+            printWarning(QStringLiteral("Error in Profile : ") + profile.errorText());
             m_states->setCurrentIndex(PageFailed);
         } else {
             m_states->setCurrentIndex(PageLoading);

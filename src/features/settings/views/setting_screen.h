@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -13,17 +12,22 @@ namespace hl {
 class DonationSettingsWidget;
 class ExpandableSection;
 class GoogleCalendarSection;
+class LoadFailedView;
 class ProviderContainer;
 class SettingsProfileCard;
 class SettingsRow;
 
 // The settings page: the signed-in user's profile card and, in one scrolling column, the user's posts,
 // the Google Calendar link, donations, notices, customer support, licences and account deletion. A
-// spinner stands in while nobody is signed in or the profile loads; a failed load shows its reason.
+// spinner stands in while nobody is signed in or the profile loads; a failed load says so and offers to
+// read the profile again.
 class SettingScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // What the page says in place of its content when the profile could not be read.
+    static const QString unreadText;
+
     explicit SettingScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     SettingsProfileCard *profileCard() const { return m_profileCard; }
@@ -31,6 +35,8 @@ public:
     GoogleCalendarSection *googleSection() const { return m_google; }
     DonationSettingsWidget *donationSettings() const { return m_donation; }
     SettingsRow *row(const QString &title) const;
+    // The failure shown in place of the page, or null while it loads or shows the page.
+    LoadFailedView *shownFailure() const;
 
 private:
     void render();
@@ -43,7 +49,7 @@ private:
 
     ProviderContainer &m_providers;
     QStackedWidget *m_states;
-    QLabel *m_error;
+    LoadFailedView *m_failed;
     QWidget *m_page;
     QVBoxLayout *m_column;
     SettingsProfileCard *m_profileCard = nullptr;
