@@ -377,9 +377,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->listMessage(MyPostsScreen::Tab(tab)).startsWith(lead));
     }
 
-    // The settings page and this one, whose signed-in user's profile cannot be read, say so in place
-    // of their content with "다시 시도"; reading again while it still fails says so again, and once the
-    // backend answers the page comes up.
+    // The settings page (with the error's text) and this one (in its own words), whose signed-in
+    // user's profile cannot be read, say so in place of their content with "다시 시도"; reading again while
+    // it still fails says so again, and once the backend answers the page comes up.
     void aPageWhoseProfileCannotBeReadOffersToTryAgain_data()
     {
         QTest::addColumn<bool>("myPosts");
@@ -402,22 +402,30 @@ private Q_SLOTS:
         if (myPosts) {
             auto *screen = new MyPostsScreen(hl::test::providers());
             page = screen;
-            failure = [screen] { return screen->shownFailure(); };
-            shown = [screen] { return screen->showsPage(); };
+            failure = [screen] {
+                return screen->shownFailure();
+            };
+            shown = [screen] {
+                return screen->showsPage();
+            };
             text = MyPostsScreen::unreadText;
         } else {
             auto *screen = new hl::SettingScreen(hl::test::providers());
             page = screen;
-            failure = [screen] { return screen->shownFailure(); };
+            failure = [screen] {
+                return screen->shownFailure();
+            };
             shown = [screen] {
                 const hl::SettingsRow *posts = screen->row(QStringLiteral("내가 쓴 글 목록"));
                 return posts && posts->isVisible();
             };
-            text = hl::SettingScreen::unreadText;
+            // The settings page words the failure as the error itself does.
+            text = QStringLiteral("permission denied");
         }
         PageHost host(page);
         QTRY_VERIFY_WITH_TIMEOUT(failure(), 10000);
-        QCOMPARE(failure()->text(), text);
+        QVERIFY2(myPosts ? failure()->text() == text : failure()->text().contains(text),
+                 qPrintable(failure()->text()));
         QVERIFY(failure()->retryButton()->isVisible());
         const QString problem = hl::test::checkedScreenshot(
             *page, myPosts ? QStringLiteral("my_posts_unread.png") : QStringLiteral("settings_unread.png"),
@@ -530,9 +538,9 @@ private Q_SLOTS:
         field->setPlainText(QStringLiteral("내 글에 단 댓글"));
         QTest::keyClick(field, Qt::Key_Return);
 
-        const QString stored = QStringLiteral(
-            "select concat_ws('|', is_anonymous::text, anonymous_name) from public.comments "
-            "where board_id = $1 and content = '내 글에 단 댓글'");
+        const QString stored =
+            QStringLiteral("select concat_ws('|', is_anonymous::text, anonymous_name) from public.comments "
+                           "where board_id = $1 and content = '내 글에 단 댓글'");
         QTRY_COMPARE(LocalBackend::instance().sqlValue(stored, {postId}), QStringLiteral("true|달빛"));
         detail->reject();
     }

@@ -1,7 +1,6 @@
 #include "features/settings/views/setting_screen.h"
 
 #include "base/error/error_text.h"
-#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/account_deletion.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -51,9 +50,6 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-const QString SettingScreen::unreadText =
-    QStringLiteral("설정을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
-
 SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -64,7 +60,6 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("SettingScreen"));
-    m_failed->setText(unreadText);
     connect(m_failed, &LoadFailedView::retryRequested, this,
             [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
 
@@ -110,7 +105,7 @@ void SettingScreen::render()
     // the page goes on showing it. Only a load that never gave a value shows the error instead.
     if (!profile.hasValue()) {
         if (profile.hasError()) {
-            printWarning(QStringLiteral("Error in Profile : ") + profile.errorText());
+            m_failed->setText(errorText(profile.error()));
             m_states->setCurrentIndex(PageFailed);
         } else {
             m_states->setCurrentIndex(PageLoading);

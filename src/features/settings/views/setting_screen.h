@@ -19,15 +19,12 @@ class SettingsRow;
 
 // The settings page: the signed-in user's profile card and, in one scrolling column, the user's posts,
 // the Google Calendar link, donations, notices, customer support, licences and account deletion. A
-// spinner stands in while nobody is signed in or the profile loads; a failed load says so and offers to
-// read the profile again.
+// spinner stands in while nobody is signed in or the profile loads; a failed load shows the error's text
+// and offers to read the profile again.
 class SettingScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // What the page says in place of its content when the profile could not be read.
-    static const QString unreadText;
-
     explicit SettingScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     SettingsProfileCard *profileCard() const { return m_profileCard; }
