@@ -194,8 +194,8 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
         "set_config('request.method', $4, true), set_config('request.path', $5, true)";
     PQclear(PQprepare(pg, "settings", settingsSql.constData(), 0, nullptr));
     PQclear(PQprepare(pg, "read",
-                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
-                      "(json_agg(\"_pgrst_row\")->0)::text, NULL::bigint FROM (SELECT \"t0\".* FROM "
+                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), NULL::text, "
+                      "NULL::bigint FROM (SELECT \"t0\".* FROM "
                       "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
                       0, nullptr));
     const char *settings[] = {"anon", R"({"role":"anon","iss":"supabase"})", "", "GET",

@@ -11,11 +11,11 @@ const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+js
 
 } // namespace
 
-QString readResultColumns(const QString &totalExpression)
+QString readResultColumns(const QString &totalExpression, bool withFirst)
 {
-    return QStringLiteral("coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
-                          "(json_agg(\"_pgrst_row\")->0)::text, %1")
-        .arg(totalExpression.isEmpty() ? QStringLiteral("NULL::bigint") : totalExpression);
+    return QStringLiteral("coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), %1, %2")
+        .arg(withFirst ? QStringLiteral("(json_agg(\"_pgrst_row\")->0)::text") : QStringLiteral("NULL::text"),
+             totalExpression.isEmpty() ? QStringLiteral("NULL::bigint") : totalExpression);
 }
 
 ReadResult readResult(const PgResult &result)
