@@ -22,10 +22,10 @@ ReadResult readResult(const PgResult &result)
 {
     ReadResult read;
     read.array = result.bytes(0, 0);
-    read.rows = result.text(0, 1).toLongLong();
+    read.rows = result.bytes(0, 1).toLongLong();
     read.first = result.bytes(0, 2);
     if (!result.isNull(0, 3))
-        read.total = result.text(0, 3).toLongLong();
+        read.total = result.bytes(0, 3).toLongLong();
     return read;
 }
 
