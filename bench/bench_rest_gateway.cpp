@@ -174,39 +174,38 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
     library();
     const hl::bench::Database connection = hl::bench::openDatabase();
     PGconn *pg = connection.get();
-    // The role's own time limit, read from the catalog (its value in this database first, then the
-    // one for every database), with the caller's settings.
-    const auto roleTimeoutIn = [](const QByteArray &database) -> QByteArray {
-        return "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), E'\\n', 1), "
-               "'') "
-               "from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-               "from pg_catalog.pg_db_role_setting d where d.setdatabase = " +
-               database +
-               " and d.setrole = pg_catalog.to_regrole($1)) as s "
-               "where strpos(c, E'\\nstatement_timeout=') > 0)";
-    };
+    // The role's own time limit, read from the catalog in one scan (its value in this database
+    // first, then the one for every database), with the caller's settings. The database's oid is
+    // read once, as the gateway does per connection.
+    PGresult *database =
+        PQexec(pg, "select oid from pg_catalog.pg_database where datname = current_database()");
+    const QByteArray databaseOid = PQgetvalue(database, 0, 0);
+    PQclear(database);
     const QByteArray settingsSql =
-        "select set_config('transaction_read_only', 'on', true), set_config('statement_timeout', coalesce(" +
-        roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") + ", " +
-        roleTimeoutIn("0") +
-        ", current_setting('statement_timeout')), true), "
+        "select set_config('transaction_read_only', 'on', true), set_config('statement_timeout', coalesce("
+        "(select nullif(split_part(substr(s.c, strpos(s.c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
+        "from (select d.setdatabase, E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase in "
+        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = current_database())))) "
+        "as s where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1), "
+        "current_setting('statement_timeout')), true), "
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true)";
     PQclear(PQprepare(pg, "settings", settingsSql.constData(), 0, nullptr));
     PQclear(PQprepare(pg, "read",
-                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
-                      "(json_agg(\"_pgrst_row\")->0)::text, NULL::bigint FROM (SELECT \"t0\".* FROM "
+                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), NULL::text, "
+                      "NULL::bigint FROM (SELECT \"t0\".* FROM "
                       "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
                       0, nullptr));
     const char *settings[] = {"anon", R"({"role":"anon","iss":"supabase"})", "", "GET",
-                              "/rest/v1/bench_items"};
+                              "/rest/v1/bench_items", databaseOid.constData()};
     qint64 id = 0;
     for (auto _ : state) {
         const QByteArray key = QByteArray::number(id % rows + 1);
         const char *values[] = {key.constData()};
         PQenterPipelineMode(pg);
-        PQsendQueryPrepared(pg, "settings", 5, settings, nullptr, nullptr, 0);
+        PQsendQueryPrepared(pg, "settings", 6, settings, nullptr, nullptr, 0);
         PQsendQueryPrepared(pg, "read", 1, values, nullptr, nullptr, 0);
         PQpipelineSync(pg);
         for (int statement = 0; statement < 2; ++statement) {

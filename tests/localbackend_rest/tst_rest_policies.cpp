@@ -23,6 +23,7 @@ private Q_SLOTS:
     void forgedInsertIsRefused();
     void writesToAnotherUsersRowTouchNothing();
     void serviceKeyBypassesPolicies();
+    void claimsAreEachCallersOwn();
     void tokens_data();
     void tokens();
     void injectionIsHarmless_data();
@@ -127,6 +128,29 @@ void RestPoliciesTest::serviceKeyBypassesPolicies()
         backend.request("GET", QStringLiteral("/rest/v1/rest_diary?select=body"), {}, backend.serviceKey());
     QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("body")),
              QStringList{QStringLiteral("alice writes")});
+}
+
+void RestPoliciesTest::claimsAreEachCallersOwn()
+{
+    // Each request reads the claims of its own token, whoever came before it on the kept-alive
+    // connections: two tokens of one user differ in what else they claim.
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral(
+        "create or replace function public.rest_claimed_email() returns text language sql stable "
+        "as $$select auth.email()$$;"
+        "grant execute on function public.rest_claimed_email() to anon, authenticated;"));
+    const QString aliceAtHome = backend.mintToken(m_data.alice, QStringLiteral("alice@home.example"));
+    const QList<std::pair<QString, QByteArray>> calls{
+        {m_aliceToken, R"("alice@example.com")"}, {m_bobToken, R"("bob@example.com")"},
+        {aliceAtHome, R"("alice@home.example")"}, {QString(), "null"},
+        {m_aliceToken, R"("alice@example.com")"}, {aliceAtHome, R"("alice@home.example")"},
+    };
+    for (const auto &[token, email] : calls) {
+        const auto reply =
+            backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_claimed_email"), "{}", token);
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        QCOMPARE(reply.body, email);
+    }
 }
 
 void RestPoliciesTest::tokens_data()

@@ -12,6 +12,8 @@ QString Caller::userId() const
 
 QByteArray Caller::claimsJson() const
 {
+    if (!knownClaimsJson.isEmpty())
+        return knownClaimsJson;
     return QJsonDocument(claims).toJson(QJsonDocument::Compact);
 }
 
@@ -27,12 +29,12 @@ Caller Caller::anonymous()
 
 Caller Caller::fromClaims(const QJsonObject &claims)
 {
-    QString role = claims.value(QStringLiteral("role")).toString();
-    if (role.isEmpty())
-        role = QStringLiteral("anon");
+    const QString role = claims.value(QStringLiteral("role")).toString();
+    if (!role.isEmpty())
+        return {role, claims}; // shared, not copied: the claims already name the role
     QJsonObject withRole = claims;
-    withRole.insert(QStringLiteral("role"), role);
-    return {role, withRole};
+    withRole.insert(QStringLiteral("role"), QStringLiteral("anon"));
+    return {QStringLiteral("anon"), withRole};
 }
 
 } // namespace hl::localbackend

@@ -12,6 +12,9 @@ struct Caller
 {
     QString role;
     QJsonObject claims;
+    // The claims as JSON when already known (made once per token, see rest::ClaimsTexts);
+    // claimsJson() makes it otherwise.
+    QByteArray knownClaimsJson;
 
     // The `sub` claim: the user id, empty for the anon and service keys.
     QString userId() const;

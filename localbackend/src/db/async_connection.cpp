@@ -2,58 +2,41 @@
 
 #include "db/database_error.h"
 
-#include <QMetaObject>
+#include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 
-#include <coroutine>
+#include <utility>
 
 namespace hl::localbackend {
 
-namespace {
-
 // Suspends until one of the notifiers fires. The coroutine resumes right inside the notifier's
 // signal (a round through the event loop would add a wake-up to every statement), which is why
-// the notifiers are never deleted at once (see ~AsyncConnection).
-class SocketActivity
+// the notifiers are never deleted at once (see ~AsyncConnection). The notifiers stay connected for
+// the connection's life and are only switched on while someone waits: a statement then costs no
+// connection made and broken.
+class AsyncConnection::SocketReady
 {
 public:
-    SocketActivity(QSocketNotifier &first, QSocketNotifier *second) : m_first(first), m_second(second) {}
+    SocketReady(AsyncConnection &connection, bool orWritable)
+        : m_connection(connection), m_orWritable(orWritable)
+    {
+    }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        const auto wake = [this, waiting] {
-            stopWatching();
-            waiting.resume();
-        };
-        m_firstFired = QObject::connect(&m_first, &QSocketNotifier::activated, &m_first, wake);
-        m_first.setEnabled(true);
-        if (m_second) {
-            m_secondFired = QObject::connect(m_second, &QSocketNotifier::activated, m_second, wake);
-            m_second->setEnabled(true);
-        }
+        m_connection.m_waiting = waiting;
+        m_connection.m_readable->setEnabled(true);
+        if (m_orWritable)
+            m_connection.m_writable->setEnabled(true);
     }
     void await_resume() const noexcept {}
 
 private:
-    void stopWatching()
-    {
-        QObject::disconnect(m_firstFired);
-        m_first.setEnabled(false);
-        if (m_second) {
-            QObject::disconnect(m_secondFired);
-            m_second->setEnabled(false);
-        }
-    }
-
-    QSocketNotifier &m_first;
-    QSocketNotifier *m_second;
-    QMetaObject::Connection m_firstFired;
-    QMetaObject::Connection m_secondFired;
+    AsyncConnection &m_connection;
+    bool m_orWritable;
 };
-
-} // namespace
 
 AsyncConnection::AsyncConnection(PGconn *connecting)
     : m_connection(std::make_unique<PgConnection>(connecting))
@@ -64,6 +47,7 @@ void AsyncConnection::NotifierDeleter::operator()(QSocketNotifier *notifier) con
 {
     // The code that ends a connection may run inside one of its notifiers' signals.
     notifier->setEnabled(false);
+    QObject::disconnect(notifier, nullptr, nullptr, nullptr);
     notifier->deleteLater();
 }
 
@@ -86,6 +70,10 @@ QCoro::Task<std::unique_ptr<AsyncConnection>> AsyncConnection::open(QByteArray c
         throw connection->connection().connectingFailure();
     connection->watchSocket();
     PQsetnonblocking(connecting, 1);
+    // Read once here, so that the statements that want it need not look it up each time.
+    QCoro::Task<std::vector<PgResult>> reading = connection->execPipeline(
+        {{QByteArrayLiteral("select oid from pg_catalog.pg_database where datname = current_database()"), {}}});
+    connection->m_databaseOid = (co_await reading).at(0).bytes(0, 0);
     co_return connection;
 }
 
@@ -96,14 +84,24 @@ void AsyncConnection::watchSocket()
         return;
     m_readable.reset(new QSocketNotifier(socket, QSocketNotifier::Read));
     m_readable->setEnabled(false);
+    QObject::connect(m_readable.get(), &QSocketNotifier::activated, m_readable.get(), [this] { wake(); });
     m_writable.reset(new QSocketNotifier(socket, QSocketNotifier::Write));
     m_writable->setEnabled(false);
+    QObject::connect(m_writable.get(), &QSocketNotifier::activated, m_writable.get(), [this] { wake(); });
 }
 
-QCoro::Task<void> AsyncConnection::socketReady(bool orWritable)
+AsyncConnection::SocketReady AsyncConnection::socketReady(bool orWritable)
 {
-    SocketActivity activity(*m_readable, orWritable ? m_writable.get() : nullptr);
-    co_await activity;
+    return SocketReady(*this, orWritable);
+}
+
+void AsyncConnection::wake()
+{
+    m_readable->setEnabled(false);
+    m_writable->setEnabled(false);
+    // The coroutine may end this connection: nothing of it is touched after the resume.
+    if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+        waiting.resume();
 }
 
 QCoro::Task<std::vector<PgResult>>
@@ -113,12 +111,19 @@ AsyncConnection::execPipeline(std::vector<PgConnection::Statement> statements)
     PgConnection::Pipeline pipeline = m_connection->startPipeline(statements);
     // A large statement may not fit the socket at once. Input is read meanwhile, so a server
     // busy answering the first statements never waits for us while we wait for it.
+    bool readWhileSending = false;
     while (PQflush(handle) == 1) {
         co_await socketReady(true);
         PQconsumeInput(handle);
+        readWhileSending = true;
     }
-    while (!m_connection->readPipeline(pipeline))
+    // No answer can have come before the statements were out, so the socket is waited for before
+    // it is read: a look at once would only find it empty.
+    bool done = readWhileSending ? m_connection->readPipeline(pipeline) : pipeline.done();
+    while (!done) {
         co_await socketReady(false);
+        done = m_connection->readPipeline(pipeline);
+    }
     co_return m_connection->finishPipeline(pipeline);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <coroutine>
 #include <memory>
 #include <vector>
 
@@ -28,13 +29,19 @@ public:
     // As PgConnection::execPipeline: one round trip, the first failure thrown.
     QCoro::Task<std::vector<PgResult>> execPipeline(std::vector<PgConnection::Statement> statements);
     PgConnection &connection() { return *m_connection; }
+    // The oid of the database connected to, as text.
+    const QByteArray &databaseOid() const { return m_databaseOid; }
 
 private:
+    class SocketReady;
+
     explicit AsyncConnection(PGconn *connecting);
     // Waits until the socket has input, or (when asked) room for more output.
-    QCoro::Task<void> socketReady(bool orWritable);
+    SocketReady socketReady(bool orWritable);
     // libpq may change sockets while it connects: the notifiers follow.
     void watchSocket();
+    // The socket is ready: the waiting coroutine goes on.
+    void wake();
 
     struct NotifierDeleter
     {
@@ -44,6 +51,8 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     std::unique_ptr<QSocketNotifier, NotifierDeleter> m_readable;
     std::unique_ptr<QSocketNotifier, NotifierDeleter> m_writable;
+    std::coroutine_handle<> m_waiting;
+    QByteArray m_databaseOid;
 };
 
 } // namespace hl::localbackend

@@ -7,7 +7,7 @@ AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Calle
                                    TransactionSpan span)
     : m_lease(std::move(lease))
     , m_span(span)
-    , m_opening(callerTransactionOpening(access, caller, request, span))
+    , m_opening(callerTransactionOpening(access, caller, request, span, m_lease->databaseOid()))
 {
 }
 
@@ -26,16 +26,15 @@ QCoro::Task<PgResult> AsyncTransaction::run(PgConnection::Statement statement, b
     co_return std::move(results.at(index));
 }
 
+// Handed on rather than awaited: a coroutine in between would cost every statement its frame.
 QCoro::Task<PgResult> AsyncTransaction::exec(QByteArray sql, SqlParams params)
 {
-    QCoro::Task<PgResult> running = run({std::move(sql), std::move(params)}, false);
-    co_return co_await running;
+    return run({std::move(sql), std::move(params)}, false);
 }
 
 QCoro::Task<PgResult> AsyncTransaction::execAndCommit(QByteArray sql, SqlParams params)
 {
-    QCoro::Task<PgResult> running = run({std::move(sql), std::move(params)}, true);
-    co_return co_await running;
+    return run({std::move(sql), std::move(params)}, true);
 }
 
 QCoro::Task<void> AsyncTransaction::commit()

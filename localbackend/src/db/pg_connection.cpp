@@ -102,7 +102,8 @@ int PgConnection::send(const Statement &statement)
                    ? 1
                    : 0;
     int results = 1;
-    QByteArray name = m_prepared.value(statement.sql, m_preparing.value(statement.sql));
+    const auto kept = m_prepared.constFind(statement.sql);
+    QByteArray name = kept != m_prepared.constEnd() ? *kept : m_preparing.value(statement.sql);
     if (name.isEmpty() && m_prepared.size() >= maxPreparedStatements)
         return PQsendQueryParams(m_connection, statement.sql.constData(), int(encoded.pointers.size()),
                                  nullptr, encoded.pointers.data(), encoded.lengths.data(), nullptr, 0) == 1

@@ -46,6 +46,12 @@ public:
     class Pipeline
     {
         friend class PgConnection;
+
+    public:
+        // Every result is in (or the pipeline failed before any could come).
+        bool done() const { return m_done; }
+
+    private:
         std::vector<bool> m_preparations; // per expected result: the PREPARE of a kept statement
         size_t m_received = 0;
         std::vector<PgResult> m_results;

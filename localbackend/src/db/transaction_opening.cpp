@@ -18,16 +18,18 @@ bool isRequestRole(const QString &role)
 }
 
 // The `statement_timeout` that `alter role <$1> [in database ...] set` gave the role, null when
-// none: `database` is the oid the settings are kept under (0 for every database).
-QByteArray roleTimeoutIn(const QByteArray &database)
+// none: its value in this database ($6, the database's oid; looked up when null) before the one for
+// every database (0). One scan of the catalog reads both, each read of it costing more than the
+// string work. Each array of settings is searched as one string with plain string functions:
+// unnesting it or matching a pattern cost more.
+QByteArray roleTimeoutExpression()
 {
     return QByteArrayLiteral(
-               "(select nullif(split_part(substr(c, strpos(c, E'\\nstatement_timeout=') + 19), "
-               "E'\\n', 1), '') from (select E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-               "from pg_catalog.pg_db_role_setting d where d.setdatabase = ") +
-           database +
-           " and d.setrole = pg_catalog.to_regrole($1)) as s "
-           "where strpos(c, E'\\nstatement_timeout=') > 0)";
+        "(select nullif(split_part(substr(s.c, strpos(s.c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
+        "from (select d.setdatabase, E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
+        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase in "
+        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = current_database())))) as s "
+        "where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1)");
 }
 
 // The caller's settings, in one statement with the role's time limit when it is wanted: a statement
@@ -41,13 +43,9 @@ QByteArray callerSettings(bool readOnly, bool roleTimeout)
     if (readOnly)
         settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
     if (roleTimeout) {
-        // The value set for the role in this database, else the one set for it everywhere, else
-        // the server's. Each array of settings is searched as one string with plain string
-        // functions: unnesting it or matching a pattern cost more than the read it goes with.
-        settings +=
-            QByteArrayLiteral("set_config('statement_timeout', coalesce(") +
-            roleTimeoutIn("(select oid from pg_catalog.pg_database where datname = current_database())") +
-            ", " + roleTimeoutIn("0") + ", current_setting('statement_timeout')), true), ";
+        // The role's value, else the server's.
+        settings += QByteArrayLiteral("set_config('statement_timeout', coalesce(") + roleTimeoutExpression() +
+                    ", current_setting('statement_timeout')), true), ";
     }
     settings += QByteArrayLiteral(
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
@@ -67,7 +65,7 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
 
 std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
                                                               const TransactionRequest &request,
-                                                              TransactionSpan span)
+                                                              TransactionSpan span, const QByteArray &databaseOid)
 {
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),
@@ -80,9 +78,10 @@ std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess 
                                            {callerSettings(true, false), callerSettings(true, true)}};
     const bool readOnlyInSettings =
         span == TransactionSpan::OneStatement && access == TransactionAccess::ReadOnly;
-    opening.push_back({texts[readOnlyInSettings][request.roleTimeout],
-                       {caller.role, caller.claimsJson(), caller.userId(), request.method, request.path},
-                       true});
+    SqlParams params{caller.role, caller.claimsJson(), caller.userId(), request.method, request.path};
+    if (request.roleTimeout)
+        params.append(databaseOid.isEmpty() ? QVariant() : QVariant(databaseOid));
+    opening.push_back({texts[readOnlyInSettings][request.roleTimeout], std::move(params), true});
     return opening;
 }
 

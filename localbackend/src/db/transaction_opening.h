@@ -36,9 +36,10 @@ struct TransactionRequest
 // decide what the statements after them may see and change. They go out together with the
 // transaction's first statement, in one round trip.
 std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access);
-// Throws DatabaseError (42501) for a role no token may name.
+// Throws DatabaseError (42501) for a role no token may name. `databaseOid`, the oid of the
+// connection's database when known, spares the role's time limit a read of the catalog.
 std::vector<PgConnection::Statement>
 callerTransactionOpening(TransactionAccess access, const Caller &caller, const TransactionRequest &request,
-                         TransactionSpan span = TransactionSpan::UntilCommit);
+                         TransactionSpan span = TransactionSpan::UntilCommit, const QByteArray &databaseOid = {});
 
 } // namespace hl::localbackend

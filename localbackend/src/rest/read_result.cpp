@@ -11,21 +11,21 @@ const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+js
 
 } // namespace
 
-QString readResultColumns(const QString &totalExpression)
+QString readResultColumns(const QString &totalExpression, bool withFirst)
 {
-    return QStringLiteral("coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), "
-                          "(json_agg(\"_pgrst_row\")->0)::text, %1")
-        .arg(totalExpression.isEmpty() ? QStringLiteral("NULL::bigint") : totalExpression);
+    return QStringLiteral("coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), %1, %2")
+        .arg(withFirst ? QStringLiteral("(json_agg(\"_pgrst_row\")->0)::text") : QStringLiteral("NULL::text"),
+             totalExpression.isEmpty() ? QStringLiteral("NULL::bigint") : totalExpression);
 }
 
 ReadResult readResult(const PgResult &result)
 {
     ReadResult read;
     read.array = result.bytes(0, 0);
-    read.rows = result.text(0, 1).toLongLong();
+    read.rows = result.bytes(0, 1).toLongLong();
     read.first = result.bytes(0, 2);
     if (!result.isNull(0, 3))
-        read.total = result.text(0, 3).toLongLong();
+        read.total = result.bytes(0, 3).toLongLong();
     return read;
 }
 

@@ -22,8 +22,9 @@ struct ReadResult
 };
 
 // The select list that turns a row source named "_pgrst_row" into a ReadResult
-// (SelectBuilder::readStatement).
-QString readResultColumns(const QString &totalExpression);
+// (SelectBuilder::readStatement). The first row alone is made only when `withFirst`: taking it out
+// of the aggregate costs the server a parse of the whole array.
+QString readResultColumns(const QString &totalExpression, bool withFirst);
 ReadResult readResult(const PgResult &result);
 
 // Shapes a read: 406 PGRST116 unless exactly one row when singular, Content-Range, 206/416 with

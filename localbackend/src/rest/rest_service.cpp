@@ -138,9 +138,11 @@ RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
 QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
                                                std::shared_ptr<const SchemaSnapshot> schema)
 {
-    const BearerToken token = BearerToken::from(request, m_backend->jwt());
+    BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
         throw tokenError(token.state);
+    if (token.state == BearerToken::State::Valid)
+        token.caller.knownClaimsJson = m_claimsTexts.of(*BearerToken::tokenOf(request), token.caller);
     checkProfile(request);
     RestCall call{request,
                   *m_connections,

@@ -196,7 +196,8 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
     // One composite value is not a list: the cap is for sets.
     const std::optional<qint64> limit = function.returnsSet ? m_call.rowLimit(top.limit) : top.limit;
-    statement = builder.readStatement(level, source, limit, offset, m_call.preferences.count);
+    statement = builder.readStatement(level, source, limit, offset, m_call.preferences.count,
+                                      m_call.singular || !function.returnsSet);
     QCoro::Task<PgResult> running = transaction.exec(statement.toUtf8(), sql.params());
     const ReadResult result = readResult(co_await running);
 

@@ -253,7 +253,7 @@ QString SelectBuilder::levelSelect(const Level &level, const QString &from, std:
 }
 
 QString SelectBuilder::readStatement(const Level &level, const QString &from, std::optional<qint64> limit,
-                                     qint64 offset, bool counted)
+                                     qint64 offset, bool counted, bool withFirst)
 {
     const QString rows = levelSelect(level, from, limit, offset);
     QString total;
@@ -263,7 +263,7 @@ QString SelectBuilder::readStatement(const Level &level, const QString &from, st
             total += QStringLiteral(" WHERE ") + level.where;
         total += QLatin1Char(')');
     }
-    return QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total), rows);
+    return QStringLiteral("SELECT %1 FROM (%2) AS \"_pgrst_row\"").arg(readResultColumns(total, withFirst), rows);
 }
 
 SelectBuilder::Level SelectBuilder::build(const Relation &relation, const QString &alias,

@@ -37,9 +37,9 @@ public:
                 const QString &path = {});
     // A whole read: the level's rows from `from` (a relation or a function call, with the alias the
     // level was built for), paged, as the one row readResult() takes apart; `counted` adds the
-    // number of all rows the level's conditions let through.
+    // number of all rows the level's conditions let through, `withFirst` the first row alone.
     QString readStatement(const Level &level, const QString &from, std::optional<qint64> limit, qint64 offset,
-                          bool counted);
+                          bool counted, bool withFirst);
     // Only the WHERE conditions of the top level (for writes, which have no embeds in filters).
     QString conditions(const Relation &relation, const QString &alias, const QList<Condition> &conditions);
     QString orderBy(const Relation &relation, const QString &alias, const QList<OrderTerm> &order);

@@ -11,7 +11,7 @@ SqlText::SqlText(PGconn *connection) : m_connection(connection)
 QString SqlText::param(const QVariant &value)
 {
     m_params.append(value);
-    return QStringLiteral("$%1").arg(m_params.size());
+    return QLatin1Char('$') + QString::number(m_params.size());
 }
 
 QString SqlText::identifier(const QString &name) const

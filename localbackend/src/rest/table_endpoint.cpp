@@ -80,7 +80,8 @@ QCoro::Task<HttpResponse> TableEndpoint::read()
 
     const QString source = sql.qualified(m_relation.name) + QStringLiteral(" AS ") + rootAlias;
     const QString statement =
-        builder.readStatement(level, source, m_call.rowLimit(limit), offset, m_call.preferences.count);
+        builder.readStatement(level, source, m_call.rowLimit(limit), offset, m_call.preferences.count,
+                              m_call.singular);
 
     // A read is one statement: it goes out with the caller's settings in one round trip.
     QCoro::Task<PgResult> reading = transaction.execAndCommit(statement.toUtf8(), sql.params());
@@ -103,7 +104,7 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
         const QString statement =
             QStringLiteral("WITH \"_pgrst_mutation\" AS (%1 RETURNING %2.*) ").arg(mutation, rootAlias) +
             builder.readStatement(level, QStringLiteral("\"_pgrst_mutation\" AS ") + rootAlias, std::nullopt,
-                                  0, false);
+                                  0, false, m_call.singular);
         QCoro::Task<PgResult> writing = transaction.exec(statement.toUtf8(), sql.params());
         const ReadResult result = readResult(co_await writing);
         rows = result.rows;
