@@ -113,11 +113,11 @@ bool HttpConnection::onEvent(RequestFraming::Event event)
         return m_state == State::Reading;
     }
     case RequestFraming::Event::Malformed:
-        refuse(message(400, QStringLiteral("The request is not well-formed HTTP/1.1")));
+        writeRefusal(message(400, QStringLiteral("The request is not well-formed HTTP/1.1")));
         stopAfterAnswer();
         return false;
     case RequestFraming::Event::HeadTooLarge:
-        refuse(message(
+        writeRefusal(message(
             431,
             QStringLiteral("The request's head is longer than %1 bytes").arg(RequestFraming::maxHeadBytes)));
         stopAfterAnswer();
@@ -244,9 +244,14 @@ void HttpConnection::refuse(const HttpResponse &response)
 {
     m_state = State::Draining;
     m_framing.dropBody();
+    writeRefusal(response);
+    drain();
+}
+
+void HttpConnection::writeRefusal(const HttpResponse &response)
+{
     m_socket->write(wireHead(response, response.body.size(), true) + response.body);
     m_socket->flush();
-    drain();
 }
 
 void HttpConnection::stopAfterAnswer()

@@ -61,7 +61,10 @@ private:
     void answerStream(const HttpResponse &response);
     // The answer is out: the connection ends or reads on.
     void finishAnswer();
+    // Refuses the request and reads the rest of it (its end is known) before the connection ends.
     void refuse(const HttpResponse &response);
+    // The refusal on the wire, with Connection: close.
+    void writeRefusal(const HttpResponse &response);
     HttpResponse tooLarge() const;
     void stopAfterAnswer();
     // Asks for prompt acknowledgements while the client still owes bytes of a request.
