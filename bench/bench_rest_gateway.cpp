@@ -174,21 +174,10 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
     library();
     const hl::bench::Database connection = hl::bench::openDatabase();
     PGconn *pg = connection.get();
-    // The role's own time limit, read from the catalog in one scan (its value in this database
-    // first, then the one for every database), with the caller's settings. The database's oid is
-    // read once, as the gateway does per connection.
-    PGresult *database =
-        PQexec(pg, "select oid from pg_catalog.pg_database where datname = current_database()");
-    const QByteArray databaseOid = PQgetvalue(database, 0, 0);
-    PQclear(database);
+    // The role's own time limit, as the gateway read it from the catalog a moment before (it reads
+    // it again once a second), with the caller's settings.
     const QByteArray settingsSql =
-        "select set_config('transaction_read_only', 'on', true), set_config('statement_timeout', coalesce("
-        "(select nullif(split_part(substr(s.c, strpos(s.c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
-        "from (select d.setdatabase, E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase in "
-        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = current_database())))) "
-        "as s where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1), "
-        "current_setting('statement_timeout')), true), "
+        "select set_config('statement_timeout', $6, true), set_config('transaction_read_only', 'on', true), "
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true)";
@@ -199,7 +188,7 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
                       "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
                       0, nullptr));
     const char *settings[] = {"anon", R"({"role":"anon","iss":"supabase"})", "", "GET",
-                              "/rest/v1/bench_items", databaseOid.constData()};
+                              "/rest/v1/bench_items", "3s"};
     qint64 id = 0;
     for (auto _ : state) {
         const QByteArray key = QByteArray::number(id % rows + 1);

@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <utility>
+
 using hl::test::LocalBackend;
 
 namespace {
@@ -32,6 +34,32 @@ create or replace view public.rest_timeout_view as select current_setting('state
 grant select on public.rest_slow_view, public.rest_writing_view, public.rest_timeout_view
     to anon, authenticated, service_role;
 )sql";
+
+// The time limit a request runs under: anonymous, or as the holder of `token`.
+QByteArray timeoutSeen(LocalBackend &backend, const QString &token = {})
+{
+    return backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_statement_timeout"), "{}", token).body;
+}
+
+// A role's limit changed with ALTER ROLE reaches requests within a moment: the gateway reads it from
+// the catalog again once a second.
+bool timeoutBecomes(LocalBackend &backend, const QByteArray &timeout, const QString &token = {})
+{
+    return QTest::qWaitFor([&] { return timeoutSeen(backend, token) == '"' + timeout + '"'; }, 5000);
+}
+
+// Sets the anonymous role's limit for one test and puts it back after, waiting each time until
+// requests run under it.
+[[nodiscard]] auto anonTimeoutFor(LocalBackend &backend, const QString &timeout)
+{
+    backend.sql(QStringLiteral("alter role anon set statement_timeout = '%1'").arg(timeout));
+    const bool seen = timeoutBecomes(backend, timeout.toUtf8());
+    return std::make_pair(seen, qScopeGuard([&backend] {
+                              backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'"));
+                              if (!timeoutBecomes(backend, "3s"))
+                                  qWarning("the anonymous role's limit did not come back to 3s");
+                          }));
+}
 
 } // namespace
 
@@ -179,19 +207,22 @@ void RestLimitsTest::rolesCarryTheirTimeOut()
     QFETCH(bool, signedIn);
     QFETCH(QString, timeout);
     auto &backend = LocalBackend::instance();
-    const auto reply = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_statement_timeout"), "{}",
-                                       signedIn ? backend.mintToken(m_data.alice) : QString());
-    QVERIFY2(reply.status == 200, reply.body.constData());
-    QCOMPARE(reply.body, '"' + timeout.toUtf8() + '"');
+    const QString token = signedIn ? backend.mintToken(m_data.alice) : QString();
+    // The first request of a role may read its limit from the catalog, the next ones use the value
+    // it read; each role keeps its own, whichever was asked last.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(timeoutSeen(backend, token), '"' + timeout.toUtf8() + '"');
+        QCOMPARE(timeoutSeen(backend, signedIn ? QString() : backend.mintToken(m_data.alice)),
+                 QByteArray(signedIn ? "\"3s\"" : "\"8s\""));
+    }
 }
 
 void RestLimitsTest::statementPastTheTimeOutFails()
 {
-    // The role's own setting decides, read afresh per request: lowered here to keep the test short.
+    // The role's own setting decides: lowered here to keep the test short.
     auto &backend = LocalBackend::instance();
-    backend.sql(QStringLiteral("alter role anon set statement_timeout = '200ms'"));
-    const auto restore = qScopeGuard(
-        [&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
+    const auto [lowered, restore] = anonTimeoutFor(backend, QStringLiteral("200ms"));
+    QVERIFY(lowered);
 
     const auto slow = backend.request("POST", QStringLiteral("/rest/v1/rpc/rest_slow"), R"({"seconds": 5})");
     QCOMPARE(slow.status, 500);
@@ -210,9 +241,8 @@ void RestLimitsTest::readPastTheTimeOutFails()
 {
     // A plain read carries the role's limit as a function call does.
     auto &backend = LocalBackend::instance();
-    backend.sql(QStringLiteral("alter role anon set statement_timeout = '200ms'"));
-    const auto restore = qScopeGuard(
-        [&backend] { backend.sql(QStringLiteral("alter role anon set statement_timeout = '3s'")); });
+    const auto [lowered, restore] = anonTimeoutFor(backend, QStringLiteral("200ms"));
+    QVERIFY(lowered);
 
     const auto slow = backend.request("GET", QStringLiteral("/rest/v1/rest_slow_view"));
     QCOMPARE(slow.status, 500);
@@ -226,8 +256,12 @@ void RestLimitsTest::databaseTimeOutComesFirst()
     auto &backend = LocalBackend::instance();
     backend.sql(QStringLiteral("alter role anon in database postgres set work_mem = '8MB'"));
     backend.sql(QStringLiteral("alter role anon in database postgres set statement_timeout = '5s'"));
-    const auto restore = qScopeGuard(
-        [&backend] { backend.sql(QStringLiteral("alter role anon in database postgres reset all")); });
+    const auto restore = qScopeGuard([&backend] {
+        backend.sql(QStringLiteral("alter role anon in database postgres reset all"));
+        if (!timeoutBecomes(backend, "3s"))
+            qWarning("the anonymous role's limit did not come back to 3s");
+    });
+    QVERIFY(timeoutBecomes(backend, "5s"));
 
     const auto reply = backend.request("GET", QStringLiteral("/rest/v1/rest_timeout_view?select=timeout"));
     QVERIFY2(reply.status == 200, reply.body.constData());

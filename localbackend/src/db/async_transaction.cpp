@@ -1,5 +1,7 @@
 #include "db/async_transaction.h"
 
+#include <utility>
+
 namespace hl::localbackend {
 
 AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Caller &caller,
@@ -7,14 +9,22 @@ AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Calle
                                    TransactionSpan span)
     : m_lease(std::move(lease))
     , m_span(span)
-    , m_opening(callerTransactionOpening(access, caller, request, span, m_lease->databaseOid()))
+    , m_roleTimeouts(request.roleTimeouts)
 {
+    std::optional<QByteArray> knownTimeout;
+    if (m_roleTimeouts) {
+        knownTimeout = m_roleTimeouts->known(caller.role);
+        if (!knownTimeout)
+            m_learnsTimeoutOf = caller.role;
+    }
+    m_opening = callerTransactionOpening(access, caller, request, span, m_lease->databaseOid(), knownTimeout);
 }
 
 QCoro::Task<PgResult> AsyncTransaction::run(PgConnection::Statement statement, bool thenCommit)
 {
     std::vector<PgConnection::Statement> batch = std::move(m_opening);
     m_opening.clear();
+    const QString learnsTimeoutOf = std::exchange(m_learnsTimeoutOf, QString());
     const size_t index = batch.size();
     statement.reuse = true;
     batch.push_back(std::move(statement));
@@ -23,6 +33,8 @@ QCoro::Task<PgResult> AsyncTransaction::run(PgConnection::Statement statement, b
         batch.push_back({QByteArrayLiteral("commit"), {}});
     QCoro::Task<std::vector<PgResult>> running = m_lease->execPipeline(std::move(batch));
     std::vector<PgResult> results = co_await running;
+    if (!learnsTimeoutOf.isEmpty())
+        m_roleTimeouts->remember(learnsTimeoutOf, results.at(index - 1).bytes(0, 0));
     co_return std::move(results.at(index));
 }
 

@@ -4,6 +4,7 @@
 #include "db/transaction_opening.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <QCoroTask>
 
@@ -36,6 +37,8 @@ private:
     AsyncConnectionPool::Lease m_lease;
     TransactionSpan m_span;
     std::vector<PgConnection::Statement> m_opening; // until the first statement goes out
+    RoleTimeouts *m_roleTimeouts;
+    QString m_learnsTimeoutOf; // the role whose limit the opening reads from the catalog
 };
 
 } // namespace hl::localbackend

@@ -32,21 +32,26 @@ QByteArray roleTimeoutExpression()
         "where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1)");
 }
 
+// Where the caller's settings take the role's time limit from.
+enum class TimeoutSource { None, Catalog, Given };
+
 // The caller's settings, in one statement with the role's time limit when it is wanted: a statement
 // runs under the limit in force when it starts, so the limit set here holds for every statement
 // after this one, and each statement less is a parse, a bind and a reply less per request. The
-// limit comes first, read before the role changes.
-QByteArray callerSettings(bool readOnly, bool roleTimeout)
+// limit comes first, read before the role changes, and so is the first column of the answer.
+QByteArray callerSettings(bool readOnly, TimeoutSource timeout)
 {
     QByteArray settings = QByteArrayLiteral("select ");
-    // Only ever from read-write to read-only, which the server allows at any point of a transaction.
-    if (readOnly)
-        settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
-    if (roleTimeout) {
+    if (timeout == TimeoutSource::Catalog) {
         // The role's value, else the server's.
         settings += QByteArrayLiteral("set_config('statement_timeout', coalesce(") + roleTimeoutExpression() +
                     ", current_setting('statement_timeout')), true), ";
+    } else if (timeout == TimeoutSource::Given) {
+        settings += QByteArrayLiteral("set_config('statement_timeout', $6, true), ");
     }
+    // Only ever from read-write to read-only, which the server allows at any point of a transaction.
+    if (readOnly)
+        settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
     settings += QByteArrayLiteral(
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
@@ -65,7 +70,8 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
 
 std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
                                                               const TransactionRequest &request,
-                                                              TransactionSpan span, const QByteArray &databaseOid)
+                                                              TransactionSpan span, const QByteArray &databaseOid,
+                                                              const std::optional<QByteArray> &knownRoleTimeout)
 {
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),
@@ -74,14 +80,22 @@ std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess 
     if (span == TransactionSpan::UntilCommit)
         opening = systemTransactionOpening(access);
     // Made once: the text is the same for every caller.
-    static const QByteArray texts[2][2] = {{callerSettings(false, false), callerSettings(false, true)},
-                                           {callerSettings(true, false), callerSettings(true, true)}};
+    static const QByteArray texts[2][3] = {
+        {callerSettings(false, TimeoutSource::None), callerSettings(false, TimeoutSource::Catalog),
+         callerSettings(false, TimeoutSource::Given)},
+        {callerSettings(true, TimeoutSource::None), callerSettings(true, TimeoutSource::Catalog),
+         callerSettings(true, TimeoutSource::Given)}};
     const bool readOnlyInSettings =
         span == TransactionSpan::OneStatement && access == TransactionAccess::ReadOnly;
+    const TimeoutSource timeout = !request.roleTimeouts ? TimeoutSource::None
+                                  : knownRoleTimeout    ? TimeoutSource::Given
+                                                        : TimeoutSource::Catalog;
     SqlParams params{caller.role, caller.claimsJson(), caller.userId(), request.method, request.path};
-    if (request.roleTimeout)
+    if (timeout == TimeoutSource::Given)
+        params.append(*knownRoleTimeout);
+    else if (timeout == TimeoutSource::Catalog)
         params.append(databaseOid.isEmpty() ? QVariant() : QVariant(databaseOid));
-    opening.push_back({texts[readOnlyInSettings][request.roleTimeout], std::move(params), true});
+    opening.push_back({texts[readOnlyInSettings][int(timeout)], std::move(params), true});
     return opening;
 }
 

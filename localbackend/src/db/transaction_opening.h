@@ -2,9 +2,11 @@
 
 #include "core/caller.h"
 #include "db/pg_connection.h"
+#include "db/role_timeouts.h"
 
 #include <QByteArray>
 
+#include <optional>
 #include <vector>
 
 namespace hl::localbackend {
@@ -24,10 +26,12 @@ struct TransactionRequest
 {
     QByteArray method;
     QByteArray path;
-    // The caller's role brings its own `statement_timeout` (`alter role ... set`), as on the
-    // hosted REST service: a role's settings would apply only at login, and the connection logged
-    // in as the gateway, so the transaction sets the role's value itself.
-    bool roleTimeout = false;
+    // When set, the caller's role brings its own `statement_timeout` (`alter role ... set`), as on
+    // the hosted REST service: a role's settings would apply only at login, and the connection
+    // logged in as the gateway, so the transaction sets the role's value itself, read from the
+    // catalog unless these know it. The value read is then the first column of the settings'
+    // answer (the opening's last statement), for the transaction to remember here.
+    RoleTimeouts *roleTimeouts = nullptr;
 };
 
 // The statements that open a transaction: BEGIN (for a transaction of one statement, read-only is
@@ -37,9 +41,11 @@ struct TransactionRequest
 // transaction's first statement, in one round trip.
 std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess access);
 // Throws DatabaseError (42501) for a role no token may name. `databaseOid`, the oid of the
-// connection's database when known, spares the role's time limit a read of the catalog.
+// connection's database when known, spares reading the role's time limit one lookup;
+// `knownRoleTimeout`, the limit itself as read shortly before, spares the catalog altogether.
 std::vector<PgConnection::Statement>
 callerTransactionOpening(TransactionAccess access, const Caller &caller, const TransactionRequest &request,
-                         TransactionSpan span = TransactionSpan::UntilCommit, const QByteArray &databaseOid = {});
+                         TransactionSpan span = TransactionSpan::UntilCommit, const QByteArray &databaseOid = {},
+                         const std::optional<QByteArray> &knownRoleTimeout = {});
 
 } // namespace hl::localbackend

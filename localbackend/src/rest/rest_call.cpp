@@ -8,7 +8,7 @@ QCoro::Task<AsyncTransaction> beginTransaction(const RestCall &call, Transaction
     QCoro::Task<AsyncConnectionPool::Lease> acquiring = call.connections.acquire();
     AsyncConnectionPool::Lease lease = co_await acquiring;
     co_return AsyncTransaction(std::move(lease), call.caller, access,
-                               {call.request.method, call.request.path.toUtf8(), true}, span);
+                               {call.request.method, call.request.path.toUtf8(), &call.roleTimeouts}, span);
 }
 
 QCoro::Task<void> endTransaction(const RestCall &call, AsyncTransaction &transaction)

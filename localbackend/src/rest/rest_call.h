@@ -3,6 +3,7 @@
 #include "core/caller.h"
 #include "db/async_connection_pool.h"
 #include "db/async_transaction.h"
+#include "db/role_timeouts.h"
 #include "http/http_request.h"
 #include "rest/preferences.h"
 #include "rest/schema_snapshot.h"
@@ -18,6 +19,7 @@ struct RestCall
 {
     const HttpRequest &request;
     AsyncConnectionPool &connections;
+    RoleTimeouts &roleTimeouts; // the limits of the request roles, as last read
     const SchemaSnapshot &schema;
     Caller caller;
     Preferences preferences;

@@ -146,6 +146,7 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
     checkProfile(request);
     RestCall call{request,
                   *m_connections,
+                  m_roleTimeouts,
                   *schema,
                   token.caller,
                   Preferences::from(request),

@@ -4,6 +4,7 @@
 #include "db/async_connection_pool.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
+#include "db/role_timeouts.h"
 #include "rest/claims_texts.h"
 #include "rest/schema_cache.h"
 
@@ -36,6 +37,7 @@ private:
     Backend *m_backend = nullptr;
     SchemaCache m_schema;
     ClaimsTexts m_claimsTexts;
+    RoleTimeouts m_roleTimeouts;
     std::unique_ptr<AsyncConnectionPool> m_connections;
 };
 
