@@ -15,6 +15,7 @@
 #include "support/test_registry.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
+#include "ui/custom_loading_indicator.h"
 #include "ui/row_view.h"
 
 #include <QAbstractItemModelTester>
@@ -24,8 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using hl::MergeRequestListScreen;
 using hl::MergeScreen;
@@ -310,6 +314,47 @@ private Q_SLOTS:
         QCOMPARE(LocalBackend::instance().sqlValue(requestStatus, {proposal.requestId}),
                  QStringLiteral("open"));
         QCOMPARE(LocalBackend::instance().sqlValue(noteContent, {proposal.noteId}), before);
+    }
+
+    // When the note or its publisher cannot be read, the publisher's block says so, as the
+    // requester's does, instead of spinning for good.
+    void thePublisherThatCannotBeReadIsSaid_data()
+    {
+        QTest::addColumn<QString>("revoke");
+        QTest::addColumn<QString>("grant");
+        QTest::newRow("note") << "revoke select on public.notes from authenticated"
+                              << "grant select on public.notes to authenticated";
+        QTest::newRow("profile") << "revoke select on public.users from authenticated"
+                                 << "grant select on public.users to authenticated";
+    }
+
+    void thePublisherThatCannotBeReadIsSaid()
+    {
+        QFETCH(QString, revoke);
+        QFETCH(QString, grant);
+        ReviewFixture fixture;
+        const Proposal proposal =
+            propose(fixture, {QStringLiteral("오늘은 맑음")}, {QStringLiteral("오늘은 흐림")});
+        LocalBackend::instance().sql(revoke);
+        const auto restore = qScopeGuard([&grant] { LocalBackend::instance().sql(grant); });
+
+        fixture.bobWindow().show();
+        auto *screen = new MergeScreen(fixture.bob().providers(), proposal.requestId, true,
+                                       QStringLiteral("open"), &fixture.bobWindow());
+        screen->show();
+        // Whether the publisher's block, or a label inside it, tells the error.
+        const auto publisherSaysError = [screen] {
+            auto *block = screen->findChild<QWidget *>(QStringLiteral("publisherBlock"));
+            QList<QLabel *> labels = block ? block->findChildren<QLabel *>() : QList<QLabel *>();
+            if (auto *label = qobject_cast<QLabel *>(block))
+                labels << label;
+            return std::any_of(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+                return label->text().startsWith(QLatin1String("Error: "));
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(publisherSaysError(), 10000);
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("publisherBlock"))
+                     ->findChild<hl::CustomLoadingIndicator *>());
     }
 
     void theRequesterWithdrawsARequestWithBothVersions()

@@ -147,15 +147,20 @@ void MergeScreen::render()
 QWidget *MergeScreen::publisherBlock()
 {
     QWidget *parent = m_header->parentWidget();
+    // The original note is gone: there is no publisher to show, and nothing left to wait for.
     if (m_originalNoteId.isEmpty())
-        return new CustomLoadingIndicator(parent);
+        return new QWidget(parent);
     const AsyncValue<NoteModel> note = m_providers.read(selectedNoteProvider(m_originalNoteId));
-    if (note.hasError())
+    // A failure is said as the requester's block says it; a spinner would wait for good.
+    if (note.hasError()) {
         printWarning(QStringLiteral("Error loading publisher: ") + errorText(note.error()));
-    if (note.hasError() || !note.hasValue())
+        return mergeCentredText(QStringLiteral("Error: ") + errorText(note.error()), parent);
+    }
+    if (!note.hasValue())
         return new CustomLoadingIndicator(parent);
     ProfileBlock::Options options;
     options.caption = QStringLiteral("Publisher");
+    options.errorText = QStringLiteral("Error: ");
     options.avatarDiameter = 40;
     return new ProfileBlock(m_providers, note.value().creatorId, options, m_images, parent);
 }
@@ -182,6 +187,7 @@ void MergeScreen::renderHeader()
     removeLater(m_publisher);
     removeLater(m_requester);
     m_publisher = publisherBlock();
+    m_publisher->setObjectName(QStringLiteral("publisherBlock"));
     m_requester = requesterBlock();
     m_header->addWidget(m_publisher, 0, 0);
     m_header->addWidget(m_requester, 0, 2);
