@@ -182,13 +182,14 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
         "set_config('request.method', $4, true), set_config('request.path', $5, true)";
     PQclear(PQprepare(pg, "settings", settingsSql.constData(), 0, nullptr));
-    PQclear(PQprepare(pg, "read",
-                      "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), NULL::text, "
-                      "NULL::bigint FROM (SELECT \"t0\".* FROM "
-                      "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
-                      0, nullptr));
-    const char *settings[] = {"anon", R"({"role":"anon","iss":"supabase"})", "", "GET",
-                              "/rest/v1/bench_items", "3s"};
+    PQclear(
+        PQprepare(pg, "read",
+                  "SELECT coalesce(json_agg(\"_pgrst_row\"), '[]')::text, count(\"_pgrst_row\"), NULL::text, "
+                  "NULL::bigint FROM (SELECT \"t0\".* FROM "
+                  "\"public\".\"bench_items\" AS \"t0\" WHERE \"t0\".\"id\" = $1) AS \"_pgrst_row\"",
+                  0, nullptr));
+    const char *settings[] = {
+        "anon", R"({"role":"anon","iss":"supabase"})", "", "GET", "/rest/v1/bench_items", "3s"};
     qint64 id = 0;
     for (auto _ : state) {
         const QByteArray key = QByteArray::number(id % rows + 1);

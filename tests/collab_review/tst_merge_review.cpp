@@ -13,9 +13,9 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/custom_loading_indicator.h"
 #include "ui/richtext/rich_text_controller.h"
 #include "ui/richtext/rich_text_editor.h"
-#include "ui/custom_loading_indicator.h"
 #include "ui/row_view.h"
 
 #include <QAbstractItemModelTester>
@@ -355,6 +355,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(publisherSaysError(), 10000);
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("publisherBlock"))
                      ->findChild<hl::CustomLoadingIndicator *>());
+        const QString problem = hl::test::checkedScreenshot(
+            *screen,
+            QStringLiteral("merge_screen_publisher_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())),
+            QStringLiteral("머지 요청 상세"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void theRequesterWithdrawsARequestWithBothVersions()
@@ -375,7 +380,8 @@ private Q_SLOTS:
         QCOMPARE(hl::test::answerDeleteConfirmation(*screen, true),
                  QStringLiteral(
                      "이 머지 요청과 관련된 포크를 삭제하시겠습니까?\n삭제된 데이터는 복구할 수 없습니다."));
-        QCOMPARE(hl::test::shownMessageBar(*screen), QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."));
+        QCOMPARE(hl::test::shownMessageBar(*screen),
+                 QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."));
         QCOMPARE(hl::test::countOf(QStringLiteral("select count(*) from public.merge_requests where id = $1"),
                                    proposal.requestId),
                  0);

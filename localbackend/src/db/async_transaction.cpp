@@ -7,9 +7,7 @@ namespace hl::localbackend {
 AsyncTransaction::AsyncTransaction(AsyncConnectionPool::Lease lease, const Caller &caller,
                                    TransactionAccess access, const TransactionRequest &request,
                                    TransactionSpan span)
-    : m_lease(std::move(lease))
-    , m_span(span)
-    , m_roleTimeouts(request.roleTimeouts)
+    : m_lease(std::move(lease)), m_span(span), m_roleTimeouts(request.roleTimeouts)
 {
     std::optional<QByteArray> knownTimeout;
     if (m_roleTimeouts) {

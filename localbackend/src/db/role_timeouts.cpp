@@ -2,7 +2,9 @@
 
 namespace hl::localbackend {
 
-RoleTimeouts::RoleTimeouts(std::chrono::milliseconds lifetime) : m_lifetime(lifetime) {}
+RoleTimeouts::RoleTimeouts(std::chrono::milliseconds lifetime) : m_lifetime(lifetime)
+{
+}
 
 std::optional<QByteArray> RoleTimeouts::known(const QString &role) const
 {

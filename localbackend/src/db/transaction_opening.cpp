@@ -27,8 +27,10 @@ QByteArray roleTimeoutExpression()
     return QByteArrayLiteral(
         "(select nullif(split_part(substr(s.c, strpos(s.c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
         "from (select d.setdatabase, E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase in "
-        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = current_database())))) as s "
+        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase "
+        "in "
+        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = "
+        "current_database())))) as s "
         "where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1)");
 }
 
@@ -68,10 +70,10 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
              {}}};
 }
 
-std::vector<PgConnection::Statement> callerTransactionOpening(TransactionAccess access, const Caller &caller,
-                                                              const TransactionRequest &request,
-                                                              TransactionSpan span, const QByteArray &databaseOid,
-                                                              const std::optional<QByteArray> &knownRoleTimeout)
+std::vector<PgConnection::Statement>
+callerTransactionOpening(TransactionAccess access, const Caller &caller, const TransactionRequest &request,
+                         TransactionSpan span, const QByteArray &databaseOid,
+                         const std::optional<QByteArray> &knownRoleTimeout)
 {
     if (!isRequestRole(caller.role))
         throw DatabaseError(QStringLiteral("42501"),

@@ -45,7 +45,8 @@ std::vector<PgConnection::Statement> systemTransactionOpening(TransactionAccess 
 // `knownRoleTimeout`, the limit itself as read shortly before, spares the catalog altogether.
 std::vector<PgConnection::Statement>
 callerTransactionOpening(TransactionAccess access, const Caller &caller, const TransactionRequest &request,
-                         TransactionSpan span = TransactionSpan::UntilCommit, const QByteArray &databaseOid = {},
+                         TransactionSpan span = TransactionSpan::UntilCommit,
+                         const QByteArray &databaseOid = {},
                          const std::optional<QByteArray> &knownRoleTimeout = {});
 
 } // namespace hl::localbackend

@@ -2,9 +2,9 @@
 
 #include "core/service.h"
 #include "db/async_connection_pool.h"
+#include "db/role_timeouts.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
-#include "db/role_timeouts.h"
 #include "rest/claims_texts.h"
 #include "rest/schema_cache.h"
 
