@@ -175,7 +175,8 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
                     QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
                         .arg(it.key()));
         }
-        TableEndpoint endpoint(call, *relation, std::move(query));
+        m_readStatements.useSchema(schema);
+        TableEndpoint endpoint(call, *relation, std::move(query), m_readStatements);
         QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
                                                   ? endpoint.read()
                                               : request.method == "POST"  ? endpoint.insert()

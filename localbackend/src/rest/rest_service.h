@@ -5,6 +5,7 @@
 #include "http/http_request.h"
 #include "http/http_response.h"
 #include "rest/claims_texts.h"
+#include "rest/read_statements.h"
 #include "rest/schema_cache.h"
 
 #include <QCoroTask>
@@ -36,6 +37,7 @@ private:
     Backend *m_backend = nullptr;
     SchemaCache m_schema;
     ClaimsTexts m_claimsTexts;
+    ReadStatements m_readStatements;
     std::unique_ptr<AsyncConnectionPool> m_connections;
 };
 
