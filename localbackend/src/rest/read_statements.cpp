@@ -16,11 +16,12 @@ bool passesValueOn(const QString &op)
     return ops.contains(op);
 }
 
-// Each part with its length first, so that no two different lists of parts give the same key.
+// Each part with its length first (as two UTF-16 units), so that no two different lists of parts
+// give the same key.
 void addPart(QString &shape, QStringView part)
 {
-    shape += QString::number(part.size());
-    shape += QLatin1Char(':');
+    shape += QChar(char16_t(quint32(part.size()) >> 16));
+    shape += QChar(char16_t(quint32(part.size()) & 0xffff));
     shape += part;
 }
 
@@ -45,6 +46,7 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
             return std::nullopt;
     }
     Read read;
+    read.shape.reserve(128);
     addPart(read.shape, relation.name);
     addPart(read.shape, query.selectGiven ? QStringView(query.selectText) : QStringView());
     read.shape += query.selectGiven ? QLatin1Char('s') : QLatin1Char('-');
