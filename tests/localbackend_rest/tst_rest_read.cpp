@@ -345,6 +345,24 @@ void RestReadTest::malformedRequests_data()
         QTest::addRow("malformed: %s", qPrintable(query))
             << u"/rest/v1/rest_books?" + hl::test::encodeQuery({query}) << QByteArray() << QByteArray() << 400
             << "PGRST100";
+    // Unquoted names: letters and digits of any script, '_', '$' and blanks, in parts joined by
+    // single hyphens. A name of that shape is looked up (and here not found); any other is refused.
+    const QList<QPair<QString, QString>> names{
+        {QStringLiteral("yéar"), QStringLiteral("42703")},
+        {QStringLiteral("y-e a_r$1"), QStringLiteral("42703")},
+        {QStringLiteral("연도"), QStringLiteral("42703")},
+        {QStringLiteral("\u0663\u0664"), QStringLiteral("42703")},
+        {QString::fromUcs4(U"\U0001D4B4x"), QStringLiteral("42703")},
+        {QStringLiteral("year-"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye--ar"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye;ar"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye'ar"), QStringLiteral("PGRST100")},
+        {QString::fromUcs4(U"ye\U0001F600ar"), QStringLiteral("PGRST100")},
+    };
+    for (const auto &[name, nameCode] : names)
+        QTest::addRow("name in select: %s", qPrintable(name))
+            << u"/rest/v1/rest_books?" + hl::test::encodeQuery({u"select=" + name}) << QByteArray()
+            << QByteArray() << 400 << nameCode;
     QTest::newRow("negative limit") << "/rest/v1/rest_books?limit=-1" << QByteArray() << QByteArray() << 400
                                     << "PGRST100";
     QTest::newRow("value of the wrong type")
