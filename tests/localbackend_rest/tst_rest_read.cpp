@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 using hl::test::LocalBackend;
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void order();
     void paging_data();
     void paging();
+    void readsOfOneShapeKeepTheirOwnValues();
+    void readsFollowTheSchemaTheyAreBuiltFor();
     void columnsAliasesCastsAndJsonPaths();
     void singular_data();
     void singular();
@@ -241,6 +244,82 @@ void RestReadTest::paging()
     QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")), ids);
 }
 
+// Reads that differ only in their values share a statement; these differ in their values, in what
+// the statement's text depends on, or in both, and each must still get its own rows. Run twice,
+// so the second round reads every shape after the first has left its statement behind.
+void RestReadTest::readsOfOneShapeKeepTheirOwnValues()
+{
+    struct Read
+    {
+        QStringList query;
+        QByteArray range;
+        QStringList ids;
+    };
+    const QList<Read> reads{
+        {{"year=eq.1965"}, {}, {"1"}},
+        {{"year=eq.1869"}, {}, {"2"}},
+        {{"year=not.eq.1965"}, {}, {"2", "3", "5", "6", "7", "8", "9"}},
+        {{"year=neq.1965"}, {}, {"2", "3", "5", "6", "7", "8", "9"}},
+        {{"year=gt.1998", "year=lt.2011"}, {}, {"3", "5", "7"}},
+        {{"year=lt.2011", "year=gt.1998"}, {}, {"3", "5", "7"}},
+        {{"year=gt.1965", "year=lt.2011"}, {}, {"3", "5", "6", "7"}},
+        {{"price=eq.1"}, {}, {"5", "6"}},
+        {{"title=eq(any).{Dune,C++ Primer}"}, {}, {"1", "9"}},
+        {{"title=eq.Dune"}, {}, {"1"}},
+        {{"year=gte.2001"}, {}, {"3", "7", "8", "9"}},
+        {{"year=gte.2001", "offset=1"}, {}, {"7", "8", "9"}},
+        {{"year=gte.2001", "offset=2"}, {}, {"8", "9"}},
+        {{"year=gte.2001", "limit=1"}, {}, {"3"}},
+        {{"year=gte.2001", "limit=2"}, {}, {"3", "7"}},
+        {{"year=gte.2001"}, "1-2", {"7", "8"}},
+        {{"year=gte.2010", "order=id.desc"}, {}, {"9", "8", "7"}},
+        {{"year=gte.2010"}, {}, {"7", "8", "9"}},
+        {{"select=id,title", "year=gte.2012"}, {}, {"9"}},
+        {{"year=gte.2012"}, {}, {"9"}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Read &read : reads) {
+            LocalBackend::Headers headers;
+            if (!read.range.isEmpty())
+                headers.append({"Range", read.range});
+            const auto reply = get(QStringList{"select=id", "order=id"} + read.query, headers);
+            QVERIFY2(reply.status == 200 || reply.status == 206, reply.body.constData());
+            QCOMPARE(hl::test::valuesOf(reply.json().array(), QStringLiteral("id")), read.ids);
+        }
+    }
+}
+
+// A read's statement belongs to the schema it was built for: once the gateway has read the schema
+// again, the same query is built for what the table now is. A bare `count` counts the rows of a
+// table without such a column and reads the column of one that has it.
+void RestReadTest::readsFollowTheSchemaTheyAreBuiltFor()
+{
+    auto &backend = LocalBackend::instance();
+    backend.sql(QStringLiteral(
+        "drop table if exists public.rest_shapes;"
+        "create table public.rest_shapes (id int primary key);"
+        "insert into public.rest_shapes values (1), (2);"
+        "grant select on public.rest_shapes to anon, authenticated, service_role;"));
+    const auto cleanUp = qScopeGuard([&backend] { backend.sql(QStringLiteral("drop table public.rest_shapes")); });
+    const auto read = [&backend](const QString &query) {
+        return backend.request("GET", QStringLiteral("/rest/v1/rest_shapes?") + query);
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        const auto counted = read(QStringLiteral("select=count&id=gt.0"));
+        QVERIFY2(counted.status == 200, counted.body.constData());
+        QCOMPARE(counted.json().array(), (QJsonArray{QJsonObject{{QStringLiteral("count"), 2}}}));
+    }
+    backend.sql(QStringLiteral(
+        "alter table public.rest_shapes add column count int default 7, add column label text default 'x'"));
+    // Naming a column the gateway does not know yet makes it read the schema again.
+    QCOMPARE(read(QStringLiteral("select=label&id=eq.1")).status, 200);
+    const auto column = read(QStringLiteral("select=count&id=gt.0"));
+    QVERIFY2(column.status == 200, column.body.constData());
+    QCOMPARE(column.json().array(), (QJsonArray{QJsonObject{{QStringLiteral("count"), 7}},
+                                                QJsonObject{{QStringLiteral("count"), 7}}}));
+}
+
 void RestReadTest::columnsAliasesCastsAndJsonPaths()
 {
     const auto reply =
@@ -345,6 +424,24 @@ void RestReadTest::malformedRequests_data()
         QTest::addRow("malformed: %s", qPrintable(query))
             << u"/rest/v1/rest_books?" + hl::test::encodeQuery({query}) << QByteArray() << QByteArray() << 400
             << "PGRST100";
+    // Unquoted names: letters and digits of any script, '_', '$' and blanks, in parts joined by
+    // single hyphens. A name of that shape is looked up (and here not found); any other is refused.
+    const QList<QPair<QString, QString>> names{
+        {QStringLiteral("yéar"), QStringLiteral("42703")},
+        {QStringLiteral("y-e a_r$1"), QStringLiteral("42703")},
+        {QStringLiteral("연도"), QStringLiteral("42703")},
+        {QStringLiteral("\u0663\u0664"), QStringLiteral("42703")},
+        {QString::fromUcs4(U"\U0001D4B4x"), QStringLiteral("42703")},
+        {QStringLiteral("year-"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye--ar"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye;ar"), QStringLiteral("PGRST100")},
+        {QStringLiteral("ye'ar"), QStringLiteral("PGRST100")},
+        {QString::fromUcs4(U"ye\U0001F600ar"), QStringLiteral("PGRST100")},
+    };
+    for (const auto &[name, nameCode] : names)
+        QTest::addRow("name in select: %s", qPrintable(name))
+            << u"/rest/v1/rest_books?" + hl::test::encodeQuery({u"select=" + name}) << QByteArray()
+            << QByteArray() << 400 << nameCode;
     QTest::newRow("negative limit") << "/rest/v1/rest_books?limit=-1" << QByteArray() << QByteArray() << 400
                                     << "PGRST100";
     QTest::newRow("value of the wrong type")

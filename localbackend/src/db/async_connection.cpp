@@ -13,8 +13,10 @@ namespace hl::localbackend {
 // Suspends until one of the notifiers fires. The coroutine resumes right inside the notifier's
 // signal (a round through the event loop would add a wake-up to every statement), which is why
 // the notifiers are never deleted at once (see ~AsyncConnection). The notifiers stay connected for
-// the connection's life and are only switched on while someone waits: a statement then costs no
-// connection made and broken.
+// the connection's life: a statement then costs no connection made and broken. The read notifier
+// also stays switched on from one wait to the next, since switching it costs the event loop a
+// registration and a removal each time; only input nobody waits for switches it off (wake()), so
+// the server closing an idle connection cannot keep waking the loop.
 class AsyncConnection::SocketReady
 {
 public:
@@ -97,8 +99,9 @@ AsyncConnection::SocketReady AsyncConnection::socketReady(bool orWritable)
 
 void AsyncConnection::wake()
 {
-    m_readable->setEnabled(false);
     m_writable->setEnabled(false);
+    if (!m_waiting)
+        m_readable->setEnabled(false);
     // The coroutine may end this connection: nothing of it is touched after the resume.
     if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
         waiting.resume();

@@ -4,7 +4,7 @@
 #include "http/api_key_check.h"
 #include "http/http_connection.h"
 #include "http/http_listener.h"
-#include "http/route_prefix.h"
+#include "http/route_path.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -93,7 +93,7 @@ void Gateway::addRoute(Route route)
 {
     if (route.requiresApiKey && !m_codec)
         throw AppException(QStringLiteral("A route asks for an API key on a gateway that holds none"));
-    m_routePrefixes.push_back(literalPrefix(route.path));
+    m_routePaths.emplace_back(route.path);
     m_routes.push_back(std::move(route));
 }
 
@@ -134,19 +134,17 @@ RouteChoice Gateway::choose(HttpRequest &request) const
     if (request.method == "OPTIONS")
         return choice;
     const QString &path = request.path;
+    QStringList captures;
     for (size_t index = 0; index < m_routes.size(); ++index) {
-        if (!path.startsWith(m_routePrefixes[index]))
+        if (!m_routePaths[index].matches(path, &captures))
             continue;
         const Route &route = m_routes[index];
-        const QRegularExpressionMatch match = route.path.match(path);
-        if (!match.hasMatch() || match.capturedLength(0) != path.size())
-            continue;
         choice.pathMatched = true;
         // HEAD is GET without the body, wherever a route serves GET.
         if (!route.methods.isEmpty() && !route.methods.contains(request.method) &&
             !(request.method == "HEAD" && route.methods.contains("GET")))
             continue;
-        request.captures = match.capturedTexts().mid(1);
+        request.captures = std::move(captures);
         choice.route = &route;
         return choice;
     }

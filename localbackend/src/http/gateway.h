@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/route.h"
+#include "http/route_path.h"
 #include "jwt/jwt_codec.h"
 
 #include <QHostAddress>
@@ -48,8 +49,8 @@ private:
     QWebSocketServer m_webSockets;
     QThreadPool m_workers;
     std::vector<Route> m_routes;
-    // Per route, the text a path must begin with for its expression to be worth running.
-    std::vector<QString> m_routePrefixes;
+    // Per route, its path pattern as the gateway matches it.
+    std::vector<RoutePath> m_routePaths;
     quint16 m_port = 0;
 };
 

@@ -155,11 +155,27 @@ void HttpConnection::answer(const HttpResponse &response)
     QByteArray bytes = wireHead(response, response.body.size(), !m_keepAlive);
     if (!m_headOnly)
         bytes += response.body;
-    m_socket->write(bytes);
-    // Out now rather than once the event loop has come round to see the socket writable: the
-    // client is waiting for exactly these bytes.
-    m_socket->flush();
+    sendNow(bytes);
     finishAnswer();
+}
+
+// Out now rather than once the event loop has come round to see the socket writable: the client is
+// waiting for exactly these bytes. With nothing queued before them they go straight to the kernel,
+// without a copy into the socket's buffer and a round of its write machinery; what the kernel does
+// not take at once is queued as any other write.
+void HttpConnection::sendNow(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t written = ::send(int(m_socket->socketDescriptor()), bytes.constData(),
+                                       size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0)
+            sent = written;
+    }
+    if (sent == bytes.size())
+        return;
+    m_socket->write(bytes.constData() + sent, bytes.size() - sent);
+    m_socket->flush();
 }
 
 // The headers at once, then each piece the handler writes as one chunk while the client is there; a

@@ -58,6 +58,7 @@ private:
     bool onEvent(RequestFraming::Event event);
     bool onHead();
     void drain();
+    void sendNow(const QByteArray &bytes);
     void answerStream(const HttpResponse &response);
     // The answer is out: the connection ends or reads on.
     void finishAnswer();

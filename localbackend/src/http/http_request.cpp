@@ -8,10 +8,20 @@ namespace hl::localbackend {
 
 namespace {
 
-QString decodeComponent(QByteArray component)
+QString decodeComponent(QByteArrayView component)
 {
-    component.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(component));
+    // Most names and values are plain: one conversion, without the copies decoding makes.
+    if (!component.contains('%') && !component.contains('+'))
+        return QString::fromUtf8(component);
+    QByteArray bytes = component.toByteArray();
+    bytes.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+// Whether a header's name (kept in lower case) is `name`, in any case.
+bool isNamed(const QByteArray &headerName, const QByteArray &name)
+{
+    return headerName.size() == name.size() && headerName.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -38,9 +48,8 @@ void HttpRequest::setTarget(const QByteArray &target)
 
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
-    const QByteArray lower = name.toLower();
     for (const auto &header : headers) {
-        if (header.first == lower)
+        if (isNamed(header.first, name))
             return header.second;
     }
     return {};
@@ -48,10 +57,9 @@ QByteArray HttpRequest::header(const QByteArray &name) const
 
 QList<QByteArray> HttpRequest::headerValues(const QByteArray &name) const
 {
-    const QByteArray lower = name.toLower();
     QList<QByteArray> values;
     for (const auto &header : headers) {
-        if (header.first == lower)
+        if (isNamed(header.first, name))
             values.append(header.second);
     }
     return values;
@@ -60,14 +68,18 @@ QList<QByteArray> HttpRequest::headerValues(const QByteArray &name) const
 QList<QPair<QString, QString>> HttpRequest::queryItems() const
 {
     QList<QPair<QString, QString>> items;
-    for (const QByteArray &part : rawQuery.split('&')) {
+    QByteArrayView rest(rawQuery);
+    while (!rest.isEmpty()) {
+        const qsizetype ampersand = rest.indexOf('&');
+        const QByteArrayView part = ampersand < 0 ? rest : rest.first(ampersand);
+        rest = ampersand < 0 ? QByteArrayView() : rest.sliced(ampersand + 1);
         if (part.isEmpty())
             continue;
         const qsizetype equals = part.indexOf('=');
         if (equals < 0)
             items.append({decodeComponent(part), QString()});
         else
-            items.append({decodeComponent(part.left(equals)), decodeComponent(part.mid(equals + 1))});
+            items.append({decodeComponent(part.first(equals)), decodeComponent(part.sliced(equals + 1))});
     }
     return items;
 }

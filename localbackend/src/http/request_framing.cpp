@@ -199,6 +199,8 @@ RequestFraming::Event RequestFraming::parseHead()
         (version != "HTTP/1.1" && version != "HTTP/1.0"))
         return Event::Malformed;
     m_head = Head{};
+    // Room for the headers a client library sends, so that the list is not grown one by one.
+    m_head.headers.reserve(16);
     m_head.method = method.toByteArray();
     m_head.target = target.toByteArray();
     // HTTP/1.0 ends the connection after each answer: keeping it would need an answer header saying

@@ -2,6 +2,9 @@
 
 #include "http/http_response.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace hl::localbackend {
 
 namespace {
@@ -10,9 +13,19 @@ const QByteArray exposedHeaders =
     QByteArrayLiteral("Content-Range, Content-Location, Location, Preference-Applied, "
                       "X-Supabase-Api-Version, x-sb-error-code");
 
+// A small answer's body is appended to its head: room for it is made at once.
+constexpr qint64 smallBodyBytes = 64 * 1024;
+
+void appendNumber(QByteArray &out, qint64 number)
+{
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, written.ptr - digits);
+}
+
 } // namespace
 
-QByteArray reasonPhrase(int status)
+QByteArrayView reasonPhrase(int status)
 {
     switch (status) {
     case 100:
@@ -103,9 +116,10 @@ QByteArray reasonPhrase(int status)
 QByteArray wireHead(const HttpResponse &response, qint64 contentLength, bool closing)
 {
     QByteArray out;
-    out.reserve(320 + 64 * response.headers.size());
+    out.reserve(320 + 64 * response.headers.size() +
+                (contentLength > 0 && contentLength <= smallBodyBytes ? contentLength : 0));
     out += "HTTP/1.1 ";
-    out += QByteArray::number(response.status);
+    appendNumber(out, response.status);
     out += ' ';
     out += reasonPhrase(response.status);
     out += "\r\n";
@@ -127,7 +141,7 @@ QByteArray wireHead(const HttpResponse &response, qint64 contentLength, bool clo
         out += "Transfer-Encoding: chunked\r\n";
     } else {
         out += "Content-Length: ";
-        out += QByteArray::number(contentLength);
+        appendNumber(out, contentLength);
         out += "\r\n";
     }
     if (closing)

@@ -13,6 +13,6 @@ struct HttpResponse;
 QByteArray wireHead(const HttpResponse &response, qint64 contentLength, bool closing);
 
 // The standard reason phrase of a status code.
-QByteArray reasonPhrase(int status);
+QByteArrayView reasonPhrase(int status);
 
 } // namespace hl::localbackend

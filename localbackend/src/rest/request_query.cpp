@@ -59,6 +59,7 @@ RequestQuery RequestQuery::parse(const QList<QPair<QString, QString>> &items,
         if (key == QLatin1String("select")) {
             query.select = parseSelect(value);
             query.selectGiven = true;
+            query.selectText = value;
             continue;
         }
         if (key == QLatin1String("columns")) {

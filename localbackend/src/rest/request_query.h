@@ -17,6 +17,7 @@ struct RequestQuery
 {
     QList<SelectItem> select; // `*` when select= is absent
     bool selectGiven = false;
+    QString selectText; // select= as given
     QueryOptions options;
     QStringList columns;                      // columns=
     QStringList onConflict;                   // on_conflict=

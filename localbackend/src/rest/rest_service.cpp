@@ -14,6 +14,8 @@
 
 #include <QCoroFuture>
 
+#include <optional>
+
 using hl::localbackend::rest::RestService;
 HL_LOCALBACKEND_SERVICE(RestService);
 
@@ -166,9 +168,14 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
                 404, QStringLiteral("PGRST205"),
                 QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
         RequestQuery query = RequestQuery::parse(request.queryItems());
-        const QSet<QString> paths = query.levelPaths();
+        // Options of the top level always have their level; only those of embeds need looking up.
+        std::optional<QSet<QString>> paths;
         for (auto it = query.options.cbegin(); it != query.options.cend(); ++it) {
-            if (!paths.contains(it.key()))
+            if (it.key().isEmpty())
+                continue;
+            if (!paths)
+                paths = query.levelPaths();
+            if (!paths->contains(it.key()))
                 throw RestError(
                     400, QStringLiteral("PGRST108"),
                     QStringLiteral("'%1' is not an embedded resource in this request").arg(it.key()),
@@ -176,7 +183,8 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
                     QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
                         .arg(it.key()));
         }
-        TableEndpoint endpoint(call, *relation, std::move(query));
+        m_readStatements.useSchema(schema);
+        TableEndpoint endpoint(call, *relation, std::move(query), m_readStatements);
         QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
                                                   ? endpoint.read()
                                               : request.method == "POST"  ? endpoint.insert()

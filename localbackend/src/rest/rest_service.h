@@ -6,6 +6,7 @@
 #include "http/http_request.h"
 #include "http/http_response.h"
 #include "rest/claims_texts.h"
+#include "rest/read_statements.h"
 #include "rest/schema_cache.h"
 
 #include <QCoroTask>
@@ -38,6 +39,7 @@ private:
     SchemaCache m_schema;
     ClaimsTexts m_claimsTexts;
     RoleTimeouts m_roleTimeouts;
+    ReadStatements m_readStatements;
     std::unique_ptr<AsyncConnectionPool> m_connections;
 };
 

@@ -32,10 +32,28 @@ const QStringList aggregates{QStringLiteral("count"), QStringLiteral("sum"), QSt
 
 // An unquoted name: letters, digits, '_', '$' and blanks, in parts joined by single '-' (a '-'
 // before '>' is an arrow). Anything else in a name is refused rather than read as part of it.
+// Checked character by character: every filter, order term and select item has a name or two,
+// and a regular expression run for each would cost a request more than the rest of its parsing.
 bool isPlainName(const QString &name)
 {
-    static const QRegularExpression shape(QStringLiteral("^[\\p{L}\\p{N}_$ ]+(?:-[\\p{L}\\p{N}_$ ]+)*$"));
-    return shape.match(name).hasMatch();
+    bool inPart = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        if (c == u'-') {
+            if (!inPart)
+                return false;
+            inPart = false;
+            continue;
+        }
+        if (!QChar::isLetter(c) && !QChar::isNumber(c) && c != u'_' && c != u'$' && c != u' ')
+            return false;
+        inPart = true;
+    }
+    return inPart;
 }
 
 QString checkedName(const QString &name, const QString &what, const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/http_response.h"
+#include "rest/read_statements.h"
 #include "rest/request_query.h"
 #include "rest/rest_call.h"
 #include "rest/sql_text.h"
@@ -14,7 +15,8 @@ namespace hl::localbackend::rest {
 class TableEndpoint
 {
 public:
-    TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query);
+    // Reads take their statement from `statements` when its shape was built before.
+    TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query, ReadStatements &statements);
 
     QCoro::Task<HttpResponse> read();
     QCoro::Task<HttpResponse> insert();
@@ -30,6 +32,7 @@ private:
     RestCall &m_call;
     const Relation &m_relation;
     RequestQuery m_query;
+    ReadStatements &m_statements;
 };
 
 } // namespace hl::localbackend::rest
