@@ -27,10 +27,9 @@ QByteArray roleTimeoutExpression()
     return QByteArrayLiteral(
         "(select nullif(split_part(substr(s.c, strpos(s.c, E'\\nstatement_timeout=') + 19), E'\\n', 1), '') "
         "from (select d.setdatabase, E'\\n' || array_to_string(d.setconfig, E'\\n') as c "
-        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) and d.setdatabase "
-        "in "
-        "(0, coalesce($6::oid, (select oid from pg_catalog.pg_database where datname = "
-        "current_database())))) as s "
+        "from pg_catalog.pg_db_role_setting d where d.setrole = pg_catalog.to_regrole($1) "
+        "and d.setdatabase in (0, coalesce($6::oid, "
+        "(select oid from pg_catalog.pg_database where datname = current_database())))) as s "
         "where strpos(s.c, E'\\nstatement_timeout=') > 0 order by s.setdatabase desc limit 1)");
 }
 
