@@ -74,7 +74,8 @@ QCoro::Task<std::unique_ptr<AsyncConnection>> AsyncConnection::open(QByteArray c
     PQsetnonblocking(connecting, 1);
     // Read once here, so that the statements that want it need not look it up each time.
     QCoro::Task<std::vector<PgResult>> reading = connection->execPipeline(
-        {{QByteArrayLiteral("select oid from pg_catalog.pg_database where datname = current_database()"), {}}});
+        {{QByteArrayLiteral("select oid from pg_catalog.pg_database where datname = current_database()"),
+          {}}});
     connection->m_databaseOid = (co_await reading).at(0).bytes(0, 0);
     co_return connection;
 }

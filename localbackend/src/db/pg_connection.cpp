@@ -69,9 +69,9 @@ constexpr int maxPreparedStatements = 1000;
 
 struct EncodedParams
 {
-    std::vector<std::optional<QByteArray>> values;
-    std::vector<const char *> pointers;
-    std::vector<int> lengths;
+    EncodedSqlParams values;
+    QVarLengthArray<const char *, 8> pointers;
+    QVarLengthArray<int, 8> lengths;
 
     explicit EncodedParams(const SqlParams &params) : values(encodeSqlParams(params))
     {
@@ -128,6 +128,7 @@ PgConnection::Pipeline PgConnection::startPipeline(const std::vector<Statement> 
         throw connectionFailure();
     m_preparing.clear();
     Pipeline pipeline;
+    pipeline.m_results.reserve(statements.size());
     for (const Statement &statement : statements) {
         const int results = send(statement);
         if (results == 0) {
@@ -180,7 +181,7 @@ bool PgConnection::readPipeline(Pipeline &pipeline)
         }
         try {
             PgResult result = check(raw);
-            if (slot >= pipeline.m_preparations.size() || !pipeline.m_preparations[slot])
+            if (slot >= size_t(pipeline.m_preparations.size()) || !pipeline.m_preparations[qsizetype(slot)])
                 pipeline.m_results.push_back(std::move(result));
         } catch (const DatabaseError &error) {
             if (!pipeline.m_failure)

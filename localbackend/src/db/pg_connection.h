@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <vector>
@@ -52,7 +53,7 @@ public:
         bool done() const { return m_done; }
 
     private:
-        std::vector<bool> m_preparations; // per expected result: the PREPARE of a kept statement
+        QVarLengthArray<bool, 8> m_preparations; // per expected result: the PREPARE of a kept statement
         size_t m_received = 0;
         std::vector<PgResult> m_results;
         std::optional<DatabaseError> m_failure;

@@ -20,10 +20,11 @@ std::optional<QByteArray> encode(const QVariant &value)
     if (value.isNull())
         return std::nullopt;
     switch (value.metaType().id()) {
+    // The two kinds nearly every parameter is, read in place rather than converted through QVariant.
     case QMetaType::QByteArray:
-        return value.toByteArray();
+        return *static_cast<const QByteArray *>(value.constData());
     case QMetaType::QString:
-        return value.toString().toUtf8();
+        return static_cast<const QString *>(value.constData())->toUtf8();
     case QMetaType::Bool:
         return value.toBool() ? QByteArray("true") : QByteArray("false");
     case QMetaType::Int:
@@ -66,9 +67,9 @@ std::optional<QByteArray> encode(const QVariant &value)
 
 } // namespace
 
-std::vector<std::optional<QByteArray>> encodeSqlParams(const SqlParams &params)
+EncodedSqlParams encodeSqlParams(const SqlParams &params)
 {
-    std::vector<std::optional<QByteArray>> encoded;
+    EncodedSqlParams encoded;
     encoded.reserve(params.size());
     for (const QVariant &value : params)
         encoded.push_back(encode(value));

@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <optional>
-#include <vector>
 
 namespace hl::localbackend {
 
@@ -15,6 +15,9 @@ namespace hl::localbackend {
 // ISO 8601 with offset.
 using SqlParams = QList<QVariant>;
 
-std::vector<std::optional<QByteArray>> encodeSqlParams(const SqlParams &params);
+// Room for the parameters of the usual statements without an allocation of its own.
+using EncodedSqlParams = QVarLengthArray<std::optional<QByteArray>, 8>;
+
+EncodedSqlParams encodeSqlParams(const SqlParams &params);
 
 } // namespace hl::localbackend

@@ -39,7 +39,10 @@ enum class TimeoutSource { None, Catalog, Given };
 // The caller's settings, in one statement with the role's time limit when it is wanted: a statement
 // runs under the limit in force when it starts, so the limit set here holds for every statement
 // after this one, and each statement less is a parse, a bind and a reply less per request. The
-// limit comes first, read before the role changes, and so is the first column of the answer.
+// limit comes first, read before the role changes, and so is the first column of the answer. The
+// other settings are counted into one small column rather than each echoed back in its own (the
+// claims among them): an answer of two columns is a good part cheaper to describe, send and read.
+// All of a function's arguments are evaluated, in order, so counting them still sets each one.
 QByteArray callerSettings(bool readOnly, TimeoutSource timeout)
 {
     QByteArray settings = QByteArrayLiteral("select ");
@@ -50,13 +53,14 @@ QByteArray callerSettings(bool readOnly, TimeoutSource timeout)
     } else if (timeout == TimeoutSource::Given) {
         settings += QByteArrayLiteral("set_config('statement_timeout', $6, true), ");
     }
+    settings += QByteArrayLiteral("num_nonnulls(");
     // Only ever from read-write to read-only, which the server allows at any point of a transaction.
     if (readOnly)
         settings += QByteArrayLiteral("set_config('transaction_read_only', 'on', true), ");
     settings += QByteArrayLiteral(
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true)");
+        "set_config('request.method', $4, true), set_config('request.path', $5, true))");
     return settings;
 }
 
@@ -78,8 +82,10 @@ callerTransactionOpening(TransactionAccess access, const Caller &caller, const T
         throw DatabaseError(QStringLiteral("42501"),
                             QStringLiteral("permission denied to set role \"%1\"").arg(caller.role));
     std::vector<PgConnection::Statement> opening;
+    // Room for BEGIN, the settings, the first statement and COMMIT: the batch grows no further.
+    opening.reserve(4);
     if (span == TransactionSpan::UntilCommit)
-        opening = systemTransactionOpening(access);
+        opening.push_back(systemTransactionOpening(access).front());
     // Made once: the text is the same for every caller.
     static const QByteArray texts[2][3] = {
         {callerSettings(false, TimeoutSource::None), callerSettings(false, TimeoutSource::Catalog),
