@@ -1,7 +1,7 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
 // offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
-// [--confirm-email] [--throwaway-data] [--max-rows N]` runs the gateway; `hearthloom-localbackend <command> ...`
-// runs an admin command.
+// [--confirm-email] [--throwaway-data] [--max-rows N]` runs the gateway; `hearthloom-localbackend <command>
+// ...` runs an admin command.
 #include "base/async/shutdown_signals.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -9,6 +9,7 @@
 #include "core/admin_command.h"
 #include "core/backend.h"
 #include "core/env_file.h"
+#include "core/epoll_event_dispatcher.h"
 #include "webchat/web_chat_service.h"
 
 #include <QCommandLineParser>
@@ -43,9 +44,8 @@ QString commandSummary()
 int main(int argc, char **argv)
 {
     const ConsoleOutput consoleOutput;
-    // Qt's own event dispatcher: each request passes the event loop twice, and the GLib one costs
-    // more per wake-up.
-    qputenv("QT_NO_GLIB", "1");
+    // Each request passes the event loop twice: its wait costs the least on epoll.
+    QCoreApplication::setEventDispatcher(new EpollEventDispatcher);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hearthloom"));
     QCoreApplication::setOrganizationName(QString());
