@@ -97,7 +97,9 @@ callerTransactionOpening(TransactionAccess access, const Caller &caller, const T
     const TimeoutSource timeout = !request.roleTimeouts ? TimeoutSource::None
                                   : knownRoleTimeout    ? TimeoutSource::Given
                                                         : TimeoutSource::Catalog;
-    SqlParams params{caller.role, caller.claimsJson(), caller.userId(), request.method, request.path};
+    SqlParams params;
+    params.reserve(6);
+    params << caller.role << caller.claimsJson() << caller.userId() << request.method << request.path;
     if (timeout == TimeoutSource::Given)
         params.append(*knownRoleTimeout);
     else if (timeout == TimeoutSource::Catalog)
