@@ -1,0 +1,63 @@
+#include "http/header_names.h"
+
+#include <iterator>
+
+namespace hl::localbackend {
+
+namespace {
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// What browsers, the client libraries and the app send; the rest is made as it comes.
+const QByteArray commonNames[] = {
+    QByteArrayLiteral("host"),
+    QByteArrayLiteral("apikey"),
+    QByteArrayLiteral("authorization"),
+    QByteArrayLiteral("accept"),
+    QByteArrayLiteral("accept-encoding"),
+    QByteArrayLiteral("accept-language"),
+    QByteArrayLiteral("accept-profile"),
+    QByteArrayLiteral("connection"),
+    QByteArrayLiteral("content-length"),
+    QByteArrayLiteral("content-profile"),
+    QByteArrayLiteral("content-type"),
+    QByteArrayLiteral("prefer"),
+    QByteArrayLiteral("range"),
+    QByteArrayLiteral("user-agent"),
+    QByteArrayLiteral("x-client-info"),
+    QByteArrayLiteral("origin"),
+    QByteArrayLiteral("referer"),
+    QByteArrayLiteral("cache-control"),
+    QByteArrayLiteral("expect"),
+    QByteArrayLiteral("transfer-encoding"),
+};
+
+} // namespace
+
+bool equalsLowerCase(QByteArrayView text, QByteArrayView lowerCase)
+{
+    if (text.size() != lowerCase.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lowerCase[i])
+            return false;
+    }
+    return true;
+}
+
+QByteArray lowerCaseHeaderName(QByteArrayView name)
+{
+    for (const QByteArray &common : commonNames) {
+        if (equalsLowerCase(name, common))
+            return common;
+    }
+    QByteArray lowered = name.toByteArray();
+    for (char &c : lowered)
+        c = asciiLower(c);
+    return lowered;
+}
+
+} // namespace hl::localbackend
