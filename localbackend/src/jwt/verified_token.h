@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
 
 namespace hl::localbackend {
 
@@ -12,6 +13,7 @@ struct VerifiedToken
 
     Failure failure = Failure::None;
     QJsonObject claims;
+    QString role; // the claims' `role`; empty when there is none or it is no text
     bool ok() const { return failure == Failure::None; }
 };
 
