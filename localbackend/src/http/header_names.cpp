@@ -1,15 +1,8 @@
 #include "http/header_names.h"
 
-#include <iterator>
-
 namespace hl::localbackend {
 
 namespace {
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
 
 // What browsers, the client libraries and the app send; the rest is made as it comes.
 const QByteArray commonNames[] = {
@@ -36,17 +29,6 @@ const QByteArray commonNames[] = {
 };
 
 } // namespace
-
-bool equalsLowerCase(QByteArrayView text, QByteArrayView lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i]) != lowerCase[i])
-            return false;
-    }
-    return true;
-}
 
 QByteArray lowerCaseHeaderName(QByteArrayView name)
 {

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QMutex>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -28,13 +29,15 @@ private:
     // Far more than the keys and signed-in users of one backend; past it the memo starts over.
     static constexpr size_t maxTokens = 1024;
 
-    // Looked up by the bytes where they lie: the header's copy of a token is never made.
+    // Looked up by the bytes where they lie: the header's copy of a token is never made. Only the
+    // end is hashed: it is the signature, which tells the accepted tokens apart as well as the whole.
     struct Hash
     {
         using is_transparent = void;
         size_t operator()(QByteArrayView token) const
         {
-            return std::hash<std::string_view>()(std::string_view(token.data(), size_t(token.size())));
+            const QByteArrayView end = token.last(std::min<qsizetype>(token.size(), 32));
+            return std::hash<std::string_view>()(std::string_view(end.data(), size_t(end.size())));
         }
     };
     struct Equal
