@@ -127,6 +127,9 @@ void JwtCodecTest::callerIsTheTokensOwn()
         QCOMPARE(bearer.caller.role, role);
         QCOMPARE(bearer.caller.claims.value(QStringLiteral("role")).toString(), role);
         QCOMPARE(bearer.caller.userId(), QStringLiteral("alice"));
+        // What the policies are handed: the caller's claims, never the token's where they differ.
+        QCOMPARE(bearer.caller.claimsJson(),
+                 QJsonDocument(bearer.caller.claims).toJson(QJsonDocument::Compact));
         QCOMPARE(BearerToken::judged(codec.verify(other, signedAt)).caller.userId(), QStringLiteral("bob"));
     }
 }

@@ -42,9 +42,11 @@ BearerToken BearerToken::judged(const VerifiedToken &verified)
 {
     switch (verified.failure) {
     case VerifiedToken::Failure::None:
-        // The role was read with the claims; a token without one runs as anon, which says so.
-        return {State::Valid, verified.role.isEmpty() ? Caller::fromClaims(verified.claims)
-                                                      : Caller{verified.role, verified.claims}};
+        // The role was read with the claims; a token without one runs as anon, which its claims
+        // then say, so their JSON is made anew.
+        return {State::Valid, verified.role.isEmpty()
+                                  ? Caller::fromClaims(verified.claims)
+                                  : Caller{verified.role, verified.claims, verified.claimsJson}};
     case VerifiedToken::Failure::Expired:
         return {State::Expired, {}};
     case VerifiedToken::Failure::BadSignature:

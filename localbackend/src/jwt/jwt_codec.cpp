@@ -59,6 +59,8 @@ JwtCodec::Verified JwtCodec::verify(QByteArrayView token, qint64 nowSecs) const
     if (!sameBytes(signature(parts->signingInput), parts->signature))
         return {Failure::BadSignature, {}};
     TokenClaims claims = TokenClaims::read(parts->claims);
+    // Made once here rather than for each request that hands the claims to the database.
+    claims.json = QJsonDocument(parts->claims).toJson(QJsonDocument::Compact);
     Verified verified = claims.judgedAt(nowSecs);
     m_accepted->remember(bytes, std::move(claims));
     return verified;

@@ -26,12 +26,12 @@ VerifiedToken TokenClaims::judgedAt(qint64 nowSecs) const
         break;
     case Expiry::At:
         if (expiresAt <= nowSecs)
-            return {VerifiedToken::Failure::Expired, claims, role};
+            return {VerifiedToken::Failure::Expired, claims, role, json};
         break;
     case Expiry::Unreadable:
-        return {VerifiedToken::Failure::Malformed, {}, {}};
+        return {VerifiedToken::Failure::Malformed, {}, {}, {}};
     }
-    return {VerifiedToken::Failure::None, claims, role};
+    return {VerifiedToken::Failure::None, claims, role, json};
 }
 
 } // namespace hl::localbackend

@@ -2,6 +2,7 @@
 
 #include "jwt/verified_token.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -22,6 +23,8 @@ struct TokenClaims
     QString role; // the `role` claim; empty when there is none or it is no text
     Expiry expiry = Expiry::Never;
     qint64 expiresAt = 0;
+    // The claims as compact JSON, when made already.
+    QByteArray json;
 
     static TokenClaims read(const QJsonObject &claims);
     VerifiedToken judgedAt(qint64 nowSecs) const;
