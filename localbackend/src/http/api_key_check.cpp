@@ -13,8 +13,8 @@ std::optional<HttpResponse> refuseWithoutApiKey(const HttpRequest &request, cons
                              {QStringLiteral("hint"),
                               QStringLiteral("No `apikey` request header or url param was found.")}});
     const JwtCodec::Verified verified = codec.verify(key);
-    const QString role = verified.claims.value(QStringLiteral("role")).toString();
-    if (!verified.ok() || (role != QLatin1String("anon") && role != QLatin1String("service_role")))
+    if (!verified.ok() ||
+        (verified.role != QLatin1String("anon") && verified.role != QLatin1String("service_role")))
         return HttpResponse::json(
             401,
             QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid API key")},

@@ -94,6 +94,7 @@ void Gateway::addRoute(Route route)
     if (route.requiresApiKey && !m_codec)
         throw AppException(QStringLiteral("A route asks for an API key on a gateway that holds none"));
     m_routePaths.emplace_back(route.path);
+    m_routeIndex.add(m_routePaths.back().literalStart());
     m_routes.push_back(std::move(route));
 }
 
@@ -135,7 +136,7 @@ RouteChoice Gateway::choose(HttpRequest &request) const
         return choice;
     const QString &path = request.path;
     QStringList captures;
-    for (size_t index = 0; index < m_routes.size(); ++index) {
+    for (const size_t index : m_routeIndex.candidates(path)) {
         if (!m_routePaths[index].matches(path, &captures))
             continue;
         const Route &route = m_routes[index];

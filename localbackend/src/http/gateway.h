@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/route.h"
+#include "http/route_index.h"
 #include "http/route_path.h"
 #include "jwt/jwt_codec.h"
 
@@ -51,6 +52,7 @@ private:
     std::vector<Route> m_routes;
     // Per route, its path pattern as the gateway matches it.
     std::vector<RoutePath> m_routePaths;
+    RouteIndex m_routeIndex;
     quint16 m_port = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "http/http_request.h"
 
+#include "http/header_names.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -19,14 +21,14 @@ QString decodeComponent(QByteArrayView component)
 }
 
 // Whether a header's name (kept in lower case) is `name`, in any case.
-bool isNamed(const QByteArray &headerName, const QByteArray &name)
+bool isNamed(const QByteArray &headerName, QByteArrayView name)
 {
-    return headerName.size() == name.size() && headerName.compare(name, Qt::CaseInsensitive) == 0;
+    return equalsLowerCase(name, headerName);
 }
 
 } // namespace
 
-void HttpRequest::setTarget(const QByteArray &target)
+void HttpRequest::setTarget(QByteArrayView target)
 {
     // The usual target, "/path?query" in visible ASCII, is split as it stands; anything else (an
     // absolute URL, raw spaces or bytes beyond ASCII, a fragment) goes through QUrl, which also
@@ -36,17 +38,20 @@ void HttpRequest::setTarget(const QByteArray &target)
                        });
     if (plain) {
         const qsizetype question = target.indexOf('?');
-        path = QString::fromUtf8(
-            QByteArray::fromPercentEncoding(question < 0 ? target : target.first(question)));
-        rawQuery = question < 0 ? QByteArray() : target.sliced(question + 1);
+        const QByteArrayView encodedPath = question < 0 ? target : target.first(question);
+        path = encodedPath.contains('%')
+                   ? QString::fromUtf8(QByteArray::fromPercentEncoding(encodedPath.toByteArray()))
+                   : QString::fromLatin1(encodedPath);
+        rawQuery = question < 0 ? QByteArray() : target.sliced(question + 1).toByteArray();
         return;
     }
-    const QUrl url = QUrl::fromEncoded(target.startsWith('/') ? "http://localhost" + target : target);
+    const QUrl url = QUrl::fromEncoded(target.startsWith('/') ? QByteArray("http://localhost").append(target)
+                                                              : target.toByteArray());
     path = url.path(QUrl::FullyDecoded);
     rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
 }
 
-QByteArray HttpRequest::header(const QByteArray &name) const
+QByteArray HttpRequest::header(QByteArrayView name) const
 {
     for (const auto &header : headers) {
         if (isNamed(header.first, name))
@@ -55,7 +60,7 @@ QByteArray HttpRequest::header(const QByteArray &name) const
     return {};
 }
 
-QList<QByteArray> HttpRequest::headerValues(const QByteArray &name) const
+QList<QByteArray> HttpRequest::headerValues(QByteArrayView name) const
 {
     QList<QByteArray> values;
     for (const auto &header : headers) {

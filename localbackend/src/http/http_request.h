@@ -19,11 +19,11 @@ struct HttpRequest
     QStringList captures; // the route pattern's capture groups
 
     // Sets path and rawQuery from a request target as sent: origin form (/path?query) or absolute.
-    void setTarget(const QByteArray &target);
+    void setTarget(QByteArrayView target);
 
     // First value of a header (name in any case); empty when absent.
-    QByteArray header(const QByteArray &name) const;
-    QList<QByteArray> headerValues(const QByteArray &name) const;
+    QByteArray header(QByteArrayView name) const;
+    QList<QByteArray> headerValues(QByteArrayView name) const;
     // The query as (key, value) pairs in order, decoded with '+' read as a space, the way form
     // encoding and the REST clients mean it. Repeated keys stay repeated.
     QList<QPair<QString, QString>> queryItems() const;

@@ -1,9 +1,14 @@
 #include "http/request_framing.h"
 
+#include "http/header_names.h"
+
 #include <QByteArrayList>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace hl::localbackend {
@@ -14,15 +19,47 @@ namespace {
 constexpr qsizetype maxLineBytes = 4096;
 constexpr qint64 unboundedSize = std::numeric_limits<qint64>::max();
 
+// The characters of a token (a method, a header's name), by byte.
+constexpr std::array<bool, 256> tokenCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool isTokenCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+    return tokenCharacters[static_cast<unsigned char>(c)];
 }
 
 bool isToken(QByteArrayView text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
+    for (const char c : text) {
+        if (!isTokenCharacter(c))
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+// Searched with memchr and compared in place: a head's few short lines are searched and compared
+// a few dozen times per request, where the general functions' calls would cost more than the work.
+qsizetype indexOfByte(QByteArrayView text, char c, qsizetype from = 0)
+{
+    if (from >= text.size())
+        return -1;
+    const void *at = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return at ? static_cast<const char *>(at) - text.data() : -1;
+}
+
+bool equalBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
 }
 
 // Digits only; a number too large for any body reads as unbounded.
@@ -50,7 +87,7 @@ bool parseLength(QByteArrayView text, int base, qint64 *length)
 // Where the blank line that ends a head ends, searching from `from`; -1 when it has not come yet.
 qsizetype headEnd(QByteArrayView buffer, qsizetype from)
 {
-    for (qsizetype i = buffer.indexOf('\n', from); i >= 0; i = buffer.indexOf('\n', i + 1)) {
+    for (qsizetype i = indexOfByte(buffer, '\n', from); i >= 0; i = indexOfByte(buffer, '\n', i + 1)) {
         if (i + 1 < buffer.size() && buffer[i + 1] == '\n')
             return i + 2;
         if (i + 2 < buffer.size() && buffer[i + 1] == '\r' && buffer[i + 2] == '\n')
@@ -68,13 +105,29 @@ qsizetype leadingBlankLines(QByteArrayView data)
 }
 
 // Whether a Connection header's list holds `option`.
-bool hasConnectionOption(const QByteArray &value, QByteArrayView option)
+bool hasConnectionOption(QByteArrayView value, QByteArrayView option)
 {
-    for (const QByteArray &item : value.split(',')) {
-        if (item.trimmed().compare(option, Qt::CaseInsensitive) == 0)
+    while (!value.isEmpty()) {
+        const qsizetype comma = indexOfByte(value, ',');
+        if ((comma < 0 ? value : value.first(comma)).trimmed().compare(option, Qt::CaseInsensitive) == 0)
             return true;
+        value = comma < 0 ? QByteArrayView() : value.sliced(comma + 1);
     }
     return false;
+}
+
+// The request's method, shared for the ones in use rather than made for each request.
+QByteArray methodName(QByteArrayView method)
+{
+    static const QByteArray common[] = {QByteArrayLiteral("GET"),   QByteArrayLiteral("POST"),
+                                        QByteArrayLiteral("PATCH"), QByteArrayLiteral("DELETE"),
+                                        QByteArrayLiteral("HEAD"),  QByteArrayLiteral("OPTIONS"),
+                                        QByteArrayLiteral("PUT")};
+    for (const QByteArray &name : common) {
+        if (equalBytes(method, name))
+            return name;
+    }
+    return method.toByteArray();
 }
 
 // Largest room made ahead for a declared body: the bytes may never come.
@@ -158,8 +211,16 @@ void RequestFraming::skipBody(qint64 count)
 RequestFraming::Event RequestFraming::readHeadBytes(QByteArrayView data, qsizetype *offset)
 {
     // Empty lines before a request line are allowed and mean nothing.
-    if (m_buffer.isEmpty())
+    if (m_buffer.isEmpty()) {
         *offset += leadingBlankLines(data.sliced(*offset));
+        // The usual case: the whole head came in one read, and is read where it lies.
+        const QByteArrayView bytes = data.sliced(*offset, std::min(maxHeadBytes + 1, data.size() - *offset));
+        const qsizetype end = headEnd(bytes, 0);
+        if (end >= 0) {
+            *offset += end;
+            return parseHead(bytes.first(end));
+        }
+    }
     const qsizetype before = m_buffer.size();
     const qsizetype room = std::max<qsizetype>(0, maxHeadBytes + 1 - before);
     m_buffer.append(data.sliced(*offset, std::min(room, data.size() - *offset)));
@@ -171,15 +232,16 @@ RequestFraming::Event RequestFraming::readHeadBytes(QByteArrayView data, qsizety
     }
     *offset += end - before;
     m_buffer.truncate(end);
-    return parseHead();
+    // The head's target is read from these bytes until the next head.
+    m_headBytes = std::exchange(m_buffer, QByteArray());
+    return parseHead(m_headBytes);
 }
 
-RequestFraming::Event RequestFraming::parseHead()
+RequestFraming::Event RequestFraming::parseHead(QByteArrayView head)
 {
-    const QByteArray head = std::exchange(m_buffer, QByteArray());
     QByteArrayView rest(head);
     const auto nextLine = [&rest] {
-        const qsizetype newline = rest.indexOf('\n');
+        const qsizetype newline = indexOfByte(rest, '\n');
         QByteArrayView line = newline < 0 ? rest : rest.first(newline);
         rest = newline < 0 ? QByteArrayView() : rest.sliced(newline + 1);
         if (line.endsWith('\r'))
@@ -188,24 +250,24 @@ RequestFraming::Event RequestFraming::parseHead()
     };
     // method SP target SP version, with no other space.
     const QByteArrayView requestLine = nextLine();
-    const qsizetype firstSpace = requestLine.indexOf(' ');
+    const qsizetype firstSpace = indexOfByte(requestLine, ' ');
     const qsizetype lastSpace = requestLine.lastIndexOf(' ');
     if (firstSpace <= 0 || lastSpace == firstSpace)
         return Event::Malformed;
     const QByteArrayView method = requestLine.first(firstSpace);
     const QByteArrayView target = requestLine.sliced(firstSpace + 1, lastSpace - firstSpace - 1);
     const QByteArrayView version = requestLine.sliced(lastSpace + 1);
-    if (!isToken(method) || target.isEmpty() || target.contains(' ') ||
-        (version != "HTTP/1.1" && version != "HTTP/1.0"))
+    if (!isToken(method) || target.isEmpty() || indexOfByte(target, ' ') >= 0 ||
+        (!equalBytes(version, "HTTP/1.1") && !equalBytes(version, "HTTP/1.0")))
         return Event::Malformed;
     m_head = Head{};
     // Room for the headers a client library sends, so that the list is not grown one by one.
     m_head.headers.reserve(16);
-    m_head.method = method.toByteArray();
-    m_head.target = target.toByteArray();
+    m_head.method = methodName(method);
+    m_head.target = target;
     // HTTP/1.0 ends the connection after each answer: keeping it would need an answer header saying
     // so, which the gateway does not send.
-    m_head.keepAlive = version == "HTTP/1.1";
+    m_head.keepAlive = equalBytes(version, "HTTP/1.1");
     bool hasLength = false;
     QByteArrayList encodings;
     bool upgradeToWebSocket = false;
@@ -222,28 +284,28 @@ RequestFraming::Event RequestFraming::parseHead()
             value = QByteArray(value + ' ' + line.trimmed()).trimmed();
             continue;
         }
-        const qsizetype colon = line.indexOf(':');
+        const qsizetype colon = indexOfByte(line, ':');
         if (colon <= 0 || !isToken(line.first(colon)))
             return Event::Malformed;
-        const QByteArray name = line.first(colon).toByteArray().toLower();
-        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
-        m_head.headers.append({name, value});
-        if (name == "connection") {
+        const QByteArray name = lowerCaseHeaderName(line.first(colon));
+        const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        m_head.headers.append({name, value.toByteArray()});
+        if (equalBytes(name, "connection")) {
             if (hasConnectionOption(value, "close"))
                 m_head.keepAlive = false;
-        } else if (name == "expect") {
+        } else if (equalBytes(name, "expect")) {
             m_head.expectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
-        } else if (name == "content-length") {
+        } else if (equalBytes(name, "content-length")) {
             qint64 length = 0;
             if (!parseLength(value, 10, &length) || (hasLength && length != m_head.contentLength))
                 return Event::Malformed;
             m_head.contentLength = length;
             hasLength = true;
-        } else if (name == "transfer-encoding") {
-            for (const QByteArray &coding : value.split(','))
+        } else if (equalBytes(name, "transfer-encoding")) {
+            for (const QByteArray &coding : value.toByteArray().split(','))
                 encodings.append(coding.trimmed().toLower());
-        } else if (name == "upgrade") {
-            upgradeToWebSocket = value.toLower().contains("websocket");
+        } else if (equalBytes(name, "upgrade")) {
+            upgradeToWebSocket = value.toByteArray().toLower().contains("websocket");
         }
     }
     if (!encodings.isEmpty()) {

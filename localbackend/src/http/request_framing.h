@@ -19,7 +19,9 @@ public:
     struct Head
     {
         QByteArray method;
-        QByteArray target;                            // as sent: path and query, still percent-encoded
+        // As sent: path and query, still percent-encoded. It points into the bytes the head was read
+        // from and holds until the next read().
+        QByteArrayView target;
         QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, values trimmed
         qint64 contentLength = 0;
         bool chunked = false;
@@ -68,7 +70,7 @@ private:
     enum class State { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailer };
 
     Event readHeadBytes(QByteArrayView data, qsizetype *offset);
-    Event parseHead();
+    Event parseHead(QByteArrayView head);
     // Collects one line (without its end) into m_line; false when it has not ended yet.
     bool readLine(QByteArrayView data, qsizetype *offset, bool *tooLong);
     // NeedMore when the chunk size was taken and reading goes on.
@@ -77,7 +79,8 @@ private:
     void takeBodyBytes(QByteArrayView data, qsizetype *offset);
 
     State m_state = State::Head;
-    QByteArray m_buffer; // the head so far, or the current chunk-size, chunk-end or trailer line
+    QByteArray m_buffer;    // the head so far, or the current chunk-size, chunk-end or trailer line
+    QByteArray m_headBytes; // a head that came in pieces, once whole
     Head m_head;
     qint64 m_remaining = 0;
     qint64 m_bodyBytes = 0;

@@ -2,6 +2,8 @@
 
 #include "http/route_prefix.h"
 
+#include <cstring>
+
 namespace hl::localbackend {
 
 namespace {
@@ -19,7 +21,8 @@ bool isPlainLiteral(QStringView text)
 
 } // namespace
 
-RoutePath::RoutePath(const QRegularExpression &pattern) : m_pattern(pattern), m_literal(literalPrefix(pattern))
+RoutePath::RoutePath(const QRegularExpression &pattern)
+    : m_pattern(pattern), m_literal(literalPrefix(pattern))
 {
     if (pattern.patternOptions() != QRegularExpression::NoPatternOption)
         return;
@@ -47,7 +50,9 @@ RoutePath::RoutePath(const QRegularExpression &pattern) : m_pattern(pattern), m_
 
 bool RoutePath::matches(const QString &path, QStringList *captures) const
 {
-    if (!path.startsWith(m_literal))
+    // Compared in place: every request is held against most routes, and nearly all differ at once.
+    if (path.size() < m_literal.size() ||
+        std::memcmp(path.constData(), m_literal.constData(), size_t(m_literal.size()) * sizeof(QChar)) != 0)
         return false;
     const QStringView rest = QStringView(path).mid(m_literal.size());
     switch (m_shape) {

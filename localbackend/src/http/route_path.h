@@ -16,6 +16,8 @@ class RoutePath
 public:
     explicit RoutePath(const QRegularExpression &pattern);
 
+    // What every path the pattern matches begins with.
+    const QString &literalStart() const { return m_literal; }
     // Whether the pattern matches all of `path`; its capture groups then in `captures`.
     bool matches(const QString &path, QStringList *captures) const;
 

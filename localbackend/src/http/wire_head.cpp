@@ -3,6 +3,7 @@
 #include "http/http_response.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 namespace hl::localbackend {
@@ -15,13 +16,6 @@ const QByteArray exposedHeaders =
 
 // A small answer's body is appended to its head: room for it is made at once.
 constexpr qint64 smallBodyBytes = 64 * 1024;
-
-void appendNumber(QByteArray &out, qint64 number)
-{
-    char digits[24];
-    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, written.ptr - digits);
-}
 
 } // namespace
 
@@ -115,38 +109,72 @@ QByteArrayView reasonPhrase(int status)
 
 QByteArray wireHead(const HttpResponse &response, qint64 contentLength, bool closing)
 {
+    // Measured first, then written in place: appending piece by piece costs more than the copying.
+    char status[24];
+    const qsizetype statusSize =
+        std::to_chars(std::begin(status), std::end(status), response.status).ptr - status;
+    char length[24];
+    const qsizetype lengthSize =
+        contentLength < 0 ? 0
+                          : std::to_chars(std::begin(length), std::end(length), contentLength).ptr - length;
+    const QByteArrayView reason = reasonPhrase(response.status);
+    constexpr QByteArrayView statusStart("HTTP/1.1 ");
+    constexpr QByteArrayView contentType("Content-Type: ");
+    constexpr QByteArrayView cors("Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: ");
+    constexpr QByteArrayView chunked("Transfer-Encoding: chunked\r\n");
+    constexpr QByteArrayView lengthStart("Content-Length: ");
+    constexpr QByteArrayView close("Connection: close\r\n");
+    constexpr qsizetype lineEnd = 2;
+
+    qsizetype size = statusStart.size() + statusSize + 1 + reason.size() + lineEnd;
+    if (!response.contentType.isEmpty())
+        size += contentType.size() + response.contentType.size() + lineEnd;
+    size += cors.size() + exposedHeaders.size() + lineEnd;
+    for (const auto &header : response.headers)
+        size += header.first.size() + 2 + header.second.size() + lineEnd;
+    size += contentLength < 0 ? chunked.size() : lengthStart.size() + lengthSize + lineEnd;
+    if (closing)
+        size += close.size();
+    size += lineEnd;
+
     QByteArray out;
-    out.reserve(320 + 64 * response.headers.size() +
-                (contentLength > 0 && contentLength <= smallBodyBytes ? contentLength : 0));
-    out += "HTTP/1.1 ";
-    appendNumber(out, response.status);
-    out += ' ';
-    out += reasonPhrase(response.status);
-    out += "\r\n";
+    out.reserve(size + (contentLength > 0 && contentLength <= smallBodyBytes ? contentLength : 0));
+    out.resize(size);
+    char *at = out.data();
+    const auto put = [&at](QByteArrayView text) {
+        std::memcpy(at, text.data(), size_t(text.size()));
+        at += text.size();
+    };
+    put(statusStart);
+    put(QByteArrayView(status, statusSize));
+    put(" ");
+    put(reason);
+    put("\r\n");
     if (!response.contentType.isEmpty()) {
-        out += "Content-Type: ";
-        out += response.contentType;
-        out += "\r\n";
+        put(contentType);
+        put(response.contentType);
+        put("\r\n");
     }
-    out += "Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: ";
-    out += exposedHeaders;
-    out += "\r\n";
+    put(cors);
+    put(exposedHeaders);
+    put("\r\n");
     for (const auto &header : response.headers) {
-        out += header.first;
-        out += ": ";
-        out += header.second;
-        out += "\r\n";
+        put(header.first);
+        put(": ");
+        put(header.second);
+        put("\r\n");
     }
     if (contentLength < 0) {
-        out += "Transfer-Encoding: chunked\r\n";
+        put(chunked);
     } else {
-        out += "Content-Length: ";
-        appendNumber(out, contentLength);
-        out += "\r\n";
+        put(lengthStart);
+        put(QByteArrayView(length, lengthSize));
+        put("\r\n");
     }
     if (closing)
-        out += "Connection: close\r\n";
-    out += "\r\n";
+        put(close);
+    put("\r\n");
+    Q_ASSERT(at == out.constData() + out.size());
     return out;
 }
 

@@ -4,21 +4,21 @@
 
 namespace hl::localbackend {
 
-std::optional<QJsonObject> AcceptedTokens::claimsOf(const QByteArray &token) const
+std::optional<VerifiedToken> AcceptedTokens::judge(QByteArrayView token, qint64 nowSecs) const
 {
     const QMutexLocker lock(&m_mutex);
-    const auto found = m_claims.constFind(token);
-    if (found == m_claims.constEnd())
+    const auto found = m_claims.find(token);
+    if (found == m_claims.end())
         return std::nullopt;
-    return *found;
+    return found->second.judgedAt(nowSecs);
 }
 
-void AcceptedTokens::remember(const QByteArray &token, const QJsonObject &claims)
+void AcceptedTokens::remember(const QByteArray &token, TokenClaims claims)
 {
     const QMutexLocker lock(&m_mutex);
     if (m_claims.size() >= maxTokens)
         m_claims.clear();
-    m_claims.insert(token, claims);
+    m_claims.insert_or_assign(token, std::move(claims));
 }
 
 } // namespace hl::localbackend

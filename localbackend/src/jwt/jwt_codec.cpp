@@ -2,6 +2,7 @@
 
 #include "jwt/base64url.h"
 #include "jwt/jwt_parts.h"
+#include "jwt/token_claims.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -39,16 +40,17 @@ QByteArray JwtCodec::sign(const QJsonObject &claims) const
     return signingInput + '.' + base64UrlEncode(signature(signingInput));
 }
 
-JwtCodec::Verified JwtCodec::verify(const QByteArray &token) const
+JwtCodec::Verified JwtCodec::verify(QByteArrayView token) const
 {
     return verify(token, QDateTime::currentSecsSinceEpoch());
 }
 
-JwtCodec::Verified JwtCodec::verify(const QByteArray &token, qint64 nowSecs) const
+JwtCodec::Verified JwtCodec::verify(QByteArrayView token, qint64 nowSecs) const
 {
-    if (const std::optional<QJsonObject> claims = m_accepted->claimsOf(token))
-        return judgeExpiry(*claims, nowSecs);
-    const std::optional<JwtParts> parts = JwtParts::from(token);
+    if (std::optional<Verified> known = m_accepted->judge(token, nowSecs))
+        return *std::move(known);
+    const QByteArray bytes = token.toByteArray();
+    const std::optional<JwtParts> parts = JwtParts::from(bytes);
     if (!parts)
         return {Failure::Malformed, {}};
     // Only HS256: accepting "none" or another algorithm named by the token would let it choose its check.
@@ -56,8 +58,12 @@ JwtCodec::Verified JwtCodec::verify(const QByteArray &token, qint64 nowSecs) con
         return {Failure::BadSignature, {}};
     if (!sameBytes(signature(parts->signingInput), parts->signature))
         return {Failure::BadSignature, {}};
-    m_accepted->remember(token, parts->claims);
-    return judgeExpiry(parts->claims, nowSecs);
+    TokenClaims claims = TokenClaims::read(parts->claims);
+    // Made once here rather than for each request that hands the claims to the database.
+    claims.json = QJsonDocument(parts->claims).toJson(QJsonDocument::Compact);
+    Verified verified = claims.judgedAt(nowSecs);
+    m_accepted->remember(bytes, std::move(claims));
+    return verified;
 }
 
 QByteArray JwtCodec::signature(const QByteArray &signingInput) const

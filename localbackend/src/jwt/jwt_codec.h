@@ -24,8 +24,8 @@ public:
     QByteArray sign(const QJsonObject &claims) const;
     // Checks structure, algorithm, signature and (when present) `exp` against `nowSecs`. A token
     // accepted before skips the signature check, never the one of its expiry.
-    Verified verify(const QByteArray &token, qint64 nowSecs) const;
-    Verified verify(const QByteArray &token) const;
+    Verified verify(QByteArrayView token, qint64 nowSecs) const;
+    Verified verify(QByteArrayView token) const;
 
 private:
     QByteArray signature(const QByteArray &signingInput) const;

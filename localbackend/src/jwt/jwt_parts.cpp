@@ -1,6 +1,7 @@
 #include "jwt/jwt_parts.h"
 
 #include "jwt/base64url.h"
+#include "jwt/token_claims.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -49,14 +50,7 @@ std::optional<JwtParts> JwtParts::from(const QByteArray &token)
 
 VerifiedToken judgeExpiry(const QJsonObject &claims, qint64 nowSecs)
 {
-    const QJsonValue exp = claims.value(QStringLiteral("exp"));
-    if (!exp.isUndefined() && !exp.isNull()) {
-        if (!exp.isDouble())
-            return {VerifiedToken::Failure::Malformed, {}};
-        if (static_cast<qint64>(exp.toDouble()) <= nowSecs)
-            return {VerifiedToken::Failure::Expired, claims};
-    }
-    return {VerifiedToken::Failure::None, claims};
+    return TokenClaims::read(claims).judgedAt(nowSecs);
 }
 
 } // namespace hl::localbackend

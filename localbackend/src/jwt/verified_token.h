@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
+#include <QString>
 
 namespace hl::localbackend {
 
@@ -12,6 +14,9 @@ struct VerifiedToken
 
     Failure failure = Failure::None;
     QJsonObject claims;
+    QString role; // the claims' `role`; empty when there is none or it is no text
+    // The claims as compact JSON, when made already (for a token the codec has accepted before).
+    QByteArray claimsJson;
     bool ok() const { return failure == Failure::None; }
 };
 
