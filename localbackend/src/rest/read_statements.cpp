@@ -50,7 +50,7 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
     addPart(read.shape, relation.name);
     addPart(read.shape, query.selectGiven ? QStringView(query.selectText) : QStringView());
     read.shape += query.selectGiven ? QLatin1Char('s') : QLatin1Char('-');
-    const LevelOptions top = query.options.value(QString());
+    const LevelOptions &top = query.options.value(QString());
     for (const OrderTerm &term : top.order) {
         if (!term.field.path.isEmpty())
             return std::nullopt;

@@ -170,18 +170,18 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
         RequestQuery query = RequestQuery::parse(request.queryItems());
         // Options of the top level always have their level; only those of embeds need looking up.
         std::optional<QSet<QString>> paths;
-        for (auto it = query.options.cbegin(); it != query.options.cend(); ++it) {
-            if (it.key().isEmpty())
+        for (const QueryOptions::Level &level : query.options) {
+            if (level.path.isEmpty())
                 continue;
             if (!paths)
                 paths = query.levelPaths();
-            if (!paths->contains(it.key()))
+            if (!paths->contains(level.path))
                 throw RestError(
                     400, QStringLiteral("PGRST108"),
-                    QStringLiteral("'%1' is not an embedded resource in this request").arg(it.key()),
+                    QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path),
                     QString(),
                     QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
-                        .arg(it.key()));
+                        .arg(level.path));
         }
         m_readStatements.useSchema(schema);
         TableEndpoint endpoint(call, *relation, std::move(query), m_readStatements);

@@ -70,7 +70,7 @@ QCoro::Task<HttpResponse> TableEndpoint::read()
     QCoro::Task<AsyncTransaction> beginning =
         beginTransaction(m_call, TransactionAccess::ReadOnly, TransactionSpan::OneStatement);
     AsyncTransaction transaction = co_await beginning;
-    const LevelOptions top = m_query.options.value(QString());
+    const LevelOptions &top = m_query.options.value(QString());
     qint64 offset = top.offset.value_or(0);
     std::optional<qint64> limit = top.limit;
     applyRangeHeader(m_call.request, offset, limit);
