@@ -1,5 +1,7 @@
 #include "rest/read_statements.h"
 
+#include <iterator>
+
 namespace hl::localbackend::rest {
 
 namespace {
@@ -20,9 +22,10 @@ bool passesValueOn(const QString &op)
 // give the same key.
 void addPart(QString &shape, QStringView part)
 {
-    shape += QChar(char16_t(quint32(part.size()) >> 16));
-    shape += QChar(char16_t(quint32(part.size()) & 0xffff));
-    shape += part;
+    const QChar length[] = {QChar(char16_t(quint32(part.size()) >> 16)),
+                            QChar(char16_t(quint32(part.size()) & 0xffff))};
+    shape.append(length, 2);
+    shape.append(part);
 }
 
 } // namespace
@@ -49,16 +52,16 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
     read.shape.reserve(128);
     addPart(read.shape, relation.name);
     addPart(read.shape, query.selectGiven ? QStringView(query.selectText) : QStringView());
-    read.shape += query.selectGiven ? QLatin1Char('s') : QLatin1Char('-');
     const LevelOptions &top = query.options.value(QString());
+    read.params.reserve(top.conditions.size() + 2);
     for (const OrderTerm &term : top.order) {
         if (!term.field.path.isEmpty())
             return std::nullopt;
         addPart(read.shape, term.field.name);
-        read.shape += term.descending ? QLatin1Char('d') : QLatin1Char('a');
-        read.shape += QChar(u'0' + int(term.nulls));
+        const QChar direction[] = {term.descending ? u'd' : u'a', QChar(u'0' + int(term.nulls))};
+        read.shape.append(direction, 2);
     }
-    read.shape += QLatin1Char('|');
+    read.shape += u'|';
     for (const Condition &condition : top.conditions) {
         const Filter &filter = condition.filter;
         if (condition.kind != Condition::Kind::Leaf || !condition.embedPath.isEmpty() ||
@@ -67,16 +70,15 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
         addPart(read.shape, filter.field.name);
         addPart(read.shape, filter.op);
         addPart(read.shape, filter.modifier);
-        read.shape += filter.negated ? QLatin1Char('n') : QLatin1Char('p');
+        read.shape += filter.negated ? u'n' : u'p';
         read.params.append(filter.value);
     }
     read.params.append(rowLimit);
     if (offset > 0)
         read.params.append(offset);
-    read.shape += QLatin1Char('|');
-    read.shape += offset > 0 ? QLatin1Char('o') : QLatin1Char('-');
-    read.shape += counted ? QLatin1Char('c') : QLatin1Char('-');
-    read.shape += singular ? QLatin1Char('1') : QLatin1Char('-');
+    const QChar form[] = {u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-',
+                          counted ? u'c' : u'-', singular ? u'1' : u'-'};
+    read.shape.append(form, std::size(form));
     return read;
 }
 
