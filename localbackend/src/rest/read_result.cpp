@@ -3,13 +3,43 @@
 #include "db/pg_result.h"
 #include "rest/rest_error.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace hl::localbackend::rest {
 
 namespace {
 
 const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8");
 
+void appendNumber(QByteArray &text, qint64 number)
+{
+    char digits[24];
+    const char *end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    text.append(digits, end - digits);
+}
+
 } // namespace
+
+QByteArray contentRange(qint64 first, qint64 rows, std::optional<qint64> total)
+{
+    // Made in one buffer: this header goes out with every read.
+    QByteArray range;
+    range.reserve(64);
+    if (rows == 0) {
+        range += '*';
+    } else {
+        appendNumber(range, first);
+        range += '-';
+        appendNumber(range, first + rows - 1);
+    }
+    range += '/';
+    if (total)
+        appendNumber(range, *total);
+    else
+        range += '*';
+    return range;
+}
 
 QString readResultColumns(const QString &totalExpression, bool withFirst)
 {
@@ -46,16 +76,12 @@ HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64
                             .arg(offset)
                             .arg(*result.total));
 
-    const QByteArray total = result.total ? QByteArray::number(*result.total) : QByteArray("*");
-    const QByteArray range =
-        result.rows == 0 ? QByteArray("*")
-                         : QByteArray::number(offset) + '-' + QByteArray::number(offset + result.rows - 1);
     const bool partial = result.total && result.rows < *result.total;
     HttpResponse response =
         HttpResponse::jsonText(partial ? 206 : 200, call.singular ? result.first : result.array);
     if (call.singular)
         response.contentType = objectType;
-    response.withHeader("Content-Range", range + '/' + total);
+    response.withHeader(QByteArrayLiteral("Content-Range"), contentRange(offset, result.rows, result.total));
     if (!call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", call.preferences.applied.join(", "));
     return response;

@@ -133,14 +133,13 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
     if (m_call.singular && rows != 1)
         throw singularError(rows);
 
-    const QByteArray total = m_call.preferences.count ? QByteArray::number(rows) : QByteArray("*");
-    const QByteArray range =
-        rangeFromZero && rows > 0 ? "0-" + QByteArray::number(rows - 1) : QByteArray("*");
     HttpResponse response = representation ? HttpResponse::jsonText(successStatus == 201 ? 201 : 200, body)
                                            : HttpResponse::empty(successStatus);
     if (representation && m_call.singular)
         response.contentType = "application/vnd.pgrst.object+json; charset=utf-8";
-    response.withHeader("Content-Range", range + '/' + total);
+    response.withHeader("Content-Range", contentRange(0, rangeFromZero ? rows : 0,
+                                                      m_call.preferences.count ? std::optional(rows)
+                                                                               : std::nullopt));
     if (!m_call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
     QCoro::Task<void> ending = endTransaction(m_call, transaction);
