@@ -5,7 +5,7 @@ namespace hl::localbackend::rest {
 Preferences Preferences::from(const HttpRequest &request)
 {
     Preferences preferences;
-    for (const QByteArray &header : request.headerValues("prefer")) {
+    for (const QByteArray &header : request.headerValues(QByteArrayLiteral("prefer"))) {
         for (const QByteArray &raw : header.split(',')) {
             const QByteArray value = raw.trimmed();
             bool known = true;

@@ -40,7 +40,9 @@ RestError tokenError(BearerToken::State state)
 void checkProfile(const HttpRequest &request)
 {
     const bool reads = request.method == "GET" || request.method == "HEAD";
-    const QByteArray profile = request.header(reads ? "accept-profile" : "content-profile").trimmed();
+    const QByteArray profile =
+        request.header(reads ? QByteArrayLiteral("accept-profile") : QByteArrayLiteral("content-profile"))
+            .trimmed();
     if (!profile.isEmpty() && profile != "public")
         throw RestError(406, QStringLiteral("PGRST106"),
                         QStringLiteral("Invalid schema: %1").arg(QString::fromUtf8(profile)), QString(),
@@ -48,18 +50,29 @@ void checkProfile(const HttpRequest &request)
 }
 
 // Whether the client asked for one object; throws 406 for media types this service cannot produce.
+// Read in place: every request has an Accept header to look through.
 bool wantsSingleObject(const HttpRequest &request)
 {
-    const QByteArray accept = request.header("accept").trimmed();
+    const QByteArray accept = request.header(QByteArrayLiteral("accept")).trimmed();
     if (accept.isEmpty())
         return false;
+    const auto is = [](QByteArrayView type, QByteArrayView name) {
+        return type.compare(name, Qt::CaseInsensitive) == 0;
+    };
     bool canAnswer = false;
-    for (const QByteArray &part : accept.split(',')) {
-        const QByteArray type = part.split(';').first().trimmed().toLower();
-        if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object")
+    QByteArrayView rest = accept;
+    while (true) {
+        const qsizetype comma = rest.indexOf(',');
+        const QByteArrayView part = comma < 0 ? rest : rest.first(comma);
+        const qsizetype semicolon = part.indexOf(';');
+        const QByteArrayView type = (semicolon < 0 ? part : part.first(semicolon)).trimmed();
+        if (is(type, "application/vnd.pgrst.object+json") || is(type, "application/vnd.pgrst.object"))
             return true;
-        if (type == "application/json" || type == "*/*" || type == "application/*")
+        if (is(type, "application/json") || type == "*/*" || is(type, "application/*"))
             canAnswer = true;
+        if (comma < 0)
+            break;
+        rest = rest.sliced(comma + 1);
     }
     if (!canAnswer)
         throw RestError(

@@ -41,7 +41,7 @@ void checkColumns(const Relation &relation, const QStringList &columns)
 // The `Range: 0-9` request header, as offset and limit.
 void applyRangeHeader(const HttpRequest &request, qint64 &offset, std::optional<qint64> &limit)
 {
-    const QByteArray range = request.header("range").trimmed();
+    const QByteArray range = request.header(QByteArrayLiteral("range")).trimmed();
     if (range.isEmpty())
         return;
     const QByteArray spec = range.startsWith("items=") ? range.mid(6) : range;
