@@ -81,6 +81,27 @@ bool wantsSingleObject(const HttpRequest &request)
     return false;
 }
 
+// A table request's query, with the embeds its options name checked against the select list.
+RequestQuery tableQuery(const HttpRequest &request)
+{
+    RequestQuery query = RequestQuery::parse(request.queryItems());
+    // Options of the top level always have their level; only those of embeds need looking up.
+    std::optional<QSet<QString>> paths;
+    for (const QueryOptions::Level &level : query.options) {
+        if (level.path.isEmpty())
+            continue;
+        if (!paths)
+            paths = query.levelPaths();
+        if (!paths->contains(level.path))
+            throw RestError(400, QStringLiteral("PGRST108"),
+                            QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path),
+                            QString(),
+                            QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                                .arg(level.path));
+    }
+    return query;
+}
+
 // As many as the worker threads have, so REST and the other services share the cluster's
 // connections evenly.
 constexpr int restConnections = 8;
@@ -150,8 +171,7 @@ RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
     co_return co_await loading;
 }
 
-QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
-                                               std::shared_ptr<const SchemaSnapshot> schema)
+RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &schema)
 {
     BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
@@ -159,14 +179,20 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
     if (token.state == BearerToken::State::Valid)
         token.caller.knownClaimsJson = m_claimsTexts.of(*BearerToken::tokenOf(request), token.caller);
     checkProfile(request);
-    RestCall call{request,
-                  *m_connections,
-                  m_roleTimeouts,
-                  *schema,
-                  token.caller,
-                  Preferences::from(request),
-                  wantsSingleObject(request),
-                  m_backend->options().maxRows};
+    return RestCall{request,
+                    *m_connections,
+                    m_roleTimeouts,
+                    schema,
+                    std::move(token.caller),
+                    Preferences::from(request),
+                    wantsSingleObject(request),
+                    m_backend->options().maxRows};
+}
+
+QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
+                                               std::shared_ptr<const SchemaSnapshot> schema)
+{
+    RestCall call = callOf(request, *schema);
     const QString name = request.captures.value(0);
     try {
         if (function) {
@@ -180,24 +206,8 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
             throw RestError::unknownName(
                 404, QStringLiteral("PGRST205"),
                 QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
-        RequestQuery query = RequestQuery::parse(request.queryItems());
-        // Options of the top level always have their level; only those of embeds need looking up.
-        std::optional<QSet<QString>> paths;
-        for (const QueryOptions::Level &level : query.options) {
-            if (level.path.isEmpty())
-                continue;
-            if (!paths)
-                paths = query.levelPaths();
-            if (!paths->contains(level.path))
-                throw RestError(
-                    400, QStringLiteral("PGRST108"),
-                    QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path),
-                    QString(),
-                    QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
-                        .arg(level.path));
-        }
         m_readStatements.useSchema(schema);
-        TableEndpoint endpoint(call, *relation, std::move(query), m_readStatements);
+        TableEndpoint endpoint(call, *relation, tableQuery(request), m_readStatements);
         QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
                                                   ? endpoint.read()
                                               : request.method == "POST"  ? endpoint.insert()

@@ -7,6 +7,7 @@
 #include "http/http_response.h"
 #include "rest/claims_texts.h"
 #include "rest/read_statements.h"
+#include "rest/rest_call.h"
 #include "rest/schema_cache.h"
 
 #include <QCoroTask>
@@ -29,6 +30,9 @@ public:
 
 private:
     QCoro::Task<HttpResponse> handle(HttpRequest request, bool function);
+    // The request's caller and the answer it wants, checked before anything runs. Kept out of
+    // attempt(): its locals would all take room in the coroutine's frame.
+    RestCall callOf(const HttpRequest &request, const SchemaSnapshot &schema);
     QCoro::Task<HttpResponse> attempt(const HttpRequest &request, bool function,
                                       std::shared_ptr<const SchemaSnapshot> schema);
     // Loads the schema again on a worker (it blocks), unless another request already did.
