@@ -1,6 +1,8 @@
 #include "rest/read_statements.h"
 
-#include <iterator>
+#include <QVarLengthArray>
+
+#include <initializer_list>
 
 namespace hl::localbackend::rest {
 
@@ -18,15 +20,25 @@ bool passesValueOn(const QString &op)
     return ops.contains(op);
 }
 
-// Each part with its length first (as two UTF-16 units), so that no two different lists of parts
-// give the same key.
-void addPart(QString &shape, QStringView part)
+// A read's shape key, put together on the stack and copied out once: every read makes one.
+class ShapeKey
 {
-    const QChar length[] = {QChar(char16_t(quint32(part.size()) >> 16)),
-                            QChar(char16_t(quint32(part.size()) & 0xffff))};
-    shape.append(length, 2);
-    shape.append(part);
-}
+public:
+    // Each part with its length first (as two UTF-16 units), so that no two different lists of
+    // parts give the same key.
+    void addPart(QStringView part)
+    {
+        const QChar length[] = {QChar(char16_t(quint32(part.size()) >> 16)),
+                                QChar(char16_t(quint32(part.size()) & 0xffff))};
+        m_text.append(length, 2);
+        m_text.append(part.data(), part.size());
+    }
+    void add(std::initializer_list<QChar> marks) { m_text.append(marks.begin(), qsizetype(marks.size())); }
+    QString text() const { return QString(m_text.constData(), m_text.size()); }
+
+private:
+    QVarLengthArray<QChar, 256> m_text;
+};
 
 } // namespace
 
@@ -49,36 +61,35 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
             return std::nullopt;
     }
     Read read;
-    read.shape.reserve(128);
-    addPart(read.shape, relation.name);
-    addPart(read.shape, query.selectGiven ? QStringView(query.selectText) : QStringView());
+    ShapeKey shape;
+    shape.addPart(relation.name);
+    shape.addPart(query.selectGiven ? QStringView(query.selectText) : QStringView());
     const LevelOptions &top = query.options.value(QString());
     read.params.reserve(top.conditions.size() + 2);
     for (const OrderTerm &term : top.order) {
         if (!term.field.path.isEmpty())
             return std::nullopt;
-        addPart(read.shape, term.field.name);
-        const QChar direction[] = {term.descending ? u'd' : u'a', QChar(u'0' + int(term.nulls))};
-        read.shape.append(direction, 2);
+        shape.addPart(term.field.name);
+        shape.add({term.descending ? u'd' : u'a', QChar(u'0' + int(term.nulls))});
     }
-    read.shape += u'|';
+    shape.add({u'|'});
     for (const Condition &condition : top.conditions) {
         const Filter &filter = condition.filter;
         if (condition.kind != Condition::Kind::Leaf || !condition.embedPath.isEmpty() ||
             !filter.field.path.isEmpty() || !passesValueOn(filter.op))
             return std::nullopt;
-        addPart(read.shape, filter.field.name);
-        addPart(read.shape, filter.op);
-        addPart(read.shape, filter.modifier);
-        read.shape += filter.negated ? u'n' : u'p';
+        shape.addPart(filter.field.name);
+        shape.addPart(filter.op);
+        shape.addPart(filter.modifier);
+        shape.add({filter.negated ? u'n' : u'p'});
         read.params.append(filter.value);
     }
     read.params.append(rowLimit);
     if (offset > 0)
         read.params.append(offset);
-    const QChar form[] = {u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-',
-                          counted ? u'c' : u'-', singular ? u'1' : u'-'};
-    read.shape.append(form, std::size(form));
+    shape.add({u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-', counted ? u'c' : u'-',
+               singular ? u'1' : u'-'});
+    read.shape = shape.text();
     return read;
 }
 
