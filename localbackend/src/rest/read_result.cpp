@@ -4,7 +4,6 @@
 #include "rest/rest_error.h"
 
 #include <charconv>
-#include <iterator>
 
 namespace hl::localbackend::rest {
 
@@ -12,33 +11,34 @@ namespace {
 
 const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8");
 
-void appendNumber(QByteArray &text, qint64 number)
+// Room for any qint64, sign included.
+constexpr int maxDigits = 20;
+
+char *writeNumber(char *out, qint64 number)
 {
-    char digits[24];
-    const char *end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    text.append(digits, end - digits);
+    return std::to_chars(out, out + maxDigits, number).ptr;
 }
 
 } // namespace
 
 QByteArray contentRange(qint64 first, qint64 rows, std::optional<qint64> total)
 {
-    // Made in one buffer: this header goes out with every read.
-    QByteArray range;
-    range.reserve(64);
+    // Written on the stack and copied out once: this header goes out with every read.
+    char text[3 * maxDigits + 2];
+    char *out = text;
     if (rows == 0) {
-        range += '*';
+        *out++ = '*';
     } else {
-        appendNumber(range, first);
-        range += '-';
-        appendNumber(range, first + rows - 1);
+        out = writeNumber(out, first);
+        *out++ = '-';
+        out = writeNumber(out, first + rows - 1);
     }
-    range += '/';
+    *out++ = '/';
     if (total)
-        appendNumber(range, *total);
+        out = writeNumber(out, *total);
     else
-        range += '*';
-    return range;
+        *out++ = '*';
+    return QByteArray(text, out - text);
 }
 
 QString readResultColumns(const QString &totalExpression, bool withFirst)
