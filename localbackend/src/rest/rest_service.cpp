@@ -57,7 +57,7 @@ bool wantsSingleObject(const HttpRequest &request)
     if (accept.isEmpty())
         return false;
     const auto is = [](QByteArrayView type, QByteArrayView name) {
-        return type.compare(name, Qt::CaseInsensitive) == 0;
+        return type.size() == name.size() && type.compare(name, Qt::CaseInsensitive) == 0;
     };
     bool canAnswer = false;
     QByteArrayView rest = accept;
