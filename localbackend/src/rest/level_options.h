@@ -20,9 +20,10 @@ struct LevelOptions
     std::optional<qint64> offset;
 };
 
-// The options of every level a request names, in the order it first names them. A request names
-// none or a few, so they are found by walking a short list: a hash would cost each request an
-// allocation of more than a kilobyte, more than all its lookups.
+// The options of every level a request names. Most requests name only the top level's, which are
+// kept in place; those of embeds follow in a short list, in the order first named, found by
+// walking it: a hash would cost each request an allocation of more than a kilobyte, more than all
+// its lookups.
 class QueryOptions
 {
 public:
@@ -36,17 +37,13 @@ public:
     LevelOptions &operator[](QStringView path);
     // The options of `path`; empty ones when the request named none.
     const LevelOptions &value(QStringView path) const;
-    bool contains(QStringView path) const;
     void remove(QStringView path);
-    qsizetype size() const { return m_levels.size(); }
-
-    QList<Level>::const_iterator begin() const { return m_levels.cbegin(); }
-    QList<Level>::const_iterator end() const { return m_levels.cend(); }
+    // The levels of embedded resources the request named options for.
+    const QList<Level> &embedded() const { return m_embedded; }
 
 private:
-    const Level *find(QStringView path) const;
-
-    QList<Level> m_levels;
+    LevelOptions m_top;
+    QList<Level> m_embedded;
 };
 
 } // namespace hl::localbackend::rest

@@ -54,7 +54,7 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
                                                            qint64 rowLimit, qint64 offset, bool counted,
                                                            bool singular)
 {
-    if (query.options.size() > 1 || (query.options.size() == 1 && !query.options.contains(QString())))
+    if (!query.options.embedded().isEmpty())
         return std::nullopt;
     for (const SelectItem &item : query.select) {
         if (item.kind == SelectItem::Kind::Embed || !item.field.path.isEmpty())

@@ -87,9 +87,7 @@ RequestQuery tableQuery(const HttpRequest &request)
     RequestQuery query = RequestQuery::parse(request.queryItems());
     // Options of the top level always have their level; only those of embeds need looking up.
     std::optional<QSet<QString>> paths;
-    for (const QueryOptions::Level &level : query.options) {
-        if (level.path.isEmpty())
-            continue;
+    for (const QueryOptions::Level &level : query.options.embedded()) {
         if (!paths)
             paths = query.levelPaths();
         if (!paths->contains(level.path))
