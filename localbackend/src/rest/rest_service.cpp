@@ -7,6 +7,7 @@
 #include "rest/rest_error.h"
 #include "rest/rpc_endpoint.h"
 #include "rest/table_endpoint.h"
+#include "rest/table_read.h"
 
 #include <QFuture>
 #include <QRegularExpression>
@@ -100,6 +101,31 @@ RequestQuery tableQuery(const HttpRequest &request)
     return query;
 }
 
+// The coroutines a request awaits own its call. Database errors leave them as RestError.
+QCoro::Task<HttpResponse> callFunction(RestCall call, QString name)
+{
+    try {
+        RpcEndpoint endpoint(call, name);
+        QCoro::Task<HttpResponse> calling = endpoint.call();
+        co_return co_await calling;
+    } catch (const DatabaseError &error) {
+        throw RestError::fromDatabase(error, call.anonymous());
+    }
+}
+
+QCoro::Task<HttpResponse> writeTable(RestCall call, const Relation &relation, RequestQuery query)
+{
+    try {
+        TableEndpoint endpoint(call, relation, std::move(query));
+        QCoro::Task<HttpResponse> writing = call.request.method == "POST"    ? endpoint.insert()
+                                            : call.request.method == "PATCH" ? endpoint.update()
+                                                                             : endpoint.remove();
+        co_return co_await writing;
+    } catch (const DatabaseError &error) {
+        throw RestError::fromDatabase(error, call.anonymous());
+    }
+}
+
 // As many as the worker threads have, so REST and the other services share the cluster's
 // connections evenly.
 constexpr int restConnections = 8;
@@ -188,33 +214,23 @@ RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &s
 }
 
 QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
-                                               std::shared_ptr<const SchemaSnapshot> schema)
+                                               const std::shared_ptr<const SchemaSnapshot> &schema)
 {
     RestCall call = callOf(request, *schema);
     const QString name = request.captures.value(0);
-    try {
-        if (function) {
-            RpcEndpoint endpoint(call, name);
-            QCoro::Task<HttpResponse> calling = endpoint.call();
-            co_return co_await calling;
-        }
-
-        const auto relation = schema->relations.constFind(name);
-        if (relation == schema->relations.constEnd())
-            throw RestError::unknownName(
-                404, QStringLiteral("PGRST205"),
-                QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+    if (function)
+        return callFunction(std::move(call), name);
+    const auto relation = schema->relations.constFind(name);
+    if (relation == schema->relations.constEnd())
+        throw RestError::unknownName(
+            404, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+    RequestQuery query = tableQuery(request);
+    if (request.method == "GET" || request.method == "HEAD") {
         m_readStatements.useSchema(schema);
-        TableEndpoint endpoint(call, *relation, tableQuery(request), m_readStatements);
-        QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
-                                                  ? endpoint.read()
-                                              : request.method == "POST"  ? endpoint.insert()
-                                              : request.method == "PATCH" ? endpoint.update()
-                                                                          : endpoint.remove();
-        co_return co_await answering;
-    } catch (const DatabaseError &error) {
-        throw RestError::fromDatabase(error, call.anonymous());
+        return readTable(std::move(call), *relation, std::move(query), m_readStatements);
     }
+    return writeTable(std::move(call), *relation, std::move(query));
 }
 
 } // namespace hl::localbackend::rest
