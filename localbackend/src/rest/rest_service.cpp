@@ -92,11 +92,11 @@ RequestQuery tableQuery(const HttpRequest &request)
         if (!paths)
             paths = query.levelPaths();
         if (!paths->contains(level.path))
-            throw RestError(400, QStringLiteral("PGRST108"),
-                            QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path),
-                            QString(),
-                            QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
-                                .arg(level.path));
+            throw RestError(
+                400, QStringLiteral("PGRST108"),
+                QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path), QString(),
+                QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                    .arg(level.path));
     }
     return query;
 }

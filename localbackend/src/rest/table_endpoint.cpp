@@ -76,9 +76,9 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
                                            : HttpResponse::empty(successStatus);
     if (representation && m_call.singular)
         response.contentType = "application/vnd.pgrst.object+json; charset=utf-8";
-    response.withHeader("Content-Range", contentRange(0, rangeFromZero ? rows : 0,
-                                                      m_call.preferences.count ? std::optional(rows)
-                                                                               : std::nullopt));
+    response.withHeader("Content-Range",
+                        contentRange(0, rangeFromZero ? rows : 0,
+                                     m_call.preferences.count ? std::optional(rows) : std::nullopt));
     if (!m_call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
     QCoro::Task<void> ending = endTransaction(m_call, transaction);

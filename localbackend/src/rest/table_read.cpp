@@ -66,11 +66,11 @@ Statement statementOf(const RestCall &call, const Relation &relation, const Requ
     SelectBuilder builder(call.schema, sql, query.options);
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
     const QString source = sql.qualified(relation.name) + QStringLiteral(" AS ") + rootAlias;
-    Statement statement{builder
-                            .readStatement(level, source, page.rowLimit, page.offset,
-                                           call.preferences.count, call.singular)
-                            .toUtf8(),
-                        std::move(sql.params())};
+    Statement statement{
+        builder
+            .readStatement(level, source, page.rowLimit, page.offset, call.preferences.count, call.singular)
+            .toUtf8(),
+        std::move(sql.params())};
     if (shaped && statement.params == shaped->params)
         statements.keep(call.schema, shaped->shape, statement.text);
     return statement;
