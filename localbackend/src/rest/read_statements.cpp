@@ -1,8 +1,6 @@
 #include "rest/read_statements.h"
 
-#include <QVarLengthArray>
-
-#include <initializer_list>
+#include <algorithm>
 
 namespace hl::localbackend::rest {
 
@@ -20,25 +18,19 @@ bool passesValueOn(const QString &op)
     return ops.contains(op);
 }
 
-// A read's shape key, put together on the stack and copied out once: every read makes one.
-class ShapeKey
+// The parts of a shape key go in with their length first (as two UTF-16 units), so that no two
+// different lists of parts give the same key.
+qsizetype partSize(QStringView part)
 {
-public:
-    // Each part with its length first (as two UTF-16 units), so that no two different lists of
-    // parts give the same key.
-    void addPart(QStringView part)
-    {
-        const QChar length[] = {QChar(char16_t(quint32(part.size()) >> 16)),
-                                QChar(char16_t(quint32(part.size()) & 0xffff))};
-        m_text.append(length, 2);
-        m_text.append(part.data(), part.size());
-    }
-    void add(std::initializer_list<QChar> marks) { m_text.append(marks.begin(), qsizetype(marks.size())); }
-    QString text() const { return QString(m_text.constData(), m_text.size()); }
+    return 2 + part.size();
+}
 
-private:
-    QVarLengthArray<QChar, 256> m_text;
-};
+QChar *writePart(QChar *out, QStringView part)
+{
+    *out++ = QChar(char16_t(quint32(part.size()) >> 16));
+    *out++ = QChar(char16_t(quint32(part.size()) & 0xffff));
+    return std::copy(part.begin(), part.end(), out);
+}
 
 } // namespace
 
@@ -60,36 +52,50 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
         if (item.kind == SelectItem::Kind::Embed || !item.field.path.isEmpty())
             return std::nullopt;
     }
-    Read read;
-    ShapeKey shape;
-    shape.addPart(relation.name);
-    shape.addPart(query.selectGiven ? QStringView(query.selectText) : QStringView());
     const LevelOptions &top = query.options.value(QString());
-    read.params.reserve(top.conditions.size() + 2);
+    const QStringView select = query.selectGiven ? QStringView(query.selectText) : QStringView();
+    // All checked and measured first, so that the key is written into one allocation: every read
+    // makes one.
+    qsizetype size = partSize(relation.name) + partSize(select) + 6;
     for (const OrderTerm &term : top.order) {
         if (!term.field.path.isEmpty())
             return std::nullopt;
-        shape.addPart(term.field.name);
-        shape.add({term.descending ? u'd' : u'a', QChar(u'0' + int(term.nulls))});
+        size += partSize(term.field.name) + 2;
     }
-    shape.add({u'|'});
     for (const Condition &condition : top.conditions) {
         const Filter &filter = condition.filter;
         if (condition.kind != Condition::Kind::Leaf || !condition.embedPath.isEmpty() ||
             !filter.field.path.isEmpty() || !passesValueOn(filter.op))
             return std::nullopt;
-        shape.addPart(filter.field.name);
-        shape.addPart(filter.op);
-        shape.addPart(filter.modifier);
-        shape.add({filter.negated ? u'n' : u'p'});
+        size += partSize(filter.field.name) + partSize(filter.op) + partSize(filter.modifier) + 1;
+    }
+
+    Read read;
+    read.shape.resize(size);
+    QChar *out = writePart(read.shape.data(), relation.name);
+    out = writePart(out, select);
+    for (const OrderTerm &term : top.order) {
+        out = writePart(out, term.field.name);
+        *out++ = term.descending ? u'd' : u'a';
+        *out++ = QChar(u'0' + int(term.nulls));
+    }
+    *out++ = u'|';
+    read.params.reserve(top.conditions.size() + 2);
+    for (const Condition &condition : top.conditions) {
+        const Filter &filter = condition.filter;
+        out = writePart(out, filter.field.name);
+        out = writePart(out, filter.op);
+        out = writePart(out, filter.modifier);
+        *out++ = filter.negated ? u'n' : u'p';
         read.params.append(filter.value);
     }
     read.params.append(rowLimit);
     if (offset > 0)
         read.params.append(offset);
-    shape.add({u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-', counted ? u'c' : u'-',
-               singular ? u'1' : u'-'});
-    read.shape = shape.text();
+    for (const QChar mark : {u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-',
+                             counted ? u'c' : u'-', singular ? u'1' : u'-'})
+        *out++ = mark;
+    Q_ASSERT(out == read.shape.constData() + size);
     return read;
 }
 
