@@ -87,6 +87,12 @@ void RestEmbedTest::embeds_data()
                        "order=name", "rest_books.order=id"}
         << QByteArray(R"j([{"name":"Ann","rest_books":[{"id":6}]},{"name":"Bob","rest_books":[{"id":3}]},)j"
                       R"j({"name":"Smith, J. (ed.)","rest_books":[]}])j");
+    QTest::newRow("per-embed not.or")
+        << "rest_authors"
+        << QStringList{"select=name,rest_books!author_id(id)", "rest_books.not.or=(id.lt.4,id.gt.4)",
+                       "order=name"}
+        << QByteArray(R"j([{"name":"Ann","rest_books":[]},{"name":"Bob","rest_books":[{"id":4}]},)j"
+                      R"j({"name":"Smith, J. (ed.)","rest_books":[]}])j");
     QTest::newRow("nested embeds")
         << "rest_authors"
         << QStringList{"select=name,rest_books!author_id(title,rest_reviews(stars))", "name=eq.Ann",

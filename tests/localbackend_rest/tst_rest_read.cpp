@@ -29,6 +29,8 @@ private Q_SLOTS:
     void columnsAliasesCastsAndJsonPaths();
     void singular_data();
     void singular();
+    void acceptLists_data();
+    void acceptLists();
     void malformedRequests_data();
     void malformedRequests();
 
@@ -377,6 +379,47 @@ void RestReadTest::singular()
     QVERIFY(body.contains(QStringLiteral("hint")));
 }
 
+void RestReadTest::acceptLists_data()
+{
+    QTest::addColumn<QByteArray>("accept");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("object");
+
+    QTest::newRow("JSON after another type, any case, with a weight")
+        << QByteArray("text/html, Application/JSON;q=0.9") << 200 << false;
+    QTest::newRow("one object after another type")
+        << QByteArray("text/csv;q=1, APPLICATION/VND.PGRST.OBJECT+JSON") << 200 << true;
+    QTest::newRow("one object, short form, with a weight")
+        << QByteArray("application/vnd.pgrst.object ;q=0.5") << 200 << true;
+    QTest::newRow("any type, blanks around") << QByteArray(" text/csv ,  */* ") << 200 << false;
+    QTest::newRow("any application type") << QByteArray("application/*") << 200 << false;
+    QTest::newRow("names that only begin like ours")
+        << QByteArray("application/jsonx, application/vnd.pgrst.objectx") << 406 << false;
+    QTest::newRow("parameters of another type") << QByteArray("text/csv; x=application/json") << 406 << false;
+}
+
+void RestReadTest::acceptLists()
+{
+    QFETCH(QByteArray, accept);
+    QFETCH(int, status);
+    QFETCH(bool, object);
+
+    const auto reply = get({"select=title", "id=eq.1"}, {{"Accept", accept}});
+    QCOMPARE(reply.status, status);
+    const QJsonObject dune{{QStringLiteral("title"), QStringLiteral("Dune")}};
+    if (status != 200) {
+        const QJsonObject body = reply.json().object();
+        QCOMPARE(body.value(QStringLiteral("code")).toString(), QStringLiteral("PGRST107"));
+        QCOMPARE(body.value(QStringLiteral("message")).toString(),
+                 u"None of these media types are available: " + QString::fromUtf8(accept.trimmed()));
+    } else if (object) {
+        QCOMPARE(reply.json().object(), dune);
+        QVERIFY(reply.header("Content-Type").startsWith("application/vnd.pgrst.object+json"));
+    } else {
+        QCOMPARE(reply.json().array(), QJsonArray{dune});
+    }
+}
+
 void RestReadTest::malformedRequests_data()
 {
     QTest::addColumn<QString>("path");
@@ -446,6 +489,9 @@ void RestReadTest::malformedRequests_data()
                                     << "PGRST100";
     QTest::newRow("value of the wrong type")
         << "/rest/v1/rest_books?year=eq.abc" << QByteArray() << QByteArray() << 400 << "22P02";
+    QTest::newRow("quoted name with a dot in a filter's key")
+        << u"/rest/v1/rest_books?" + hl::test::encodeQuery({QStringLiteral("\"ye.ar\"=eq.1")}) << QByteArray()
+        << QByteArray() << 400 << "42703";
     QTest::newRow("filter on a resource not selected")
         << "/rest/v1/rest_books?rest_reviews.stars=eq.5" << QByteArray() << QByteArray() << 400 << "PGRST108";
     QTest::newRow("schema not exposed")

@@ -218,6 +218,10 @@ void RestWriteTest::updateAndDelete_data()
         << QByteArray("PATCH") << QStringList{"id=eq.1", "select=id,price"}
         << QByteArray("return=representation") << 200 << QByteArray("0-0/*")
         << QByteArray(R"([{"id":1,"price":1.5}])") << QStringLiteral("price = 1.5") << QStringLiteral("1");
+    QTest::newRow("update: representation shows the rows as changed, not filtered again")
+        << QByteArray("PATCH") << QStringList{"id=eq.2", "price=gt.10", "select=id,price"}
+        << QByteArray("return=representation") << 200 << QByteArray("0-0/*")
+        << QByteArray(R"([{"id":2,"price":1.5}])") << QStringLiteral("price = 1.5") << QStringLiteral("1");
     QTest::newRow("update: count") << QByteArray("PATCH") << QStringList{"tags=cs.{code}"}
                                    << QByteArray("count=exact") << 204 << QByteArray("0-2/3") << QByteArray()
                                    << QStringLiteral("price = 1.5") << QStringLiteral("3");

@@ -2,8 +2,9 @@
 
 #include "rest/query_syntax.h"
 
-#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -18,6 +19,31 @@ struct LevelOptions
     std::optional<qint64> limit;
     std::optional<qint64> offset;
 };
-using QueryOptions = QHash<QString, LevelOptions>;
+
+// The options of every level a request names. Most requests name only the top level's, which are
+// kept in place; those of embeds follow in a short list, in the order first named, found by
+// walking it: a hash would cost each request an allocation of more than a kilobyte, more than all
+// its lookups.
+class QueryOptions
+{
+public:
+    struct Level
+    {
+        QString path;
+        LevelOptions options;
+    };
+
+    // The options of `path`, added empty when the request had named none for it.
+    LevelOptions &operator[](QStringView path);
+    // The options of `path`; empty ones when the request named none.
+    const LevelOptions &value(QStringView path) const;
+    void remove(QStringView path);
+    // The levels of embedded resources the request named options for.
+    const QList<Level> &embedded() const { return m_embedded; }
+
+private:
+    LevelOptions m_top;
+    QList<Level> m_embedded;
+};
 
 } // namespace hl::localbackend::rest

@@ -5,8 +5,11 @@ namespace hl::localbackend::rest {
 Preferences Preferences::from(const HttpRequest &request)
 {
     Preferences preferences;
-    for (const QByteArray &header : request.headerValues("prefer")) {
-        for (const QByteArray &raw : header.split(',')) {
+    // Walked as const lists: a non-const walk would detach them, which allocates even for none.
+    const QByteArrayList headers = request.headerValues(QByteArrayLiteral("prefer"));
+    for (const QByteArray &header : headers) {
+        const QByteArrayList values = header.split(',');
+        for (const QByteArray &raw : values) {
             const QByteArray value = raw.trimmed();
             bool known = true;
             if (value == "return=minimal")

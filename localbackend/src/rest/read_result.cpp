@@ -3,13 +3,43 @@
 #include "db/pg_result.h"
 #include "rest/rest_error.h"
 
+#include <charconv>
+
 namespace hl::localbackend::rest {
 
 namespace {
 
 const QByteArray objectType = QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8");
 
+// Room for any qint64, sign included.
+constexpr int maxDigits = 20;
+
+char *writeNumber(char *out, qint64 number)
+{
+    return std::to_chars(out, out + maxDigits, number).ptr;
+}
+
 } // namespace
+
+QByteArray contentRange(qint64 first, qint64 rows, std::optional<qint64> total)
+{
+    // Written on the stack and copied out once: this header goes out with every read.
+    char text[3 * maxDigits + 2];
+    char *out = text;
+    if (rows == 0) {
+        *out++ = '*';
+    } else {
+        out = writeNumber(out, first);
+        *out++ = '-';
+        out = writeNumber(out, first + rows - 1);
+    }
+    *out++ = '/';
+    if (total)
+        out = writeNumber(out, *total);
+    else
+        *out++ = '*';
+    return QByteArray(text, out - text);
+}
 
 QString readResultColumns(const QString &totalExpression, bool withFirst)
 {
@@ -46,16 +76,12 @@ HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64
                             .arg(offset)
                             .arg(*result.total));
 
-    const QByteArray total = result.total ? QByteArray::number(*result.total) : QByteArray("*");
-    const QByteArray range =
-        result.rows == 0 ? QByteArray("*")
-                         : QByteArray::number(offset) + '-' + QByteArray::number(offset + result.rows - 1);
     const bool partial = result.total && result.rows < *result.total;
     HttpResponse response =
         HttpResponse::jsonText(partial ? 206 : 200, call.singular ? result.first : result.array);
     if (call.singular)
         response.contentType = objectType;
-    response.withHeader("Content-Range", range + '/' + total);
+    response.withHeader(QByteArrayLiteral("Content-Range"), contentRange(offset, result.rows, result.total));
     if (!call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", call.preferences.applied.join(", "));
     return response;

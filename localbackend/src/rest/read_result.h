@@ -27,6 +27,10 @@ struct ReadResult
 QString readResultColumns(const QString &totalExpression, bool withFirst);
 ReadResult readResult(const PgResult &result);
 
+// The Content-Range value of `rows` rows from `first` on (`*` when none) out of `total` (`*` when
+// not counted).
+QByteArray contentRange(qint64 first, qint64 rows, std::optional<qint64> total);
+
 // Shapes a read: 406 PGRST116 unless exactly one row when singular, Content-Range, 206/416 with
 // a count. (A HEAD request's body is dropped by the gateway.)
 HttpResponse readResponse(const RestCall &call, const ReadResult &result, qint64 offset);

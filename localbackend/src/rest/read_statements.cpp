@@ -1,5 +1,7 @@
 #include "rest/read_statements.h"
 
+#include <algorithm>
+
 namespace hl::localbackend::rest {
 
 namespace {
@@ -16,13 +18,18 @@ bool passesValueOn(const QString &op)
     return ops.contains(op);
 }
 
-// Each part with its length first (as two UTF-16 units), so that no two different lists of parts
-// give the same key.
-void addPart(QString &shape, QStringView part)
+// The parts of a shape key go in with their length first (as two UTF-16 units), so that no two
+// different lists of parts give the same key.
+qsizetype partSize(QStringView part)
 {
-    shape += QChar(char16_t(quint32(part.size()) >> 16));
-    shape += QChar(char16_t(quint32(part.size()) & 0xffff));
-    shape += part;
+    return 2 + part.size();
+}
+
+QChar *writePart(QChar *out, QStringView part)
+{
+    *out++ = QChar(char16_t(quint32(part.size()) >> 16));
+    *out++ = QChar(char16_t(quint32(part.size()) & 0xffff));
+    return std::copy(part.begin(), part.end(), out);
 }
 
 } // namespace
@@ -39,44 +46,56 @@ std::optional<ReadStatements::Read> ReadStatements::readOf(const Relation &relat
                                                            qint64 rowLimit, qint64 offset, bool counted,
                                                            bool singular)
 {
-    if (query.options.size() > 1 || (query.options.size() == 1 && !query.options.contains(QString())))
+    if (!query.options.embedded().isEmpty())
         return std::nullopt;
     for (const SelectItem &item : query.select) {
         if (item.kind == SelectItem::Kind::Embed || !item.field.path.isEmpty())
             return std::nullopt;
     }
-    Read read;
-    read.shape.reserve(128);
-    addPart(read.shape, relation.name);
-    addPart(read.shape, query.selectGiven ? QStringView(query.selectText) : QStringView());
-    read.shape += query.selectGiven ? QLatin1Char('s') : QLatin1Char('-');
-    const LevelOptions top = query.options.value(QString());
+    const LevelOptions &top = query.options.value(QString());
+    const QStringView select = query.selectGiven ? QStringView(query.selectText) : QStringView();
+    // All checked and measured first, so that the key is written into one allocation: every read
+    // makes one.
+    qsizetype size = partSize(relation.name) + partSize(select) + 6;
     for (const OrderTerm &term : top.order) {
         if (!term.field.path.isEmpty())
             return std::nullopt;
-        addPart(read.shape, term.field.name);
-        read.shape += term.descending ? QLatin1Char('d') : QLatin1Char('a');
-        read.shape += QChar(u'0' + int(term.nulls));
+        size += partSize(term.field.name) + 2;
     }
-    read.shape += QLatin1Char('|');
     for (const Condition &condition : top.conditions) {
         const Filter &filter = condition.filter;
         if (condition.kind != Condition::Kind::Leaf || !condition.embedPath.isEmpty() ||
             !filter.field.path.isEmpty() || !passesValueOn(filter.op))
             return std::nullopt;
-        addPart(read.shape, filter.field.name);
-        addPart(read.shape, filter.op);
-        addPart(read.shape, filter.modifier);
-        read.shape += filter.negated ? QLatin1Char('n') : QLatin1Char('p');
+        size += partSize(filter.field.name) + partSize(filter.op) + partSize(filter.modifier) + 1;
+    }
+
+    Read read;
+    read.shape.resize(size);
+    QChar *out = writePart(read.shape.data(), relation.name);
+    out = writePart(out, select);
+    for (const OrderTerm &term : top.order) {
+        out = writePart(out, term.field.name);
+        *out++ = term.descending ? u'd' : u'a';
+        *out++ = QChar(u'0' + int(term.nulls));
+    }
+    *out++ = u'|';
+    read.params.reserve(top.conditions.size() + 2);
+    for (const Condition &condition : top.conditions) {
+        const Filter &filter = condition.filter;
+        out = writePart(out, filter.field.name);
+        out = writePart(out, filter.op);
+        out = writePart(out, filter.modifier);
+        *out++ = filter.negated ? u'n' : u'p';
         read.params.append(filter.value);
     }
     read.params.append(rowLimit);
     if (offset > 0)
         read.params.append(offset);
-    read.shape += QLatin1Char('|');
-    read.shape += offset > 0 ? QLatin1Char('o') : QLatin1Char('-');
-    read.shape += counted ? QLatin1Char('c') : QLatin1Char('-');
-    read.shape += singular ? QLatin1Char('1') : QLatin1Char('-');
+    for (const QChar mark : {u'|', query.selectGiven ? u's' : u'-', offset > 0 ? u'o' : u'-',
+                             counted ? u'c' : u'-', singular ? u'1' : u'-'})
+        *out++ = mark;
+    Q_ASSERT(out == read.shape.constData() + size);
     return read;
 }
 

@@ -7,23 +7,19 @@ namespace hl::localbackend::rest {
 
 namespace {
 
-QStringList splitKey(const QString &key)
+// Where the last '.' outside double quotes is in a parameter's key, or -1: what follows it names
+// the column or the option, what precedes it the embedded resource it applies to.
+qsizetype lastSeparator(QStringView key)
 {
-    QStringList tokens;
-    QString current;
+    qsizetype last = -1;
     bool quoted = false;
-    for (const QChar c : key) {
-        if (c == QLatin1Char('"'))
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (key[i] == u'"')
             quoted = !quoted;
-        if (c == QLatin1Char('.') && !quoted) {
-            tokens << current;
-            current.clear();
-            continue;
-        }
-        current += c;
+        else if (key[i] == u'.' && !quoted)
+            last = i;
     }
-    tokens << current;
-    return tokens;
+    return last;
 }
 
 qint64 nonNegative(const QString &name, const QString &value)
@@ -57,7 +53,9 @@ RequestQuery RequestQuery::parse(const QList<QPair<QString, QString>> &items,
     query.select = {SelectItem{SelectItem::Kind::Star}};
     for (const auto &[key, value] : items) {
         if (key == QLatin1String("select")) {
-            query.select = parseSelect(value);
+            // `*`, what most clients ask for, is the list already.
+            if (value != QLatin1String("*"))
+                query.select = parseSelect(value);
             query.selectGiven = true;
             query.selectText = value;
             continue;
@@ -77,11 +75,12 @@ RequestQuery RequestQuery::parse(const QList<QPair<QString, QString>> &items,
             continue;
         }
 
-        QStringList tokens = splitKey(key);
-        const QString last = tokens.takeLast();
+        const qsizetype separator = lastSeparator(key);
+        const QString last = separator < 0 ? key : key.mid(separator + 1);
+        QStringView path = QStringView(key).left(qMax(separator, 0));
         if (last == QLatin1String("order") || last == QLatin1String("limit") ||
             last == QLatin1String("offset")) {
-            LevelOptions &options = query.options[tokens.join(QLatin1Char('.'))];
+            LevelOptions &options = query.options[path];
             if (last == QLatin1String("order"))
                 options.order = parseOrder(value);
             else if (last == QLatin1String("limit"))
@@ -91,16 +90,17 @@ RequestQuery RequestQuery::parse(const QList<QPair<QString, QString>> &items,
             continue;
         }
         if (last == QLatin1String("or") || last == QLatin1String("and")) {
-            const bool negated = !tokens.isEmpty() && tokens.last() == QLatin1String("not");
+            const qsizetype before = lastSeparator(path);
+            const bool negated = separator >= 0 && path.mid(before + 1) == u"not";
             if (negated)
-                tokens.removeLast();
-            query.options[tokens.join(QLatin1Char('.'))].conditions.append(parseLogicTree(
+                path = path.left(qMax(before, 0));
+            query.options[path].conditions.append(parseLogicTree(
                 last == QLatin1String("or") ? Condition::Kind::Or : Condition::Kind::And, negated, value));
             continue;
         }
         Condition condition;
         condition.filter = parseOperation(parseField(last), value);
-        query.options[tokens.join(QLatin1Char('.'))].conditions.append(condition);
+        query.options[path].conditions.append(std::move(condition));
     }
     return query;
 }

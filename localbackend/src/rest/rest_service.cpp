@@ -7,6 +7,7 @@
 #include "rest/rest_error.h"
 #include "rest/rpc_endpoint.h"
 #include "rest/table_endpoint.h"
+#include "rest/table_read.h"
 
 #include <QFuture>
 #include <QRegularExpression>
@@ -40,7 +41,9 @@ RestError tokenError(BearerToken::State state)
 void checkProfile(const HttpRequest &request)
 {
     const bool reads = request.method == "GET" || request.method == "HEAD";
-    const QByteArray profile = request.header(reads ? "accept-profile" : "content-profile").trimmed();
+    const QByteArray profile =
+        request.header(reads ? QByteArrayLiteral("accept-profile") : QByteArrayLiteral("content-profile"))
+            .trimmed();
     if (!profile.isEmpty() && profile != "public")
         throw RestError(406, QStringLiteral("PGRST106"),
                         QStringLiteral("Invalid schema: %1").arg(QString::fromUtf8(profile)), QString(),
@@ -48,24 +51,79 @@ void checkProfile(const HttpRequest &request)
 }
 
 // Whether the client asked for one object; throws 406 for media types this service cannot produce.
+// Read in place: every request has an Accept header to look through.
 bool wantsSingleObject(const HttpRequest &request)
 {
-    const QByteArray accept = request.header("accept").trimmed();
+    const QByteArray accept = request.header(QByteArrayLiteral("accept")).trimmed();
     if (accept.isEmpty())
         return false;
+    const auto is = [](QByteArrayView type, QByteArrayView name) {
+        return type.size() == name.size() && type.compare(name, Qt::CaseInsensitive) == 0;
+    };
     bool canAnswer = false;
-    for (const QByteArray &part : accept.split(',')) {
-        const QByteArray type = part.split(';').first().trimmed().toLower();
-        if (type == "application/vnd.pgrst.object+json" || type == "application/vnd.pgrst.object")
+    QByteArrayView rest = accept;
+    while (true) {
+        const qsizetype comma = rest.indexOf(',');
+        const QByteArrayView part = comma < 0 ? rest : rest.first(comma);
+        const qsizetype semicolon = part.indexOf(';');
+        const QByteArrayView type = (semicolon < 0 ? part : part.first(semicolon)).trimmed();
+        if (is(type, "application/vnd.pgrst.object+json") || is(type, "application/vnd.pgrst.object"))
             return true;
-        if (type == "application/json" || type == "*/*" || type == "application/*")
+        if (is(type, "application/json") || type == "*/*" || is(type, "application/*"))
             canAnswer = true;
+        if (comma < 0)
+            break;
+        rest = rest.sliced(comma + 1);
     }
     if (!canAnswer)
         throw RestError(
             406, QStringLiteral("PGRST107"),
             QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
     return false;
+}
+
+// A table request's query, with the embeds its options name checked against the select list.
+RequestQuery tableQuery(const HttpRequest &request)
+{
+    RequestQuery query = RequestQuery::parse(request.queryItems());
+    // Options of the top level always have their level; only those of embeds need looking up.
+    std::optional<QSet<QString>> paths;
+    for (const QueryOptions::Level &level : query.options.embedded()) {
+        if (!paths)
+            paths = query.levelPaths();
+        if (!paths->contains(level.path))
+            throw RestError(
+                400, QStringLiteral("PGRST108"),
+                QStringLiteral("'%1' is not an embedded resource in this request").arg(level.path), QString(),
+                QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                    .arg(level.path));
+    }
+    return query;
+}
+
+// The coroutines a request awaits own its call. Database errors leave them as RestError.
+QCoro::Task<HttpResponse> callFunction(RestCall call, QString name)
+{
+    try {
+        RpcEndpoint endpoint(call, name);
+        QCoro::Task<HttpResponse> calling = endpoint.call();
+        co_return co_await calling;
+    } catch (const DatabaseError &error) {
+        throw RestError::fromDatabase(error, call.anonymous());
+    }
+}
+
+QCoro::Task<HttpResponse> writeTable(RestCall call, const Relation &relation, RequestQuery query)
+{
+    try {
+        TableEndpoint endpoint(call, relation, std::move(query));
+        QCoro::Task<HttpResponse> writing = call.request.method == "POST"    ? endpoint.insert()
+                                            : call.request.method == "PATCH" ? endpoint.update()
+                                                                             : endpoint.remove();
+        co_return co_await writing;
+    } catch (const DatabaseError &error) {
+        throw RestError::fromDatabase(error, call.anonymous());
+    }
 }
 
 // As many as the worker threads have, so REST and the other services share the cluster's
@@ -137,8 +195,7 @@ RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
     co_return co_await loading;
 }
 
-QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
-                                               std::shared_ptr<const SchemaSnapshot> schema)
+RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &schema)
 {
     BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
@@ -146,54 +203,34 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
     if (token.state == BearerToken::State::Valid)
         token.caller.knownClaimsJson = m_claimsTexts.of(*BearerToken::tokenOf(request), token.caller);
     checkProfile(request);
-    RestCall call{request,
-                  *m_connections,
-                  m_roleTimeouts,
-                  *schema,
-                  token.caller,
-                  Preferences::from(request),
-                  wantsSingleObject(request),
-                  m_backend->options().maxRows};
-    const QString name = request.captures.value(0);
-    try {
-        if (function) {
-            RpcEndpoint endpoint(call, name);
-            QCoro::Task<HttpResponse> calling = endpoint.call();
-            co_return co_await calling;
-        }
+    return RestCall{request,
+                    *m_connections,
+                    m_roleTimeouts,
+                    schema,
+                    std::move(token.caller),
+                    Preferences::from(request),
+                    wantsSingleObject(request),
+                    m_backend->options().maxRows};
+}
 
-        const auto relation = schema->relations.constFind(name);
-        if (relation == schema->relations.constEnd())
-            throw RestError::unknownName(
-                404, QStringLiteral("PGRST205"),
-                QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
-        RequestQuery query = RequestQuery::parse(request.queryItems());
-        // Options of the top level always have their level; only those of embeds need looking up.
-        std::optional<QSet<QString>> paths;
-        for (auto it = query.options.cbegin(); it != query.options.cend(); ++it) {
-            if (it.key().isEmpty())
-                continue;
-            if (!paths)
-                paths = query.levelPaths();
-            if (!paths->contains(it.key()))
-                throw RestError(
-                    400, QStringLiteral("PGRST108"),
-                    QStringLiteral("'%1' is not an embedded resource in this request").arg(it.key()),
-                    QString(),
-                    QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
-                        .arg(it.key()));
-        }
+QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
+                                               const std::shared_ptr<const SchemaSnapshot> &schema)
+{
+    RestCall call = callOf(request, *schema);
+    const QString name = request.captures.value(0);
+    if (function)
+        return callFunction(std::move(call), name);
+    const auto relation = schema->relations.constFind(name);
+    if (relation == schema->relations.constEnd())
+        throw RestError::unknownName(
+            404, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+    RequestQuery query = tableQuery(request);
+    if (request.method == "GET" || request.method == "HEAD") {
         m_readStatements.useSchema(schema);
-        TableEndpoint endpoint(call, *relation, std::move(query), m_readStatements);
-        QCoro::Task<HttpResponse> answering = request.method == "GET" || request.method == "HEAD"
-                                                  ? endpoint.read()
-                                              : request.method == "POST"  ? endpoint.insert()
-                                              : request.method == "PATCH" ? endpoint.update()
-                                                                          : endpoint.remove();
-        co_return co_await answering;
-    } catch (const DatabaseError &error) {
-        throw RestError::fromDatabase(error, call.anonymous());
+        return readTable(std::move(call), *relation, std::move(query), m_readStatements);
     }
+    return writeTable(std::move(call), *relation, std::move(query));
 }
 
 } // namespace hl::localbackend::rest

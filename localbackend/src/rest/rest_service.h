@@ -7,6 +7,7 @@
 #include "http/http_response.h"
 #include "rest/claims_texts.h"
 #include "rest/read_statements.h"
+#include "rest/rest_call.h"
 #include "rest/schema_cache.h"
 
 #include <QCoroTask>
@@ -29,8 +30,12 @@ public:
 
 private:
     QCoro::Task<HttpResponse> handle(HttpRequest request, bool function);
+    // The request's caller and the answer it wants, checked before anything runs.
+    RestCall callOf(const HttpRequest &request, const SchemaSnapshot &schema);
+    // Checks the request and hands it to the coroutine that answers it; throws RestError for what
+    // fails before. Not a coroutine itself: each frame between a request and its statement costs.
     QCoro::Task<HttpResponse> attempt(const HttpRequest &request, bool function,
-                                      std::shared_ptr<const SchemaSnapshot> schema);
+                                      const std::shared_ptr<const SchemaSnapshot> &schema);
     // Loads the schema again on a worker (it blocks), unless another request already did.
     QCoro::Task<std::shared_ptr<const SchemaSnapshot>>
     reloadSchema(std::shared_ptr<const SchemaSnapshot> seen);

@@ -173,7 +173,7 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
                                ? QStringLiteral("%1%2 AS %3").arg(from, invocation, rootAlias)
                                : QStringLiteral("%1%2 AS %3(\"value\")").arg(from, invocation, rootAlias);
     SelectBuilder builder(m_call.schema, sql, query.options);
-    const LevelOptions top = query.options.value(QString());
+    const LevelOptions &top = query.options.value(QString());
     const qint64 offset = top.offset.value_or(0);
     if (!function.returnsRows) {
         // A set of scalars: an array of values, paged (limit, offset, the row cap) and counted as rows

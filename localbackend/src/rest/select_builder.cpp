@@ -224,7 +224,7 @@ QString SelectBuilder::embedJoin(const Relation &parent, const QString &parentAl
         where << child.where;
     child.where = where.join(QStringLiteral(" AND "));
 
-    const LevelOptions options = m_options.value(childPath);
+    const LevelOptions &options = m_options.value(childPath);
     const QString inner =
         levelSelect(child, m_sql.qualified(target.name) + QStringLiteral(" AS ") + childAlias, options.limit,
                     options.offset);
@@ -339,7 +339,7 @@ SelectBuilder::Level SelectBuilder::build(const Relation &relation, const QStrin
         }
     }
 
-    const LevelOptions options = m_options.value(path);
+    const LevelOptions &options = m_options.value(path);
     bool usesEmbeds = false;
     for (const Condition &condition : options.conditions) {
         bool conditionUsesEmbeds = false;

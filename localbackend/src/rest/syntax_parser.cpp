@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace hl::localbackend::rest {
 
 namespace {
@@ -140,7 +142,7 @@ QStringList splitTopLevel(const QString &text, QChar separator, const QString &w
 
 bool startsWithArrow(const QString &text, qsizetype pos)
 {
-    return text.mid(pos, 2) == QLatin1String("->");
+    return QStringView(text).mid(pos, 2) == u"->";
 }
 
 // One name or JSON key: quoted, or plain up to an arrow (or the end). A plain JSON key may be an
@@ -225,7 +227,10 @@ void readOperator(Filter &filter, const QString &text, qsizetype &pos)
     const qsizetype start = pos;
     while (pos < text.size() && text[pos].isLetter())
         ++pos;
-    filter.op = text.mid(start, pos - start);
+    // A known operator takes the list's own text, shared rather than copied.
+    const QStringView word = QStringView(text).mid(start, pos - start);
+    const auto known = std::find(operators.cbegin(), operators.cend(), word);
+    filter.op = known != operators.cend() ? *known : word.toString();
     if (pos < text.size() && text[pos] == QLatin1Char('(')) {
         const qsizetype close = text.indexOf(QLatin1Char(')'), pos);
         if (close < 0)
@@ -505,10 +510,10 @@ QList<SelectItem> parseSelect(const QString &text)
     return items;
 }
 
-Filter parseOperation(const Field &field, const QString &text)
+Filter parseOperation(Field field, const QString &text)
 {
     Filter filter;
-    filter.field = field;
+    filter.field = std::move(field);
     qsizetype pos = 0;
     if (text.startsWith(QLatin1String("not."))) {
         filter.negated = true;

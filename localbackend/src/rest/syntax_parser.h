@@ -15,7 +15,7 @@ Field parseField(const QString &text);
 // The select= list.
 QList<SelectItem> parseSelect(const QString &text);
 // A top-level filter value: `[not.]op[(modifier)].value`. The value is taken verbatim.
-Filter parseOperation(const Field &field, const QString &text);
+Filter parseOperation(Field field, const QString &text);
 // The value of or= / and=: `(cond,cond,...)`, conditions possibly nested and negated.
 Condition parseLogicTree(Condition::Kind kind, bool negated, const QString &text);
 // The value of order=.

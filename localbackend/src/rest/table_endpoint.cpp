@@ -38,72 +38,11 @@ void checkColumns(const Relation &relation, const QStringList &columns)
     }
 }
 
-// The `Range: 0-9` request header, as offset and limit.
-void applyRangeHeader(const HttpRequest &request, qint64 &offset, std::optional<qint64> &limit)
-{
-    const QByteArray range = request.header("range").trimmed();
-    if (range.isEmpty())
-        return;
-    const QByteArray spec = range.startsWith("items=") ? range.mid(6) : range;
-    const qsizetype dash = spec.indexOf('-');
-    bool startOk = false;
-    const qint64 start = spec.left(dash).toLongLong(&startOk);
-    if (dash < 0 || !startOk || start < 0)
-        return;
-    offset = qMax(offset, start);
-    bool endOk = false;
-    const qint64 end = spec.mid(dash + 1).toLongLong(&endOk);
-    if (endOk && end >= start)
-        limit = limit ? qMin(*limit, end - start + 1) : end - start + 1;
-}
-
 } // namespace
 
-TableEndpoint::TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query,
-                             ReadStatements &statements)
-    : m_call(call), m_relation(relation), m_query(std::move(query)), m_statements(statements)
+TableEndpoint::TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query)
+    : m_call(call), m_relation(relation), m_query(std::move(query))
 {
-}
-
-QCoro::Task<HttpResponse> TableEndpoint::read()
-{
-    QCoro::Task<AsyncTransaction> beginning =
-        beginTransaction(m_call, TransactionAccess::ReadOnly, TransactionSpan::OneStatement);
-    AsyncTransaction transaction = co_await beginning;
-    const LevelOptions top = m_query.options.value(QString());
-    qint64 offset = top.offset.value_or(0);
-    std::optional<qint64> limit = top.limit;
-    applyRangeHeader(m_call.request, offset, limit);
-    const qint64 rowLimit = m_call.rowLimit(limit);
-
-    std::optional<ReadStatements::Read> shaped = ReadStatements::readOf(
-        m_relation, m_query, rowLimit, offset, m_call.preferences.count, m_call.singular);
-    QByteArray statement;
-    SqlParams params;
-    if (shaped) {
-        if (const QByteArray *kept = m_statements.find(m_call.schema, shaped->shape)) {
-            statement = *kept;
-            params = std::move(shaped->params);
-        }
-    }
-    if (statement.isEmpty()) {
-        SqlText sql(transaction.handle());
-        SelectBuilder builder(m_call.schema, sql, m_query.options);
-        const SelectBuilder::Level level = builder.build(m_relation, rootAlias, m_query.select);
-        const QString source = sql.qualified(m_relation.name) + QStringLiteral(" AS ") + rootAlias;
-        statement = builder
-                        .readStatement(level, source, rowLimit, offset, m_call.preferences.count,
-                                       m_call.singular)
-                        .toUtf8();
-        params = std::move(sql.params());
-        if (shaped && params == shaped->params)
-            m_statements.keep(m_call.schema, shaped->shape, statement);
-    }
-
-    // A read is one statement: it goes out with the caller's settings in one round trip.
-    QCoro::Task<PgResult> reading = transaction.execAndCommit(statement, std::move(params));
-    const ReadResult result = readResult(co_await reading);
-    co_return readResponse(m_call, result, offset);
 }
 
 QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transaction, SqlText &sql,
@@ -133,14 +72,13 @@ QCoro::Task<HttpResponse> TableEndpoint::finishWrite(AsyncTransaction &transacti
     if (m_call.singular && rows != 1)
         throw singularError(rows);
 
-    const QByteArray total = m_call.preferences.count ? QByteArray::number(rows) : QByteArray("*");
-    const QByteArray range =
-        rangeFromZero && rows > 0 ? "0-" + QByteArray::number(rows - 1) : QByteArray("*");
     HttpResponse response = representation ? HttpResponse::jsonText(successStatus == 201 ? 201 : 200, body)
                                            : HttpResponse::empty(successStatus);
     if (representation && m_call.singular)
         response.contentType = "application/vnd.pgrst.object+json; charset=utf-8";
-    response.withHeader("Content-Range", range + '/' + total);
+    response.withHeader("Content-Range",
+                        contentRange(0, rangeFromZero ? rows : 0,
+                                     m_call.preferences.count ? std::optional(rows) : std::nullopt));
     if (!m_call.preferences.applied.isEmpty())
         response.withHeader("Preference-Applied", m_call.preferences.applied.join(", "));
     QCoro::Task<void> ending = endTransaction(m_call, transaction);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "http/http_response.h"
-#include "rest/read_statements.h"
 #include "rest/request_query.h"
 #include "rest/rest_call.h"
 #include "rest/sql_text.h"
@@ -10,15 +9,13 @@
 
 namespace hl::localbackend::rest {
 
-// /rest/v1/<table>: GET/HEAD read, POST insert and upsert, PATCH update, DELETE delete, each in
-// one transaction as the caller.
+// /rest/v1/<table>: POST insert and upsert, PATCH update, DELETE delete, each in one transaction
+// as the caller. (Reads: readTable.)
 class TableEndpoint
 {
 public:
-    // Reads take their statement from `statements` when its shape was built before.
-    TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query, ReadStatements &statements);
+    TableEndpoint(RestCall &call, const Relation &relation, RequestQuery query);
 
-    QCoro::Task<HttpResponse> read();
     QCoro::Task<HttpResponse> insert();
     QCoro::Task<HttpResponse> update();
     QCoro::Task<HttpResponse> remove();
@@ -32,7 +29,6 @@ private:
     RestCall &m_call;
     const Relation &m_relation;
     RequestQuery m_query;
-    ReadStatements &m_statements;
 };
 
 } // namespace hl::localbackend::rest
