@@ -13,7 +13,7 @@ struct Caller
     QString role;
     QJsonObject claims;
     // The claims as JSON when already known (made once per token: the codec keeps it with the tokens
-    // it accepted, and rest::ClaimsTexts with the ones it saw); claimsJson() makes it otherwise.
+    // it accepted); claimsJson() makes it otherwise.
     QByteArray knownClaimsJson;
 
     // The `sub` claim: the user id, empty for the anon and service keys.

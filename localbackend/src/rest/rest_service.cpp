@@ -200,8 +200,6 @@ RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &s
     BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
         throw tokenError(token.state);
-    if (token.state == BearerToken::State::Valid)
-        token.caller.knownClaimsJson = m_claimsTexts.of(*BearerToken::tokenOf(request), token.caller);
     checkProfile(request);
     return RestCall{request,
                     *m_connections,

@@ -5,7 +5,6 @@
 #include "db/role_timeouts.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
-#include "rest/claims_texts.h"
 #include "rest/read_statements.h"
 #include "rest/rest_call.h"
 #include "rest/schema_cache.h"
@@ -42,7 +41,6 @@ private:
 
     Backend *m_backend = nullptr;
     SchemaCache m_schema;
-    ClaimsTexts m_claimsTexts;
     RoleTimeouts m_roleTimeouts;
     ReadStatements m_readStatements;
     std::unique_ptr<AsyncConnectionPool> m_connections;
