@@ -177,10 +177,10 @@ void BM_SelectByKey_LibpqAsTheGatewayDoes(benchmark::State &state)
     // The role's own time limit, as the gateway read it from the catalog a moment before (it reads
     // it again once a second), with the caller's settings.
     const QByteArray settingsSql =
-        "select set_config('statement_timeout', $6, true), set_config('transaction_read_only', 'on', true), "
-        "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "select set_config('statement_timeout', $6, true), num_nonnulls(set_config('transaction_read_only', "
+        "'on', true), set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
         "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, true), "
-        "set_config('request.method', $4, true), set_config('request.path', $5, true)";
+        "set_config('request.method', $4, true), set_config('request.path', $5, true))";
     PQclear(PQprepare(pg, "settings", settingsSql.constData(), 0, nullptr));
     PQclear(
         PQprepare(pg, "read",
