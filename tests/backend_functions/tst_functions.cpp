@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -170,6 +171,21 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->status(), 401);
         QVERIFY(!error->details().contains(QLatin1String("sk-1")));
+        // Refused by the function itself: it is deployed with the gateway's token check off, as a
+        // project that signs tokens with asymmetric keys needs.
+        QVERIFY2(error->details().contains(QLatin1String("Sign in first")), qPrintable(error->details()));
+    }
+
+    // The gateway lets even a request without any token through to a function deployed with the
+    // token check off; the function refuses it.
+    void functionsDeployedWithoutTheTokenCheckAnswerThemselves()
+    {
+        QCOMPARE(runKeys({"set", "openai", "sk-2"}).exitCode, 0);
+        const hl::test::HttpReply reply =
+            LocalBackend::instance().request("POST", QStringLiteral("/functions/v1/get-openai-key"), {}, {},
+                                             {{"Authorization", QByteArray()}});
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"error", "Sign in first"}}));
     }
 
     // HEAD is GET without the body, on the functions as on every other route, and answered at once.

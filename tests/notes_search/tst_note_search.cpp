@@ -13,6 +13,7 @@
 #include "support/notes/notes_user.h"
 #include "support/test_registry.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,7 +82,8 @@ QJsonArray notesMatchingByRequest(NotesUser &user, const QStringList &patterns)
     query
         .orFilter({Condition::eq(QStringLiteral("is_shared"), true),
                    Condition::eq(QStringLiteral("creator_id"), user.id())})
-        .orFilter(matching);
+        .orFilter(matching)
+        .order(QStringLiteral("id"));
     return hl::test::waitFor(query.execute());
 }
 
@@ -313,9 +315,13 @@ private Q_SLOTS:
                            "('ZEPPELIN trip', $1::jsonb, $2, true), ('secret zeppelin', '[]', $2, false)"),
             {QStringLiteral("[{\"insert\":\"Hangar\u3000visit\u00a0notes\\n\"}]"), other.id()});
 
-        // The reference: every readable note read back, filtered by the ranking.
-        const QJsonArray everything = hl::test::waitFor(
-            me.client().from(QStringLiteral("notes")).select(hl::notesWithLikesColumns()).execute());
+        // The reference: every readable note read back in the order of the notes' ids, filtered by
+        // the ranking.
+        const QJsonArray everything = hl::test::waitFor(me.client()
+                                                            .from(QStringLiteral("notes"))
+                                                            .select(hl::notesWithLikesColumns())
+                                                            .order(QStringLiteral("id"))
+                                                            .execute());
         const hl::TextSimilarity similarity;
         const hl::NoteSearchRanking ranking(keyword, question, similarity);
         QJsonArray expected;
@@ -333,9 +339,12 @@ private Q_SLOTS:
         const QJsonArray candidates =
             hl::test::waitFor(me.repository().notesMatchingSearch(keyword, me.id()));
         QCOMPARE(candidates, requested);
+        // Which notes; their order is the requests' above.
         QStringList candidateTitles;
         for (const QJsonValue &row : candidates)
             candidateTitles.append(row[QStringLiteral("title")].toString());
+        candidateTitles.sort();
+        matched.sort();
         QCOMPARE(candidateTitles, matched);
     }
 
@@ -620,9 +629,12 @@ private Q_SLOTS:
                            "select 'budget ' || i, '[{\"insert\":\"plan\\n\"}]'::jsonb, $1 "
                            "from generate_series(1, $2::int) as i order by i"),
             {me.id(), stored});
-        QStringList expected;
-        for (int i = 1; i <= stored; ++i)
-            expected.append(QStringLiteral("budget %1").arg(i));
+        // In the order of the notes' ids, which a note's saving does not change.
+        const QStringList expected =
+            LocalBackend::instance()
+                .sqlValue(QStringLiteral("select string_agg(title, E'\\n' order by id) from public.notes"))
+                .split(u'\n');
+        QCOMPARE(expected.size(), stored);
 
         const auto titlesOf = [](const QJsonArray &rows) {
             QStringList out;
@@ -636,6 +648,65 @@ private Q_SLOTS:
         QCOMPARE(titlesOf(hl::test::waitFor(me.repository().notesKeptBySearch(
                      QStringLiteral("budget"), QStringLiteral("???"), me.id()))),
                  expected);
+    }
+
+    // Notes saved between two page reads of a search stay where they were: every match comes once.
+    void pagesHoldStillWhileNotesAreSaved_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QJsonObject>("arguments"); // besides user_id_param
+        QTest::newRow("matching") << "notes_matching_search"
+                                  << QJsonObject{{"word_patterns", QJsonArray{"budget%"}},
+                                                 {"loose_patterns", QJsonArray{"%budget%"}}};
+        QTest::newRow("kept") << "notes_kept_by_search"
+                              << QJsonObject{{"keyword_compact", "budget"},
+                                             {"question_compact", "???"},
+                                             {"question_words", QJsonArray{}}};
+    }
+
+    void pagesHoldStillWhileNotesAreSaved()
+    {
+        QFETCH(QString, function);
+        QFETCH(QJsonObject, arguments);
+        LocalBackend &backend = LocalBackend::instance();
+        NotesUser me(QStringLiteral("me"));
+        constexpr int stored = 1500;
+        constexpr int pageRows = 1000;
+        backend.sql(QStringLiteral("insert into public.notes (title, content, creator_id) "
+                                   "select 'budget ' || i, '[{\"insert\":\"plan\\n\"}]'::jsonb, $1 "
+                                   "from generate_series(1, $2::int) as i order by i"),
+                    {me.id(), stored});
+        arguments.insert(QStringLiteral("user_id_param"), me.id());
+        const QByteArray body = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+        const QString token = backend.mintToken(me.id());
+        const auto page = [&](int offset) {
+            const hl::test::HttpReply reply =
+                backend.request("POST",
+                                u"/rest/v1/rpc/" + function + u"?limit=" + QString::number(pageRows) +
+                                    u"&offset=" + QString::number(offset),
+                                body, token);
+            if (reply.status != 200)
+                qWarning() << reply.status << reply.body;
+            return QJsonDocument::fromJson(reply.body).array();
+        };
+
+        QJsonArray rows = page(0);
+        QCOMPARE(rows.size(), pageRows);
+        // Five notes of the first page are saved before the second page is read.
+        for (int i = 0; i < 5; ++i) {
+            backend.sql(
+                QStringLiteral("update public.notes set content = '[{\"insert\":\"plan, saved\\n\"}]' "
+                               "where id = $1"),
+                {rows[i * 100][QStringLiteral("id")].toString()});
+        }
+        for (const QJsonValue &row : page(pageRows))
+            rows.append(row);
+
+        QHash<QString, int> seen;
+        for (const QJsonValue &row : std::as_const(rows))
+            ++seen[row[QStringLiteral("id")].toString()];
+        QCOMPARE(rows.size(), stored);
+        QCOMPARE(seen.size(), stored);
     }
 
     void countsLikesAndPassesFailuresOn()

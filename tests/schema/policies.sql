@@ -242,6 +242,19 @@ select checks.expect('while its owner still reads it', (select count(*) from not
 select checks.expect_error('nobody writes a note''s visibility',
     format('insert into note_visibility (id, is_shared) values (%L, true)',
            '11111111-0000-4000-8000-000000000002'), '42501');
+-- The search texts hold every note's text, private ones too: no API role reads them, whichever schemas
+-- the API exposes; the search reads them for its caller, and only the notes the caller may read.
+select checks.expect_error('signed-in users cannot read the search texts',
+    'select count(*) from private.note_search_texts', '42501');
+select checks.expect('the search asked about another user keeps to the notes its caller may read',
+    (select count(*) from notes_kept_by_search(:alice, '', '', '{}'))
+        = (select count(*) from notes where is_shared));
+:as_anon
+select checks.expect_error('nor can anyone else', 'select count(*) from private.note_search_texts', '42501');
+:as_service
+select checks.expect_error('not even the service role',
+    'select count(*) from private.note_search_texts', '42501');
+:as_bob
 
 -- Deleting a comment takes its whole thread along; a reply names a comment of its own note.
 :as_alice

@@ -5,6 +5,7 @@
 #include "functions/edge_runtime.h"
 #include "functions/function_forwarding.h"
 #include "functions/function_keys.h"
+#include "functions/function_settings.h"
 #include "http/bearer_token.h"
 
 #include <QDir>
@@ -39,10 +40,13 @@ void FunctionsService::start(Backend &backend)
                            .functionsDir = QStringLiteral(HL_FUNCTIONS_DIR),
                            .cacheDir = QDir(backend.dataDir()).filePath(QStringLiteral("deno"))});
     m_network = std::make_unique<QNetworkAccessManager>();
+    m_settings = std::make_unique<FunctionSettings>(FunctionSettings::read(
+        QDir(QStringLiteral(HL_FUNCTIONS_DIR)).absoluteFilePath(QStringLiteral("../config.toml"))));
 
     Route route;
     route.path = QRegularExpression(QStringLiteral("/functions/v1/([^/]+)(/.*)?"));
-    // The runtime checks the token itself; the hosted gateway asks no API key here.
+    // The token is checked below, for the functions that keep that check; the hosted gateway asks no
+    // API key here.
     route.requiresApiKey = false;
     route.asyncHandler = [this](HttpRequest request) {
         return invoke(std::move(request));
@@ -52,11 +56,13 @@ void FunctionsService::start(Backend &backend)
 
 QCoro::Task<HttpResponse> FunctionsService::invoke(HttpRequest request)
 {
-    const BearerToken token = BearerToken::from(request, m_backend->jwt());
-    if (token.state == BearerToken::State::Missing)
-        co_return invalidJwt(QStringLiteral("Missing authorization header"));
-    if (token.state != BearerToken::State::Valid)
-        co_return invalidJwt(QStringLiteral("Invalid JWT"));
+    if (m_settings->verifiesJwt(request.captures.value(0))) {
+        const BearerToken token = BearerToken::from(request, m_backend->jwt());
+        if (token.state == BearerToken::State::Missing)
+            co_return invalidJwt(QStringLiteral("Missing authorization header"));
+        if (token.state != BearerToken::State::Valid)
+            co_return invalidJwt(QStringLiteral("Invalid JWT"));
+    }
 
     quint16 port = 0;
     try {

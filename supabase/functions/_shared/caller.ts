@@ -9,7 +9,7 @@ export async function signedInUserId(request: Request, project: Project): Promis
   const authorization = request.headers.get("Authorization");
   if (!authorization?.match(/^Bearer\s+\S/i)) throw new FunctionError(401, "Sign in first");
   const response = await fetch(`${project.url}/auth/v1/user`, {
-    headers: { apikey: project.anonKey, Authorization: authorization },
+    headers: { apikey: project.publicKey, Authorization: authorization },
   });
   if (response.status >= 500) {
     throw new FunctionError(502, `The auth service failed (${response.status})`);

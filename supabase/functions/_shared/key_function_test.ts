@@ -1,7 +1,7 @@
 // The five key functions, each through its own entry module as deployed.
 import assert from "node:assert/strict";
 import { capturedHandler } from "./captured_handler.ts";
-import { authUser, FakeProject, invoke, jsonResponse } from "./testing/fake_project.ts";
+import { authUser, FakeProject, invoke, jsonResponse, type KeyForm, keyForms } from "./testing/fake_project.ts";
 
 const functions: { name: string; secrets: Record<string, string> }[] = [
   { name: "get-openai-key", secrets: { apiKey: "OPENAI_API_KEY" } },
@@ -14,23 +14,27 @@ const functions: { name: string; secrets: Record<string, string> }[] = [
   },
 ];
 
-const signedIn = () => new FakeProject({ "GET /auth/v1/user": authUser({ "alice-token": "alice-id" }) });
+const signedIn = (keyForm: KeyForm = "legacy") =>
+  new FakeProject({ "GET /auth/v1/user": authUser({ "alice-token": "alice-id" }) }, keyForm);
 
 for (const { name, secrets } of functions) {
   const handler = await capturedHandler(new URL(`../${name}/index.ts`, import.meta.url));
   const values = Object.fromEntries(Object.values(secrets).map((secret) => [secret, `value of ${secret}`]));
 
-  Deno.test(`${name} hands a signed-in user its secrets`, async () => {
-    const project = signedIn();
-    const response = await project.with(values, () => invoke(handler, "alice-token"));
-    assert.equal(response.status, 200);
-    assert.deepEqual(
-      await response.json(),
-      Object.fromEntries(Object.entries(secrets).map(([member, secret]) => [member, `value of ${secret}`])),
-    );
-    const [asked] = project.callsTo("GET /auth/v1/user");
-    assert.equal(asked.headers.get("Authorization"), "Bearer alice-token");
-  });
+  for (const keyForm of keyForms) {
+    Deno.test(`${name} hands a signed-in user its secrets (${keyForm} keys)`, async () => {
+      const project = signedIn(keyForm);
+      const response = await project.with(values, () => invoke(handler, "alice-token"));
+      assert.equal(response.status, 200);
+      assert.deepEqual(
+        await response.json(),
+        Object.fromEntries(Object.entries(secrets).map(([member, secret]) => [member, `value of ${secret}`])),
+      );
+      const [asked] = project.callsTo("GET /auth/v1/user");
+      assert.equal(asked.headers.get("Authorization"), "Bearer alice-token");
+      assert.equal(asked.headers.get("apikey"), project.publicKey);
+    });
+  }
 
   Deno.test(`${name} refuses callers the auth service does not know`, async () => {
     for (const token of ["anon-key", "expired-token", null]) {

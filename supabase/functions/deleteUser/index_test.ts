@@ -6,7 +6,8 @@ import {
   FakeProject,
   invoke,
   jsonResponse,
-  serviceRoleKey,
+  type KeyForm,
+  keyForms,
 } from "../_shared/testing/fake_project.ts";
 
 const handler = await capturedHandler(new URL("./index.ts", import.meta.url));
@@ -25,6 +26,7 @@ function projectWith(
   objects: StoredObject[],
   pageSize = 1000,
   overrides: Record<string, (call: Call) => Response> = {},
+  keyForm: KeyForm = "legacy",
 ) {
   const stored = [...objects];
   return new FakeProject({
@@ -41,42 +43,49 @@ function projectWith(
     ])),
     [deleteAuthRoute]: () => jsonResponse(200, {}),
     ...overrides,
-  });
+  }, keyForm);
 }
 
 const run = (project: FakeProject, token: string | null, body: unknown) =>
   project.with({}, () => invoke(handler, token, body));
 
-Deno.test("removes the account's objects through the Storage API, then the account", async () => {
-  const project = projectWith([
-    { bucket_id: "avatars", name: "avatar_alice-id" },
-    { bucket_id: "board_images", name: "a.png" },
-    { bucket_id: "board_images", name: "b.png" },
-    { bucket_id: "pdf-documents", name: "alice-id/alice-id_x.pdf" },
-  ]);
-  const response = await run(project, "alice-token", { userId: "alice-id" });
-  assert.equal(response.status, 200);
-  assert.deepEqual(await response.json(), { message: "User deleted" });
+for (const keyForm of keyForms) {
+  Deno.test(`removes the account's objects through the Storage API, then the account (${keyForm} keys)`, async () => {
+    const project = projectWith(
+      [
+        { bucket_id: "avatars", name: "avatar_alice-id" },
+        { bucket_id: "board_images", name: "a.png" },
+        { bucket_id: "board_images", name: "b.png" },
+        { bucket_id: "pdf-documents", name: "alice-id/alice-id_x.pdf" },
+      ],
+      1000,
+      {},
+      keyForm,
+    );
+    const response = await run(project, "alice-token", { userId: "alice-id" });
+    assert.equal(response.status, 200);
+    assert.deepEqual(await response.json(), { message: "User deleted" });
 
-  const order = project.calls.map((call) => `${call.method} ${call.path}`);
-  assert.deepEqual(order, [
-    "GET /auth/v1/user",
-    listRoute,
-    "DELETE /storage/v1/object/avatars",
-    "DELETE /storage/v1/object/board_images",
-    "DELETE /storage/v1/object/pdf-documents",
-    listRoute,
-    deleteAuthRoute,
-  ]);
-  assert.deepEqual(project.callsTo("DELETE /storage/v1/object/board_images")[0].body, {
-    prefixes: ["a.png", "b.png"],
+    const order = project.calls.map((call) => `${call.method} ${call.path}`);
+    assert.deepEqual(order, [
+      "GET /auth/v1/user",
+      listRoute,
+      "DELETE /storage/v1/object/avatars",
+      "DELETE /storage/v1/object/board_images",
+      "DELETE /storage/v1/object/pdf-documents",
+      listRoute,
+      deleteAuthRoute,
+    ]);
+    assert.deepEqual(project.callsTo("DELETE /storage/v1/object/board_images")[0].body, {
+      prefixes: ["a.png", "b.png"],
+    });
+    assert.deepEqual(project.callsTo(listRoute)[0].body, { account: "alice-id" });
+    for (const call of project.calls.slice(1)) {
+      assert.equal(call.headers.get("Authorization"), `Bearer ${project.secretKey}`, call.path);
+      assert.equal(call.headers.get("apikey"), project.secretKey, call.path);
+    }
   });
-  assert.deepEqual(project.callsTo(listRoute)[0].body, { account: "alice-id" });
-  for (const call of project.calls.slice(1)) {
-    assert.equal(call.headers.get("Authorization"), `Bearer ${serviceRoleKey}`, call.path);
-    assert.equal(call.headers.get("apikey"), serviceRoleKey, call.path);
-  }
-});
+}
 
 Deno.test("removes more objects than one listing or one removal takes", async () => {
   const objects = Array.from({ length: 2500 }, (_, i) => ({ bucket_id: "note-images", name: `${i}.png` }));
