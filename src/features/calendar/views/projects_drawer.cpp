@@ -271,7 +271,8 @@ void ProjectsDrawer::openCreation()
     };
     auto *dialog = new ProjectCreationDialog(m_providers, m_userId, create, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Error creating project: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Error creating project: "),
+          QStringLiteral("프로젝트를 만들지 못했습니다. 다시 시도해 주세요."));
 }
 
 void ProjectsDrawer::openAddTodo(const QString &projectId)
@@ -288,7 +289,8 @@ void ProjectsDrawer::openAddTodo(const QString &projectId)
               AddTodoDialog::run(this, m_providers, project, m_userId, theme::appointmentPalette(),
                                  followed.hasValue() && !followed.hasError() ? followed.value()
                                                                              : QList<UserProfileModel>()),
-              QStringLiteral("Error adding todo: "));
+              QStringLiteral("Error adding todo: "),
+              QStringLiteral("할 일을 추가하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     }
 }
