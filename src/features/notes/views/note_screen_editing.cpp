@@ -144,18 +144,22 @@ void NoteScreen::wireNotePane(NoteEditorPane &pane)
         .onCanvasLinkTap =
             [self](const QString &name) {
                 if (self)
-                    spawn(self, self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "));
+                    spawn(self, self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "),
+                          QStringLiteral("다이어그램을 열지 못했습니다. 다시 시도해 주세요."));
             },
         .onPdfLinkTap =
             [self](const QString &name) {
                 if (self)
-                    spawn(self, self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "));
+                    spawn(self, self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "),
+                          QStringLiteral("PDF를 열지 못했습니다. 다시 시도해 주세요."));
             },
     });
     pane.editor()->setFileDropHandler([this](const QList<QUrl> &urls) { dropFilesOnNote(urls); });
     pane.editor()->installEventFilter(this);
-    connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this,
-            [this] { spawn(this, session().saveNote(), QStringLiteral("Error saving note: ")); });
+    connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this, [this] {
+        spawn(this, session().saveNote(), QStringLiteral("Error saving note: "),
+              QStringLiteral("노트를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     connect(&pane, &NoteEditorPane::noteChanged, this, &NoteScreen::takePaneNote);
     connect(&pane.viewModel(), &NotePaneViewModel::noteReloaded, this, &NoteScreen::takeReloadedNote);
     connect(&pane.viewModel(), &NotePaneViewModel::readOnlyChanged, this, [this, guarded = QPointer(&pane)] {
@@ -218,7 +222,8 @@ void NoteScreen::openLinkPicker()
     spawn(this,
           NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases,
                                                   state.pdfDocuments, this),
-          QStringLiteral("Error inserting link: "));
+          QStringLiteral("Error inserting link: "),
+          QStringLiteral("노트 링크를 넣지 못했습니다. 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> NoteScreen::followNoteLink(QString name)
