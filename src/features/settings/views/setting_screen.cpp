@@ -60,8 +60,10 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("SettingScreen"));
-    connect(m_failed, &LoadFailedView::retryRequested, this,
-            [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
+    connect(m_failed, &LoadFailedView::retryRequested, this, [this] {
+        spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: "),
+              QStringLiteral("사용자 정보를 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(m_page);
@@ -169,21 +171,24 @@ void SettingScreen::showMyPosts()
     // A page of its own: as large as the window it covers.
     if (const QWidget *top = window())
         screen->resize(top->size());
-    spawn(this, awaitDialog(screen), QStringLiteral("My posts: "));
+    spawn(this, awaitDialog(screen), QStringLiteral("My posts: "),
+          QStringLiteral("내 게시글을 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 void SettingScreen::showCustomerSupport()
 {
     auto *dialog = new CustomerSupportDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Customer support: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Customer support: "),
+          QStringLiteral("고객 지원 창을 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 void SettingScreen::showLicences()
 {
     auto *dialog = new LicenseDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Licences: "));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Licences: "),
+          QStringLiteral("라이선스 창을 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 void SettingScreen::deleteAccount()
