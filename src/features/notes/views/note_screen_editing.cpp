@@ -156,10 +156,8 @@ void NoteScreen::wireNotePane(NoteEditorPane &pane)
     });
     pane.editor()->setFileDropHandler([this](const QList<QUrl> &urls) { dropFilesOnNote(urls); });
     pane.editor()->installEventFilter(this);
-    connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this, [this] {
-        spawn(this, session().saveNote(), QStringLiteral("Error saving note: "),
-              QStringLiteral("노트를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
-    });
+    connect(pane.editor(), &richtext::RichTextEditor::saveRequested, this,
+            [this] { spawn(this, session().saveNote(), QStringLiteral("Error saving note: ")); });
     connect(&pane, &NoteEditorPane::noteChanged, this, &NoteScreen::takePaneNote);
     connect(&pane.viewModel(), &NotePaneViewModel::noteReloaded, this, &NoteScreen::takeReloadedNote);
     connect(&pane.viewModel(), &NotePaneViewModel::readOnlyChanged, this, [this, guarded = QPointer(&pane)] {
