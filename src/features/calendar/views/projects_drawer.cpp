@@ -271,8 +271,7 @@ void ProjectsDrawer::openCreation()
     };
     auto *dialog = new ProjectCreationDialog(m_providers, m_userId, create, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Error creating project: "),
-          QStringLiteral("프로젝트를 만들지 못했습니다. 다시 시도해 주세요."));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Error creating project: "));
 }
 
 void ProjectsDrawer::openAddTodo(const QString &projectId)

@@ -85,8 +85,7 @@ void DonationArea::openDonation()
 {
     auto *dialog = new DonationDialog(m_providers, m_ownerId, {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Donation dialog failed: "),
-          QStringLiteral("후원 창을 열지 못했습니다. 다시 시도해 주세요."));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Donation dialog failed: "));
 }
 
 } // namespace hl

@@ -171,24 +171,21 @@ void SettingScreen::showMyPosts()
     // A page of its own: as large as the window it covers.
     if (const QWidget *top = window())
         screen->resize(top->size());
-    spawn(this, awaitDialog(screen), QStringLiteral("My posts: "),
-          QStringLiteral("내 게시글을 열지 못했습니다. 다시 시도해 주세요."));
+    spawn(this, awaitDialog(screen), QStringLiteral("My posts: "));
 }
 
 void SettingScreen::showCustomerSupport()
 {
     auto *dialog = new CustomerSupportDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Customer support: "),
-          QStringLiteral("고객 지원 창을 열지 못했습니다. 다시 시도해 주세요."));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Customer support: "));
 }
 
 void SettingScreen::showLicences()
 {
     auto *dialog = new LicenseDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    spawn(this, awaitDialog(dialog), QStringLiteral("Licences: "),
-          QStringLiteral("라이선스 창을 열지 못했습니다. 다시 시도해 주세요."));
+    spawn(this, awaitDialog(dialog), QStringLiteral("Licences: "));
 }
 
 void SettingScreen::deleteAccount()
