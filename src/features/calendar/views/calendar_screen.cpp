@@ -229,7 +229,7 @@ void CalendarScreen::openDetails(const QString &id)
         return;
     spawn(this, runDetails(this, m_viewModel, *row, m_providers->read(richtext::imageStoreProvider)),
           QStringLiteral("Error showing an appointment: "),
-          QStringLiteral("일정을 변경하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+          QStringLiteral("일정을 수정하거나 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &resourceId)
