@@ -124,7 +124,8 @@ void PasswordScreen::onTap()
 {
     if (m_submitting)
         return;
-    spawn(this, onSubmitPassword(), QStringLiteral("Password Screen Sign Up Error: "));
+    spawn(this, onSubmitPassword(), QStringLiteral("Password Screen Sign Up Error: "),
+          QStringLiteral("회원가입을 완료하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> PasswordScreen::onSubmitPassword()

@@ -131,11 +131,15 @@ UserProfileScreen::UserProfileScreen(ProviderContainer &providers, QWidget *pare
     form->addLayout(buttons);
     m_pages->insertWidget(ProfilePage, profile);
 
-    connect(m_avatar, &ProfileAvatar::pickRequested, this,
-            [this] { spawn(this, pickImage(), QStringLiteral("Picking a picture failed: ")); });
+    connect(m_avatar, &ProfileAvatar::pickRequested, this, [this] {
+        spawn(this, pickImage(), QStringLiteral("Picking a picture failed: "),
+              QStringLiteral("사진을 불러오지 못했습니다. 다시 시도해 주세요."));
+    });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(this, onPressed(), QStringLiteral("Profile save failed: ")); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        spawn(this, onPressed(), QStringLiteral("Profile save failed: "),
+              QStringLiteral("프로필을 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
 
     m_authWatch = m_providers.watch(authStateProvider, [this] { watchUser(); });
     watchUser();

@@ -75,7 +75,8 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
     m_input = conversation_controls::input(
         providers, conversation,
         [viewModel, shownIn = QPointer<QWidget>(this)](const QString &message) {
-            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
+            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "),
+                  QStringLiteral("메시지를 보내지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         },
         QStringLiteral("Python Code Assistant"), false, this, this);
     m_viewModel->setConfirm(
@@ -119,7 +120,8 @@ QWidget *EnhancedChatDrawer::buildHeader()
          .darkDropdown = true},
         m_viewModel->selectedModel(),
         [viewModel, shownIn = QPointer<QWidget>(this)](const QString &name) {
-            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
+            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "),
+                  QStringLiteral("모델을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
         },
         [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
     m_dropdown = header.dropdown;
@@ -198,7 +200,8 @@ void EnhancedChatDrawer::showEvent(QShowEvent *event)
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this, viewModel = m_viewModel] {
-        spawn(this, viewModel->_initializeChat(), QStringLiteral("Error initializing the assistant: "));
+        spawn(this, viewModel->_initializeChat(), QStringLiteral("Error initializing the assistant: "),
+              QStringLiteral("AI 채팅을 준비하지 못했습니다. 잠시 후 다시 시도해 주세요."));
         m_input->field()->setFocus();
     });
 }

@@ -158,13 +158,17 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
     auto *save = panelButton(m_isEditing ? QStringLiteral("Update") : QStringLiteral("Save"), this);
     connect(addCell, &QPushButton::clicked, this, [this] { m_viewModel->onCreateNewCell(); });
     connect(runAll, &QPushButton::clicked, this, [this] {
-        spawn(this, m_viewModel->executeAllCells(), QStringLiteral("Error running all cells: "));
+        spawn(this, m_viewModel->executeAllCells(), QStringLiteral("Error running all cells: "),
+              QStringLiteral("셀을 모두 실행하지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     connect(restart, &QPushButton::clicked, this, [this] {
-        spawn(this, m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "));
+        spawn(this, m_viewModel->restartSession(), QStringLiteral("Error restarting Python session: "),
+              QStringLiteral("Python 세션을 다시 시작하지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
-    connect(cloud, &QPushButton::clicked, this,
-            [this] { spawn(this, _saveToSupabase(), QStringLiteral("Error saving to the cloud: ")); });
+    connect(cloud, &QPushButton::clicked, this, [this] {
+        spawn(this, _saveToSupabase(), QStringLiteral("Error saving to the cloud: "),
+              QStringLiteral("스크립트를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     // A second click while the first save is writing would store a second copy.
     connect(m_cloudSave, &ScriptCloudSaveViewModel::savingChanged, cloud, [cloud](bool saving) {
         cloud->setEnabled(!saving);
@@ -241,7 +245,8 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
         insertCard(i);
     showAllCards();
     showSessionState();
-    spawn(this, m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "));
+    spawn(this, m_viewModel->startSession(), QStringLiteral("Failed to start Python session: "),
+          QStringLiteral("Python 세션을 시작하지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 CustomScriptEditPanel::~CustomScriptEditPanel() = default;
@@ -296,7 +301,8 @@ void CustomScriptEditPanel::insertCard(int index)
     m_cards.insert(index, card);
     m_cellsLayout->insertWidget(index, card);
     connect(card, &CodeCellCard::runRequested, this, [this, card] {
-        spawn(this, m_viewModel->executeCell(indexOfCard(card)), QStringLiteral("Error running a cell: "));
+        spawn(this, m_viewModel->executeCell(indexOfCard(card)), QStringLiteral("Error running a cell: "),
+              QStringLiteral("셀을 실행하지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     connect(card, &CodeCellCard::deleteRequested, this,
             [this, card] { m_viewModel->removeCell(indexOfCard(card)); });

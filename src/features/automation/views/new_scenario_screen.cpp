@@ -123,7 +123,8 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
     connect(viewModel, &NewScenarioViewModel::messageRequested, this, &NewScenarioScreen::showMessage);
     connect(m_treeView, &ScriptTreeView::nodeOptionsRequested, this,
             [this](const std::shared_ptr<ScriptNode> &node) {
-                spawn(this, _showAddOptions(node), QStringLiteral("Error showing node options: "));
+                spawn(this, _showAddOptions(node), QStringLiteral("Error showing node options: "),
+                      QStringLiteral("노드를 추가하지 못했습니다. 다시 시도해 주세요."));
             });
     connect(m_treeView, &ScriptTreeView::removeNodeRequested, viewModel, &NewScenarioViewModel::removeNode);
     m_tools = std::make_unique<ScenarioPageTools>(providers, *viewModel, this, m_body);
@@ -131,7 +132,8 @@ NewScenarioScreen::NewScenarioScreen(ProviderContainer &providers, QWidget *pare
             &NewScenarioScreen::setResultsAvailable);
     setActions(m_tools->actions());
 
-    spawn(this, _initializePythonAndEnv(), QStringLiteral("Error preparing Python: "));
+    spawn(this, _initializePythonAndEnv(), QStringLiteral("Error preparing Python: "),
+          QStringLiteral("Python 환경을 준비하지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 NewScenarioScreen::~NewScenarioScreen()
@@ -189,12 +191,15 @@ QWidget *NewScenarioScreen::buildAppBar()
         showMessage(QStringLiteral("저장할 노드가 없습니다. 먼저 스크립트를 추가해주세요."),
                     ScenarioMessageKind::Warning);
     });
-    connect(m_clearScenario, &QPushButton::clicked, this,
-            [this] { spawn(this, _clearScenario(), QStringLiteral("Error clearing the scenario: ")); });
+    connect(m_clearScenario, &QPushButton::clicked, this, [this] {
+        spawn(this, _clearScenario(), QStringLiteral("Error clearing the scenario: "),
+              QStringLiteral("시나리오를 초기화하지 못했습니다. 다시 시도해 주세요."));
+    });
     connect(m_connect, &QPushButton::clicked, m_viewModel.get(), &NewScenarioViewModel::toggleConnectionMode);
     connect(m_restart, &QPushButton::clicked, this, [this] {
         spawn(this, m_viewModel->restartGlobalPythonSession(),
-              QStringLiteral("Error restarting global Python session: "));
+              QStringLiteral("Error restarting global Python session: "),
+              QStringLiteral("Python 세션을 다시 시작하지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     connect(m_run, &QPushButton::clicked, this, [this] {
         if (m_actions.run)

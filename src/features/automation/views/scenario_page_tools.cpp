@@ -54,21 +54,28 @@ ScenarioPageTools::~ScenarioPageTools()
 
 ScenarioPageActions ScenarioPageTools::actions()
 {
-    return {.run =
-                [this] {
-                    spawn(m_page, m_run->executeScripts(m_scenario.orderedNodes()),
-                          QStringLiteral("Error running the scenario: "));
-                },
-            .showResults =
-                [this] {
-                    spawn(m_page, m_runView->_showScriptResults(), QStringLiteral("Error showing results: "));
-                },
-            .loadTemplate =
-                [this] { spawn(m_page, _loadTemplate(), QStringLiteral("Error loading a template: ")); },
-            .saveTemplate =
-                [this] {
-                    spawn(m_page, _saveTemplate(), QStringLiteral("Error saving a template: "));
-                }};
+    return {
+        .run =
+            [this] {
+                spawn(m_page, m_run->executeScripts(m_scenario.orderedNodes()),
+                      QStringLiteral("Error running the scenario: "),
+                      QStringLiteral("시나리오를 실행하지 못했습니다. 잠시 후 다시 시도해 주세요."));
+            },
+        .showResults =
+            [this] {
+                spawn(m_page, m_runView->_showScriptResults(), QStringLiteral("Error showing results: "),
+                      QStringLiteral("실행 결과를 보여 주지 못했습니다. 다시 시도해 주세요."));
+            },
+        .loadTemplate =
+            [this] {
+                spawn(m_page, _loadTemplate(), QStringLiteral("Error loading a template: "),
+                      QStringLiteral("템플릿을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+            },
+        .saveTemplate =
+            [this] {
+                spawn(m_page, _saveTemplate(), QStringLiteral("Error saving a template: "),
+                      QStringLiteral("템플릿을 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+            }};
 }
 
 QCoro::Task<void> ScenarioPageTools::_loadTemplate()

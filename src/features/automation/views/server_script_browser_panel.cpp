@@ -105,7 +105,8 @@ ServerScriptBrowserPanel::ServerScriptBrowserPanel(ProviderContainer &providers,
     connect(m_grid, &RowView::partClicked, this, &ServerScriptBrowserPanel::cardClicked);
     m_grid->viewport()->installEventFilter(this);
     showScripts();
-    spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: "));
+    spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: "),
+          QStringLiteral("스크립트 목록을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 ServerScriptBrowserPanel::~ServerScriptBrowserPanel() = default;
@@ -130,8 +131,10 @@ QWidget *ServerScriptBrowserPanel::buildHeader()
     refresh->setObjectName(QStringLiteral("refreshScripts"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Refresh"));
-    connect(refresh, &QToolButton::clicked, this,
-            [this] { spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: ")); });
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: "),
+              QStringLiteral("스크립트 목록을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     row->addWidget(refresh);
     return header;
 }
@@ -152,8 +155,10 @@ QWidget *ServerScriptBrowserPanel::buildErrorPage()
     column->addWidget(m_errorText);
     auto *retry = new QPushButton(QStringLiteral("Retry"), page);
     retry->setObjectName(QStringLiteral("retryScripts"));
-    connect(retry, &QPushButton::clicked, this,
-            [this] { spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: ")); });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        spawn(this, _loadUserScripts(), QStringLiteral("Error loading scripts: "),
+              QStringLiteral("스크립트 목록을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     column->addWidget(retry, 0, Qt::AlignCenter);
     column->addStretch(1);
     return page;
@@ -228,16 +233,20 @@ void ServerScriptBrowserPanel::cardClicked(const QModelIndex &index, int part)
     switch (part) {
     case ScriptCardDelegate::AddButton:
         if (index.data(ScriptCardsModel::CanAddRole).toBool())
-            spawn(this, _addScriptToScenario(script), QStringLiteral("Error adding script: "));
+            spawn(this, _addScriptToScenario(script), QStringLiteral("Error adding script: "),
+                  QStringLiteral("스크립트를 시나리오에 추가하지 못했습니다. 다시 시도해 주세요."));
         return;
     case ScriptCardDelegate::DeleteButton:
-        spawn(this, _deleteScript(script), QStringLiteral("Error deleting script: "));
+        spawn(this, _deleteScript(script), QStringLiteral("Error deleting script: "),
+              QStringLiteral("스크립트를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     case ScriptCardDelegate::LikeCounter:
-        spawn(this, _toggleLike(script), QStringLiteral("Error toggling script like: "));
+        spawn(this, _toggleLike(script), QStringLiteral("Error toggling script like: "),
+              QStringLiteral("좋아요를 반영하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     default:
-        spawn(this, _showScriptPreviewDialog(script), QStringLiteral("Error previewing script: "));
+        spawn(this, _showScriptPreviewDialog(script), QStringLiteral("Error previewing script: "),
+              QStringLiteral("스크립트 미리보기를 열지 못했습니다. 다시 시도해 주세요."));
     }
 }
 

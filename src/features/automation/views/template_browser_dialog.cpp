@@ -185,16 +185,20 @@ void TemplateBrowserDialog::cardClicked(TemplateTab tab, const QString &template
         return;
     switch (part) {
     case TemplateCardDelegate::LoadButton:
-        spawn(this, _loadTemplate(*model), QStringLiteral("Template load failed: "));
+        spawn(this, _loadTemplate(*model), QStringLiteral("Template load failed: "),
+              QStringLiteral("템플릿을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     case TemplateCardDelegate::DeleteButton:
-        spawn(this, _deleteTemplate(tab, *model), QStringLiteral("Error deleting template: "));
+        spawn(this, _deleteTemplate(tab, *model), QStringLiteral("Error deleting template: "),
+              QStringLiteral("템플릿을 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     case TemplateCardDelegate::LikeCounter:
-        spawn(this, _toggleTemplateLike(tab, *model), QStringLiteral("Template like toggle failed: "));
+        spawn(this, _toggleTemplateLike(tab, *model), QStringLiteral("Template like toggle failed: "),
+              QStringLiteral("좋아요를 반영하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     default:
-        spawn(this, _showTemplatePreview(*model), QStringLiteral("Template preview failed: "));
+        spawn(this, _showTemplatePreview(*model), QStringLiteral("Template preview failed: "),
+              QStringLiteral("템플릿 미리보기를 열지 못했습니다. 다시 시도해 주세요."));
     }
 }
 
@@ -209,7 +213,8 @@ QCoro::Task<void> TemplateBrowserDialog::_showTemplatePreview(AutomationTemplate
         m_providers, model, m_viewModel->signedInUserId(),
         [self = QPointer<TemplateBrowserDialog>(this), model] {
             if (self)
-                spawn(self, self->_loadTemplate(model), QStringLiteral("Template load failed: "));
+                spawn(self, self->_loadTemplate(model), QStringLiteral("Template load failed: "),
+                      QStringLiteral("템플릿을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         },
         this);
     preview->setAttribute(Qt::WA_DeleteOnClose);

@@ -67,8 +67,10 @@ TemplateSaveDialog::TemplateSaveDialog(ProviderContainer &providers, QList<std::
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(m_save, QDialogButtonBox::ActionRole);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(this, _saveTemplate(), QStringLiteral("Template save failed: ")); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        spawn(this, _saveTemplate(), QStringLiteral("Template save failed: "),
+              QStringLiteral("템플릿을 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     connect(m_viewModel, &TemplateSaveViewModel::savingChanged, this, &TemplateSaveDialog::showSaving);
     showSaving(m_viewModel->isSaving());
 

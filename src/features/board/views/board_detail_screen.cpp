@@ -174,8 +174,10 @@ QWidget *BoardDetailScreen::buildPostBlock()
         edit->setIconSize(QSize(20, 20));
         edit->setToolTip(QStringLiteral("게시물 편집"));
         edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this,
-                [this] { spawn(this, _editBoard(), QStringLiteral("Error editing board: ")); });
+        connect(edit, &QToolButton::clicked, this, [this] {
+            spawn(this, _editBoard(), QStringLiteral("Error editing board: "),
+                  QStringLiteral("게시글을 수정하지 못했습니다. 다시 시도해 주세요."));
+        });
         header->addWidget(edit, 0, Qt::AlignTop);
     }
     auto *close = new QToolButton;

@@ -216,8 +216,10 @@ QWidget *BoardPostDialog::buildToolbar()
     image->setText(QStringLiteral("🖼"));
     image->setToolTip(QStringLiteral("이미지"));
     image->setAutoRaise(true);
-    connect(image, &QToolButton::clicked, this,
-            [this] { spawn(this, imageButtonPressed(), QStringLiteral("Error picking image: ")); });
+    connect(image, &QToolButton::clicked, this, [this] {
+        spawn(this, imageButtonPressed(), QStringLiteral("Error picking image: "),
+              QStringLiteral("이미지를 추가하지 못했습니다. 다시 시도해 주세요."));
+    });
     row->addWidget(image);
     for (const FormatButton &button : lineButtons)
         add(button);

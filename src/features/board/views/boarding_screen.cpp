@@ -127,7 +127,8 @@ BoardingScreen::BoardingScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, this, &BoardingScreen::_onSearchChanged);
     connect(m_tabs, &QTabBar::currentChanged, this, &BoardingScreen::onTabChanged);
     connect(m_anonymous, &QCheckBox::clicked, this, [this](bool on) {
-        spawn(this, _onChanged(on), QStringLiteral("Error setting the anonymous mode: "));
+        spawn(this, _onChanged(on), QStringLiteral("Error setting the anonymous mode: "),
+              QStringLiteral("익명 모드를 바꾸지 못했습니다. 다시 시도해 주세요."));
     });
 
     m_postsWatch = providers.watch(boardStreamProvider, [this] { render(); });
@@ -159,8 +160,10 @@ QWidget *BoardingScreen::buildTopBar()
     row->addSpacing(20);
     m_add->setObjectName(QStringLiteral("boardAddPost"));
     m_add->setToolTip(QStringLiteral("새 게시물"));
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { spawn(this, addPost(), QStringLiteral("Error adding board: ")); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        spawn(this, addPost(), QStringLiteral("Error adding board: "),
+              QStringLiteral("글쓰기 창을 열지 못했습니다. 다시 시도해 주세요."));
+    });
     row->addWidget(m_add);
     row->addSpacing(10);
     return bar;
@@ -335,7 +338,8 @@ void BoardingScreen::onCardClicked(const QModelIndex &index, int part)
     else if (part == BoardCardDelegate::DeleteButton)
         spawn(this, _deleteBoard(postId), QStringLiteral("Error deleting board: "));
     else if (part == BoardCardDelegate::wholeRow)
-        spawn(this, openPost(postId), QStringLiteral("Error opening board: "));
+        spawn(this, openPost(postId), QStringLiteral("Error opening board: "),
+              QStringLiteral("게시글을 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> BoardingScreen::_toggleLike(QString postId)

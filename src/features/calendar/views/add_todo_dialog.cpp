@@ -91,8 +91,10 @@ AddTodoDialog::AddTodoDialog(std::shared_ptr<AddTodoViewModel> viewModel, QWidge
             [this](int index) { m_viewModel->setAssigneeId(m_members->itemData(index).toString()); });
     connect(m_appointment, &QCheckBox::toggled, m_viewModel.get(), &AddTodoViewModel::setWithAppointment);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { spawn(this, add(), QStringLiteral("Error adding todo: ")); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        spawn(this, add(), QStringLiteral("Error adding todo: "),
+              QStringLiteral("할 일을 추가하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     connect(m_viewModel.get(), &AddTodoViewModel::changed, this, &AddTodoDialog::render);
     render();
 }

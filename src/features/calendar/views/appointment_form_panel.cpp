@@ -185,7 +185,8 @@ void AppointmentFormPanel::pickStart()
             if (self && picked)
                 self->m_form.setStart(*picked);
         }(this),
-        QStringLiteral("Error picking a time: "));
+        QStringLiteral("Error picking a time: "),
+        QStringLiteral("시간을 고르지 못했습니다. 다시 시도해 주세요."));
 }
 
 void AppointmentFormPanel::pickEnd()
@@ -198,7 +199,8 @@ void AppointmentFormPanel::pickEnd()
             if (self && picked)
                 self->m_form.setEnd(*picked);
         }(this),
-        QStringLiteral("Error picking a time: "));
+        QStringLiteral("Error picking a time: "),
+        QStringLiteral("시간을 고르지 못했습니다. 다시 시도해 주세요."));
 }
 
 } // namespace hl

@@ -228,7 +228,8 @@ void CalendarScreen::openDetails(const QString &id)
     if (!row)
         return;
     spawn(this, runDetails(this, m_viewModel, *row, m_providers->read(richtext::imageStoreProvider)),
-          QStringLiteral("Error showing an appointment: "));
+          QStringLiteral("Error showing an appointment: "),
+          QStringLiteral("일정을 수정하거나 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &resourceId)
@@ -236,7 +237,8 @@ void CalendarScreen::openNewAppointment(const QDateTime &start, const QString &r
     if (!m_viewModel->takesNewAppointmentsIn(resourceId))
         return;
     spawn(this, runNewAppointment(this, m_viewModel, start, m_providers->read(richtext::imageStoreProvider)),
-          QStringLiteral("Error saving appointment: "));
+          QStringLiteral("Error saving appointment: "),
+          QStringLiteral("일정을 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 void CalendarScreen::moveEntry(const QString &id, const QDateTime &start, const QDateTime &end)

@@ -66,7 +66,8 @@ QPushButton *frame(QDialog &dialog, const QString &heading, AppointmentFormPanel
                 if (saved)
                     self->accept();
             }(&dialog, saveButton, save),
-            QStringLiteral("Error saving appointment: "));
+            QStringLiteral("Error saving appointment: "),
+            QStringLiteral("일정을 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
     });
     return saveButton;
 }

@@ -288,7 +288,8 @@ void ProjectsDrawer::openAddTodo(const QString &projectId)
               AddTodoDialog::run(this, m_providers, project, m_userId, theme::appointmentPalette(),
                                  followed.hasValue() && !followed.hasError() ? followed.value()
                                                                              : QList<UserProfileModel>()),
-              QStringLiteral("Error adding todo: "));
+              QStringLiteral("Error adding todo: "),
+              QStringLiteral("할 일을 추가하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         return;
     }
 }

@@ -133,8 +133,10 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     m_saveTimer.start();
 
     startLocalServer();
-    QTimer::singleShot(300ms, this,
-                       [this] { spawn(this, initWebView(), QStringLiteral("WebView 생성 실패: ")); });
+    QTimer::singleShot(300ms, this, [this] {
+        spawn(this, initWebView(), QStringLiteral("WebView 생성 실패: "),
+              QStringLiteral("다이어그램 화면을 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
     rebuild();
 }
 
@@ -281,12 +283,16 @@ void ExcalidrawScreen::buildWebView()
         m_storedSceneShown = false;
         m_changeTimer.stop();
     });
-    connect(m_page, &QWebEnginePage::loadFinished, this,
-            [this](bool ok) { spawn(this, onLoadFinished(ok), QStringLiteral("다이어그램 로드 오류: ")); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        spawn(this, onLoadFinished(ok), QStringLiteral("다이어그램 로드 오류: "),
+              QStringLiteral("다이어그램을 불러오지 못했습니다. 새로고침을 시도해 주세요."));
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
-                    spawn(this, retryAfterCrash(), QStringLiteral("WebView 생성 실패: "));
+                    spawn(this, retryAfterCrash(), QStringLiteral("WebView 생성 실패: "),
+                          QStringLiteral(
+                              "다이어그램 화면을 다시 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
             });
     m_bodyHost->withOwnWindow([this] {
         m_view = new QWebEngineView(m_viewHolder);
@@ -360,7 +366,8 @@ QCoro::Task<void> ExcalidrawScreen::onLoadFinished(bool ok)
     if (!self || !m_controller)
         co_return;
     spawn(this, runPageScript(m_controller.data(), drawing_page_scripts::exportInterception()),
-          QStringLiteral("Export hooks not installed: "));
+          QStringLiteral("Export hooks not installed: "),
+          QStringLiteral("내보내기를 준비하지 못했습니다. 새로고침을 시도해 주세요."));
 }
 
 QCoro::Task<void> ExcalidrawScreen::injectExcalidrawSetup()
@@ -568,7 +575,8 @@ void ExcalidrawScreen::onCalled(const QString &name, const QJsonArray &arguments
         printWarning(QStringLiteral("Refused a call from a page that is not the drawing page: ") + name);
         return;
     }
-    spawn(this, answer(name, arguments, id), QStringLiteral("Drawing page call failed: "));
+    spawn(this, answer(name, arguments, id), QStringLiteral("Drawing page call failed: "),
+          QStringLiteral("다이어그램 화면의 요청을 처리하지 못했습니다. 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> ExcalidrawScreen::answer(QString name, QJsonArray arguments, int id)
@@ -717,7 +725,8 @@ void ExcalidrawScreen::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QUrl url = download->url();
     const QString suggested = download->suggestedFileName();
     download->cancel();
-    spawn(this, handleDownload(url, suggested), QStringLiteral("다운로드 실패: "));
+    spawn(this, handleDownload(url, suggested), QStringLiteral("다운로드 실패: "),
+          QStringLiteral("파일을 내려받지 못했습니다. 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> ExcalidrawScreen::handleDownload(QUrl url, QString suggestedName)

@@ -146,13 +146,18 @@ ChatSidebar::ChatSidebar(ProviderContainer &providers, std::shared_ptr<CommandVi
     layout->addLayout(recentsHeader);
     layout->addWidget(m_recentList, 1);
 
-    connect(m_newChat, &QPushButton::clicked, this,
-            [this] { spawn(this, m_page->startNewChat(), QStringLiteral("Error starting a new chat: ")); });
-    connect(m_spaces, &QPushButton::clicked, this,
-            [this] { spawn(this, m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: ")); });
+    connect(m_newChat, &QPushButton::clicked, this, [this] {
+        spawn(this, m_page->startNewChat(), QStringLiteral("Error starting a new chat: "),
+              QStringLiteral("새 대화를 시작하지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
+    connect(m_spaces, &QPushButton::clicked, this, [this] {
+        spawn(this, m_page->_showSpaceDialog(), QStringLiteral("Error choosing spaces: "),
+              QStringLiteral("공간을 고르지 못했습니다. 다시 시도해 주세요."));
+    });
     connect(m_savedView, &RowView::partClicked, this, [this](const QModelIndex &index) {
         spawn(this, m_page->_onChatRoomSelected(index.data(ChatRoomListModel::IdRole).toString()),
-              QStringLiteral("Error opening chat room: "));
+              QStringLiteral("Error opening chat room: "),
+              QStringLiteral("대화를 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
     });
     connect(m_recentView, &RowView::partClicked, this, [this](const QModelIndex &index, int part) {
         if (part == RowDelegate::wholeRow)
@@ -243,7 +248,8 @@ void ChatSidebar::onRoomClicked(const QModelIndex &index)
     if (m_page->isMultiSelectMode())
         m_page->setRoomTicked(id, !m_page->selectedChatRoomIds().contains(id));
     else
-        spawn(this, m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "));
+        spawn(this, m_page->_onChatRoomSelected(id), QStringLiteral("Error opening chat room: "),
+              QStringLiteral("대화를 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 void ChatSidebar::followSelection()
@@ -281,7 +287,8 @@ void ChatSidebar::renderMultiSelectButton()
                                              " border: none; border-radius: 6px; padding: 4px 8px; }"),
                               {theme::danger, theme::dangerTint}));
         connect(remove, &QPushButton::clicked, this, [this] {
-            spawn(this, _deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "));
+            spawn(this, _deleteSelectedChatRooms(), QStringLiteral("Background delete operation error: "),
+                  QStringLiteral("대화를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         });
         m_multiSelect->layout()->addWidget(remove);
     } else {
@@ -325,7 +332,8 @@ void ChatSidebar::_showChatRoomOptionsMenu(int index, const QRect &room)
         menu->addAction(chatIcon(ChatIcon::Chat, theme::textOnDark), QStringLiteral("이름 바꾸기"));
     QAction *remove = menu->addAction(chatIcon(ChatIcon::Bin, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, index] {
-        spawn(this, _renameChatRoom(index), QStringLiteral("Error renaming chat room: "));
+        spawn(this, _renameChatRoom(index), QStringLiteral("Error renaming chat room: "),
+              QStringLiteral("채팅방 이름을 변경하지 못했습니다. 다시 시도해 주세요."));
     });
     connect(remove, &QAction::triggered, this, [this, index] {
         spawn(this, _deleteChatRoom(index), QStringLiteral("Error deleting chat room: "));
@@ -413,7 +421,8 @@ QCoro::Task<void> ChatSidebar::_performBackgroundDeletion(QSet<QString> roomIds)
         partly.onAction = [self, retry] {
             if (self)
                 spawn(self, self->_performBackgroundDeletion(retry),
-                      QStringLiteral("Background delete operation error: "));
+                      QStringLiteral("Background delete operation error: "),
+                      QStringLiteral("대화를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         };
         showMessageBar(this, QString::number(failed.size()) + QStringLiteral("개의 대화 삭제에 실패했습니다"),
                        partly);

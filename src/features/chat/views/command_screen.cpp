@@ -88,7 +88,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     const std::shared_ptr<CommandViewModel> page = m_page;
     m_header = new ChatHeader(
         [page, shownIn = QPointer<QWidget>(this)](const QString &model) {
-            spawn(shownIn, page->selectModel(model), QStringLiteral("Error changing model: "));
+            spawn(shownIn, page->selectModel(model), QStringLiteral("Error changing model: "),
+                  QStringLiteral("모델을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
         },
         m_page->selectedModel(), m_main);
 
@@ -141,21 +142,26 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_handle, &DragHandle::resized, this, &CommandScreen::setSidebarWidth);
     connect(m_input, &ChatInputBox::submitted, this,
             [page, shownIn = QPointer<QWidget>(this)](const QString &text) {
-                spawn(shownIn, page->_onSubmitted(text), QStringLiteral("Error answering: "));
+                spawn(shownIn, page->_onSubmitted(text), QStringLiteral("Error answering: "),
+                      QStringLiteral("답변을 받지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
             });
     connect(m_input, &ChatInputBox::webToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->toggleWebSearch(), QStringLiteral("Error switching search mode: "));
+        spawn(shownIn, page->toggleWebSearch(), QStringLiteral("Error switching search mode: "),
+              QStringLiteral("검색 모드를 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     connect(m_input, &ChatInputBox::noteToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->toggleNoteSearch(), QStringLiteral("Error switching search mode: "));
+        spawn(shownIn, page->toggleNoteSearch(), QStringLiteral("Error switching search mode: "),
+              QStringLiteral("검색 모드를 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     connect(m_input, &ChatInputBox::spaceToggled, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->toggleSpaceSearch(), QStringLiteral("Error switching search mode: "));
+        spawn(shownIn, page->toggleSpaceSearch(), QStringLiteral("Error switching search mode: "),
+              QStringLiteral("검색 모드를 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     // A taller or shorter text field moves the box's top, not its bottom.
     connect(m_input->field(), &QPlainTextEdit::textChanged, this, [this] { placeInputBox(false); });
     connect(m_header, &ChatHeader::starPressed, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->toggleCurrentChatSaved(), QStringLiteral("Error saving chat room: "));
+        spawn(shownIn, page->toggleCurrentChatSaved(), QStringLiteral("Error saving chat room: "),
+              QStringLiteral("대화를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
     });
 
     const CommandViewModel *model = m_page.get();
@@ -170,13 +176,15 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
         [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
     connect(m_failed, &LoadFailedView::retryRequested, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "));
+        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "),
+              QStringLiteral("채팅 화면을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
 
     render();
     // Start-up waits for the first frame, so the page shows before the network is asked.
     QTimer::singleShot(0, this, [page, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "));
+        spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "),
+              QStringLiteral("채팅 화면을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
 }
 
@@ -261,7 +269,8 @@ void CommandScreen::actOn(int row, ChatRowDrawing::Part part)
         showMessageBar(this, QStringLiteral("답변이 클립보드에 복사되었습니다."));
         break;
     case ChatRowDrawing::Part::MindMap:
-        spawn(this, m_page->openMindMap(entry.ai), QStringLiteral("Error opening mind map: "));
+        spawn(this, m_page->openMindMap(entry.ai), QStringLiteral("Error opening mind map: "),
+              QStringLiteral("마인드맵을 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
         break;
     case ChatRowDrawing::Part::ChunksPill:
     case ChatRowDrawing::Part::None:

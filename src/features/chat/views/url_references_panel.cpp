@@ -102,7 +102,8 @@ QWidget *UrlReferencesPanel::_buildUrlCard(const UrlInfo &source)
         column->addWidget(snippet);
     }
     connect(card, &ClickableCard::clicked, this, [url = source.url, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, _launchUrl(url), QStringLiteral("Error launching URL: "));
+        spawn(shownIn, _launchUrl(url), QStringLiteral("Error launching URL: "),
+              QStringLiteral("링크를 열지 못했습니다. 다시 시도해 주세요."));
     });
     return card;
 }

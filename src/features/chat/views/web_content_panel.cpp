@@ -94,8 +94,10 @@ WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
     title->setMinimumWidth(40);
     auto *search = new QPushButton(QStringLiteral("🔍 웹 소스검색"), m_headerControls);
     search->setObjectName(QStringLiteral("webSourceSearchButton"));
-    connect(search, &QPushButton::clicked, this,
-            [this] { spawn(this, openWebSearch(), QStringLiteral("Error adding web results: ")); });
+    connect(search, &QPushButton::clicked, this, [this] {
+        spawn(this, openWebSearch(), QStringLiteral("Error adding web results: "),
+              QStringLiteral("웹 검색 결과를 추가하지 못했습니다. 다시 시도해 주세요."));
+    });
     auto *headerRow = new QHBoxLayout(m_headerControls);
     headerRow->setContentsMargins(8, 8, 8, 8);
     headerRow->addWidget(collapse);

@@ -45,7 +45,8 @@ void AuthorAvatar::loadPicture(QString userId, QString url)
         self->update();
     };
     spawn(this, load(self, m_providers.notifier(usersProvider(userId)), url),
-          QStringLiteral("Error loading avatar: "));
+          QStringLiteral("Error loading avatar: "),
+          QStringLiteral("프로필 사진을 불러오지 못했습니다. 연결을 확인해 주세요."));
 }
 
 void AuthorAvatar::paint(QPainter &painter, const QRectF &box, const QImage &picture)

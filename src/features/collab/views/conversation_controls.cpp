@@ -149,8 +149,8 @@ ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversati
             copyAnswer(self, entry.text);
             break;
         case ChatRowDrawing::Part::MindMap:
-            spawn(self, conversation->openMindMap(entry.text),
-                  QStringLiteral("Error opening the mind map: "));
+            spawn(self, conversation->openMindMap(entry.text), QStringLiteral("Error opening the mind map: "),
+                  QStringLiteral("마인드맵을 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
             break;
         case ChatRowDrawing::Part::None:
             break;

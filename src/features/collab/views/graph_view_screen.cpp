@@ -162,7 +162,8 @@ void GraphViewScreen::tap(QString id, QString kind)
             self->_buildGraphView();
     };
     spawn(this, run(QPointer<GraphViewScreen>(this), m_onItemTap, std::move(id), std::move(kind)),
-          QStringLiteral("Error opening the tapped item: "));
+          QStringLiteral("Error opening the tapped item: "),
+          QStringLiteral("선택한 항목을 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 void GraphViewScreen::_toggleFilters()

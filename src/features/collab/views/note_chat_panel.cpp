@@ -82,7 +82,8 @@ NoteChatPanel::NoteChatPanel(ProviderContainer &providers, std::optional<QString
     m_input = conversation_controls::input(
         providers, conversation,
         [viewModel, shownIn = QPointer<QWidget>(this)](const QString &message) {
-            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "));
+            spawn(shownIn, viewModel->_onSubmitted(message), QStringLiteral("Error sending message: "),
+                  QStringLiteral("메시지를 보내지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
         },
         m_viewModel->_getContextDisplayName(), m_viewModel->_isPdfContext(), this, m_body);
     m_body->installEventFilter(this);
@@ -120,7 +121,8 @@ QWidget *NoteChatPanel::buildHeader()
          .darkDropdown = false},
         m_viewModel->selectedModel(),
         [viewModel, shownIn = QPointer<QWidget>(this)](const QString &name) {
-            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "));
+            spawn(shownIn, viewModel->changeModel(name), QStringLiteral("Error changing the model: "),
+                  QStringLiteral("모델을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
         },
         [this] { m_viewModel->_startNewChat(); }, [this] { _showChatRoomListDialog(); }, this);
     m_dropdown = header.dropdown;
@@ -202,7 +204,8 @@ void NoteChatPanel::showEvent(QShowEvent *event)
     m_started = true;
     // Once the panel has been drawn: the context first, then the model and memory.
     QTimer::singleShot(0, this, [viewModel = m_viewModel, shownIn = QPointer<QWidget>(this)] {
-        spawn(shownIn, viewModel->start(), QStringLiteral("Error starting the note chat: "));
+        spawn(shownIn, viewModel->start(), QStringLiteral("Error starting the note chat: "),
+              QStringLiteral("AI 채팅을 준비하지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
 }
 

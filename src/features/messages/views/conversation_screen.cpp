@@ -165,7 +165,8 @@ void ConversationScreen::openPane()
     // Read marks follow what the user was shown, unlocked.
     connect(m_pane, &ConversationPane::newestShown, this, [this](std::optional<qint64> messageId) {
         spawn(this, m_providers.notifier(messageProvider(m_chatRoomId))->markRead(messageId),
-              QStringLiteral("Error updating last read at: "));
+              QStringLiteral("Error updating last read at: "),
+              QStringLiteral("메시지를 읽음으로 표시하지 못했습니다. 연결을 확인해 주세요."));
     });
 }
 
@@ -211,7 +212,8 @@ void ConversationScreen::reloadLock()
     if (m_viewerId.isEmpty())
         return;
     spawn(this, m_providers.notifier(usersProvider(m_viewerId))->refreshProfile(),
-          QStringLiteral("Error reading the message lock: "));
+          QStringLiteral("Error reading the message lock: "),
+          QStringLiteral("메시지 잠금 설정을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> ConversationScreen::checkPassword(QString pin)

@@ -144,12 +144,14 @@ void NoteScreen::wireNotePane(NoteEditorPane &pane)
         .onCanvasLinkTap =
             [self](const QString &name) {
                 if (self)
-                    spawn(self, self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "));
+                    spawn(self, self->followCanvasLink(name), QStringLiteral("Error navigating to canvas: "),
+                          QStringLiteral("다이어그램을 열지 못했습니다. 다시 시도해 주세요."));
             },
         .onPdfLinkTap =
             [self](const QString &name) {
                 if (self)
-                    spawn(self, self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "));
+                    spawn(self, self->followPdfLink(name), QStringLiteral("Error navigating to PDF: "),
+                          QStringLiteral("PDF를 열지 못했습니다. 다시 시도해 주세요."));
             },
     });
     pane.editor()->setFileDropHandler([this](const QList<QUrl> &urls) { dropFilesOnNote(urls); });
@@ -218,7 +220,8 @@ void NoteScreen::openLinkPicker()
     spawn(this,
           NoteLinkPickerDialog::pickAndInsertLink(*m_session, *offset, state.notes, state.canvases,
                                                   state.pdfDocuments, this),
-          QStringLiteral("Error inserting link: "));
+          QStringLiteral("Error inserting link: "),
+          QStringLiteral("노트 링크를 넣지 못했습니다. 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> NoteScreen::followNoteLink(QString name)

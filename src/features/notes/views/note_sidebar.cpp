@@ -71,7 +71,8 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
     header->addWidget(
         addHeaderButton(QStringLiteral("Create Excalidraw Canvas"), [this] { showCreateCanvasDialog(); }));
     header->addWidget(addHeaderButton(QStringLiteral("Select PDF File"), [this] {
-        spawn(this, selectPdfFile(), QStringLiteral("❌ Error selecting PDF file: "));
+        spawn(this, selectPdfFile(), QStringLiteral("❌ Error selecting PDF file: "),
+              QStringLiteral("PDF를 올리지 못했습니다. 다시 시도해 주세요."));
     }));
     header->addWidget(addHeaderButton(QStringLiteral("Create Note"), [this, vm] {
         run(vm()->createNote(), QStringLiteral("노트 생성 중 오류가 발생했습니다: "));
@@ -284,8 +285,10 @@ void NoteSidebar::showNoteMenu(const QString &noteId, QPoint at)
 {
     QMenu *menu = newMenu();
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
-    connect(remove, &QAction::triggered, this,
-            [this, noteId] { spawn(this, deleteNote(noteId), QStringLiteral("Error deleting note: ")); });
+    connect(remove, &QAction::triggered, this, [this, noteId] {
+        spawn(this, deleteNote(noteId), QStringLiteral("Error deleting note: "),
+              QStringLiteral("노트를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     menu->popup(at);
 }
 
@@ -297,7 +300,8 @@ void NoteSidebar::showFolderMenu(const QString &folderId, QPoint at)
     QAction *remove = menu->addAction(noteTreeIcon(NoteTreeIcon::Delete, theme::messageRed), QStringLiteral("삭제하기"));
     connect(rename, &QAction::triggered, this, [this, folderId] { showRenameFolderDialog(folderId); });
     connect(remove, &QAction::triggered, this, [this, folderId] {
-        spawn(this, deleteFolder(folderId), QStringLiteral("Error deleting folder and its notes: "));
+        spawn(this, deleteFolder(folderId), QStringLiteral("Error deleting folder and its notes: "),
+              QStringLiteral("폴더를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
     });
     menu->popup(at);
 }
@@ -527,7 +531,8 @@ void NoteSidebar::pdfUploadCompleted(const QString &uploadId, const QString &fil
     };
     // A failed save of the open note has shown its own bar and keeps the note open; that bar stays.
     spawn(this, open(viewModel(), *pdfId, QPointer<NoteSidebar>(this), fileName),
-          QStringLiteral("Error showing the uploaded PDF: "));
+          QStringLiteral("Error showing the uploaded PDF: "),
+          QStringLiteral("올린 PDF를 열지 못했습니다. 다시 시도해 주세요."));
 }
 
 void NoteSidebar::pdfUploadFailed()

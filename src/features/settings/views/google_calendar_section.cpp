@@ -144,7 +144,8 @@ void GoogleCalendarSection::showStorageNotice()
         self->m_storageNote->setText(notice);
         self->m_storageNote->setVisible(!notice.isEmpty());
     };
-    spawn(this, run(this, m_link), QStringLiteral("Error asking where the Google tokens are kept: "));
+    spawn(this, run(this, m_link), QStringLiteral("Error asking where the Google tokens are kept: "),
+          QStringLiteral("Google Calendar 연동 설정을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 void GoogleCalendarSection::switchMoved(bool on)
@@ -165,7 +166,8 @@ void GoogleCalendarSection::switchMoved(bool on)
             co_return;
         showMessageBar(self, notice.text, {.severity = notice.failed ? Severity::Failure : Severity::Info});
     };
-    spawn(this, run(self, m_link, on), QStringLiteral("Google Calendar link: "));
+    spawn(this, run(self, m_link, on), QStringLiteral("Google Calendar link: "),
+          QStringLiteral("Google Calendar 연동을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 } // namespace hl

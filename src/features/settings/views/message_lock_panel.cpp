@@ -118,7 +118,8 @@ void MessageLockPanel::verify()
         tell(self, outcome);
     };
     spawn(this, run(QPointer<MessageLockPanel>(this), m_settings, m_current->text()),
-          QStringLiteral("Message lock: "));
+          QStringLiteral("Message lock: "),
+          QStringLiteral("비밀번호를 확인하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 void MessageLockPanel::save()
@@ -139,7 +140,8 @@ void MessageLockPanel::save()
         tell(self, outcome);
     };
     spawn(this, run(QPointer<MessageLockPanel>(this), m_settings, m_new->text(), m_confirmation->text()),
-          QStringLiteral("Message lock: "));
+          QStringLiteral("Message lock: "),
+          QStringLiteral("메시지 잠금 비밀번호를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
 }
 
 } // namespace hl

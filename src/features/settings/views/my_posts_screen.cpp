@@ -141,8 +141,10 @@ MyPostsScreen::MyPostsScreen(ProviderContainer &providers, QWidget *parent)
     column->addWidget(m_tabPages, 1);
 
     m_failed->setText(unreadText);
-    connect(m_failed, &LoadFailedView::retryRequested, this,
-            [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
+    connect(m_failed, &LoadFailedView::retryRequested, this, [this] {
+        spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: "),
+              QStringLiteral("사용자 정보를 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
     m_states->addWidget(new CustomLoadingIndicator);
     m_states->addWidget(m_failed);
     m_states->addWidget(page);
@@ -382,7 +384,8 @@ void MyPostsScreen::onCardClicked(Tab tab, const QModelIndex &index, int part)
     const QString target = index.data(MyPostsCardsModel::TargetRole).toString();
     if (tab == MergeRequestsTab) {
         spawn(this, openRequest(target, index.data(MyPostsCardsModel::StatusRole).toString()),
-              QStringLiteral("Error opening merge request: "));
+              QStringLiteral("Error opening merge request: "),
+              QStringLiteral("머지 요청을 열지 못했습니다. 다시 시도해 주세요."));
         return;
     }
     const QVariant alias = index.data(MyPostsCardsModel::AliasRole);

@@ -60,8 +60,10 @@ SettingScreen::SettingScreen(ProviderContainer &providers, QWidget *parent)
     , m_user(providers, [this] { render(); })
 {
     setObjectName(QStringLiteral("SettingScreen"));
-    connect(m_failed, &LoadFailedView::retryRequested, this,
-            [this] { spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: ")); });
+    connect(m_failed, &LoadFailedView::retryRequested, this, [this] {
+        spawn(this, m_user.readAgain(), QStringLiteral("Error reading the profile again: "),
+              QStringLiteral("사용자 정보를 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(m_page);

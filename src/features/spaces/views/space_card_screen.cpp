@@ -252,8 +252,10 @@ QWidget *SpaceCardScreen::_buildHeader(const SpaceModel &space)
         edit->setObjectName(QStringLiteral("spaceEditButton"));
         edit->setToolTip(QStringLiteral("공간 수정"));
         edit->setFlat(true);
-        connect(edit, &QPushButton::clicked, this,
-                [this] { spawn(this, onEdit(), QStringLiteral("공간 수정 오류: ")); });
+        connect(edit, &QPushButton::clicked, this, [this] {
+            spawn(this, onEdit(), QStringLiteral("공간 수정 오류: "),
+                  QStringLiteral("공간을 수정하지 못했습니다. 다시 시도해 주세요."));
+        });
         row->addWidget(edit, 0, Qt::AlignTop);
     } else {
         auto *close = new QPushButton(QStringLiteral("✕"), header);

@@ -166,11 +166,15 @@ QWidget *SpaceEditContentTab::buildAddContentButtons()
     auto *note =
         contentCard(QStringLiteral("✎"), QStringLiteral("노트"), QStringLiteral("내가 작성한 노트"), row);
     note->setObjectName(QStringLiteral("addNoteCard"));
-    connect(file, &QPushButton::clicked, this,
-            [this] { spawn(this, addFiles(), QStringLiteral("파일 추가 오류: ")); });
+    connect(file, &QPushButton::clicked, this, [this] {
+        spawn(this, addFiles(), QStringLiteral("파일 추가 오류: "),
+              QStringLiteral("파일을 추가하지 못했습니다. 다시 시도해 주세요."));
+    });
     connect(video, &QPushButton::clicked, this, &SpaceEditContentTab::showAddYouTubeDialog);
-    connect(note, &QPushButton::clicked, this,
-            [this] { spawn(this, showAddNoteDialog(), QStringLiteral("노트 추가 오류: ")); });
+    connect(note, &QPushButton::clicked, this, [this] {
+        spawn(this, showAddNoteDialog(), QStringLiteral("노트 추가 오류: "),
+              QStringLiteral("노트를 추가하지 못했습니다. 다시 시도해 주세요."));
+    });
     m_addCards = {file, video, note};
     for (QPushButton *card : std::as_const(m_addCards))
         layout->addWidget(card, 1);

@@ -224,10 +224,14 @@ QWidget *SpaceFileDialog::buildCards()
     m_cards = {files, youtube, notes};
     for (ContentSourceCard *card : std::as_const(m_cards))
         row->addWidget(card);
-    connect(files, &ContentSourceCard::clicked, this,
-            [this] { spawn(this, _pickFiles(), QStringLiteral("파일 선택 오류: ")); });
-    connect(youtube, &ContentSourceCard::clicked, this,
-            [this] { spawn(this, _showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: ")); });
+    connect(files, &ContentSourceCard::clicked, this, [this] {
+        spawn(this, _pickFiles(), QStringLiteral("파일 선택 오류: "),
+              QStringLiteral("파일을 고르지 못했습니다. 다시 시도해 주세요."));
+    });
+    connect(youtube, &ContentSourceCard::clicked, this, [this] {
+        spawn(this, _showAddYouTubeDialog(), QStringLiteral("YouTube URL 추가 오류: "),
+              QStringLiteral("YouTube 영상을 추가하지 못했습니다. 다시 시도해 주세요."));
+    });
     connect(notes, &ContentSourceCard::clicked, this, &SpaceFileDialog::_showNoteSelectionDialog);
     return cards;
 }
@@ -472,7 +476,8 @@ void SpaceFileDialog::reject()
         return;
     }
     if (m_run->isUploading() && !_isCleaningUp) {
-        spawn(this, _showConfirmExitDialog(), QStringLiteral("정리 중 오류 발생: "));
+        spawn(this, _showConfirmExitDialog(), QStringLiteral("정리 중 오류 발생: "),
+              QStringLiteral("추가한 콘텐츠를 정리하지 못했습니다. 잠시 후 다시 시도해 주세요."));
         return;
     }
     closeWithoutResult();

@@ -210,8 +210,10 @@ QWidget *SpaceFilesPanel::buildHeader()
     row->addWidget(title, 1);
     row->addWidget(search);
     connect(collapse, &QToolButton::clicked, this, [this] { m_onToggle(); });
-    connect(search, &QPushButton::clicked, this,
-            [this] { spawn(this, searchWebSources(), QStringLiteral("❌ 웹 소스검색 오류: ")); });
+    connect(search, &QPushButton::clicked, this, [this] {
+        spawn(this, searchWebSources(), QStringLiteral("❌ 웹 소스검색 오류: "),
+              QStringLiteral("웹 소스를 검색하지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     return header;
 }
 

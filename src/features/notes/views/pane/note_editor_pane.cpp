@@ -92,8 +92,10 @@ NoteEditorPane::NoteEditorPane(ProviderContainer &providers, NoteModel note,
     connect(m_actions, &NoteActionColumn::createForkRequested, this, &NoteEditorPane::_createFork);
     connect(m_actions, &NoteActionColumn::createMergeRequestRequested, this,
             [this] { spawn(this, _createMergeRequest(), QStringLiteral("Error creating merge request: ")); });
-    connect(m_actions, &NoteActionColumn::mergeRequestsRequested, this,
-            [this] { spawn(this, _showMergeRequests(), QStringLiteral("Error showing merge requests: ")); });
+    connect(m_actions, &NoteActionColumn::mergeRequestsRequested, this, [this] {
+        spawn(this, _showMergeRequests(), QStringLiteral("Error showing merge requests: "),
+              QStringLiteral("머지 요청을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요."));
+    });
     connect(m_actions, &NoteActionColumn::commentsRequested, this, &NoteEditorPane::_showCommentDialog);
     connect(m_actions, &NoteActionColumn::historyRequested, this, &NoteEditorPane::_showHistory);
     connect(m_actions, &NoteActionColumn::donationRequested, this, &NoteEditorPane::_showDonationDialog);
