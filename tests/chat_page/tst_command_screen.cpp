@@ -889,7 +889,9 @@ private Q_SLOTS:
         QWidget *slot = screen.panels()->slot(hl::RightPanelKind::UrlReferences);
         QTRY_VERIFY(screen.panels()->urlReferencesPanel() && slot->width() == 300);
         QWidget *input = screen.inputBox();
-        const auto inputRight = [&] { return input->mapTo(&screen, QPoint(input->width(), 0)).x(); };
+        const auto inputRight = [&] {
+            return input->mapTo(&screen, QPoint(input->width(), 0)).x();
+        };
         QTRY_VERIFY2(inputRight() <= slot->mapTo(&screen, QPoint(0, 0)).x(),
                      qPrintable(QStringLiteral("input ends at %1, the panel starts at %2")
                                     .arg(inputRight())

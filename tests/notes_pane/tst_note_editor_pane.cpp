@@ -27,8 +27,8 @@
 #include "ui/richtext/rich_text_editor.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -434,8 +434,8 @@ private Q_SLOTS:
                 [&] { return !bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog")); });
         };
         const auto quitGoesThrough = [&] {
-            return hl::test::waitFor(fixture.bob().providers().read(hl::exitSavesProvider)->saveAll(
-                std::chrono::seconds(5)));
+            return hl::test::waitFor(
+                fixture.bob().providers().read(hl::exitSavesProvider)->saveAll(std::chrono::seconds(5)));
         };
 
         QPlainTextEdit *input = openComments();
