@@ -194,6 +194,41 @@ private Q_SLOTS:
         QVERIFY(::kill(pid_t(child), 0) != 0);
     }
 
+    // Another page in the rail replaces this one; coming back finds the scripts, their cells, edges
+    // and places as they were, and the canvas draws them there.
+    void aScenarioIsThereOnTheReturnToThePage()
+    {
+        Page page;
+        const QPoint add = page.onCanvas(page.canvas()->addButtonRect().center());
+        QVERIFY(page.choose(add, QStringLiteral("makeCustomScript")));
+        QVERIFY(page.writeScript(QStringLiteral("Load"), QStringLiteral("x = 6*7")));
+        const auto load = page.viewModel().rootNode().children.at(0);
+        QVERIFY(page.choose(page.centreOf(load), QStringLiteral("makeCustomScript")));
+        QVERIFY(page.writeScript(QStringLiteral("주간 보고서"), QStringLiteral("print(x)")));
+        const auto report = page.viewModel().rootNode().children.at(1);
+        QVERIFY(page.viewModel().createConnection(load, report));
+        page.viewModel().moveNode(report->id, QPointF(40, -30));
+        const QHash<QString, QPointF> places = page.viewModel().nodePositions();
+
+        page.screen.reset();
+        hl::test::waitFor(page.manager->cleanup(), hl::test::environmentWaitMs);
+        page.screen = std::make_unique<NewScenarioScreen>(page.providers);
+        page.screen->resize(1400, 900);
+        page.screen->show();
+
+        const auto &children = page.viewModel().rootNode().children;
+        QCOMPARE(children.size(), 2);
+        QCOMPARE(children.at(0)->name, QStringLiteral("Load"));
+        QCOMPARE(children.at(0)->customScriptCells, QStringList{QStringLiteral("x = 6*7")});
+        QCOMPARE(children.at(1)->name, QStringLiteral("주간 보고서"));
+        QCOMPARE(children.at(1)->customScriptCells, QStringList{QStringLiteral("print(x)")});
+        QCOMPARE(children.at(0)->connections, QStringList{children.at(1)->id});
+        QCOMPARE(page.viewModel().orderedNodes().size(), 2);
+        QCOMPARE(page.viewModel().nodePositions(), places);
+        // Drawn where it was left: a press on the report opens its menu.
+        QVERIFY(page.choose(page.centreOf(children.at(1)), QStringLiteral("makeCustomScript")));
+    }
+
     // The app bar's "Run" takes the scripts in the order of their edges, not the order they were added
     // in: C, added first, reads what A set. "Results" then appears and the overlay lists A's variable.
     void runsTheScenarioInTheOrderOfItsEdges()

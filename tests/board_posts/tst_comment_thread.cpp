@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -376,6 +377,32 @@ private Q_SLOTS:
         QVERIFY2(warnings.lines().first().startsWith(QStringLiteral("hl.board Error adding comment: ")),
                  qPrintable(warnings.lines().first()));
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.comments")), QStringLiteral("0"));
+    }
+
+    // Bob has alice's post open and is typing when she deletes it: the live board tells his dialog,
+    // which says so before he sends anything and keeps what he typed.
+    void anOpenPostSaysItWasDeleted()
+    {
+        BoardUser alice(QStringLiteral("alice"));
+        BoardUser bob(QStringLiteral("bob"));
+        const QString post = seedPost(alice.id(), QStringLiteral("곧 지워질 글"));
+        Detail bobs(bob, post);
+        auto *banner = bobs.dialog->findChild<QLabel *>(QStringLiteral("postGoneBanner"));
+        QVERIFY(banner);
+        QVERIFY(!banner->isVisible());
+        bobs.field->insertPlainText(QStringLiteral("보내기 전의 댓글"));
+        // The live list must be up before the deletion, or it would only start from the empty board.
+        QTRY_VERIFY_WITH_TIMEOUT(bob.providers().read(hl::boardStreamProvider).hasValue(), liveTimeoutMs);
+
+        hl::test::waitFor(alice.providers().notifier(hl::boardProvider)->deleteBoard(post, alice.id()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), liveTimeoutMs);
+        QCOMPARE(banner->text(), hl::BoardDetailScreen::postDeletedText);
+        QVERIFY(bobs.dialog->isVisible());
+        QVERIFY(bobs.failure->isVisible());
+        QCOMPARE(bobs.failure->text(), hl::PostGoneError::commentRefusedText);
+        QCOMPARE(bobs.field->toPlainText(), QStringLiteral("보내기 전의 댓글"));
+        QVERIFY(!bobs.dialog->findChild<QToolButton *>(QStringLiteral("postLike"))->isEnabled());
     }
 
     // Shift+Enter breaks the line and Enter sends: the comment keeps its two lines, and the other

@@ -846,7 +846,7 @@ private Q_SLOTS:
         QCOMPARE(panel->urlData().referencedUrls.value(0).title, QStringLiteral("장미 가꾸기"));
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::UrlReferences)->width(), 300);
-        // The reference panel takes the web-content panel's place, and the input box does not count it.
+        // The reference panel takes the web-content panel's place; it does not slide.
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
         QCOMPARE(screen.panels()->slidingWidth(), 0);
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->width(), 0);
@@ -860,6 +860,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen.panels()->urlReferencesPanel());
         // Closing runs no visibility rule: the web-content panel waits for the next mode switch.
         QVERIFY(!screen.page()->showWebContentPanel());
+    }
+
+    // The sources belong to the room they were opened in: a new chat or the room's deletion takes the
+    // panel away. While it is open, the input box stays beside it, whole.
+    void theSourcesPanelFollowsTheRoom_data()
+    {
+        QTest::addColumn<bool>("deleteRoom");
+        QTest::newRow("Start New Chat") << false;
+        QTest::newRow("the room deleted") << true;
+    }
+
+    void theSourcesPanelFollowsTheRoom()
+    {
+        QFETCH(bool, deleteRoom);
+        const QString chatId = storedRoom(
+            m_userId, QStringLiteral("정원 자료"), QStringLiteral("referenced_urls, search_result_urls"),
+            {sourceJson(QStringLiteral("장미 가꾸기"), QStringLiteral("https://roses.example/care"),
+                        QStringLiteral("매일 아침 물 주기")),
+             sourceJson(QStringLiteral("선인장 안내"), QStringLiteral("https://cacti.example/"),
+                        QStringLiteral("한 달에 한 번"))});
+        CommandScreen &screen = open();
+        m_host->resize(QSize(1600, 1000));
+        QVERIFY(openFirstRoom(screen));
+        hl::ChatMessageList *list = screen.messageList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->partRect(1, hl::ChatRowDrawing::Part::UrlsPill).center());
+        QWidget *slot = screen.panels()->slot(hl::RightPanelKind::UrlReferences);
+        QTRY_VERIFY(screen.panels()->urlReferencesPanel() && slot->width() == 300);
+        QWidget *input = screen.inputBox();
+        const auto inputRight = [&] {
+            return input->mapTo(&screen, QPoint(input->width(), 0)).x();
+        };
+        QTRY_VERIFY2(inputRight() <= slot->mapTo(&screen, QPoint(0, 0)).x(),
+                     qPrintable(QStringLiteral("input ends at %1, the panel starts at %2")
+                                    .arg(inputRight())
+                                    .arg(slot->mapTo(&screen, QPoint(0, 0)).x())));
+
+        if (deleteRoom)
+            hl::test::waitFor(screen.page()->deleteChatRoom(chatId));
+        else
+            screen.sidebar()->newChatButton()->click();
+
+        QTRY_VERIFY(!screen.panels()->urlReferencesPanel());
+        QCOMPARE(screen.panels()->occupiedWidth(), 0);
+        QVERIFY(!screen.page()->showUrlPanel());
+        QVERIFY(!screen.page()->currentUrlData());
     }
 
     void anAnswersNotesOpenTheReferencesPanelAndPreview()

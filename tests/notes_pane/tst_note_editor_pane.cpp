@@ -1,3 +1,4 @@
+#include "base/async/exit_saves.h"
 #include "base/state/provider_container.h"
 #include "features/collab/views/create_merge_request_dialog.h"
 #include "features/collab/views/donation_dialog.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -406,6 +408,52 @@ private Q_SLOTS:
 
         click(bobs->actionColumn()->donationButton());
         QTRY_VERIFY_WITH_TIMEOUT(bobs->findChild<hl::DonationDialog *>(), paneWait);
+    }
+
+    // A comment typed and not sent survives the dialog's close and comes back with it. The dialog does
+    // not block the window: its close takes the unsaved-work road, which the unsent comment stops.
+    void anUnsentCommentIsKeptAndHoldsTheQuit()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("댓글 노트")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        expand(*bobs);
+        const auto openComments = [&]() -> QPlainTextEdit * {
+            click(bobs->actionColumn()->actionButton(QStringLiteral("Comments")));
+            QDialog *dialog = nullptr;
+            if (!hl::test::waitUntil([&] {
+                    dialog = bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog"));
+                    return dialog && dialog->isVisible();
+                }))
+                return nullptr;
+            return dialog->findChild<QPlainTextEdit *>(QStringLiteral("commentInput"));
+        };
+        const auto closeComments = [&] {
+            click(bobs->findChild<QToolButton *>(QStringLiteral("commentDialogClose")));
+            return hl::test::waitUntil(
+                [&] { return !bobs->findChild<QDialog *>(QStringLiteral("noteCommentDialog")); });
+        };
+        const auto quitGoesThrough = [&] {
+            return hl::test::waitFor(
+                fixture.bob().providers().read(hl::exitSavesProvider)->saveAll(std::chrono::seconds(5)));
+        };
+
+        QPlainTextEdit *input = openComments();
+        QVERIFY(input);
+        QVERIFY(!QGuiApplication::modalWindow());
+        input->setFocus();
+        // Typed as an input method puts Hangul in.
+        input->insertPlainText(QStringLiteral("좋은 글이네요"));
+        QVERIFY(!quitGoesThrough());
+        QVERIFY(closeComments());
+
+        input = openComments();
+        QVERIFY(input);
+        QCOMPARE(input->toPlainText(), QStringLiteral("좋은 글이네요"));
+        QVERIFY(!quitGoesThrough());
+        input->clear();
+        QVERIFY(quitGoesThrough());
+        QVERIFY(closeComments());
     }
 
     void likesAndQuotesComeFromRows()

@@ -90,4 +90,14 @@ QString toStandardText(const QDateTime &dateTime)
     return wallClock(dateTime, u' ');
 }
 
+QString toLocalMinuteText(const QDateTime &dateTime)
+{
+    return toStandardText(dateTime.toLocalTime()).left(16);
+}
+
+QString toLocalDateText(const QDateTime &dateTime)
+{
+    return toStandardText(dateTime.toLocalTime()).left(10);
+}
+
 } // namespace hl

@@ -19,4 +19,9 @@ QString toIsoString(const QDateTime &dateTime);
 // UTC; its first 16 characters give date and minute, its first 19 add the seconds.
 QString toStandardText(const QDateTime &dateTime);
 
+// What a user reads: the instant on this computer's clock, "2026-12-14 22:05" (date and minute) or
+// "2026-12-14" (date). Rows come back in UTC; shown as held they would be hours off.
+QString toLocalMinuteText(const QDateTime &dateTime);
+QString toLocalDateText(const QDateTime &dateTime);
+
 } // namespace hl

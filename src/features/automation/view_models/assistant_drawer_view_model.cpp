@@ -149,25 +149,28 @@ AssistantDrawerViewModel::confirmationFor(const AssistantAction &action) const
         const QStringList cells = m_editor ? m_editor->getCurrentCells() : QStringList();
         const auto blank = std::find_if(cells.cbegin(), cells.cend(),
                                         [](const QString &code) { return code.trimmed().isEmpty(); });
-        const QString title = blank == cells.cend() ? QStringLiteral("Add this code as a new cell?")
-                                                    : u"Add this code to the empty cell " +
-                                                          QString::number(blank - cells.cbegin() + 1) + u"?";
-        return AssistantConfirmation{title, action.code, QStringLiteral("Add Code")};
+        const QString title = blank == cells.cend()
+                                  ? QStringLiteral("이 코드를 새 셀로 추가하시겠습니까?")
+                                  : QStringLiteral("이 코드를 비어 있는 %1번 셀에 넣으시겠습니까?")
+                                        .arg(blank - cells.cbegin() + 1);
+        return AssistantConfirmation{title, action.code, QStringLiteral("코드 추가")};
     }
     case AssistantAction::Kind::ExecuteCell:
         // A cell that is not there runs nothing, so there is nothing to agree to.
         if (!cellExists)
             return std::nullopt;
-        return AssistantConfirmation{u"Run cell " + cellNumber + u" on this computer?",
-                                     m_editor->cell(action.cellIndex).code, QStringLiteral("Run Cell")};
+        return AssistantConfirmation{
+            QStringLiteral("%1번 셀을 이 컴퓨터에서 실행하시겠습니까?").arg(cellNumber),
+            m_editor->cell(action.cellIndex).code, QStringLiteral("셀 실행")};
     case AssistantAction::Kind::FixCell:
         if (!cellExists)
             return std::nullopt;
-        return AssistantConfirmation{u"Replace the code of cell " + cellNumber + u" with this?", action.code,
-                                     QStringLiteral("Replace Code")};
+        return AssistantConfirmation{
+            QStringLiteral("%1번 셀의 코드를 이 코드로 바꾸시겠습니까?").arg(cellNumber), action.code,
+            QStringLiteral("코드 바꾸기")};
     case AssistantAction::Kind::ExecuteCode:
-        return AssistantConfirmation{QStringLiteral("Run this code on this computer?"), action.code,
-                                     QStringLiteral("Run Code")};
+        return AssistantConfirmation{QStringLiteral("이 코드를 이 컴퓨터에서 실행하시겠습니까?"), action.code,
+                                     QStringLiteral("코드 실행")};
     case AssistantAction::Kind::ReadCell:
         break;
     }

@@ -22,6 +22,13 @@ namespace hl {
 
 namespace {
 
+std::optional<QString> signedInIdOf(const AsyncValue<std::optional<backend::User>> &auth)
+{
+    if (!auth.hasValue() || !auth.value())
+        return std::nullopt;
+    return auth.value()->id();
+}
+
 std::shared_ptr<ScriptNode> newRoot()
 {
     return std::make_shared<ScriptNode>(QStringLiteral("root"), QStringLiteral("Root"));
@@ -59,9 +66,12 @@ QCoro::Task<void> closeSessionThenCleanUp(std::shared_ptr<PythonSession> session
 NewScenarioViewModel::NewScenarioViewModel(ProviderContainer &providers, QObject *parent)
     : QObject(parent)
     , m_providers(providers)
+    , m_kept(providers.read(keptScenarioProvider))
     , m_manager(providers.read(virtualEnvironmentManagerProvider))
     , m_session(std::make_shared<PythonSession>(*m_manager, PythonSessionKind::Global))
-    , m_rootNode(newRoot())
+    , m_rootNode(m_kept->root ? m_kept->root : newRoot())
+    , m_nodePositions(m_kept->positions)
+    , m_loadedTemplateShareLevel(m_kept->loadedTemplateShareLevel)
 {
     connect(m_session.get(), &PythonSession::activeChanged, this,
             &NewScenarioViewModel::globalSessionActiveChanged);
@@ -69,6 +79,10 @@ NewScenarioViewModel::NewScenarioViewModel(ProviderContainer &providers, QObject
 
 NewScenarioViewModel::~NewScenarioViewModel()
 {
+    // Leaving the page for another one must not throw the user's scripts away.
+    m_kept->root = m_rootNode;
+    m_kept->positions = m_nodePositions;
+    m_kept->loadedTemplateShareLevel = m_loadedTemplateShareLevel;
     m_session->disconnect(this);
     spawn(closeSessionThenCleanUp(m_session, m_manager),
           QStringLiteral("Error cleaning up virtual environment: "));
@@ -410,6 +424,12 @@ QCoro::Task<void> NewScenarioViewModel::restartGlobalPythonSession()
     Q_EMIT self->messageRequested(QStringLiteral("Python session restarted. All variables cleared."),
                                   ScenarioMessageKind::Success);
 }
+
+const Provider<std::shared_ptr<KeptScenario>> keptScenarioProvider{[](Ref &ref) {
+    // Rebuilt empty whenever another user signs in.
+    ref.watch(select(authStateProvider, signedInIdOf));
+    return std::make_shared<KeptScenario>();
+}};
 
 } // namespace hl
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "features/automation/models/execution_order.h"
 
 #include <QCoroTask>
@@ -22,6 +23,15 @@ struct PythonResult;
 class VirtualEnvironmentManager;
 struct ScriptNode;
 
+// The scenario the automation page held when it was left, for the page's return: its scripts with
+// their cells and edges, their places and the loaded template's sharing. Nothing while none was built.
+struct KeptScenario
+{
+    std::shared_ptr<ScriptNode> root;
+    QHash<QString, QPointF> positions;
+    std::optional<QString> loadedTemplateShareLevel;
+};
+
 // How a note of the scenario page is shown: plainly, as a success, a warning or a failure.
 enum class ScenarioMessageKind { Plain, Success, Warning, Failure };
 
@@ -33,8 +43,10 @@ class NewScenarioViewModel : public QObject
 {
     Q_OBJECT
 public:
+    // Takes up the scenario the page held when it was last left, if the same user is signed in.
     explicit NewScenarioViewModel(ProviderContainer &providers, QObject *parent = nullptr);
-    // Ends the global session and then, once its child has exited, removes the shared environment.
+    // Keeps the scenario for the page's return, ends the global session and then, once its child has
+    // exited, removes the shared environment.
     ~NewScenarioViewModel() override;
 
     const ScriptNode &rootNode() const { return *m_rootNode; }
@@ -121,6 +133,7 @@ private:
     void placeNodesWithoutPosition();
 
     ProviderContainer &m_providers;
+    std::shared_ptr<KeptScenario> m_kept;
     std::shared_ptr<VirtualEnvironmentManager> m_manager;
     std::shared_ptr<PythonSession> m_session;
     std::shared_ptr<ScriptNode> m_rootNode;
@@ -132,5 +145,8 @@ private:
     std::shared_ptr<ScriptNode> m_connectionSource;
     std::optional<QString> m_loadedTemplateShareLevel;
 };
+
+// The signed-in user's kept scenario, for the session: another user starts with none.
+extern const Provider<std::shared_ptr<KeptScenario>> keptScenarioProvider;
 
 } // namespace hl

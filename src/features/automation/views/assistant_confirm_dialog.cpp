@@ -27,10 +27,9 @@ AssistantConfirmDialog::AssistantConfirmDialog(const AssistantConfirmation &conf
     title->setObjectName(QStringLiteral("confirmTitle"));
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    auto *note =
-        new QLabel(QStringLiteral("The code below was written by the AI model. Read it before you go on: "
-                                  "code in your cells runs on this computer with your permissions."),
-                   this);
+    auto *note = new QLabel(QStringLiteral("아래 코드는 AI가 작성했습니다. 계속하기 전에 꼭 읽어 보세요. "
+                                           "셀의 코드는 이 컴퓨터에서 사용자의 권한으로 실행됩니다."),
+                            this);
     note->setWordWrap(true);
 
     auto *code = new QPlainTextEdit(confirmation.code, this);
@@ -40,7 +39,7 @@ AssistantConfirmDialog::AssistantConfirmDialog(const AssistantConfirmation &conf
     code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     code->setMinimumSize(460, 180);
 
-    auto *decline = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *decline = new QPushButton(QStringLiteral("취소"), this);
     decline->setObjectName(QStringLiteral("declineAction"));
     auto *accept = new QPushButton(confirmation.acceptText, this);
     accept->setObjectName(QStringLiteral("acceptAction"));

@@ -40,7 +40,7 @@ struct BrowserCardRow
     bool own = false;
     // The description as read, its Markdown marks dropped.
     QString description;
-    // "MM-dd HH:mm" of the creation time as stored.
+    // "MM-dd HH:mm" of the creation time on this computer's clock.
     QString createdText;
     QString ownerId;
     bool liked = false;
@@ -55,7 +55,7 @@ struct BrowserCardRow
                 .name = item.name,
                 .own = own,
                 .description = markdownPlainText(item.description.value_or(QString())),
-                .createdText = toStandardText(item.createdAt).mid(5, 11),
+                .createdText = toLocalMinuteText(item.createdAt).mid(5),
                 .ownerId = ownerId,
                 .liked = item.isLikedByCurrentUser,
                 .likesCount = item.likesCount,

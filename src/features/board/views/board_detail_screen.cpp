@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace hl {
 
 namespace {
@@ -86,6 +88,7 @@ QLabel *sizedLabel(const QString &text, int pixels, bool bold = false)
 } // namespace
 
 const QString BoardDetailScreen::likeFailedLead = QStringLiteral("좋아요를 반영하지 못했습니다.");
+const QString BoardDetailScreen::postDeletedText = QStringLiteral("작성자가 삭제한 게시글입니다.");
 
 BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,
                                      std::optional<QString> alias, QWidget *parent)
@@ -99,6 +102,17 @@ BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel po
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
+    m_goneBanner = new QLabel(postDeletedText);
+    m_goneBanner->setObjectName(QStringLiteral("postGoneBanner"));
+    m_goneBanner->setAlignment(Qt::AlignCenter);
+    m_goneBanner->setContentsMargins(8, 6, 8, 6);
+    QPalette warning = m_goneBanner->palette();
+    warning.setColor(QPalette::WindowText, theme::dangerText);
+    warning.setColor(QPalette::Window, theme::accentTint);
+    m_goneBanner->setPalette(warning);
+    m_goneBanner->setAutoFillBackground(true);
+    m_goneBanner->hide();
+    column->addWidget(m_goneBanner);
     column->addWidget(buildPostBlock());
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -125,6 +139,9 @@ BoardDetailScreen::BoardDetailScreen(ProviderContainer &providers, BoardModel po
     if (!m_viewerId.isEmpty())
         m_likesWatch = providers.watch(boardLikeStreamProvider(m_viewerId), [this] { showLike(); });
     showLike();
+    // The first list may predate the post: only a change that leaves it out says it was deleted.
+    if (m_post.id)
+        m_postsWatch = providers.watch(boardStreamProvider, [this] { followPost(); });
 
     // "방금전" becomes "1분전" while the post stays open: its time is counted again each minute.
     auto *times = new QTimer(this);
@@ -168,7 +185,7 @@ QWidget *BoardDetailScreen::buildPostBlock()
     facts->addWidget(m_authorLoading);
     header->addLayout(facts, 1);
     if (m_post.isMine) {
-        auto *edit = new QToolButton;
+        auto *edit = m_edit = new QToolButton;
         edit->setObjectName(QStringLiteral("postEdit"));
         edit->setIcon(glyphIcon(Glyph::Pencil, theme::text));
         edit->setIconSize(QSize(20, 20));
@@ -257,7 +274,7 @@ void BoardDetailScreen::showLike()
     const std::optional<QSet<QString>> liked =
         m_viewerId.isEmpty() ? std::nullopt
                              : m_providers.read(boardLikeStreamProvider(m_viewerId)).valueOrNull();
-    m_like->setEnabled(liked.has_value());
+    m_like->setEnabled(liked.has_value() && !m_gone);
     m_like->setIcon(heartIcon(liked && liked->contains(m_post.id.value_or(QString())), devicePixelRatioF()));
 }
 
@@ -276,6 +293,32 @@ QCoro::Task<void> BoardDetailScreen::_editBoard()
     const int answer = co_await awaitDialog(editor);
     if (self && answer == QDialog::Accepted)
         accept();
+}
+
+void BoardDetailScreen::followPost()
+{
+    if (m_gone)
+        return;
+    const AsyncValue<QList<BoardModel>> posts = m_providers.read(boardStreamProvider);
+    if (!posts.hasValue() || posts.isLoading() || posts.hasError())
+        return;
+    const QList<BoardModel> &list = posts.value();
+    const bool listed = std::any_of(list.cbegin(), list.cend(),
+                                    [this](const BoardModel &post) { return post.id == m_post.id; });
+    if (!listed)
+        showPostGone();
+}
+
+// The dialog stays, so the reader sees why and keeps the comment they were typing.
+void BoardDetailScreen::showPostGone()
+{
+    m_gone = true;
+    m_postsWatch = {};
+    m_goneBanner->show();
+    m_like->setEnabled(false);
+    if (m_edit)
+        m_edit->setEnabled(false);
+    m_input->showPostGone();
 }
 
 } // namespace hl

@@ -28,6 +28,8 @@ class BoardDetailScreen : public QDialog
 public:
     // The message bar of a like the backend did not take, here and on the board's cards.
     static const QString likeFailedLead;
+    // Shown over the post once its author deleted it while it was open here.
+    static const QString postDeletedText;
 
     BoardDetailScreen(ProviderContainer &providers, BoardModel post, bool isAnonymous,
                       std::optional<QString> alias, QWidget *parent = nullptr);
@@ -39,6 +41,9 @@ private:
     void showLike();
     QCoro::Task<void> _toggleLike();
     QCoro::Task<void> _editBoard();
+    // Hears from the board's live list when the post leaves it.
+    void followPost();
+    void showPostGone();
 
     ProviderContainer &m_providers;
     BoardModel m_post;
@@ -52,6 +57,10 @@ private:
     CommentInputOnly *m_input = nullptr;
     Subscription m_authorWatch;
     Subscription m_likesWatch;
+    Subscription m_postsWatch;
+    QLabel *m_goneBanner = nullptr;
+    QToolButton *m_edit = nullptr;
+    bool m_gone = false;
 };
 
 } // namespace hl

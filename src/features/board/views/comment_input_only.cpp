@@ -93,6 +93,11 @@ void CommentInputOnly::setReplyTarget(const std::optional<QString> &commentId, c
     }
 }
 
+void CommentInputOnly::showPostGone()
+{
+    showFailure(PostGoneError::commentRefusedText);
+}
+
 void CommentInputOnly::showSending(bool sending)
 {
     m_field->setReadOnly(sending);

@@ -27,6 +27,9 @@ public:
 
     // The comment to answer and the name its author is shown by; none ends the reply.
     void setReplyTarget(const std::optional<QString> &commentId, const QString &displayName);
+    // The post was deleted: says so beside the field, whose text stays (a send is refused in the same
+    // words).
+    void showPostGone();
 
     // What a stored reply whose notice to the answered author failed says in the window.
     static const QString mentionFailedLead;

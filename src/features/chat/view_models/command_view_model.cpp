@@ -178,6 +178,7 @@ void CommandViewModel::leaveRoom()
     ++m_listGeneration;
     m_currentChatId.reset();
     m_isCurrentChatSaved = false;
+    clearSources();
     m_messages.clear();
     Q_EMIT messagesReset();
     Q_EMIT changed();
@@ -274,6 +275,15 @@ QCoro::Task<QStringList> CommandViewModel::deleteChatRooms(QSet<QString> chatIds
             failed.append(id);
     }
     co_return failed;
+}
+
+// The sources of an answer belong to its room: another room, or none, shows none of them.
+void CommandViewModel::clearSources()
+{
+    m_currentUrlData.reset();
+    m_currentNoteData.reset();
+    m_showUrlPanel = false;
+    m_showNotePanel = false;
 }
 
 void CommandViewModel::_updateWebContentPanelVisibility()
@@ -436,6 +446,7 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
     const auto self = shared_from_this();
     const quint64 generation = ++m_listGeneration;
     m_currentChatId = chatId;
+    clearSources();
     m_messages.clear();
     Q_EMIT messagesReset();
     Q_EMIT changed();

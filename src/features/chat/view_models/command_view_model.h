@@ -170,6 +170,7 @@ private:
     UserProfileModel requireProfile(const QString &userId) const;
     std::shared_ptr<llm::ChatModel> requireChat() const;
     void leaveRoom();
+    void clearSources();
     void applySpaceSelection(const std::optional<QStringList> &ids, bool recomputeVisibility);
     // Keeps the choice of spaces to those the user can still see, saying which left it.
     void followChosenSpaces();

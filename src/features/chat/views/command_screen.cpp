@@ -300,7 +300,8 @@ QRect CommandScreen::inputBoxTarget() const
 {
     const int width = window()->width();
     const int left = int(0.1 * width);
-    const int right = int(0.1 * width) + m_panels->slidingWidth();
+    // An open panel narrows the messages' column; the box stays within it, never under the panel.
+    const int right = int(0.1 * width) + m_panels->occupiedWidth();
     const int height = m_input->sizeHint().height();
     return {left, m_main->height() - 20 - height, std::max(100, m_main->width() - left - right), height};
 }

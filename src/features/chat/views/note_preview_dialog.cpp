@@ -1,6 +1,7 @@
 #include "features/chat/views/note_preview_dialog.h"
 
 #include "base/error/error_text.h"
+#include "base/time/iso_date_time_writer.h"
 #include "features/chat/views/note_author_row.h"
 #include "features/notes/view_models/note_reads.h"
 #include "ui/custom_loading_indicator.h"
@@ -59,7 +60,7 @@ NotePreviewDialog::NotePreviewDialog(ProviderContainer &providers, NoteReference
     look.errorText = QStringLiteral("Error loading user data");
     look.namePixelSize = 14;
     look.boldName = true;
-    look.subline = m_note.createdAt.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" · ") +
+    look.subline = toLocalDateText(m_note.createdAt) + QStringLiteral(" · ") +
                    QString::number(m_note.likesCount) + QStringLiteral(" likes");
     header->addWidget(new NoteAuthorRow(m_providers, m_note.creatorId, look, this), 1);
     auto *close = new QToolButton(this);

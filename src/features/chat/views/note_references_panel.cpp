@@ -1,5 +1,6 @@
 #include "features/chat/views/note_references_panel.h"
 
+#include "base/time/iso_date_time_writer.h"
 #include "features/chat/views/clickable_card.h"
 #include "features/chat/views/elided_lines.h"
 #include "features/chat/views/note_author_row.h"
@@ -97,7 +98,7 @@ QWidget *NoteReferencesPanel::_buildNoteCard(const NoteReference &note)
     look.avatarRadius = 12;
     look.errorText = QStringLiteral("Error loading user");
     bottom->addWidget(new NoteAuthorRow(m_providers, note.creatorId, look, card), 1);
-    auto *date = new QLabel(note.createdAt.toString(QStringLiteral("yyyy-MM-dd")), card);
+    auto *date = new QLabel(toLocalDateText(note.createdAt), card);
     date->setObjectName(QStringLiteral("noteDate"));
     date->setStyleSheet(theme::styleSheet(QStringLiteral("color: %1;"), {theme::faintText}));
     bottom->addWidget(date);

@@ -168,6 +168,14 @@ int RightPanelHost::slidingWidth() const
            m_slots.value(RightPanelKind::WebContent)->targetWidth();
 }
 
+int RightPanelHost::occupiedWidth() const
+{
+    int width = 0;
+    for (const PanelSlot *slot : m_slots)
+        width += slot->targetWidth();
+    return width;
+}
+
 } // namespace hl
 
 #include "moc_right_panel_host.cpp"

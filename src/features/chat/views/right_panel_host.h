@@ -35,8 +35,10 @@ public:
 
     // Follows the view model's flags for a window of that width.
     void refresh(int windowWidth);
-    // What the sliding slots are heading for, which the input box keeps clear of.
+    // What the sliding slots are heading for.
     int slidingWidth() const;
+    // What every slot is heading for, the reference panels included: the input box keeps clear of it.
+    int occupiedWidth() const;
 
     PanelSlot *slot(RightPanelKind kind) const { return m_slots.value(kind); }
     // The panel a slot holds, or null.

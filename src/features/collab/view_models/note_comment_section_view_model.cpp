@@ -77,6 +77,26 @@ QCoro::Task<void> NoteCommentSectionViewModel::mentionReply(QString parentId, QS
     co_await track(std::move(telling));
 }
 
+QString NoteCommentSectionViewModel::draft(const QString &userId) const
+{
+    return userId == m_draftUserId ? m_draft : QString();
+}
+
+void NoteCommentSectionViewModel::setDraft(const QString &userId, const QString &text)
+{
+    m_draftUserId = userId;
+    m_draft = text;
+    if (text.trimmed().isEmpty()) {
+        m_draftExit.reset();
+        return;
+    }
+    if (m_draftExit)
+        return;
+    // An unsent comment cannot be stored: quitting goes through the unsaved-work question.
+    m_draftExit = ExitSaves::add(ref().container().read(exitSavesProvider),
+                                 []() -> QCoro::Task<bool> { co_return false; });
+}
+
 QCoro::Task<void> NoteCommentSectionViewModel::deleteComment(QString commentId)
 {
     const auto guard = keepAlive();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/exit_saves.h"
 #include "base/state/async_notifier.h"
 #include "base/state/empty_value.h"
 #include "base/state/provider.h"
@@ -33,11 +34,19 @@ public:
     // Deletes the comment; the database takes its replies, and theirs, with it.
     QCoro::Task<void> deleteComment(QString commentId);
 
+    // The comment `userId` typed and has not sent, kept while the app runs: closing the dialog loses
+    // nothing, and quitting with one asks first. Empty for anyone else.
+    QString draft(const QString &userId) const;
+    void setDraft(const QString &userId, const QString &text);
+
 protected:
     QCoro::Task<EmptyValue> build() override;
 
 private:
     QString m_noteId;
+    QString m_draftUserId;
+    QString m_draft;
+    std::optional<ExitSaves::Registration> m_draftExit;
 };
 
 // Keyed by note id.

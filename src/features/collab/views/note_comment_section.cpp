@@ -97,6 +97,8 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         m_send->setVisible(!m_input->toPlainText().isEmpty());
         fitInput();
+        m_providers.notifier(noteCommentSectionProvider(m_noteId))
+            ->setDraft(m_currentUserId, m_input->toPlainText());
     });
     connect(m_send, &QToolButton::clicked, this,
             [this] { spawn(this, _addComment(), QStringLiteral("Error adding comment: ")); });
@@ -106,10 +108,20 @@ NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString not
     m_comments = m_providers.watch(noteCommentStreamProvider(m_noteId), [this] { render(); });
     // Keeps the section's writer for as long as the section is shown.
     m_writer = m_providers.watch(noteCommentSectionProvider(m_noteId), [] {});
+    // What was typed here before the dialog last closed, and not sent.
+    const QString draft = m_providers.notifier(noteCommentSectionProvider(m_noteId))->draft(m_currentUserId);
+    if (!draft.isEmpty()) {
+        m_input->setPlainText(draft);
+        m_input->moveCursor(QTextCursor::End);
+    }
     render();
 }
 
-NoteCommentSection::~NoteCommentSection() = default;
+NoteCommentSection::~NoteCommentSection()
+{
+    // The field goes after this section's members: nothing it says then may reach the draft.
+    m_input->disconnect(this);
+}
 
 qsizetype NoteCommentSection::commentCount() const
 {

@@ -1,5 +1,6 @@
 #include "features/spaces/view_models/space_file_presentation.h"
 
+#include "base/time/iso_date_time_writer.h"
 #include "features/spaces/models/space_model.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ QString downloadPath(const QString &folder, const QString &fileName)
 
 QString creationText(const QDateTime &createdAt)
 {
-    return createdAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return toLocalMinuteText(createdAt);
 }
 
 QString visibilityBadge(const QString &visibility, qsizetype memberCount)

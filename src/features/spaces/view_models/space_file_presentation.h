@@ -18,7 +18,7 @@ bool isKnownDocument(const QString &fileExt);
 // Where a downloaded file is written: its last path component inside `folder`, so a stored name can
 // never reach outside it. Empty when nothing of the name is left.
 QString downloadPath(const QString &folder, const QString &fileName);
-// "yyyy-MM-dd HH:mm" of the time as the backend gives it (UTC), whatever the local zone.
+// "yyyy-MM-dd HH:mm" of the time on this computer's clock (the backend gives it in UTC).
 QString creationText(const QDateTime &createdAt);
 // "비공개", "공개", "멤버만", else empty; members-only spaces with members get " (<count>)".
 QString visibilityBadge(const QString &visibility, qsizetype memberCount);

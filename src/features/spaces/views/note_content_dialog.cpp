@@ -3,6 +3,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/time/iso_date_time_writer.h"
 #include "features/notes/view_models/note_reads.h"
 #include "ui/activity_spinner.h"
 #include "ui/richtext/embed_builder_sets.h"
@@ -205,9 +206,7 @@ QWidget *NoteContentDialog::buildFooter(const NoteModel &note)
     row->addWidget(visibility);
     row->addSpacing(16);
     row->addWidget(noteViewerLabel(QStringLiteral("🕒"), 13, grey, footer));
-    // The time as the row gives it, without moving it to the local zone.
-    auto *created =
-        noteViewerLabel(note.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13, grey, footer);
+    auto *created = noteViewerLabel(toLocalMinuteText(note.createdAt), 13, grey, footer);
     created->setObjectName(QStringLiteral("noteCreatedAt"));
     row->addWidget(created);
     row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "features/spaces/views/note_selection_dialog.h"
 
+#include "base/time/iso_date_time_writer.h"
 #include "features/spaces/views/elided_line.h"
 #include "ui/activity_spinner.h"
 #include "ui/theme_style.h"
@@ -68,7 +69,7 @@ private:
 
 QString noteCreatedText(const NoteModel &note)
 {
-    return note.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return toLocalMinuteText(note.createdAt);
 }
 
 NoteSelectionDialog::NoteSelectionDialog(const QList<NoteModel> &available, const bool &loading,

@@ -50,7 +50,7 @@ private:
     QList<NoteSelectionRow *> m_noteRows;
 };
 
-// The creation time as the content lists write it: "2024-05-01 09:30", in the time's own zone.
+// The creation time as the content lists write it: "2024-05-01 09:30", on this computer's clock.
 QString noteCreatedText(const NoteModel &note);
 
 } // namespace hl

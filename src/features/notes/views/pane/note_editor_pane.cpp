@@ -301,7 +301,8 @@ void NoteEditorPane::_showCommentDialog()
     column->addWidget(m_panels->makeCommentSection(m_providers, note.creatorId, *note.id,
                                                    m_viewModel->currentUserId(), dialog),
                       1);
-    dialog->open();
+    // Not modal: the main window would otherwise drop its own close while the dialog is open.
+    dialog->show();
 }
 
 void NoteEditorPane::_showDonationDialog()
