@@ -51,6 +51,13 @@ QCoro::Task<void> discardShownResult(QCoro::Task<T> task)
 
 // The same for a task with a result, which is dropped.
 template<typename T>
+requires(!std::is_void_v<T>) static void spawn(QWidget *shownIn, QCoro::Task<T> task, QString failureLine,
+                                               QString shownText)
+{
+    spawn(shownIn, detail::discardShownResult(std::move(task)), std::move(failureLine), std::move(shownText));
+}
+
+template<typename T>
 requires(!std::is_void_v<T>) static void spawn(QWidget *shownIn, QCoro::Task<T> task, QString failureLine)
 {
     spawn(shownIn, detail::discardShownResult(std::move(task)), std::move(failureLine));
