@@ -27,6 +27,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -356,9 +358,38 @@ private Q_SLOTS:
         QVERIFY(!pane->actionColumn()->mainButton()->isOpen());
     }
 
-    // After "create Fork" the buttons stay open; the first click into the text closes them and also
-    // places the caret there, so what is typed next lands in the fork.
-    void aClickIntoTheTextClosesTheButtonsAndPlacesTheCaret()
+    // "create Fork" and typing at once: the keys land in the fork at the caret the reader left, and
+    // the buttons close.
+    void aForkTakesItsFirstKeys()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        fixture.bobWindow().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.bobWindow()));
+        waitForProfiles(*bobs, QStringLiteral("alice"));
+        expand(*bobs);
+        QToolButton *fork = bobs->actionColumn()->actionButton(QStringLiteral("create Fork"));
+        QVERIFY(fork);
+        QVERIFY(hl::test::clickWhereShown(fixture.bobWindow(),
+                                          fork->mapTo(&fixture.bobWindow(), fork->rect().center())));
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
+        QVERIFY(!bobs->buttonsExpanded());
+        QVERIFY(!bobs->actionColumn()->mainButton()->isOpen());
+        QVERIFY(bobs->actionColumn()->shownActions().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), bobs->editor());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rainy "));
+        QCOMPARE(bobs->controller().plainText(), QStringLiteral("Rainy 산책 일지\n맑음\n"));
+        // The fork's working copy has them too, which is what a merge request proposes.
+        const std::optional<QJsonArray> working = bobs->viewModel().forkState().tempContent;
+        QVERIFY(working);
+        QVERIFY(
+            QString::fromUtf8(QJsonDocument(*working).toJson()).contains(QStringLiteral("Rainy 산책 일지")));
+    }
+
+    // After "create Fork" the first click into the text places the caret there, so what is typed
+    // next lands in the fork where the user pointed.
+    void aClickIntoTheTextPlacesTheCaretInTheFork()
     {
         PaneFixture fixture;
         const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
@@ -368,7 +399,7 @@ private Q_SLOTS:
         expand(*bobs);
         click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
         QVERIFY(!bobs->controller().isReadOnly());
-        QVERIFY(bobs->buttonsExpanded());
+        QVERIFY(!bobs->buttonsExpanded());
 
         // Where "산책" ends, as the pointer finds it on the screen.
         QTextCursor place(bobs->controller().textDocument());
