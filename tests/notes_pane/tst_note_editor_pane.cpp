@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextCursor>
@@ -284,6 +286,51 @@ private Q_SLOTS:
         expand(*alices);
         QTRY_COMPARE_WITH_TIMEOUT(alices->actionColumn()->badgeText(), QStringLiteral("1"), paneWait);
         QVERIFY(!bobs->actionColumn()->actionButton(QStringLiteral("Merge Requests")));
+    }
+
+    // A pane as narrow as the notes page leaves it beside the AI panel at 1280x720: the row leaves out
+    // what is least needed, the publisher's name reads whole and the switch stays in view.
+    void theRowFitsANarrowPane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("everything");
+        QTest::addRow("wide") << 1400 << true;
+        QTest::addRow("beside the AI panel") << 620 << false;
+        QTest::addRow("narrower still") << 480 << false;
+    }
+
+    void theRowFitsANarrowPane()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, everything);
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
+        fixture.aliceWindow().resize(width, 600);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        waitForProfiles(*pane, QStringLiteral("alice"));
+        hl::NoteInfoRow &row = *pane->infoRow();
+        QTRY_COMPARE(row.width(), width);
+
+        const auto inView = [&row](const QWidget *widget) {
+            const QRect shown(widget->mapTo(&row, QPoint(0, 0)), widget->size());
+            return widget->isVisible() && row.rect().contains(shown);
+        };
+        QTRY_VERIFY(inView(row.visibilitySwitch()));
+        const auto *scroll = row.findChild<QScrollArea *>();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QLabel *name = nullptr;
+        for (const QLabel *label : row.findChildren<QLabel *>(QStringLiteral("profileName")))
+            if (label->isVisible() && label->text() == u"alice")
+                name = label;
+        QVERIFY(name && inView(name));
+        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->text()));
+        QCOMPARE(row.quotesTile()->isVisible(), everything);
+        if (everything) {
+            QVERIFY(row.latestUpdate()->isVisible());
+            QVERIFY(row.contributors()->isVisible());
+            QVERIFY(row.likesTile()->isVisible());
+        }
     }
 
     void cancelledMergeRequestWritesNothing()
