@@ -236,6 +236,8 @@ private Q_SLOTS:
         click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
         QVERIFY(!bobs->controller().isReadOnly());
         QVERIFY(bobs->viewModel().forkState().isForkMode);
+        // The buttons closed for the typing; open again, they offer the request.
+        expand(*bobs);
         QVERIFY(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
         QCOMPARE(hl::test::shownMessageBar(*bobs),
                  QStringLiteral(
