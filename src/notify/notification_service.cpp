@@ -59,7 +59,7 @@ QCoro::Task<void> NotificationService::initialize(ErrorCallback onError)
         handleError(QStringLiteral("설정을 불러오는데 실패했습니다: ") + settingsProblem(settings.status()));
     else
         m_enabled = stored.isValid() ? stored.toBool() : true;
-    printLine(QStringLiteral("Windows notifications initialized."));
+    printLine(QStringLiteral("Desktop notifications initialized."));
     co_return;
 }
 

@@ -76,6 +76,10 @@ private Q_SLOTS:
         skipSignUpPause();
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
         QCOMPARE(app.location(), QStringLiteral("/login"));
+        app.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     qobject_cast<hl::LoginScreen *>(app.page())->emailField()->lineEdit());
         QVERIFY(signUp(qobject_cast<hl::LoginScreen *>(app.page()), QStringLiteral("junho"),
                        QStringLiteral("junho@example.com")));
 
@@ -90,9 +94,24 @@ private Q_SLOTS:
         QTRY_VERIFY(frame->rail()->isVisible());
 
         QVERIFY(app.signOut());
+        // The confirmation closed: the window is the active one again, as a window manager makes it.
+        app.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
         QTRY_COMPARE(app.location(), QStringLiteral("/login"));
         QTRY_VERIFY(qobject_cast<hl::LoginScreen *>(app.page()));
         QVERIFY(!app.client().auth().currentUser());
+
+        // The sign-in page takes the typing at once, as on the first start: the e-mail, then Tab to
+        // the password.
+        auto *login = qobject_cast<hl::LoginScreen *>(app.page());
+        QTRY_VERIFY(login->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), login->emailField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("junho@example.com"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), login->passwordField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("password123"));
+        QCOMPARE(login->emailField()->text(), QStringLiteral("junho@example.com"));
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("password123"));
     }
 
 private:

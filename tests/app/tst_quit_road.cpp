@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         const ProgramHome home;
         ProgramRun program(home, {});
-        QVERIFY2(program.waitForLine(QStringLiteral("Windows notifications initialized.")),
+        QVERIFY2(program.waitForLine(QStringLiteral("Desktop notifications initialized.")),
                  qPrintable(program.lines().join('\n')));
 
         program.terminate();

@@ -378,7 +378,7 @@ private Q_SLOTS:
     {
         ProgramHome home(offlineEnv);
         ProgramRun program(home, {});
-        QVERIFY2(program.waitForLine(QStringLiteral("Windows notifications initialized.")),
+        QVERIFY2(program.waitForLine(QStringLiteral("Desktop notifications initialized.")),
                  qPrintable(program.lines().join('\n')));
         const QStringList lines = program.lines();
         QVERIFY2(lines.filter(QStringLiteral("설정을 불러오는데 실패했습니다")).isEmpty(),

@@ -11,6 +11,7 @@
 #include "review_fixture.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/console_capture.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
 #include "ui/custom_loading_indicator.h"
@@ -208,6 +209,32 @@ private Q_SLOTS:
         QTRY_VERIFY(bob.read(hl::userMergeRequestsProvider(fixture.bob().id())).hasValue());
         QCOMPARE(bob.read(hl::userMergeRequestsProvider(fixture.bob().id())).value().first().status,
                  QStringLiteral("merged"));
+    }
+
+    // Reviewing and accepting a merge says on the console which notes it handles, never what they say.
+    void aMergeLogsIdsAndSizesNeverTheText()
+    {
+        ReviewFixture fixture;
+        const Proposal proposal =
+            propose(fixture, {QStringLiteral("비밀 일기 첫 줄"), QStringLiteral("은행 비밀번호 힌트")},
+                    {QStringLiteral("비밀 일기 둘째 줄"), QStringLiteral("은행 비밀번호 힌트")});
+        QVERIFY(!proposal.requestId.isEmpty());
+        hl::test::ConsoleCapture console;
+        fixture.aliceWindow().show();
+        auto *list = new MergeRequestListScreen(fixture.alice().providers(), proposal.noteId, false,
+                                                &fixture.aliceWindow());
+        list->show();
+        MergeScreen *screen = openFirstRequest(*list);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(list->result(), int(QDialog::Accepted), 10000);
+        const QString printed = console.text();
+        for (const QString &word : {QStringLiteral("비밀"), QStringLiteral("은행"), QStringLiteral("insert")})
+            QVERIFY2(!printed.contains(word), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("Merge review: previous %1 (2 operations), proposal %2 "
+                                                 "(2 operations)")
+                                      .arg(proposal.snapshotId, proposal.proposalId)),
+                 qPrintable(printed));
     }
 
     // A link kept on a line whose text changed, and one taken out of an otherwise unchanged line:

@@ -29,10 +29,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextCursor>
@@ -234,6 +238,8 @@ private Q_SLOTS:
         click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
         QVERIFY(!bobs->controller().isReadOnly());
         QVERIFY(bobs->viewModel().forkState().isForkMode);
+        // The buttons closed for the typing; open again, they offer the request.
+        expand(*bobs);
         QVERIFY(bobs->actionColumn()->actionButton(QStringLiteral("Create Merge Request")));
         QCOMPARE(hl::test::shownMessageBar(*bobs),
                  QStringLiteral(
@@ -284,6 +290,51 @@ private Q_SLOTS:
         expand(*alices);
         QTRY_COMPARE_WITH_TIMEOUT(alices->actionColumn()->badgeText(), QStringLiteral("1"), paneWait);
         QVERIFY(!bobs->actionColumn()->actionButton(QStringLiteral("Merge Requests")));
+    }
+
+    // A pane as narrow as the notes page leaves it beside the AI panel at 1280x720: the row leaves out
+    // what is least needed, the publisher's name reads whole and the switch stays in view.
+    void theRowFitsANarrowPane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("everything");
+        QTest::addRow("wide") << 1400 << true;
+        QTest::addRow("beside the AI panel") << 620 << false;
+        QTest::addRow("narrower still") << 480 << false;
+    }
+
+    void theRowFitsANarrowPane()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, everything);
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
+        fixture.aliceWindow().resize(width, 600);
+        NoteEditorPane *pane =
+            fixture.openPane(fixture.aliceWindow(), fixture.stored(fixture.alice(), noteId));
+        waitForProfiles(*pane, QStringLiteral("alice"));
+        hl::NoteInfoRow &row = *pane->infoRow();
+        QTRY_COMPARE(row.width(), width);
+
+        const auto inView = [&row](const QWidget *widget) {
+            const QRect shown(widget->mapTo(&row, QPoint(0, 0)), widget->size());
+            return widget->isVisible() && row.rect().contains(shown);
+        };
+        QTRY_VERIFY(inView(row.visibilitySwitch()));
+        const auto *scroll = row.findChild<QScrollArea *>();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QLabel *name = nullptr;
+        for (const QLabel *label : row.findChildren<QLabel *>(QStringLiteral("profileName")))
+            if (label->isVisible() && label->text() == u"alice")
+                name = label;
+        QVERIFY(name && inView(name));
+        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->text()));
+        QCOMPARE(row.quotesTile()->isVisible(), everything);
+        if (everything) {
+            QVERIFY(row.latestUpdate()->isVisible());
+            QVERIFY(row.contributors()->isVisible());
+            QVERIFY(row.likesTile()->isVisible());
+        }
     }
 
     void cancelledMergeRequestWritesNothing()
@@ -358,9 +409,38 @@ private Q_SLOTS:
         QVERIFY(!pane->actionColumn()->mainButton()->isOpen());
     }
 
-    // After "create Fork" the buttons stay open; the first click into the text closes them and also
-    // places the caret there, so what is typed next lands in the fork.
-    void aClickIntoTheTextClosesTheButtonsAndPlacesTheCaret()
+    // "create Fork" and typing at once: the keys land in the fork at the caret the reader left, and
+    // the buttons close.
+    void aForkTakesItsFirstKeys()
+    {
+        PaneFixture fixture;
+        const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지"), QStringLiteral("맑음")}, true);
+        NoteEditorPane *bobs = fixture.openPane(fixture.bobWindow(), fixture.stored(fixture.bob(), noteId));
+        fixture.bobWindow().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.bobWindow()));
+        waitForProfiles(*bobs, QStringLiteral("alice"));
+        expand(*bobs);
+        QToolButton *fork = bobs->actionColumn()->actionButton(QStringLiteral("create Fork"));
+        QVERIFY(fork);
+        QVERIFY(hl::test::clickWhereShown(fixture.bobWindow(),
+                                          fork->mapTo(&fixture.bobWindow(), fork->rect().center())));
+        QVERIFY(bobs->viewModel().forkState().isForkMode);
+        QVERIFY(!bobs->buttonsExpanded());
+        QVERIFY(!bobs->actionColumn()->mainButton()->isOpen());
+        QVERIFY(bobs->actionColumn()->shownActions().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), bobs->editor());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rainy "));
+        QCOMPARE(bobs->controller().plainText(), QStringLiteral("Rainy 산책 일지\n맑음\n"));
+        // The fork's working copy has them too, which is what a merge request proposes.
+        const std::optional<QJsonArray> working = bobs->viewModel().forkState().tempContent;
+        QVERIFY(working);
+        QVERIFY(
+            QString::fromUtf8(QJsonDocument(*working).toJson()).contains(QStringLiteral("Rainy 산책 일지")));
+    }
+
+    // After "create Fork" the first click into the text places the caret there, so what is typed
+    // next lands in the fork where the user pointed.
+    void aClickIntoTheTextPlacesTheCaretInTheFork()
     {
         PaneFixture fixture;
         const QString noteId = fixture.aliceNote({QStringLiteral("산책 일지")}, true);
@@ -370,7 +450,7 @@ private Q_SLOTS:
         expand(*bobs);
         click(bobs->actionColumn()->actionButton(QStringLiteral("create Fork")));
         QVERIFY(!bobs->controller().isReadOnly());
-        QVERIFY(bobs->buttonsExpanded());
+        QVERIFY(!bobs->buttonsExpanded());
 
         // Where "산책" ends, as the pointer finds it on the screen.
         QTextCursor place(bobs->controller().textDocument());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void linkTapsReachTheHost();
     void enterEndsAHeadingAtItsEnd_data();
     void enterEndsAHeadingAtItsEnd();
+    void listsEndByKeyboard_data();
+    void listsEndByKeyboard();
     void droppedFilesGoToTheHost();
     void droppedFilesLandWhereTheyAreDropped();
     void pastedRichTextArrivesAsText();
@@ -476,6 +479,111 @@ void RichTextEditorTest::enterEndsAHeadingAtItsEnd()
         b.setPosition(position);
         QVERIFY2(a.charFormat().font() == b.charFormat().font(), qPrintable(QString::number(position)));
         QCOMPARE(a.blockFormat().topMargin(), b.blockFormat().topMargin());
+    }
+}
+
+void RichTextEditorTest::listsEndByKeyboard_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("expected");
+
+    const int enter = Qt::Key_Return;
+    const int backspace = Qt::Key_Backspace;
+    const int backtab = Qt::Key_Backtab;
+    // "a" and an empty item after it, the caret on the empty one.
+    const auto emptyAfter = [](const char *item) -> QByteArray {
+        return QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":)") + item +
+               R"(},{"insert":"\n","attributes":)" + item + "}]";
+    };
+    const QByteArray bulletA = R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet"}})";
+
+    QTest::addRow("enter on an empty item ends the list")
+        << emptyAfter(R"({"list":"bullet"})") << 2 << QList<int>{enter} << "b"
+        << QByteArray(bulletA + R"(,{"insert":"b\n"}])");
+    QTest::addRow("enter, enter after the last item")
+        << QByteArray(bulletA + "]") << 1 << QList<int>{enter, enter} << "b"
+        << QByteArray(bulletA + R"(,{"insert":"b\n"}])");
+    QTest::addRow("an ordered list too")
+        << emptyAfter(R"({"list":"ordered"})") << 2 << QList<int>{enter} << "b"
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"b\n"}])");
+    QTest::addRow("a checklist too")
+        << emptyAfter(R"({"list":"unchecked"})") << 2 << QList<int>{enter} << ""
+        << QByteArray(
+               R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"\n"}])");
+    QTest::addRow("enter on an empty nested item steps out a level")
+        << emptyAfter(R"({"list":"bullet","indent":1})") << 2 << QList<int>{enter} << "b"
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
+                      R"({"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("enter on a written item goes on with the list")
+        << QByteArray(bulletA + "]") << 1 << QList<int>{enter} << "b"
+        << QByteArray(bulletA + R"(,{"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("backspace on an empty item takes its bullet")
+        << emptyAfter(R"({"list":"bullet"})") << 2 << QList<int>{backspace} << "b"
+        << QByteArray(bulletA + R"(,{"insert":"b\n"}])");
+    QTest::addRow("backspace twice joins the line above")
+        << emptyAfter(R"({"list":"bullet"})") << 2 << QList<int>{backspace, backspace} << "b"
+        << QByteArray(R"([{"insert":"ab"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("backspace at the start of a written item takes its bullet")
+        << QByteArray(bulletA + R"(,{"insert":"c"},{"insert":"\n","attributes":{"list":"bullet"}}])") << 2
+        << QList<int>{backspace} << "b" << QByteArray(bulletA + R"(,{"insert":"bc\n"}])");
+    QTest::addRow("backspace on a nested item: bullet, then indent")
+        << emptyAfter(R"({"list":"bullet","indent":1})") << 2 << QList<int>{backspace, backspace} << "b"
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
+                      R"({"insert":"b\n"}])");
+    QTest::addRow("backspace inside an item deletes a character")
+        << QByteArray(bulletA + "]") << 1 << QList<int>{backspace} << "b"
+        << QByteArray(R"([{"insert":"b"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    QTest::addRow("shift+tab on a top-level item leaves the list")
+        << QByteArray(bulletA + "]") << 1 << QList<int>{backtab} << "b"
+        << QByteArray(R"([{"insert":"ab\n"}])");
+    QTest::addRow("shift+tab on a nested item outdents")
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet","indent":2}}])") << 1
+        << QList<int>{backtab} << ""
+        << QByteArray(R"([{"insert":"a"},{"insert":"\n","attributes":{"list":"bullet","indent":1}}])");
+}
+
+// The keys, then typing: the document read back is what a note loaded with it holds, and it looks the
+// same.
+void RichTextEditorTest::listsEndByKeyboard()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, caret);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, expected);
+    EditorFixture fixture(content);
+    QVERIFY(fixture.exposed);
+    fixture.placeCaret(caret);
+    for (int key : keys)
+        QTest::keyClick(fixture.editor, Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClicks(fixture.editor, typed);
+    QCOMPARE(fixture.printedDocument(), EditorFixture::canonical(expected));
+    // What is saved: the delta, read back as a stored note is.
+    QCOMPARE(EditorFixture::canonical(QJsonDocument(fixture.controller.document().toJson()).toJson()),
+             EditorFixture::canonical(expected));
+
+    hl::richtext::RichTextController loaded;
+    loaded.setDocument(EditorFixture::parsed(expected));
+    QTextDocument *edited = fixture.controller.textDocument();
+    QCOMPARE(edited->blockCount(), loaded.textDocument()->blockCount());
+    for (QTextBlock a = edited->begin(), b = loaded.textDocument()->begin(); a.isValid();
+         a = a.next(), b = b.next()) {
+        QCOMPARE(a.blockFormat().indent(), b.blockFormat().indent());
+        QCOMPARE(a.blockFormat().leftMargin(), b.blockFormat().leftMargin());
+        QCOMPARE(a.blockFormat().textIndent(), b.blockFormat().textIndent());
+    }
+
+    // Each step is one undo.
+    if (typed.isEmpty()) {
+        for (qsizetype key = 0; key < keys.size(); ++key)
+            fixture.controller.undo();
+        hl::richtext::RichTextController before;
+        before.setDocument(EditorFixture::parsed(content));
+        QCOMPARE(fixture.controller.document().toJson(), before.document().toJson());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/ai_session/signed_in_user.h"
 #include "support/async_wait.h"
 #include "support/backend/local_backend.h"
+#include "support/logged_warnings.h"
 #include "support/private_session_bus.h"
 #include "support/test_registry.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -36,6 +39,28 @@ private Q_SLOTS:
     {
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        m_warnings = std::make_unique<hl::test::LoggedWarnings>();
+    }
+
+    // The session's store and the calendar's, both without a keyring.
+    void twoStoresWithoutAKeyring()
+    {
+        const std::unique_ptr<hl::SecretStore> session = hl::createSystemSecretStore();
+        const std::unique_ptr<hl::SecretStore> calendar = hl::createSystemSecretStore();
+        hl::test::waitFor(session->write(QStringLiteral("supabase.session"), QStringLiteral("세션")));
+        hl::test::waitFor(calendar->write(QStringLiteral("google.tokens"), QStringLiteral("토큰")));
+        QCOMPARE(hl::test::waitFor(calendar->read(QStringLiteral("supabase.session"))),
+                 std::optional<QString>(QStringLiteral("세션")));
+    }
+
+    // Each test's stores find no keyring; the console says so once a run, as the app's sessions do
+    // with their several stores.
+    void cleanupTestCase()
+    {
+        const QStringList said =
+            m_warnings->lines().filter(QStringLiteral("Secure storage unavailable"), Qt::CaseSensitive);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(secretFile()), qPrintable(said.first()));
     }
 
     void init()
@@ -89,6 +114,7 @@ private:
     QString secretFile() const { return m_config.filePath(QStringLiteral("hearthloom/secrets.json")); }
 
     QTemporaryDir m_config;
+    std::unique_ptr<hl::test::LoggedWarnings> m_warnings;
 };
 
 HL_REGISTER_TEST(SecretsWithoutKeyringTest);

@@ -19,11 +19,14 @@
 #include "support/app_session/page_host.h"
 #include "support/backend/local_backend.h"
 #include "support/google/fake_google.h"
+#include "support/pointer_clicks.h"
 #include "support/screenshot.h"
 #include "support/test_providers.h"
 #include "support/test_registry.h"
+#include "support/text_contrast.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/light_theme.h"
+#include "ui/message_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -365,9 +368,28 @@ private Q_SLOTS:
         hl::CustomerSupportDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = signedIn.host->findChild<hl::CustomerSupportDialog *>()));
         QTRY_VERIFY(dialog->isVisible());
-        dialog->findChild<QPushButton *>(QStringLiteral("copySupportEmail"))->click();
+        auto *copy = dialog->findChild<QPushButton *>(QStringLiteral("copySupportEmail"));
+        auto *close = dialog->findChild<QPushButton *>(QStringLiteral("closeSupportDialog"));
+        QVERIFY(copy && close);
+        // Both buttons read on the dark dialog.
+        QTRY_VERIFY(close->isVisible());
+        for (QPushButton *button : {copy, close}) {
+            const double contrast = hl::test::fieldTextContrast(*dialog, *button);
+            QVERIFY2(contrast >= 4.5, qPrintable(button->text() + u' ' + QString::number(contrast)));
+        }
+        QVERIFY(hl::test::clickWhereShown(*dialog, copy->mapTo(dialog, copy->rect().center())));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("help@example.com"));
-        QCOMPARE(hl::test::messageBarText(dialog), QStringLiteral("이메일 주소가 복사되었습니다."));
+        auto *copied = dialog->findChild<QLabel *>(QStringLiteral("supportEmailCopied"));
+        QTRY_VERIFY(copied && copied->isVisible());
+        QCOMPARE(copied->text(), QStringLiteral("이메일 주소가 복사되었습니다."));
+        // The confirmation lies over neither button: the first click on 확인 closes the dialog.
+        for (const hl::MessageBar *bar : dialog->window()->findChildren<hl::MessageBar *>())
+            QVERIFY(!bar->isVisible());
+        const QRect said(copied->mapTo(dialog, QPoint(0, 0)), copied->size());
+        QVERIFY(!said.intersects(QRect(close->mapTo(dialog, QPoint(0, 0)), close->size())));
+        QVERIFY(hl::test::clickWhereShown(*dialog, close->mapTo(dialog, close->rect().center())));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
         qunsetenv("HL_SUPPORT_EMAIL");
     }
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
         hl::test::ConsoleCapture console;
         hl::test::waitFor(m_service->initialize({}));
         QCOMPARE(m_service->enabled(), expected);
-        QCOMPARE(console.lines(), QStringList{QStringLiteral("Windows notifications initialized.")});
+        QCOMPARE(console.lines(), QStringList{QStringLiteral("Desktop notifications initialized.")});
     }
 
     void showsTheToastAtStartMinusLead()
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QVERIFY2(second.first().startsWith(QStringLiteral("설정을 불러오는데 실패했습니다: ")),
                  qPrintable(second.first()));
         QCOMPARE(console.lines(), (QStringList{QStringLiteral("NotificationService Error: ") + second.first(),
-                                               QStringLiteral("Windows notifications initialized.")}));
+                                               QStringLiteral("Desktop notifications initialized.")}));
         QVERIFY(m_service->enabled());
     }
 

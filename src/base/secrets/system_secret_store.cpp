@@ -6,6 +6,8 @@
 
 #include <QStandardPaths>
 
+#include <atomic>
+
 namespace hl {
 
 std::unique_ptr<SecretStore> createSystemSecretStore(FallbackSecretStore::Leftovers leftovers)
@@ -18,6 +20,11 @@ std::unique_ptr<SecretStore> createSystemSecretStore(FallbackSecretStore::Leftov
         std::make_unique<KeychainSecretStore>(QStringLiteral("hearthloom")),
         std::make_unique<FileSecretStore>(path),
         [path] {
+            // Every store of the process (the session's, the calendar's) finds the keyring missing on
+            // its own; the user is told once.
+            static std::atomic_bool told = false;
+            if (told.exchange(true))
+                return;
             printWarning(
                 QStringLiteral("Secure storage unavailable; keeping secrets in %1 (owner-only file).")
                     .arg(path));

@@ -317,6 +317,22 @@ void RichTextController::indentSelection(int levels)
     Q_EMIT selectionChanged();
 }
 
+void RichTextController::outdentSelection()
+{
+    finishLoading();
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
+    applyLine(selectionStart(), selectionEnd(), [](const QJsonObject &line) {
+        const int level = indentLevel(line);
+        if (level > 0)
+            return withAttribute(line, QStringLiteral("indent"),
+                                 level == 1 ? QJsonValue() : QJsonValue(level - 1));
+        return withAttribute(line, QStringLiteral("list"), QJsonValue());
+    });
+    edit.endEditBlock();
+    Q_EMIT selectionChanged();
+}
+
 void RichTextController::applyInline(int start, int end, const QString &key, const QJsonValue &value)
 {
     QList<FormatSpan> spans;

@@ -68,6 +68,9 @@ public:
     void formatText(int index, int length, const QString &key, const QJsonValue &value);
     // Moves every line of the selection `levels` indent levels in (or out, when negative).
     void indentSelection(int levels);
+    // Shift+Tab: every line of the selection one indent level out; a list line already at the top
+    // level leaves its list instead.
+    void outdentSelection();
 
     // Replaces `length` positions at `index` and collapses the selection at `selectionAfter`.
     void replaceText(int index, int length, const QString &text, int selectionAfter);

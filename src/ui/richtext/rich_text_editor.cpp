@@ -4,6 +4,7 @@
 #include "ui/richtext/embed_object_handler.h"
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/image_store.h"
+#include "ui/richtext/line_attributes.h"
 #include "ui/richtext/line_decorations.h"
 #include "ui/richtext/loading_input_hold.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -202,13 +203,22 @@ void RichTextEditor::keyPressEvent(QKeyEvent *event)
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     if (plain && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
         const bool outdent = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-        if (!m_controller->isReadOnly())
-            m_controller->indentSelection(outdent ? -1 : 1);
+        if (!m_controller->isReadOnly()) {
+            if (outdent)
+                m_controller->outdentSelection();
+            else
+                m_controller->indentSelection(1);
+        }
         event->accept();
         return;
     }
     if (m_controller->isReadOnly()) {
         QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (!(event->modifiers() & ~Qt::KeypadModifier) && leaveListByKey(event->key())) {
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     if (event->key() == Qt::Key_Space && plain && handleSpace(*m_controller, m_shortcuts)) {
@@ -237,6 +247,35 @@ void RichTextEditor::keyPressEvent(QKeyEvent *event)
         }
     }
     QTextEdit::keyPressEvent(event);
+}
+
+bool RichTextEditor::leaveListByKey(int key)
+{
+    if (!m_controller->isCollapsed())
+        return false;
+    const QTextBlock line = m_controller->textCursor().block();
+    const QJsonObject attributes = line.blockFormat().property(LineAttributesProperty).toJsonObject();
+    const bool listed = attributes.contains(QStringLiteral("list"));
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter on an empty item ends the list (a nested one steps out a level first), so a list at the
+    // end of a note can be left.
+    if (enter && listed && line.length() == 1) {
+        m_controller->outdentSelection();
+        return true;
+    }
+    // Backspace at the start of a line takes its bullet away first, then its indent, before it
+    // joins the line above.
+    if (key == Qt::Key_Backspace && m_controller->selectionStart() == line.position()) {
+        if (listed) {
+            m_controller->formatSelection(QStringLiteral("list"), QJsonValue());
+            return true;
+        }
+        if (indentLevel(attributes) > 0) {
+            m_controller->indentSelection(-1);
+            return true;
+        }
+    }
+    return false;
 }
 
 void RichTextEditor::toggleInline(const QString &key)

@@ -19,10 +19,10 @@ class LiteralCharacterHandler;
 class RichTextController;
 
 // The rich-text editor over a controller: the document's styles, embeds drawn by the given builders,
-// checklist boxes, Tab/Shift+Tab indenting, the space shortcuts, image resizing, and a file drop
-// hook for the host. Read-only when the controller is: the caret still shows and text can be
-// selected, nothing can be typed, ticked, resized or indented. A viewer is this editor read-only
-// with a viewer's builders and no shortcuts; its builders follow no taps.
+// checklist boxes, Tab/Shift+Tab indenting, leaving a list by Enter, Backspace or Shift+Tab, the space
+// shortcuts, image resizing, and a file drop hook for the host. Read-only when the controller is: the caret
+// still shows and text can be selected, nothing can be typed, ticked, resized or indented. A viewer is this
+// editor read-only with a viewer's builders and no shortcuts; its builders follow no taps.
 class RichTextEditor : public QTextEdit
 {
     Q_OBJECT
@@ -79,6 +79,9 @@ private:
     bool toggleCheckbox(const QPoint &point);
     bool startResize(const QPoint &point);
     void updatePointer(const QPoint &point);
+    // Enter on an empty list item, Backspace at the start of a list or indented line: the line steps
+    // out of its list or indent. False when the key is no such step.
+    bool leaveListByKey(int key);
     void toggleInline(const QString &key);
     bool isFileDrop(const QMimeData *data) const;
     void _updateImageSize(const QString &image, QSizeF size);

@@ -75,6 +75,16 @@ LoginScreen::LoginScreen(ProviderContainer &providers, QWidget *parent)
     connect(m_reset, &LinkRow::linkActivated, this, &LoginScreen::showResetPasswordDialog);
 }
 
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The page is there to be typed into. After signing out the window's focus went with the page that
+    // was shown before, and the first keys would go nowhere.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        m_email->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
 bool LoginScreen::validateForm()
 {
     m_email->setError(m_email->text().isEmpty() ? QStringLiteral("아이디를 입력하세요") : QString());

@@ -28,6 +28,9 @@ public:
     LinkRow *signUpRow() const { return m_signUp; }
     LinkRow *resetRow() const { return m_reset; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     ProviderContainer &m_providers;
     // The sign-in road.

@@ -15,7 +15,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -56,11 +55,6 @@ QLabel *centredText(const QString &text, QWidget *parent)
 
 const QString noteChangedText = QStringLiteral(
     "요청이 만들어진 뒤에 노트가 변경되었습니다. 지금의 노트에 이 요청을 합친 결과를 보여 줍니다.");
-
-QString jsonText(const QJsonArray &content)
-{
-    return QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
@@ -200,7 +194,12 @@ void MergePanes::renderDiff()
     } else if (!forked.hasValue() || !previous.hasValue() || waitsForCurrentNote()) {
         m_rightBody = new CustomLoadingIndicator(parent);
     } else {
-        printLine(jsonText(forked.value().content));
+        // Ids and sizes only: the notes are the users' private text.
+        printLine(QStringLiteral("Merge review: previous %1 (%2 operations), proposal %3 (%4 operations)")
+                      .arg(m_previousVersionId)
+                      .arg(previous.value().content.size())
+                      .arg(m_forkedId)
+                      .arg(forked.value().content.size()));
         std::exception_ptr failure;
         try {
             const std::optional<NoteModel> current = changedCurrentNote();

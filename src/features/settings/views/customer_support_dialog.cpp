@@ -1,8 +1,8 @@
 #include "features/settings/views/customer_support_dialog.h"
 
 #include "base/config/configured_text.h"
-#include "ui/message_bar.h"
 #include "ui/theme_colors.h"
+#include "ui/theme_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -80,11 +80,28 @@ CustomerSupportDialog::CustomerSupportDialog(QWidget *parent) : QDialog(parent)
     boxColumn->addWidget(address);
     boxColumn->addWidget(textLabel(QStringLiteral("평일 09:00 - 18:00 응답"), theme::hintOnDark, 12));
 
+    // The buttons carry their own colours: the dialog is dark whatever the app's palette says.
     auto *copy = new QPushButton(QStringLiteral("이메일 복사"));
     copy->setObjectName(QStringLiteral("copySupportEmail"));
     copy->setEnabled(!supportEmail().isEmpty());
+    copy->setCursor(Qt::PointingHandCursor);
+    copy->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { background:%1; color:%2; border:1px solid %3; border-radius:8px;"
+                       "padding:8px 18px; } QPushButton:disabled { color:%4; }"),
+        {theme::darkDialogRaised, theme::textOnDark, theme::accentOnDark, theme::hintOnDark}));
     auto *close = new QPushButton(QStringLiteral("확인"));
+    close->setObjectName(QStringLiteral("closeSupportDialog"));
     close->setDefault(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(theme::styleSheet(
+        QStringLiteral("QPushButton { background:%1; color:%2; border:none; border-radius:8px;"
+                       "padding:8px 18px; font-weight:bold; } QPushButton:pressed { background:%3; }"),
+        {theme::actionButton, theme::onAccent, theme::actionButtonPressed}));
+    // Said in the dialog's own column, so that nothing lies over the buttons.
+    auto *copied = textLabel(QStringLiteral("이메일 주소가 복사되었습니다."), theme::accentOnDark, 13);
+    copied->setObjectName(QStringLiteral("supportEmailCopied"));
+    copied->setAlignment(Qt::AlignCenter);
+    copied->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(copy);
@@ -102,20 +119,25 @@ CustomerSupportDialog::CustomerSupportDialog(QWidget *parent) : QDialog(parent)
                                  "이메일로 연락해 주세요."),
                   theme::textOnDark, 14));
     column->addWidget(box);
+    column->addWidget(copied);
     column->addLayout(buttons);
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Only the scroll area and its viewport are see-through; a sheet for every child would take the
+    // buttons' faces away too.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(copy, &QPushButton::clicked, this, [this] {
+    connect(copy, &QPushButton::clicked, this, [copied] {
         QGuiApplication::clipboard()->setText(supportEmail());
-        showMessageBar(this, QStringLiteral("이메일 주소가 복사되었습니다."));
+        copied->show();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -221,6 +221,11 @@ QCoro::Task<void> NoteEditorPane::_handleLike()
 void NoteEditorPane::_createFork()
 {
     m_viewModel->startFork(m_controller->document().toJson());
+    // The user forked to write: the buttons are done, and the keys go into the fork at once, at the
+    // caret the reader left (the note's start when none was placed).
+    setButtonsExpanded(false);
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->ensureCursorVisible();
     showMessageBar(
         this,
         QStringLiteral("수정 모드로 전환되었습니다. Merge Request를 통해 변경사항을 제출할 수 있습니다."));

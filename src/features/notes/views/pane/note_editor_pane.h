@@ -65,7 +65,8 @@ public:
     void _toggleButtons();
     QCoro::Task<void> _toggleShare();
     QCoro::Task<void> _handleLike();
-    // "create Fork": fork mode on from the editor's document, the editor editable.
+    // "create Fork": fork mode on from the editor's document, the editor editable and focused, the
+    // buttons closed.
     void _createFork();
     QCoro::Task<void> _createMergeRequest();
     QCoro::Task<void> _showMergeRequests();

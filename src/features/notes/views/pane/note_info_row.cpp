@@ -27,6 +27,9 @@ QLabel *infoRowCaption(const QString &text, QWidget *parent)
     return caption;
 }
 
+// The publisher's name keeps room for a few characters before anything else of the row goes.
+constexpr int publisherMinimumWidth = 150;
+
 QVBoxLayout *infoRowBlock(QHBoxLayout *row, QWidget *parent, const QString &caption)
 {
     auto *block = new QWidget(parent);
@@ -63,17 +66,64 @@ NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewMo
     m_frame->setContentsMargins(16, 8, 16, 8);
     scroll->setWidget(content);
     outer->addWidget(scroll);
+    m_viewport = scroll->viewport();
     setFixedHeight(88);
     connect(&m_viewModel, &NotePaneViewModel::changed, this, &NoteInfoRow::render);
     render();
 }
 
-void NoteInfoRow::addDivider(QHBoxLayout *row, QWidget *parent)
+QFrame *NoteInfoRow::addDivider(QHBoxLayout *row, QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setStyleSheet(theme::styleSheet(QStringLiteral("color:%1;"), {theme::divider}));
     row->addWidget(line);
+    return line;
+}
+
+void NoteInfoRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+bool NoteInfoRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Names and counts arrive after the row is built and widen it.
+    if (watched == m_body && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &NoteInfoRow::fitWidth, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteInfoRow::fitWidth()
+{
+    if (!m_body || m_droppable.isEmpty())
+        return;
+    const int spacing = m_body->layout()->spacing();
+    const auto widthOf = [spacing](const QList<QWidget *> &part) {
+        int width = 0;
+        for (const QWidget *widget : part)
+            width += widget->minimumSizeHint().width() + spacing;
+        return width;
+    };
+    // What the row needs with every part shown, whichever show now: the decision never depends on
+    // the last one, so showing and hiding cannot feed back into it.
+    int needed = m_body->minimumSizeHint().width() + m_frame->contentsMargins().left() +
+                 m_frame->contentsMargins().right();
+    for (const QList<QWidget *> &part : m_droppable) {
+        if (part.constFirst()->isHidden())
+            needed += widthOf(part);
+    }
+    const int available = m_viewport->width();
+    for (const QList<QWidget *> &part : m_droppable) {
+        const bool keep = needed <= available;
+        if (!keep)
+            needed -= widthOf(part);
+        for (QWidget *widget : part) {
+            if (widget->isHidden() == keep)
+                widget->setVisible(keep);
+        }
+    }
 }
 
 void NoteInfoRow::render()
@@ -84,11 +134,13 @@ void NoteInfoRow::render()
         m_body->deleteLater();
     }
     m_switch = nullptr;
+    m_droppable.clear();
     m_likes = nullptr;
     m_quotes = nullptr;
     m_contributors = nullptr;
     m_latestUpdate = nullptr;
     m_body = new QWidget(m_frame->parentWidget());
+    m_body->installEventFilter(this);
     m_frame->addWidget(m_body);
     auto *row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -100,15 +152,17 @@ void NoteInfoRow::render()
         ProfileBlock::Options publisher;
         publisher.caption = QStringLiteral("Publisher");
         publisher.errorText = QStringLiteral("Error: ");
-        row->addWidget(new ProfileBlock(m_providers, note.creatorId, publisher, m_images, m_body));
-        addDivider(row, m_body);
+        auto *publisherBlock = new ProfileBlock(m_providers, note.creatorId, publisher, m_images, m_body);
+        publisherBlock->setMinimumWidth(publisherMinimumWidth);
+        row->addWidget(publisherBlock);
+        QFrame *updatedLine = addDivider(row, m_body);
         QVBoxLayout *updated = infoRowBlock(row, m_body, QStringLiteral("Latest Update"));
         m_latestUpdate = new QLabel(latestUpdateText(note.createdAt), m_body);
         m_latestUpdate->setObjectName(QStringLiteral("latestUpdate"));
         m_latestUpdate->setStyleSheet(QStringLiteral("font-weight:bold;"));
         updated->addWidget(m_latestUpdate);
         updated->addStretch();
-        addDivider(row, m_body);
+        QFrame *contributorsLine = addDivider(row, m_body);
         m_contributors = new NoteContributorsBlock(m_providers, noteId, m_images, m_body);
         row->addWidget(m_contributors);
         row->addStretch();
@@ -120,12 +174,16 @@ void NoteInfoRow::render()
             m_body);
         m_likes->setObjectName(QStringLiteral("likesTile"));
         likes->addWidget(m_likes);
-        addDivider(row, m_body);
+        QFrame *quotesLine = addDivider(row, m_body);
         QVBoxLayout *quotes = infoRowBlock(row, m_body, QStringLiteral("Quoted"));
         m_quotes = new NoteStatItem(m_providers, QStringLiteral("0"), QStringLiteral("QUOTED"),
                                     panelIcon(PanelIcon::Quote, theme::actionButton), {}, noteId, m_body);
         m_quotes->setObjectName(QStringLiteral("quotesTile"));
         quotes->addWidget(m_quotes);
+        m_droppable = {{quotes->parentWidget(), quotesLine},
+                       {updated->parentWidget(), updatedLine},
+                       {m_contributors, contributorsLine},
+                       {likes->parentWidget()}};
     } else {
         row->addStretch();
     }
@@ -141,6 +199,7 @@ void NoteInfoRow::render()
         visibility->addWidget(m_switch);
     }
     m_body->show();
+    fitWidth();
 }
 
 } // namespace hl

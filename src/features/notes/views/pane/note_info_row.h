@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 
@@ -21,7 +23,9 @@ class ProviderContainer;
 
 // The row above the editor: for a shared note its publisher, "Latest Update", contributors, likes
 // and quotes; for the note's creator the visibility switch. Built again whenever the pane's view model
-// changes; it scrolls sideways when the pane is narrow.
+// changes. When the pane is narrow the row leaves out the least needed parts first (quotes, the
+// update's date, the contributors, the likes), so that the publisher's name and the switch show; it
+// scrolls sideways only when even that is too wide.
 class NoteInfoRow : public QWidget
 {
     Q_OBJECT
@@ -40,9 +44,15 @@ Q_SIGNALS:
     void likeRequested();
     void shareToggleRequested();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render();
-    void addDivider(QHBoxLayout *row, QWidget *parent);
+    QFrame *addDivider(QHBoxLayout *row, QWidget *parent);
+    // Shows as many of the droppable parts as the width takes.
+    void fitWidth();
 
     ProviderContainer &m_providers;
     NotePaneViewModel &m_viewModel;
@@ -54,6 +64,9 @@ private:
     NoteStatItem *m_quotes = nullptr;
     NoteContributorsBlock *m_contributors = nullptr;
     QLabel *m_latestUpdate = nullptr;
+    QWidget *m_viewport = nullptr;
+    // The parts that may be left out, least needed first; each with its divider.
+    QList<QList<QWidget *>> m_droppable;
 };
 
 } // namespace hl
