@@ -651,6 +651,23 @@ private Q_SLOTS:
     }
 
     // Notes saved between two page reads of a search stay where they were: every match comes once.
+    // A search logs what it found by id: the found notes' titles and texts, private ones among them,
+    // never reach the log.
+    void aSearchLogsIdsNeverTheText()
+    {
+        NotesUser me(QStringLiteral("me"));
+        store(Seed{QStringLiteral("apple diary"), {QStringLiteral("apple pie and the quiet zebra-quartz\n")}},
+              me.id(), me.id(), 0);
+        hl::test::ConsoleCapture console;
+        const QList<NoteModel> found =
+            hl::test::waitFor(me.repository().searchNotes(QStringLiteral("apple"), QString(), me.id()));
+        QCOMPARE(found.size(), 1);
+        const QString log = console.lines().join(u'\n');
+        QVERIFY2(log.contains(found.first().id.value_or(QString())), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("zebra-quartz")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("apple diary")), qPrintable(log));
+    }
+
     void pagesHoldStillWhileNotesAreSaved_data()
     {
         QTest::addColumn<QString>("function");

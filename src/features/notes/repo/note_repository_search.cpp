@@ -10,7 +10,6 @@
 
 #include <QFuture>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,9 +27,14 @@ struct RankingOutcome
     std::exception_ptr failure;
 };
 
-QString rowsText(const QJsonArray &rows)
+// The found notes by id: their titles and texts (private ones among them) stay out of the log.
+QString rowIdsText(const QJsonArray &rows)
 {
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        ids << row.toObject().value(QLatin1String("id")).toString();
+    return u"ids: " + ids.join(u", ");
 }
 
 } // namespace
@@ -82,7 +86,7 @@ QCoro::Task<QList<NoteModel>> NoteRepository::runSearch(QString keyword, QString
 
     QJsonArray candidates = co_await notesMatchingSearch(keyword, userId);
     printLine(QStringLiteral("////// Search Note response (first query)////"));
-    printLine(rowsText(candidates));
+    printLine(rowIdsText(candidates));
     printLine(QString::number(candidates.size()));
 
     if (candidates.isEmpty()) {
