@@ -7,23 +7,6 @@
 
 namespace hl {
 
-namespace {
-
-// No answer, or a gateway that answers but cannot reach its database.
-bool isUnreachable(const backend::BackendException &failure)
-{
-    const int status = failure.status();
-    return failure.isNetworkFailure() || status == 502 || status == 503 || status == 504 ||
-           failure.code().startsWith(QStringLiteral("08"));
-}
-
-bool isRefused(const backend::BackendException &failure)
-{
-    return failure.status() == 401 || failure.status() == 403 || failure.code() == u"42501";
-}
-
-} // namespace
-
 QString appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
 {
     QStringList parts;
@@ -63,9 +46,9 @@ QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &
     try {
         std::rethrow_exception(failure);
     } catch (const backend::BackendException &refused) {
-        if (isUnreachable(refused))
+        if (refused.cause() == FailureCause::Unreachable)
             return lead + QStringLiteral("서버에 연결할 수 없습니다. ") + later;
-        if (isRefused(refused))
+        if (refused.cause() == FailureCause::Refused)
             return lead + QStringLiteral("이 일정에 대한 권한이 없습니다.");
         return lead + later;
     } catch (const HttpError &) {
