@@ -135,7 +135,7 @@ private Q_SLOTS:
         if (deleting) {
             hl::test::waitFor(viewModel.remove(row));
             QCOMPARE(notices.size(), 1);
-            QCOMPARE(notices.takeFirst().first().toString(), told);
+            QCOMPARE(notices.takeFirst().first().value<hl::Notice>(), hl::Notice::failure(told));
         } else {
             hl::test::waitFor(
                 viewModel.move(*row.id, row.startTime.addSecs(3600), row.endTime.addSecs(3600)));

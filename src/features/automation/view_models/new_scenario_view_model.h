@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "features/automation/models/execution_order.h"
 
 #include <QCoroTask>
@@ -21,9 +22,6 @@ class PythonSession;
 struct PythonResult;
 class VirtualEnvironmentManager;
 struct ScriptNode;
-
-// How a note of the scenario page is shown: plainly, as a success, a warning or a failure.
-enum class ScenarioMessageKind { Plain, Success, Warning, Failure };
 
 // The scenario the user builds on the automation page: a hidden root whose children are the scripts,
 // their edges (never closing a cycle), their places on the canvas, the connection mode, and the page's
@@ -110,7 +108,7 @@ Q_SIGNALS:
     void scenarioCleared();
     void globalSessionActiveChanged(bool active);
     void globalSessionRestarted();
-    void messageRequested(const QString &text, hl::ScenarioMessageKind kind);
+    void messageRequested(const hl::Notice &notice);
 
 private:
     // Where a node added under the root goes: on the rings around the canvas area's middle, or at a

@@ -7,7 +7,7 @@
 
 namespace hl {
 
-QString appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
+Notice appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
 {
     QStringList parts;
     if (!done.isEmpty())
@@ -18,10 +18,11 @@ QString appointmentWriteNotice(const QString &done, const AppointmentWrite &writ
             QStringLiteral("Google Calendar에는 반영되지 않았습니다. 다음 동기화 때 다시 반영합니다."));
     if (write.reminderFailure)
         parts.append(QStringLiteral("알림을 맞추지 못했습니다."));
-    return parts.join(u' ');
+    const bool partly = write.googleFailure || write.reminderFailure;
+    return {partly ? Severity::Warning : Severity::Success, parts.join(u' ')};
 }
 
-QString googleMirrorNotice(const GoogleMirrorCounts &counts)
+Notice googleMirrorNotice(const GoogleMirrorCounts &counts)
 {
     QStringList parts;
     if (counts.sent > 0)
@@ -32,12 +33,13 @@ QString googleMirrorNotice(const GoogleMirrorCounts &counts)
             QStringLiteral(
                 "Google Calendar에 변경 %1건을 아직 반영하지 못했습니다. 다음 동기화 때 다시 반영합니다.")
                 .arg(counts.unsent));
-    return parts.join(u' ');
+    return {counts.unsent > 0 ? Severity::Warning : Severity::Success, parts.join(u' ')};
 }
 
-QString googleMirrorFailureNotice()
+Notice googleMirrorFailureNotice()
 {
-    return QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다.");
+    return Notice::failure(
+        QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다."));
 }
 
 QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &failure)
