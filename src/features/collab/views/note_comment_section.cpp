@@ -250,8 +250,7 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     m_sending = false;
     m_send->setEnabled(true);
     if (failure) {
-        // The text stays in the field for another try; the detail is for the log.
-        printWarning(QStringLiteral("Error sending comment: ") + errorText(failure));
+        // The text stays in the field for another try; the view model logged the detail.
         showNotice(this, Notice::failure(sendFailedText));
         co_return;
     }
