@@ -219,12 +219,14 @@ private Q_SLOTS:
         LocalBackend::instance().sql(QStringLiteral("revoke insert on %1 from authenticated").arg(revoked));
         type(*section, QStringLiteral("보낼 말"));
         const QString bar = hl::test::shownMessageBar(*section);
-        const hl::MessageBar *shown =
+        const hl::MessageBar *barShown =
             fixture.bobWindow().findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
-        const QColor colour = shown ? shown->colour() : QColor();
+        const QColor colour = barShown ? barShown->colour() : QColor();
         LocalBackend::instance().sql(QStringLiteral("grant insert on %1 to authenticated").arg(revoked));
         QCOMPARE(bar, told);
         QCOMPARE(colour, hl::noticeColour(hl::Severity::Failure));
+        // The reply itself is stored and shown; the page is quiet before it closes.
+        QTRY_COMPARE(shown(*section).size(), reply ? 2 : 1);
     }
 
     void aFailedDeletionIsShown()
