@@ -13,4 +13,14 @@ BackendException::BackendException(int status, QString code, QString message, QS
 {
 }
 
+FailureCause BackendException::cause() const
+{
+    if (isNetworkFailure() || m_status == 502 || m_status == 503 || m_status == 504 ||
+        m_code.startsWith(QStringLiteral("08")))
+        return FailureCause::Unreachable;
+    if (m_status == 401 || m_status == 403 || m_code == u"42501")
+        return FailureCause::Refused;
+    return FailureCause::Other;
+}
+
 } // namespace hl::backend

@@ -21,6 +21,10 @@ public:
     // No answer at all (connection refused, time limit reached, aborted).
     bool isNetworkFailure() const { return m_status == 0; }
 
+    // No answer, or a gateway that answers but cannot reach its database: unreachable; a status or
+    // SQLSTATE that denies the right to the call: refused.
+    FailureCause cause() const override;
+
 private:
     int m_status;
     QString m_code;

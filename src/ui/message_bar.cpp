@@ -20,8 +20,6 @@ constexpr int windowMargin = 16;
 constexpr int narrowest = 344;
 constexpr int widest = 672;
 constexpr qreal cornerRadius = 4;
-// A window's count of shown bars, kept on the window itself so that it goes with it.
-constexpr char shownCount[] = "hl.messageBarsShown";
 
 } // namespace
 
@@ -177,18 +175,12 @@ MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageB
         for (MessageBar *previous : holder->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly))
             previous->dismiss();
     }
-    window->setProperty(shownCount, window->property(shownCount).toInt() + 1);
     auto *bar = new MessageBar(slot ? static_cast<QWidget *>(slot) : window, text, options);
     if (slot)
         slot->hold(bar);
     bar->show();
     bar->raise();
     return bar;
-}
-
-int messageBarsShown(const QWidget *context)
-{
-    return context ? context->window()->property(shownCount).toInt() : 0;
 }
 
 MessageBar *showNotice(QWidget *context, const Notice &notice, MessageBarOptions options)

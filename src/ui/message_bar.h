@@ -49,10 +49,6 @@ QColor noticeColour(Severity severity);
 // Shows a message bar on the window of `context`, replacing the bar shown there before.
 MessageBar *showMessageBar(QWidget *context, const QString &text, const MessageBarOptions &options = {});
 
-// How many bars the window of `context` showed so far: work that fails after one was shown there has
-// been told to the user already.
-int messageBarsShown(const QWidget *context);
-
 // Shows what a view model said in a message bar of its severity; `options` give the rest (its
 // severity is the notice's).
 MessageBar *showNotice(QWidget *context, const Notice &notice, MessageBarOptions options = {});

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -15,11 +16,17 @@ namespace hl {
 // What a page's bar says when work it started failed and the page had no words of its own for it.
 extern const QString genericFailureText;
 
+// What the bar says for a task's failure: `shownText` ("what did not happen. What to do."), with why
+// between the two when the user can act on it: a server that cannot be reached, or one that refused
+// (then without the advice to try again).
+QString failureShownText(const QString &shownText, const std::exception_ptr &failure);
+
 // Runs `task` without anyone awaiting it, for work a widget started. A failure does not escape: the log
-// gets `failureLine` followed by the error, as a warning of `area`, and the user reads `shownText` in
-// the message bar of the widget's window, in the product's words (as long as the widget is still there
-// and the task did not show a bar there itself; the error's detail stays in the log). This is the one
-// way a view starts a task.
+// gets `failureLine` followed by the error, as a warning of `area`, and the user reads, as a failure
+// in the message bar of the widget's window (as long as the widget is still there), the notice the
+// failure came with (a NoticedFailure: the task's own words) or else `shownText`, in the product's
+// words; the error's detail stays in the log. A task that told the user itself and ends without a
+// failure shows nothing more. This is the one way a view starts a task.
 void spawn(const QLoggingCategory &area, QWidget *shownIn, QCoro::Task<void> task, QString failureLine,
            QString shownText);
 

@@ -66,8 +66,8 @@ private Q_SLOTS:
             QVERIFY(!viewModel.cell(i).isExecuting);
         }
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0][0].toString(), message);
-        QCOMPARE(messages[0][1].toBool(), failed);
+        QCOMPARE(messages[0][0].value<hl::Notice>().text, message);
+        QCOMPARE(messages[0][0].value<hl::Notice>().severity == hl::Severity::Failure, failed);
         qsizetype ran = 0;
         for (const QString &code : std::as_const(codes))
             ran += code.trimmed().isEmpty() ? 0 : 1;
@@ -95,7 +95,7 @@ private Q_SLOTS:
         viewModel.moveCell(0, 1);
         QCOMPARE(viewModel.getCurrentCells(), (QStringList{"print(2)", "print(1)"}));
         QVERIFY(!viewModel.cell(1).output && !viewModel.cell(1).lastRun);
-        QCOMPARE(messages.value(0).value(0).toString(),
+        QCOMPARE(messages.value(0).value(0).value<hl::Notice>().text,
                  QStringLiteral("Cell order changed. Previous execution results cleared."));
         hl::test::waitFor(viewModel.closeSession());
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QSignalSpy messages(&viewModel, &CustomScriptEditViewModel::messageRequested);
         hl::test::waitFor(viewModel.restartSession(), 60000);
         QVERIFY(!viewModel.cell(0).error && !viewModel.cell(0).lastRun && !viewModel.lastError());
-        QCOMPARE(messages.value(0).value(0).toString(),
+        QCOMPARE(messages.value(0).value(0).value<hl::Notice>().text,
                  QStringLiteral("Python session restarted. All variables cleared."));
         QCOMPARE(hl::test::waitFor(viewModel.onExecuteCode(QStringLiteral("print('z' in globals())")), 60000),
                  QStringLiteral("False\n"));
@@ -181,10 +181,10 @@ private Q_SLOTS:
             QSignalSpy messages(&viewModel, &CustomScriptEditViewModel::messageRequested);
             hl::test::waitFor(viewModel.restartSession(), 60000);
             QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages.first().value(0).toString().startsWith(
+            QVERIFY2(messages.first().value(0).value<hl::Notice>().text.startsWith(
                          QStringLiteral("Error restarting Python session: ")),
-                     qPrintable(messages.first().value(0).toString()));
-            QVERIFY(messages.first().value(1).toBool());
+                     qPrintable(messages.first().value(0).value<hl::Notice>().text));
+            QCOMPARE(messages.first().value(0).value<hl::Notice>().severity, hl::Severity::Failure);
             hl::test::waitFor(viewModel.closeSession());
         }
         hl::test::waitFor(manager.cleanup(), environmentWaitMs);

@@ -79,8 +79,12 @@ struct RunPage
 
     void execute(const Nodes &nodes) { hl::test::waitFor(run.executeScripts(nodes), runWaitMs); }
 
-    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().at(0).toString(); }
-    bool lastMessageFailed() const { return !messages.isEmpty() && messages.last().at(1).toBool(); }
+    hl::Notice lastNotice() const
+    {
+        return messages.isEmpty() ? hl::Notice() : messages.last().at(0).value<hl::Notice>();
+    }
+    QString lastMessage() const { return lastNotice().text; }
+    bool lastMessageFailed() const { return lastNotice().severity == hl::Severity::Failure; }
 
     QString evaluate(const QString &code)
     {

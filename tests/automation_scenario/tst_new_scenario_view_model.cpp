@@ -14,10 +14,7 @@
 #include <memory>
 
 using hl::NewScenarioViewModel;
-using hl::ScenarioMessageKind;
 using hl::ScriptNode;
-
-Q_DECLARE_METATYPE(hl::ScenarioMessageKind)
 
 namespace {
 
@@ -148,8 +145,8 @@ private Q_SLOTS:
         scenario.connect(nodes[refused[0]], nodes[refused[1]]);
 
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0][0].toString(), QStringLiteral("Cannot create connection: would create a cycle"));
-        QCOMPARE(messages[0][1].value<ScenarioMessageKind>(), ScenarioMessageKind::Failure);
+        QCOMPARE(messages[0][0].value<hl::Notice>(),
+                 hl::Notice::failure(QStringLiteral("Cannot create connection: would create a cycle")));
         QVERIFY(!nodes[refused[0]]->connections.contains(nodes[refused[1]]->id));
         QVERIFY(!nodes[refused[1]]->previousConnections.contains(nodes[refused[0]]->id));
         QVERIFY(!scenario.viewModel->connectionSource());

@@ -278,11 +278,12 @@ private Q_SLOTS:
         TemplateBrowserViewModel browser(bob.providers());
         const AutomationTemplateModel listed =
             hl::test::waitFor(repositoryOf(bob).getPublicTemplates(0, {})).first();
-        hl::TemplateNotice notice;
+        hl::TemplateLoadNotice notice;
         const std::optional<hl::TemplateLoadResult> loaded =
             hl::test::waitFor(browser.loadTemplate(listed, {}, &notice));
-        QVERIFY2(loaded, qPrintable(notice.text));
-        QCOMPARE(notice.text, QStringLiteral("Template \"Chain\" loaded successfully"));
+        QVERIFY2(loaded, qPrintable(notice.notice.text));
+        QCOMPARE(notice.notice,
+                 hl::Notice::success(QStringLiteral("Template \"Chain\" loaded successfully")));
         QCOMPARE(loaded->nodes.size(), 3);
         QCOMPARE(loaded->nodes[2]->previousConnections, QStringList{QStringLiteral("b")});
         QCOMPARE(loaded->nodes[1]->customScriptCells, QStringList{QStringLiteral("print('b')")});
@@ -307,9 +308,9 @@ private Q_SLOTS:
         const std::optional<hl::HiddenCodeQuestion> question =
             hl::test::waitFor(browser.questionBeforeLoading(*outcome.saved));
         QVERIFY(question);
-        hl::TemplateNotice notice;
+        hl::TemplateLoadNotice notice;
         QCOMPARE(hl::test::waitFor(browser.loadTemplate(*outcome.saved, {}, &notice)).has_value(), false);
-        QVERIFY(notice.failed);
+        QCOMPARE(notice.notice.severity, hl::Severity::Failure);
         const std::optional<hl::TemplateLoadResult> loaded =
             hl::test::waitFor(browser.loadTemplate(*outcome.saved, question->consent, &notice));
         QVERIFY(loaded);
@@ -411,7 +412,7 @@ private Q_SLOTS:
         TemplateBrowserViewModel browser(alice.providers());
         std::optional<hl::HiddenCodeQuestion> question =
             hl::test::waitFor(browser.questionBeforeLoading(listed));
-        hl::TemplateNotice notice;
+        hl::TemplateLoadNotice notice;
         if (changedAfterQuestion) {
             QVERIFY(question);
             QVERIFY2(question->text.contains(QStringLiteral("\"Secret\" by ") + claimed),
@@ -420,7 +421,7 @@ private Q_SLOTS:
             rewrittenOverRest(bob, listed.id, node);
             QVERIFY(!hl::test::waitFor(browser.loadTemplate(listed, question->consent, &notice)));
             QVERIFY(notice.askAgain);
-            QVERIFY(notice.failed);
+            QCOMPARE(notice.notice.severity, hl::Severity::Failure);
             question = hl::test::waitFor(browser.questionBeforeLoading(listed));
         }
         QCOMPARE(question.has_value(), !asked.isEmpty());
@@ -430,7 +431,7 @@ private Q_SLOTS:
 
         const std::optional<hl::TemplateLoadResult> loaded = hl::test::waitFor(
             browser.loadTemplate(listed, question ? question->consent : hl::HiddenCodeConsent(), &notice));
-        QVERIFY2(loaded, qPrintable(notice.text));
+        QVERIFY2(loaded, qPrintable(notice.notice.text));
         const std::shared_ptr<ScriptNode> secret = loaded->nodes.first();
         QCOMPARE(secret->userId, std::optional<QString>(users.value(owner)->id()));
         QCOMPARE(secret->originalScriptId.has_value(), namesScript);

@@ -82,11 +82,13 @@ private Q_SLOTS:
         AppointmentItem renamed = AppointmentItem::fromModel(row);
         renamed.subject = QStringLiteral("dentist, moved");
         hl::test::waitFor(viewModel.edit(row, renamed));
-        QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 수정되었습니다."));
+        QCOMPARE(notices.takeFirst().first().value<hl::Notice>(),
+                 hl::Notice::success(QStringLiteral("일정이 수정되었습니다.")));
         QTRY_COMPARE(viewModel.storedRow(*row.id)->title, QStringLiteral("dentist, moved"));
 
         hl::test::waitFor(viewModel.remove(*viewModel.storedRow(*row.id)));
-        QCOMPARE(notices.takeFirst().first().toString(), QStringLiteral("일정이 삭제되었습니다."));
+        QCOMPARE(notices.takeFirst().first().value<hl::Notice>(),
+                 hl::Notice::success(QStringLiteral("일정이 삭제되었습니다.")));
         QTRY_COMPARE(shownRows(viewModel), 0);
     }
 
@@ -135,7 +137,7 @@ private Q_SLOTS:
         if (deleting) {
             hl::test::waitFor(viewModel.remove(row));
             QCOMPARE(notices.size(), 1);
-            QCOMPARE(notices.takeFirst().first().toString(), told);
+            QCOMPARE(notices.takeFirst().first().value<hl::Notice>(), hl::Notice::failure(told));
         } else {
             hl::test::waitFor(
                 viewModel.move(*row.id, row.startTime.addSecs(3600), row.endTime.addSecs(3600)));

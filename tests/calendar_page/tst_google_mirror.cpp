@@ -7,6 +7,7 @@
 #include "features/calendar/services/google_calendar_service.h"
 #include "features/calendar/services/google_mirror.h"
 #include "features/calendar/services/sync_throttle.h"
+#include "features/calendar/view_models/appointment_notice.h"
 #include "features/calendar/view_models/calendar_view_model.h"
 #include "features/calendar/views/appointment_details_dialog.h"
 #include "features/calendar/views/calendar_entries_model.h"
@@ -521,6 +522,8 @@ private Q_SLOTS:
         QCOMPARE(bar->text(),
                  QStringLiteral("일정이 삭제되었습니다. Google Calendar에는 반영되지 않았습니다. "
                                 "다음 동기화 때 다시 반영합니다."));
+        // Done, but not everywhere: a warning, not a failure.
+        QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Warning));
         QVERIFY(!hl::test::waitFor(f.aliceRows.getAppointment(id)));
     }
 
@@ -713,6 +716,27 @@ private Q_SLOTS:
         QCOMPARE(f.row(id).startTime, four);
         QTRY_COMPARE(screen.viewModel()->storedRow(id)->startTime, four);
         QCOMPARE(startOfEvent(f.google.event(eventId)), refusals > 1 ? three : four);
+    }
+
+    // A pass Google cannot answer reads as a failure on the page, in the product's words, never as
+    // an ordinary message; why it failed is for the log.
+    void aFailedPassShowsAsAFailure()
+    {
+        MirrorFixture f;
+        f.enableInProfile();
+        hl::GoogleCalendarService *service = &f.service;
+        f.alice.providers().overrideWith(hl::googleCalendarServiceProvider, [service](hl::Ref &) {
+            return std::shared_ptr<hl::GoogleCalendarService>(service, [](hl::GoogleCalendarService *) {});
+        });
+        f.google.setCalendarAnswer(hl::test::FakeGoogle::CalendarAnswer::Fails);
+        hl::CalendarScreen screen(f.alice.providers());
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.show();
+        hl::MessageBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (bar = screen.window()->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), 30000);
+        QCOMPARE(bar->text(), hl::googleMirrorFailureNotice().text);
+        QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
     }
 
     // A start while a pass runs is turned away, so two passes never insert the same event twice.

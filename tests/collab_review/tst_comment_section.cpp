@@ -6,6 +6,7 @@
 #include "support/backend/local_backend.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "ui/message_bar.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -181,6 +182,51 @@ private Q_SLOTS:
         QVERIFY(shown(*section).size() < count / 2);
         QTest::mouseClick(item->findChild<QPushButton *>(QStringLiteral("replyButton")), Qt::LeftButton);
         QCOMPARE(section->findChild<QLabel *>(QStringLiteral("replyChip"))->text(), QStringLiteral("@alice"));
+    }
+
+    // A send or a reply's notice the backend refuses says what did not happen in the product's words,
+    // as a failure; the backend's own text stays in the log.
+    void aRefusedSendSaysSoInTheProductsWords_data()
+    {
+        QTest::addColumn<QString>("revoked");
+        QTest::addColumn<bool>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("comment") << QStringLiteral("public.note_comments") << false
+                                 << NoteCommentSection::sendFailedText;
+        QTest::newRow("reply notice")
+            << QStringLiteral("public.mentions") << true << NoteCommentSection::mentionFailedText;
+    }
+
+    void aRefusedSendSaysSoInTheProductsWords()
+    {
+        QFETCH(QString, revoked);
+        QFETCH(bool, reply);
+        QFETCH(QString, told);
+        ReviewFixture fixture;
+        const QString noteId = fixture.publishedNote(hl::test::linesDocument({QStringLiteral("첫 줄")}));
+        const QString first = fixture.comment(fixture.alice(), noteId, QStringLiteral("의견 주세요"));
+        auto *layout = new QVBoxLayout(&fixture.bobWindow());
+        auto *section = new NoteCommentSection(fixture.bob().providers(), fixture.alice().id(), noteId,
+                                               fixture.bob().id(), &fixture.bobWindow());
+        layout->addWidget(section);
+        fixture.bobWindow().show();
+        QTRY_VERIFY(itemOf(*section, first));
+        if (reply)
+            QTest::mouseClick(
+                itemOf(*section, first)->findChild<QPushButton *>(QStringLiteral("replyButton")),
+                Qt::LeftButton);
+
+        LocalBackend::instance().sql(QStringLiteral("revoke insert on %1 from authenticated").arg(revoked));
+        type(*section, QStringLiteral("보낼 말"));
+        const QString bar = hl::test::shownMessageBar(*section);
+        const hl::MessageBar *barShown =
+            fixture.bobWindow().findChild<hl::MessageBar *>(QStringLiteral("messageBar"));
+        const QColor colour = barShown ? barShown->colour() : QColor();
+        LocalBackend::instance().sql(QStringLiteral("grant insert on %1 to authenticated").arg(revoked));
+        QCOMPARE(bar, told);
+        QCOMPARE(colour, hl::noticeColour(hl::Severity::Failure));
+        // The reply itself is stored and shown; the page is quiet before it closes.
+        QTRY_COMPARE(shown(*section).size(), reply ? 2 : 1);
     }
 
     void aFailedDeletionIsShown()

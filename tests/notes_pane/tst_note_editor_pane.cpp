@@ -1,4 +1,5 @@
 #include "base/async/exit_saves.h"
+#include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/collab/views/create_merge_request_dialog.h"
 #include "features/collab/views/donation_dialog.h"
@@ -582,7 +583,8 @@ private Q_SLOTS:
                                                  QStringLiteral("public.note_likes"));
 
         click(bobs->infoRow()->likesTile());
-        QCOMPARE(hl::test::shownMessageBar(*bobs), NoteEditorPane::likeFailedText);
+        QCOMPARE(hl::test::shownMessageBar(*bobs),
+                 NoteEditorPane::likeFailedText + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(fixture.bobWindow().findChild<hl::MessageBar *>(QStringLiteral("messageBar"))->colour(),
                  hl::noticeColour(hl::Severity::Failure));
         QCOMPARE(bobs->viewModel().note().likesCount, qint64(0));

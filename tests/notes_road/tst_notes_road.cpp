@@ -150,17 +150,21 @@ public:
             if (bar && !m_seen.contains(bar)) {
                 m_seen.append(bar);
                 m_texts.append(bar->text());
+                m_colours.append(bar->colour());
             }
         });
         m_poll.start();
     }
 
     const QStringList &texts() const { return m_texts; }
+    // The colour of each, in the same order.
+    const QList<QColor> &colours() const { return m_colours; }
 
 private:
     QPointer<QWidget> m_window;
     QList<QPointer<hl::MessageBar>> m_seen;
     QStringList m_texts;
+    QList<QColor> m_colours;
     QTimer m_poll;
 };
 
@@ -567,6 +571,8 @@ private Q_SLOTS:
             QTRY_COMPARE(bars.texts().size(), 1);
             QVERIFY2(bars.texts().first().startsWith(QStringLiteral("노트를 저장하지 못했습니다: ")),
                      qPrintable(bars.texts().first()));
+            // A failed save reads as a failure, never as an ordinary message.
+            QCOMPARE(bars.colours().first(), hl::noticeColour(hl::Severity::Failure));
             QCOMPARE(screen.contentKey(), QStringLiteral("note:") + todoId);
             QCOMPARE(screen.notePane(), &pane);
             QCOMPARE(pane.controller().plainText(), QStringLiteral("할 일 목록\n"));
@@ -603,6 +609,7 @@ private Q_SLOTS:
                      QStringLiteral(
                          "노트를 저장하지 못했습니다: 서버에 연결할 수 없습니다. 입력한 내용은 편집기에 "
                          "그대로 있으며, 다음에 저장할 때 다시 시도합니다."));
+            QCOMPARE(bars.colours().first(), hl::noticeColour(hl::Severity::Failure));
             QCOMPARE(screen.contentKey(), QStringLiteral("note:") + todoId);
             QCOMPARE(pane.controller().plainText(), QStringLiteral("할 일 목록\n"));
             QVERIFY(!pane.controller().isReadOnly());

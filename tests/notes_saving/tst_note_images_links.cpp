@@ -55,7 +55,7 @@ QStringList noteImageObjects()
 
 QString lastMessage(const QSignalSpy &spy)
 {
-    return spy.isEmpty() ? QString() : spy.last().first().toString();
+    return spy.isEmpty() ? QString() : spy.last().first().value<hl::Notice>().text;
 }
 
 } // namespace
@@ -197,7 +197,7 @@ private Q_SLOTS:
             QVERIFY(failed.wait(30000));
         }
         QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.first().first().toString().contains(QStringLiteral("b.png")));
+        QVERIFY(failed.first().first().value<hl::Notice>().text.contains(QStringLiteral("b.png")));
         QCOMPARE(SessionFixture::storedContent(*note.id), hl::test::documentOfText(QStringLiteral("before")));
         QVERIFY(fixture.session().hasUnsavedChanges());
         QCOMPARE(imageSources(fixture.controller().document().toJson()), QStringList{path});

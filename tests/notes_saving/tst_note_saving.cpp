@@ -295,7 +295,9 @@ private Q_SLOTS:
             QVERIFY(!hl::test::waitFor(std::move(save), 30000));
         }
         QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("노트를 저장하지 못했습니다: ")));
+        const hl::Notice told = failed.first().first().value<hl::Notice>();
+        QVERIFY2(told.text.startsWith(QStringLiteral("노트를 저장하지 못했습니다: ")), qPrintable(told.text));
+        QCOMPARE(told.severity, hl::Severity::Failure);
         QCOMPARE(fixture.controller().plainText(), QStringLiteral("kept typing\n"));
         QVERIFY(fixture.session().hasUnsavedChanges());
         QCOMPARE(SessionFixture::storedTitle(*note.id), QStringLiteral("kept"));

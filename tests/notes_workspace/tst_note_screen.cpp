@@ -1,3 +1,4 @@
+#include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/search_note_widget.h"
@@ -293,7 +294,8 @@ private Q_SLOTS:
         hl::NoteTreeView &tree = *screen.sidebar()->tree();
         const std::unique_ptr<QMimeData> data(model.mimeData({hl::test::itemNamed(model, QStringLiteral("노트"))}));
         dropOn(tree, tree.visualRect(hl::test::itemNamed(model, QStringLiteral("목표"))).center(), *data);
-        QTRY_VERIFY(m_host->messageBarText().startsWith(QStringLiteral("노트 이동 중 오류가 발생했습니다: ")));
+        QTRY_COMPARE(m_host->messageBarText(),
+                     QStringLiteral("노트를 옮기지 못했습니다. ") + hl::failureCauseText(hl::FailureCause::Refused));
         // The note is back at the root, where it is stored.
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(hl::test::itemNamed(model, QStringLiteral("노트")).parent(), QModelIndex());
@@ -373,7 +375,8 @@ private Q_SLOTS:
         const hl::test::RefusedPrivilege refused(QStringLiteral("select"), QStringLiteral("public.notes"));
 
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, link);
-        QTRY_COMPARE(m_host->messageBarText(), NoteScreen::noteOpenFailedText);
+        QTRY_COMPARE(m_host->messageBarText(),
+                     NoteScreen::noteOpenFailedText + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(screen.contentKey(), QStringLiteral("note:") + source);
     }
 

@@ -204,9 +204,7 @@ private Q_SLOTS:
                 stopped.emplace();
             clickRow(screen, QStringLiteral("나 노트"));
             QTRY_COMPARE_WITH_TIMEOUT(m_host->messageBarText(),
-                                      QStringLiteral("노트를 열지 못했습니다: ") +
-                                          hl::NoteWorkspaceViewModel::noteTextUnreadText,
-                                      textWait);
+                                      hl::NoteWorkspaceViewModel::noteTextUnreadText, textWait);
             QCOMPARE(screen.contentKey(), u"note:" + first);
             QCOMPARE(screen.notePane()->editor()->toPlainText(), QStringLiteral("가 노트\n가 본문"));
         }

@@ -1,5 +1,6 @@
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
+#include "base/error/notice.h"
 #include "features/canvas/models/canvas_model.h"
 #include "features/notes/services/note_image_storage.h"
 #include "features/notes/view_models/folder_tree_rules.h"
@@ -113,6 +114,8 @@ public:
     {
         try {
             hl::test::waitFor(std::move(task));
+        } catch (const hl::NoticedFailure &noticed) {
+            return noticed.notice().text;
         } catch (const std::exception &error) {
             return QString::fromUtf8(error.what());
         }

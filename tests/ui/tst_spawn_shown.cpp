@@ -1,5 +1,7 @@
+#include "backend/backend_exception.h"
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
+#include "base/error/notice.h"
 #include "support/async_wait.h"
 #include "support/test_registry.h"
 #include "ui/message_bar.h"
@@ -109,8 +111,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ownWords");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("the page's own words") << QStringLiteral("노트를 열지 못했습니다.")
-                                              << QStringLiteral("노트를 열지 못했습니다.");
+        QTest::newRow("the page's own words")
+            << QStringLiteral("노트를 열지 못했습니다.") << QStringLiteral("노트를 열지 못했습니다.");
         QTest::newRow("no words of its own") << QString() << hl::genericFailureText;
     }
 
@@ -147,19 +149,112 @@ private Q_SLOTS:
         QCOMPARE(log.containing(QStringLiteral("Saving note")).first().type, QtInfoMsg);
     }
 
-    // Work that told the user in its own words before it failed keeps them on screen.
+    // Work that told the user in its own words before it failed, and says so, keeps them on screen.
     void wordsTheTaskShowedStay()
     {
         Page page;
         const LogRecords log;
-        hl::spawn(page.page, failLater([&page] {
-                      hl::showMessageBar(page.page, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."),
-                                         {.severity = hl::Severity::Failure});
-                  }),
-                  QStringLiteral("Error deleting comment: "));
+        auto told = [](QWidget *shownIn) -> QCoro::Task<void> {
+            try {
+                co_await failLater();
+            } catch (...) {
+                const hl::Notice notice =
+                    hl::Notice::failure(QStringLiteral("댓글 삭제 중 오류가 발생했습니다."));
+                hl::showNotice(shownIn, notice);
+                throw hl::NoticedFailure::told(notice, std::current_exception());
+            }
+        };
+        hl::spawn(page.page, told(page.page), QStringLiteral("Error deleting comment: "));
         QTRY_COMPARE(log.containing(backendDetail).size(), 1);
+        QCOMPARE(log.containing(backendDetail).first().text,
+                 QStringLiteral("Error deleting comment: ") + backendDetail);
         QVERIFY(page.bar());
         QCOMPARE(page.bar()->text(), QStringLiteral("댓글 삭제 중 오류가 발생했습니다."));
+    }
+
+    // A failure that comes with its notice is shown in those words, in the failure colour, and its
+    // cause reaches the log once.
+    void aFailuresOwnNoticeIsShown()
+    {
+        Page page;
+        const LogRecords log;
+        auto noticed = []() -> QCoro::Task<void> {
+            try {
+                co_await failLater();
+            } catch (...) {
+                throw hl::NoticedFailure(hl::Notice::failure(QStringLiteral("노트를 저장하지 못했습니다.")),
+                                         std::current_exception());
+            }
+        };
+        hl::spawn(page.page, noticed(), QStringLiteral("Error saving note: "), QStringLiteral("다른 말"));
+        QTRY_VERIFY(page.bar());
+        QCOMPARE(page.bar()->text(), QStringLiteral("노트를 저장하지 못했습니다."));
+        QCOMPARE(page.bar()->colour(), hl::noticeColour(hl::Severity::Failure));
+        QCOMPARE(log.containing(backendDetail).size(), 1);
+        QCOMPARE(log.containing(backendDetail).first().text,
+                 QStringLiteral("Error saving note: ") + backendDetail);
+    }
+
+    // A bar the window showed for something else while the work ran (a "copied" notice) does not
+    // count as telling the user of the work's failure.
+    void anUnrelatedBarDoesNotHideAFailure()
+    {
+        Page page;
+        const LogRecords log;
+        hl::spawn(page.page, failLater([&page] {
+                      hl::showMessageBar(page.page, QStringLiteral("복사되었습니다."),
+                                         {.severity = hl::Severity::Success});
+                  }),
+                  QStringLiteral("Error deleting comment: "), QStringLiteral("댓글을 삭제하지 못했습니다."));
+        QTRY_COMPARE(log.containing(backendDetail).size(), 1);
+        QVERIFY(page.bar());
+        QCOMPARE(page.bar()->text(), QStringLiteral("댓글을 삭제하지 못했습니다."));
+        QCOMPARE(page.bar()->colour(), hl::noticeColour(hl::Severity::Failure));
+    }
+
+    // A server that cannot be reached or refuses is said as such after the action's words; the
+    // server's own text stays in the log.
+    void aCauseTheUserCanActOnIsSaid_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("shown");
+        const QString lead = QStringLiteral("글을 올리지 못했습니다.");
+        const QString retry = QStringLiteral("잠시 후 다시 시도해 주세요.");
+        const QString unreachable = QStringLiteral(" 서버에 연결할 수 없습니다. ");
+        const QString checkConnection = QStringLiteral("연결을 확인하고 다시 시도해 주세요.");
+        QTest::newRow("no answer") << 0 << QString() << lead << lead + unreachable + checkConnection;
+        QTest::newRow("no answer, the words say what to do")
+            << 0 << QString() << lead + u' ' + retry << lead + unreachable + retry;
+        QTest::newRow("gateway without its database")
+            << 503 << QString() << lead << lead + unreachable + checkConnection;
+        QTest::newRow("row-level security")
+            << 403 << QStringLiteral("42501") << lead << lead + QStringLiteral(" 권한이 없습니다.");
+        // Trying again would be refused again: what the words say to do is left out.
+        QTest::newRow("row-level security, the words say to try again")
+            << 403 << QStringLiteral("42501") << lead + u' ' + checkConnection
+            << lead + QStringLiteral(" 권한이 없습니다.");
+        QTest::newRow("anything else") << 500 << QStringLiteral("XX000") << lead + u' ' + retry
+                                       << lead + u' ' + retry;
+    }
+
+    void aCauseTheUserCanActOnIsSaid()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, words);
+        QFETCH(QString, shown);
+        Page page;
+        const LogRecords log;
+        auto fail = [](int status, QString code) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(20ms);
+            throw hl::backend::BackendException(status, code, backendDetail);
+        };
+        hl::spawn(page.page, fail(status, code), QStringLiteral("Error adding post: "), words);
+        QTRY_VERIFY(page.bar());
+        QCOMPARE(page.bar()->text(), shown);
+        QCOMPARE(log.containing(backendDetail).size(), 1);
     }
 
     // A page closed before its work failed is not shown again; the log still says what failed.

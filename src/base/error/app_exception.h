@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error/failure_cause.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,9 @@ public:
     explicit AppException(QString message);
 
     QString message() const { return m_message; }
+    // Whether the failure came from a server that could not be reached or refused; the classes that
+    // know (a backend call, an HTTP exchange) say so.
+    virtual FailureCause cause() const { return FailureCause::Other; }
     const char *what() const noexcept override;
 
 private:

@@ -1,6 +1,7 @@
 #include "base/error/error_text.h"
 
 #include "base/error/app_exception.h"
+#include "base/error/notice.h"
 
 namespace hl {
 
@@ -10,6 +11,8 @@ QString errorText(const std::exception_ptr &error)
         return {};
     try {
         std::rethrow_exception(error);
+    } catch (const NoticedFailure &noticed) {
+        return errorText(noticed.cause());
     } catch (const AppException &exception) {
         return exception.message();
     } catch (const std::exception &exception) {

@@ -7,6 +7,15 @@ HttpError::HttpError(Kind kind, QString message, int status, QByteArray body)
 {
 }
 
+FailureCause HttpError::cause() const
+{
+    if (m_kind != Kind::Status || m_status == 502 || m_status == 503 || m_status == 504)
+        return FailureCause::Unreachable;
+    if (m_status == 401 || m_status == 403)
+        return FailureCause::Refused;
+    return FailureCause::Other;
+}
+
 QString HttpError::bodyText() const
 {
     return QString::fromUtf8(m_body);

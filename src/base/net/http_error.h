@@ -20,6 +20,10 @@ public:
     QByteArray body() const { return m_body; }
     QString bodyText() const;
 
+    // No connection or answer in time, or a gateway without its server: unreachable; 401 or 403:
+    // refused.
+    FailureCause cause() const override;
+
 private:
     Kind m_kind;
     int m_status;

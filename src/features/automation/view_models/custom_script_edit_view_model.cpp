@@ -110,7 +110,8 @@ void CustomScriptEditViewModel::moveCell(int from, int to)
         clearResults(m_cells[i].cell);
         Q_EMIT cellChanged(i);
     }
-    Q_EMIT messageRequested(QStringLiteral("Cell order changed. Previous execution results cleared."), false);
+    Q_EMIT messageRequested(
+        Notice::success(QStringLiteral("Cell order changed. Previous execution results cleared.")));
 }
 
 void CustomScriptEditViewModel::onUpdateCell(int index, const QString &code)
@@ -200,10 +201,10 @@ QCoro::Task<void> CustomScriptEditViewModel::executeAllCells()
     }
     // A run with failures is never announced as a success.
     if (failed == 0)
-        Q_EMIT messageRequested(QStringLiteral("All cells executed successfully!"), false);
+        Q_EMIT messageRequested(Notice::success(QStringLiteral("All cells executed successfully!")));
     else
-        Q_EMIT messageRequested(
-            QStringLiteral("%1 of %2 cells failed. See their errors above.").arg(failed).arg(ran), true);
+        Q_EMIT messageRequested(Notice::failure(
+            QStringLiteral("%1 of %2 cells failed. See their errors above.").arg(failed).arg(ran)));
 }
 
 QCoro::Task<void> CustomScriptEditViewModel::restartSession()
@@ -224,9 +225,11 @@ QCoro::Task<void> CustomScriptEditViewModel::restartSession()
     }
     m_lastError.reset();
     if (failure)
-        Q_EMIT messageRequested(QStringLiteral("Error restarting Python session: ") + *failure, true);
+        Q_EMIT messageRequested(
+            Notice::failure(QStringLiteral("Error restarting Python session: ") + *failure));
     else
-        Q_EMIT messageRequested(QStringLiteral("Python session restarted. All variables cleared."), false);
+        Q_EMIT messageRequested(
+            Notice::success(QStringLiteral("Python session restarted. All variables cleared.")));
 }
 
 QCoro::Task<void> CustomScriptEditViewModel::closeSession()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "features/automation/models/code_cell.h"
 #include "features/automation/models/python_session_limits.h"
 
@@ -80,8 +81,8 @@ Q_SIGNALS:
     void sessionActiveChanged(bool active);
     void preparingSessionChanged(bool preparing);
     void executionReported(const hl::ExecutionResult &result);
-    // A note for the message bar; `failed` colours it as a failure.
-    void messageRequested(const QString &text, bool failed);
+    // A notice for the message bar.
+    void messageRequested(const hl::Notice &notice);
 
 private:
     struct Entry

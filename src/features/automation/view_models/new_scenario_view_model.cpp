@@ -203,8 +203,8 @@ void NewScenarioViewModel::addServerScript(const std::shared_ptr<ScriptNode> &no
               (m_selectedNode ? m_selectedNode->name : QStringLiteral("null")));
     printLine(QStringLiteral("serverScript: ") + node->name);
     addUnderRoot(node, Placement::InView);
-    Q_EMIT messageRequested(QStringLiteral("Added \"") + node->name + QStringLiteral("\" to scenario"),
-                            ScenarioMessageKind::Plain);
+    Q_EMIT messageRequested(
+        Notice::info(QStringLiteral("Added \"") + node->name + QStringLiteral("\" to scenario")));
 }
 
 void NewScenarioViewModel::removeNode(const std::shared_ptr<ScriptNode> &node)
@@ -280,8 +280,8 @@ bool NewScenarioViewModel::createConnection(const std::shared_ptr<ScriptNode> &s
                                             const std::shared_ptr<ScriptNode> &target)
 {
     if (wouldCreateCycle(*source, *target)) {
-        Q_EMIT messageRequested(QStringLiteral("Cannot create connection: would create a cycle"),
-                                ScenarioMessageKind::Failure);
+        Q_EMIT messageRequested(
+            Notice::failure(QStringLiteral("Cannot create connection: would create a cycle")));
         return false;
     }
     source->addConnection(target->id);
@@ -338,9 +338,8 @@ void NewScenarioViewModel::loadTemplateNodes(const ScriptNodes &nodes, std::opti
     Q_EMIT templateStateChanged();
     Q_EMIT nodesChanged();
     Q_EMIT positionsChanged();
-    Q_EMIT messageRequested(QStringLiteral("템플릿이 로드되었습니다. ") + QString::number(nodes.size()) +
-                                QStringLiteral("개 노드"),
-                            ScenarioMessageKind::Success);
+    Q_EMIT messageRequested(Notice::success(QStringLiteral("템플릿이 로드되었습니다. ") +
+                                            QString::number(nodes.size()) + QStringLiteral("개 노드")));
 }
 
 void NewScenarioViewModel::performClearScenario()
@@ -354,7 +353,7 @@ void NewScenarioViewModel::performClearScenario()
     Q_EMIT templateStateChanged();
     Q_EMIT nodesChanged();
     Q_EMIT positionsChanged();
-    Q_EMIT messageRequested(QStringLiteral("Scenario cleared successfully"), ScenarioMessageKind::Success);
+    Q_EMIT messageRequested(Notice::success(QStringLiteral("Scenario cleared successfully")));
 }
 
 std::optional<QString> NewScenarioViewModel::autoDetectPythonPath() const
@@ -416,13 +415,13 @@ QCoro::Task<void> NewScenarioViewModel::restartGlobalPythonSession()
     if (!self)
         co_return;
     if (failure) {
-        Q_EMIT self->messageRequested(QStringLiteral("Error restarting Python session: ") + *failure,
-                                      ScenarioMessageKind::Failure);
+        Q_EMIT self->messageRequested(
+            Notice::failure(QStringLiteral("Error restarting Python session: ") + *failure));
         co_return;
     }
     Q_EMIT self->globalSessionRestarted();
-    Q_EMIT self->messageRequested(QStringLiteral("Python session restarted. All variables cleared."),
-                                  ScenarioMessageKind::Success);
+    Q_EMIT self->messageRequested(
+        Notice::success(QStringLiteral("Python session restarted. All variables cleared.")));
 }
 
 const Provider<std::shared_ptr<KeptScenario>> keptScenarioProvider{[](Ref &ref) {

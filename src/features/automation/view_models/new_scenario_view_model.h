@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "base/state/provider.h"
 #include "features/automation/models/execution_order.h"
 
@@ -31,9 +32,6 @@ struct KeptScenario
     QHash<QString, QPointF> positions;
     std::optional<QString> loadedTemplateShareLevel;
 };
-
-// How a note of the scenario page is shown: plainly, as a success, a warning or a failure.
-enum class ScenarioMessageKind { Plain, Success, Warning, Failure };
 
 // The scenario the user builds on the automation page: a hidden root whose children are the scripts,
 // their edges (never closing a cycle), their places on the canvas, the connection mode, and the page's
@@ -122,7 +120,7 @@ Q_SIGNALS:
     void scenarioCleared();
     void globalSessionActiveChanged(bool active);
     void globalSessionRestarted();
-    void messageRequested(const QString &text, hl::ScenarioMessageKind kind);
+    void messageRequested(const hl::Notice &notice);
 
 private:
     // Where a node added under the root goes: on the rings around the canvas area's middle, or at a

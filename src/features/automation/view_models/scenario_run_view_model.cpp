@@ -64,8 +64,11 @@ QCoro::Task<void> ScenarioRunViewModel::executeScripts(QList<std::shared_ptr<Scr
     try {
         co_await runScripts(std::move(ordered));
     } catch (...) {
+        // The detail is for the log; the bar says what did not happen.
+        printWarning(QStringLiteral("Error running scripts: ") + errorText(std::current_exception()));
         if (self)
-            Q_EMIT messageRequested(runFailurePrefix + errorText(std::current_exception()), true);
+            Q_EMIT messageRequested(Notice::failure(
+                runFailurePrefix + QStringLiteral("실행을 마치지 못했습니다. 다시 실행해 주세요.")));
     }
     if (self) {
         Q_EMIT progressClosed();
@@ -80,7 +83,7 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
     if (!self)
         co_return;
     if (!installed) {
-        Q_EMIT messageRequested(QStringLiteral("Python is not installed..."), true);
+        Q_EMIT messageRequested(Notice::failure(QStringLiteral("Python is not installed...")));
         co_return;
     }
     QList<std::shared_ptr<ScriptNode>> scripts;
@@ -89,7 +92,7 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
             scripts.append(node);
     }
     if (ordered.isEmpty()) {
-        Q_EMIT messageRequested(QStringLiteral("실행할 스크립트를 선택해주세요."), true);
+        Q_EMIT messageRequested(Notice::failure(QStringLiteral("실행할 스크립트를 선택해주세요.")));
         co_return;
     }
     const bool confirmed = co_await confirmHiddenCode(scripts);
@@ -124,7 +127,7 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
         m_showResults = true;
         Q_EMIT scriptResultsChanged();
         if (run.sessionFailure) {
-            Q_EMIT messageRequested(runFailurePrefix + *run.sessionFailure, true);
+            Q_EMIT messageRequested(Notice::failure(runFailurePrefix + *run.sessionFailure));
             co_return;
         }
     }
@@ -136,12 +139,13 @@ QCoro::Task<void> ScenarioRunViewModel::runScripts(QList<std::shared_ptr<ScriptN
         spawn(variables->refreshVariables(), QStringLiteral("Error refreshing variables: "));
     });
     if (failedScripts == 0)
-        Q_EMIT messageRequested(QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다."), false);
+        Q_EMIT messageRequested(
+            Notice::success(QStringLiteral("모든 스크립트가 성공적으로 실행되었습니다.")));
     else
-        Q_EMIT messageRequested(runFailurePrefix + QStringLiteral("%1 of %2 scripts had errors - see Results")
-                                                       .arg(failedScripts)
-                                                       .arg(scripts.size()),
-                                true);
+        Q_EMIT messageRequested(
+            Notice::failure(runFailurePrefix + QStringLiteral("%1 of %2 scripts had errors - see Results")
+                                                   .arg(failedScripts)
+                                                   .arg(scripts.size())));
 }
 
 QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<ScriptNode>> nodes)
@@ -174,11 +178,10 @@ QCoro::Task<bool> ScenarioRunViewModel::confirmHiddenCode(QList<std::shared_ptr<
         if (!self)
             co_return false;
         if (!agreed) {
-            Q_EMIT messageRequested(
+            Q_EMIT messageRequested(Notice::failure(
                 QStringLiteral("The run was stopped: \"%1\" keeps its code hidden and was not "
                                "allowed to run. Nothing was run.")
-                    .arg(node->name),
-                true);
+                    .arg(node->name)));
             co_return false;
         }
         node->hiddenCodeAccepted = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "features/automation/view_models/hidden_code_question.h"
 
 #include <QCoroTask>
@@ -69,8 +70,8 @@ Q_SIGNALS:
     // The cell about to run: the text, the fraction done and the status line of the progress dialog.
     void progressShown(const QString &message, double fraction, const QString &status);
     void progressClosed();
-    // A note for the message bar; `failed` colours it as a failure.
-    void messageRequested(const QString &text, bool failed);
+    // A notice for the message bar.
+    void messageRequested(const hl::Notice &notice);
 
 private:
     struct ScriptRun

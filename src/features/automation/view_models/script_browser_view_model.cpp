@@ -1,6 +1,7 @@
 #include "features/automation/view_models/script_browser_view_model.h"
 
 #include "base/error/app_exception.h"
+#include "base/error/notice.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/automation/models/script_node.h"
@@ -96,9 +97,11 @@ QCoro::Task<std::shared_ptr<ScriptNode>> ScriptBrowserViewModel::addScriptToScen
 {
     const std::optional<QString> userId = signedInUserId();
     const bool hidden = script.access().runsHiddenCode(userId);
+    // A refusal, nothing to log: the user reads why.
     if (hidden && !hiddenCodeAccepted)
-        throw AppException(
-            QStringLiteral("The script's code is hidden; it is added only when you agree to run it."));
+        throw NoticedFailure(Notice::failure(QStringLiteral(
+                                 "The script's code is hidden; it is added only when you agree to run it.")),
+                             nullptr);
     if (userId)
         co_await m_providers.notifier(customScriptViewModelProvider)->recordScriptUsage(script.id, *userId);
     std::shared_ptr<ScriptNode> node = ScriptNode::fromCustomScriptModel(script);

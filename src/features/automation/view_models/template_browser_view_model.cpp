@@ -149,7 +149,7 @@ TemplateBrowserViewModel::questionBeforeLoading(AutomationTemplateModel model)
 
 QCoro::Task<std::optional<TemplateLoadResult>>
 TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent,
-                                       TemplateNotice *notice)
+                                       TemplateLoadNotice *notice)
 {
     ProviderContainer &providers = m_providers;
     const std::optional<QString> userId = signedInUserId();
@@ -158,9 +158,9 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, HiddenCode
     std::optional<QList<std::shared_ptr<ScriptNode>>> nodes =
         co_await operations->loadTemplate(model.id, userId);
     if (!nodes) {
-        *notice = {QStringLiteral("Failed to load template: ") +
-                       operations->lastError().value_or(QStringLiteral("Unknown error")),
-                   true};
+        *notice = {.notice =
+                       Notice::failure(QStringLiteral("Failed to load template: ") +
+                                       operations->lastError().value_or(QStringLiteral("Unknown error")))};
         co_return std::nullopt;
     }
     // What runs is what the user agreed to: hidden code that differs from what they were asked about
@@ -169,19 +169,20 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, HiddenCode
         if (!node->awaitsConsentFrom(userId))
             continue;
         if (!consent.covers(*node)) {
-            *notice = {.text = consent.agreesToNothing() ? refusedUnasked : changedSinceAsked,
-                       .failed = true,
+            *notice = {.notice =
+                           Notice::failure(consent.agreesToNothing() ? refusedUnasked : changedSinceAsked),
                        .askAgain = true};
             co_return std::nullopt;
         }
         node->hiddenCodeAccepted = true;
     }
-    *notice = {QStringLiteral("Template \"%1\" loaded successfully").arg(model.name), false};
+    *notice = {.notice =
+                   Notice::success(QStringLiteral("Template \"%1\" loaded successfully").arg(model.name))};
     co_return TemplateLoadResult{.templateModel = std::move(model), .nodes = std::move(*nodes)};
 }
 
-QCoro::Task<std::optional<TemplateNotice>> TemplateBrowserViewModel::toggleLike(TemplateTab tab,
-                                                                                AutomationTemplateModel model)
+QCoro::Task<std::optional<Notice>> TemplateBrowserViewModel::toggleLike(TemplateTab tab,
+                                                                        AutomationTemplateModel model)
 {
     if (!signedInUserId())
         co_return std::nullopt;
@@ -197,25 +198,23 @@ QCoro::Task<std::optional<TemplateNotice>> TemplateBrowserViewModel::toggleLike(
     }
     if (!ok) {
         printWarning(QStringLiteral("Template like toggle failed: ") + model.id);
-        co_return TemplateNotice{QStringLiteral("Failed to update like status"), true};
+        co_return Notice::failure(QStringLiteral("Failed to update like status"));
     }
-    co_return TemplateNotice{
-        wasLiked ? QStringLiteral("Removed from favorites") : QStringLiteral("Added to favorites"), false};
+    co_return Notice::success(wasLiked ? QStringLiteral("Removed from favorites")
+                                       : QStringLiteral("Added to favorites"));
 }
 
-std::optional<TemplateNotice>
-TemplateBrowserViewModel::refusalToDelete(const AutomationTemplateModel &model) const
+std::optional<Notice> TemplateBrowserViewModel::refusalToDelete(const AutomationTemplateModel &model) const
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId)
-        return TemplateNotice{QString(), true};
+        return Notice::failure(QString());
     if (model.createdBy != *userId)
-        return TemplateNotice{QStringLiteral("You can only delete your own templates"), true};
+        return Notice::failure(QStringLiteral("You can only delete your own templates"));
     return std::nullopt;
 }
 
-QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab tab,
-                                                                     AutomationTemplateModel model)
+QCoro::Task<Notice> TemplateBrowserViewModel::deleteTemplate(TemplateTab tab, AutomationTemplateModel model)
 {
     ProviderContainer &providers = m_providers;
     bool ok = false;
@@ -237,8 +236,8 @@ QCoro::Task<TemplateNotice> TemplateBrowserViewModel::deleteTemplate(TemplateTab
             providers.refresh(popularTemplatesProvider);
     }
     if (!ok)
-        co_return TemplateNotice{QStringLiteral("Failed to delete template"), true};
-    co_return TemplateNotice{QStringLiteral("Template \"%1\" deleted successfully").arg(model.name), false};
+        co_return Notice::failure(QStringLiteral("Failed to delete template"));
+    co_return Notice::success(QStringLiteral("Template \"%1\" deleted successfully").arg(model.name));
 }
 
 } // namespace hl

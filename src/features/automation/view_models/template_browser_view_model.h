@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "base/state/async_value.h"
 #include "base/state/subscription.h"
 #include "features/automation/models/automation_template_model.h"
@@ -29,11 +30,10 @@ struct TemplateLoadResult
     QList<std::shared_ptr<ScriptNode>> nodes;
 };
 
-// A message for the browser's message bar.
-struct TemplateNotice
+// What loading a template tells the user in the browser's message bar.
+struct TemplateLoadNotice
 {
-    QString text;
-    bool failed = false;
+    Notice notice;
     // Nothing was loaded because the template holds hidden code the user has not agreed to: asking
     // the question again (about the template as it is now) may let it load.
     bool askAgain = false;
@@ -65,16 +65,16 @@ public:
     // The nodes of the template as stored now, its use recorded; none with the notice that says why.
     // Code of it hidden from the user loads only when `consent` covers it, node for node.
     QCoro::Task<std::optional<TemplateLoadResult>>
-    loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent, TemplateNotice *notice);
+    loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent, TemplateLoadNotice *notice);
     // The question to ask before loading the template as stored now, naming each hidden script's
     // author and carrying the consent that accepting gives; none when the user may read all its code.
     QCoro::Task<std::optional<HiddenCodeQuestion>> questionBeforeLoading(AutomationTemplateModel model);
     // Signed out: none.
-    QCoro::Task<std::optional<TemplateNotice>> toggleLike(TemplateTab tab, AutomationTemplateModel model);
+    QCoro::Task<std::optional<Notice>> toggleLike(TemplateTab tab, AutomationTemplateModel model);
     // Whether `model` may be deleted here; the notice when not. Signed out: "" (nothing to say).
-    std::optional<TemplateNotice> refusalToDelete(const AutomationTemplateModel &model) const;
+    std::optional<Notice> refusalToDelete(const AutomationTemplateModel &model) const;
     // After the user confirmed it.
-    QCoro::Task<TemplateNotice> deleteTemplate(TemplateTab tab, AutomationTemplateModel model);
+    QCoro::Task<Notice> deleteTemplate(TemplateTab tab, AutomationTemplateModel model);
 
 Q_SIGNALS:
     void publicChanged();

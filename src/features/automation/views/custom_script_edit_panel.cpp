@@ -232,14 +232,11 @@ CustomScriptEditPanel::CustomScriptEditPanel(ProviderContainer &providers, std::
             &CustomScriptEditPanel::showSessionState);
     connect(viewModel, &CustomScriptEditViewModel::preparingSessionChanged, this,
             &CustomScriptEditPanel::showSessionState);
-    connect(viewModel, &CustomScriptEditViewModel::messageRequested, this,
-            [this](const QString &text, bool failed) {
-                MessageBarOptions options;
-                options.duration = std::chrono::seconds(failed ? 4 : 2);
-                if (failed)
-                    options.severity = Severity::Failure;
-                showMessageBar(this, text, options);
-            });
+    connect(viewModel, &CustomScriptEditViewModel::messageRequested, this, [this](const Notice &notice) {
+        MessageBarOptions options;
+        options.duration = std::chrono::seconds(notice.severity == Severity::Failure ? 4 : 2);
+        showNotice(this, notice, options);
+    });
 
     for (int i = 0; i < m_viewModel->cellCount(); ++i)
         insertCard(i);

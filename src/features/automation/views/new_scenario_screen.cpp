@@ -188,8 +188,7 @@ QWidget *NewScenarioScreen::buildAppBar()
                 m_actions.saveTemplate();
             return;
         }
-        showMessage(QStringLiteral("저장할 노드가 없습니다. 먼저 스크립트를 추가해주세요."),
-                    ScenarioMessageKind::Warning);
+        showMessage(Notice::warning(QStringLiteral("저장할 노드가 없습니다. 먼저 스크립트를 추가해주세요.")));
     });
     connect(m_clearScenario, &QPushButton::clicked, this, [this] {
         spawn(this, _clearScenario(), QStringLiteral("Error clearing the scenario: "),
@@ -244,24 +243,13 @@ void NewScenarioScreen::showAppBarState()
         theme::darkSurface.name(), (connecting ? theme::messageOrange : theme::darkSurface).name()));
 }
 
-void NewScenarioScreen::showMessage(const QString &text, ScenarioMessageKind kind)
+void NewScenarioScreen::showMessage(const Notice &notice)
 {
     MessageBarOptions options;
-    switch (kind) {
-    case ScenarioMessageKind::Plain:
+    // A plain remark (a script added) goes by sooner.
+    if (notice.severity == Severity::Info)
         options.duration = std::chrono::seconds(2);
-        break;
-    case ScenarioMessageKind::Success:
-        options.severity = Severity::Success;
-        break;
-    case ScenarioMessageKind::Warning:
-        options.severity = Severity::Warning;
-        break;
-    case ScenarioMessageKind::Failure:
-        options.severity = Severity::Failure;
-        break;
-    }
-    showMessageBar(this, text, options);
+    showNotice(this, notice, options);
 }
 
 int NewScenarioScreen::resizedPanelWidth(int width, int dx, int pageWidth)

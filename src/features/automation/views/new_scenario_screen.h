@@ -20,7 +20,7 @@ class ScenarioPageTools;
 class ScriptTreeView;
 class ServerScriptBrowserPanel;
 struct ScriptNode;
-enum class ScenarioMessageKind;
+struct Notice;
 
 // The automation page: a canvas of Python scripts wired into a directed graph, the cell editor that
 // slides in on the right to write or edit one, the stored-script browser, and the app bar's actions.
@@ -53,7 +53,7 @@ private:
     QPushButton *appBarButton(const QString &text, const QColor &colour);
     void layoutBody();
     void showAppBarState();
-    void showMessage(const QString &text, ScenarioMessageKind kind);
+    void showMessage(const Notice &notice);
 
     QCoro::Task<void> _initializePythonAndEnv();
     QCoro::Task<void> _showPythonPathSettingDialog();

@@ -17,14 +17,11 @@ ScenarioRunView::ScenarioRunView(ScenarioRunViewModel &viewModel, QWidget *page)
 {
     connect(&viewModel, &ScenarioRunViewModel::progressShown, this, &ScenarioRunView::showProgress);
     connect(&viewModel, &ScenarioRunViewModel::progressClosed, this, &ScenarioRunView::closeProgress);
-    connect(&viewModel, &ScenarioRunViewModel::messageRequested, this,
-            [this](const QString &text, bool failed) {
-                MessageBarOptions options;
-                options.duration = std::chrono::seconds(failed ? 5 : 3);
-                if (failed)
-                    options.severity = Severity::Failure;
-                showMessageBar(m_page, text, options);
-            });
+    connect(&viewModel, &ScenarioRunViewModel::messageRequested, this, [this](const Notice &notice) {
+        MessageBarOptions options;
+        options.duration = std::chrono::seconds(notice.severity == Severity::Failure ? 5 : 3);
+        showNotice(m_page, notice, options);
+    });
     viewModel.setHiddenCodeAsk([host = QPointer<QWidget>(page)](HiddenCodeQuestion question) {
         return askHiddenCodeQuestion(host, std::move(question), QStringLiteral("Run it here"));
     });

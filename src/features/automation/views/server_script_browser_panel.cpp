@@ -52,6 +52,9 @@ QList<ScriptCardRow> cardRowsOf(const QList<CustomScriptModel> &scripts, const s
     return rows;
 }
 
+const QString addFailedText =
+    QStringLiteral("스크립트를 시나리오에 추가하지 못했습니다. 잠시 후 다시 시도해 주세요.");
+
 MessageBarOptions failureBar()
 {
     return {.duration = std::chrono::seconds(4), .severity = Severity::Failure};
@@ -290,9 +293,14 @@ QCoro::Task<void> ServerScriptBrowserPanel::_addScriptToScenario(CustomScriptMod
         std::shared_ptr<ScriptNode> node = co_await self->m_viewModel->addScriptToScenario(script, accepted);
         if (self && self->m_onAddScript)
             self->m_onAddScript(std::move(node));
-    } catch (const std::exception &) {
+    } catch (const NoticedFailure &refused) {
         if (self)
-            showMessageBar(self, errorText(std::current_exception()), failureBar());
+            showNotice(self, refused.notice());
+    } catch (...) {
+        printWarning(QStringLiteral("Error adding script to scenario: ") +
+                     errorText(std::current_exception()));
+        if (self)
+            showNotice(self, Notice::failure(addFailedText));
     }
 }
 

@@ -35,10 +35,9 @@ QList<TemplateCardRow> rowsOf(const QList<AutomationTemplateModel> &templates,
     return rows;
 }
 
-MessageBarOptions noticeOptions(const TemplateNotice &notice, int seconds)
+MessageBarOptions lasting(int seconds)
 {
     MessageBarOptions options;
-    options.severity = notice.failed ? Severity::Failure : Severity::Success;
     options.duration = std::chrono::seconds(seconds);
     return options;
 }
@@ -224,7 +223,7 @@ QCoro::Task<void> TemplateBrowserDialog::_showTemplatePreview(AutomationTemplate
 QCoro::Task<void> TemplateBrowserDialog::_loadTemplate(AutomationTemplateModel model)
 {
     QPointer<TemplateBrowserDialog> self(this);
-    TemplateNotice notice;
+    TemplateLoadNotice notice;
     std::optional<TemplateLoadResult> result;
     // A template whose hidden code changed after the question (or came in after a pass that found none
     // to ask about) is asked about again, as it is now. Two passes in a row that find nothing to ask
@@ -250,31 +249,31 @@ QCoro::Task<void> TemplateBrowserDialog::_loadTemplate(AutomationTemplateModel m
         if (result || !notice.askAgain || unasked == 2)
             break;
         if (question)
-            notify(notice);
+            notify(notice.notice);
     }
     if (!result) {
-        notify(notice);
+        notify(notice.notice);
         co_return;
     }
     const QPointer<QWidget> host = parentWidget() ? parentWidget()->window() : nullptr;
     m_result = std::move(result);
     accept();
     if (host)
-        showMessageBar(host, notice.text, noticeOptions(notice, 4));
+        showNotice(host, notice.notice, lasting(4));
 }
 
 QCoro::Task<void> TemplateBrowserDialog::_toggleTemplateLike(TemplateTab tab, AutomationTemplateModel model)
 {
     QPointer<TemplateBrowserDialog> self(this);
-    const std::optional<TemplateNotice> notice = co_await m_viewModel->toggleLike(tab, std::move(model));
+    const std::optional<Notice> notice = co_await m_viewModel->toggleLike(tab, std::move(model));
     if (self && notice)
-        notify(*notice, notice->failed ? 4 : 2);
+        notify(*notice, notice->severity == Severity::Failure ? 4 : 2);
 }
 
 QCoro::Task<void> TemplateBrowserDialog::_deleteTemplate(TemplateTab tab, AutomationTemplateModel model)
 {
     QPointer<TemplateBrowserDialog> self(this);
-    if (const std::optional<TemplateNotice> refusal = m_viewModel->refusalToDelete(model)) {
+    if (const std::optional<Notice> refusal = m_viewModel->refusalToDelete(model)) {
         if (!refusal->text.isEmpty())
             notify(*refusal);
         co_return;
@@ -292,14 +291,14 @@ QCoro::Task<void> TemplateBrowserDialog::_deleteTemplate(TemplateTab tab, Automa
     const int answer = co_await awaitDialog(confirm);
     if (!self || answer != QDialog::Accepted)
         co_return;
-    const TemplateNotice notice = co_await m_viewModel->deleteTemplate(tab, std::move(model));
+    const Notice notice = co_await m_viewModel->deleteTemplate(tab, std::move(model));
     if (self)
         notify(notice);
 }
 
-void TemplateBrowserDialog::notify(const TemplateNotice &notice, int seconds)
+void TemplateBrowserDialog::notify(const Notice &notice, int seconds)
 {
-    showMessageBar(this, notice.text, noticeOptions(notice, seconds));
+    showNotice(this, notice, lasting(seconds));
 }
 
 } // namespace hl

@@ -43,7 +43,7 @@ private:
     QCoro::Task<void> _loadTemplate(AutomationTemplateModel model);
     QCoro::Task<void> _toggleTemplateLike(TemplateTab tab, AutomationTemplateModel model);
     QCoro::Task<void> _deleteTemplate(TemplateTab tab, AutomationTemplateModel model);
-    void notify(const TemplateNotice &notice, int seconds = 4);
+    void notify(const Notice &notice, int seconds = 4);
 
     ProviderContainer &m_providers;
     TemplateBrowserViewModel *m_viewModel;

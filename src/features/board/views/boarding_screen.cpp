@@ -360,7 +360,8 @@ QCoro::Task<void> BoardingScreen::_deleteBoard(QString postId)
         if (!self)
             throw;
         printWarning(QStringLiteral("Error deleting board: ") + errorText(std::current_exception()));
-        showMessageBar(this, QStringLiteral("게시글을 삭제하지 못했습니다: ") + errorText(std::current_exception()));
+        showNotice(this, Notice::failure(
+                             QStringLiteral("게시글을 삭제하지 못했습니다. 잠시 후 다시 시도해 주세요.")));
         co_return;
     }
 }

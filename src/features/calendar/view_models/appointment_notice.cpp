@@ -7,24 +7,7 @@
 
 namespace hl {
 
-namespace {
-
-// No answer, or a gateway that answers but cannot reach its database.
-bool isUnreachable(const backend::BackendException &failure)
-{
-    const int status = failure.status();
-    return failure.isNetworkFailure() || status == 502 || status == 503 || status == 504 ||
-           failure.code().startsWith(QStringLiteral("08"));
-}
-
-bool isRefused(const backend::BackendException &failure)
-{
-    return failure.status() == 401 || failure.status() == 403 || failure.code() == u"42501";
-}
-
-} // namespace
-
-QString appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
+Notice appointmentWriteNotice(const QString &done, const AppointmentWrite &write)
 {
     QStringList parts;
     if (!done.isEmpty())
@@ -35,10 +18,11 @@ QString appointmentWriteNotice(const QString &done, const AppointmentWrite &writ
             QStringLiteral("Google Calendar에는 반영되지 않았습니다. 다음 동기화 때 다시 반영합니다."));
     if (write.reminderFailure)
         parts.append(QStringLiteral("알림을 맞추지 못했습니다."));
-    return parts.join(u' ');
+    const bool partly = write.googleFailure || write.reminderFailure;
+    return {partly ? Severity::Warning : Severity::Success, parts.join(u' ')};
 }
 
-QString googleMirrorNotice(const GoogleMirrorCounts &counts)
+Notice googleMirrorNotice(const GoogleMirrorCounts &counts)
 {
     QStringList parts;
     if (counts.sent > 0)
@@ -49,12 +33,13 @@ QString googleMirrorNotice(const GoogleMirrorCounts &counts)
             QStringLiteral(
                 "Google Calendar에 변경 %1건을 아직 반영하지 못했습니다. 다음 동기화 때 다시 반영합니다.")
                 .arg(counts.unsent));
-    return parts.join(u' ');
+    return {counts.unsent > 0 ? Severity::Warning : Severity::Success, parts.join(u' ')};
 }
 
-QString googleMirrorFailureNotice()
+Notice googleMirrorFailureNotice()
 {
-    return QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다.");
+    return Notice::failure(
+        QStringLiteral("Google Calendar와 동기화하지 못했습니다. 다음 동기화 때 다시 시도합니다."));
 }
 
 QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &failure)
@@ -63,9 +48,9 @@ QString appointmentFailureNotice(const QString &lead, const std::exception_ptr &
     try {
         std::rethrow_exception(failure);
     } catch (const backend::BackendException &refused) {
-        if (isUnreachable(refused))
+        if (refused.cause() == FailureCause::Unreachable)
             return lead + QStringLiteral("서버에 연결할 수 없습니다. ") + later;
-        if (isRefused(refused))
+        if (refused.cause() == FailureCause::Refused)
             return lead + QStringLiteral("이 일정에 대한 권한이 없습니다.");
         return lead + later;
     } catch (const HttpError &) {

@@ -102,8 +102,8 @@ QCoro::Task<void> CalendarViewModel::create(AppointmentItem item, std::chrono::s
     QPointer<CalendarViewModel> self(this);
     const std::shared_ptr<AppointmentEditor> editor = m_providers.read(appointmentEditorProvider);
     const AppointmentWrite write = co_await editor->create(newAppointmentRow(item, m_userId), lead);
-    const QString notice = appointmentWriteNotice(QString(), write);
-    if (self && !notice.isEmpty())
+    const Notice notice = appointmentWriteNotice(QString(), write);
+    if (self && !notice.text.isEmpty())
         Q_EMIT self->noticeRequested(notice);
 }
 
@@ -139,8 +139,8 @@ QCoro::Task<void> CalendarViewModel::move(QString id, QDateTime start, QDateTime
         setStatus(appointmentFailureNotice(QStringLiteral("일정을 옮기지 못했습니다: "), failure));
         co_return;
     }
-    const QString notice = appointmentWriteNotice(QString(), *write);
-    if (!notice.isEmpty())
+    const Notice notice = appointmentWriteNotice(QString(), *write);
+    if (!notice.text.isEmpty())
         Q_EMIT noticeRequested(notice);
 }
 
@@ -158,9 +158,9 @@ QCoro::Task<void> CalendarViewModel::remove(AppointmentModel row)
     }
     if (!self)
         co_return;
-    Q_EMIT noticeRequested(
-        write ? appointmentWriteNotice(QStringLiteral("일정이 삭제되었습니다."), *write)
-              : appointmentFailureNotice(QStringLiteral("일정 삭제에 실패했습니다: "), failure));
+    Q_EMIT noticeRequested(write ? appointmentWriteNotice(QStringLiteral("일정이 삭제되었습니다."), *write)
+                                 : Notice::failure(appointmentFailureNotice(
+                                       QStringLiteral("일정 삭제에 실패했습니다: "), failure)));
 }
 
 void CalendarViewModel::requestMirror()
@@ -246,8 +246,8 @@ QCoro::Task<void> CalendarViewModel::mirrorAndTell(QString userId)
     // None: the profile does not ask for the mirror, or it could not connect.
     if (!self || !counts)
         co_return;
-    const QString notice = googleMirrorNotice(*counts);
-    if (!notice.isEmpty())
+    const Notice notice = googleMirrorNotice(*counts);
+    if (!notice.text.isEmpty())
         Q_EMIT noticeRequested(notice);
 }
 

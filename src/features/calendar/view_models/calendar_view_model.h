@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "base/state/subscription.h"
 #include "features/accounts/models/user_profile_model.h"
 #include "features/calendar/models/appointment_item.h"
@@ -61,8 +62,8 @@ Q_SIGNALS:
     void appointmentsChanged();
     void statusChanged();
     void peopleChanged();
-    // A line for the page's message bar.
-    void noticeRequested(const QString &text);
+    // A notice for the page's message bar.
+    void noticeRequested(const hl::Notice &notice);
 
 private:
     void followUser();

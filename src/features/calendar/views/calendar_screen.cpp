@@ -208,7 +208,7 @@ CalendarScreen::CalendarScreen(ProviderContainer &providers, QWidget *parent) : 
     connect(m_viewModel, &CalendarViewModel::appointmentsChanged, this, &CalendarScreen::showAppointments);
     connect(m_viewModel, &CalendarViewModel::statusChanged, this, &CalendarScreen::showStatus);
     connect(m_viewModel, &CalendarViewModel::noticeRequested, this,
-            [this](const QString &text) { showMessageBar(this, text); });
+            [this](const Notice &notice) { showNotice(this, notice); });
     followUser();
     showAppointments();
     showStatus();

@@ -33,14 +33,12 @@ namespace {
 
 const QString unknownName = QStringLiteral("알 수 없음");
 
-MessageBarOptions redBar()
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    return options;
-}
-
 } // namespace
+
+const QString NoteCommentSection::sendFailedText =
+    QStringLiteral("댓글을 보내지 못했습니다. 입력한 내용은 그대로 있으니 잠시 후 다시 보내 주세요.");
+const QString NoteCommentSection::mentionFailedText =
+    QStringLiteral("답글은 등록되었지만 답글 알림을 보내지 못했습니다.");
 
 NoteCommentSection::NoteCommentSection(ProviderContainer &providers, QString noteOwnerId, QString noteId,
                                        QString currentUserId, QWidget *parent)
@@ -239,7 +237,7 @@ QCoro::Task<void> NoteCommentSection::_addComment()
                         [&](const NoteCommentModel &comment) { return comment.id == target->commentId; });
         if (!found) {
             printWarning(QStringLiteral("부모 댓글을 찾을 수 없습니다."));
-            showMessageBar(this, QStringLiteral("부모 댓글을 찾을 수 없습니다."), redBar());
+            showNotice(this, Notice::failure(QStringLiteral("부모 댓글을 찾을 수 없습니다.")));
             co_return;
         }
         content = u'@' + target->name + u' ' + typed;
@@ -264,8 +262,8 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     m_sending = false;
     m_send->setEnabled(true);
     if (failure) {
-        // The text stays in the field for another try.
-        showMessageBar(this, QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(failure), redBar());
+        // The text stays in the field for another try; the view model logged the detail.
+        showNotice(this, Notice::failure(sendFailedText));
         co_return;
     }
     if (m_input->toPlainText() == typed)
@@ -282,9 +280,11 @@ QCoro::Task<void> NoteCommentSection::_addComment()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
-        showMessageBar(this, QStringLiteral("답글 알림을 보내지 못했습니다: ") + errorText(failure),
-                       redBar());
+    if (failure) {
+        printWarning(QStringLiteral("Error notifying the reply's parent author: ") + errorText(failure));
+        if (self)
+            showNotice(this, Notice::failure(mentionFailedText));
+    }
 }
 
 QCoro::Task<void> NoteCommentSection::_deleteComment(QString commentId)
@@ -311,7 +311,7 @@ QCoro::Task<void> NoteCommentSection::_deleteComment(QString commentId)
     if (!self)
         co_return;
     if (failure)
-        showMessageBar(this, QStringLiteral("댓글 삭제 중 오류가 발생했습니다."), redBar());
+        showNotice(this, Notice::failure(QStringLiteral("댓글 삭제 중 오류가 발생했습니다.")));
     else
         showMessageBar(this, QStringLiteral("댓글이 삭제되었습니다."));
 }

@@ -33,6 +33,10 @@ public:
                        QString currentUserId, QWidget *parent);
     ~NoteCommentSection() override;
 
+    // What the bar says when a comment could not be sent, or its parent's author not told of a reply.
+    static const QString sendFailedText;
+    static const QString mentionFailedText;
+
     QPlainTextEdit *input() const { return m_input; }
     QToolButton *sendButton() const { return m_send; }
     // How many comment lines the thread holds, built or not.

@@ -41,11 +41,12 @@ QCoro::Task<void> saveThroughSession(QPointer<NoteEditorSession> session)
 {
     if (!session)
         co_return;
-    // A failed save keeps the selection, and so the typing, where it is; the user was told.
+    // A failed save keeps the selection, and so the typing, where it is; the user was told
+    // (saveFailed) and the log has the detail.
     const bool saved = co_await session->saveNote();
     if (!saved)
-        throw AppException(session ? session->lastSaveFailure()
-                                   : QStringLiteral("The open note could not be saved."));
+        throw NoticedFailure::told(Notice::failure(session ? session->lastSaveFailure() : QString()),
+                                   nullptr);
 }
 
 // Ends the running save's turn however the save leaves, unless the session went meanwhile.
@@ -396,7 +397,7 @@ bool NoteEditorSession::takeChangedRow(const NoteModel &current, const QString &
 void NoteEditorSession::reportSaveFailure(const QString &message)
 {
     m_lastSaveFailure = message;
-    Q_EMIT saveFailed(message);
+    Q_EMIT saveFailed(Notice::failure(message));
 }
 
 void NoteEditorSession::loadBack(const SaveSnapshot &snapshot, const document::NoteDocument &saved)
@@ -460,8 +461,8 @@ bool NoteEditorSession::dropFiles(const QStringList &paths, const QString &first
     const QString path = paths.first();
     if (!NoteImageStorage::isAcceptedImageFile(path)) {
         const QString mime = firstMimeType.isEmpty() ? QStringLiteral("null") : firstMimeType;
-        Q_EMIT messageRequested(QStringLiteral("지원되는 이미지 형식이 아닙니다: ") + mime + u", " +
-                                path.section(u'/', -1));
+        Q_EMIT messageRequested(Notice::failure(QStringLiteral("지원되는 이미지 형식이 아닙니다: ") + mime +
+                                                u", " + path.section(u'/', -1)));
         return false;
     }
     // A read-only note is never saved: its picture would vanish, so it does not take one.
@@ -482,7 +483,7 @@ bool NoteEditorSession::dropFiles(const QStringList &paths, const QString &first
     }
     controller.insertPictureOnItsOwnLine(start, length, document::Embed::image(path));
     spawn(saveNote(), QStringLiteral("Error inserting image: "));
-    Q_EMIT messageRequested(QStringLiteral("이미지가 삽입되었습니다."));
+    Q_EMIT messageRequested(Notice::success(QStringLiteral("이미지가 삽입되었습니다.")));
     return true;
 }
 
@@ -523,9 +524,12 @@ QCoro::Task<void> NoteEditorSession::createNoteRelation(QString sourceNoteId, QS
         co_await notes->createNoteRelation(relation);
     } catch (...) {
         // The link stays in the text; the user learns that the graph and the quote count lack it.
+        qCWarning(logArea).noquote() << QStringLiteral("Error creating note relation: ") +
+                                            errorText(std::current_exception());
         if (self)
-            Q_EMIT self->messageRequested(QStringLiteral("Error ... can't update..") +
-                                          errorText(std::current_exception()));
+            Q_EMIT self->messageRequested(
+                Notice::failure(QStringLiteral("Error ... can't update.. 링크는 노트에 남았지만 노트 관계를 "
+                                               "저장하지 못했습니다. 링크를 다시 넣어 주세요.")));
         co_return;
     }
     if (self)
@@ -539,7 +543,7 @@ QCoro::Task<std::optional<NoteModel>> NoteEditorSession::findNoteByTitle(QString
     const QList<NoteModel> accessible = co_await notes->fetchAllAccessibleNotes(m_currentUserId);
     std::optional<NoteModel> found = findNoteByLowerTitle(accessible, title);
     if (!found && self)
-        Q_EMIT self->messageRequested(referencedNoteNotFound());
+        Q_EMIT self->messageRequested(Notice::failure(referencedNoteNotFound()));
     co_return found;
 }
 
@@ -549,9 +553,10 @@ std::optional<NoteLinkTarget> NoteEditorSession::resolveLinkTarget(NoteLinkKind 
 {
     std::optional<NoteLinkTarget> found = findLinkTargetByName(targets, name);
     if (!found) {
-        Q_EMIT messageRequested(kind == NoteLinkKind::Pdf      ? QStringLiteral("Referenced PDF not found")
-                                : kind == NoteLinkKind::Canvas ? QStringLiteral("Referenced canvas not found")
-                                                               : referencedNoteNotFound());
+        Q_EMIT messageRequested(
+            Notice::failure(kind == NoteLinkKind::Pdf      ? QStringLiteral("Referenced PDF not found")
+                            : kind == NoteLinkKind::Canvas ? QStringLiteral("Referenced canvas not found")
+                                                           : referencedNoteNotFound()));
     }
     return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error/notice.h"
 #include "document/note_document.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/view_models/note_link_targets.h"
@@ -140,12 +141,12 @@ Q_SIGNALS:
     // A save wrote the note's row; the workspace updates its entry (title and content).
     void noteSaved(const NoteModel &note);
     // A save failed; the typing stays in the editor and the next save moment tries again.
-    void saveFailed(const QString &message);
+    void saveFailed(const hl::Notice &notice);
     // A save found the note's row changed since the text it was made over: the row holds `note`. The
     // save was refused (saveFailed) unless the row already held the saved document.
     void storedNoteChanged(const NoteModel &note);
-    // A text for the message bar (a link whose relation row could not be written says so here).
-    void messageRequested(const QString &text);
+    // A notice for the message bar (a link whose relation row could not be written says so here).
+    void messageRequested(const hl::Notice &notice);
     // A link's relation row was written; the workspace reloads its notes.
     void relationRecorded();
     void recoveryCopyOffered();

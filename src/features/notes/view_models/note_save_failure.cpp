@@ -1,25 +1,13 @@
 #include "features/notes/view_models/note_save_failure.h"
 
 #include "backend/backend_exception.h"
+#include "base/error/notice.h"
 
 namespace hl {
 
 namespace {
 
 const QString lead = QStringLiteral("노트를 저장하지 못했습니다: ");
-
-// No answer, or a gateway that answers but cannot reach its database.
-bool isUnreachable(const backend::BackendException &failure)
-{
-    const int status = failure.status();
-    return failure.isNetworkFailure() || status == 502 || status == 503 || status == 504 ||
-           failure.code().startsWith(QStringLiteral("08"));
-}
-
-bool isRefused(const backend::BackendException &failure)
-{
-    return failure.status() == 401 || failure.status() == 403 || failure.code() == u"42501";
-}
 
 } // namespace
 
@@ -28,10 +16,10 @@ QString noteSaveFailureText(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const backend::BackendException &failure) {
-        if (isUnreachable(failure))
+        if (failure.cause() == FailureCause::Unreachable)
             return lead + QStringLiteral("서버에 연결할 수 없습니다. 입력한 내용은 편집기에 그대로 있으며, "
                                          "다음에 저장할 때 다시 시도합니다.");
-        if (isRefused(failure))
+        if (failure.cause() == FailureCause::Refused)
             return lead + QStringLiteral(
                               "이 노트를 저장할 권한이 없습니다. 입력한 내용은 편집기에 그대로 있습니다.");
         return lead + QStringLiteral("잠시 후 다시 저장해주세요. 입력한 내용은 편집기에 그대로 있습니다.");
@@ -48,10 +36,13 @@ QString noteChangeFailureText(const QString &lead, const std::exception_ptr &err
     const QString later = QStringLiteral("잠시 후 다시 시도해주세요.");
     try {
         std::rethrow_exception(error);
+    } catch (const NoticedFailure &failure) {
+        // A save before the change failed: the user reads why after this change's lead.
+        return lead + failure.notice().text;
     } catch (const backend::BackendException &failure) {
-        if (isUnreachable(failure))
+        if (failure.cause() == FailureCause::Unreachable)
             return lead + QStringLiteral("서버에 연결할 수 없습니다. ") + later;
-        if (isRefused(failure))
+        if (failure.cause() == FailureCause::Refused)
             return lead + QStringLiteral("이 노트에 대한 권한이 없습니다.");
         return lead + later;
     } catch (const AppException &failure) {

@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/notice.h"
 #include "base/log/console.h"
 #include "base/state/selection.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -28,7 +29,8 @@ std::optional<QString> workspaceUserIdOf(const AsyncValue<std::optional<backend:
 
 const QString NoteWorkspaceViewModel::newNoteTitle = QStringLiteral("Undefined");
 const QString NoteWorkspaceViewModel::newFolderName = QStringLiteral("New Folder");
-const QString NoteWorkspaceViewModel::noteTextUnreadText = QStringLiteral("노트 내용을 불러오지 못했습니다.");
+const QString NoteWorkspaceViewModel::noteTextUnreadText =
+    QStringLiteral("노트를 열지 못했습니다: 노트 내용을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요.");
 const QString NoteWorkspaceViewModel::listsUnreadText =
     QStringLiteral("노트 목록을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
 
@@ -127,9 +129,8 @@ QCoro::Task<void> NoteWorkspaceViewModel::readNoteText(QString noteId)
     try {
         text = co_await notes->fetchNoteText(noteId);
     } catch (...) {
-        qCWarning(logArea).noquote() << QStringLiteral("Error reading the note's text: ") +
-                                            errorText(std::current_exception());
-        throw AppException(noteTextUnreadText);
+        // The detail goes to the log once, where the caller's task ends.
+        throw NoticedFailure(Notice::failure(noteTextUnreadText), std::current_exception());
     }
     update([&](NoteWorkspaceState &state) {
         const int now = state.noteIndexOf(noteId);

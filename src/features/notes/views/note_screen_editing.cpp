@@ -68,9 +68,9 @@ NoteEditorSession &NoteScreen::session()
             guarded->replaceNote(note);
     });
     connect(m_session, &NoteEditorSession::messageRequested, this,
-            [this](const QString &text) { showMessageBar(this, text); });
+            [this](const Notice &notice) { showNotice(this, notice); });
     connect(m_session, &NoteEditorSession::saveFailed, this,
-            [this](const QString &text) { showMessageBar(this, text); });
+            [this](const Notice &notice) { showNotice(this, notice); });
     connect(m_session, &NoteEditorSession::storedNoteChanged, this, [guarded](const NoteModel &note) {
         if (guarded)
             guarded->replaceNote(note);

@@ -30,14 +30,7 @@ namespace hl {
 
 namespace {
 
-const QString noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다: ");
-
-MessageBarOptions sidebarRedBar()
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    return options;
-}
+const QString noteOpenFailedText = QStringLiteral("노트를 열지 못했습니다. 잠시 후 다시 시도해 주세요.");
 
 QCoro::Task<std::optional<QString>> pickPdfWithDialog(QWidget *parent)
 {
@@ -75,7 +68,7 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
               QStringLiteral("PDF를 올리지 못했습니다. 다시 시도해 주세요."));
     }));
     header->addWidget(addHeaderButton(QStringLiteral("Create Note"), [this, vm] {
-        run(vm()->createNote(), QStringLiteral("노트 생성 중 오류가 발생했습니다: "));
+        run(vm()->createNote(), QStringLiteral("노트를 만들지 못했습니다. 잠시 후 다시 시도해 주세요."));
     }));
     header->addWidget(
         addHeaderButton(QStringLiteral("Create Folder"), [this] { showCreateFolderDialog(std::nullopt); }));
@@ -106,18 +99,24 @@ NoteSidebar::NoteSidebar(ProviderContainer &providers, QWidget *parent)
             "QPushButton:hover { background: %2; }"),
         {theme::darkSurface, theme::rowHoverOnDark, theme::textOnDark}));
     layout->addWidget(m_graphEntry);
-    connect(m_graphEntry, &QPushButton::clicked, this,
-            [this, vm] { run(vm()->toggleGraphView(), QString()); });
+    connect(m_graphEntry, &QPushButton::clicked, this, [this, vm] {
+        run(vm()->toggleGraphView(),
+            QStringLiteral("그래프 보기를 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
+    });
 
     // Drops are applied once the drag has ended, never inside the view's own drop handling.
     connect(m_model, &NoteTreeModel::dropRequested, this,
             [this, vm](TreeDrag drag, std::optional<QString> folderId) {
                 if (!isLoaded())
                     return;
-                const QString failure = drag.kind == TreeItemKind::folder   ? QStringLiteral("폴더 이동 중 오류가 발생했습니다: ")
-                                        : drag.kind == TreeItemKind::canvas ? QStringLiteral("캔버스 이동 중 오류가 발생했습니다: ")
-                                        : drag.kind == TreeItemKind::pdf    ? QStringLiteral("PDF 이동 중 오류가 발생했습니다: ")
-                                                                            : QStringLiteral("노트 이동 중 오류가 발생했습니다: ");
+                const QString failure =
+                    drag.kind == TreeItemKind::folder
+                        ? QStringLiteral("폴더를 옮기지 못했습니다. 잠시 후 다시 시도해 주세요.")
+                    : drag.kind == TreeItemKind::canvas
+                        ? QStringLiteral("캔버스를 옮기지 못했습니다. 잠시 후 다시 시도해 주세요.")
+                    : drag.kind == TreeItemKind::pdf
+                        ? QStringLiteral("PDF 문서를 옮기지 못했습니다. 잠시 후 다시 시도해 주세요.")
+                        : QStringLiteral("노트를 옮기지 못했습니다. 잠시 후 다시 시도해 주세요.");
                 run(drag.kind == TreeItemKind::pdf ? movePdf(drag.id, folderId) : vm()->drop(drag, folderId),
                     failure);
             },
@@ -196,19 +195,7 @@ void NoteSidebar::restoreExpansion(const QSet<QString> &expandedFolders)
 
 void NoteSidebar::run(QCoro::Task<void> task, const QString &failure)
 {
-    const QPointer<NoteSidebar> self(this);
-    auto shown = [](QCoro::Task<void> work, QPointer<NoteSidebar> sidebar, QString line) -> QCoro::Task<void> {
-        const int barsBefore = messageBarsShown(sidebar);
-        try {
-            co_await std::move(work);
-        } catch (...) {
-            // A failure the work told in its own words (a save refused before a note opens) keeps
-            // them: it is not said again under this operation's lead.
-            if (sidebar && !line.isEmpty() && messageBarsShown(sidebar) == barsBefore)
-                showMessageBar(sidebar, line + errorText(std::current_exception()), sidebarRedBar());
-        }
-    };
-    spawn(this, shown(std::move(task), self, failure), QStringLiteral("Error in the notes tree: "));
+    spawn(this, std::move(task), QStringLiteral("Error in the notes tree: "), failure);
 }
 
 void NoteSidebar::onRowTapped(const QModelIndex &index)
@@ -223,10 +210,12 @@ void NoteSidebar::onRowTapped(const QModelIndex &index)
         run(vm->selectNote(listIndex), noteOpenFailedText);
         break;
     case NoteTreeModel::RowKind::canvas:
-        run(vm->selectCanvas(listIndex), QString());
+        run(vm->selectCanvas(listIndex),
+            QStringLiteral("캔버스를 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
         break;
     case NoteTreeModel::RowKind::pdf:
-        run(vm->selectPdf(index.data(NoteTreeModel::IdRole).toString()), QString());
+        run(vm->selectPdf(index.data(NoteTreeModel::IdRole).toString()),
+            QStringLiteral("PDF 문서를 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
         break;
     case NoteTreeModel::RowKind::empty:
         break;
@@ -336,7 +325,8 @@ void NoteSidebar::showCreateFolderDialog(std::optional<QString> parentId)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &TreeNameDialog::confirmed, this, [this, dialog, parentId](const QString &name) {
         dialog->accept();
-        run(viewModel()->createFolder(name, parentId), QStringLiteral("폴더 생성 중 오류가 발생했습니다: "));
+        run(viewModel()->createFolder(name, parentId),
+            QStringLiteral("폴더를 만들지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     dialog->open();
 }
@@ -360,7 +350,8 @@ void NoteSidebar::showRenameFolderDialog(const QString &folderId)
             if (shown)
                 shown->accept();
         };
-        run(rename(viewModel(), folderId, name, open), QStringLiteral("폴더 이름 변경 중 오류가 발생했습니다: "));
+        run(rename(viewModel(), folderId, name, open),
+            QStringLiteral("폴더 이름을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     dialog->open();
 }
@@ -369,7 +360,8 @@ void NoteSidebar::showCreateCanvasDialog()
 {
     auto *dialog = new CreateCanvasDialog(
         [this](const QString &title) {
-            run(viewModel()->createCanvas(title), QStringLiteral("캔버스 저장 중 오류가 발생했습니다: "));
+            run(viewModel()->createCanvas(title),
+                QStringLiteral("캔버스를 만들지 못했습니다. 잠시 후 다시 시도해 주세요."));
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -404,7 +396,7 @@ void NoteSidebar::showRenameCanvasDialog(int index)
                 showMessageBar(sidebar, QStringLiteral("다이어그램 이름이 \"%1\"로 변경되었습니다").arg(to.trimmed()));
         };
         run(rename(viewModel(), index, title, QPointer<NoteSidebar>(this), open),
-            QStringLiteral("이름 변경 중 오류가 발생했습니다: "));
+            QStringLiteral("이름을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));
     });
     dialog->open();
 }
@@ -419,7 +411,8 @@ QCoro::Task<void> NoteSidebar::deleteNote(QString noteId)
     const QString body = QStringLiteral("정말로 \"%1\" 노트를 삭제하시겠습니까?").arg(state.notes[index].title);
     if (!co_await ConfirmDeleteDialog::ask(this, QStringLiteral("노트 삭제"), body) || !self)
         co_return;
-    run(viewModel()->deleteNote(noteId), QStringLiteral("노트 삭제 중 오류가 발생했습니다: "));
+    run(viewModel()->deleteNote(noteId),
+        QStringLiteral("노트를 삭제하지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> NoteSidebar::deleteFolder(QString folderId)
@@ -440,7 +433,8 @@ QCoro::Task<void> NoteSidebar::deleteFolder(QString folderId)
                              .arg(contents.pdfs);
     if (!co_await ConfirmDeleteDialog::ask(this, QStringLiteral("폴더 삭제"), body) || !self)
         co_return;
-    run(viewModel()->deleteFolder(folderId), QStringLiteral("폴더 삭제 중 오류가 발생했습니다: "));
+    run(viewModel()->deleteFolder(folderId),
+        QStringLiteral("폴더를 삭제하지 못했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 QCoro::Task<void> NoteSidebar::deleteCanvas(int index)
@@ -458,9 +452,10 @@ QCoro::Task<void> NoteSidebar::deleteCanvas(int index)
     try {
         co_await viewModel()->deleteCanvas(index);
     } catch (...) {
+        printWarning(QStringLiteral("Error deleting canvas: ") + errorText(std::current_exception()));
         if (self)
-            showMessageBar(self, QStringLiteral("다이어그램 삭제 중 오류가 발생했습니다: ") + errorText(std::current_exception()),
-                           sidebarRedBar());
+            showNotice(self, Notice::failure(QStringLiteral(
+                                 "다이어그램을 삭제하지 못했습니다. 잠시 후 다시 시도해 주세요.")));
         co_return;
     }
     if (self) {
@@ -486,9 +481,10 @@ QCoro::Task<void> NoteSidebar::deletePdf(QString pdfId)
     try {
         co_await viewModel()->deletePdf(pdfId);
     } catch (...) {
+        printWarning(QStringLiteral("Error deleting PDF: ") + errorText(std::current_exception()));
         if (self)
-            showMessageBar(self, QStringLiteral("문서 삭제 중 오류가 발생했습니다: ") + errorText(std::current_exception()),
-                           sidebarRedBar());
+            showNotice(self, Notice::failure(QStringLiteral(
+                                 "PDF 문서를 삭제하지 못했습니다. 잠시 후 다시 시도해 주세요.")));
         co_return;
     }
     if (self)
@@ -538,7 +534,7 @@ void NoteSidebar::pdfUploadCompleted(const QString &uploadId, const QString &fil
 void NoteSidebar::pdfUploadFailed()
 {
     // The dialog stays with the failure and its "다시 시도" until the user closes it.
-    showMessageBar(this, QStringLiteral("PDF 처리 중 오류가 발생했습니다"), sidebarRedBar());
+    showNotice(this, Notice::failure(QStringLiteral("PDF 처리 중 오류가 발생했습니다")));
 }
 
 QCoro::Task<void> NoteSidebar::movePdf(QString pdfId, std::optional<QString> folderId)

@@ -76,8 +76,8 @@ private:
     QCoro::Task<void> deleteFolder(QString folderId);
     QCoro::Task<void> deleteCanvas(int index);
     QCoro::Task<void> deletePdf(QString pdfId);
-    // Runs an operation of the view model; a failure shows `failure` and the error in a red bar,
-    // unless the operation showed a bar of its own.
+    // Runs an operation of the view model; a failure shows `failure` (the product's words) in a red
+    // bar, unless the operation came with words of its own, and logs the detail.
     void run(QCoro::Task<void> task, const QString &failure);
 
     ProviderContainer &m_providers;

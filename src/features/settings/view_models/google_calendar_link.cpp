@@ -13,37 +13,38 @@ namespace hl {
 
 namespace {
 
-SettingsNotice failureNotice(const std::exception_ptr &error)
+Notice failureNotice(const std::exception_ptr &error)
 {
     qCWarning(logArea()).noquote() << QStringLiteral("Google Calendar link: ") + errorText(error);
-    return {QStringLiteral("오류가 발생했습니다. 잠시 후 다시 시도해 주세요."), true};
+    return Notice::failure(QStringLiteral("오류가 발생했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 // Why a sign-in that did not link failed, as the user can act on it; the detail is in the log.
-SettingsNotice signInFailureNotice(GoogleSignIn::Outcome outcome)
+Notice signInFailureNotice(GoogleSignIn::Outcome outcome)
 {
     const QString failed = QStringLiteral("Google Calendar 연동에 실패했습니다.");
     switch (outcome) {
     case GoogleSignIn::Outcome::Denied:
-        return {failed + QStringLiteral(" Google 화면에서 권한을 허용하지 않았습니다."), true};
+        return Notice::failure(failed + QStringLiteral(" Google 화면에서 권한을 허용하지 않았습니다."));
     case GoogleSignIn::Outcome::TimedOut:
-        return {failed + QStringLiteral(" 브라우저에서 로그인이 제한 시간 안에 끝나지 않았습니다."), true};
+        return Notice::failure(failed +
+                               QStringLiteral(" 브라우저에서 로그인이 제한 시간 안에 끝나지 않았습니다."));
     case GoogleSignIn::Outcome::Cancelled:
-        return {QStringLiteral("Google Calendar 연동이 취소되었습니다."), true};
+        return Notice::info(QStringLiteral("Google Calendar 연동이 취소되었습니다."));
     case GoogleSignIn::Outcome::Unavailable:
-        return {failed + QStringLiteral(" 연동 설정을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."),
-                true};
+        return Notice::failure(
+            failed + QStringLiteral(" 연동 설정을 불러오지 못했습니다. 잠시 후 다시 시도해 주세요."));
     case GoogleSignIn::Outcome::Linked:
     case GoogleSignIn::Outcome::Failed:
         break;
     }
-    return {failed + QStringLiteral(" 잠시 후 다시 시도해 주세요."), true};
+    return Notice::failure(failed + QStringLiteral(" 잠시 후 다시 시도해 주세요."));
 }
 
 // The runs take the container, not the link: the page, and the link with it, may close while the
 // browser sign-in waits. The container itself may go too (the app quitting): after each wait a run
 // checks it is still there before reaching into it, and ends without a word when it is not.
-QCoro::Task<SettingsNotice> linkSignedInUser(QPointer<ProviderContainer> providers)
+QCoro::Task<Notice> linkSignedInUser(QPointer<ProviderContainer> providers)
 {
     const std::optional<backend::User> user = currentUser(*providers);
     if (!user)
@@ -56,10 +57,10 @@ QCoro::Task<SettingsNotice> linkSignedInUser(QPointer<ProviderContainer> provide
     if (!providers)
         co_return {};
     co_await providers->notifier(usersProvider(user->id()))->updateGoogleCalendarStatus(true, refreshToken);
-    co_return {QStringLiteral("Google Calendar 연동이 완료되었습니다."), false};
+    co_return Notice::success(QStringLiteral("Google Calendar 연동이 완료되었습니다."));
 }
 
-QCoro::Task<SettingsNotice> unlinkSignedInUser(QPointer<ProviderContainer> providers)
+QCoro::Task<Notice> unlinkSignedInUser(QPointer<ProviderContainer> providers)
 {
     const std::optional<backend::User> user = currentUser(*providers);
     if (!user)
@@ -68,7 +69,7 @@ QCoro::Task<SettingsNotice> unlinkSignedInUser(QPointer<ProviderContainer> provi
     if (!providers)
         co_return {};
     co_await providers->read(googleCalendarServiceProvider)->signOut();
-    co_return {QStringLiteral("Google Calendar 연동이 해제되었습니다."), false};
+    co_return Notice::success(QStringLiteral("Google Calendar 연동이 해제되었습니다."));
 }
 
 } // namespace
@@ -85,12 +86,12 @@ GoogleCalendarLink::~GoogleCalendarLink()
         m_providers.read(googleCalendarServiceProvider)->cancelSignIn();
 }
 
-QCoro::Task<SettingsNotice> GoogleCalendarLink::link()
+QCoro::Task<Notice> GoogleCalendarLink::link()
 {
     co_return co_await run(linkSignedInUser);
 }
 
-QCoro::Task<SettingsNotice> GoogleCalendarLink::unlink()
+QCoro::Task<Notice> GoogleCalendarLink::unlink()
 {
     co_return co_await run(unlinkSignedInUser);
 }
@@ -107,14 +108,13 @@ QCoro::Task<QString> GoogleCalendarLink::storageNotice()
         *file;
 }
 
-QCoro::Task<SettingsNotice>
-GoogleCalendarLink::run(QCoro::Task<SettingsNotice> (*change)(QPointer<ProviderContainer>))
+QCoro::Task<Notice> GoogleCalendarLink::run(QCoro::Task<Notice> (*change)(QPointer<ProviderContainer>))
 {
     if (m_busy)
         co_return {};
     setBusy(true);
     const QPointer<GoogleCalendarLink> self(this);
-    SettingsNotice notice;
+    Notice notice;
     try {
         notice = co_await change(QPointer<ProviderContainer>(&m_providers));
     } catch (...) {

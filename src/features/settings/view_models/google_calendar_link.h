@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error/notice.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,13 +11,6 @@
 namespace hl {
 
 class ProviderContainer;
-
-// What a settings action ends with: the message bar's text, and whether it reports a failure.
-struct SettingsNotice
-{
-    QString text;
-    bool failed = false;
-};
 
 // The Google Calendar switch of the settings: links the signed-in user's Google account (the browser
 // sign-in, then the profile records the link and its refresh token) or unlinks it (the profile first,
@@ -29,8 +24,8 @@ public:
 
     bool isBusy() const { return m_busy; }
 
-    QCoro::Task<SettingsNotice> link();
-    QCoro::Task<SettingsNotice> unlink();
+    QCoro::Task<Notice> link();
+    QCoro::Task<Notice> unlink();
     // What to tell about where the tokens of a link are kept: empty in a keyring, else that they are in
     // an owner-only file, which one, and why.
     QCoro::Task<QString> storageNotice();
@@ -39,7 +34,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
-    QCoro::Task<SettingsNotice> run(QCoro::Task<SettingsNotice> (*change)(QPointer<ProviderContainer>));
+    QCoro::Task<Notice> run(QCoro::Task<Notice> (*change)(QPointer<ProviderContainer>));
     void setBusy(bool busy);
 
     ProviderContainer &m_providers;

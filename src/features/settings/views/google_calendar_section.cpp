@@ -156,15 +156,15 @@ void GoogleCalendarSection::switchMoved(bool on)
     auto run = [](QPointer<GoogleCalendarSection> self, GoogleCalendarLink *link,
                   bool on) -> QCoro::Task<void> {
         // Named first: g++ 12 mishandles a co_await on a conditional expression.
-        QCoro::Task<SettingsNotice> change = on ? link->link() : link->unlink();
-        const SettingsNotice notice = co_await std::move(change);
+        QCoro::Task<Notice> change = on ? link->link() : link->unlink();
+        const Notice notice = co_await std::move(change);
         if (!self)
             co_return;
         // A keyring may answer yet refuse the tokens, which then go to the file: say so now.
         self->showStorageNotice();
         if (notice.text.isEmpty())
             co_return;
-        showMessageBar(self, notice.text, {.severity = notice.failed ? Severity::Failure : Severity::Info});
+        showNotice(self, notice);
     };
     spawn(this, run(self, m_link, on), QStringLiteral("Google Calendar link: "),
           QStringLiteral("Google Calendar 연동을 바꾸지 못했습니다. 잠시 후 다시 시도해 주세요."));

@@ -203,9 +203,9 @@ QCoro::Task<void> NoteEditorPane::_toggleShare()
         co_await m_viewModel->_toggleShare();
     } catch (...) {
         if (self)
-            showMessageBar(self,
-                           noteChangeFailureText(QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: "),
-                                                 std::current_exception()));
+            showNotice(self, Notice::failure(noteChangeFailureText(
+                                 QStringLiteral("공유 상태 변경 중 오류가 발생했습니다: "),
+                                 std::current_exception())));
         co_return;
     }
     if (self && publishing)
@@ -249,9 +249,9 @@ QCoro::Task<void> NoteEditorPane::_createMergeRequest()
         qCWarning(logArea()).noquote()
             << QStringLiteral("Error creating merge request: ") + errorText(std::current_exception());
         if (self)
-            showMessageBar(
-                self, noteChangeFailureText(QStringLiteral("Merge Request 생성 중 오류가 발생했습니다: "),
-                                            std::current_exception()));
+            showNotice(self, Notice::failure(noteChangeFailureText(
+                                 QStringLiteral("Merge Request 생성 중 오류가 발생했습니다: "),
+                                 std::current_exception())));
     }
 }
 
