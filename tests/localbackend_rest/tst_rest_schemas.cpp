@@ -117,9 +117,9 @@ void RestSchemasTest::searchTextsAreRefused()
     const QString token = caller == QLatin1String("alice") ? m_aliceToken
                           : caller == QLatin1String("bob") ? m_bobToken
                                                            : QString();
-    const bool reads = method == "GET" || method == "HEAD";
     LocalBackend::Headers headers{
-        {reads ? QByteArray("Accept-Profile") : QByteArray("Content-Profile"), QByteArray("private")}};
+        {method == "GET" ? QByteArray("Accept-Profile") : QByteArray("Content-Profile"),
+         QByteArray("private")}};
     if (!body.isEmpty())
         headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     const auto reply = LocalBackend::instance().request(method, searchTexts + query, body, token, headers);
@@ -133,7 +133,7 @@ void RestSchemasTest::searchTextsAreRefused()
     QCOMPARE(storedSearchTexts(), before);
 }
 
-// The same request reaches the table once the grant the schema took away is back: what refuses
+// The same request reaches the table once the grant that was taken away is back: what refuses
 // the reads above is the grant, not the way there.
 void RestSchemasTest::grantedSearchTextsAreRead()
 {
