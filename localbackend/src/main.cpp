@@ -1,7 +1,7 @@
 // hearthloom-localbackend: the local stand-in of the hosted backend, for development, tests and
 // offline use. `hearthloom-localbackend [--data-dir DIR] [--port N] [--write-env PATH]
-// [--confirm-email] [--throwaway-data] [--max-rows N]` runs the gateway; `hearthloom-localbackend <command>
-// ...` runs an admin command.
+// [--confirm-email] [--throwaway-data] [--max-rows N] [--exposed-schemas LIST]` runs the gateway;
+// `hearthloom-localbackend <command> ...` runs an admin command.
 #include "base/async/shutdown_signals.h"
 #include "base/error/app_exception.h"
 #include "base/log/console.h"
@@ -14,6 +14,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -93,7 +94,13 @@ int main(int argc, char **argv)
         QStringLiteral("The most rows one REST read answers with; longer results are cut (as on a hosted "
                        "project, whose default is the default here)."),
         QStringLiteral("N"), QString::number(BackendOptions().maxRows));
-    parser.addOptions({dataDirOption, portOption, envOption, confirmOption, throwawayOption, maxRowsOption});
+    const QCommandLineOption schemasOption(
+        QStringLiteral("exposed-schemas"),
+        QStringLiteral("The schemas the REST API serves, comma-separated; the first is the one a request "
+                       "gets unless it names another (as a hosted project's exposed schemas)."),
+        QStringLiteral("LIST"), BackendOptions().exposedSchemas.join(QLatin1Char(',')));
+    parser.addOptions(
+        {dataDirOption, portOption, envOption, confirmOption, throwawayOption, maxRowsOption, schemasOption});
     parser.process(app);
 
     bool portOk = false;
@@ -109,10 +116,25 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    QStringList schemas;
+    for (const QString &name : parser.value(schemasOption).split(QLatin1Char(',')))
+        schemas << name.trimmed();
+    // The catalog's own schemas would show every role's view of the whole database.
+    const bool schemasUsable = !schemas.contains(QString()) &&
+                               !schemas.contains(QStringLiteral("pg_catalog")) &&
+                               !schemas.contains(QStringLiteral("information_schema")) &&
+                               QSet<QString>(schemas.begin(), schemas.end()).size() == schemas.size();
+    if (!schemasUsable) {
+        printError(QStringLiteral("--exposed-schemas needs distinct schema names separated by commas, "
+                                  "other than pg_catalog and information_schema"));
+        return 2;
+    }
+
     Backend backend(parser.value(dataDirOption),
                     BackendOptions{.confirmEmail = parser.isSet(confirmOption),
                                    .throwawayData = parser.isSet(throwawayOption),
-                                   .maxRows = maxRows});
+                                   .maxRows = maxRows,
+                                   .exposedSchemas = schemas});
     ShutdownSignals shutdown;
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     try {

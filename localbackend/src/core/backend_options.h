@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 namespace hl::localbackend {
@@ -16,6 +17,9 @@ struct BackendOptions
     // The most rows one REST read answers with, as a hosted project's default: a longer result is
     // cut silently and only `Content-Range` tells. Clients page to read more.
     qint64 maxRows = 1000;
+    // The schemas REST serves, as a hosted project's exposed schemas: the first unless a request
+    // names another with `Accept-Profile` (reads) or `Content-Profile` (writes and calls).
+    QStringList exposedSchemas{QStringLiteral("public")};
 };
 
 } // namespace hl::localbackend

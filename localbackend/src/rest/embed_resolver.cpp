@@ -61,10 +61,11 @@ ResolvedEmbed resolveEmbed(const SchemaSnapshot &schema, const Relation &parent,
             QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
                 .arg(parent.name, embed.relation),
             QStringLiteral("Searched for a foreign key relationship between '%1' and '%2'%3 in the schema "
-                           "'public', but no matches were found.")
+                           "'%4', but no matches were found.")
                 .arg(parent.name, embed.relation,
                      embed.hint.isEmpty() ? QString()
-                                          : QStringLiteral(" using the hint '%1'").arg(embed.hint)));
+                                          : QStringLiteral(" using the hint '%1'").arg(embed.hint),
+                     schema.name));
     if (candidates.size() > 1) {
         QJsonArray details;
         QStringList hints;

@@ -38,16 +38,11 @@ RestError tokenError(BearerToken::State state)
     return error;
 }
 
-void checkProfile(const HttpRequest &request)
+QByteArray profileOf(const HttpRequest &request)
 {
     const bool reads = request.method == "GET" || request.method == "HEAD";
-    const QByteArray profile =
-        request.header(reads ? QByteArrayLiteral("accept-profile") : QByteArrayLiteral("content-profile"))
-            .trimmed();
-    if (!profile.isEmpty() && profile != "public")
-        throw RestError(406, QStringLiteral("PGRST106"),
-                        QStringLiteral("Invalid schema: %1").arg(QString::fromUtf8(profile)), QString(),
-                        QStringLiteral("Only the following schemas are exposed: public"));
+    return request.header(reads ? QByteArrayLiteral("accept-profile") : QByteArrayLiteral("content-profile"))
+        .trimmed();
 }
 
 // Whether the client asked for one object; throws 406 for media types this service cannot produce.
@@ -135,12 +130,15 @@ constexpr int restConnections = 8;
 void RestService::start(Backend &backend)
 {
     m_backend = &backend;
+    for (const QString &name : backend.options().exposedSchemas)
+        m_exposed.push_back(std::make_unique<Exposed>(name));
     // Named, so the REST connections can be told apart in pg_stat_activity.
     m_connections = std::make_unique<AsyncConnectionPool>(
         backend.connectionInfo() + " application_name=hearthloom-rest", restConnections);
     {
         auto lease = backend.pool().acquire();
-        m_schema.reload(lease.connection(), nullptr);
+        for (const auto &exposed : m_exposed)
+            exposed->schema.reload(lease.connection(), nullptr);
     }
     const QByteArrayList methods{"GET", "HEAD", "POST", "PATCH", "DELETE"};
     backend.gateway().addRoute({{"GET", "HEAD", "POST"},
@@ -161,33 +159,49 @@ void RestService::start(Backend &backend)
 
 QCoro::Task<HttpResponse> RestService::handle(HttpRequest request, bool function)
 {
-    std::shared_ptr<const SchemaSnapshot> schema = m_schema.current();
+    Exposed *exposed = exposedFor(request);
+    // A schema that is not exposed is refused once the caller's token has been checked; until then
+    // the request stands on the default one.
+    Exposed &serving = exposed ? *exposed : *m_exposed.front();
+    std::shared_ptr<const SchemaSnapshot> schema = serving.schema.current();
     try {
-        QCoro::Task<HttpResponse> answering = attempt(request, function, schema);
+        QCoro::Task<HttpResponse> answering = attempt(request, function, exposed, schema);
         co_return co_await answering;
     } catch (const RestError &error) {
         if (!error.isUnknownName())
             co_return error.toResponse();
     }
     // The schema may have changed since the cache was read: look again, once.
-    QCoro::Task<std::shared_ptr<const SchemaSnapshot>> reloading = reloadSchema(schema);
+    QCoro::Task<std::shared_ptr<const SchemaSnapshot>> reloading = reloadSchema(serving, schema);
     schema = co_await reloading;
     try {
-        QCoro::Task<HttpResponse> answering = attempt(request, function, schema);
+        QCoro::Task<HttpResponse> answering = attempt(request, function, exposed, schema);
         co_return co_await answering;
     } catch (const RestError &error) {
         co_return error.toResponse();
     }
 }
 
+RestService::Exposed *RestService::exposedFor(const HttpRequest &request) const
+{
+    const QByteArray profile = profileOf(request);
+    if (profile.isEmpty())
+        return m_exposed.front().get();
+    for (const auto &exposed : m_exposed) {
+        if (exposed->name == profile)
+            return exposed.get();
+    }
+    return nullptr;
+}
+
 QCoro::Task<std::shared_ptr<const SchemaSnapshot>>
-RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
+RestService::reloadSchema(Exposed &exposed, std::shared_ptr<const SchemaSnapshot> seen)
 {
     QFuture<std::shared_ptr<const SchemaSnapshot>> loading =
-        QtConcurrent::run(&m_backend->gateway().workers(), [this, seen] {
+        QtConcurrent::run(&m_backend->gateway().workers(), [this, &exposed, seen] {
             try {
                 auto lease = m_backend->pool().acquire();
-                return m_schema.reload(lease.connection(), seen);
+                return exposed.schema.reload(lease.connection(), seen);
             } catch (const DatabaseError &) {
                 return seen; // the request then answers with what the known schema says
             }
@@ -195,12 +209,21 @@ RestService::reloadSchema(std::shared_ptr<const SchemaSnapshot> seen)
     co_return co_await loading;
 }
 
-RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &schema)
+RestCall RestService::callOf(const HttpRequest &request, const Exposed *exposed, const SchemaSnapshot &schema)
 {
     BearerToken token = BearerToken::from(request, m_backend->jwt());
     if (!token.usable())
         throw tokenError(token.state);
-    checkProfile(request);
+    if (!exposed) {
+        QStringList names;
+        for (const auto &each : m_exposed)
+            names << QString::fromUtf8(each->name);
+        throw RestError(406, QStringLiteral("PGRST106"),
+                        QStringLiteral("Invalid schema: %1").arg(QString::fromUtf8(profileOf(request))),
+                        QString(),
+                        QStringLiteral("Only the following schemas are exposed: %1")
+                            .arg(names.join(QStringLiteral(", "))));
+    }
     return RestCall{request,
                     *m_connections,
                     m_roleTimeouts,
@@ -211,10 +234,10 @@ RestCall RestService::callOf(const HttpRequest &request, const SchemaSnapshot &s
                     m_backend->options().maxRows};
 }
 
-QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function,
+QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool function, Exposed *exposed,
                                                const std::shared_ptr<const SchemaSnapshot> &schema)
 {
-    RestCall call = callOf(request, *schema);
+    RestCall call = callOf(request, exposed, *schema);
     const QString name = request.captures.value(0);
     if (function)
         return callFunction(std::move(call), name);
@@ -222,11 +245,11 @@ QCoro::Task<HttpResponse> RestService::attempt(const HttpRequest &request, bool 
     if (relation == schema->relations.constEnd())
         throw RestError::unknownName(
             404, QStringLiteral("PGRST205"),
-            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+            QStringLiteral("Could not find the table '%1.%2' in the schema cache").arg(schema->name, name));
     RequestQuery query = tableQuery(request);
     if (request.method == "GET" || request.method == "HEAD") {
-        m_readStatements.useSchema(schema);
-        return readTable(std::move(call), *relation, std::move(query), m_readStatements);
+        exposed->readStatements.useSchema(schema);
+        return readTable(std::move(call), *relation, std::move(query), exposed->readStatements);
     }
     return writeTable(std::move(call), *relation, std::move(query));
 }

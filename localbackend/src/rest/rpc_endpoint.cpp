@@ -32,9 +32,9 @@ bool accepts(const Function &function, const QStringList &names, bool wholeBody)
     return true;
 }
 
-QString signature(const QString &name, const QStringList &arguments)
+QString signature(const QString &schema, const QString &name, const QStringList &arguments)
 {
-    return QStringLiteral("public.%1(%2)").arg(name, arguments.join(QStringLiteral(", ")));
+    return QStringLiteral("%1.%2(%3)").arg(schema, name, arguments.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -99,17 +99,18 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         throw RestError::unknownName(
             404, QStringLiteral("PGRST202"),
             QStringLiteral("Could not find the function %1 in the schema cache")
-                .arg(signature(m_functionName, names)),
+                .arg(signature(m_call.schema.name, m_functionName, names)),
             QStringLiteral(
                 "Searched for the function %1 with parameters %2 or with a single unnamed json/jsonb "
                 "parameter, but no matches were found in the schema cache.")
-                .arg(QStringLiteral("public.") + m_functionName, names.join(QStringLiteral(", "))));
+                .arg(m_call.schema.name + QLatin1Char('.') + m_functionName,
+                     names.join(QStringLiteral(", "))));
     }
     if (matching.size() > 1)
         throw RestError(
             300, QStringLiteral("PGRST203"),
             QStringLiteral("Could not choose the best candidate function between several overloads of %1")
-                .arg(QStringLiteral("public.") + m_functionName),
+                .arg(m_call.schema.name + QLatin1Char('.') + m_functionName),
             QString(),
             QStringLiteral("Try renaming the parameters or the function itself in the database "
                            "so function overloading can be resolved"));
@@ -119,7 +120,7 @@ QCoro::Task<HttpResponse> RpcEndpoint::call()
         viaPost && function.isVolatile ? TransactionAccess::ReadWrite : TransactionAccess::ReadOnly;
     QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, access);
     AsyncTransaction transaction = co_await beginning;
-    SqlText sql(transaction.handle());
+    SqlText sql(transaction.handle(), m_call.schema.name);
 
     QString invocation;
     QString argumentsSource;

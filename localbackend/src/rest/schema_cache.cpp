@@ -16,7 +16,7 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::reload(PgConnection &connecti
     QMutexLocker lock(&m_mutex);
     if (m_snapshot && m_snapshot != seen)
         return m_snapshot;
-    m_snapshot = SchemaSnapshot::load(connection);
+    m_snapshot = SchemaSnapshot::load(connection, m_schema);
     return m_snapshot;
 }
 

@@ -105,10 +105,12 @@ bool Function::takesWholeBody() const
             arguments.first().type == QLatin1String("jsonb"));
 }
 
-std::shared_ptr<const SchemaSnapshot> SchemaSnapshot::load(PgConnection &connection)
+std::shared_ptr<const SchemaSnapshot> SchemaSnapshot::load(PgConnection &connection, const QString &schema)
 {
     auto snapshot = std::make_shared<SchemaSnapshot>();
-    QHash<uint, QString> relationNames; // oid -> exposed name, for public relations
+    snapshot->name = schema;
+    const SqlParams inSchema{schema};
+    QHash<uint, QString> relationNames; // oid -> exposed name, for the schema's relations
     QHash<uint, QList<Exposure>> exposures;
 
     const PgResult columns = connection.exec(
@@ -117,7 +119,8 @@ std::shared_ptr<const SchemaSnapshot> SchemaSnapshot::load(PgConnection &connect
         "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
         "join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
         "left join pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum "
-        "where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'f', 'p') order by c.oid, a.attnum");
+        "where n.nspname = $1 and c.relkind in ('r', 'v', 'm', 'f', 'p') order by c.oid, a.attnum",
+        inSchema);
     for (int row = 0; row < columns.rowCount(); ++row) {
         const uint oid = columns.text(row, 0).toUInt();
         const QString name = columns.text(row, 1);
@@ -142,7 +145,8 @@ std::shared_ptr<const SchemaSnapshot> SchemaSnapshot::load(PgConnection &connect
         "lateral regexp_matches(r.ev_action::text, "
         "':resname (\\S+) :ressortgroupref \\d+ :resorigtbl (\\d+) :resorigcol (\\d+)', 'g') "
         "with ordinality as m(x, ord) "
-        "where n.nspname = 'public' and c.relkind = 'v' and m.x[2] <> '0' order by c.relname, m.ord");
+        "where n.nspname = $1 and c.relkind = 'v' and m.x[2] <> '0' order by c.relname, m.ord",
+        inSchema);
     QHash<QString, QHash<QString, QPair<uint, int>>> viewOrigins; // later entries win: the outer target list
     for (int row = 0; row < origins.rowCount(); ++row)
         viewOrigins[origins.text(row, 0)].insert(
@@ -218,7 +222,8 @@ std::shared_ptr<const SchemaSnapshot> SchemaSnapshot::load(PgConnection &connect
         "format_type(p.prorettype, null), p.proretset, t.typtype, p.provolatile, "
         "p.prorettype = 'void'::regtype "
         "from pg_proc p join pg_namespace n on n.oid = p.pronamespace join pg_type t on t.oid = p.prorettype "
-        "where n.nspname = 'public' and p.prokind = 'f'");
+        "where n.nspname = $1 and p.prokind = 'f'",
+        inSchema);
     for (int row = 0; row < functions.rowCount(); ++row) {
         Function function;
         function.name = functions.text(row, 0);

@@ -20,7 +20,7 @@ struct Column
     QString defaultValue; // pg_get_expr of the column default, empty when none
 };
 
-// A table or view of the exposed schema.
+// A table or view of an exposed schema.
 struct Relation
 {
     QString name;
@@ -33,7 +33,7 @@ struct Relation
     bool isUnique(const QStringList &columns) const;
 };
 
-// A foreign key between two exposed relations, seen from the side that holds it. Keys through a
+// A foreign key between two relations of one exposed schema, seen from the side that holds it. Keys through a
 // view are carried over to the view when it exposes the key's columns unchanged.
 struct Relationship
 {
@@ -66,14 +66,15 @@ struct Function
     bool takesWholeBody() const;
 };
 
-// What the REST service knows about the exposed schema ("public"), read from the catalog.
+// What the REST service knows about one exposed schema, read from the catalog.
 struct SchemaSnapshot
 {
+    QString name; // the schema's, e.g. "public"
     QHash<QString, Relation> relations;
     QList<Relationship> relationships;
     QMultiHash<QString, Function> functions;
 
-    static std::shared_ptr<const SchemaSnapshot> load(PgConnection &connection);
+    static std::shared_ptr<const SchemaSnapshot> load(PgConnection &connection, const QString &schema);
 };
 
 } // namespace hl::localbackend::rest

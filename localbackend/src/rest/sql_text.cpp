@@ -4,7 +4,7 @@
 
 namespace hl::localbackend::rest {
 
-SqlText::SqlText(PGconn *connection) : m_connection(connection)
+SqlText::SqlText(PGconn *connection, QString schema) : m_connection(connection), m_schema(std::move(schema))
 {
 }
 
@@ -28,7 +28,7 @@ QString SqlText::identifier(const QString &name) const
 
 QString SqlText::qualified(const QString &name) const
 {
-    return QStringLiteral("\"public\".") + identifier(name);
+    return identifier(m_schema) + QLatin1Char('.') + identifier(name);
 }
 
 QString SqlText::alias(const QString &prefix)

@@ -16,13 +16,14 @@ inline const QString rootAlias = QStringLiteral("\"t0\"");
 class SqlText
 {
 public:
-    explicit SqlText(PGconn *connection);
+    // `schema` holds the relations and functions qualified() names.
+    SqlText(PGconn *connection, QString schema);
 
     // Adds a parameter and returns its placeholder. Left untyped ("unknown"), PostgreSQL reads
     // it as the type the context needs, the way a quoted literal would be read.
     QString param(const QVariant &value);
     QString identifier(const QString &name) const;
-    // "public"."name"
+    // "schema"."name"
     QString qualified(const QString &name) const;
     // A fresh alias for a nested query level (t1, t2, ...).
     QString alias(const QString &prefix);
@@ -31,6 +32,7 @@ public:
 
 private:
     PGconn *m_connection;
+    QString m_schema;
     SqlParams m_params;
     int m_aliases = 0;
 };

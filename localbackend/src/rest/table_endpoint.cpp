@@ -133,7 +133,7 @@ QCoro::Task<HttpResponse> TableEndpoint::insert()
 
     QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
     AsyncTransaction transaction = co_await beginning;
-    SqlText sql(transaction.handle());
+    SqlText sql(transaction.handle(), m_call.schema.name);
     const QString target = sql.qualified(m_relation.name);
     const QByteArray payload = document.isObject() ? '[' + m_call.request.body + ']' : m_call.request.body;
     const QString json = sql.param(payload);
@@ -195,7 +195,7 @@ QCoro::Task<HttpResponse> TableEndpoint::update()
 
     QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
     AsyncTransaction transaction = co_await beginning;
-    SqlText sql(transaction.handle());
+    SqlText sql(transaction.handle(), m_call.schema.name);
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString target = sql.qualified(m_relation.name);
     QString where = builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);
@@ -225,7 +225,7 @@ QCoro::Task<HttpResponse> TableEndpoint::remove()
 {
     QCoro::Task<AsyncTransaction> beginning = beginTransaction(m_call, TransactionAccess::ReadWrite);
     AsyncTransaction transaction = co_await beginning;
-    SqlText sql(transaction.handle());
+    SqlText sql(transaction.handle(), m_call.schema.name);
     SelectBuilder builder(m_call.schema, sql, m_query.options);
     const QString where =
         builder.conditions(m_relation, rootAlias, m_query.options.value(QString()).conditions);

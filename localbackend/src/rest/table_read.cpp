@@ -62,7 +62,7 @@ Statement statementOf(const RestCall &call, const Relation &relation, const Requ
         if (const QByteArray *kept = statements.find(call.schema, shaped->shape))
             return {*kept, std::move(shaped->params)};
     }
-    SqlText sql(connection);
+    SqlText sql(connection, call.schema.name);
     SelectBuilder builder(call.schema, sql, query.options);
     const SelectBuilder::Level level = builder.build(relation, rootAlias, query.select);
     const QString source = sql.qualified(relation.name) + QStringLiteral(" AS ") + rootAlias;

@@ -200,6 +200,8 @@ void LocalBackend::start(quint16 port)
         arguments << QStringLiteral("--confirm-email");
     if (m_maxRows > 0)
         arguments << QStringLiteral("--max-rows") << QString::number(m_maxRows);
+    if (!m_exposedSchemas.isEmpty())
+        arguments << QStringLiteral("--exposed-schemas") << m_exposedSchemas.join(QLatin1Char(','));
     if (const QString failure = startAndWaitReady(*m_process, arguments, m_url, m_anonKey); !failure.isEmpty()) {
         m_startFailure = QStringLiteral("the local backend did not get ready (%1); data folder kept at %2")
                              .arg(failure, m_dataDir.path());
@@ -279,6 +281,14 @@ void LocalBackend::setMaxRows(qint64 rows)
     if (rows == m_maxRows)
         return;
     m_maxRows = rows;
+    restart();
+}
+
+void LocalBackend::exposeSchemas(const QStringList &schemas)
+{
+    if (schemas == m_exposedSchemas)
+        return;
+    m_exposedSchemas = schemas;
     restart();
 }
 

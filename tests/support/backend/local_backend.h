@@ -84,6 +84,10 @@ public:
     // low cap lets a test read past it with a few rows. Restarts the gateway when the setting
     // changes; it stays until changed back.
     void setMaxRows(qint64 rows);
+    // The schemas REST serves, the first by default (empty: the gateway's default, public alone),
+    // as a hosted project's exposed schemas. Restarts the gateway when the setting changes; it
+    // stays until changed back.
+    void exposeSchemas(const QStringList &schemas);
 
     // The mails the gateway wrote to its outbox for `email`, oldest first, and the newest one's
     // link to /auth/v1/verify (empty when none was mailed).
@@ -129,6 +133,7 @@ private:
     QString m_startFailure;
     bool m_confirmEmail = false;
     qint64 m_maxRows = 0;
+    QStringList m_exposedSchemas;
 };
 
 } // namespace hl::test
