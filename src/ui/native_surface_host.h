@@ -17,6 +17,12 @@ namespace hl {
 // child; when it is about to get its first GL widget it moves into a native window of its own, made
 // a GL surface from the start and laid over the host. The window around it stays as it was and keeps
 // showing its widgets meanwhile.
+//
+// That window is held through a plain window of its own rather than put into the container directly.
+// Qt hands the activation of a widget window whose parent is a widget window to that parent, so the
+// surface would never take the keyboard: a click inside it left the keys with the outer window's
+// focused widget. Under a plain window the surface is activated by a click as any window is, and a
+// click back in the outer window activates that one again.
 class NativeSurfaceHost : public QWidget
 {
 public:
@@ -36,14 +42,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Puts the surface's current window into the host, in a container of its own.
+    // Puts the surface's current window into the frame.
     void embedSurfaceWindow();
     void placeSurface();
+    void onFocusWindowChanged(QWindow *focusWindow);
 
     QWidget *m_content;
     QWidget *m_surface = nullptr;
     QPointer<QWidget> m_container;
-    // The surface's window that the container holds.
+    // The plain window that the container holds, parent of the surface's window.
+    QPointer<QWindow> m_frame;
+    // The surface's window that the frame holds.
     QPointer<QWindow> m_embedded;
 };
 

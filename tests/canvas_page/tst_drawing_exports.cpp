@@ -1,4 +1,4 @@
-#include "drawing_page_fixture.h"
+#include "support/drawing/drawing_page_fixture.h"
 
 #include "support/ai_session/signed_in_user.h"
 #include "support/backend/local_backend.h"

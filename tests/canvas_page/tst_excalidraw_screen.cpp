@@ -1,4 +1,4 @@
-#include "drawing_page_fixture.h"
+#include "support/drawing/drawing_page_fixture.h"
 
 #include "features/canvas/repo/canvas_repository.h"
 #include "features/canvas/views/drawing_scene.h"

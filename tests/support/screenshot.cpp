@@ -200,7 +200,10 @@ QList<QPair<QWidget *, QPoint>> laidInWindows(const QWidget &widget)
     const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
     for (QWidget *surface : QApplication::topLevelWidgets()) {
         const QWindow *window = surface->windowHandle();
-        if (surface->isVisible() && window && window->parent() == widget.window()->windowHandle())
+        // Laid in through windows of their own between (a frame holding the surface).
+        const QWindow *outer = widget.window()->windowHandle();
+        if (surface->isVisible() && window && window->parent() && outer &&
+            outer->isAncestorOf(window, QWindow::ExcludeTransients))
             found.append({surface, window->mapToGlobal(QPoint(0, 0)) - origin});
     }
     return found;

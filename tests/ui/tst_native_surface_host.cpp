@@ -49,7 +49,10 @@ private Q_SLOTS:
         }
 
         QTRY_VERIFY(content->window()->windowHandle());
-        QCOMPARE(content->window()->windowHandle()->parent(), window.windowHandle());
+        QWindow *outermost = content->window()->windowHandle();
+        while (outermost->parent())
+            outermost = outermost->parent();
+        QCOMPARE(outermost, window.windowHandle());
         QTRY_COMPARE(content->window()->windowHandle()->mapToGlobal(QPoint(0, 0)),
                      host->mapToGlobal(QPoint(0, 0)));
         QTRY_COMPARE(content->window()->windowHandle()->size(), host->size());

@@ -65,6 +65,8 @@ SearchNoteWidget::SearchNoteWidget(ProviderContainer &providers, QString current
     m_field->setPlaceholderText(QStringLiteral("Search notes..."));
     m_field->addAction(panelIcon(PanelIcon::Search, theme::secondaryTextOnDark), QLineEdit::LeadingPosition);
     m_field->setClearButtonEnabled(true);
+    // Focusing the panel, as its host does on opening it, puts the caret in the field.
+    setFocusProxy(m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_callbacks.onSearchChanged)
             m_callbacks.onSearchChanged(text);

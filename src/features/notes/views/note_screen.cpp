@@ -23,6 +23,7 @@
 #include "ui/spawn_shown.h"
 #include "ui/theme_style.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,8 +147,9 @@ NoteScreen::NoteScreen(ProviderContainer &providers, std::shared_ptr<const NoteP
         render();
     });
     m_canvasWrites = new PendingWrites(this);
-    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider),
-                                [page = QPointer<NoteScreen>(this)] { return saveNotesPageBeforeExit(page); });
+    m_exitSave = ExitSaves::add(m_providers.read(exitSavesProvider), [page = QPointer<NoteScreen>(this)] {
+        return saveNotesPageBeforeExit(page);
+    });
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(searchSlideMs);
@@ -390,11 +392,19 @@ void NoteScreen::renderSearch(bool open)
     if (open) {
         m_search->show();
         m_search->raise();
+        // What the user types at once is a search, not more of the open note.
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && !m_search->isAncestorOf(focused))
+            m_focusBeforeSearch = focused;
+        m_search->setFocus(Qt::PopupFocusReason);
         m_slide->setDirection(QAbstractAnimation::Forward);
         m_searchAway->arm();
     } else {
         m_slide->setDirection(QAbstractAnimation::Backward);
         m_searchAway->disarm();
+        QWidget *focused = QApplication::focusWidget();
+        if (m_focusBeforeSearch && focused && m_search->isAncestorOf(focused))
+            m_focusBeforeSearch->setFocus(Qt::PopupFocusReason);
     }
     placeSearch();
     m_slide->start();

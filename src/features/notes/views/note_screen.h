@@ -163,6 +163,8 @@ private:
     QPointer<QWidget> m_chat;
     QPointer<DragHandle> m_chatDivider;
     QPointer<QWidget> m_search;
+    // Where the keyboard was when the search opened; it goes back there when the search closes.
+    QPointer<QWidget> m_focusBeforeSearch;
     // The page's lists when the graph last fetched its notes, to fetch again only for new ones.
     QList<NoteModel> m_graphNotes;
     QList<CanvasModel> m_graphCanvases;

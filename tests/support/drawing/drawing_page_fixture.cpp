@@ -1,4 +1,4 @@
-#include "drawing_page_fixture.h"
+#include "support/drawing/drawing_page_fixture.h"
 
 #include "base/async/spawn.h"
 #include "features/canvas/view_models/canvas_view_model.h"
