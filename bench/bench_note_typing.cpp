@@ -8,6 +8,7 @@
 #include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_editor_session.h"
 #include "slow_sync/slow_sync.h"
+#include "support/long_note.h"
 #include "support/notes/notes_user.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -28,35 +29,12 @@
 
 namespace {
 
-constexpr int kLines = 27000;
 constexpr int kBursts = 4;
 constexpr int kKeysPerBurst = 10;
 constexpr int kKeyGapMs = 30;
 constexpr int kRecoveryPauseMs = 100;
 // The shim's wait for each sync (HL_SLOW_SYNC_MS overrides it, 0 for a fast disk).
 constexpr int kSyncDelayMs = 250;
-
-QJsonArray longNoteContent()
-{
-    QJsonArray operations;
-    const QJsonObject bold{{QStringLiteral("bold"), true}};
-    for (int line = 0; line < kLines; ++line) {
-        operations.append(
-            QJsonObject{{QStringLiteral("insert"),
-                         QStringLiteral("회의 %1: the plan for ").arg(line, 5, 10, QLatin1Char('0'))}});
-        operations.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("next quarter")},
-                                      {QStringLiteral("attributes"), bold}});
-        if (line % 100 == 0) {
-            operations.append(QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("noteLink"),
-                                                                                  QStringLiteral("Plan")}}}});
-        }
-        QJsonObject lineEnd{{QStringLiteral("insert"), QStringLiteral("\n")}};
-        if (line % 10 == 0)
-            lineEnd.insert(QStringLiteral("attributes"), QJsonObject{{QStringLiteral("header"), 2}});
-        operations.append(lineEnd);
-    }
-    return operations;
-}
 
 // The longest gap between two turns of a 1 ms timer while it lives, less the 1 ms it asks for.
 class StallMeter
@@ -96,7 +74,7 @@ void BM_TypeIntoLongNoteOnSlowDisk(benchmark::State &state)
     const QTemporaryDir recovery;
     const hl::NoteModel note{.id = QStringLiteral("00000000-0000-4000-8000-000000000001"),
                              .title = QStringLiteral("회의"),
-                             .content = longNoteContent(),
+                             .content = hl::bench::longNoteContent(QStringLiteral("회의")),
                              .creatorId = user.id(),
                              .createdAt = QDateTime::currentDateTimeUtc()};
     hl::richtext::RichTextController controller;
