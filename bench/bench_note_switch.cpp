@@ -7,6 +7,7 @@
 #include "document/document_reader.h"
 #include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_editor_session.h"
+#include "support/long_note.h"
 #include "support/notes/notes_user.h"
 #include "ui/richtext/embed_builder_sets.h"
 #include "ui/richtext/rich_text_controller.h"
@@ -21,35 +22,11 @@
 
 namespace {
 
-constexpr int kSwitchLines = 27000;
-
-QJsonArray longNoteContent(const QString &topic)
-{
-    QJsonArray operations;
-    const QJsonObject bold{{QStringLiteral("bold"), true}};
-    for (int line = 0; line < kSwitchLines; ++line) {
-        operations.append(QJsonObject{
-            {QStringLiteral("insert"),
-             QStringLiteral("%1 %2: the plan for ").arg(topic).arg(line, 5, 10, QLatin1Char('0'))}});
-        operations.append(QJsonObject{{QStringLiteral("insert"), QStringLiteral("next quarter")},
-                                      {QStringLiteral("attributes"), bold}});
-        if (line % 100 == 0) {
-            operations.append(QJsonObject{{QStringLiteral("insert"), QJsonObject{{QStringLiteral("noteLink"),
-                                                                                  QStringLiteral("Plan")}}}});
-        }
-        QJsonObject lineEnd{{QStringLiteral("insert"), QStringLiteral("\n")}};
-        if (line % 10 == 0)
-            lineEnd.insert(QStringLiteral("attributes"), QJsonObject{{QStringLiteral("header"), 2}});
-        operations.append(lineEnd);
-    }
-    return operations;
-}
-
 hl::NoteModel longNote(const hl::test::NotesUser &user, const QString &topic)
 {
     return hl::NoteModel{.id = QStringLiteral("00000000-0000-4000-8000-00000000000") + topic.right(1),
                          .title = topic,
-                         .content = longNoteContent(topic),
+                         .content = hl::bench::longNoteContent(topic),
                          .creatorId = user.id(),
                          .createdAt = QDateTime::currentDateTimeUtc()};
 }
@@ -88,7 +65,7 @@ void BM_SwitchBetweenLongNotes(benchmark::State &state)
 // The part of a switch that reads the stored content into a document, for comparison.
 void BM_ReadLongNoteContent(benchmark::State &state)
 {
-    const QJsonArray content = longNoteContent(QStringLiteral("회의 1"));
+    const QJsonArray content = hl::bench::longNoteContent(QStringLiteral("회의 1"));
     for (auto _ : state)
         benchmark::DoNotOptimize(hl::document::readDocument(content));
 }

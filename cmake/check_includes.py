@@ -15,6 +15,11 @@ the spawn that only logs (base/async/spawn.h): they start tasks through ui/spawn
 also hold for what a view reaches through the headers it includes (a view model's header that includes
 a service counts), up to the next view's header, which is checked on its own.
 
+Services and repositories (files in a `services/` or `repo/` folder) stand below the view models: they
+may not include a view model's header (one in a `view_models/` folder), of their own feature or of
+another, nor a header that includes one. What a service needs of a view model's folder is no view
+model's: it moves down to models/, services/ or repo/.
+
 Includes are read in both forms: an angle-bracket include that names a header of the tree is held to
 the same rules as a quoted one (only headers outside the tree, Qt's and the system's, go unchecked).
 
@@ -55,12 +60,12 @@ LINK_ONLY = re.compile(r'^\$<LINK_ONLY:(.+)>$')
 FEATURE_LINKS = {
     'accounts': set(),
     'ai': {'accounts'},
-    'automation': {'accounts', 'ai', 'collab', 'notes'},
+    'automation': {'accounts', 'ai', 'notes'},
     'board': {'accounts', 'mentions', 'shell'},
     'calendar': {'accounts'},
     'canvas': {'accounts'},
     'chat': {'accounts', 'ai', 'notes', 'spaces'},
-    'collab': {'accounts', 'ai', 'canvas', 'mentions', 'notes', 'pdfviewer', 'spaces'},
+    'collab': {'accounts', 'ai', 'canvas', 'mentions', 'notes', 'pdfviewer'},
     'mentions': set(),
     'messages': {'accounts'},
     'notes': {'accounts', 'ai', 'canvas', 'pdfviewer'},
@@ -100,6 +105,11 @@ def is_console_spawn(path):
 def is_service(path):
     """Whether a header of the tree belongs to a feature's services: it lies in a `services/` folder."""
     return path.startswith('src/') and 'services' in path.split('/')[:-1]
+
+
+def is_view_model(path):
+    """Whether a header of the tree belongs to a feature's view models: it lies in a `view_models/` folder."""
+    return path.startswith('src/') and 'view_models' in path.split('/')[:-1]
 
 
 def feature_of(path):
@@ -284,6 +294,10 @@ def view_rules(source):
                                   'implements) out of services/.'))
         rules.append((is_console_spawn, 'views start tasks with the spawn of ui/spawn_shown.h, which also '
                                         'tells the user in the page\'s message bar when the task fails.'))
+    if is_service(source) or is_repository(source):
+        rules.append((is_view_model, 'services and repositories stand below the view models and may not '
+                                     'include one, nor a header that includes one. Move what they need out '
+                                     'of view_models/ (to models/, services/ or repo/).'))
     return rules
 
 

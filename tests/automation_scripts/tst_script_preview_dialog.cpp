@@ -2,7 +2,7 @@
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/automation/models/unified_script_data.h"
 #include "features/automation/views/script_preview_dialog.h"
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 #include "support/async_wait.h"
 #include "support/automation/scripts_user.h"
 #include "support/backend/local_backend.h"

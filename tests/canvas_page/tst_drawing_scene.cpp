@@ -1,6 +1,7 @@
 #include "base/error/app_exception.h"
 #include "features/canvas/views/drawing_scene.h"
 #include "features/canvas/views/export_file.h"
+#include "support/async_wait.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -147,7 +148,8 @@ private Q_SLOTS:
         QTemporaryDir root;
         QDir(root.path()).mkdir(QStringLiteral("picked"));
         const QString folder = root.filePath(QStringLiteral("picked"));
-        const QString path = hl::export_file::write(folder, requested, QByteArrayLiteral("bytes"));
+        const QString path =
+            hl::test::waitFor(hl::export_file::write(folder, requested, QByteArrayLiteral("bytes")));
         QCOMPARE(path, QDir(folder).filePath(written));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
         QCOMPARE(QDir(root.path()).entryList(QDir::Files), QStringList());

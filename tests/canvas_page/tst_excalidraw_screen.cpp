@@ -390,8 +390,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         auto canvas = hl::test::storedCanvas(*m_alice, QStringLiteral("t"), QString());
         DrawingScreenHost host(*m_alice, canvas);
+        // The page file is read off the GUI thread before the server starts.
+        QTRY_VERIFY(host.screen().pageUrl().isValid());
         QUrl url = host.screen().pageUrl();
-        QVERIFY(url.isValid());
         QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
         url.setPath(path);
         int answered = 0;

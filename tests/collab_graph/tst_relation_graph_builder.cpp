@@ -1,5 +1,5 @@
 #include "base/error/app_exception.h"
-#include "features/collab/view_models/donation_link.h"
+#include "features/accounts/view_models/donation_link.h"
 #include "features/collab/view_models/force_layout.h"
 #include "features/collab/view_models/note_preview_text.h"
 #include "features/collab/view_models/note_text_search.h"

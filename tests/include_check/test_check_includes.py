@@ -1,8 +1,8 @@
 """The include check on a tiny tree: an include of a target that is not linked fails, naming the file,
 the line, the include and the targets allowed; a linked one (directly or through a public link)
 passes; a header listed nowhere, a file left out of every list, a widget module in a widget-free
-target, a view reaching a repository or a service (directly or through the headers it includes),
-features that depend on each other in a loop or use each other outside their table, and a feature
+target, a view reaching a repository or a service (directly or through the headers it includes), a
+service or repository including a view model (of its own feature or another's), features that depend on each other in a loop or use each other outside their table, and a feature
 including another's repository are refused, whichever form the include takes. And in a real build
 (CMake and Ninja), an edit to a header the check read runs the check again."""
 
@@ -346,6 +346,36 @@ class IncludeCheckTest(unittest.TestCase):
         for name in ('hl_feature_notes_view_models', 'hl_app'):
             with self.subTest(target=name):
                 self.assertEqual(self.check('--target', name), (0, ''))
+
+    def test_services_and_repositories_may_not_reach_view_models(self):
+        view_model = 'features/notes/view_models/note_view_model.h'
+        cases = [
+            ('a service of the same feature', 'src/features/notes/services/note_sync.cpp', 'hl_feature_notes_sync'),
+            ('a repository of the same feature', 'src/features/notes/repo/note_cache.cpp', 'hl_feature_notes_sync'),
+            ('a service of another feature', 'src/features/board/services/post_feed.cpp', 'hl_feature_board_feed'),
+        ]
+        for name, path, checked in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                # Each stands in a target that links the view models, as a service library may.
+                self.targets['hl_feature_notes_sync'] = target(
+                    ['src/features/notes/services/note_sync.cpp', 'src/features/notes/repo/note_cache.cpp'],
+                    ['hl_feature_notes_view_models'])
+                self.targets['hl_feature_board_feed'] = target(['src/features/board/services/post_feed.cpp'],
+                                                               ['hl_feature_notes_view_models'])
+                for planted in ('src/features/notes/services/note_sync.cpp', 'src/features/notes/repo/note_cache.cpp',
+                                'src/features/board/services/post_feed.cpp'):
+                    os.makedirs(os.path.join(self.tree.name, os.path.dirname(planted)), exist_ok=True)
+                    with open(os.path.join(self.tree.name, planted), 'w', encoding='utf-8') as file:
+                        file.write('#include "features/notes/note.h"\n')
+                self.assertEqual(self.check('--target', checked), (0, ''))
+                self.add_include(path, view_model)
+                code, errors = self.check('--target', checked)
+                self.assertEqual(code, 1)
+                self.assertIn(f'{path}:2: error: #include "{view_model}": services and repositories stand below '
+                              f'the view models', errors)
+                self.assertNotIn('does not link', errors)
 
     def test_another_view_reports_its_own_includes(self):
         panel = 'src/features/notes/views/note_panel.h'

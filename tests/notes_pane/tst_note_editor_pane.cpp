@@ -2,7 +2,7 @@
 #include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/collab/views/create_merge_request_dialog.h"
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 #include "features/collab/views/note_chat_panel.h"
 #include "features/collab/views/note_comment_section.h"
 #include "features/notes/view_models/note_pane_view_model.h"

@@ -442,11 +442,12 @@ private Q_SLOTS:
 
         QVERIFY(!screen.recoveryBar()->isVisible());
         QCOMPARE(screen.notePane()->controller().plainText(), shownText);
-        // A discarded copy is gone; a restored one stays until a save writes the note.
-        QCOMPARE(store.read(m_userId, noteId).has_value(), restore);
+        // A discarded copy is gone; a restored one stays until a save writes the note. The session's
+        // store removes it on a worker of its own.
+        QTRY_COMPARE(store.read(m_userId, noteId).has_value(), restore);
         if (restore) {
             QVERIFY(hl::test::waitFor(screen.editorSession()->saveNote()));
-            QVERIFY(!store.read(m_userId, noteId).has_value());
+            QTRY_VERIFY(!store.read(m_userId, noteId).has_value());
             QCOMPARE(roadSql(QStringLiteral("select title from public.notes where id = $1"), {noteId}),
                      QStringLiteral("일기"));
             QVERIFY(roadSql(QStringLiteral("select content::text from public.notes where id = $1"), {noteId})

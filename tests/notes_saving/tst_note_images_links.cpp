@@ -471,7 +471,8 @@ private Q_SLOTS:
                  QStringLiteral("1"));
 
         QVERIFY(hl::test::waitFor(fixture.session().saveNote()));
-        QVERIFY(!QFile::exists(copyFile));
+        // Removed on the store's worker, off the typing's thread.
+        QTRY_VERIFY(!QFile::exists(copyFile));
     }
 };
 

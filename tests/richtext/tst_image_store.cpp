@@ -18,6 +18,8 @@ private Q_SLOTS:
     void failedDownloadsFail_data();
     void failedDownloadsFail();
     void readsOnlyFilesDroppedThisSession();
+    void droppedFileIsReadOffTheEditorsThread_data();
+    void droppedFileIsReadOffTheEditorsThread();
 };
 
 void ImageStoreTest::downloadsOnceForEveryViewer()
@@ -72,6 +74,9 @@ void ImageStoreTest::readsOnlyFilesDroppedThisSession()
     QCOMPARE(store.picture(path).status, Status::NotAllowed);
     QCOMPARE(store.picture(QUrl::fromLocalFile(path).toString()).status, Status::NotAllowed);
     store.allowDroppedFile(path);
+    QSignalSpy changed(&store, &ImageStore::pictureChanged);
+    store.picture(path);
+    QTRY_COMPARE(changed.size(), 1);
     const ImageStore::Picture picture = store.picture(path);
     QCOMPARE(picture.status, Status::Ready);
     QCOMPARE(picture.image.size(), QSize(8, 6));
@@ -79,6 +84,43 @@ void ImageStoreTest::readsOnlyFilesDroppedThisSession()
     // "http" that is no web address is no reason to look anywhere.
     store.picture(QStringLiteral("httpfoo:") + path);
     QCOMPARE(store.picture(QStringLiteral("httpfoo:") + path).status, Status::Failed);
+}
+
+void ImageStoreTest::droppedFileIsReadOffTheEditorsThread_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("a picture") << hl::test::pngBytes(QSize(30, 10), Qt::green) << Status::Ready
+                               << QSize(30, 10);
+    // A file that does not decode still ends, as a failure the editor shows, not as a picture that
+    // never arrives.
+    QTest::addRow("not a picture") << QByteArray("<html>not an image</html>") << Status::Failed << QSize(0, 0);
+}
+
+void ImageStoreTest::droppedFileIsReadOffTheEditorsThread()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Status, status);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("dropped.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    ImageStore store;
+    store.allowDroppedFile(path);
+    QSignalSpy changed(&store, &ImageStore::pictureChanged);
+    QCOMPARE(store.picture(path).status, Status::Loading);
+    // Asked again while it is read: one read.
+    store.picture(path);
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toString(), path);
+    const ImageStore::Picture picture = store.picture(path);
+    QCOMPARE(picture.status, status);
+    QCOMPARE(picture.image.size(), size);
 }
 
 HL_REGISTER_TEST(ImageStoreTest);

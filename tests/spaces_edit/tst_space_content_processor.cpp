@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::newRow("embeddings refused")
             << longText(3) << true << false << QStringLiteral("임베딩 생성 실패");
         QTest::newRow("no embeddings key")
-            << longText(3) << false << true << QStringLiteral("OpenAI API key not found");
+            << longText(3) << false << true << QStringLiteral("OpenAI API key not available");
         QTest::newRow("blank text") << QStringLiteral("  \n ") << false << false
                                     << QStringLiteral("저장할 텍스트가 없습니다");
     }

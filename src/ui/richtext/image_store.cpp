@@ -1,6 +1,7 @@
 #include "ui/richtext/image_store.h"
 
 #include "base/async/spawn.h"
+#include "base/io/off_thread.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -29,24 +30,25 @@ ImageStore::Picture ImageStore::picture(const QString &source)
 {
     if (const Picture *known = m_pictures.object(source))
         return *known;
-    if (!source.startsWith(QLatin1String("http")))
-        return readDroppedFile(source);
+    const bool local = !source.startsWith(QLatin1String("http"));
+    if (local && !m_droppedFiles.contains(QFileInfo(source).absoluteFilePath()))
+        return {Status::NotAllowed, {}};
     if (!m_downloading.contains(source)) {
         m_downloading.insert(source);
-        spawn(download(source), QStringLiteral("Error loading image: "));
+        spawn(local ? readDroppedFile(source) : download(source), QStringLiteral("Error loading image: "));
     }
     return {};
 }
 
-ImageStore::Picture ImageStore::readDroppedFile(const QString &source)
+QCoro::Task<void> ImageStore::readDroppedFile(QString source)
 {
-    if (!m_droppedFiles.contains(QFileInfo(source).absoluteFilePath()))
-        return {Status::NotAllowed, {}};
-    Picture picture;
-    picture.image = QImage(source);
-    picture.status = picture.image.isNull() ? Status::Failed : Status::Ready;
-    store(source, picture);
-    return picture;
+    const QPointer<ImageStore> self(this);
+    // Reading and decoding a large picture, or one on a slow disk, would hold the editor.
+    QCoro::Task<QImage> reading = runOffThread([source] { return QImage(source); });
+    const QImage image = co_await std::move(reading);
+    if (!self)
+        co_return;
+    finish(source, {image.isNull() ? Status::Failed : Status::Ready, image});
 }
 
 void ImageStore::allowDroppedFile(const QString &path)
@@ -70,7 +72,11 @@ QCoro::Task<void> ImageStore::download(QString source)
             const HttpResponse response = co_await m_http.send(request);
             if (!self)
                 co_return;
-            picture.image = QImage::fromData(response.body);
+            QCoro::Task<QImage> decoding =
+                runOffThread([body = response.body] { return QImage::fromData(body); });
+            picture.image = co_await std::move(decoding);
+            if (!self)
+                co_return;
             if (!picture.image.isNull())
                 picture.status = Status::Ready;
         } catch (...) {
@@ -78,14 +84,14 @@ QCoro::Task<void> ImageStore::download(QString source)
                 co_return;
         }
     }
-    m_downloading.remove(source);
-    store(source, picture);
-    Q_EMIT pictureChanged(source);
+    finish(source, picture);
 }
 
-void ImageStore::store(const QString &source, const Picture &picture)
+void ImageStore::finish(const QString &source, const Picture &picture)
 {
+    m_downloading.remove(source);
     m_pictures.insert(source, new Picture(picture), cost(picture));
+    Q_EMIT pictureChanged(source);
 }
 
 const Provider<std::shared_ptr<ImageStore>> imageStoreProvider{[](Ref &) {

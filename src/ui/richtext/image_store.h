@@ -39,19 +39,21 @@ public:
     explicit ImageStore(std::chrono::milliseconds timeLimit = std::chrono::seconds(20),
                         QObject *parent = nullptr);
 
-    // The picture of `source` as far as it is known; the first ask starts its download.
+    // The picture of `source` as far as it is known; the first ask starts its download, or the read
+    // of a dropped file, off the GUI thread.
     Picture picture(const QString &source);
     // The user dropped this file into an editor: its path may be shown until the app ends.
     void allowDroppedFile(const QString &path);
 
 Q_SIGNALS:
-    // A download ended, either way.
+    // A download or the read of a dropped file ended, either way.
     void pictureChanged(const QString &source);
 
 private:
     QCoro::Task<void> download(QString source);
-    Picture readDroppedFile(const QString &source);
-    void store(const QString &source, const Picture &picture);
+    QCoro::Task<void> readDroppedFile(QString source);
+    // Keeps the picture the read or download ended with and says so.
+    void finish(const QString &source, const Picture &picture);
 
     std::chrono::milliseconds m_timeLimit;
     HttpClient m_http;

@@ -1,6 +1,7 @@
 #include "features/accounts/views/user_profile_screen.h"
 
 #include "base/error/error_text.h"
+#include "base/io/off_thread.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
@@ -238,7 +239,10 @@ QCoro::Task<void> UserProfileScreen::loadStoredAvatar(QUrl url)
     }
     if (!self || self->m_pickedFile || self->m_requestedAvatar != url)
         co_return;
-    const QImage image = QImage::fromData(picture);
+    QCoro::Task<QImage> decoding = runOffThread([picture] { return QImage::fromData(picture); });
+    const QImage image = co_await std::move(decoding);
+    if (!self || self->m_pickedFile || self->m_requestedAvatar != url)
+        co_return;
     if (!image.isNull())
         self->m_avatar->setImage(image);
 }
@@ -249,9 +253,13 @@ QCoro::Task<void> UserProfileScreen::pickImage()
     const std::optional<QString> picked = co_await m_imagePicker(this);
     if (!self || !picked)
         co_return;
-    const QImage image(*picked);
+    // Taken at once, so that a save pressed while it is shown still uploads it.
     m_pickedFile = picked;
-    m_avatar->setImage(image);
+    // A large photo, or one on a slow disk, would hold the window while it is read and decoded.
+    QCoro::Task<QImage> reading = runOffThread([path = *picked] { return QImage(path); });
+    const QImage image = co_await std::move(reading);
+    if (self && self->m_pickedFile == picked)
+        self->m_avatar->setImage(image);
 }
 
 QCoro::Task<void> UserProfileScreen::onPressed()

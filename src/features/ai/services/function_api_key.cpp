@@ -1,6 +1,7 @@
 #include "features/ai/services/function_api_key.h"
 
 #include "backend/supabase_client.h"
+#include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 
@@ -21,6 +22,15 @@ QCoro::Task<std::optional<QString>> fetchFunctionApiKey(backend::SupabaseClient 
         printWarning(u"Failed to get " + service + u" API key: " + errorText(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<QString> requireOpenAiApiKey(backend::SupabaseClient &client)
+{
+    const std::optional<QString> key =
+        co_await fetchFunctionApiKey(client, QStringLiteral("get-openai-key"), QStringLiteral("OpenAI"));
+    if (!key || key->isEmpty())
+        throw AppException(QStringLiteral("OpenAI API key not available"));
+    co_return *key;
 }
 
 } // namespace hl

@@ -18,4 +18,8 @@ class SupabaseClient;
 QCoro::Task<std::optional<QString>> fetchFunctionApiKey(backend::SupabaseClient &client, QString function,
                                                         QString service);
 
+// The OpenAI key from the backend's key function, fetched at every use and never kept; throws
+// AppException "OpenAI API key not available" when there is none.
+QCoro::Task<QString> requireOpenAiApiKey(backend::SupabaseClient &client);
+
 } // namespace hl

@@ -3,6 +3,8 @@
 #include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
+#include "base/io/off_thread.h"
 #include "base/log/console.h"
 #include "features/ai/services/llm_model_service.h"
 #include "features/ai/services/markmap_page.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -167,13 +168,17 @@ QCoro::Task<QString> MarkmapService::_createTempHTMLFile(QString html)
 {
     try {
         const QString folder = temporaryRoot() + u'/' + m_settings.tempFolderName;
-        if (!QDir().mkpath(folder))
-            throw AppException(u"Cannot create folder " + folder);
         const QString path =
             folder + u"/markmap_" + QString::number(QDateTime::currentMSecsSinceEpoch()) + u".html";
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
-            throw AppException(file.errorString());
+        // Off the GUI thread: the write syncs the file to a disk that may be slow.
+        QCoro::Task<bool> making = runOffThread([folder] { return QDir().mkpath(folder); });
+        const bool made = co_await std::move(making);
+        if (!made)
+            throw AppException(u"Cannot create folder " + folder);
+        QCoro::Task<FileWorkResult> saving = saveFileOffThread(path, html.toUtf8());
+        const FileWorkResult saved = co_await std::move(saving);
+        if (!saved.ok())
+            throw AppException(saved.errorString);
         m_tempFiles.append(path);
         printLine(u"임시 HTML 파일 생성: " + path);
         co_return path;

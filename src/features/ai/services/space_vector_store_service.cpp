@@ -100,20 +100,6 @@ SpaceVectorStoreService::SpaceVectorStoreService(backend::SupabaseClient &client
 {
 }
 
-QCoro::Task<std::optional<QString>> SpaceVectorStoreService::_getOpenAiApiKey()
-{
-    co_return co_await fetchFunctionApiKey(*m_client, QStringLiteral("get-openai-key"),
-                                           QStringLiteral("OpenAI"));
-}
-
-QCoro::Task<QString> SpaceVectorStoreService::requireOpenAiApiKey()
-{
-    const std::optional<QString> key = co_await _getOpenAiApiKey();
-    if (!key || key->isEmpty())
-        throw AppException(QStringLiteral("OpenAI API key not found"));
-    co_return *key;
-}
-
 QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QString fileId, QString fileName,
                                                                QString spaceId, QJsonObject fileMetadata,
                                                                ProgressCallback onProgress)
@@ -126,7 +112,7 @@ QCoro::Task<int> SpaceVectorStoreService::processSpaceDocument(QString text, QSt
     try {
         printLine(QStringLiteral("📄 Space 문서 벡터 처리 시작: ") + fileName);
         report(onProgress, QStringLiteral("텍스트 청크 분할 중..."));
-        const QString apiKey = co_await requireOpenAiApiKey();
+        const QString apiKey = co_await requireOpenAiApiKey(*m_client);
 
         const QStringList chunks = splitIntoChunks(text);
         const int total = int(chunks.size());
@@ -275,7 +261,7 @@ SpaceVectorStoreService::decomposeComplexQuery(QString question, QString display
 QCoro::Task<QuerySearchResult> SpaceVectorStoreService::_performSingleSearch(QString query,
                                                                              QStringList spaceIds)
 {
-    const QString apiKey = co_await requireOpenAiApiKey();
+    const QString apiKey = co_await requireOpenAiApiKey(*m_client);
     const QList<double> embedding = co_await m_embeddingService->generateEmbedding(apiKey, query);
     const QJsonObject args{
         {QStringLiteral("query_embedding"), numbers(embedding)},

@@ -64,10 +64,6 @@ public:
                                                             const MultiQueryResult &decomposition);
 
 private:
-    // Fetched from the backend at every use and never kept; a failure prints a line and gives none.
-    QCoro::Task<std::optional<QString>> _getOpenAiApiKey();
-    QCoro::Task<QString> requireOpenAiApiKey();
-
     backend::SupabaseClient *m_client;
     std::shared_ptr<EmbeddingService> m_embeddingService;
     std::shared_ptr<const llm::LlmEndpoints> m_llmEndpoints;

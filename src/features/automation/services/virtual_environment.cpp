@@ -1,6 +1,7 @@
 #include "features/automation/services/virtual_environment.h"
 
 #include "base/error/app_exception.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "features/automation/services/process_run.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace hl {
@@ -22,6 +22,18 @@ const QString movedAsideInfix = QStringLiteral(".removing-");
 QString outputText(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes).trimmed();
+}
+
+// Removes a half-made environment off the GUI thread. The creation's own failure is what the caller
+// hears; a folder left behind is only logged.
+QCoro::Task<void> removeHalfMade(QString directory)
+{
+    // Named before awaiting: g++ 12 mishandles temporaries built inside a co_await expression.
+    QCoro::Task<FileWorkResult> removing = removeFolderOffThread(directory);
+    const FileWorkResult removed = co_await std::move(removing);
+    if (!removed.ok())
+        printWarning(QStringLiteral("Could not remove the half-made virtual environment ") + directory +
+                     QStringLiteral(": ") + removed.errorString);
 }
 
 } // namespace
@@ -92,10 +104,12 @@ QCoro::Task<void> VirtualEnvironment::create(QString systemPython)
     if (!QDir().mkpath(QFileInfo(m_directory).path()) || !QDir().mkdir(m_directory))
         throw AppException(QStringLiteral("Failed to create virtual environment: cannot make the folder ") +
                            m_directory);
-    QSaveFile marker(m_directory + u'/' + markerFileName);
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(systemPython.toUtf8() + '\n') < 0 ||
-        !marker.commit()) {
-        QDir(m_directory).removeRecursively();
+    QCoro::Task<FileWorkResult> marking =
+        saveFileOffThread(m_directory + u'/' + markerFileName, systemPython.toUtf8() + '\n');
+    const FileWorkResult marked = co_await std::move(marking);
+    if (!marked.ok()) {
+        QCoro::Task<void> removing = removeHalfMade(m_directory);
+        co_await std::move(removing);
         throw AppException(QStringLiteral("Failed to create virtual environment: cannot write into ") +
                            m_directory);
     }
@@ -108,7 +122,8 @@ QCoro::Task<void> VirtualEnvironment::create(QString systemPython)
         printWarning(QStringLiteral("Virtual environment creation failed!"));
         printWarning(QStringLiteral("stdout: ") + outputText(run.standardOutput));
         printWarning(QStringLiteral("stderr: ") + outputText(run.standardError));
-        QDir(m_directory).removeRecursively();
+        QCoro::Task<void> removing = removeHalfMade(m_directory);
+        co_await std::move(removing);
         throw AppException(
             QStringLiteral("Failed to create virtual environment: ") +
             (run.started ? outputText(run.standardError) : systemPython % u' ' % run.startError));
@@ -121,7 +136,8 @@ QCoro::Task<void> VirtualEnvironment::create(QString systemPython)
     const bool hasPython = QFileInfo::exists(getPythonExecutablePath());
     const bool hasPip = QFileInfo::exists(getPipPath());
     if (!hasPython || !hasPip) {
-        QDir(m_directory).removeRecursively();
+        QCoro::Task<void> removing = removeHalfMade(m_directory);
+        co_await std::move(removing);
         throw AppException(hasPython ? QStringLiteral("Pip executable not found in virtual environment")
                                      : QStringLiteral("Python executable not found in virtual environment"));
     }
@@ -185,8 +201,10 @@ std::optional<QString> VirtualEnvironment::moveAside()
 QStringList VirtualEnvironment::movedAsideIn(const QString &baseFolder)
 {
     QStringList folders;
-    const QFileInfoList entries = QDir(baseFolder).entryInfoList(
-        {u'*' + movedAsideInfix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList entries =
+        QDir(baseFolder)
+            .entryInfoList({u'*' + movedAsideInfix + u'*'},
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         // Only what this program made: the marker went along with the rename.
         const QFileInfo marker(entry.filePath() + u'/' + markerFileName);

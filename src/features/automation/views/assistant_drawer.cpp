@@ -9,7 +9,7 @@
 #include "features/ai/views/model_dropdown.h"
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_welcome_view.h"
-#include "features/collab/views/conversation_controls.h"
+#include "features/ai/views/conversation_controls.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"

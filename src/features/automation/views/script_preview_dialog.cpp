@@ -2,7 +2,7 @@
 
 #include "features/automation/models/custom_script_model.h"
 #include "features/automation/models/script_node.h"
-#include "features/collab/views/donation_area.h"
+#include "features/accounts/views/donation_area.h"
 #include "ui/glyph.h"
 #include "ui/line_height.h"
 #include "ui/markdown_view.h"

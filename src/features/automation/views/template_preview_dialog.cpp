@@ -1,6 +1,6 @@
 #include "features/automation/views/template_preview_dialog.h"
 
-#include "features/collab/views/donation_area.h"
+#include "features/accounts/views/donation_area.h"
 #include "ui/markdown_view.h"
 #include "ui/theme_colors.h"
 

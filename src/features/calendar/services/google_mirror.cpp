@@ -5,7 +5,7 @@
 #include "base/log/console.h"
 #include "base/net/http_error.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/accounts/services/user_profile_lookup.h"
 #include "features/calendar/repo/appointment_repository.h"
 #include "features/calendar/services/appointment_google_event.h"
 #include "features/calendar/services/appointment_reminder.h"

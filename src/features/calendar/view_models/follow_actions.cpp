@@ -2,7 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
-#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/accounts/services/user_profile_lookup.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/calendar/view_models/appointment_providers.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "features/canvas/views/drawing_bridge.h"
 #include "features/canvas/views/drawing_page_scripts.h"
@@ -132,7 +133,8 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     });
     m_saveTimer.start();
 
-    startLocalServer();
+    spawn(this, startLocalServer(), QStringLiteral("로컬 서버 시작 실패: "),
+          QStringLiteral("다이어그램 화면을 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
     QTimer::singleShot(300ms, this, [this] {
         spawn(this, initWebView(), QStringLiteral("WebView 생성 실패: "),
               QStringLiteral("다이어그램 화면을 열지 못했습니다. 잠시 후 다시 시도해 주세요."));
@@ -171,33 +173,27 @@ QCoro::Task<QVariant> ExcalidrawScreen::evaluateJavaScript(QString script)
     co_return co_await runPageScript(page, std::move(script));
 }
 
-void ExcalidrawScreen::startLocalServer()
+QCoro::Task<void> ExcalidrawScreen::startLocalServer()
 {
+    const QPointer<ExcalidrawScreen> self(this);
+    // The page is read off the GUI thread; the web view waits for the server's port.
+    QCoro::Task<FileReadResult> reading = readWholeFileOffThread(m_options.pagePath);
+    const FileReadResult page = co_await std::move(reading);
+    if (!self)
+        co_return;
     try {
-        QFile file(m_options.pagePath);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!page.ok())
             throw AppException(QStringLiteral("FileSystemException: Cannot open file, path = '") +
-                               m_options.pagePath + QStringLiteral("'"));
-        m_htmlContent = file.readAll();
+                               m_options.pagePath + QStringLiteral("', ") + page.errorString);
+        m_htmlContent = page.bytes;
         m_server = new DrawingPageServer(this);
         m_serverPort = m_server->start(*m_htmlContent);
         printLine(QStringLiteral("로컬 HTTP 서버 시작됨: ") +
                   m_server->url().toString(QUrl::StripTrailingSlash));
     } catch (...) {
         printWarning(QStringLiteral("로컬 서버 시작 실패: ") + errorText(std::current_exception()));
-        loadHtmlContent();
     }
-}
-
-void ExcalidrawScreen::loadHtmlContent()
-{
-    QFile file(m_options.pagePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printWarning(QStringLiteral("HTML 콘텐츠 로드 실패: ") + file.errorString());
-        return;
-    }
-    m_htmlContent = file.readAll();
-    printLine(QStringLiteral("HTML 콘텐츠 로드 완료"));
+    rebuild();
 }
 
 QCoro::Task<void> ExcalidrawScreen::initWebView()
@@ -694,11 +690,14 @@ QCoro::Task<void> ExcalidrawScreen::saveBase64File(QString data, QString name)
             QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw AppException(QStringLiteral("FormatException: Invalid base64 data"));
-        const QString path = export_file::write(folder, name, *decoded);
+        const QString path = co_await export_file::write(folder, name, *decoded);
+        if (!self)
+            co_return;
         printLine(QStringLiteral("파일 경로 in saveBase64File: ") + path);
         showStatusFor(export_file::safeName(name) + QStringLiteral(" 파일이 저장되었습니다."), 3s);
     } catch (...) {
-        showStatusFor(QStringLiteral("파일 저장 실패: ") + errorText(std::current_exception()), 3s);
+        if (self)
+            showStatusFor(QStringLiteral("파일 저장 실패: ") + errorText(std::current_exception()), 3s);
     }
 }
 
@@ -762,7 +761,9 @@ QCoro::Task<void> ExcalidrawScreen::handleDownload(QUrl url, QString suggestedNa
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200)
             throw AppException(QStringLiteral("다운로드 실패: ") + QString::number(status));
-        export_file::write(folder, name, reply->readAll());
+        co_await export_file::write(folder, name, reply->readAll());
+        if (!self)
+            co_return;
         showStatusFor(export_file::safeName(name) + QStringLiteral(" 파일이 다운로드되었습니다."), 3s);
     } catch (...) {
         if (self)

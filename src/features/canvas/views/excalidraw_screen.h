@@ -72,8 +72,7 @@ Q_SIGNALS:
     void changeProcessed();
 
 private:
-    void startLocalServer();
-    void loadHtmlContent();
+    QCoro::Task<void> startLocalServer();
     QCoro::Task<void> initWebView();
     QCoro::Task<void> tryInitWebView();
     void initWebViewEnvironment();

@@ -1,9 +1,9 @@
 #include "features/canvas/views/export_file.h"
 
 #include "base/error/app_exception.h"
+#include "base/io/file_work.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace hl::export_file {
 
@@ -18,14 +18,16 @@ QString safeName(const QString &requested)
     return name;
 }
 
-QString write(const QString &folder, const QString &name, const QByteArray &bytes)
+QCoro::Task<QString> write(QString folder, QString name, QByteArray bytes)
 {
     const QString path = QDir(folder).filePath(safeName(name));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppException(QStringLiteral("FileSystemException: ") + file.errorString() +
+    // Named before awaiting: g++ 12 mishandles temporaries built inside a co_await expression.
+    QCoro::Task<FileWorkResult> saving = saveFileOffThread(path, std::move(bytes));
+    const FileWorkResult saved = co_await std::move(saving);
+    if (!saved.ok())
+        throw AppException(QStringLiteral("FileSystemException: ") + saved.errorString +
                            QStringLiteral(", path = '") + path + QStringLiteral("'"));
-    return path;
+    co_return path;
 }
 
 } // namespace hl::export_file

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace hl {
 
 // Files the drawing page exports, written into a folder the user picked.
@@ -12,9 +14,9 @@ namespace export_file {
 // no way up), or "excalidraw-file" when nothing of it is left.
 QString safeName(const QString &requested);
 
-// Writes `bytes` as folder/safeName(name), replacing a file of that name; gives the path written.
-// Throws AppException when the file cannot be written.
-QString write(const QString &folder, const QString &name, const QByteArray &bytes);
+// Writes `bytes` as folder/safeName(name) on a worker thread, replacing a file of that name; gives the
+// path written. Throws AppException when the file cannot be written.
+QCoro::Task<QString> write(QString folder, QString name, QByteArray bytes);
 
 } // namespace export_file
 

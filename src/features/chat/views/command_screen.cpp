@@ -12,7 +12,6 @@
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/right_panel_host.h"
 #include "features/spaces/views/space_screen_dialog.h"
-#include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
 #include "ui/load_failed_view.h"
@@ -42,21 +41,6 @@ namespace {
 // As wide as a floating message bar grows, and the room between a bar and the input box below it.
 constexpr int widestMessageBar = 672;
 constexpr int messageBarGap = 8;
-
-// The space picker as a dialog of this page: the ids chosen, or none when it was dismissed. The
-// picker's list is shared by every surface, so the page keeps a copy.
-QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> parent)
-{
-    if (!parent)
-        co_return std::nullopt;
-    auto *dialog = new SpaceScreenDialog(providers, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<SpaceScreenDialog> guard(dialog);
-    const auto result = co_await awaitDialog(dialog);
-    if (!guard || result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return QStringList(*guard->selectedSpaceIds());
-}
 
 } // namespace
 

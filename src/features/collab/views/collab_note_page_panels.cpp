@@ -1,7 +1,7 @@
 #include "features/collab/views/collab_note_page_panels.h"
 
 #include "features/collab/views/create_merge_request_dialog.h"
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 #include "features/collab/views/graph_view_screen.h"
 #include "features/collab/views/merge_request_list_screen.h"
 #include "features/collab/views/note_chat_panel.h"

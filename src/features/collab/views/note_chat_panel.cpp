@@ -7,7 +7,7 @@
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/collab/views/conversation_controls.h"
+#include "features/ai/views/conversation_controls.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/spawn_shown.h"

@@ -1,6 +1,6 @@
 #include "features/collab/views/pdf_chunks_dialog.h"
 
-#include "features/collab/views/source_card.h"
+#include "features/ai/views/source_card.h"
 #include "ui/message_bar.h"
 #include "ui/theme_style.h"
 

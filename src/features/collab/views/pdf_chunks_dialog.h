@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/collab/views/source_dialog.h"
+#include "features/ai/views/source_dialog.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/collab/views/shared_note_delegate.h"
 
-#include "features/collab/views/author_avatar.h"
+#include "features/accounts/views/author_avatar.h"
 #include "features/collab/views/note_search_list_model.h"
 #include "ui/theme_colors.h"
 

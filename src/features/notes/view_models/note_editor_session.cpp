@@ -266,7 +266,7 @@ QCoro::Task<bool> NoteEditorSession::saveBeforeExit()
     // Saves started earlier (a dropped picture's, a link's) are writes the user expects to be done.
     while (self && m_pendingSaves > 0)
         co_await qCoro(this, &NoteEditorSession::saveTurnEnded);
-    co_return saved && self && !hasUnsavedChanges();
+    co_return saved &&self && !hasUnsavedChanges();
 }
 
 QCoro::Task<void> NoteEditorSession::saveNoteWrapper()
@@ -626,15 +626,31 @@ void NoteEditorSession::writeRecoveryCopy()
     const OpenNote *open = liveNote();
     if (!open || !open->note.id || m_offeredRecovery)
         return;
-    const document::NoteDocument current = open->controller->document();
-    if (current.comparisonText() == storedTextOf(*open->note.id)) {
-        m_recovery->remove(*open->note.id);
-        return;
-    }
-    if (m_recovery->write(m_currentUserId, *open->note.id, current.toJson()))
-        Q_EMIT recoveryCopyWritten();
-    else
-        printWarning(QStringLiteral("Error writing the recovery copy of note ") + *open->note.id);
+    // Only the document is taken here; comparing, serializing and the disk are the store's worker's,
+    // so that a long note or a slow disk never holds the typing.
+    const QString noteId = *open->note.id;
+    const StoredForm stored = m_stored.value(noteId);
+    auto unsaved = [current = open->controller->document(), stored]() -> std::optional<QJsonArray> {
+        const QString storedText =
+            stored.textKnown ? stored.text : storedDocumentOf(stored.content).comparisonText();
+        if (current.comparisonText() == storedText)
+            return std::nullopt;
+        return current.toJson();
+    };
+    spawn(keepRecoveryCopy(noteId, std::move(unsaved)), QStringLiteral("Error writing the recovery copy: "));
+}
+
+QCoro::Task<void> NoteEditorSession::keepRecoveryCopy(QString noteId,
+                                                      std::function<std::optional<QJsonArray>()> unsaved)
+{
+    const QPointer<NoteEditorSession> self(this);
+    QCoro::Task<NoteRecoveryStore::Kept> keeping =
+        m_recovery->keep(m_currentUserId, noteId, std::move(unsaved));
+    const NoteRecoveryStore::Kept kept = co_await std::move(keeping);
+    if (kept == NoteRecoveryStore::Kept::Failed)
+        printWarning(QStringLiteral("Error writing the recovery copy of note ") + noteId);
+    else if (kept == NoteRecoveryStore::Kept::Written && self)
+        Q_EMIT self->recoveryCopyWritten();
 }
 
 document::NoteDocument NoteEditorSession::documentOf(const QJsonArray &content)

@@ -207,6 +207,7 @@ private:
     void takeRow(const NoteModel &note, bool keepForkCopy);
     void onEdited();
     void writeRecoveryCopy();
+    QCoro::Task<void> keepRecoveryCopy(QString noteId, std::function<std::optional<QJsonArray>()> unsaved);
     void offerRecoveryCopy(const NoteModel &note);
     // The document of a stored content, read again only when the content is not one of the last few
     // read or saved here: switching back and forth between long notes does not parse them each time.

@@ -128,7 +128,7 @@ QCoro::Task<QString> PdfVectorRepository::storePdfInVectorStore(QString text, QS
         const int total = int(chunks.size());
         printLine(QStringLiteral("📄 청크 수: %1").arg(total));
 
-        const QString apiKey = co_await requireOpenAiApiKey();
+        const QString apiKey = co_await requireOpenAiApiKey(*m_client);
         QJsonArray rows;
         for (int i = 0; i < total; ++i) {
             if (onProgress)
@@ -205,7 +205,7 @@ QCoro::Task<void> PdfVectorRepository::removeStoredPdf(QString storageUrl)
 QCoro::Task<QList<QJsonObject>> PdfVectorRepository::searchSimilarContent(QString pdfId, QString query)
 {
     try {
-        const QString apiKey = co_await requireOpenAiApiKey();
+        const QString apiKey = co_await requireOpenAiApiKey(*m_client);
         const QList<double> embedding = co_await m_embeddingService->generateEmbedding(apiKey, query);
         const QJsonObject args{
             {QStringLiteral("query_embedding"), numbers(embedding)},
@@ -300,20 +300,6 @@ QCoro::Task<void> PdfVectorRepository::movePdfToFolder(std::optional<QString> fo
         printWarning(QStringLiteral("❌ PDF 폴더 이동 실패: ") + errorText(std::current_exception()));
         throw AppException(QStringLiteral("PDF 폴더 이동 실패: ") + exceptionText(std::current_exception()));
     }
-}
-
-QCoro::Task<std::optional<QString>> PdfVectorRepository::_getOpenAiApiKey()
-{
-    co_return co_await fetchFunctionApiKey(*m_client, QStringLiteral("get-openai-key"),
-                                           QStringLiteral("OpenAI"));
-}
-
-QCoro::Task<QString> PdfVectorRepository::requireOpenAiApiKey()
-{
-    const std::optional<QString> key = co_await _getOpenAiApiKey();
-    if (!key || key->isEmpty())
-        throw AppException(QStringLiteral("OpenAI API key not available"));
-    co_return *key;
 }
 
 const Provider<std::shared_ptr<PdfVectorRepository>> pdfVectorRepositoryProvider{[](Ref &ref) {

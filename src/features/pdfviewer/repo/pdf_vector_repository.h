@@ -65,11 +65,7 @@ public:
     // "pdf_<ms since the epoch>_<hash of the name>".
     static QString makePdfId(const QString &fileName);
 
-    // The OpenAI key from the backend's key function; none (after a console line) on any failure.
-    QCoro::Task<std::optional<QString>> _getOpenAiApiKey();
-
 private:
-    QCoro::Task<QString> requireOpenAiApiKey();
     QCoro::Task<void> markFailed(QString pdfId, QString errorMessage);
 
     backend::SupabaseClient *m_client;

@@ -4,7 +4,7 @@
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/view_models/donation_link.h"
+#include "features/accounts/view_models/donation_link.h"
 #include "features/settings/view_models/donation_settings_rules.h"
 #include "features/settings/views/expandable_section.h"
 #include "ui/message_bar.h"

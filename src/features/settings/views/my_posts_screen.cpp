@@ -5,7 +5,7 @@
 #include "features/board/view_models/board_view_model.h"
 #include "features/board/view_models/comment_view_model.h"
 #include "features/board/views/board_detail_screen.h"
-#include "features/collab/views/author_avatar.h"
+#include "features/accounts/views/author_avatar.h"
 #include "features/collab/views/simple_merge_screen.h"
 #include "features/notes/view_models/note_view_model.h"
 #include "features/settings/views/my_posts_cards_model.h"

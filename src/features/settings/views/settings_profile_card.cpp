@@ -1,7 +1,7 @@
 #include "features/settings/views/settings_profile_card.h"
 
 #include "features/accounts/models/user_profile_model.h"
-#include "features/collab/views/author_avatar.h"
+#include "features/accounts/views/author_avatar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "base/async/spawn.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/models/user_profile_model.h"
-#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/accounts/services/user_profile_lookup.h"
 #include "features/mentions/view_models/mention_view_model.h"
 #include "notify/notification_service.h"
 

@@ -4,7 +4,7 @@
 #include "base/error/app_exception.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
-#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/accounts/services/user_profile_lookup.h"
 
 #include <memory>
 

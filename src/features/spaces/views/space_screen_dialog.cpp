@@ -13,6 +13,7 @@
 #include "features/spaces/views/space_file_dialog.h"
 #include "features/spaces/views/space_tab_view.h"
 #include "features/spaces/views/text_icon.h"
+#include "ui/await_dialog.h"
 #include "ui/confirm_delete_dialog.h"
 #include "ui/message_bar.h"
 
@@ -228,6 +229,20 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
                 options);
         }
     }
+}
+
+QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> owner)
+{
+    if (!owner)
+        co_return std::nullopt;
+    auto *picker = new SpaceScreenDialog(providers, owner);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SpaceScreenDialog> guard(picker);
+    // Named: g++ 12 loses the result of a co_await inside a || chain.
+    const int result = co_await awaitDialog(picker);
+    if (result != QDialog::Accepted || !guard)
+        co_return std::nullopt;
+    co_return QStringList(*guard->selectedSpaceIds());
 }
 
 } // namespace hl

@@ -5,11 +5,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <QCoroTask>
+
+#include <optional>
 
 #include <chrono>
 #include <memory>
@@ -69,5 +72,9 @@ private:
     QString m_searchQuery;
     Subscription m_spaces;
 };
+
+// The picker as a dialog of `owner`: the ids chosen, or none when it was dismissed or the owner went
+// away meanwhile. What the app hands the conversations for their space search.
+QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers, QPointer<QWidget> owner);
 
 } // namespace hl

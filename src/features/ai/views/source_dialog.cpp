@@ -1,4 +1,4 @@
-#include "features/collab/views/source_dialog.h"
+#include "features/ai/views/source_dialog.h"
 
 #include "ui/rounded_panel.h"
 #include "ui/theme_colors.h"

@@ -1,7 +1,7 @@
-#include "features/collab/views/url_sources_dialog.h"
+#include "features/ai/views/url_sources_dialog.h"
 
 #include "features/ai/view_models/answer_links.h"
-#include "features/collab/views/source_card.h"
+#include "features/ai/views/source_card.h"
 #include "ui/message_bar.h"
 #include "ui/theme_colors.h"
 

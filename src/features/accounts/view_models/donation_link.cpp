@@ -1,4 +1,4 @@
-#include "features/collab/view_models/donation_link.h"
+#include "features/accounts/view_models/donation_link.h"
 
 #include "base/config/configured_web_address.h"
 

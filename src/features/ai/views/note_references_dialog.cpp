@@ -1,6 +1,6 @@
-#include "features/collab/views/note_references_dialog.h"
+#include "features/ai/views/note_references_dialog.h"
 
-#include "features/collab/views/source_card.h"
+#include "features/ai/views/source_card.h"
 #include "ui/theme_colors.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/view_models/donation_link.h"
-#include "features/collab/views/author_avatar.h"
+#include "features/accounts/view_models/donation_link.h"
+#include "features/accounts/views/author_avatar.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/panel_icon.h"
 #include "ui/theme_style.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/ai/models/chat_response.h"
-#include "features/collab/views/source_dialog.h"
+#include "features/ai/views/source_dialog.h"
 
 namespace hl {
 

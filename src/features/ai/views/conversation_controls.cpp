@@ -1,12 +1,12 @@
-#include "features/collab/views/conversation_controls.h"
+#include "features/ai/views/conversation_controls.h"
 
 #include "features/ai/view_models/chat_conversation.h"
 #include "features/ai/views/chat_input_widget.h"
+#include "features/ai/views/chat_room_list_dialog.h"
 #include "features/ai/views/model_dropdown.h"
-#include "features/collab/views/chat_room_list_dialog.h"
-#include "features/collab/views/note_references_dialog.h"
-#include "features/collab/views/url_sources_dialog.h"
-#include "features/spaces/views/space_screen_dialog.h"
+#include "features/ai/views/note_references_dialog.h"
+#include "features/ai/views/space_picker_dialog.h"
+#include "features/ai/views/url_sources_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/spawn_shown.h"
@@ -38,8 +38,9 @@ QToolButton *headerButton(ChatIcon icon, const QColor &colour, const QString &ti
     return button;
 }
 
-Header header(const HeaderLook &look, const QString &currentModel, std::function<void(const QString &)> chooseModel,
-              std::function<void()> startNewChat, std::function<void()> showHistory, QWidget *parent)
+Header header(const HeaderLook &look, const QString &currentModel,
+              std::function<void(const QString &)> chooseModel, std::function<void()> startNewChat,
+              std::function<void()> showHistory, QWidget *parent)
 {
     Header built;
     built.widget = new QWidget(parent);
@@ -58,7 +59,8 @@ Header header(const HeaderLook &look, const QString &currentModel, std::function
     built.dropdown = createModelDropdown(std::move(chooseModel), currentModel, false, look.darkDropdown, box);
     boxRow->addWidget(built.dropdown);
 
-    QToolButton *newChat = headerButton(ChatIcon::Plus, theme::blue, QStringLiteral("New Chat"), built.widget);
+    QToolButton *newChat =
+        headerButton(ChatIcon::Plus, theme::blue, QStringLiteral("New Chat"), built.widget);
     QObject::connect(newChat, &QToolButton::clicked, built.widget, std::move(startNewChat));
     QToolButton *history =
         headerButton(ChatIcon::History, look.historyColour, QStringLiteral("Chat History"), built.widget);
@@ -99,14 +101,10 @@ QCoro::Task<std::optional<QStringList>> pickSpaces(ProviderContainer &providers,
 {
     if (!owner)
         co_return std::nullopt;
-    auto *picker = new SpaceScreenDialog(providers, owner);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<SpaceScreenDialog> guard(picker);
-    // Named: g++ 12 loses the result of a co_await inside a || chain.
-    const int result = co_await awaitDialog(picker);
-    if (result != QDialog::Accepted || !guard)
-        co_return std::nullopt;
-    co_return QStringList(*guard->selectedSpaceIds());
+    const SpacePickerDialog pick = providers.read(spacePickerDialogProvider);
+    // Named before awaiting: g++ 12 mishandles temporaries built inside a co_await expression.
+    QCoro::Task<std::optional<QStringList>> picking = pick(providers, owner);
+    co_return co_await std::move(picking);
 }
 
 void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatConversation> &conversation,
@@ -123,7 +121,8 @@ void showChatRoomList(ProviderContainer &providers, const std::shared_ptr<ChatCo
     dialog->open();
 }
 
-ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversation> &conversation, QWidget *owner,
+ChatMessageList::PartHandler messageActions(const std::shared_ptr<ChatConversation> &conversation,
+                                            QWidget *owner,
                                             std::function<void(const QList<QJsonObject> &)> showChunks)
 {
     const QPointer<QWidget> self(owner);

@@ -1,4 +1,4 @@
-#include "features/collab/views/source_card.h"
+#include "features/ai/views/source_card.h"
 
 #include "ui/theme_style.h"
 

@@ -1,8 +1,8 @@
-#include "features/collab/views/donation_area.h"
+#include "features/accounts/views/donation_area.h"
 
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/custom_loading_indicator.h"

@@ -1,4 +1,4 @@
-#include "features/collab/views/chat_room_list_dialog.h"
+#include "features/ai/views/chat_room_list_dialog.h"
 
 #include "base/state/provider_container.h"
 #include "features/ai/models/llm_chat_model.h"

@@ -1,4 +1,4 @@
-#include "features/collab/views/author_avatar.h"
+#include "features/accounts/views/author_avatar.h"
 
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"

@@ -1,4 +1,4 @@
-#include "features/accounts/view_models/user_profile_lookup.h"
+#include "features/accounts/services/user_profile_lookup.h"
 
 #include "base/state/provider_container.h"
 #include "features/accounts/repo/user_repository.h"

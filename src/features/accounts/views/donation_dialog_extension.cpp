@@ -1,6 +1,6 @@
-#include "features/collab/views/donation_dialog_extension.h"
+#include "features/accounts/views/donation_dialog_extension.h"
 
-#include "features/collab/views/donation_dialog.h"
+#include "features/accounts/views/donation_dialog.h"
 #include "ui/await_dialog.h"
 #include "ui/dialog_barrier.h"
 
