@@ -1,3 +1,4 @@
+#include "base/error/failure_cause.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/board/models/board_model.h"
 #include "features/board/models/post_gone_error.h"
@@ -281,7 +282,8 @@ private Q_SLOTS:
         const hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (bar = alices.dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), liveTimeoutMs);
-        QCOMPARE(bar->text(), hl::BoardDetailScreen::likeFailedLead);
+        QCOMPARE(bar->text(),
+                 hl::BoardDetailScreen::likeFailedLead + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.like_comments")), QStringLiteral("0"));
     }

@@ -1,3 +1,4 @@
+#include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/model_dropdown.h"
@@ -718,7 +719,8 @@ private Q_SLOTS:
         const hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((bar = dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))),
                                  20000);
-        QCOMPARE(bar->text(), hl::RenameRoomDialog::renameFailedText);
+        QCOMPARE(bar->text(),
+                 hl::RenameRoomDialog::renameFailedText + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
         QVERIFY(dialog->isVisible());
         QTRY_VERIFY(dialog->saveButton()->isEnabled());

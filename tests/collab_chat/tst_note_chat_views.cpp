@@ -1,3 +1,4 @@
+#include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/ai/services/chat_service.h"
 #include "features/ai/view_models/answer_links.h"
@@ -625,7 +626,8 @@ private Q_SLOTS:
                                                  QStringLiteral("public.llm_chat_messages"));
         QToolButton *toggle = mode == u"web" ? panel->input()->webToggle() : panel->input()->noteToggle();
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QTRY_COMPARE(host.messageBarText(), hl::conversation_controls::searchModeNotSwitchedText);
+        QTRY_COMPARE(host.messageBarText(), hl::conversation_controls::searchModeNotSwitchedText + u' ' +
+                                                hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(panel->input()->_getActiveSearchModeText(), modeBefore);
         QVERIFY(!panel->viewModel().conversation()->isWebSearchMode());
         QVERIFY(!panel->viewModel().conversation()->isNoteSearchMode());

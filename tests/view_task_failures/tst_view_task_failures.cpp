@@ -142,10 +142,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("showsBackendMessage");
         QTest::newRow("notes: delete a note")
             << Action::DeleteNote
-            << QStringLiteral("노트를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요.") << true;
+            << QStringLiteral("노트를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.")
+            << false;
         QTest::newRow("notes: delete a folder")
             << Action::DeleteFolder
-            << QStringLiteral("폴더를 삭제하지 못했습니다. 연결을 확인하고 다시 시도해 주세요.") << true;
+            << QStringLiteral("폴더를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.")
+            << false;
         QTest::newRow("automation: delete a saved script")
             << Action::DeleteScript << QStringLiteral("Failed to delete script") << false;
         QTest::newRow("automation: like a script")
