@@ -4,7 +4,7 @@
 import { build } from "esbuild";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const output = process.argv[2];
@@ -12,6 +12,41 @@ if (!output) {
   console.error("usage: node build.mjs <output.html>");
   process.exit(2);
 }
+
+// The component loads its Korean texts as a module whose named exports are groups of texts; the page's
+// own Korean texts (src/korean_texts.mjs) go over them. The component's import of that module is
+// answered by a module that merges the two and exports every group of either.
+const KOREAN = /[\\/]@excalidraw[\\/]excalidraw[\\/].*[\\/]locales[\\/]ko-KR-[^\\/]*\.js$/;
+const koreanTexts = {
+  name: "korean-texts",
+  setup(build) {
+    build.onResolve({ filter: /ko-KR-[^\\/]*\.js$/ }, (args) => {
+      if (args.namespace === "korean-texts") return undefined;
+      const path = join(args.resolveDir, args.path);
+      return KOREAN.test(path) ? { path, namespace: "korean-texts" } : undefined;
+    });
+    build.onLoad({ filter: /.*/, namespace: "korean-texts" }, async (args) => {
+      const own = (await import(pathToFileURL(join(here, "src", "korean_texts.mjs")))).default;
+      const groups = new Set([...Object.keys(await import(pathToFileURL(args.path))), ...Object.keys(own)]);
+      groups.delete("default");
+      const names = [...groups];
+      if (!names.every((name) => /^[A-Za-z_$][\w$]*$/.test(name)))
+        throw new Error("unexpected group name in " + args.path);
+      const contents =
+        `import * as component from ${JSON.stringify(args.path)};\n` +
+        `import own from ${JSON.stringify(join(here, "src", "korean_texts.mjs"))};\n` +
+        "const merged = (a, b) => {\n" +
+        "  if (!b || typeof b !== 'object') return b === undefined ? a : b;\n" +
+        "  const out = { ...(a && typeof a === 'object' ? a : {}) };\n" +
+        "  for (const key of Object.keys(b)) out[key] = merged(out[key], b[key]);\n" +
+        "  return out;\n" +
+        "};\n" +
+        names.map((name) => `export const ${name} = merged(component.${name}, own.${name});\n`).join("") +
+        `export default { ${names.join(", ")} };\n`;
+      return { contents, resolveDir: dirname(args.path), loader: "js" };
+    });
+  },
+};
 
 const result = await build({
   entryPoints: [join(here, "src", "page.jsx")],
@@ -25,6 +60,7 @@ const result = await build({
   define: { "process.env.NODE_ENV": '"production"', "import.meta.env": "{}" },
   loader: { ".woff2": "dataurl", ".png": "dataurl", ".svg": "dataurl" },
   logLevel: "error",
+  plugins: [koreanTexts],
 });
 
 let script = "";

@@ -18,7 +18,7 @@ function(hl_add_drawing_page)
         COMMAND ${HL_NODE} ${HL_DRAWING_PAGE_DIR}/build.mjs ${HL_DRAWING_PAGE}
         DEPENDS ${HL_DRAWING_PAGE_DIR}/build.mjs ${HL_DRAWING_PAGE_DIR}/src/page.jsx
                 ${HL_DRAWING_PAGE_DIR}/src/legacy_saving.js ${HL_DRAWING_PAGE_DIR}/src/links_out.js
-                ${HL_DRAWING_PAGE_DIR}/src/page.css
+                ${HL_DRAWING_PAGE_DIR}/src/page.css ${HL_DRAWING_PAGE_DIR}/src/korean_texts.mjs
                 ${HL_DRAWING_PAGE_DIR}/package-lock.json ${stamp}
         COMMENT "Bundling the drawing page"
         VERBATIM)

@@ -12,8 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -255,6 +257,143 @@ private Q_SLOTS:
             QVERIFY2(shown.value(QStringLiteral("links")).toArray().isEmpty(), qPrintable(said));
             QVERIFY2(shown.value(QStringLiteral("publish")).toInt() == 0, qPrintable(said));
         }
+    }
+
+    // Every entry of the page's menu speaks Korean, "Find on canvas" too, and so does the search it
+    // opens.
+    void theMenuSpeaksKorean()
+    {
+        DrawingScreenHost host(*m_alice, hl::test::storedCanvas(*m_alice, QStringLiteral("메뉴"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString found =
+            host.evaluateAsync(QStringLiteral("(async () => {") + pageHelpers + QStringLiteral(R"JS(
+  click(".main-menu-trigger");
+  const search = await until(() => document.querySelector('[data-testid="search-menu-button"]'));
+  const entries = Array.from(document.querySelectorAll(".dropdown-menu .dropdown-menu-item__text"))
+    .map((entry) => entry.textContent);
+  const title = search.textContent;
+  search.click();
+  const field = await until(() => document.querySelector(".layer-ui__search input"));
+  return { entries, title, placeholder: field.placeholder };
+})())JS"));
+        const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
+        const QJsonArray entries = shown.value(QStringLiteral("entries")).toArray();
+        QVERIFY2(entries.size() >= 5, qPrintable(found));
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+        for (const QJsonValue &entry : entries)
+            QVERIFY2(!entry.toString().contains(latinWord), qPrintable(found));
+        QVERIFY2(
+            shown.value(QStringLiteral("title")).toString().startsWith(QStringLiteral("캔버스에서 검색")),
+            qPrintable(found));
+        QCOMPARE(shown.value(QStringLiteral("placeholder")).toString(),
+                 QStringLiteral("캔버스에서 텍스트 검색..."));
+    }
+
+    // The library's ⋮ menu opens whole inside the sidebar, whether it stands alone under the empty
+    // library's words or in the heading of a library with items; the empty library sends the user only
+    // where the page leads (its menu's 열기, for a library file).
+    void theLibraryMenuOpensInsideTheSidebar_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("empty library") << 0;
+        QTest::newRow("library with an item") << 1;
+    }
+
+    void theLibraryMenuOpensInsideTheSidebar()
+    {
+        QFETCH(int, items);
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("라이브러리"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString found = host.evaluateAsync(QStringLiteral("(async () => {") + pageHelpers +
+                                                 QStringLiteral(R"JS(
+  const count = %1;
+  const elements = ExcalidrawLib.convertToExcalidrawElements(
+    [{ type: "rectangle", x: 0, y: 0, width: 80, height: 60 }]);
+  await ExcalidrawApp.updateLibrary({ libraryItems: count ? [
+    { id: "item-1", status: "unpublished", elements, created: Date.now() }] : [] });
+  click(".default-sidebar-trigger");
+  const button = await until(() => {
+    const found = document.querySelector(".layer-ui__library .dropdown-menu-button");
+    return found && (count ? document.querySelector(".library-unit") : true) ? found : null;
+  });
+  button.click();
+  const menu = await until(() => document.querySelector(".library-menu .dropdown-menu-container"));
+  const box = menu.getBoundingClientRect();
+  const sidebar = document.querySelector(".sidebar").getBoundingClientRect();
+  const hint = document.querySelector(".library-menu-items__no-items__hint");
+  return {
+    inside: box.left >= sidebar.left && box.right <= sidebar.right && box.top >= sidebar.top &&
+            box.bottom <= sidebar.bottom && box.width > 0,
+    menu: [box.left, box.right], sidebar: [sidebar.left, sidebar.right],
+    entries: Array.from(menu.querySelectorAll(".dropdown-menu-item")).map((entry) => entry.textContent),
+    hint: hint ? hint.textContent : null,
+    browse: Array.from(document.querySelectorAll(".library-menu-browse-button")).filter(seen).length,
+  };
+})())JS")
+                                                     .arg(items));
+        const QJsonObject shown = QJsonDocument::fromJson(found.toUtf8()).object();
+        QVERIFY2(shown.value(QStringLiteral("inside")).toBool(), qPrintable(found));
+        QVERIFY2(shown.value(QStringLiteral("entries")).toArray().contains(QStringLiteral("열기")),
+                 qPrintable(found));
+        QCOMPARE(shown.value(QStringLiteral("browse")).toInt(), 0);
+        if (items == 0) {
+            // It names the menu's entry that is there, and no public repository to install from.
+            const QString hint = shown.value(QStringLiteral("hint")).toString();
+            QVERIFY2(hint.contains(QStringLiteral("'열기'")), qPrintable(found));
+            QVERIFY2(!hint.contains(QStringLiteral("저장소")), qPrintable(found));
+        }
+    }
+
+    // The words whose links out the page took away read as the text around them, also under the
+    // pointer (moved there as a mouse moves): no underline, no colour or weight of a link.
+    void disarmedWordsReadAsPlainText()
+    {
+        DrawingScreenHost host(*m_alice,
+                               hl::test::storedCanvas(*m_alice, QStringLiteral("머메이드"), QString()));
+        QVERIFY(host.waitUntilLoaded());
+        const QString opened =
+            host.evaluateAsync(QStringLiteral("(async () => {") + pageHelpers + QStringLiteral(R"JS(
+  click(".App-toolbar__extra-tools-trigger");
+  const entries = await until(() => {
+    const found = document.querySelectorAll(".App-toolbar__extra-tools-dropdown .dropdown-menu-item");
+    return found.length ? found : null;
+  });
+  Array.from(entries).find((entry) => /mermaid/i.test(entry.textContent)).click();
+  const word = await until(() => document.querySelector(".ttd-dialog-desc a.hearthloom-link-out"));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const box = word.getBoundingClientRect();
+  return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+})())JS"));
+        const QJsonArray point = QJsonDocument::fromJson(opened.toUtf8()).array();
+        QVERIFY2(point.size() == 2, qPrintable(opened));
+        QWidget *surface = host.screen().webView()->focusProxy();
+        QVERIFY(surface);
+        const QPoint at =
+            surface->mapFrom(host.screen().webView(), QPoint(point.at(0).toInt(), point.at(1).toInt()));
+        // The pointer comes in from beside the word and stops over it.
+        for (const QPoint &point : {at - QPoint(40, 40), at}) {
+            QMouseEvent move(QEvent::MouseMove, point, surface->mapToGlobal(point), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &move);
+        }
+        const QString hovered = QStringLiteral(
+            "(() => { const word = document.querySelector('.ttd-dialog-desc a.hearthloom-link-out'); "
+            "return !!word && word.matches(':hover'); })()");
+        QTRY_VERIFY_WITH_TIMEOUT(host.evaluate(hovered).toBool(), 10000);
+        const QString looks = host.evaluateAsync(QStringLiteral(R"JS((() => {
+  const word = document.querySelector(".ttd-dialog-desc a.hearthloom-link-out");
+  const style = getComputedStyle(word);
+  const around = getComputedStyle(word.parentElement);
+  return { decoration: style.textDecorationLine, sameColour: style.color === around.color,
+           sameWeight: style.fontWeight === around.fontWeight, cursor: style.cursor };
+})())JS"));
+        const QJsonObject style = QJsonDocument::fromJson(looks.toUtf8()).object();
+        QCOMPARE(style.value(QStringLiteral("decoration")).toString(), QStringLiteral("none"));
+        QVERIFY2(style.value(QStringLiteral("sameColour")).toBool(), qPrintable(looks));
+        QVERIFY2(style.value(QStringLiteral("sameWeight")).toBool(), qPrintable(looks));
+        QVERIFY2(style.value(QStringLiteral("cursor")).toString() != QStringLiteral("pointer"),
+                 qPrintable(looks));
     }
 
     // A new drawing opens blank without a word; a stored row whose drawing is missing says so.

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -84,12 +85,16 @@ ExcalidrawScreen::ExcalidrawScreen(std::shared_ptr<CanvasModel> canvas, CanvasUp
     auto *title = new QLabel(m_canvas->title, this);
     title->setObjectName(QStringLiteral("canvasTitle"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    title->setContentsMargins(16, 12, 16, 12);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    layout->addWidget(title);
+    // The space around the title is the layout's: a style sheet polishing the label again (as the
+    // window's does when the user comes back to this page) would set a label's own margins to none.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 12, 16, 12);
+    titleRow->addWidget(title);
+    layout->addLayout(titleRow);
 
     // The page with what is laid over it, in a window of its own once the page is made.
     auto *body = new QWidget;
