@@ -37,13 +37,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-void showRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 } // namespace
 
 const QString SpaceDialog::privateVisibility = QStringLiteral("private");
@@ -150,7 +143,7 @@ QCoro::Task<void> SpaceDialog::onContinue()
 {
     const QString title = m_title->text().trimmed();
     if (title.isEmpty()) {
-        showRedBar(this, QStringLiteral("제목을 입력해주세요."));
+        showNotice(this, Notice::failure(QStringLiteral("제목을 입력해주세요.")));
         co_return;
     }
     const QPointer<SpaceDialog> self(this);
@@ -188,7 +181,8 @@ QCoro::Task<void> SpaceDialog::onContinue()
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
         if (self)
-            showRedBar(self, QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error);
+            showNotice(self,
+                       Notice::failure(QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error));
     }
 }
 

@@ -34,13 +34,6 @@ namespace hl {
 
 namespace {
 
-void showBar(QWidget *context, const QString &text, Severity severity)
-{
-    MessageBarOptions options;
-    options.severity = severity;
-    showMessageBar(context, text, options);
-}
-
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -212,7 +205,7 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         if (self) {
             // Saving now would write an empty member list over the stored one.
             m_membersUnknown = true;
-            showBar(this, membersFailedLead + error, Severity::Failure);
+            showNotice(this, Notice::failure(membersFailedLead + error));
         }
     }
     if (self)
@@ -233,7 +226,7 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("노트 목록 로드 오류: ") + error);
         if (self)
-            showBar(this, notesFailedLead + error, Severity::Failure);
+            showNotice(this, Notice::failure(notesFailedLead + error));
     }
 }
 
@@ -257,9 +250,8 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         // The backend's own words go to the console; the user reads the product's.
         printWarning(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
-            showBar(this,
-                    QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
-                    Severity::Failure);
+            showNotice(this, Notice::failure(QStringLiteral(
+                                 "업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요.")));
     }
     if (!self)
         co_return;
@@ -271,17 +263,17 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         m_providers.invalidate(spaceDetailStreamProvider(m_space.id));
         printLine(QStringLiteral("🔄 Provider invalidate 완료"));
         if (failures.isEmpty()) {
-            showBar(parentWidget() ? parentWidget() : this,
-                    QStringLiteral("공간이 성공적으로 업데이트되었습니다."), Severity::Success);
+            showNotice(parentWidget() ? parentWidget() : this,
+                       Notice::success(QStringLiteral("공간이 성공적으로 업데이트되었습니다.")));
         } else {
             QStringList lines;
             for (const SpaceEditSession::ItemFailure &failure : std::as_const(failures))
                 lines << failure.name + QStringLiteral(": ") + failure.reason;
-            showBar(parentWidget() ? parentWidget() : this,
-                    QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
-                            .arg(failures.size()) +
-                        lines.join(QStringLiteral(", ")),
-                    Severity::Warning);
+            showNotice(
+                parentWidget() ? parentWidget() : this,
+                Notice::warning(QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
+                                    .arg(failures.size()) +
+                                lines.join(QStringLiteral(", "))));
         }
         Q_EMIT workFinished();
         accept();
@@ -311,16 +303,16 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
             co_return;
         const QString done = QStringLiteral("\"%1\"이(가) 삭제되었습니다.").arg(file.fileName);
         if (deletion.storageLeft)
-            showBar(this, done + QStringLiteral(" (저장소 파일 정리 실패: ") + *deletion.storageLeft + u')',
-                    Severity::Warning);
+            showNotice(this, Notice::warning(done + QStringLiteral(" (저장소 파일 정리 실패: ") +
+                                             *deletion.storageLeft + u')'));
         else
-            showBar(this, done, Severity::Success);
+            showNotice(this, Notice::success(done));
         m_providers.invalidate(spaceFileInfosProvider(m_space.id));
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("❌ 삭제 실패: ") + error);
         if (self)
-            showBar(this, QStringLiteral("삭제 실패: ") + error, Severity::Failure);
+            showNotice(this, Notice::failure(QStringLiteral("삭제 실패: ") + error));
     }
     if (!self)
         co_return;

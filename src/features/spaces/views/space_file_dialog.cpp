@@ -40,13 +40,6 @@ namespace hl {
 
 namespace {
 
-void showFileDialogRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 QLabel *fileDialogHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -344,7 +337,7 @@ QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
             printWarning(QStringLiteral("노트 로드 오류: ") + error);
             if (!self)
                 co_return;
-            showFileDialogRedBar(this, notesFailedLead + error);
+            showNotice(this, Notice::failure(notesFailedLead + error));
         }
     }
     _isLoadingNotes = false;
@@ -386,7 +379,7 @@ void SpaceFileDialog::addYouTubeUrl(const QString &typed)
     if (text.isEmpty())
         return;
     if (_youtubeUrls.contains(text)) {
-        showFileDialogRedBar(this, QStringLiteral("이미 추가된 URL입니다."));
+        showNotice(this, Notice::failure(QStringLiteral("이미 추가된 URL입니다.")));
         return;
     }
     _youtubeUrls.append(text);
@@ -453,7 +446,7 @@ QCoro::Task<void> SpaceFileDialog::_uploadAndProcessContent()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         if (self) {
-            showFileDialogRedBar(self, error);
+            showNotice(self, Notice::failure(error));
             render();
         }
         co_return;
