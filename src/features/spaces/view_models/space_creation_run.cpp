@@ -76,6 +76,14 @@ class SpaceCreationRun::Stopped
 };
 
 const TranscriptRequestOptions SpaceCreationRun::transcriptOptions{};
+const QString SpaceCreationRun::fileFailedText =
+    QStringLiteral("파일을 올리지 못했습니다. 다시 시도해 주세요.");
+const QString SpaceCreationRun::videoFetchFailedText =
+    QStringLiteral("영상을 가져오지 못했습니다. 자막이 있는 공개 영상인지 확인해 주세요.");
+const QString SpaceCreationRun::videoStoreFailedText =
+    QStringLiteral("영상의 자막을 저장하지 못했습니다. 다시 시도해 주세요.");
+const QString SpaceCreationRun::noteFailedText =
+    QStringLiteral("노트를 처리하지 못했습니다. 다시 시도해 주세요.");
 
 SpaceCreationRun::SpaceCreationRun(ProviderContainer &providers, SpaceInfo spaceInfo)
     : m_providers(&providers)
@@ -296,7 +304,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("파일 처리 오류 (%1): %2").arg(file.name, error));
-        fail(file.name, error);
+        fail(file.name, fileFailedText);
     }
     co_return std::nullopt;
 }
@@ -315,7 +323,7 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("❌ YouTube 자막 추출 오류: ") + error);
         printWarning(QStringLiteral("❌ 자막 추출 실패: ") + url);
-        fail(url, error);
+        fail(url, videoFetchFailedText);
         co_return;
     }
     // The request may have taken long: a run stopped meanwhile writes nothing for it.
@@ -329,7 +337,7 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("❌ YouTube 자막 처리 오류 (%1): %2").arg(url, error));
-        fail(url, error);
+        fail(url, videoStoreFailedText);
     }
 }
 
@@ -443,7 +451,7 @@ QCoro::Task<void> SpaceCreationRun::_processSelectedNotes(QList<NoteModel> notes
             printLine(QStringLiteral("✅ 노트 벡터 처리 완료: ") + note.title);
         } else {
             printWarning(QStringLiteral("❌ 노트 처리 오류 (%1): %2").arg(note.title, outcome.error));
-            fail(note.title, outcome.error);
+            fail(note.title, noteFailedText);
         }
         throwIfStopped();
     }

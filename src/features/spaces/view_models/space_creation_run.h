@@ -58,6 +58,12 @@ public:
 
     // The request options the transcript service is sent, fixed for the dialog's life.
     static const TranscriptRequestOptions transcriptOptions;
+    // Why an item was not stored, as its line in the dialog says it; what the service or the backend
+    // answered goes to the log.
+    static const QString fileFailedText;
+    static const QString videoFetchFailedText;
+    static const QString videoStoreFailedText;
+    static const QString noteFailedText;
 
     // Runs `run` over `content`. Gives the content dialog result, or none when the run was stopped.
     // A run that fails as a whole (nobody signed in, no temporary space, no item stored) throws
