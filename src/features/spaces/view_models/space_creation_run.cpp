@@ -5,6 +5,7 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/notice.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -76,6 +77,8 @@ class SpaceCreationRun::Stopped
 };
 
 const TranscriptRequestOptions SpaceCreationRun::transcriptOptions{};
+const QString SpaceCreationRun::runFailedText =
+    QStringLiteral("처리 실패: 콘텐츠를 올리지 못했습니다. 다시 시도해 주세요.");
 const QString SpaceCreationRun::fileFailedText =
     QStringLiteral("파일을 올리지 못했습니다. 다시 시도해 주세요.");
 const QString SpaceCreationRun::videoFetchFailedText =
@@ -182,11 +185,10 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _tempSpaceId = created.value(u"id").toString();
         printLine(QStringLiteral("임시 공간 생성됨: ") + *_tempSpaceId);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + errorText(std::current_exception()));
         _isUploading = false;
         setStatus(QString());
-        throw AppException(QStringLiteral("처리 실패: ") + error);
+        throw NoticedFailure(Notice::failure(runFailedText), std::current_exception());
     }
 
     try {
@@ -221,7 +223,9 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
             // stay behind looking like a good one. The content stays in the dialog for another try.
             co_await removeTempSpace();
             const SpaceCreationFailure &first = m_failures.first();
-            throw AppException(first.item + QStringLiteral(": ") + first.reason);
+            throw NoticedFailure(Notice::failure(QStringLiteral("처리 실패: ") + first.item +
+                                                 QStringLiteral(": ") + first.reason),
+                                 nullptr);
         }
         setProgress(QStringLiteral("공간 정보 업데이트 중..."), 0.9);
         co_await _handleCompletedUpload();
@@ -241,13 +245,18 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _isUploading = false;
         Q_EMIT changed();
         co_return std::nullopt;
-    } catch (...) {
-        // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
+    } catch (const NoticedFailure &failure) {
+        // No item was stored; each logged its own failure.
+        printWarning(QStringLiteral("Error message: ") + failure.notice().text);
         _isUploading = false;
         setStatus(QString());
-        throw AppException(QStringLiteral("처리 실패: ") + error);
+        throw;
+    } catch (...) {
+        // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + errorText(std::current_exception()));
+        _isUploading = false;
+        setStatus(QString());
+        throw NoticedFailure(Notice::failure(runFailedText), std::current_exception());
     }
 }
 

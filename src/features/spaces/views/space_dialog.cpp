@@ -178,11 +178,13 @@ QCoro::Task<void> SpaceDialog::onContinue()
         m_completion = SpaceDialogResult{.spaceInfo = info, .content = *content};
         accept();
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + errorText(failure));
         if (self)
-            showNotice(self,
-                       Notice::failure(QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error));
+            showNotice(self, Notice::failure(failureShownText(
+                                 QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: 콘텐츠를 추가하지 "
+                                                "못했습니다. 다시 시도해 주세요."),
+                                 failure)));
     }
 }
 

@@ -274,7 +274,7 @@ void SpaceEditContentTab::renderPending()
 }
 
 const QString SpaceEditContentTab::filesFailedLead =
-    QStringLiteral("파일 목록을 불러오지 못해 파일을 추가하지 못했습니다: ");
+    QStringLiteral("파일 목록을 불러오지 못해 파일을 추가하지 못했습니다.");
 
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
@@ -289,11 +289,12 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
         for (const SpaceFileInfo &file : files)
             existing.insert(file.fileName);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("파일 목록 조회 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("파일 목록 조회 오류: ") + errorText(failure));
         // Without the stored names a picked file could not be told from one already there.
         if (self) {
-            showNotice(this, Notice::failure(filesFailedLead + error));
+            showNotice(this, Notice::failure(failureShownText(
+                                 filesFailedLead + QStringLiteral(" 다시 시도해 주세요."), failure)));
         }
         co_return;
     }

@@ -181,8 +181,8 @@ void SpaceEditDialog::setProcessing(bool processing)
 }
 
 const QString SpaceEditDialog::membersFailedLead =
-    QStringLiteral("멤버 목록을 불러오지 못해 저장할 수 없습니다: ");
-const QString SpaceEditDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
+    QStringLiteral("멤버 목록을 불러오지 못해 저장할 수 없습니다.");
+const QString SpaceEditDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다.");
 
 QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
 {
@@ -200,12 +200,14 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         }
         m_info->setSelectedMembers(chosen);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("기존 멤버 로드 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("기존 멤버 로드 오류: ") + errorText(failure));
         if (self) {
             // Saving now would write an empty member list over the stored one.
             m_membersUnknown = true;
-            showNotice(this, Notice::failure(membersFailedLead + error));
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           membersFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
         }
     }
     if (self)
@@ -223,10 +225,11 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
         if (self)
             m_content->setAvailableNotes(available);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("노트 목록 로드 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("노트 목록 로드 오류: ") + errorText(failure));
         if (self)
-            showNotice(this, Notice::failure(notesFailedLead + error));
+            showNotice(this, Notice::failure(failureShownText(
+                                 notesFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
     }
 }
 
@@ -309,10 +312,14 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
             showNotice(this, Notice::success(done));
         m_providers.invalidate(spaceFileInfosProvider(m_space.id));
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("❌ 삭제 실패: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("❌ 삭제 실패: ") + errorText(failure));
         if (self)
-            showNotice(this, Notice::failure(QStringLiteral("삭제 실패: ") + error));
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           QStringLiteral("삭제 실패: \"%1\"을(를) 삭제하지 못했습니다. 다시 시도해 주세요.")
+                               .arg(file.fileName),
+                           failure)));
     }
     if (!self)
         co_return;

@@ -320,7 +320,7 @@ void SpaceFileDialog::renderRun()
     m_done->setVisible(finishedWithProblems);
 }
 
-const QString SpaceFileDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
+const QString SpaceFileDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다.");
 
 QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
 {
@@ -333,11 +333,12 @@ QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
                 co_return;
             _availableNotes = notes;
         } catch (...) {
-            const QString error = errorText(std::current_exception());
-            printWarning(QStringLiteral("노트 로드 오류: ") + error);
+            const std::exception_ptr failure = std::current_exception();
+            printWarning(QStringLiteral("노트 로드 오류: ") + errorText(failure));
             if (!self)
                 co_return;
-            showNotice(this, Notice::failure(notesFailedLead + error));
+            showNotice(this, Notice::failure(failureShownText(
+                                 notesFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
         }
     }
     _isLoadingNotes = false;
@@ -443,10 +444,10 @@ QCoro::Task<void> SpaceFileDialog::_uploadAndProcessContent()
     std::optional<QJsonObject> result;
     try {
         result = co_await SpaceCreationRun::start(run, std::move(content));
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
+    } catch (const NoticedFailure &failure) {
+        // The run logged the detail.
         if (self) {
-            showNotice(self, Notice::failure(error));
+            showNotice(self, Notice::failure(failureShownText(failure.notice().text, failure.cause())));
             render();
         }
         co_return;

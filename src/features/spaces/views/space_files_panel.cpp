@@ -479,9 +479,13 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
             showNotice(this, Notice::failure(QStringLiteral(
                                  "파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다.")));
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(failure));
         if (self)
-            showNotice(this, Notice::failure(QStringLiteral("파일 다운로드 실패: ") +
-                                             errorText(std::current_exception())));
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           QStringLiteral("파일 다운로드 실패: 파일을 열지 못했습니다. 다시 시도해 주세요."),
+                           failure)));
     }
 }
 
