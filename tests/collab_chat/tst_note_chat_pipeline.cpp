@@ -143,8 +143,9 @@ private Q_SLOTS:
         QSignalSpy bars(m_panel.get(), &NoteChatViewModel::messageBar);
         hl::test::waitFor(m_panel->start(), 20000);
         QVERIFY(!bars.isEmpty());
-        QVERIFY2(bars.first().first().toString().startsWith(lead),
-                 qPrintable(bars.first().first().toString()));
+        const auto told = bars.first().first().value<hl::Notice>();
+        QVERIFY2(told.text.startsWith(lead), qPrintable(told.text));
+        QCOMPARE(told.severity, hl::Severity::Failure);
     }
 
     // Two PDFs are stored; the panel on one of them answers only from that one's chunks.
@@ -319,8 +320,11 @@ private Q_SLOTS:
         QVERIFY(m_panel->isAnswerComplete());
         QVERIFY(!m_panel->isWebSearchLoading());
         QCOMPARE(bars.size(), bar ? 1 : 0);
-        if (bar)
-            QCOMPARE(bars.first().first().toString(), answer.text);
+        if (bar) {
+            const auto told = bars.first().first().value<hl::Notice>();
+            QCOMPARE(told.text, answer.text);
+            QCOMPARE(told.severity, hl::Severity::Failure);
+        }
         QVERIFY(storedMessages().isEmpty());
         QCOMPARE(roomTitle(), QStringLiteral("New Chat"));
     }

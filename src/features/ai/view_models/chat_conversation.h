@@ -196,7 +196,7 @@ Q_SIGNALS:
     void entryAppended(int row);
     void entryChanged(int row);
     void entriesReset();
-    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
+    void messageBar(const hl::Notice &notice, int milliseconds);
 
 private:
     void clearEntries();

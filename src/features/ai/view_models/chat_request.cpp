@@ -286,7 +286,7 @@ void ChatConversation::failRequest(const std::shared_ptr<ChatRequest> &request, 
     }
     endRequest(request);
     if (showBar)
-        Q_EMIT messageBar(answer, 4000, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(answer), 4000);
 }
 
 void ChatConversation::failRequest(const std::shared_ptr<ChatRequest> &request,

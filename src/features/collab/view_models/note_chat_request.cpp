@@ -23,7 +23,7 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
         text,
         {.title = QStringLiteral("New Chat"), .created = {}, .failed = [this](std::exception_ptr error) {
              printWarning(u"Error creating chat room: " + errorText(error));
-             Q_EMIT messageBar(ChatConversation::requestFailedText, 4000, Severity::Failure);
+             Q_EMIT messageBar(Notice::failure(ChatConversation::requestFailedText), 4000);
              return false;
          }});
     if (!request)
