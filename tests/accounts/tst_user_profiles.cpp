@@ -1,6 +1,8 @@
 #include "backend/auth/auth_client.h"
 #include "backend/backend_client_provider.h"
 #include "base/error/app_exception.h"
+#include "base/error/failure_cause.h"
+#include "base/error/notice.h"
 #include "base/state/subscription.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
@@ -186,19 +188,23 @@ private Q_SLOTS:
     }
 
     // Only a user name another profile has is told as a duplicate; every other failure, a write that
-    // changed no row included, is told with its own text. No row changes.
+    // changed no row included, is told in the product's words with its cause, never the backend's
+    // message, which goes to the log. No row changes.
     void failedProfileEditIsToldWithItsCause_data()
     {
         QTest::addColumn<bool>("ownRow");
         QTest::addColumn<QString>("userName");
         QTest::addColumn<QString>("cause"); // "", "refused" or "stopped"
         QTest::addColumn<bool>("duplicate");
-        QTest::addRow("name of another user") << true << QStringLiteral("bob") << QString() << true;
-        QTest::addRow("another user's row") << false << QStringLiteral("kim") << QString() << false;
-        QTest::addRow("writes refused")
-            << true << QStringLiteral("kim") << QStringLiteral("refused") << false;
-        QTest::addRow("backend stopped")
-            << true << QStringLiteral("kim") << QStringLiteral("stopped") << false;
+        QTest::addColumn<hl::FailureCause>("failureCause");
+        QTest::addRow("name of another user")
+            << true << QStringLiteral("bob") << QString() << true << hl::FailureCause::Other;
+        QTest::addRow("another user's row")
+            << false << QStringLiteral("kim") << QString() << false << hl::FailureCause::Other;
+        QTest::addRow("writes refused") << true << QStringLiteral("kim") << QStringLiteral("refused") << false
+                                        << hl::FailureCause::Refused;
+        QTest::addRow("backend stopped") << true << QStringLiteral("kim") << QStringLiteral("stopped")
+                                         << false << hl::FailureCause::Unreachable;
     }
 
     void failedProfileEditIsToldWithItsCause()
@@ -207,6 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, userName);
         QFETCH(QString, cause);
         QFETCH(bool, duplicate);
+        QFETCH(hl::FailureCause, failureCause);
         SignedInAccount alice(QStringLiteral("alice@example.com"));
         SignedInAccount bob(QStringLiteral("bob@example.com"));
         alice.createProfile(QStringLiteral("alice"));
@@ -225,16 +232,17 @@ private Q_SLOTS:
             try {
                 hl::test::waitFor(
                     edited.userProfileUpdate(QStringLiteral("undefined"), QString(), QString(), userName));
-            } catch (const hl::AppException &failure) {
-                told = failure.message();
+            } catch (const hl::NoticedFailure &failure) {
+                told = failure.notice().text;
+                QCOMPARE(failure.notice().severity, hl::Severity::Failure);
+                QCOMPARE(hl::failureCause(failure.cause()), failureCause);
             }
         }
 
         if (duplicate) {
             QCOMPARE(told, hl::UserViewModel::duplicateNicknameMessage);
         } else {
-            QVERIFY2(told.startsWith(hl::UserViewModel::profileSaveFailedLead), qPrintable(told));
-            QVERIFY2(told.size() > hl::UserViewModel::profileSaveFailedLead.size(), qPrintable(told));
+            QCOMPARE(told, hl::UserViewModel::profileSaveFailedText);
         }
         QCOMPARE(console.lines().filter(QStringLiteral("Profile update failed: ")).size(), 1);
         QCOMPARE(alice.storedRow().value(QStringLiteral("user_name")), QStringLiteral("alice"));

@@ -136,13 +136,13 @@ private Q_SLOTS:
         fill(*screen, email, QStringLiteral("wrong-password"));
 
         submit(*screen, how);
-        QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("로그인 실패: ")));
-        QVERIFY2(host.messageBarText().size() > QStringLiteral("로그인 실패: ").size(),
-                 "the backend's text follows");
+        // The page's words for a refused password; the backend's own message is for the log.
+        QTRY_COMPARE(host.messageBarText(),
+                     QStringLiteral("로그인 실패: 이메일 또는 비밀번호가 올바르지 않습니다."));
         QCOMPARE(screen->emailField()->text(), email);
         QCOMPARE(screen->passwordField()->text(), QStringLiteral("wrong-password"));
-        QVERIFY(console.lines().contains(QStringLiteral("Login failed: ") +
-                                         host.messageBarText().mid(QStringLiteral("로그인 실패: ").size())));
+        QVERIFY2(console.lines().contains(QStringLiteral("Login failed: Invalid login credentials")),
+                 qPrintable(console.lines().join(u'\n')));
         QVERIFY(app.signedInUserId().isEmpty());
         QCOMPARE(location(), QStringLiteral("/login"));
     }
@@ -226,7 +226,7 @@ private Q_SLOTS:
         // "@" alone passes the page's own check and goes to the backend, which refuses it.
         dialog->emailField()->lineEdit()->setText(QStringLiteral("@"));
         dialog->sendButton()->click();
-        QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("오류가 발생했습니다: ")));
+        QTRY_COMPARE(host.messageBarText(), QStringLiteral("이메일 주소를 확인해 주세요."));
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->emailField()->text(), QStringLiteral("@"));

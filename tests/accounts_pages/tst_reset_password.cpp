@@ -159,8 +159,8 @@ private Q_SLOTS:
         PageHost host(screen);
         fill(*screen, QStringLiteral("new-password"), QStringLiteral("new-password"));
         QTest::keyClick(screen->confirmationField()->lineEdit(), Qt::Key_Return);
-        QTRY_COMPARE(host.messageBarText(), QStringLiteral("오류가 발생했습니다: ") +
-                                                hl::backend::AuthException::sessionMissing().message());
+        QTRY_COMPARE(host.messageBarText(),
+                     QStringLiteral("재설정 링크가 만료되었습니다. 재설정 메일을 다시 요청해 주세요."));
         QCOMPARE(screen->newPasswordField()->text(), QStringLiteral("new-password"));
     }
 
@@ -185,7 +185,11 @@ private Q_SLOTS:
         setPendingLink(QStringLiteral("app://com.orvendel/reset-password?code=no-such-code"));
         auto *screen = new ResetPasswordScreen(hl::test::providers());
         PageHost host(screen);
-        QTRY_VERIFY(host.messageBarText().startsWith(QStringLiteral("Error: ")));
+        // The page's words for a link it cannot use; the auth client's own message is for the log.
+        QTRY_COMPARE(
+            host.messageBarText(),
+            QStringLiteral("재설정 링크를 이 기기에서 요청하지 않았습니다. 이 기기에서 재설정 메일을 "
+                           "다시 요청해 주세요."));
         QVERIFY(app.signedInUserId().isEmpty());
         QVERIFY(screen->changeButton()->isEnabled());
     }

@@ -200,19 +200,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<QString>("cause"); // "", "row gone", "refused" or "stopped"
-        QTest::addColumn<bool>("duplicate");
-        QTest::addRow("name of another user") << QStringLiteral("junho") << QString() << true;
+        // What the bar says: the product's words and, where the user can act on it, why; never the
+        // backend's message, which goes to the log.
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("name of another user")
+            << QStringLiteral("junho") << QString()
+            << QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다");
         QTest::addRow("row gone, nothing changed")
-            << QStringLiteral("민지") << QStringLiteral("row gone") << false;
-        QTest::addRow("writes refused") << QStringLiteral("민지") << QStringLiteral("refused") << false;
-        QTest::addRow("backend stopped") << QStringLiteral("민지") << QStringLiteral("stopped") << false;
+            << QStringLiteral("민지") << QStringLiteral("row gone")
+            << QStringLiteral("프로필 업로드에 실패했습니다. 다시 시도해 주세요.");
+        QTest::addRow("writes refused") << QStringLiteral("민지") << QStringLiteral("refused")
+                                        << QStringLiteral("프로필 업로드에 실패했습니다. 권한이 없습니다.");
+        QTest::addRow("backend stopped")
+            << QStringLiteral("민지") << QStringLiteral("stopped")
+            << QStringLiteral("프로필 업로드에 실패했습니다. 서버에 연결할 수 없습니다. 다시 시도해 주세요.");
     }
 
     void failedSaveIsToldAndKeepsTheDialog()
     {
         QFETCH(QString, nickname);
         QFETCH(QString, cause);
-        QFETCH(bool, duplicate);
+        QFETCH(QString, shown);
         const QString userId = hl::test::createAccount(email, QStringLiteral("minji"));
         hl::test::createAccount(QStringLiteral("junho@example.com"), QStringLiteral("junho"));
         AppSession app;
@@ -239,10 +247,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!(told = hl::test::messageBarText(dialog)).isEmpty(), 15000);
         }
 
-        if (duplicate)
-            QCOMPARE(told, QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다"));
-        else
-            QVERIFY2(told.startsWith(QStringLiteral("프로필 업로드에 실패했습니다: ")), qPrintable(told));
+        QCOMPARE(told, shown);
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->saveButton()->isEnabled());

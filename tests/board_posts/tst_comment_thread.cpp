@@ -282,8 +282,9 @@ private Q_SLOTS:
         const hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (bar = alices.dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))), liveTimeoutMs);
-        QCOMPARE(bar->text(),
-                 hl::BoardDetailScreen::likeFailedLead + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
+        // What did not happen, and why: the server refused.
+        QCOMPARE(bar->text(), hl::BoardDetailScreen::likeFailedLead + u' ' +
+                                  hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
         QCOMPARE(sqlAnswer(QStringLiteral("select count(*) from public.like_comments")), QStringLiteral("0"));
     }
@@ -295,7 +296,8 @@ private Q_SLOTS:
         BoardUser alice(QStringLiteral("alice"));
         BoardUser bob(QStringLiteral("bob"));
         const QString post = seedPost(alice.id(), QStringLiteral("긴 댓글들"));
-        const QString sentence = QStringLiteral("댓글이 길어지면 다음 줄로 넘어가야 합니다 words wrap whole. ");
+        const QString sentence =
+            QStringLiteral("댓글이 길어지면 다음 줄로 넘어가야 합니다 words wrap whole. ");
         for (int repeats : {1, 2, 3, 5, 7}) {
             LocalBackend::instance().sql(
                 QStringLiteral("insert into public.comments (board_id, creator_id, content, created_at) "

@@ -333,7 +333,8 @@ private Q_SLOTS:
         QTest::newRow("one Korean line") << QString() << QStringLiteral("장미는 언제 물을 주나요?") << false;
         QTest::newRow("three lines") << QString() << QStringLiteral("하나\n둘\n셋") << false;
         QTest::newRow("eight lines") << QString() << QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8") << true;
-        QTest::newRow("emptied after a question") << QStringLiteral("How do I water roses?") << QString() << false;
+        QTest::newRow("emptied after a question")
+            << QStringLiteral("How do I water roses?") << QString() << false;
     }
 
     void theInputScrollsOnlyPastItsTallest()
@@ -460,7 +461,8 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         const int copyLink = int(answer.document->toPlainText().indexOf(QStringLiteral("복사하기"))) + 1;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->textPoint(1, copyLink));
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("def water(rose):\n    return \"daily\"  # mornings"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("def water(rose):\n    return \"daily\"  # mornings"));
         QCOMPARE(m_host->messageBarText(), QStringLiteral("코드가 클립보드에 복사되었습니다."));
     }
 
@@ -495,7 +497,8 @@ private Q_SLOTS:
             if (!started || !page->isResponseComplete() || shownAtEnd)
                 return;
             const int width = screen.messageList()->rowRect(1).width();
-            shownAtEnd = screen.messageList()->model()->rowCount() == 2 ? textLines(shownText(screen, 1)) : QStringList();
+            shownAtEnd = screen.messageList()->model()->rowCount() == 2 ? textLines(shownText(screen, 1))
+                                                                        : QStringList();
             textAtEnd = renderedLines(page->messages().last().ai, width);
         });
         QTest::keyClicks(screen.inputBox()->field(), QStringLiteral("How do I water roses?"));
@@ -503,7 +506,8 @@ private Q_SLOTS:
         if (fails) {
             QTRY_COMPARE(page->messages().size(), 2);
             QTRY_COMPARE(page->messages().last().ai, text);
-            QTRY_COMPARE(textLines(shownText(screen, 1)), renderedLines(text, screen.messageList()->rowRect(1).width()));
+            QTRY_COMPARE(textLines(shownText(screen, 1)),
+                         renderedLines(text, screen.messageList()->rowRect(1).width()));
             m_server->releaseHold();
         }
         QTRY_VERIFY(!page->isBusy());
@@ -719,8 +723,9 @@ private Q_SLOTS:
         const hl::MessageBar *bar = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((bar = dialog->findChild<hl::MessageBar *>(QStringLiteral("messageBar"))),
                                  20000);
-        QCOMPARE(bar->text(),
-                 hl::RenameRoomDialog::renameFailedText + u' ' + hl::failureCauseText(hl::FailureCause::Refused));
+        // What did not happen, and why: the server refused.
+        QCOMPARE(bar->text(), hl::RenameRoomDialog::renameFailedText + u' ' +
+                                  hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(bar->colour(), hl::noticeColour(hl::Severity::Failure));
         QVERIFY(dialog->isVisible());
         QTRY_VERIFY(dialog->saveButton()->isEnabled());
@@ -1011,7 +1016,8 @@ private Q_SLOTS:
             marks.sort();
             return marks;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(failureMarks(), QStringList({QString(), QStringLiteral("처리 실패")}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(failureMarks(), QStringList({QString(), QStringLiteral("처리 실패")}),
+                                  10000);
         // The space's title arrives with its own stream, after the file rows may already show.
         QString problem;
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -1080,8 +1086,9 @@ private Q_SLOTS:
         QCOMPARE(list->model()->rowCount(), texts.size());
         QVERIFY(shownText(screen, texts.size() - 1).startsWith(u"답변 99"));
         QString problem;
-        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(*list)).isEmpty(); }),
-                 qPrintable(problem));
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(*list)).isEmpty(); }),
+            qPrintable(problem));
         QScrollBar *bar = list->verticalScrollBar();
         QVERIFY(bar->maximum() > 300);
         // A reader who scrolls to the top finds the first question there.
@@ -1121,7 +1128,8 @@ private Q_SLOTS:
         const QStringList texts = longRoomTexts();
         int laidOutAtOpening = -1;
         hl::ChatMessageList *list = openLongRoom(texts, &laidOutAtOpening);
-        QVERIFY2(laidOutAtOpening > 0 && laidOutAtOpening < 200, qPrintable(QString::number(laidOutAtOpening)));
+        QVERIFY2(laidOutAtOpening > 0 && laidOutAtOpening < 200,
+                 qPrintable(QString::number(laidOutAtOpening)));
 
         QScrollBar *bar = list->verticalScrollBar();
         bar->setValue(0);
@@ -1233,26 +1241,30 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pngOfSize(QSize(400, 300))) > 0);
         file.close();
         const QUrl url = local ? QUrl::fromLocalFile(localPath) : site.url(QStringLiteral("/rose.png"));
-        PageLookList shown({answerRow(1, QStringLiteral("장미입니다.\n\n![장미](%1)\n\n끝.").arg(url.toString()))});
+        PageLookList shown(
+            {answerRow(1, QStringLiteral("장미입니다.\n\n![장미](%1)\n\n끝.").arg(url.toString()))});
         hl::ChatMessageList &list = *shown.list;
         hl::MarkdownImages *images = list.delegate()->images();
         const int loading = list.rowRect(0).height();
         QVERIFY(loading > hl::MarkdownImages::loadingBox(100, 0, -1).height());
 
         QTRY_VERIFY(images->state(url) != hl::MarkdownImages::State::Loading);
-        QCOMPARE(images->state(url), local ? hl::MarkdownImages::State::Failed : hl::MarkdownImages::State::Ready);
+        QCOMPARE(images->state(url),
+                 local ? hl::MarkdownImages::State::Failed : hl::MarkdownImages::State::Ready);
         const QVariant picture = list.rowDrawing(0).document->resource(QTextDocument::ImageResource, url);
         if (local) {
             QCOMPARE(site.requests().size(), 0);
-            QCOMPARE(picture.value<QImage>().pixelColor(10, 100), hl::MarkdownImages::failedBox(100).pixelColor(10, 100));
+            QCOMPARE(picture.value<QImage>().pixelColor(10, 100),
+                     hl::MarkdownImages::failedBox(100).pixelColor(10, 100));
             QCOMPARE(list.rowRect(0).height(), loading);
         } else {
             QCOMPARE(picture.value<QImage>().height(), 500);
             QTRY_COMPARE(list.rowRect(0).height(), loading + 300);
         }
         QString problem;
-        QVERIFY2(hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
-                 qPrintable(problem));
+        QVERIFY2(
+            hl::test::waitUntil([&] { return (problem = hl::test::chatListLayoutProblem(list)).isEmpty(); }),
+            qPrintable(problem));
     }
 
     // A streamed answer is laid out at most once a frame: the first piece at once, the pieces that
@@ -1315,7 +1327,8 @@ private Q_SLOTS:
         const auto piece = [](const QString &text) {
             return hl::CommandRowsModel::rowFor(hl::ChatMessageEntry::answer(text), 1, false);
         };
-        const QTextDocument *document = streamed.drawing(piece(markdown.left(pieceLength)), 700).document.get();
+        const QTextDocument *document =
+            streamed.drawing(piece(markdown.left(pieceLength)), 700).document.get();
         for (qsizetype end = 2 * pieceLength; end < markdown.size() + pieceLength; end += pieceLength)
             QCOMPARE(streamed.drawing(piece(markdown.left(end)), 700).document.get(), document);
         const hl::ChatRowDrawing &shown = streamed.drawing(piece(markdown), 700);
@@ -1344,10 +1357,12 @@ private Q_SLOTS:
     // The reasoning shows above the answer in its box and selects with it as one text.
     void reasoningIsSelectableWithTheAnswer()
     {
-        PageLookList shown({answerRow(1, QStringLiteral("Water them **daily**."), QStringLiteral("흙이 마르는지 본다"))});
+        PageLookList shown(
+            {answerRow(1, QStringLiteral("Water them **daily**."), QStringLiteral("흙이 마르는지 본다"))});
         hl::ChatMessageList &list = *shown.list;
         const QString plain = list.rowDrawing(0).document->toPlainText();
-        QVERIFY2(plain.trimmed().startsWith(QStringLiteral("Thinking...\n흙이 마르는지 본다\nWater")), qPrintable(plain));
+        QVERIFY2(plain.trimmed().startsWith(QStringLiteral("Thinking...\n흙이 마르는지 본다\nWater")),
+                 qPrintable(plain));
         // Nothing above the reasoning's box takes room.
         QVERIFY(list.textPoint(0, int(plain.indexOf(u"Thinking"))).y() - list.rowRect(0).top() < 60);
         const int reasoning = int(plain.indexOf(u"마르는지"));
@@ -1381,7 +1396,8 @@ private:
         if (!hl::test::waitUntil([&] { return shownRow().isValid(); }, 10000))
             return false;
         QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, shownRow().center());
-        return hl::test::waitUntil([&screen] { return screen.messageList()->model()->rowCount() == 2; }, 10000);
+        return hl::test::waitUntil([&screen] { return screen.messageList()->model()->rowCount() == 2; },
+                                   10000);
     }
 
     static QStringList longRoomTexts()
@@ -1390,8 +1406,8 @@ private:
         for (int i = 0; i < 1500; ++i) {
             texts << QStringLiteral("질문 %1: 장미는 언제 물을 주나요?").arg(i);
             // The older answers run longer than the newest ones the list measures first.
-            const QString answer = QStringLiteral("답변 %1: water the roses every morning and keep the soil moist.")
-                                       .arg(i);
+            const QString answer =
+                QStringLiteral("답변 %1: water the roses every morning and keep the soil moist.").arg(i);
             texts << (i < 1000 ? QStringList(5, answer).join(u' ') : answer);
         }
         return texts;
@@ -1405,10 +1421,11 @@ private:
         CommandScreen &screen = open();
         hl::ChatMessageList *list = screen.messageList();
         if (laidOut)
-            connect(list->model(), &QAbstractItemModel::modelReset, list, [list, laidOut, count = texts.size()] {
-                if (list->model()->rowCount() == count)
-                    *laidOut = list->delegate()->keptCount();
-            });
+            connect(list->model(), &QAbstractItemModel::modelReset, list,
+                    [list, laidOut, count = texts.size()] {
+                        if (list->model()->rowCount() == count)
+                            *laidOut = list->delegate()->keptCount();
+                    });
         hl::test::waitFor(screen.page()->_onChatRoomSelected(chatId));
         if (list->model()->rowCount() != texts.size())
             qWarning("The room shows %d rows", list->model()->rowCount());

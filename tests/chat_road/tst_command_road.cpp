@@ -127,7 +127,7 @@ private Q_SLOTS:
         m_bars.clear();
         m_restored.clear();
         connect(m_page.get(), &CommandViewModel::messageBar, this,
-                [this](const QString &text, hl::Severity) { m_bars << text; });
+                [this](const hl::Notice &notice) { m_bars << notice.text; });
         connect(m_page.get(), &CommandViewModel::inputRestored, this,
                 [this](const QString &text) { m_restored << text; });
         hl::test::waitFor(m_page->_asyncInit());

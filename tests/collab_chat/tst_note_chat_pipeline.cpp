@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+using hl::ChatConversation;
 using hl::ChatEntry;
 using hl::NoteChatViewModel;
 using hl::test::ChatScript;
@@ -142,7 +143,9 @@ private Q_SLOTS:
         QSignalSpy bars(m_panel.get(), &NoteChatViewModel::messageBar);
         hl::test::waitFor(m_panel->start(), 20000);
         QVERIFY(!bars.isEmpty());
-        QVERIFY2(bars.first().first().toString().startsWith(lead), qPrintable(bars.first().first().toString()));
+        const auto told = bars.first().first().value<hl::Notice>();
+        QVERIFY2(told.text.startsWith(lead), qPrintable(told.text));
+        QCOMPARE(told.severity, hl::Severity::Failure);
     }
 
     // Two PDFs are stored; the panel on one of them answers only from that one's chunks.
@@ -267,11 +270,13 @@ private Q_SLOTS:
 
         QTest::newRow("error item of the web stream")
             << Failing::WebErrorItem << "Error: quota exceeded" << true;
+        // A failure of the request itself says so in the product's words; its detail is for the log.
         QTest::newRow("PDF search fails")
-            << Failing::PdfSearch << "PDF 검색 중 오류가 발생했습니다: Exception: " << false;
+            << Failing::PdfSearch << "PDF 검색 중 오류가 발생했습니다." << false;
         QTest::newRow("space key lookup fails")
-            << Failing::SpaceKey << "Space 검색 중 오류가 발생했습니다: Exception: " << false;
-        QTest::newRow("the model fails mid-answer") << Failing::ModelError << "Error: Exception: " << true;
+            << Failing::SpaceKey << "Space 검색 중 오류가 발생했습니다." << false;
+        QTest::newRow("the model fails mid-answer")
+            << Failing::ModelError << ChatConversation::requestFailedText << true;
     }
 
     void failuresAreShownAndNotSaved()
@@ -309,12 +314,17 @@ private Q_SLOTS:
         QCOMPARE(m_panel->messages().at(0).text, QStringLiteral("Question?"));
         const ChatEntry answer = m_panel->messages().at(1);
         QVERIFY2(answer.text.startsWith(answerStart), qPrintable(answer.text));
+        if (failing != Failing::WebErrorItem)
+            QCOMPARE(answer.text, answerStart);
         QVERIFY(!answer.urlData && !answer.pdfData && !answer.noteData);
         QVERIFY(m_panel->isAnswerComplete());
         QVERIFY(!m_panel->isWebSearchLoading());
         QCOMPARE(bars.size(), bar ? 1 : 0);
-        if (bar)
-            QCOMPARE(bars.first().first().toString(), answer.text);
+        if (bar) {
+            const auto told = bars.first().first().value<hl::Notice>();
+            QCOMPARE(told.text, answer.text);
+            QCOMPARE(told.severity, hl::Severity::Failure);
+        }
         QVERIFY(storedMessages().isEmpty());
         QCOMPARE(roomTitle(), QStringLiteral("New Chat"));
     }

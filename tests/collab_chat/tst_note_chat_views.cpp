@@ -6,15 +6,15 @@
 #include "features/ai/view_models/chat_entries_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/chat_input_widget.h"
+#include "features/ai/views/chat_room_list_dialog.h"
 #include "features/ai/views/conversation/chat_message_list.h"
 #include "features/ai/views/conversation/chat_row_delegate.h"
-#include "features/collab/view_models/note_chat_view_model.h"
-#include "features/ai/views/chat_room_list_dialog.h"
 #include "features/ai/views/conversation_controls.h"
-#include "features/collab/views/note_chat_panel.h"
 #include "features/ai/views/note_references_dialog.h"
-#include "features/collab/views/pdf_chunks_dialog.h"
 #include "features/ai/views/url_sources_dialog.h"
+#include "features/collab/view_models/note_chat_view_model.h"
+#include "features/collab/views/note_chat_panel.h"
+#include "features/collab/views/pdf_chunks_dialog.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"
@@ -112,8 +112,8 @@ struct ShownList
     explicit ShownList(QSize size = QSize(460, 500))
     {
         window.resize(size);
-        list = new hl::ChatMessageList(new hl::ChatEntriesModel(conversation, &window), {}, QMargins(16, 16, 16, 16),
-                                       Qt::white, &window);
+        list = new hl::ChatMessageList(new hl::ChatEntriesModel(conversation, &window), {},
+                                       QMargins(16, 16, 16, 16), Qt::white, &window);
         list->delegate()->setBlockTransform(&hl::AnswerLinks::_processSourceText);
         list->setGeometry(window.rect());
         list->setState({.isAnswerComplete = true, .maxBubbleWidth = 300});
@@ -124,10 +124,7 @@ struct ShownList
     {
         return conversation->append(ChatEntry{.role = role, .text = text});
     }
-    const ChatRowDrawing &drawing(int row) const
-    {
-        return list->rowDrawing(row);
-    }
+    const ChatRowDrawing &drawing(int row) const { return list->rowDrawing(row); }
     QString text(int row) const
     {
         const ChatRowDrawing &shown = drawing(row);
@@ -248,7 +245,8 @@ private Q_SLOTS:
     {
         hl::ChatRowDelegate delegate;
         delegate.setState({.isAnswerComplete = true});
-        const ChatRowDrawing &complete = delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
+        const ChatRowDrawing &complete =
+            delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
         QCOMPARE(pillLabels(complete), QStringList({"참조된 노트 2개", "출처 확인하기", "청크 확인하기"}));
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::CopyAnswer));
         QVERIFY(hasPart(complete, ChatRowDrawing::Part::MindMap));
@@ -257,7 +255,8 @@ private Q_SLOTS:
         const int height = complete.height;
         // Another answer pending hides the actions; the answer's text keeps its layout.
         delegate.setState({.isAnswerComplete = false});
-        const ChatRowDrawing &pending = delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
+        const ChatRowDrawing &pending =
+            delegate.drawing(hl::ChatEntriesModel::rowFor(answerWithEverySource()), 400);
         QVERIFY(!hasPart(pending, ChatRowDrawing::Part::CopyAnswer));
         QCOMPARE(pending.document.get(), text);
         QVERIFY(pending.height < height);
@@ -290,7 +289,8 @@ private Q_SLOTS:
     // The rows follow the conversation one by one, as a model's rows must.
     void entriesModelFollowsTheConversationByRow()
     {
-        auto conversation = std::make_shared<hl::ChatConversation>(hl::test::providers(), hl::ConversationNotes());
+        auto conversation =
+            std::make_shared<hl::ChatConversation>(hl::test::providers(), hl::ConversationNotes());
         hl::ChatEntriesModel model(conversation);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -302,12 +302,14 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(inserted.size(), 2);
         QCOMPARE(model.index(1).data(hl::ChatEntriesModel::WaitingRole).toBool(), true);
-        conversation->updateEntry(request->answerId, [](ChatEntry &shown) { shown.text = QStringLiteral("아침에"); });
+        conversation->updateEntry(request->answerId,
+                                  [](ChatEntry &shown) { shown.text = QStringLiteral("아침에"); });
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
         QCOMPARE(model.index(1).data().toString(), QStringLiteral("아침에"));
         QCOMPARE(model.index(1).data(hl::ChatEntriesModel::WaitingRole).toBool(), false);
-        QCOMPARE(model.index(0).data(hl::ChatEntriesModel::EntryRoleRole).toInt(), int(ChatEntry::Role::Human));
+        QCOMPARE(model.index(0).data(hl::ChatEntriesModel::EntryRoleRole).toInt(),
+                 int(ChatEntry::Role::Human));
         QCOMPARE(reset.size(), 0);
 
         conversation->_startNewChat();
@@ -366,15 +368,18 @@ private Q_SLOTS:
         QVERIFY2(plain.contains(QStringLiteral("python")), qPrintable(plain));
         QVERIFY2(plain.contains(QStringLiteral("print(\"water\")")), qPrintable(plain));
         QVERIFY(shown.list->rowRect(0).height() >= int(shown.drawing(0).document->size().height()));
-        const QString problem = hl::test::checkedScreenshot(shown.window, QStringLiteral("note_chat_code_block.png"));
+        const QString problem =
+            hl::test::checkedScreenshot(shown.window, QStringLiteral("note_chat_code_block.png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         QGuiApplication::clipboard()->clear();
-        const auto [target, position] = firstAnchor(*shown.drawing(0).document, hl::ChatRowDelegate::copyScheme);
+        const auto [target, position] =
+            firstAnchor(*shown.drawing(0).document, hl::ChatRowDelegate::copyScheme);
         QVERIFY(!target.isEmpty());
         QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {}, shown.list->textPoint(0, position));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("print(\"water\")"));
-        QCOMPARE(hl::test::messageBarText(&shown.window), QStringLiteral("코드가 클립보드에 복사되었습니다."));
+        QCOMPARE(hl::test::messageBarText(&shown.window),
+                 QStringLiteral("코드가 클립보드에 복사되었습니다."));
 
         // The painted actions are named by tool tips, as their buttons were.
         const QPoint copyAnswer = shown.list->partRect(0, ChatRowDrawing::Part::CopyAnswer).center();
@@ -404,7 +409,8 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         list.setFocus();
         QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
 
         // The context menu's "Copy" copies it too.
         QGuiApplication::clipboard()->clear();
@@ -419,7 +425,8 @@ private Q_SLOTS:
         QVERIFY(copy != actions.cend() && (*copy)->isEnabled());
         (*copy)->trigger();
         menu->close();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("언제 물을 줘?\n\nWater them every morning"));
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, list.textPoint(1, 2));
         QVERIFY(list.selectedText().isEmpty());
@@ -565,9 +572,11 @@ private Q_SLOTS:
             hl::test::createAccount(QStringLiteral("rooms@example.com"), QStringLiteral("rooms"));
         session.signIn(QStringLiteral("rooms@example.com"));
         LocalBackend::instance().sql(
-            QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '읽을 수 없는 방')"), {userId});
+            QStringLiteral("insert into public.llm_chats (user_id, title) values ($1, '읽을 수 없는 방')"),
+            {userId});
         hl::test::waitFor(hl::test::providers().notifier(hl::llmChatRoomProvider)->loadChatRooms(userId));
-        const auto panel = std::make_shared<hl::NoteChatViewModel>(hl::test::providers(), std::nullopt, std::nullopt);
+        const auto panel =
+            std::make_shared<hl::NoteChatViewModel>(hl::test::providers(), std::nullopt, std::nullopt);
         QWidget window;
         window.resize(450, 600);
         window.show();
@@ -626,6 +635,7 @@ private Q_SLOTS:
                                                  QStringLiteral("public.llm_chat_messages"));
         QToolButton *toggle = mode == u"web" ? panel->input()->webToggle() : panel->input()->noteToggle();
         QTest::mouseClick(toggle, Qt::LeftButton);
+        // What did not happen, and why: the server refused.
         QTRY_COMPARE(host.messageBarText(), hl::conversation_controls::searchModeNotSwitchedText + u' ' +
                                                 hl::failureCauseText(hl::FailureCause::Refused));
         QCOMPARE(panel->input()->_getActiveSearchModeText(), modeBefore);

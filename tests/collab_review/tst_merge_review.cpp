@@ -307,11 +307,11 @@ private Q_SLOTS:
         QTest::newRow("accept") << "acceptButton"
                                 << "revoke update on public.notes from authenticated"
                                 << "grant update on public.notes to authenticated"
-                                << "머지 요청을 승인하지 못했습니다: ";
+                                << "머지 요청을 승인하지 못했습니다.";
         QTest::newRow("reject") << "rejectButton"
                                 << "revoke update (status) on public.merge_requests from authenticated"
                                 << "grant update (status) on public.merge_requests to authenticated"
-                                << "머지 요청을 거절하지 못했습니다: ";
+                                << "머지 요청을 거절하지 못했습니다.";
     }
 
     void aFailedDecisionIsShown()
@@ -335,7 +335,9 @@ private Q_SLOTS:
         QTest::mouseClick(screen->findChild<QPushButton *>(button), Qt::LeftButton);
         const QString bar = hl::test::shownMessageBar(*screen);
         LocalBackend::instance().sql(grant);
+        // The page's words; the backend's message is for the log.
         QVERIFY2(bar.startsWith(message), qPrintable(bar));
+        QVERIFY2(!bar.contains(QStringLiteral("permission denied")), qPrintable(bar));
         QVERIFY(screen->isVisible());
         QCOMPARE(list->result(), 0);
         QCOMPARE(LocalBackend::instance().sqlValue(requestStatus, {proposal.requestId}),
@@ -438,7 +440,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->deleteButton(), Qt::LeftButton);
         hl::test::answerDeleteConfirmation(*screen, true);
         const QString bar = hl::test::shownMessageBar(*screen);
-        QVERIFY2(bar.startsWith(QStringLiteral("삭제 중 오류가 발생했습니다: ")), qPrintable(bar));
+        QVERIFY2(bar.startsWith(QStringLiteral("머지 요청을 삭제하지 못했습니다.")), qPrintable(bar));
         QCOMPARE(hl::test::countOf(QStringLiteral("select count(*) from public.merge_requests where id = $1"),
                                    proposal.requestId),
                  1);

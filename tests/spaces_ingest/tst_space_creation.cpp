@@ -12,6 +12,7 @@
 #include "support/backend/local_backend.h"
 #include "support/caption_fake/fake_caption_source.h"
 #include "support/llm_fakes/fake_http_server.h"
+#include "support/logged_warnings.h"
 #include "support/screenshot.h"
 #include "support/spreadsheets/xlsx_fixture.h"
 #include "support/test_registry.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -159,17 +161,22 @@ void SpaceCreationTest::reportsItemsThatFailed_data()
     QTest::addColumn<QString>("failingVideo");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("failedItems");
+    // The failed item's line says why in the product's words; the service's answer goes to the log.
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("loggedLead");
 
     QTest::newRow("the caption source fails for one of two")
         << QStringList{QStringLiteral("https://youtu.be/lecture0001"),
                        QStringLiteral("https://youtu.be/broken00001")}
         << QStringLiteral("broken00001") << QStringList{QStringLiteral("txt:processed")}
-        << QStringList{QStringLiteral("https://youtu.be/broken00001")};
+        << QStringList{QStringLiteral("https://youtu.be/broken00001")}
+        << hl::SpaceCreationRun::videoFetchFailedText << QStringLiteral("❌ YouTube 자막 추출 오류: ");
     QTest::newRow("an address that is no video sends nothing and stores nothing")
         << QStringList{QStringLiteral("https://example.com/watch?v=lecture0001"),
                        QStringLiteral("https://youtu.be/lecture0001")}
         << QString() << QStringList{QStringLiteral("txt:processed")}
-        << QStringList{QStringLiteral("https://example.com/watch?v=lecture0001")};
+        << QStringList{QStringLiteral("https://example.com/watch?v=lecture0001")}
+        << QStringLiteral("YouTube 동영상 주소가 아닙니다") << QStringLiteral("❌ 자막 추출 실패: ");
 }
 
 void SpaceCreationTest::reportsItemsThatFailed()
@@ -178,6 +185,9 @@ void SpaceCreationTest::reportsItemsThatFailed()
     QFETCH(QString, failingVideo);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, failedItems);
+    QFETCH(QString, reason);
+    QFETCH(QString, loggedLead);
+    const hl::test::LoggedWarnings warnings;
     IngestFixture fixture;
     FakeCaptionSource::shared().setVideo(QStringLiteral("lecture0001"), lecture(QStringLiteral("강의")));
     if (!failingVideo.isEmpty())
@@ -202,7 +212,10 @@ void SpaceCreationTest::reportsItemsThatFailed()
     QCOMPARE(dialog->run().uploadStatus(), QStringLiteral("일부 콘텐츠를 처리하지 못했습니다 (1/2개 실패)"));
     auto *failures = dialog->findChild<QLabel *>(QStringLiteral("uploadFailures"));
     QVERIFY(failures->isVisible());
-    QVERIFY(failures->text().contains(failedItems.first()));
+    QCOMPARE(failures->text(), QStringLiteral("• %1: %2").arg(failedItems.first(), reason));
+    QVERIFY2(std::any_of(warnings.lines().cbegin(), warnings.lines().cend(),
+                         [&](const QString &line) { return line.contains(loggedLead); }),
+             qPrintable(warnings.lines().join(u'\n')));
     const QString spaceId = hl::test::spaceIdByStorage(info.storageId);
     QCOMPARE(statusesOf(hl::test::fileRowsOf(spaceId)), rows);
     QCOMPARE(LocalBackend::instance().sqlValue(

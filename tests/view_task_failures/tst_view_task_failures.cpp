@@ -138,38 +138,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("shown");
-        // Pages that still lead the backend's message with words of their own, known to fail here.
-        QTest::addColumn<bool>("showsBackendMessage");
         QTest::newRow("notes: delete a note")
             << Action::DeleteNote
-            << QStringLiteral("노트를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.")
-            << false;
+            << QStringLiteral(
+                   "노트를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.");
         QTest::newRow("notes: delete a folder")
             << Action::DeleteFolder
-            << QStringLiteral("폴더를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.")
-            << false;
+            << QStringLiteral(
+                   "폴더를 삭제하지 못했습니다. 서버에 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.");
         QTest::newRow("automation: delete a saved script")
-            << Action::DeleteScript << QStringLiteral("Failed to delete script") << false;
+            << Action::DeleteScript << QStringLiteral("Failed to delete script");
         QTest::newRow("automation: like a script")
-            << Action::LikeScript << QStringLiteral("Failed to update like status") << false;
+            << Action::LikeScript << QStringLiteral("Failed to update like status");
         QTest::newRow("automation: delete an own template")
-            << Action::DeleteOwnTemplate << QStringLiteral("Failed to delete template") << false;
+            << Action::DeleteOwnTemplate << QStringLiteral("Failed to delete template");
         QTest::newRow("automation: load an own template")
             << Action::LoadOwnTemplate
-            << QStringLiteral("템플릿을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요.") << true;
+            << QStringLiteral("템플릿을 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요.");
     }
 
     void aFailedActionSaysWhatFailed()
     {
         QFETCH(Action, action);
         QFETCH(QString, shown);
-        QFETCH(bool, showsBackendMessage);
         hl::test::LoggedWarnings warnings;
         const QString bar = failedBar(action);
         QVERIFY2(!bar.isEmpty(), "no bar told of the failure");
         QVERIFY2(bar != hl::genericFailureText, "the bar says only that something failed");
-        if (showsBackendMessage)
-            QEXPECT_FAIL("", "the page appends the backend's message to its own lead", Abort);
         for (const QString &message : backendMessages(warnings.lines()))
             QVERIFY2(!bar.contains(message),
                      qPrintable(QStringLiteral("the bar shows the backend's message: ") + bar));

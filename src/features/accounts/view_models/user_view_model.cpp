@@ -3,6 +3,7 @@
 #include "backend/backend_exception.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/notice.h"
 #include "base/log/console.h"
 #include "features/accounts/repo/authentication_repository.h"
 #include "features/accounts/repo/user_repository.h"
@@ -61,7 +62,8 @@ bool isDuplicateUserName(const std::exception_ptr &failure)
 const QString UserViewModel::profileSavedMessage = QStringLiteral("프로필 업로드에 성공했습니다");
 const QString UserViewModel::duplicateNicknameMessage =
     QStringLiteral("프로필 업로드에 실패했습니다. 중복된 닉네임은 허용되지 않습니다");
-const QString UserViewModel::profileSaveFailedLead = QStringLiteral("프로필 업로드에 실패했습니다: ");
+const QString UserViewModel::profileSaveFailedText =
+    QStringLiteral("프로필 업로드에 실패했습니다. 다시 시도해 주세요.");
 
 UserViewModel::UserViewModel(QString userId) : m_userId(std::move(userId))
 {
@@ -115,8 +117,8 @@ QCoro::Task<void> UserViewModel::userProfileUpdate(std::optional<QString> avatar
         co_return;
     printWarning(QStringLiteral("Profile update failed: ") + errorText(failure));
     if (isDuplicateUserName(failure))
-        throw AppException(duplicateNicknameMessage);
-    throw AppException(profileSaveFailedLead + errorText(failure));
+        throw NoticedFailure(Notice::failure(duplicateNicknameMessage), nullptr);
+    throw NoticedFailure(Notice::failure(profileSaveFailedText), failure);
 }
 
 QCoro::Task<QString> UserViewModel::uploadAvatar(QString filePath)

@@ -26,8 +26,7 @@ class UserViewModel : public AsyncNotifier<UserProfileModel>
 public:
     static const QString profileSavedMessage;
     static const QString duplicateNicknameMessage;
-    // Followed by the failure's own text.
-    static const QString profileSaveFailedLead;
+    static const QString profileSaveFailedText;
 
     explicit UserViewModel(QString userId);
 
@@ -36,8 +35,9 @@ public:
     // Loads the profile again; a failure becomes the state's error, never the caller's.
     QCoro::Task<void> refreshProfile();
     // Saves the edit dialog's fields; the state is left as it was (the caller refreshes it). A failure
-    // is thrown as an AppException whose text is what the user is told: duplicateNicknameMessage when
-    // another profile has the user name, else profileSaveFailedLead and the failure's text.
+    // is thrown as a NoticedFailure whose notice is what the user is told: duplicateNicknameMessage when
+    // another profile has the user name, else profileSaveFailedText with the failure as its cause (whose
+    // detail the log has already).
     QCoro::Task<void> userProfileUpdate(std::optional<QString> avatarUrl, QString phoneNumber,
                                         QString fullName, QString userName);
     // Stores the picked picture as this user's avatar and gives its public address.

@@ -5,6 +5,7 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_view_model.h"
 #include "features/accounts/views/account_card.h"
+#include "features/accounts/views/auth_failure_text.h"
 #include "features/accounts/views/form_button.h"
 #include "features/accounts/views/link_row.h"
 #include "features/accounts/views/page_stack.h"
@@ -27,6 +28,8 @@
 #include <exception>
 
 namespace hl {
+
+const QString LoginScreen::signInFailedText = QStringLiteral("로그인하지 못했습니다. 다시 시도해 주세요.");
 
 namespace {
 
@@ -120,11 +123,12 @@ QCoro::Task<void> LoginScreen::onLoginValidate()
         m_nextBusy->setBusy(false);
         providers.read(navigatorProvider)->go(QStringLiteral("/command"));
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("Login failed: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Login failed: ") + errorText(failure));
         if (self) {
             m_nextBusy->setBusy(false);
-            showMessageBar(self, QStringLiteral("로그인 실패: ") + error);
+            showNotice(self, Notice::failure(QStringLiteral("로그인 실패: ") +
+                                             authFailureText(failure, signInFailedText)));
         }
     }
 }

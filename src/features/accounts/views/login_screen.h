@@ -20,6 +20,9 @@ class LoginScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // What the page says when its auth call failed for a reason it has no words of its own for.
+    static const QString signInFailedText;
+
     explicit LoginScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *emailField() const { return m_email; }

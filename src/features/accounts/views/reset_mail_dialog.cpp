@@ -3,6 +3,7 @@
 #include "base/error/error_text.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/login_view_model.h"
+#include "features/accounts/views/auth_failure_text.h"
 #include "features/accounts/views/validated_field.h"
 #include "ui/busy_button.h"
 #include "ui/message_bar.h"
@@ -18,6 +19,9 @@
 #include <exception>
 
 namespace hl {
+
+const QString ResetMailDialog::sendFailedText =
+    QStringLiteral("재설정 메일을 보내지 못했습니다. 다시 시도해 주세요.");
 
 ResetMailDialog::ResetMailDialog(ProviderContainer &providers, QWidget *parent)
     : QDialog(parent)
@@ -78,10 +82,12 @@ QCoro::Task<void> ResetMailDialog::send()
     try {
         co_await m_providers.notifier(logInProvider)->resetPassword(m_email->text());
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Password reset mail failed: ") + errorText(failure));
         if (self) {
             m_sendBusy->setBusy(false);
-            showMessageBar(page ? page.data() : self.data(), QStringLiteral("오류가 발생했습니다: ") + error);
+            showNotice(page ? page.data() : self.data(),
+                       Notice::failure(authFailureText(failure, sendFailedText)));
         }
         co_return;
     }

@@ -20,6 +20,9 @@ class ResetMailDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // What the page says when its auth call failed for a reason it has no words of its own for.
+    static const QString sendFailedText;
+
     ResetMailDialog(ProviderContainer &providers, QWidget *parent);
 
     ValidatedField *emailField() const { return m_email; }

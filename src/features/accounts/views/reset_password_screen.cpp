@@ -4,6 +4,7 @@
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/reset_password_view_model.h"
 #include "features/accounts/views/account_card.h"
+#include "features/accounts/views/auth_failure_text.h"
 #include "features/accounts/views/page_title.h"
 #include "features/accounts/views/password_rule.h"
 #include "features/accounts/views/validated_field.h"
@@ -27,6 +28,11 @@
 #include <optional>
 
 namespace hl {
+
+const QString ResetPasswordScreen::linkFailedText =
+    QStringLiteral("재설정 링크를 확인하지 못했습니다. 재설정 메일을 다시 요청해 주세요.");
+const QString ResetPasswordScreen::updateFailedText =
+    QStringLiteral("비밀번호를 바꾸지 못했습니다. 다시 시도해 주세요.");
 
 namespace {
 
@@ -94,9 +100,10 @@ QCoro::Task<void> ResetPasswordScreen::handlePasswordReset(QUrl link)
     try {
         co_await m_providers.notifier(resetPasswordProvider)->exchangeCode(code);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Password reset link failed: ") + errorText(failure));
         if (self)
-            showMessageBar(self, QStringLiteral("Error: ") + error);
+            showNotice(self, Notice::failure(authFailureText(failure, linkFailedText)));
     }
 }
 
@@ -131,10 +138,11 @@ QCoro::Task<void> ResetPasswordScreen::updatePassword()
         if (self)
             providers.read(navigatorProvider)->go(QStringLiteral("/login"));
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Password update failed: ") + errorText(failure));
         if (self) {
             m_changeBusy->setBusy(false);
-            showMessageBar(self, QStringLiteral("오류가 발생했습니다: ") + error);
+            showNotice(self, Notice::failure(authFailureText(failure, updateFailedText)));
         }
     }
 }

@@ -20,6 +20,10 @@ class ResetPasswordScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // What the page says when its auth call failed for a reason it has no words of its own for.
+    static const QString linkFailedText;
+    static const QString updateFailedText;
+
     explicit ResetPasswordScreen(ProviderContainer &providers, QWidget *parent = nullptr);
 
     ValidatedField *newPasswordField() const { return m_newPassword; }

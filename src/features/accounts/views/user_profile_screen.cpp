@@ -30,6 +30,9 @@
 
 namespace hl {
 
+const QString UserProfileScreen::imageUploadFailedText =
+    QStringLiteral("이미지를 업로드하지 못했습니다. 다시 시도해 주세요.");
+
 namespace {
 
 constexpr qreal cornerRadius = 15;
@@ -301,12 +304,20 @@ QCoro::Task<void> UserProfileScreen::onPressed()
     const QPointer<QWidget> window = messageWindow();
     try {
         co_await viewModel->userProfileUpdate(avatarUrl, phoneNumber, realName, userName);
-    } catch (...) {
+    } catch (const NoticedFailure &failure) {
         // The dialog stays open with what the user typed, so the edit can be corrected and saved again.
-        const QString message = errorText(std::current_exception());
         if (self) {
             m_saveBusy->setBusy(false);
-            showMessageBar(self, message);
+            showNotice(self, Notice::failure(failureShownText(failure.notice().text, failure.cause())));
+        }
+        co_return;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Profile update failed: ") + errorText(failure));
+        if (self) {
+            m_saveBusy->setBusy(false);
+            showNotice(self,
+                       Notice::failure(failureShownText(UserViewModel::profileSaveFailedText, failure)));
         }
         co_return;
     }
@@ -326,9 +337,10 @@ QCoro::Task<std::optional<QString>> UserProfileScreen::uploadImage(QString userI
     try {
         co_return co_await m_providers.notifier(usersProvider(userId))->uploadAvatar(*m_pickedFile);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Avatar upload failed: ") + errorText(failure));
         if (self)
-            showMessageBar(self, QStringLiteral("이미지 업로드 중 오류가 발생했습니다: ") + error);
+            showNotice(self, Notice::failure(failureShownText(imageUploadFailedText, failure)));
         co_return std::nullopt;
     }
 }

@@ -31,6 +31,9 @@ class UserProfileScreen : public QDialog
 {
     Q_OBJECT
 public:
+    // What the page says when the picked picture could not be uploaded.
+    static const QString imageUploadFailedText;
+
     // Asks the user for a picture file: its path, or none when the user cancelled.
     using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent)>;
 

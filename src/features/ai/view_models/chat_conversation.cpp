@@ -264,12 +264,12 @@ QCoro::Task<void> ChatConversation::openMindMap(QString answerText)
         const QString apiKey = co_await apiKeyFor(*userId, m_selectedModel);
         const std::shared_ptr<MarkmapService> markmap = m_providers.read(markmapServiceProvider);
         co_await markmap->openMarkmap(answerText, apiKey, m_selectedModel);
-        Q_EMIT messageBar(
-            QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)"), 3000,
-            Severity::Success);
+        Q_EMIT messageBar(Notice::success(QStringLiteral(
+                              "🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)")),
+                          3000);
     } catch (...) {
-        Q_EMIT messageBar(u"마인드맵 생성 오류: " + exceptionText(std::current_exception()), 4000,
-                          Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(u"마인드맵 생성 오류: " + exceptionText(std::current_exception())),
+                          4000);
     }
     m_isGeneratingMindMap = false;
     Q_EMIT changed();

@@ -81,6 +81,8 @@ public:
     using Show = std::function<void(ChatEntry &, const QString &)>;
 
     static const QString defaultModel;
+    // What a request that broke says, in the answer and in a bar.
+    static const QString requestFailedText;
 
     // `notes` answers from the user's notes and reads the notes stored answers named.
     ChatConversation(ProviderContainer &providers, ConversationNotes notes);
@@ -181,6 +183,10 @@ public:
     void endRequest(const std::shared_ptr<ChatRequest> &request);
     // Replaces the request's answer by `answer` and ends it.
     void failRequest(const std::shared_ptr<ChatRequest> &request, const QString &answer, bool showBar);
+    // The same for a request that broke on `failure`: the answer says requestFailedText, and the
+    // failure's own words (the model's, the backend's) go to the log, once.
+    void failRequest(const std::shared_ptr<ChatRequest> &request, const std::exception_ptr &failure,
+                     bool showBar);
 
     quint64 append(ChatEntry entry);
     void updateEntry(quint64 id, const std::function<void(ChatEntry &)> &change);
@@ -190,7 +196,7 @@ Q_SIGNALS:
     void entryAppended(int row);
     void entryChanged(int row);
     void entriesReset();
-    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
+    void messageBar(const hl::Notice &notice, int milliseconds);
 
 private:
     void clearEntries();

@@ -1,5 +1,6 @@
 #include "features/ai/view_models/chat_conversation.h"
 
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/ai/models/llm_chat_message_model.h"
@@ -45,6 +46,9 @@ LlmChatMessageModel storedRecord(const ChatRequest &request, const QString &role
 }
 
 } // namespace
+
+const QString ChatConversation::requestFailedText =
+    QStringLiteral("Sorry, an error occurred. Please try again.");
 
 std::shared_ptr<ChatRequest> ChatConversation::beginRequest(const QString &text, const QString &userId)
 {
@@ -282,7 +286,14 @@ void ChatConversation::failRequest(const std::shared_ptr<ChatRequest> &request, 
     }
     endRequest(request);
     if (showBar)
-        Q_EMIT messageBar(answer, 4000, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(answer), 4000);
+}
+
+void ChatConversation::failRequest(const std::shared_ptr<ChatRequest> &request,
+                                   const std::exception_ptr &failure, bool showBar)
+{
+    printWarning(u"Chat request failed: " + errorText(failure));
+    failRequest(request, requestFailedText, showBar);
 }
 
 } // namespace hl

@@ -179,7 +179,7 @@ QCoro::Task<void> WebSearchDialog::_performSearch()
     renderSearching();
     _buildSearchResults();
     if (!found)
-        showError(u"검색 실패: " + failure);
+        showNotice(this, Notice::failure(u"검색 실패: " + failure));
 }
 
 void WebSearchDialog::_toggleResultSelection(const WebSearchResult &result, bool selected)
@@ -222,14 +222,14 @@ QCoro::Task<void> WebSearchDialog::_fetchWebContent(QString url)
 void WebSearchDialog::_openWebUrl(const QString &url)
 {
     if (url.isEmpty()) {
-        showError(QStringLiteral("유효하지 않은 URL입니다"));
+        showNotice(this, Notice::failure(QStringLiteral("유효하지 않은 URL입니다")));
         return;
     }
     const QUrl address(url);
     // Only web addresses leave the app: a hit could name a local file or a program's scheme.
     const bool web = address.isValid() && (address.scheme() == u"http" || address.scheme() == u"https");
     if (!web || !QDesktopServices::openUrl(address))
-        showError(u"URL을 열 수 없습니다: " + url);
+        showNotice(this, Notice::failure(u"URL을 열 수 없습니다: " + url));
 }
 
 void WebSearchDialog::_handleSelection()
@@ -307,13 +307,6 @@ void WebSearchDialog::_buildContentViewer()
     m_previewWidth->setStartValue(m_preview->maximumWidth());
     m_previewWidth->setEndValue(target);
     m_previewWidth->start();
-}
-
-void WebSearchDialog::showError(const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(this, text, options);
 }
 
 } // namespace hl

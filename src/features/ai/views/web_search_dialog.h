@@ -49,7 +49,6 @@ private:
     void _buildContentViewer();
     void renderSearching();
     void renderSelectionButton();
-    void showError(const QString &text);
 
     QLineEdit *m_query;
     QPushButton *m_searchButton;

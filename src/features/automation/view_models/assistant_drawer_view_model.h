@@ -84,7 +84,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void messageBar(const QString &text, int milliseconds, hl::Severity severity);
+    void messageBar(const hl::Notice &notice, int milliseconds);
 
 private:
     enum class Way { Web, Note, Space, Coding };

@@ -36,9 +36,7 @@ QCoro::Task<void> AssistantDrawerViewModel::_onSubmitted(QString text)
                                                          {{QStringLiteral("output"), request->answer}});
         co_await m_conversation->nameRoomAfterFirstExchange(request);
     } catch (...) {
-        printWarning(u"Error: " + errorText(std::current_exception()));
-        m_conversation->failRequest(request, QStringLiteral("Sorry, an error occurred. Please try again."),
-                                    false);
+        m_conversation->failRequest(request, std::current_exception(), false);
     }
 }
 

@@ -158,10 +158,10 @@ TemplateBrowserViewModel::loadTemplate(AutomationTemplateModel model, HiddenCode
     std::optional<QList<std::shared_ptr<ScriptNode>>> nodes =
         co_await operations->loadTemplate(model.id, userId);
     if (!nodes) {
-        *notice = {.notice =
-                       Notice::failure(QStringLiteral("Failed to load template: ") +
-                                       operations->lastError().value_or(QStringLiteral("Unknown error")))};
-        co_return std::nullopt;
+        // Thrown on, for the caller's words: the server's own message goes to the log, not the bar.
+        if (const std::exception_ptr failure = operations->lastFailure())
+            std::rethrow_exception(failure);
+        throw AppException(QStringLiteral("Template load failed"));
     }
     // What runs is what the user agreed to: hidden code that differs from what they were asked about
     // (the template, or a script it names, changed meanwhile) loads only once they agree to it.

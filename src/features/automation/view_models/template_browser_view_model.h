@@ -62,7 +62,8 @@ public:
     void loadMore();
     void retry(TemplateTab tab);
 
-    // The nodes of the template as stored now, its use recorded; none with the notice that says why.
+    // The nodes of the template as stored now, its use recorded; none with the notice that says why
+    // the user's consent does not cover it. A template that cannot be read throws its failure.
     // Code of it hidden from the user loads only when `consent` covers it, node for node.
     QCoro::Task<std::optional<TemplateLoadResult>>
     loadTemplate(AutomationTemplateModel model, HiddenCodeConsent consent, TemplateLoadNotice *notice);

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,8 @@ public:
                  QList<std::shared_ptr<ScriptNode>> nodes, QString shareLevel);
     // The text of the last failure, none after a success.
     std::optional<QString> lastError() const;
+    // The last failure itself, none after a success.
+    std::exception_ptr lastFailure() const { return state().hasError() ? state().error() : nullptr; }
 
 protected:
     QCoro::Task<EmptyValue> build() override;

@@ -1,5 +1,6 @@
 #include "features/automation/view_models/template_save_view_model.h"
 
+#include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/automation/models/script_node.h"
@@ -58,9 +59,12 @@ QCoro::Task<TemplateSaveOutcome> TemplateSaveViewModel::saveTemplate(QString nam
     std::optional<AutomationTemplateModel> saved = co_await operations->saveTemplate(
         user->id(), description, isPublic, name.trimmed(), std::move(nodes), std::move(shareLevel));
     if (!saved) {
-        co_return TemplateSaveOutcome{
-            .saved = std::nullopt,
-            .message = operations->lastError().value_or(QStringLiteral("템플릿 저장에 실패했습니다"))};
+        // The server's own words are for the log; the user reads the product's.
+        printWarning(QStringLiteral("Template save failed: ") +
+                     operations->lastError().value_or(QStringLiteral("no error recorded")));
+        co_return TemplateSaveOutcome{.saved = std::nullopt,
+                                      .message =
+                                          QStringLiteral("템플릿 저장에 실패했습니다. 다시 시도해 주세요.")};
     }
     co_return TemplateSaveOutcome{
         .saved = saved, .message = QStringLiteral("Template \"%1\" saved successfully!").arg(saved->name)};

@@ -6,10 +6,10 @@
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/conversation/chat_message_list.h"
+#include "features/ai/views/conversation_controls.h"
 #include "features/ai/views/model_dropdown.h"
 #include "features/automation/views/assistant_confirm_dialog.h"
 #include "features/automation/views/assistant_welcome_view.h"
-#include "features/ai/views/conversation_controls.h"
 #include "ui/activity_spinner.h"
 #include "ui/await_dialog.h"
 #include "ui/message_bar.h"
@@ -50,7 +50,8 @@ EnhancedChatDrawer::EnhancedChatDrawer(ProviderContainer &providers, std::functi
 {
     setObjectName(QStringLiteral("assistantDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(theme::styleSheet(QStringLiteral("#assistantDrawer { background: %1; }"), {theme::darkPanel}));
+    setStyleSheet(
+        theme::styleSheet(QStringLiteral("#assistantDrawer { background: %1; }"), {theme::darkPanel}));
     setMinimumWidth(minimumWidth);
 
     auto *loading = new QWidget(m_body);
@@ -135,8 +136,8 @@ QWidget *EnhancedChatDrawer::buildHeader()
     m_actionSpinner->setObjectName(QStringLiteral("actionSpinner"));
     m_actionSpinner->setColour(theme::blue);
     m_actionSpinner->setFixedSize(16, 16);
-    QToolButton *close = conversation_controls::headerButton(ChatIcon::Close, theme::textOnDark,
-                                                             QStringLiteral("Close AI Assistant"), header.widget);
+    QToolButton *close = conversation_controls::headerButton(
+        ChatIcon::Close, theme::textOnDark, QStringLiteral("Close AI Assistant"), header.widget);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -217,12 +218,9 @@ QCoro::Task<bool> EnhancedChatDrawer::askToConfirm(QPointer<EnhancedChatDrawer> 
     co_return result == QDialog::Accepted;
 }
 
-void EnhancedChatDrawer::showBar(const QString &text, int milliseconds, Severity severity)
+void EnhancedChatDrawer::showBar(const Notice &notice, int milliseconds)
 {
-    MessageBarOptions options;
-    options.duration = std::chrono::milliseconds(milliseconds);
-    options.severity = severity;
-    showMessageBar(this, text, options);
+    showNotice(this, notice, {.duration = std::chrono::milliseconds(milliseconds)});
 }
 
 } // namespace hl

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/automation/view_models/assistant_drawer_view_model.h"
 #include "features/ai/views/conversation/chat_row_delegate.h"
+#include "features/automation/view_models/assistant_drawer_view_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,7 +59,7 @@ private:
     ChatPanelState panelState() const;
     // The loading view until the assistant is ready, the welcome while nothing was said, else the list.
     void showBody();
-    void showBar(const QString &text, int milliseconds, Severity severity);
+    void showBar(const Notice &notice, int milliseconds);
     static QCoro::Task<bool> askToConfirm(QPointer<EnhancedChatDrawer> drawer,
                                           AssistantConfirmation confirmation);
 

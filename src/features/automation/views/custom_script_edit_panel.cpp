@@ -54,13 +54,6 @@ void printOpening(const std::optional<EditedScript> &edited, int cellCount)
     printLine(QStringLiteral("Total cells initialized: ") + QString::number(cellCount));
 }
 
-MessageBarOptions failureOptions()
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    return options;
-}
-
 QPushButton *panelButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -385,7 +378,7 @@ QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
     QPointer<CustomScriptEditPanel> self(this);
     const QStringList cells = m_viewModel->getCurrentCells();
     if (const std::optional<QString> refusal = m_cloudSave->refusalToSave(cells)) {
-        showMessageBar(this, *refusal, failureOptions());
+        showNotice(this, Notice::failure(*refusal));
         co_return;
     }
     // A second click while the sharing is read would open a second dialog.
@@ -406,7 +399,7 @@ QCoro::Task<void> CustomScriptEditPanel::_saveToSupabase()
     const ScriptCloudSaveOutcome outcome = co_await m_cloudSave->save(choice, cells);
     if (!self)
         co_return;
-    showMessageBar(this, outcome.message, outcome.saved ? MessageBarOptions{} : failureOptions());
+    showNotice(this, outcome.saved ? Notice::info(outcome.message) : Notice::failure(outcome.message));
 }
 
 } // namespace hl

@@ -55,11 +55,6 @@ QList<ScriptCardRow> cardRowsOf(const QList<CustomScriptModel> &scripts, const s
 const QString addFailedText =
     QStringLiteral("스크립트를 시나리오에 추가하지 못했습니다. 잠시 후 다시 시도해 주세요.");
 
-MessageBarOptions failureBar()
-{
-    return {.duration = std::chrono::seconds(4), .severity = Severity::Failure};
-}
-
 } // namespace
 
 ServerScriptBrowserPanel::ServerScriptBrowserPanel(ProviderContainer &providers, AddScript onAddScript,
@@ -309,7 +304,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_toggleLike(CustomScriptModel script
     QPointer<ServerScriptBrowserPanel> self(this);
     const bool sent = co_await m_viewModel->toggleLike(std::move(script));
     if (self && !sent)
-        showMessageBar(self, QStringLiteral("Failed to update like status"), failureBar());
+        showNotice(self, Notice::failure(QStringLiteral("Failed to update like status")));
 }
 
 QCoro::Task<void> ServerScriptBrowserPanel::_deleteScript(CustomScriptModel script)
@@ -337,7 +332,7 @@ QCoro::Task<void> ServerScriptBrowserPanel::_deleteScript(CustomScriptModel scri
         showMessageBar(self, QStringLiteral("Script \"%1\" deleted successfully").arg(script.name),
                        {.severity = Severity::Success});
     else
-        showMessageBar(self, QStringLiteral("Failed to delete script"), failureBar());
+        showNotice(self, Notice::failure(QStringLiteral("Failed to delete script")));
 }
 
 } // namespace hl

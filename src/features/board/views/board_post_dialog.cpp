@@ -1,6 +1,7 @@
 #include "features/board/views/board_post_dialog.h"
 
 #include "backend/auth/user.h"
+#include "backend/backend_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
@@ -37,6 +38,31 @@
 #include <array>
 
 namespace hl {
+
+const QString BoardPostDialog::postFailedText =
+    QStringLiteral("게시물을 올리지 못했습니다. 다시 시도해 주세요.");
+const QString BoardPostDialog::editFailedText =
+    QStringLiteral("게시물을 수정하지 못했습니다. 다시 시도해 주세요.");
+
+namespace {
+
+// A failure the app found itself (a picture that cannot be read) is told in its own words; a server's
+// answer goes to the log only, and the dialog says what did not happen.
+QString saveFailureText(bool editing, const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendException &) {
+    } catch (const AppException &own) {
+        return (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
+               own.message();
+    } catch (...) {
+    }
+    return failureShownText(editing ? BoardPostDialog::editFailedText : BoardPostDialog::postFailedText,
+                            failure);
+}
+
+} // namespace
 
 namespace {
 
@@ -325,12 +351,10 @@ QCoro::Task<void> BoardPostDialog::_saveItem()
         if (!self)
             throw;
         // Said here in the dialog's own words; the bar of the spawn would replace them.
-        printWarning(QStringLiteral("Error saving board: ") + errorText(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Error saving board: ") + errorText(failure));
         m_saving->setBusy(false);
-        showMessageBar(this,
-                       (editing ? QStringLiteral("수정 중 오류 발생: ") : QStringLiteral("오류 발생: ")) +
-                           errorText(std::current_exception()),
-                       {.severity = Severity::Failure});
+        showNotice(this, Notice::failure(saveFailureText(editing, failure)));
         co_return;
     }
     if (!self)

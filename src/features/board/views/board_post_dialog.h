@@ -34,6 +34,10 @@ class BoardPostDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // What a save that the server failed says.
+    static const QString postFailedText;
+    static const QString editFailedText;
+
     // The extensions a dropped picture may have (compared lower-cased).
     static bool isAcceptedImageFile(const QString &name);
 

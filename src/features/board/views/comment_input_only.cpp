@@ -110,6 +110,8 @@ void CommentInputOnly::showFailure(const QString &text)
     m_failure->setVisible(!text.isEmpty());
 }
 
+const QString CommentInputOnly::sendFailedText =
+    QStringLiteral("댓글을 보내지 못했습니다. 다시 시도해 주세요.");
 const QString CommentInputOnly::mentionFailedLead = QStringLiteral("답글 알림을 보내지 못했습니다.");
 
 QCoro::Task<void> CommentInputOnly::_addComment()
@@ -132,9 +134,10 @@ QCoro::Task<void> CommentInputOnly::_addComment()
         if (!self)
             throw;
         // Told beside the field, so the page's bar stays free.
-        printWarning(QStringLiteral("Error adding comment: ") + errorText(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Error adding comment: ") + errorText(failure));
         showSending(false);
-        showFailure(QStringLiteral("댓글을 보내지 못했습니다: ") + errorText(std::current_exception()));
+        showFailure(failureShownText(sendFailedText, failure));
         co_return;
     }
     if (postGone) {

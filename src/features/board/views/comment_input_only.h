@@ -33,6 +33,8 @@ public:
 
     // What a stored reply whose notice to the answered author failed says in the window.
     static const QString mentionFailedLead;
+    // Beside the field when the comment could not be sent.
+    static const QString sendFailedText;
 
 Q_SIGNALS:
     // A reply was stored; the dialog clears its reply target.

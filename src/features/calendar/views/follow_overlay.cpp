@@ -31,15 +31,18 @@ constexpr int overlayTopGap = 10;
 QCoro::Task<void> runFollow(QPointer<FollowOverlay> overlay, ProviderContainer &providers, QString userId,
                             QString targetId)
 {
-    QString message;
+    Notice notice;
     try {
-        message = followMessage(co_await toggleFollow(providers, userId, targetId));
+        notice = Notice::info(followMessage(co_await toggleFollow(providers, userId, targetId)));
     } catch (...) {
-        message = QStringLiteral("팔로우를 바꾸지 못했습니다: ") + errorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("Follow toggle failed: ") + errorText(failure));
+        notice = Notice::failure(
+            failureShownText(QStringLiteral("팔로우를 바꾸지 못했습니다. 다시 시도해 주세요."), failure));
     }
     if (!overlay)
         co_return;
-    showMessageBar(overlay->parentWidget() ? overlay->parentWidget() : overlay.data(), message);
+    showNotice(overlay->parentWidget() ? overlay->parentWidget() : overlay.data(), notice);
     Q_EMIT overlay->followSettled();
 }
 

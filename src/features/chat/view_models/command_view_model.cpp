@@ -196,7 +196,7 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error saving chat room: ") + error);
-        Q_EMIT messageBar(saveFailedLead + error, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(saveFailedLead + error));
         co_return;
     }
     if (m_currentChatId == chatId) {
@@ -222,7 +222,7 @@ QCoro::Task<void> CommandViewModel::startNewChat()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error starting a new chat: ") + error);
-        Q_EMIT messageBar(newChatFailedLead + error, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(newChatFailedLead + error));
         co_return;
     }
     if (generation == m_listGeneration && !m_currentChatId) {
@@ -346,7 +346,7 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Initialization error: ") + error);
-        Q_EMIT messageBar(startFailedLead + error, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(startFailedLead + error));
     }
     m_start = Start::Ready;
     Q_EMIT changed();
@@ -412,7 +412,7 @@ QCoro::Task<void> CommandViewModel::selectModel(QString displayName)
             m_selectedModel = previous;
             Q_EMIT changed();
         }
-        Q_EMIT messageBar(QStringLiteral("Error: ") + error, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(QStringLiteral("Error: ") + error));
     }
 }
 
@@ -468,7 +468,7 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error opening chat room: ") + error);
         if (generation == m_listGeneration)
-            Q_EMIT messageBar(openFailedLead + error, Severity::Failure);
+            Q_EMIT messageBar(Notice::failure(openFailedLead + error));
     }
 }
 
@@ -585,9 +585,8 @@ void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids
     if (recomputeVisibility)
         _updateWebContentPanelVisibility();
     Q_EMIT changed();
-    Q_EMIT messageBar(QString::number(m_selectedSpaceIds.size()) +
-                          QStringLiteral("개의 Space가 선택되었습니다"),
-                      Severity::Success);
+    Q_EMIT messageBar(Notice::success(QString::number(m_selectedSpaceIds.size()) +
+                                      QStringLiteral("개의 Space가 선택되었습니다")));
 }
 
 void CommandViewModel::followChosenSpaces()
@@ -640,7 +639,7 @@ void CommandViewModel::dropGoneSpaces()
         }
     }
     Q_EMIT changed();
-    Q_EMIT messageBar(notice, Severity::Failure);
+    Q_EMIT messageBar(Notice::failure(notice));
 }
 
 QCoro::Task<void> CommandViewModel::openMindMap(QString text)
@@ -660,14 +659,13 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
     } catch (...) {
         m_isGeneratingMindMap = false;
         Q_EMIT changed();
-        Q_EMIT messageBar(QStringLiteral("마인드맵 생성 오류: ") + errorText(std::current_exception()),
-                          Severity::Failure);
+        Q_EMIT messageBar(
+            Notice::failure(QStringLiteral("마인드맵 생성 오류: ") + errorText(std::current_exception())));
         co_return;
     }
     m_isGeneratingMindMap = false;
     Q_EMIT changed();
-    Q_EMIT messageBar(QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다!"),
-                      Severity::Success);
+    Q_EMIT messageBar(Notice::success(QStringLiteral("🧠 마인드맵이 새 창에서 열렸습니다!")));
 }
 
 } // namespace hl

@@ -156,7 +156,7 @@ Q_SIGNALS:
     void messageAppended(int index);
     // Only the last entry changed: a streamed piece, a status or an error.
     void lastMessageChanged();
-    void messageBar(const QString &text, hl::Severity severity);
+    void messageBar(const hl::Notice &notice);
     // The input box empties itself, takes focus again, or gets back a question that could not be asked.
     void inputCleared();
     void focusRequested();

@@ -120,7 +120,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
             const QString error = errorText(std::current_exception());
             printWarning(QStringLiteral("Error creating chat room: ") + error);
             Q_EMIT inputRestored(text);
-            Q_EMIT messageBar(roomNotCreatedText, Severity::Failure);
+            Q_EMIT messageBar(Notice::failure(roomNotCreatedText));
             co_return;
         }
     }
@@ -169,7 +169,7 @@ QCoro::Task<void> CommandViewModel::_onSubmitted(QString text)
         endResponse();
         // As with any failed send, what the user typed stays theirs to send again.
         Q_EMIT inputRestored(text);
-        Q_EMIT messageBar(answerFailedText, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(answerFailedText));
     }
 }
 
@@ -229,7 +229,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::webAnswer(Requ
         m_currentProgress.reset();
         endResponse();
         Q_EMIT inputRestored(request.text);
-        Q_EMIT messageBar(*failure, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(*failure));
         co_return std::nullopt;
     }
     m_isWebSearching = false;
@@ -369,7 +369,7 @@ QCoro::Task<std::optional<LlmChatMessageModel>> CommandViewModel::spaceAnswer(Re
         setLastEntry(request.listGeneration, ChatMessageEntry::answer(spaceSearchFailedText));
         endResponse();
         Q_EMIT inputRestored(request.text);
-        Q_EMIT messageBar(spaceSearchFailedText, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(spaceSearchFailedText));
     }
     co_return std::nullopt;
 }

@@ -56,10 +56,11 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     , m_handle(new DragHandle(DragHandle::Column::Left, m_layoutPage))
     , m_main(new QWidget(m_layoutPage))
     , m_header(nullptr)
-    , m_messages(new ChatMessageList(new CommandRowsModel(m_page, this),
-                                     [this](int row, ChatRowDrawing::Part part) { actOn(row, part); },
-                                     // The room below the last message is where the input box floats.
-                                     QMargins(14, 20, 14, 120), theme::pageBackground, m_main))
+    , m_messages(new ChatMessageList(
+          new CommandRowsModel(m_page, this),
+          [this](int row, ChatRowDrawing::Part part) { actOn(row, part); },
+          // The room below the last message is where the input box floats.
+          QMargins(14, 20, 14, 120), theme::pageBackground, m_main))
     , m_panels(new RightPanelHost(m_providers, m_page, m_main))
     , m_input(new ChatInputBox(m_main))
     , m_bars(new MessageBarSlot(m_main))
@@ -153,9 +154,8 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     connect(model, &CommandViewModel::inputCleared, m_input, &ChatInputBox::clearText);
     connect(model, &CommandViewModel::focusRequested, m_input, &ChatInputBox::focusInput);
     connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::restoreText);
-    connect(model, &CommandViewModel::messageBar, this, [this](const QString &text, Severity severity) {
-        showMessageBar(this, text, {.severity = severity});
-    });
+    connect(model, &CommandViewModel::messageBar, this,
+            [this](const Notice &notice) { showNotice(this, notice); });
     m_page->setSpacePicker(
         [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });

@@ -39,13 +39,6 @@ QLabel *icon(const QString &glyph, int pixelSize, QWidget *parent)
     return label;
 }
 
-void showRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 } // namespace
 
 WebContentPanel::WebContentPanel(ProviderContainer &providers, bool isCollapsed,
@@ -241,7 +234,7 @@ QCoro::Task<void> WebContentPanel::_addChosenResults(std::optional<QList<WebSear
     m_isExtracting = false;
     render();
     if (!failed.isEmpty())
-        showRedBar(this, extractionFailureText(failed));
+        showNotice(this, Notice::failure(extractionFailureText(failed)));
     Q_EMIT extractionFinished();
 }
 
@@ -282,16 +275,16 @@ void WebContentPanel::setSelected(const WebSearchResult &result, bool selected)
 void WebContentPanel::_openWebUrl(const QString &url)
 {
     if (url.isEmpty()) {
-        showRedBar(this, QStringLiteral("유효하지 않은 URL입니다"));
+        showNotice(this, Notice::failure(QStringLiteral("유효하지 않은 URL입니다")));
         return;
     }
     const QUrl address(url);
     if (!address.isValid()) {
-        showRedBar(this, QStringLiteral("URL 열기 오류: ") + address.errorString());
+        showNotice(this, Notice::failure(QStringLiteral("URL 열기 오류: ") + address.errorString()));
         return;
     }
     if (!openExternalLink(address))
-        showRedBar(this, QStringLiteral("URL을 열 수 없습니다: ") + url);
+        showNotice(this, Notice::failure(QStringLiteral("URL을 열 수 없습니다: ") + url));
 }
 
 QWidget *WebContentPanel::_buildWebResultItem(const WebSearchResult &result)

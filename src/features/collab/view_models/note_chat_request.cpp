@@ -1,6 +1,6 @@
 #include "features/collab/view_models/note_chat_view_model.h"
 
-#include "base/error/exception_text.h"
+#include "base/error/error_text.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
@@ -22,9 +22,8 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
     const std::shared_ptr<ChatRequest> request = co_await m_conversation->openRequest(
         text,
         {.title = QStringLiteral("New Chat"), .created = {}, .failed = [this](std::exception_ptr error) {
-             const QString failure = u"Error: " + exceptionText(error);
-             printWarning(failure);
-             Q_EMIT messageBar(failure, 4000, Severity::Failure);
+             printWarning(u"Error creating chat room: " + errorText(error));
+             Q_EMIT messageBar(Notice::failure(ChatConversation::requestFailedText), 4000);
              return false;
          }});
     if (!request)
@@ -38,7 +37,7 @@ QCoro::Task<void> NoteChatViewModel::_onSubmitted(QString text)
         co_await m_conversation->saveExchange(request);
         co_await m_conversation->nameRoomAfterFirstExchange(request);
     } catch (...) {
-        m_conversation->failRequest(request, u"Error: " + exceptionText(std::current_exception()), true);
+        m_conversation->failRequest(request, std::current_exception(), true);
     }
 }
 
@@ -72,8 +71,8 @@ QCoro::Task<void> NoteChatViewModel::answerFromSpaces(std::shared_ptr<ChatReques
             };
         co_await m_conversation->answerFromSpaces(request, grounding);
     } catch (...) {
-        m_conversation->failRequest(
-            request, u"Space 검색 중 오류가 발생했습니다: " + exceptionText(std::current_exception()), false);
+        printWarning(u"Space search failed: " + errorText(std::current_exception()));
+        m_conversation->failRequest(request, QStringLiteral("Space 검색 중 오류가 발생했습니다."), false);
         request->ended = true;
     }
 }
@@ -108,8 +107,8 @@ QCoro::Task<void> NoteChatViewModel::answerFromPdf(std::shared_ptr<ChatRequest> 
         }
         m_conversation->finishWithMemory(request, answer);
     } catch (...) {
-        m_conversation->failRequest(
-            request, u"PDF 검색 중 오류가 발생했습니다: " + exceptionText(std::current_exception()), false);
+        printWarning(u"PDF search failed: " + errorText(std::current_exception()));
+        m_conversation->failRequest(request, QStringLiteral("PDF 검색 중 오류가 발생했습니다."), false);
         request->ended = true;
     }
 }

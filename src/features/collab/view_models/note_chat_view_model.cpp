@@ -126,7 +126,7 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
         // Answers would go on without the note or PDF the panel stands beside: the user is told.
         const QString error = errorText(std::current_exception());
         printWarning(u"❌ Error loading current context: " + error);
-        Q_EMIT messageBar(contextNotLoadedText + error, 4000, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(contextNotLoadedText + error), 4000);
     }
 }
 
@@ -174,7 +174,7 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(u"Error initializing chat: " + error);
-        Q_EMIT messageBar(chatNotStartedText + error, 4000, Severity::Failure);
+        Q_EMIT messageBar(Notice::failure(chatNotStartedText + error), 4000);
     }
 }
 
@@ -243,7 +243,7 @@ QCoro::Task<void> NoteChatViewModel::changeModel(QString displayName)
 void NoteChatViewModel::_startNewChat()
 {
     m_conversation->_startNewChat();
-    Q_EMIT messageBar(QStringLiteral("새로운 채팅이 시작되었습니다."), 1000, Severity::Info);
+    Q_EMIT messageBar(Notice::info(QStringLiteral("새로운 채팅이 시작되었습니다.")), 1000);
 }
 
 QCoro::Task<void> NoteChatViewModel::_selectExistingChatRoom(QString roomId)

@@ -217,16 +217,18 @@ QCoro::Task<void> MergeScreen::decide(Decision decision)
             co_await model->reject(m_mergeRequestId);
     } catch (...) {
         failure = std::current_exception();
+        printWarning((accepting ? QStringLiteral("Merge request accept failed: ")
+                                : QStringLiteral("Merge request reject failed: ")) +
+                     errorText(failure));
     }
     if (!self)
         co_return;
     setBusy(false);
     if (failure) {
-        MessageBarOptions options;
-        options.severity = Severity::Failure;
-        const QString what = accepting ? QStringLiteral("머지 요청을 승인하지 못했습니다: ")
-                                       : QStringLiteral("머지 요청을 거절하지 못했습니다: ");
-        showMessageBar(this, what + errorText(failure), options);
+        const QString what = accepting
+                                 ? QStringLiteral("머지 요청을 승인하지 못했습니다. 다시 시도해 주세요.")
+                                 : QStringLiteral("머지 요청을 거절하지 못했습니다. 다시 시도해 주세요.");
+        showNotice(this, Notice::failure(failureShownText(what, failure)));
         co_return;
     }
     done(accepting ? QDialog::Accepted : QDialog::Rejected);

@@ -6,8 +6,8 @@
 #include "features/ai/views/chat_icon.h"
 #include "features/ai/views/chat_input_widget.h"
 #include "features/ai/views/conversation/chat_message_list.h"
-#include "features/ai/views/model_dropdown.h"
 #include "features/ai/views/conversation_controls.h"
+#include "features/ai/views/model_dropdown.h"
 #include "features/collab/views/pdf_chunks_dialog.h"
 #include "ui/message_bar.h"
 #include "ui/spawn_shown.h"
@@ -172,9 +172,9 @@ void NoteChatPanel::_showNoteReferencesDialog(const ChatResponseWithNotes &noteD
     conversation_controls::showNoteReferences(this, noteData);
 }
 
-void NoteChatPanel::showBar(const QString &text, int milliseconds, Severity severity)
+void NoteChatPanel::showBar(const Notice &notice, int milliseconds)
 {
-    showMessageBar(this, text, {.duration = std::chrono::milliseconds(milliseconds), .severity = severity});
+    showNotice(this, notice, {.duration = std::chrono::milliseconds(milliseconds)});
 }
 
 bool NoteChatPanel::eventFilter(QObject *watched, QEvent *event)

@@ -51,7 +51,7 @@ private:
     // The placeholder while the conversation is empty, else the list.
     void showBody();
     void placeInput();
-    void showBar(const QString &text, int milliseconds, Severity severity);
+    void showBar(const Notice &notice, int milliseconds);
 
     ProviderContainer &m_providers;
     std::shared_ptr<NoteChatViewModel> m_viewModel;

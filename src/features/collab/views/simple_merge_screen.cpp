@@ -112,18 +112,18 @@ QCoro::Task<void> SimpleMergeScreen::onDelete()
         co_await model->deleteRequest(m_mergeRequestId);
     } catch (...) {
         failure = std::current_exception();
+        printWarning(QStringLiteral("Merge request deletion failed: ") + errorText(failure));
     }
     if (!self)
         co_return;
     m_delete->setEnabled(true);
-    MessageBarOptions options;
     if (failure) {
-        options.severity = Severity::Failure;
-        showMessageBar(this, QStringLiteral("삭제 중 오류가 발생했습니다: ") + errorText(failure), options);
+        showNotice(this,
+                   Notice::failure(failureShownText(
+                       QStringLiteral("머지 요청을 삭제하지 못했습니다. 다시 시도해 주세요."), failure)));
         co_return;
     }
-    options.severity = Severity::Success;
-    showMessageBar(this, QStringLiteral("머지 요청이 성공적으로 삭제되었습니다."), options);
+    showNotice(this, Notice::success(QStringLiteral("머지 요청이 성공적으로 삭제되었습니다.")));
 }
 
 } // namespace hl

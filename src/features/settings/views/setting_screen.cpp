@@ -196,17 +196,19 @@ void SettingScreen::deleteAccount()
             QStringLiteral("정말로 계정을 삭제하시겠습니까? 이 작업은 되돌릴 수 없습니다."));
         if (!confirmed || !self)
             co_return;
-        QString failure;
+        std::exception_ptr failure;
         bool deleted = false;
         try {
             deleted = co_await deleteSignedInAccount(providers);
         } catch (...) {
-            failure = errorText(std::current_exception());
+            failure = std::current_exception();
+            printWarning(QStringLiteral("Account deletion failed: ") + errorText(failure));
         }
-        if (!failure.isEmpty()) {
+        if (failure) {
             if (self)
-                showMessageBar(self, QStringLiteral("계정 삭제 중 오류가 발생했습니다: ") + failure,
-                               {.severity = Severity::Failure});
+                showNotice(self,
+                           Notice::failure(failureShownText(
+                               QStringLiteral("계정을 삭제하지 못했습니다. 다시 시도해 주세요."), failure)));
             co_return;
         }
         // The page lent the container: once the page is gone, so may be the container.

@@ -5,6 +5,7 @@
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
+#include "base/error/notice.h"
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/auth_state.h"
@@ -76,6 +77,16 @@ class SpaceCreationRun::Stopped
 };
 
 const TranscriptRequestOptions SpaceCreationRun::transcriptOptions{};
+const QString SpaceCreationRun::runFailedText =
+    QStringLiteral("처리 실패: 콘텐츠를 올리지 못했습니다. 다시 시도해 주세요.");
+const QString SpaceCreationRun::fileFailedText =
+    QStringLiteral("파일을 올리지 못했습니다. 다시 시도해 주세요.");
+const QString SpaceCreationRun::videoFetchFailedText =
+    QStringLiteral("영상을 가져오지 못했습니다. 자막이 있는 공개 영상인지 확인해 주세요.");
+const QString SpaceCreationRun::videoStoreFailedText =
+    QStringLiteral("영상의 자막을 저장하지 못했습니다. 다시 시도해 주세요.");
+const QString SpaceCreationRun::noteFailedText =
+    QStringLiteral("노트를 처리하지 못했습니다. 다시 시도해 주세요.");
 
 SpaceCreationRun::SpaceCreationRun(ProviderContainer &providers, SpaceInfo spaceInfo)
     : m_providers(&providers)
@@ -174,11 +185,10 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _tempSpaceId = created.value(u"id").toString();
         printLine(QStringLiteral("임시 공간 생성됨: ") + *_tempSpaceId);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + errorText(std::current_exception()));
         _isUploading = false;
         setStatus(QString());
-        throw AppException(QStringLiteral("처리 실패: ") + error);
+        throw NoticedFailure(Notice::failure(runFailedText), std::current_exception());
     }
 
     try {
@@ -213,7 +223,9 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
             // stay behind looking like a good one. The content stays in the dialog for another try.
             co_await removeTempSpace();
             const SpaceCreationFailure &first = m_failures.first();
-            throw AppException(first.item + QStringLiteral(": ") + first.reason);
+            throw NoticedFailure(Notice::failure(QStringLiteral("처리 실패: ") + first.item +
+                                                 QStringLiteral(": ") + first.reason),
+                                 nullptr);
         }
         setProgress(QStringLiteral("공간 정보 업데이트 중..."), 0.9);
         co_await _handleCompletedUpload();
@@ -233,13 +245,18 @@ QCoro::Task<std::optional<QJsonObject>> SpaceCreationRun::_uploadAndProcessConte
         _isUploading = false;
         Q_EMIT changed();
         co_return std::nullopt;
-    } catch (...) {
-        // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("Error message: 처리 실패: ") + error);
+    } catch (const NoticedFailure &failure) {
+        // No item was stored; each logged its own failure.
+        printWarning(QStringLiteral("Error message: ") + failure.notice().text);
         _isUploading = false;
         setStatus(QString());
-        throw AppException(QStringLiteral("처리 실패: ") + error);
+        throw;
+    } catch (...) {
+        // Items handle their own failures; whatever else breaks the run leaves it idle and is shown.
+        printWarning(QStringLiteral("Error message: 처리 실패: ") + errorText(std::current_exception()));
+        _isUploading = false;
+        setStatus(QString());
+        throw NoticedFailure(Notice::failure(runFailedText), std::current_exception());
     }
 }
 
@@ -296,7 +313,7 @@ QCoro::Task<std::optional<QString>> SpaceCreationRun::processFile(const PickedFi
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("파일 처리 오류 (%1): %2").arg(file.name, error));
-        fail(file.name, error);
+        fail(file.name, fileFailedText);
     }
     co_return std::nullopt;
 }
@@ -315,7 +332,7 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("❌ YouTube 자막 추출 오류: ") + error);
         printWarning(QStringLiteral("❌ 자막 추출 실패: ") + url);
-        fail(url, error);
+        fail(url, videoFetchFailedText);
         co_return;
     }
     // The request may have taken long: a run stopped meanwhile writes nothing for it.
@@ -329,7 +346,7 @@ QCoro::Task<void> SpaceCreationRun::processYouTubeUrl(const QString &url)
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("❌ YouTube 자막 처리 오류 (%1): %2").arg(url, error));
-        fail(url, error);
+        fail(url, videoStoreFailedText);
     }
 }
 
@@ -443,7 +460,7 @@ QCoro::Task<void> SpaceCreationRun::_processSelectedNotes(QList<NoteModel> notes
             printLine(QStringLiteral("✅ 노트 벡터 처리 완료: ") + note.title);
         } else {
             printWarning(QStringLiteral("❌ 노트 처리 오류 (%1): %2").arg(note.title, outcome.error));
-            fail(note.title, outcome.error);
+            fail(note.title, noteFailedText);
         }
         throwIfStopped();
     }

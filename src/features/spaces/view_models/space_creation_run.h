@@ -58,10 +58,19 @@ public:
 
     // The request options the transcript service is sent, fixed for the dialog's life.
     static const TranscriptRequestOptions transcriptOptions;
+    // Why an item was not stored, as its line in the dialog says it; what the service or the backend
+    // answered goes to the log.
+    static const QString fileFailedText;
+    // What a run that failed as a whole says, before the reason a server could not be reached or refused.
+    static const QString runFailedText;
+    static const QString videoFetchFailedText;
+    static const QString videoStoreFailedText;
+    static const QString noteFailedText;
 
     // Runs `run` over `content`. Gives the content dialog result, or none when the run was stopped.
-    // A run that fails as a whole (nobody signed in, no temporary space, no item stored) throws
-    // "처리 실패: " and its error after the state went back to idle; it may be started again.
+    // A run that fails as a whole (nobody signed in, no temporary space, no item stored) throws a
+    // NoticedFailure after the state went back to idle: runFailedText with its cause, or the first
+    // item's reason when no item was stored; it may be started again.
     static QCoro::Task<std::optional<QJsonObject>> start(std::shared_ptr<SpaceCreationRun> run,
                                                          Content content);
 

@@ -44,13 +44,6 @@ namespace {
 
 namespace presentation = space_file_presentation;
 
-void showDetailRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -407,7 +400,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         if (!self)
             co_return;
         if (bytes.isEmpty()) {
-            showDetailRedBar(this, QStringLiteral("파일을 다운로드할 수 없습니다."));
+            showNotice(this, Notice::failure(QStringLiteral("파일을 다운로드할 수 없습니다.")));
             co_return;
         }
         const QString path = presentation::downloadPath(downloadFolder(), file.fileName);
@@ -432,7 +425,7 @@ QCoro::Task<void> SpaceCardScreen::_overViewFile(SpaceFileInfo file)
         // Writing or opening the file failed; what the system said is for the log.
         printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
         if (self)
-            showDetailRedBar(this, QStringLiteral("파일을 저장하지 못했습니다."));
+            showNotice(this, Notice::failure(QStringLiteral("파일을 저장하지 못했습니다.")));
     }
 }
 
@@ -447,11 +440,11 @@ void SpaceCardScreen::_openYouTubeUrl(const QString &url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!isWebLink(address)) {
-        showDetailRedBar(this, QStringLiteral("URL을 열 수 없습니다: ") + url);
+        showNotice(this, Notice::failure(QStringLiteral("URL을 열 수 없습니다: ") + url));
         return;
     }
     if (!QDesktopServices::openUrl(address))
-        showDetailRedBar(this, QStringLiteral("URL 열기 오류: ") + url);
+        showNotice(this, Notice::failure(QStringLiteral("URL 열기 오류: ") + url));
 }
 
 } // namespace hl

@@ -37,13 +37,6 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
-void showRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 } // namespace
 
 const QString SpaceDialog::privateVisibility = QStringLiteral("private");
@@ -150,7 +143,7 @@ QCoro::Task<void> SpaceDialog::onContinue()
 {
     const QString title = m_title->text().trimmed();
     if (title.isEmpty()) {
-        showRedBar(this, QStringLiteral("제목을 입력해주세요."));
+        showNotice(this, Notice::failure(QStringLiteral("제목을 입력해주세요.")));
         co_return;
     }
     const QPointer<SpaceDialog> self(this);
@@ -185,10 +178,13 @@ QCoro::Task<void> SpaceDialog::onContinue()
         m_completion = SpaceDialogResult{.spaceInfo = info, .content = *content};
         accept();
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("SpaceFileDialog 호출 중 오류 발생: ") + errorText(failure));
         if (self)
-            showRedBar(self, QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: ") + error);
+            showNotice(self, Notice::failure(failureShownText(
+                                 QStringLiteral("파일 업로드 다이얼로그 호출 중 오류: 콘텐츠를 추가하지 "
+                                                "못했습니다. 다시 시도해 주세요."),
+                                 failure)));
     }
 }
 

@@ -33,13 +33,6 @@ namespace hl {
 
 namespace {
 
-void showOrangeBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Warning;
-    showMessageBar(context, text, options);
-}
-
 QLabel *contentTabHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -281,7 +274,7 @@ void SpaceEditContentTab::renderPending()
 }
 
 const QString SpaceEditContentTab::filesFailedLead =
-    QStringLiteral("파일 목록을 불러오지 못해 파일을 추가하지 못했습니다: ");
+    QStringLiteral("파일 목록을 불러오지 못해 파일을 추가하지 못했습니다.");
 
 QCoro::Task<void> SpaceEditContentTab::addFiles()
 {
@@ -296,13 +289,12 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
         for (const SpaceFileInfo &file : files)
             existing.insert(file.fileName);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("파일 목록 조회 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("파일 목록 조회 오류: ") + errorText(failure));
         // Without the stored names a picked file could not be told from one already there.
         if (self) {
-            MessageBarOptions options;
-            options.severity = Severity::Failure;
-            showMessageBar(this, filesFailedLead + error, options);
+            showNotice(this, Notice::failure(failureShownText(
+                                 filesFailedLead + QStringLiteral(" 다시 시도해 주세요."), failure)));
         }
         co_return;
     }
@@ -310,7 +302,8 @@ QCoro::Task<void> SpaceEditContentTab::addFiles()
         co_return;
     for (const PickedFile &file : picked) {
         if (existing.contains(file.name) || !m_session.addPendingFile(file))
-            showOrangeBar(this, QStringLiteral("파일 \"%1\"은 이미 존재합니다.").arg(file.name));
+            showNotice(this,
+                       Notice::warning(QStringLiteral("파일 \"%1\"은 이미 존재합니다.").arg(file.name)));
     }
 }
 
@@ -344,7 +337,7 @@ void SpaceEditContentTab::showAddYouTubeDialog()
         const QString url = field->text().trimmed();
         if (!url.isEmpty()) {
             if (m_busy || !m_session.addPendingUrl(url))
-                showOrangeBar(this, QStringLiteral("이미 추가된 URL입니다."));
+                showNotice(this, Notice::warning(QStringLiteral("이미 추가된 URL입니다.")));
             field->clear();
         }
         dialog->accept();
@@ -373,7 +366,7 @@ QCoro::Task<void> SpaceEditContentTab::showAddNoteDialog()
             candidates << note;
     }
     if (candidates.isEmpty()) {
-        showOrangeBar(this, QStringLiteral("추가할 수 있는 노트가 없습니다."));
+        showNotice(this, Notice::warning(QStringLiteral("추가할 수 있는 노트가 없습니다.")));
         co_return;
     }
     const QPointer<SpaceEditContentTab> self(this);

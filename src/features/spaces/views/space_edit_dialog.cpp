@@ -34,13 +34,6 @@ namespace hl {
 
 namespace {
 
-void showBar(QWidget *context, const QString &text, Severity severity)
-{
-    MessageBarOptions options;
-    options.severity = severity;
-    showMessageBar(context, text, options);
-}
-
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -188,8 +181,8 @@ void SpaceEditDialog::setProcessing(bool processing)
 }
 
 const QString SpaceEditDialog::membersFailedLead =
-    QStringLiteral("멤버 목록을 불러오지 못해 저장할 수 없습니다: ");
-const QString SpaceEditDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
+    QStringLiteral("멤버 목록을 불러오지 못해 저장할 수 없습니다.");
+const QString SpaceEditDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다.");
 
 QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
 {
@@ -207,12 +200,14 @@ QCoro::Task<void> SpaceEditDialog::_loadExistingMembers()
         }
         m_info->setSelectedMembers(chosen);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("기존 멤버 로드 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("기존 멤버 로드 오류: ") + errorText(failure));
         if (self) {
             // Saving now would write an empty member list over the stored one.
             m_membersUnknown = true;
-            showBar(this, membersFailedLead + error, Severity::Failure);
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           membersFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
         }
     }
     if (self)
@@ -230,10 +225,11 @@ QCoro::Task<void> SpaceEditDialog::_loadAvailableNotes()
         if (self)
             m_content->setAvailableNotes(available);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("노트 목록 로드 오류: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("노트 목록 로드 오류: ") + errorText(failure));
         if (self)
-            showBar(this, notesFailedLead + error, Severity::Failure);
+            showNotice(this, Notice::failure(failureShownText(
+                                 notesFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
     }
 }
 
@@ -257,9 +253,8 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         // The backend's own words go to the console; the user reads the product's.
         printWarning(QStringLiteral("공간 업데이트 오류: ") + errorText(std::current_exception()));
         if (self)
-            showBar(this,
-                    QStringLiteral("업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요."),
-                    Severity::Failure);
+            showNotice(this, Notice::failure(QStringLiteral(
+                                 "업데이트 실패: 변경 내용을 저장하지 못했습니다. 다시 시도해 주세요.")));
     }
     if (!self)
         co_return;
@@ -271,17 +266,17 @@ QCoro::Task<void> SpaceEditDialog::_onSaveChanges()
         m_providers.invalidate(spaceDetailStreamProvider(m_space.id));
         printLine(QStringLiteral("🔄 Provider invalidate 완료"));
         if (failures.isEmpty()) {
-            showBar(parentWidget() ? parentWidget() : this,
-                    QStringLiteral("공간이 성공적으로 업데이트되었습니다."), Severity::Success);
+            showNotice(parentWidget() ? parentWidget() : this,
+                       Notice::success(QStringLiteral("공간이 성공적으로 업데이트되었습니다.")));
         } else {
             QStringList lines;
             for (const SpaceEditSession::ItemFailure &failure : std::as_const(failures))
                 lines << failure.name + QStringLiteral(": ") + failure.reason;
-            showBar(parentWidget() ? parentWidget() : this,
-                    QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
-                            .arg(failures.size()) +
-                        lines.join(QStringLiteral(", ")),
-                    Severity::Warning);
+            showNotice(
+                parentWidget() ? parentWidget() : this,
+                Notice::warning(QStringLiteral("공간은 저장되었지만 %1개 항목을 처리하지 못했습니다 — ")
+                                    .arg(failures.size()) +
+                                lines.join(QStringLiteral(", "))));
         }
         Q_EMIT workFinished();
         accept();
@@ -311,16 +306,20 @@ QCoro::Task<void> SpaceEditDialog::deleteStoredFile(SpaceFileInfo file)
             co_return;
         const QString done = QStringLiteral("\"%1\"이(가) 삭제되었습니다.").arg(file.fileName);
         if (deletion.storageLeft)
-            showBar(this, done + QStringLiteral(" (저장소 파일 정리 실패: ") + *deletion.storageLeft + u')',
-                    Severity::Warning);
+            showNotice(this, Notice::warning(done + QStringLiteral(" (저장소 파일 정리 실패: ") +
+                                             *deletion.storageLeft + u')'));
         else
-            showBar(this, done, Severity::Success);
+            showNotice(this, Notice::success(done));
         m_providers.invalidate(spaceFileInfosProvider(m_space.id));
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        printWarning(QStringLiteral("❌ 삭제 실패: ") + error);
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("❌ 삭제 실패: ") + errorText(failure));
         if (self)
-            showBar(this, QStringLiteral("삭제 실패: ") + error, Severity::Failure);
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           QStringLiteral("삭제 실패: \"%1\"을(를) 삭제하지 못했습니다. 다시 시도해 주세요.")
+                               .arg(file.fileName),
+                           failure)));
     }
     if (!self)
         co_return;

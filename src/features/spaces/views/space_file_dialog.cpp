@@ -40,13 +40,6 @@ namespace hl {
 
 namespace {
 
-void showFileDialogRedBar(QWidget *context, const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(context, text, options);
-}
-
 QLabel *fileDialogHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -327,7 +320,7 @@ void SpaceFileDialog::renderRun()
     m_done->setVisible(finishedWithProblems);
 }
 
-const QString SpaceFileDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다: ");
+const QString SpaceFileDialog::notesFailedLead = QStringLiteral("노트 목록을 불러오지 못했습니다.");
 
 QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
 {
@@ -340,11 +333,12 @@ QCoro::Task<void> SpaceFileDialog::_loadAvailableNotes()
                 co_return;
             _availableNotes = notes;
         } catch (...) {
-            const QString error = errorText(std::current_exception());
-            printWarning(QStringLiteral("노트 로드 오류: ") + error);
+            const std::exception_ptr failure = std::current_exception();
+            printWarning(QStringLiteral("노트 로드 오류: ") + errorText(failure));
             if (!self)
                 co_return;
-            showFileDialogRedBar(this, notesFailedLead + error);
+            showNotice(this, Notice::failure(failureShownText(
+                                 notesFailedLead + QStringLiteral(" 창을 닫고 다시 열어 주세요."), failure)));
         }
     }
     _isLoadingNotes = false;
@@ -386,7 +380,7 @@ void SpaceFileDialog::addYouTubeUrl(const QString &typed)
     if (text.isEmpty())
         return;
     if (_youtubeUrls.contains(text)) {
-        showFileDialogRedBar(this, QStringLiteral("이미 추가된 URL입니다."));
+        showNotice(this, Notice::failure(QStringLiteral("이미 추가된 URL입니다.")));
         return;
     }
     _youtubeUrls.append(text);
@@ -450,10 +444,10 @@ QCoro::Task<void> SpaceFileDialog::_uploadAndProcessContent()
     std::optional<QJsonObject> result;
     try {
         result = co_await SpaceCreationRun::start(run, std::move(content));
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
+    } catch (const NoticedFailure &failure) {
+        // The run logged the detail.
         if (self) {
-            showFileDialogRedBar(self, error);
+            showNotice(self, Notice::failure(failureShownText(failure.notice().text, failure.cause())));
             render();
         }
         co_return;

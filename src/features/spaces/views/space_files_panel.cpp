@@ -265,7 +265,7 @@ QWidget *SpaceFilesPanel::buildWebSection()
         });
         connect(open, &QToolButton::clicked, this, [this, url = result.url] {
             if (url.isEmpty())
-                showRed(QStringLiteral("유효하지 않은 URL입니다"));
+                showNotice(this, Notice::failure(QStringLiteral("유효하지 않은 URL입니다")));
             else
                 openLink(url);
         });
@@ -441,7 +441,7 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         if (!self)
             co_return;
         if (bytes.isEmpty()) {
-            showRed(QStringLiteral("파일을 다운로드할 수 없습니다."));
+            showNotice(this, Notice::failure(QStringLiteral("파일을 다운로드할 수 없습니다.")));
             co_return;
         }
         // A stored name is another user's text: only its last part names the file, inside the temp folder.
@@ -476,11 +476,16 @@ QCoro::Task<void> SpaceFilesPanel::_openFile(QString storageId, QString fileId, 
         // The storage's own words stay in the log.
         printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
         if (self)
-            showRed(
-                QStringLiteral("파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다."));
+            showNotice(this, Notice::failure(QStringLiteral(
+                                 "파일 다운로드 실패: 파일을 가져오지 못했습니다. 삭제되었을 수 있습니다.")));
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("파일 다운로드 실패: ") + errorText(failure));
         if (self)
-            showRed(QStringLiteral("파일 다운로드 실패: ") + errorText(std::current_exception()));
+            showNotice(this,
+                       Notice::failure(failureShownText(
+                           QStringLiteral("파일 다운로드 실패: 파일을 열지 못했습니다. 다시 시도해 주세요."),
+                           failure)));
     }
 }
 
@@ -490,14 +495,7 @@ void SpaceFilesPanel::openLink(const QString &url)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != u"http" && scheme != u"https") ||
         !QDesktopServices::openUrl(address))
-        showRed(QStringLiteral("URL을 열 수 없습니다: ") + url);
-}
-
-void SpaceFilesPanel::showRed(const QString &text)
-{
-    MessageBarOptions options;
-    options.severity = Severity::Failure;
-    showMessageBar(this, text, options);
+        showNotice(this, Notice::failure(QStringLiteral("URL을 열 수 없습니다: ") + url));
 }
 
 } // namespace hl

@@ -54,7 +54,6 @@ private:
     void _deleteSelectedWebResults();
     QCoro::Task<void> _openFile(QString storageId, QString fileId, QString fileName, QString fileExt);
     void openLink(const QString &url);
-    void showRed(const QString &text);
 
     ProviderContainer &m_providers;
     QStringList m_spaceIds;

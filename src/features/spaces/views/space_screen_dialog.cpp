@@ -219,15 +219,12 @@ QCoro::Task<void> SpaceScreenDialog::deleteSpace(QString spaceId)
         if (self)
             setSelected(spaceId, false);
     } catch (...) {
-        if (self) {
-            MessageBarOptions options;
-            options.severity = Severity::Failure;
-            printWarning(QStringLiteral("공간 삭제 실패: ") + errorText(std::current_exception()));
-            showMessageBar(
-                self,
-                QStringLiteral("공간 삭제 실패: 공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),
-                options);
-        }
+        const std::exception_ptr failure = std::current_exception();
+        printWarning(QStringLiteral("공간 삭제 실패: ") + errorText(failure));
+        if (self)
+            showNotice(self, Notice::failure(failureShownText(
+                                 QStringLiteral("공간을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요."),
+                                 failure)));
     }
 }
 
