@@ -548,15 +548,14 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    // A page whose chat cannot be prepared (here: no model key to hand out) says why in its message
-    // bar, and still leaves its loading state.
+    // A page whose chat cannot be prepared (here: no model key to hand out) says so in its message bar,
+    // in the product's words (the missing key is in the log), and still leaves its loading state.
     void aPageThatCannotStartSaysWhy()
     {
         hl::test::clearBackendKeys();
         CommandScreen &screen = open();
         QTRY_COMPARE_WITH_TIMEOUT(screen.page()->start(), hl::CommandViewModel::Start::Ready, 20000);
-        QTRY_VERIFY2(m_host->messageBarText().startsWith(hl::CommandViewModel::startFailedLead),
-                     qPrintable(m_host->messageBarText()));
+        QTRY_COMPARE(m_host->messageBarText(), hl::CommandViewModel::startFailedText);
         QVERIFY(screen.showsLayout());
     }
 
@@ -621,10 +620,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("lead");
         QTest::newRow("new chat") << false << QStringLiteral("insert") << QStringLiteral("public.llm_chats")
-                                  << hl::CommandViewModel::newChatFailedLead;
+                                  << hl::CommandViewModel::newChatFailedText;
         QTest::newRow("stored room") << true << QStringLiteral("select")
                                      << QStringLiteral("public.llm_chat_messages")
-                                     << hl::CommandViewModel::openFailedLead;
+                                     << hl::CommandViewModel::openFailedText;
     }
 
     void aRoomThatCannotBeMadeOrOpenedSaysWhy()
@@ -657,7 +656,7 @@ private Q_SLOTS:
         const hl::test::RefusedPrivilege refused(QStringLiteral("update"),
                                                  QStringLiteral("public.llm_chats"));
         screen.findChild<hl::ChatHeader *>()->starButton()->click();
-        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(hl::CommandViewModel::saveFailedLead),
+        QTRY_VERIFY2_WITH_TIMEOUT(m_host->messageBarText().startsWith(hl::CommandViewModel::saveFailedText),
                                   qPrintable(m_host->messageBarText()), 20000);
         QVERIFY(!screen.page()->isCurrentChatSaved());
         QCOMPARE(

@@ -274,7 +274,8 @@ private Q_SLOTS:
     {
         hl::test::waitFor(m_page->selectModel(QStringLiteral("Claude-4-sonnet")));
         QCOMPARE(m_page->selectedModel(), QStringLiteral("OpenAI-oss-120B"));
-        QCOMPARE(m_bars, QStringList({"Error: Anthropic API Key is missing"}));
+        // The product's words in the bar; the missing key is named in the log.
+        QCOMPARE(m_bars, QStringList({hl::CommandViewModel::modelNotChangedText}));
 
         // The shared model still answers.
         m_server->setScript(ChatScript().text("still here"));

@@ -268,8 +268,9 @@ QCoro::Task<void> ChatConversation::openMindMap(QString answerText)
                               "🧠 마인드맵이 새 창에서 열렸습니다! (AI 최적화 완료)")),
                           3000);
     } catch (...) {
-        Q_EMIT messageBar(Notice::failure(u"마인드맵 생성 오류: " + exceptionText(std::current_exception())),
-                          4000);
+        printWarning(u"Error making the mind map: " + exceptionText(std::current_exception()));
+        Q_EMIT messageBar(
+            Notice::failure(QStringLiteral("마인드맵을 만들지 못했습니다. 잠시 후 다시 시도해 주세요.")), 4000);
     }
     m_isGeneratingMindMap = false;
     Q_EMIT changed();

@@ -196,7 +196,7 @@ QCoro::Task<void> CommandViewModel::toggleCurrentChatSaved()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error saving chat room: ") + error);
-        Q_EMIT messageBar(Notice::failure(saveFailedLead + error));
+        Q_EMIT messageBar(Notice::failure(saveFailedText));
         co_return;
     }
     if (m_currentChatId == chatId) {
@@ -222,7 +222,7 @@ QCoro::Task<void> CommandViewModel::startNewChat()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error starting a new chat: ") + error);
-        Q_EMIT messageBar(Notice::failure(newChatFailedLead + error));
+        Q_EMIT messageBar(Notice::failure(newChatFailedText));
         co_return;
     }
     if (generation == m_listGeneration && !m_currentChatId) {
@@ -312,10 +312,16 @@ void CommandViewModel::showNoteSources(ChatResponseWithNotes data)
 
 // ---- Start-up, model, rooms ----
 
-const QString CommandViewModel::startFailedLead = QStringLiteral("대화를 준비하지 못했습니다: ");
-const QString CommandViewModel::saveFailedLead = QStringLiteral("대화를 저장하지 못했습니다: ");
-const QString CommandViewModel::newChatFailedLead = QStringLiteral("새 대화를 만들지 못했습니다: ");
-const QString CommandViewModel::openFailedLead = QStringLiteral("대화를 불러오지 못했습니다: ");
+const QString CommandViewModel::startFailedText =
+    QStringLiteral("대화를 준비하지 못했습니다. 잠시 후 다시 시도해 주세요.");
+const QString CommandViewModel::saveFailedText =
+    QStringLiteral("대화를 저장하지 못했습니다. 연결을 확인하고 다시 시도해 주세요.");
+const QString CommandViewModel::newChatFailedText =
+    QStringLiteral("새 대화를 만들지 못했습니다. 연결을 확인하고 다시 시도해 주세요.");
+const QString CommandViewModel::openFailedText =
+    QStringLiteral("대화를 불러오지 못했습니다. 연결을 확인하고 다시 시도해 주세요.");
+const QString CommandViewModel::modelNotChangedText =
+    QStringLiteral("모델을 바꾸지 못했습니다. 다른 모델을 고르거나 잠시 후 다시 시도해 주세요.");
 const QString CommandViewModel::startUnreadText =
     QStringLiteral("채팅 화면을 불러오지 못했습니다.\n잠시 후 다시 시도해 주세요.");
 
@@ -346,7 +352,7 @@ QCoro::Task<void> CommandViewModel::_asyncInit()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Initialization error: ") + error);
-        Q_EMIT messageBar(Notice::failure(startFailedLead + error));
+        Q_EMIT messageBar(Notice::failure(startFailedText));
     }
     m_start = Start::Ready;
     Q_EMIT changed();
@@ -412,7 +418,7 @@ QCoro::Task<void> CommandViewModel::selectModel(QString displayName)
             m_selectedModel = previous;
             Q_EMIT changed();
         }
-        Q_EMIT messageBar(Notice::failure(QStringLiteral("Error: ") + error));
+        Q_EMIT messageBar(Notice::failure(modelNotChangedText));
     }
 }
 
@@ -468,7 +474,7 @@ QCoro::Task<void> CommandViewModel::_onChatRoomSelected(QString chatId)
         const QString error = errorText(std::current_exception());
         printWarning(QStringLiteral("Error opening chat room: ") + error);
         if (generation == m_listGeneration)
-            Q_EMIT messageBar(Notice::failure(openFailedLead + error));
+            Q_EMIT messageBar(Notice::failure(openFailedText));
     }
 }
 
@@ -659,8 +665,8 @@ QCoro::Task<void> CommandViewModel::openMindMap(QString text)
     } catch (...) {
         m_isGeneratingMindMap = false;
         Q_EMIT changed();
-        Q_EMIT messageBar(
-            Notice::failure(QStringLiteral("마인드맵 생성 오류: ") + errorText(std::current_exception())));
+        printWarning(QStringLiteral("Error making the mind map: ") + errorText(std::current_exception()));
+        Q_EMIT messageBar(Notice::failure(QStringLiteral("마인드맵을 만들지 못했습니다. 잠시 후 다시 시도해 주세요.")));
         co_return;
     }
     m_isGeneratingMindMap = false;

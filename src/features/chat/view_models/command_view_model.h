@@ -41,10 +41,11 @@ class CommandViewModel : public QObject, public std::enable_shared_from_this<Com
     Q_OBJECT
 public:
     // What a failed start, save, new room or opening of a room says, before the error.
-    static const QString startFailedLead;
-    static const QString saveFailedLead;
-    static const QString newChatFailedLead;
-    static const QString openFailedLead;
+    static const QString startFailedText;
+    static const QString saveFailedText;
+    static const QString newChatFailedText;
+    static const QString openFailedText;
+    static const QString modelNotChangedText;
     // What the page says in place of its content when its first read failed.
     static const QString startUnreadText;
     // Opens the space picker and gives the ids chosen, or none when it was dismissed.
@@ -118,7 +119,7 @@ public:
     // ---- Operations ----
     // Start-up, and the page's "다시 시도" after it failed: reads the profile (again, when its last
     // read failed), builds the chat model and loads the rooms. Never throws. A profile that cannot be
-    // read leaves the page Failed; any later failure goes to the message bar, after startFailedLead,
+    // read leaves the page Failed; any later failure goes to the message bar as startFailedText,
     // and the page is Ready all the same.
     QCoro::Task<void> _asyncInit();
     // Reloads the rooms, builds the chat model of the selected name and a fresh memory holding the

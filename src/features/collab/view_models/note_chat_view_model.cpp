@@ -14,8 +14,9 @@
 namespace hl {
 
 const QString NoteChatViewModel::contextNotLoadedText =
-    QStringLiteral("노트 내용을 불러오지 못해 노트 없이 답변합니다: ");
-const QString NoteChatViewModel::chatNotStartedText = QStringLiteral("AI 채팅을 준비하지 못했습니다: ");
+    QStringLiteral("노트 내용을 불러오지 못해 노트 없이 답변합니다.");
+const QString NoteChatViewModel::chatNotStartedText =
+    QStringLiteral("AI 채팅을 준비하지 못했습니다. 잠시 후 다시 시도해 주세요.");
 
 NoteChatViewModel::NoteChatViewModel(ProviderContainer &providers, std::optional<QString> noteId,
                                      std::optional<QString> pdfId)
@@ -126,7 +127,7 @@ QCoro::Task<void> NoteChatViewModel::_loadCurrentContext()
         // Answers would go on without the note or PDF the panel stands beside: the user is told.
         const QString error = errorText(std::current_exception());
         printWarning(u"❌ Error loading current context: " + error);
-        Q_EMIT messageBar(Notice::failure(contextNotLoadedText + error), 4000);
+        Q_EMIT messageBar(Notice::failure(contextNotLoadedText), 4000);
     }
 }
 
@@ -174,7 +175,7 @@ QCoro::Task<void> NoteChatViewModel::_initializeChat()
     } catch (...) {
         const QString error = errorText(std::current_exception());
         printWarning(u"Error initializing chat: " + error);
-        Q_EMIT messageBar(Notice::failure(chatNotStartedText + error), 4000);
+        Q_EMIT messageBar(Notice::failure(chatNotStartedText), 4000);
     }
 }
 
