@@ -61,7 +61,7 @@ FEATURE_LINKS = {
     'accounts': set(),
     'ai': {'accounts'},
     'automation': {'accounts', 'ai', 'notes'},
-    'board': {'accounts', 'mentions', 'shell'},
+    'board': {'accounts', 'mentions'},
     'calendar': {'accounts'},
     'canvas': {'accounts'},
     'chat': {'accounts', 'ai', 'notes', 'spaces'},
