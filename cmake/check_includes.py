@@ -70,7 +70,7 @@ FEATURE_LINKS = {
     'messages': {'accounts'},
     'notes': {'accounts', 'ai', 'canvas', 'pdfviewer'},
     'pdfviewer': {'accounts', 'ai'},
-    'settings': {'accounts', 'board', 'calendar', 'collab', 'messages', 'notes'},
+    'settings': {'accounts', 'board', 'calendar', 'messages', 'notes'},
     'shell': {'accounts', 'mentions', 'messages'},
     'spaces': {'accounts', 'ai', 'notes'},
 }
