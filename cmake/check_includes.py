@@ -64,7 +64,7 @@ FEATURE_LINKS = {
     'board': {'accounts', 'mentions'},
     'calendar': {'accounts'},
     'canvas': {'accounts'},
-    'chat': {'accounts', 'ai', 'notes', 'spaces'},
+    'chat': {'accounts', 'ai', 'notes'},
     'collab': {'accounts', 'ai', 'canvas', 'mentions', 'notes'},
     'mentions': set(),
     'messages': {'accounts'},
