@@ -1,12 +1,11 @@
 #include "app/startup_services.h"
 
 #include "app/desktop_notifications.h"
+#include "app/feature_bridges.h"
 #include "base/secrets/copy_on_write_secret_store.h"
 #include "base/secrets/system_secret_store.h"
 #include "base/state/provider_container.h"
-#include "features/ai/views/space_picker_dialog.h"
 #include "features/shell/services/auto_updater_service.h"
-#include "features/spaces/views/space_screen_dialog.h"
 #include "notify/notification_service.h"
 
 #include <QCoreApplication>
@@ -17,8 +16,7 @@ namespace hl {
 StartupServices StartupServices::forProcess(ProviderContainer &providers, SessionAccess sessionAccess)
 {
     useDesktopNotifications(providers);
-    // The conversations' space search stands below spaces: it gets the picker from here.
-    providers.overrideWith(spacePickerDialogProvider, [](Ref &) { return SpacePickerDialog(pickSpaces); });
+    bridgeFeatures(providers);
     return StartupServices{
         .envFilePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env")),
         .makeSessionStore = [sessionAccess]() -> std::unique_ptr<SecretStore> {

@@ -1,3 +1,4 @@
+#include "app/feature_bridges.h"
 #include "base/error/failure_cause.h"
 #include "base/state/provider_container.h"
 #include "features/ai/views/conversation/chat_message_list.h"
@@ -237,6 +238,8 @@ private Q_SLOTS:
             ->setBaseUrl(hl::llm::LlmService::OpenRouter, m_server->baseUrl());
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session = std::make_unique<hl::test::AppSession>();
+        // The space-files panel and the list of visible spaces come from the spaces feature, as in the app.
+        hl::bridgeFeatures(hl::test::providers());
         m_session->signIn(QStringLiteral("asker@example.com"));
         m_userId = m_session->signedInUserId();
     }
@@ -997,7 +1000,7 @@ private Q_SLOTS:
         screen.inputBox()->spaceToggle()->click();
 
         QTRY_VERIFY(screen.panels()->spaceFilesPanel());
-        hl::SpaceFilesPanel *panel = screen.panels()->spaceFilesPanel();
+        auto *panel = qobject_cast<hl::SpaceFilesPanel *>(screen.panels()->spaceFilesPanel());
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->targetWidth(), 230);
         QCOMPARE(screen.panels()->slot(hl::RightPanelKind::WebContent)->targetWidth(), 0);
         QTRY_COMPARE(screen.panels()->slot(hl::RightPanelKind::SpaceFiles)->width(), 230);
@@ -1047,7 +1050,7 @@ private Q_SLOTS:
             [space]() -> QCoro::Task<std::optional<QStringList>> { co_return QStringList{space}; });
         screen.inputBox()->spaceToggle()->click();
         QTRY_VERIFY(screen.panels()->spaceFilesPanel());
-        hl::SpaceFilesPanel *panel = screen.panels()->spaceFilesPanel();
+        auto *panel = qobject_cast<hl::SpaceFilesPanel *>(screen.panels()->spaceFilesPanel());
         QTRY_COMPARE_WITH_TIMEOUT(panel->findChildren<QWidget *>(QStringLiteral("spaceFileRow")).size(), 2,
                                   20000);
 

@@ -1,3 +1,4 @@
+#include "app/feature_bridges.h"
 #include "base/state/provider_container.h"
 #include "features/accounts/view_models/user_view_model.h"
 #include "features/ai/services/chat_service.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
         // The shared model's key comes through the app's own backend client.
         hl::test::createAccount(QStringLiteral("asker@example.com"), QStringLiteral("asker"));
         m_session = std::make_unique<hl::test::AppSession>();
+        // The list of visible spaces comes from the spaces feature, as in the app.
+        hl::bridgeFeatures(hl::test::providers());
         hl::test::providers().overrideWith(hl::webChatBaseUrlProvider,
                                            [url = m_web->baseUrl()](hl::Ref &) { return url; });
         m_session->signIn(QStringLiteral("asker@example.com"));

@@ -2,7 +2,7 @@
 #include "features/ai/services/chat_service.h"
 #include "features/collab/services/note_chat_prompts.h"
 #include "features/collab/view_models/note_chat_view_model.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/notes/repo/pdf_vector_repository.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"

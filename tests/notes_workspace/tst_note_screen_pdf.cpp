@@ -5,7 +5,7 @@
 #include "features/notes/views/note_sidebar.h"
 #include "features/notes/views/note_tree_model.h"
 #include "features/notes/views/note_tree_view.h"
-#include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
+#include "features/notes/views/pdf_processing_progress_dialog.h"
 #include "llm/providers/llm_endpoints.h"
 #include "support/ai_session/backend_keys.h"
 #include "support/app_session/app_session.h"

@@ -5,6 +5,7 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/text/stable_text_hash.h"
 #include "base/time/iso_date_time_writer.h"
 #include "features/ai/services/chat_initialization_service.h"
 #include "features/ai/services/chunk_metadata.h"
@@ -12,7 +13,6 @@
 #include "features/ai/services/embedding_service.h"
 #include "features/ai/services/function_api_key.h"
 #include "features/ai/services/llm_model_service.h"
-#include "features/ai/services/stable_text_hash.h"
 #include "features/ai/services/vector_text.h"
 #include "llm/text/recursive_character_text_splitter.h"
 

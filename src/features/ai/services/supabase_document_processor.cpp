@@ -5,13 +5,13 @@
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
 #include "base/log/console.h"
+#include "base/text/stable_text_hash.h"
 #include "features/ai/services/document_file_types.h"
 #include "features/ai/services/document_service_endpoints.h"
 #include "features/ai/services/excel_parser_client.h"
 #include "features/ai/services/function_api_key.h"
 #include "features/ai/services/picked_file_content.h"
 #include "features/ai/services/space_vector_store_service.h"
-#include "features/ai/services/stable_text_hash.h"
 #include "features/ai/services/upstage_document_parse_client.h"
 
 #include <QDateTime>

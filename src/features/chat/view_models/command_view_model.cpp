@@ -14,9 +14,9 @@
 #include "features/ai/view_models/llm_chat_meesage_view_model.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/view_models/web_content_notifier.h"
+#include "features/chat/view_models/visible_spaces.h"
 #include "features/notes/models/note_reference_of.h"
 #include "features/notes/view_models/note_reads.h"
-#include "features/spaces/view_models/spaces_view_model.h"
 #include "llm/providers/llm_endpoints.h"
 
 #include <QDateTime>
@@ -598,7 +598,8 @@ void CommandViewModel::applySpaceSelection(const std::optional<QStringList> &ids
 void CommandViewModel::followChosenSpaces()
 {
     if (!m_visibleSpaces.isActive())
-        m_visibleSpaces = m_providers.watch(spacesStreamProvider, [this] { dropGoneSpaces(); });
+        m_visibleSpaces =
+            m_providers.read(visibleSpacesProvider).watch(m_providers, [this] { dropGoneSpaces(); });
     dropGoneSpaces();
 }
 
@@ -606,20 +607,19 @@ void CommandViewModel::followChosenSpaces()
 // only make the next answer search nothing.
 void CommandViewModel::dropGoneSpaces()
 {
-    const AsyncValue<QList<SpaceModel>> listed = m_providers.read(spacesStreamProvider);
-    if (!listed.hasValue() || listed.isLoading())
+    const std::optional<QHash<QString, QString>> visible =
+        m_providers.read(visibleSpacesProvider).current(m_providers);
+    if (!visible)
         return;
-    QSet<QString> visible;
-    for (const SpaceModel &space : listed.value()) {
-        visible.insert(space.id);
-        if (m_selectedSpaceIds.contains(space.id))
-            m_chosenSpaceTitles.insert(space.id, space.title);
+    for (auto space = visible->cbegin(); space != visible->cend(); ++space) {
+        if (m_selectedSpaceIds.contains(space.key()))
+            m_chosenSpaceTitles.insert(space.key(), space.value());
     }
     QStringList kept;
     QStringList goneNames;
     bool anyGone = false;
     for (const QString &id : std::as_const(m_selectedSpaceIds)) {
-        if (visible.contains(id)) {
+        if (visible->contains(id)) {
             kept << id;
             continue;
         }

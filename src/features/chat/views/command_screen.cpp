@@ -3,6 +3,7 @@
 #include "base/state/provider_container.h"
 #include "features/ai/view_models/llm_chat_room_view_model.h"
 #include "features/ai/views/conversation/chat_message_list.h"
+#include "features/ai/views/conversation_controls.h"
 #include "features/chat/models/source_text.h"
 #include "features/chat/view_models/command_rows_model.h"
 #include "features/chat/view_models/command_view_model.h"
@@ -11,7 +12,6 @@
 #include "features/chat/views/chat_sidebar.h"
 #include "features/chat/views/chat_text_field.h"
 #include "features/chat/views/right_panel_host.h"
-#include "features/spaces/views/space_screen_dialog.h"
 #include "ui/custom_loading_indicator.h"
 #include "ui/drag_handle.h"
 #include "ui/load_failed_view.h"
@@ -156,8 +156,9 @@ CommandScreen::CommandScreen(ProviderContainer &providers, QWidget *parent)
     connect(model, &CommandViewModel::inputRestored, m_input, &ChatInputBox::restoreText);
     connect(model, &CommandViewModel::messageBar, this,
             [this](const Notice &notice) { showNotice(this, notice); });
-    m_page->setSpacePicker(
-        [&providers = m_providers, self = QPointer<QWidget>(this)] { return pickSpaces(providers, self); });
+    m_page->setSpacePicker([&providers = m_providers, self = QPointer<QWidget>(this)] {
+        return conversation_controls::pickSpaces(providers, self);
+    });
     m_rooms = m_providers.watch(llmChatRoomProvider, [this] { renderTitle(); });
     connect(m_failed, &LoadFailedView::retryRequested, this, [page, shownIn = QPointer<QWidget>(this)] {
         spawn(shownIn, page->_asyncInit(), QStringLiteral("Initialization error: "),

@@ -3,9 +3,9 @@
 #include "features/chat/view_models/command_view_model.h"
 #include "features/chat/views/note_references_panel.h"
 #include "features/chat/views/panel_slot.h"
+#include "features/chat/views/space_files_slot.h"
 #include "features/chat/views/url_references_panel.h"
 #include "features/chat/views/web_content_panel.h"
-#include "features/spaces/views/space_files_panel.h"
 
 #include <QHBoxLayout>
 
@@ -62,9 +62,9 @@ NoteReferencesPanel *RightPanelHost::noteReferencesPanel() const
     return qobject_cast<NoteReferencesPanel *>(slot(RightPanelKind::NoteReferences)->content());
 }
 
-SpaceFilesPanel *RightPanelHost::spaceFilesPanel() const
+QWidget *RightPanelHost::spaceFilesPanel() const
 {
-    return qobject_cast<SpaceFilesPanel *>(slot(RightPanelKind::SpaceFiles)->content());
+    return slot(RightPanelKind::SpaceFiles)->content();
 }
 
 WebContentPanel *RightPanelHost::webContentPanel() const
@@ -129,16 +129,18 @@ void RightPanelHost::refreshSpaceFiles(int width)
     PanelSlot *slot = m_slots.value(RightPanelKind::SpaceFiles);
     const bool shown = page.showSpacePanel() && !page.selectedSpaceIds().isEmpty();
     if (shown) {
-        SpaceFilesPanel *panel = spaceFilesPanel();
-        if (panel && m_panelSpaceIds == page.selectedSpaceIds()) {
-            panel->setCollapsed(page.isSpacePanelCollapsed());
+        if (spaceFilesPanel() && m_panelSpaceIds == page.selectedSpaceIds()) {
+            m_setSpaceFilesCollapsed(page.isSpacePanelCollapsed());
         } else {
             const std::shared_ptr<CommandViewModel> model = m_page;
-            panel = new SpaceFilesPanel(
+            const SpaceFilesPanelParts panel = m_providers.read(spaceFilesPanelProvider)(
                 m_providers, page.selectedSpaceIds(), page.isSpacePanelCollapsed(),
                 [model] { model->setSpacePanelCollapsed(!model->isSpacePanelCollapsed()); }, this);
-            m_panelSpaceIds = page.selectedSpaceIds();
-            slot->setContent(panel);
+            if (panel.widget) {
+                m_panelSpaceIds = page.selectedSpaceIds();
+                m_setSpaceFilesCollapsed = panel.setCollapsed;
+                slot->setContent(panel.widget);
+            }
         }
     }
     slot->setTargetWidth(shown ? width : 0);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace hl {
@@ -12,7 +13,6 @@ class CommandViewModel;
 class NoteReferencesPanel;
 class PanelSlot;
 class ProviderContainer;
-class SpaceFilesPanel;
 class UrlReferencesPanel;
 class WebContentPanel;
 
@@ -44,7 +44,8 @@ public:
     // The panel a slot holds, or null.
     UrlReferencesPanel *urlReferencesPanel() const;
     NoteReferencesPanel *noteReferencesPanel() const;
-    SpaceFilesPanel *spaceFilesPanel() const;
+    // The space-files panel is the spaces feature's (see space_files_slot.h): shown as a widget.
+    QWidget *spaceFilesPanel() const;
     WebContentPanel *webContentPanel() const;
 
 private:
@@ -58,6 +59,7 @@ private:
     QHash<RightPanelKind, PanelSlot *> m_slots;
     // The spaces the space-files panel was built for; another choice builds a new one.
     QStringList m_panelSpaceIds;
+    std::function<void(bool)> m_setSpaceFilesCollapsed;
 };
 
 } // namespace hl

@@ -4,7 +4,7 @@
 #include "base/log/console.h"
 #include "base/state/provider_container.h"
 #include "features/collab/services/note_chat_prompts.h"
-#include "features/pdfviewer/view_models/pdf_library_reader.h"
+#include "features/notes/view_models/pdf_library_reader.h"
 
 namespace hl {
 

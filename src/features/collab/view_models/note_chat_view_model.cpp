@@ -7,7 +7,7 @@
 #include "features/collab/services/note_chat_prompts.h"
 #include "features/notes/view_models/note_reads.h"
 #include "features/notes/view_models/notes_for_conversation.h"
-#include "features/pdfviewer/view_models/pdf_library_reader.h"
+#include "features/notes/view_models/pdf_library_reader.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #include "features/notes/view_models/note_workspace_view_model.h"
 
+#include "base/async/spawn.h"
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"
-#include "base/async/spawn.h"
 #include "base/log/console.h"
 #include "features/canvas/view_models/canvas_view_model.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/repo/note_tree_repository.h"
 #include "features/notes/services/note_image_storage.h"
 #include "features/notes/view_models/folder_tree_rules.h"
-#include "features/pdfviewer/view_models/pdf_view_model.h"
+#include "features/notes/view_models/pdf_view_model.h"
 
 #include <QDateTime>
 #include <QHash>

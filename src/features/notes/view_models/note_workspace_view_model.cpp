@@ -9,7 +9,7 @@
 #include "features/canvas/view_models/canvas_list_reader.h"
 #include "features/notes/repo/note_repository.h"
 #include "features/notes/view_models/note_pane_facts.h"
-#include "features/pdfviewer/view_models/pdf_library_reader.h"
+#include "features/notes/view_models/pdf_library_reader.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "base/io/file_work.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
-#include "features/pdfviewer/repo/pdf_object_path.h"
+#include "features/pdfviewer/models/pdf_object_path.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "features/pdfviewer/view_models/pdf_library_reader.h"
+#include "features/notes/view_models/pdf_library_reader.h"
 
 #include "base/state/provider_container.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/notes/repo/pdf_vector_repository.h"
 
 namespace hl {
 

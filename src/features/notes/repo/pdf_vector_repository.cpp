@@ -1,4 +1,4 @@
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
+#include "features/notes/repo/pdf_vector_repository.h"
 
 #include "backend/backend_client_provider.h"
 #include "backend/rest/all_rows.h"
@@ -9,12 +9,12 @@
 #include "base/error/exception_text.h"
 #include "base/log/console.h"
 #include "base/state/ref.h"
+#include "base/text/stable_text_hash.h"
 #include "base/time/iso_date_time_writer.h"
 #include "features/ai/services/embedding_service.h"
 #include "features/ai/services/function_api_key.h"
 #include "features/ai/services/picked_file_content.h"
-#include "features/ai/services/stable_text_hash.h"
-#include "features/pdfviewer/repo/pdf_object_path.h"
+#include "features/pdfviewer/models/pdf_object_path.h"
 #include "llm/text/recursive_character_text_splitter.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "features/pdfviewer/views/pdf_processing_progress_dialog.h"
+#include "features/notes/views/pdf_processing_progress_dialog.h"
 
 #include "base/state/provider_container.h"
-#include "features/pdfviewer/view_models/pdf_view_model.h"
+#include "features/notes/view_models/pdf_view_model.h"
 #include "features/pdfviewer/views/pdf_mark.h"
 #include "features/pdfviewer/views/pdf_progress_bar.h"
 #include "features/pdfviewer/views/pdf_status_icon.h"

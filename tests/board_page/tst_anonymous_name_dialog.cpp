@@ -1,6 +1,6 @@
 #include "base/state/provider_container.h"
-#include "features/shell/view_models/anonymous_notifier.h"
-#include "features/shell/views/anonymous_name_dialog.h"
+#include "features/board/view_models/anonymous_notifier.h"
+#include "features/board/views/anonymous_name_dialog.h"
 #include "support/test_registry.h"
 
 #include <QInputMethodEvent>

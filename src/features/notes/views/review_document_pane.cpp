@@ -1,4 +1,4 @@
-#include "features/collab/views/review_document_pane.h"
+#include "features/notes/views/review_document_pane.h"
 
 #include "document/note_document.h"
 #include "ui/richtext/embed_builder_sets.h"

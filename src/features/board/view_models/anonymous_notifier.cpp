@@ -1,4 +1,4 @@
-#include "features/shell/view_models/anonymous_notifier.h"
+#include "features/board/view_models/anonymous_notifier.h"
 
 namespace hl {
 

@@ -1,4 +1,4 @@
-#include "features/shell/models/anonymous_state.h"
+#include "features/board/models/anonymous_state.h"
 
 namespace hl {
 

@@ -1,4 +1,4 @@
-#include "features/shell/views/anonymous_name_dialog.h"
+#include "features/board/views/anonymous_name_dialog.h"
 
 #include "ui/await_dialog.h"
 #include "ui/theme_style.h"

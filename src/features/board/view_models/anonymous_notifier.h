@@ -2,7 +2,7 @@
 
 #include "base/state/notifier_provider.h"
 #include "base/state/state_notifier.h"
-#include "features/shell/models/anonymous_state.h"
+#include "features/board/models/anonymous_state.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "features/collab/view_models/merge_diff.h"
+#include "features/notes/view_models/merge_diff.h"
 
 #include "base/error/app_exception.h"
 #include "document/diff/delta_diff.h"
@@ -11,7 +11,7 @@ namespace hl {
 
 namespace {
 
-QList<document::DeltaOperation> operationsOf(const QJsonArray &content)
+QList<document::DeltaOperation> checkedOperationsOf(const QJsonArray &content)
 {
     for (const QJsonValue &item : content) {
         if (!item.isObject()) {
@@ -31,8 +31,8 @@ QList<document::DeltaOperation> operationsOf(const QJsonArray &content)
 
 QList<document::DeltaOperation> mergeDiff(const QJsonArray &previousContent, const QJsonArray &forkedContent)
 {
-    const QList<document::DeltaOperation> previous = operationsOf(previousContent);
-    const QList<document::DeltaOperation> forked = operationsOf(forkedContent);
+    const QList<document::DeltaOperation> previous = checkedOperationsOf(previousContent);
+    const QList<document::DeltaOperation> forked = checkedOperationsOf(forkedContent);
     return document::diff::DeltaDiff::compareDeltaContents(previous, forked);
 }
 

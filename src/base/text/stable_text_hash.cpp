@@ -1,4 +1,4 @@
-#include "features/ai/services/stable_text_hash.h"
+#include "base/text/stable_text_hash.h"
 
 #include <QByteArray>
 

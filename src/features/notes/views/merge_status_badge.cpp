@@ -1,4 +1,4 @@
-#include "features/collab/views/merge_status_badge.h"
+#include "features/notes/views/merge_status_badge.h"
 
 #include "ui/theme_colors.h"
 #include "ui/theme_style.h"

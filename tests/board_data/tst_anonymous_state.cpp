@@ -1,5 +1,5 @@
 #include "base/state/provider_container.h"
-#include "features/shell/view_models/anonymous_notifier.h"
+#include "features/board/view_models/anonymous_notifier.h"
 #include "support/test_registry.h"
 
 #include <QTest>

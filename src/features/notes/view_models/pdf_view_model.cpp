@@ -1,4 +1,4 @@
-#include "features/pdfviewer/view_models/pdf_view_model.h"
+#include "features/notes/view_models/pdf_view_model.h"
 
 #include "backend/auth/user.h"
 #include "backend/backend_client_provider.h"
@@ -10,8 +10,8 @@
 #include "base/state/ref.h"
 #include "features/accounts/view_models/auth_state.h"
 #include "features/ai/services/document_service_endpoints.h"
-#include "features/pdfviewer/repo/pdf_vector_repository.h"
-#include "features/pdfviewer/services/pdf_utils.h"
+#include "features/notes/repo/pdf_vector_repository.h"
+#include "features/notes/services/pdf_utils.h"
 
 #include <QCoroTimer>
 

@@ -1,6 +1,6 @@
-#include "features/pdfviewer/repo/pdf_object_path.h"
+#include "features/pdfviewer/models/pdf_object_path.h"
 
-#include "features/ai/services/stable_text_hash.h"
+#include "base/text/stable_text_hash.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "features/collab/view_models/merge_review_view_model.h"
+#include "features/notes/view_models/merge_review_view_model.h"
 
 #include "base/error/app_exception.h"
 #include "base/error/error_text.h"

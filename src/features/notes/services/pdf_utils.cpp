@@ -1,4 +1,4 @@
-#include "features/pdfviewer/services/pdf_utils.h"
+#include "features/notes/services/pdf_utils.h"
 
 #include "backend/supabase_client.h"
 #include "base/error/app_exception.h"
