@@ -321,9 +321,10 @@ private Q_SLOTS:
             const QRect shown(widget->mapTo(&row, QPoint(0, 0)), widget->size());
             return widget->isVisible() && row.rect().contains(shown);
         };
-        QTRY_VERIFY(inView(row.visibilitySwitch()));
+        // The row fits itself again after each layout change (the profiles come in later), one turn of
+        // the event loop after it: what counts is where it comes to rest.
         const auto *scroll = row.findChild<QScrollArea *>();
-        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(inView(row.visibilitySwitch()) && !scroll->horizontalScrollBar()->isVisible());
         const QLabel *name = nullptr;
         for (const QLabel *label : row.findChildren<QLabel *>(QStringLiteral("profileName")))
             if (label->isVisible() && label->text() == u"alice")

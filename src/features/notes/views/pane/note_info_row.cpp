@@ -67,6 +67,9 @@ NoteInfoRow::NoteInfoRow(ProviderContainer &providers, NotePaneViewModel &viewMo
     scroll->setWidget(content);
     outer->addWidget(scroll);
     m_viewport = scroll->viewport();
+    // The row is resized before its scroll area lays out the viewport: fit again once the viewport
+    // has its new width, or a row narrowed in one step keeps what no longer fits.
+    m_viewport->installEventFilter(this);
     setFixedHeight(88);
     connect(&m_viewModel, &NotePaneViewModel::changed, this, &NoteInfoRow::render);
     render();
@@ -92,6 +95,8 @@ bool NoteInfoRow::eventFilter(QObject *watched, QEvent *event)
     // Names and counts arrive after the row is built and widen it.
     if (watched == m_body && event->type() == QEvent::LayoutRequest)
         QMetaObject::invokeMethod(this, &NoteInfoRow::fitWidth, Qt::QueuedConnection);
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        fitWidth();
     return QWidget::eventFilter(watched, event);
 }
 
