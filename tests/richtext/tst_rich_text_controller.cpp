@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 using hl::document::NoteDocument;
 using hl::richtext::RichTextController;
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void randomDocumentsSurviveLoading();
     void randomEditsKeepDocumentAndTextInStep();
     void plainTextCountsEmbedsAsOnePosition();
+    void linesRunLeftToRightUnlessTheySayOtherwise();
     void formatsLinesAndRuns_data();
     void formatsLinesAndRuns();
     void selectionStyleIsWhatTheWholeSelectionShares_data();
@@ -195,6 +197,21 @@ void RichTextControllerTest::randomEditsKeepDocumentAndTextInStep()
             QVERIFY2(roundTrip(document) == document, qPrintable(context));
         }
     }
+}
+
+void RichTextControllerTest::linesRunLeftToRightUnlessTheySayOtherwise()
+{
+    RichTextController controller;
+    controller.setDocument(parsed(
+        R"([{"insert":"שלום abc\nabc"},{"insert":"\n","attributes":{"direction":"rtl"}},{"insert":"회의\n"}])"));
+    QTextBlock block = controller.textDocument()->begin();
+    QCOMPARE(block.textDirection(), Qt::LeftToRight);
+    block = block.next();
+    QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    // A new line typed after it keeps the direction.
+    controller.insertLineBreak(controller.length() - 5, 0);
+    QCOMPARE(block.next().textDirection(), Qt::RightToLeft);
+    QCOMPARE(controller.textDocument()->lastBlock().textDirection(), Qt::LeftToRight);
 }
 
 void RichTextControllerTest::plainTextCountsEmbedsAsOnePosition()

@@ -220,6 +220,12 @@ QTextBlockFormat DocumentStyle::blockFormat(const QJsonObject &lineAttributes) c
         format.setAlignment(Qt::AlignJustify);
     else
         format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    // The line's own direction, never guessed from its text: a note reads the same everywhere it is
+    // shown, and a guess costs a scan of every line below an edit each time the layout moves them.
+    format.setLayoutDirection(lineAttributes.value(QStringLiteral("direction")).toString() ==
+                                      QLatin1String("rtl")
+                                  ? Qt::RightToLeft
+                                  : Qt::LeftToRight);
     format.setProperty(LineAttributesProperty, lineAttributes);
     return *m_blockFormats.insert(lineAttributes, withKnownHash(format));
 }

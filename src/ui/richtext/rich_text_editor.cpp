@@ -18,6 +18,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace hl::richtext {
 
 namespace {
@@ -106,7 +109,7 @@ void RichTextEditor::showControllerDocument()
 {
     // The whole of a note replacing its first lines keeps what the reader sees where it is.
     const bool sameNote = m_controller->isCompletingLoad();
-    const int topPosition = sameNote ? cursorForPosition(QPoint(0, 0)).position() : 0;
+    const int topPosition = sameNote ? cursorForPosition(firstLineInView()).position() : 0;
     const int scrolled = verticalScrollBar()->value();
     m_rendering.hovered = -1;
     m_rendering.resizing = -1;
@@ -146,6 +149,14 @@ void RichTextEditor::adoptControllerCursor()
 QPointF RichTextEditor::scrollOffset() const
 {
     return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+// The view's top left, or below it the first line while the document's top margin is in view: for a
+// point above every line the layout looks through all of them, one by one, for the line that holds it.
+QPoint RichTextEditor::firstLineInView() const
+{
+    const qreal marginInView = document()->documentMargin() - scrollOffset().y();
+    return QPoint(0, std::max(0, int(std::ceil(marginInView))));
 }
 
 QPointF RichTextEditor::documentPoint(const QPoint &viewportPoint) const
@@ -429,7 +440,7 @@ void RichTextEditor::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QPointF offset = scrollOffset();
     painter.translate(-offset);
-    QTextBlock first = cursorForPosition(QPoint(0, 0)).block();
+    QTextBlock first = cursorForPosition(firstLineInView()).block();
     if (first.previous().isValid())
         first = first.previous();
     LineDecorations::paint(painter, first, QRectF(offset, QSizeF(viewport()->size())));

@@ -76,6 +76,7 @@ private:
     void adoptControllerCursor();
     QPointF documentPoint(const QPoint &viewportPoint) const;
     QPointF scrollOffset() const;
+    QPoint firstLineInView() const;
     bool toggleCheckbox(const QPoint &point);
     bool startResize(const QPoint &point);
     void updatePointer(const QPoint &point);
