@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 
 using hl::document::NoteDocument;
 using hl::richtext::RichTextController;
@@ -30,6 +31,14 @@ NoteDocument roundTrip(const NoteDocument &document)
 {
     RichTextController controller;
     controller.setDocument(document);
+    return controller.document();
+}
+
+// The controller's document read again with none of its lines kept from earlier reads.
+NoteDocument readFromScratch(const RichTextController &controller)
+{
+    for (QTextBlock block = controller.textDocument()->begin(); block.isValid(); block = block.next())
+        block.setUserData(nullptr);
     return controller.document();
 }
 
@@ -187,6 +196,10 @@ void RichTextControllerTest::randomEditsKeepDocumentAndTextInStep()
             const QString context =
                 QStringLiteral("seed %1 after %2\n%3").arg(seed).arg(log, hl::test::printed(document));
             QVERIFY2(document == hl::document::normalized(document), qPrintable(context));
+            // The lines kept from earlier reads are the lines as they are now.
+            const NoteDocument fromScratch = readFromScratch(controller);
+            QVERIFY2(document == fromScratch,
+                     qPrintable(context + QStringLiteral("\nfrom scratch ") + hl::test::printed(fromScratch)));
             QVERIFY2(document.plainText() == controller.plainText(), qPrintable(context));
             QVERIFY2(document.length() == controller.length(), qPrintable(context));
             if (!expectedText.isNull())

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void tickedLinesAreGreyAndStruckThrough();
     void readOnlyKeepsTheCaretAndChangesNothing();
     void typedTextReachesTheDocument();
+    void elementsThatAreNoInsertMoveWithTheTyping();
     void shortcutKeysToggleInlineFormats();
     void typingAfterAnImageTakesNoSize();
     void aNewDocumentInAShownEditorMakesRoomForItsImages();
@@ -221,6 +222,21 @@ void RichTextEditorTest::readOnlyKeepsTheCaretAndChangesNothing()
     QTest::keyClick(fixture.editor, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(fixture.controller.selectionEnd(), 2);
     QCOMPARE(fixture.editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+}
+
+void RichTextEditorTest::elementsThatAreNoInsertMoveWithTheTyping()
+{
+    // The editor lays the note out after it is loaded; that is no edit, and the element stays put.
+    EditorFixture fixture(R"([{"insert":"ab"},{"retain":3},{"insert":"cd\n"},"stray",{"insert":"ef\n"}])");
+    QVERIFY(fixture.exposed);
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"ab"},{"retain":3},{"insert":"cd\n"},"stray",{"insert":"ef\n"}])"));
+    fixture.placeCaret(1);
+    QTest::keyClicks(fixture.editor, QStringLiteral("xy"));
+    fixture.placeCaret(6);
+    QTest::keyClick(fixture.editor, Qt::Key_Backspace);
+    QCOMPARE(fixture.printedDocument(),
+             EditorFixture::canonical(R"([{"insert":"axyb"},{"retain":3},{"insert":"c\n"},"stray",{"insert":"ef\n"}])"));
 }
 
 void RichTextEditorTest::typedTextReachesTheDocument()

@@ -11,6 +11,7 @@ class QTextDocument;
 namespace hl::richtext {
 
 class DocumentStyle;
+class LineCache;
 
 // Replaces the content of `target` by `document`: one block per line, the line break's attributes
 // on the block, each run and embed in its derived format. Returns the elements that take no
@@ -24,6 +25,8 @@ struct LoadedDocument
 {
     std::unique_ptr<QTextDocument> text;
     CarriedOperations carried;
+    // Its lines already read, when a worker had the time to (owned by `text`).
+    LineCache *lines = nullptr;
 };
 LoadedDocument buildDocument(const document::NoteDocument &document, const DocumentStyle &style);
 

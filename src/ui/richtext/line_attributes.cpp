@@ -1,6 +1,9 @@
 #include "ui/richtext/line_attributes.h"
 
+#include "ui/richtext/format_properties.h"
+
 #include <QSet>
+#include <QTextBlock>
 
 namespace hl::richtext {
 
@@ -12,6 +15,11 @@ bool isLineAttribute(const QString &key)
         QStringLiteral("direction"),
     };
     return keys.contains(key);
+}
+
+QJsonObject lineAttributes(const QTextBlock &block)
+{
+    return block.blockFormat().property(LineAttributesProperty).toJsonObject();
 }
 
 int indentLevel(const QJsonObject &lineAttributes)

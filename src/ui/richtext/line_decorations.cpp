@@ -18,11 +18,6 @@ namespace {
 
 constexpr qreal kBoxSize = 16;
 
-QJsonObject lineAttributes(const QTextBlock &block)
-{
-    return block.blockFormat().property(LineAttributesProperty).toJsonObject();
-}
-
 QString listKind(const QTextBlock &block)
 {
     return lineAttributes(block).value(QStringLiteral("list")).toString();

@@ -6,6 +6,7 @@
 #include "ui/richtext/document_writer.h"
 #include "ui/richtext/format_properties.h"
 #include "ui/richtext/line_attributes.h"
+#include "ui/richtext/line_cache.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -32,11 +33,6 @@ QJsonObject typingAttributes(const QTextCharFormat &format)
     if (format.objectType() == EmbedObject)
         return {};
     return format.property(InlineAttributesProperty).toJsonObject();
-}
-
-QJsonObject lineAttributes(const QTextBlock &block)
-{
-    return block.blockFormat().property(LineAttributesProperty).toJsonObject();
 }
 
 // The entries `a` and `b` agree on.
@@ -91,6 +87,16 @@ void applySpans(QTextDocument &document, const QList<FormatSpan> &spans)
     }
 }
 
+// A long note's text document with its lines read, so that the first snapshot taken while typing
+// costs no more than the next.
+LoadedDocument buildLongDocument(const document::NoteDocument &document, const DocumentStyle &style)
+{
+    LoadedDocument loaded = buildDocument(document, style);
+    loaded.lines = new LineCache(loaded.text.get());
+    loaded.lines->fill();
+    return loaded;
+}
+
 // A screenful and then some: the lines shown at once while the rest loads.
 constexpr int kLeadingLines = 150;
 constexpr qsizetype kLeadingCharacters = 12000;
@@ -120,7 +126,7 @@ void RichTextController::setDocument(const document::NoteDocument &document)
     m_loading.setFuture(QtConcurrent::run([document, home] {
         // A style of its own: the GUI thread's caches are not shared across threads.
         const DocumentStyle style;
-        auto loaded = std::make_shared<LoadedDocument>(buildDocument(document, style));
+        auto loaded = std::make_shared<LoadedDocument>(buildLongDocument(document, style));
         loaded->text->moveToThread(home);
         return loaded;
     }));
@@ -154,7 +160,7 @@ void RichTextController::finishLoading() const
     }
     const document::NoteDocument whole = *self->m_pending;
     self->abandonLoading();
-    self->completeLoad(buildDocument(whole, self->m_style));
+    self->completeLoad(buildLongDocument(whole, self->m_style));
 }
 
 void RichTextController::takeHeldInput()
@@ -185,6 +191,9 @@ void RichTextController::install(LoadedDocument loaded, int anchor, int position
 {
     m_carried = std::move(loaded.carried);
     QTextDocument *fresh = loaded.text.get();
+    // Made before anything below listens to the document: the cache gives it the layout whose making
+    // announces the whole document as new, which is no edit.
+    m_lines = loaded.lines ? loaded.lines : new LineCache(fresh);
     connect(fresh, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         m_carried.contentsChanged(position, removed, added);
     });
@@ -201,9 +210,14 @@ void RichTextController::install(LoadedDocument loaded, int anchor, int position
 // While the whole note loads, reading needs no wait: nothing changes the note before it is in.
 document::NoteDocument RichTextController::document() const
 {
+    return snapshot().document();
+}
+
+DocumentSnapshot RichTextController::snapshot() const
+{
     if (m_pending)
-        return *m_pending;
-    return readDocument(*m_document, m_carried);
+        return DocumentSnapshot(*m_pending);
+    return m_lines->snapshot(m_carried);
 }
 
 QString RichTextController::plainText() const

@@ -4,6 +4,7 @@
 #include "document/note_document.h"
 #include "ui/richtext/carried_operations.h"
 #include "ui/richtext/document_loader.h"
+#include "ui/richtext/document_snapshot.h"
 #include "ui/richtext/document_style.h"
 
 #include <QFutureWatcher>
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace hl::richtext {
+
+class LineCache;
 
 // The editor's controller: the note document and its selection. Positions count one per character
 // and one per embed, the way the document does; the last position is the document's final "\n".
@@ -47,6 +50,9 @@ public:
     bool isCompletingLoad() const { return m_completingLoad; }
     // The content as a normalised note document.
     document::NoteDocument document() const;
+    // The content as it is now, to be made a note document later, on any thread: cheap to take
+    // while typing into a long note, where document() puts the whole of it together.
+    DocumentSnapshot snapshot() const;
     // One character per position; every embed is U+FFFC.
     QString plainText() const;
     int length() const;
@@ -128,6 +134,8 @@ private:
 
     DocumentStyle m_style;
     std::unique_ptr<QTextDocument> m_document;
+    // The lines of m_document read so far (a child of it).
+    LineCache *m_lines = nullptr;
     QTextCursor m_cursor;
     CarriedOperations m_carried;
     bool m_readOnly = false;

@@ -626,13 +626,14 @@ void NoteEditorSession::writeRecoveryCopy()
     const OpenNote *open = liveNote();
     if (!open || !open->note.id || m_offeredRecovery)
         return;
-    // Only the document is taken here; comparing, serializing and the disk are the store's worker's,
-    // so that a long note or a slow disk never holds the typing.
+    // Only a snapshot is taken here; putting the document together, comparing, serializing and the
+    // disk are the store's worker's, so that a long note or a slow disk never holds the typing.
     const QString noteId = *open->note.id;
     const StoredForm stored = m_stored.value(noteId);
-    auto unsaved = [current = open->controller->document(), stored]() -> std::optional<QJsonArray> {
+    auto unsaved = [snapshot = open->controller->snapshot(), stored]() -> std::optional<QJsonArray> {
         const QString storedText =
             stored.textKnown ? stored.text : storedDocumentOf(stored.content).comparisonText();
+        const document::NoteDocument current = snapshot.document();
         if (current.comparisonText() == storedText)
             return std::nullopt;
         return current.toJson();
