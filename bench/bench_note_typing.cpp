@@ -4,7 +4,9 @@
 // between the turns of a 1 ms timer. Goal: at most 16 ms, a frame.
 //
 // The user types bursts of ten keys 30 ms apart, pausing long enough after each for the recovery
-// copy to be written (the session's pause is shortened to 100 ms), then types on.
+// copy to be written (the session's pause is shortened to 100 ms), then types on. The same typing in
+// a plain QTextEdit holding the note's text gives the text layer's own share beside it.
+#include "document/document_reader.h"
 #include "features/notes/services/note_recovery_store.h"
 #include "features/notes/view_models/note_editor_session.h"
 #include "slow_sync/slow_sync.h"
@@ -21,6 +23,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -65,6 +69,40 @@ void turnEventLoop(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The same bursts typed into the same note's plain text in a plain QTextEdit, without recovery
+// copies: the floor the text layer itself sets, since every key moves each line below the caret.
+void BM_TypeIntoLongPlainTextEdit(benchmark::State &state)
+{
+    const hl::document::NoteDocument note =
+        hl::document::readDocument(hl::bench::longNoteContent(QStringLiteral("회의"))).document;
+    QTextEdit editor;
+    editor.resize(900, 700);
+    editor.show();
+    editor.setPlainText(note.plainText());
+    QTextCursor caret(editor.document());
+    caret.setPosition(20);
+    editor.setTextCursor(caret);
+    turnEventLoop(500);
+
+    double longestMs = 0;
+    for (auto _ : state) {
+        const StallMeter meter;
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (int key = 0; key < kKeysPerBurst; ++key) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QApplication::sendEvent(&editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QApplication::sendEvent(&editor, &release);
+                turnEventLoop(kKeyGapMs);
+            }
+            turnEventLoop(kRecoveryPauseMs + kSyncDelayMs + 100);
+        }
+        longestMs = std::max(longestMs, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["characters"] = double(editor.document()->characterCount());
 }
 
 void BM_TypeIntoLongNoteOnSlowDisk(benchmark::State &state)
@@ -120,3 +158,4 @@ void BM_TypeIntoLongNoteOnSlowDisk(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TypeIntoLongNoteOnSlowDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeIntoLongPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
