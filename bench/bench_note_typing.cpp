@@ -71,6 +71,28 @@ void turnEventLoop(int milliseconds)
     loop.exec();
 }
 
+// Types the bursts into `editor` once per benchmark iteration; the longest stall of them all.
+double typeBursts(QWidget &editor, benchmark::State &state)
+{
+    double longestMs = 0;
+    for (auto _ : state) {
+        const StallMeter meter;
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (int key = 0; key < kKeysPerBurst; ++key) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QApplication::sendEvent(&editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QApplication::sendEvent(&editor, &release);
+                turnEventLoop(kKeyGapMs);
+            }
+            // The pause that writes the recovery copy, and the slow sync under it.
+            turnEventLoop(kRecoveryPauseMs + kSyncDelayMs + 100);
+        }
+        longestMs = std::max(longestMs, meter.longestMs());
+    }
+    return longestMs;
+}
+
 // The same bursts typed into the same note's plain text in a plain QTextEdit, without recovery
 // copies: the floor the text layer itself sets, since every key moves each line below the caret.
 void BM_TypeIntoLongPlainTextEdit(benchmark::State &state)
@@ -86,22 +108,7 @@ void BM_TypeIntoLongPlainTextEdit(benchmark::State &state)
     editor.setTextCursor(caret);
     turnEventLoop(500);
 
-    double longestMs = 0;
-    for (auto _ : state) {
-        const StallMeter meter;
-        for (int burst = 0; burst < kBursts; ++burst) {
-            for (int key = 0; key < kKeysPerBurst; ++key) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-                QApplication::sendEvent(&editor, &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-                QApplication::sendEvent(&editor, &release);
-                turnEventLoop(kKeyGapMs);
-            }
-            turnEventLoop(kRecoveryPauseMs + kSyncDelayMs + 100);
-        }
-        longestMs = std::max(longestMs, meter.longestMs());
-    }
-    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["longest_stall_ms"] = typeBursts(editor, state);
     state.counters["characters"] = double(editor.document()->characterCount());
 }
 
@@ -131,23 +138,7 @@ void BM_TypeIntoLongNoteOnSlowDisk(benchmark::State &state)
         hl_slow_sync_set_delay_ms(kSyncDelayMs);
     const long syncsBefore = hl_slow_sync_count();
 
-    double longestMs = 0;
-    for (auto _ : state) {
-        const StallMeter meter;
-        for (int burst = 0; burst < kBursts; ++burst) {
-            for (int key = 0; key < kKeysPerBurst; ++key) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-                QApplication::sendEvent(&editor, &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-                QApplication::sendEvent(&editor, &release);
-                turnEventLoop(kKeyGapMs);
-            }
-            // The pause that writes the copy, and the slow sync under it.
-            turnEventLoop(kRecoveryPauseMs + kSyncDelayMs + 100);
-        }
-        longestMs = std::max(longestMs, meter.longestMs());
-    }
-    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["longest_stall_ms"] = typeBursts(editor, state);
     state.counters["copies_written"] = copiesWritten;
     state.counters["slowed_syncs"] = double(hl_slow_sync_count() - syncsBefore);
     state.counters["characters"] = double(controller.length());
