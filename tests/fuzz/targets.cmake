@@ -20,9 +20,10 @@ hl_fuzz_target(fuzz_richtext ${src}/document/document_reader.cpp ${src}/document
                ${src}/document/delta_operation.cpp ${src}/document/embed.cpp ${src}/document/title_rule.cpp
                ${src}/document/white_space.cpp ${src}/document/normalized_document.cpp
                ${src}/ui/richtext/carried_operations.cpp ${src}/ui/richtext/document_loader.cpp
-               ${src}/ui/richtext/document_reader.cpp ${src}/ui/richtext/document_style.cpp
-               ${src}/ui/richtext/document_writer.cpp ${src}/ui/richtext/line_attributes.cpp
-               ${src}/ui/richtext/rich_text_controller.cpp)
+               ${src}/ui/richtext/document_reader.cpp ${src}/ui/richtext/document_snapshot.cpp
+               ${src}/ui/richtext/document_style.cpp ${src}/ui/richtext/document_writer.cpp
+               ${src}/ui/richtext/line_attributes.cpp ${src}/ui/richtext/line_cache.cpp
+               ${src}/ui/richtext/line_runs.cpp ${src}/ui/richtext/rich_text_controller.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 target_link_libraries(fuzz_richtext PRIVATE Qt6::Gui)
 # The local backend's .xlsx reader, with the zip library it reads archives through.

@@ -99,6 +99,9 @@ LoadedDocument buildDocument(const document::NoteDocument &document, const Docum
     LoadedDocument loaded{std::make_unique<QTextDocument>(), {}};
     loaded.text->setDefaultFont(style.baseFont());
     loaded.text->setDocumentMargin(12);
+    // No width until an editor shows it: until then its layout, which it gets at once so that it
+    // announces its changes, lays nothing out.
+    loaded.text->setPageSize(QSizeF(0, 0));
     loaded.text->setUndoRedoEnabled(false);
     loaded.carried = loadDocument(*loaded.text, document, style);
     loaded.text->setUndoRedoEnabled(true);

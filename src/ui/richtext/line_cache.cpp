@@ -1,6 +1,5 @@
 #include "ui/richtext/line_cache.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -22,9 +21,6 @@ public:
 
 LineCache::LineCache(QTextDocument *document) : QObject(document), m_document(document)
 {
-    // A text document without a layout tells nobody of its changes, and making the layout announces
-    // the whole document as new: it gets one now, before anyone listens.
-    document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &LineCache::forget);
 }
 

@@ -12,7 +12,8 @@ namespace hl::richtext {
 
 // The lines of one text document, each read once and kept until it changes, so that a snapshot of a
 // long note costs a walk over its lines rather than a read of every character. A child of its
-// document: it lives, and moves between threads, with it.
+// document: it lives, and moves between threads, with it. It hears of changes only once the document
+// has a layout (a text document without one announces none).
 class LineCache : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,9 @@
 #include "ui/richtext/line_attributes.h"
 #include "ui/richtext/line_cache.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -191,8 +193,12 @@ void RichTextController::install(LoadedDocument loaded, int anchor, int position
 {
     m_carried = std::move(loaded.carried);
     QTextDocument *fresh = loaded.text.get();
-    // Made before anything below listens to the document: the cache gives it the layout whose making
-    // announces the whole document as new, which is no edit.
+    {
+        // A text document announces its changes only once it has a layout, and making one announces
+        // the whole document as inserted, which is no edit: nobody hears that.
+        const QSignalBlocker quiet(fresh);
+        fresh->documentLayout();
+    }
     m_lines = loaded.lines ? loaded.lines : new LineCache(fresh);
     connect(fresh, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         m_carried.contentsChanged(position, removed, added);
