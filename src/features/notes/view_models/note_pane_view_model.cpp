@@ -55,6 +55,11 @@ NoteForkState NotePaneViewModel::forkState() const
     return m_forkStates->_getNoteForkState(noteId());
 }
 
+bool NotePaneViewModel::isForkMode() const
+{
+    return m_forkStates->isForkMode(noteId());
+}
+
 void NotePaneViewModel::setReadOnly(bool readOnly)
 {
     applyReadOnly(readOnly);
@@ -150,11 +155,10 @@ void NotePaneViewModel::startFork(QJsonArray document)
     Q_EMIT changed();
 }
 
-void NotePaneViewModel::documentEdited(const QJsonArray &document)
+void NotePaneViewModel::documentEdited(TypedWorkingCopy typed)
 {
-    const NoteForkState state = forkState();
-    if (state.isForkMode) {
-        m_forkStates->_updateNoteForkState(noteId(), true, document);
+    if (isForkMode()) {
+        m_forkStates->keepTypedCopy(noteId(), std::move(typed));
         return;
     }
     if (m_note.isShared)

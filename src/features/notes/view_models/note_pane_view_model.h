@@ -38,6 +38,8 @@ public:
     QString currentUserId() const;
     bool isOwner() const;
     NoteForkState forkState() const;
+    // Whether the note is in fork mode, without making a typed working copy JSON.
+    bool isForkMode() const;
     bool isReadOnly() const { return m_readOnly; }
     // The save road's own choice when it opens the note (the read-only rule of another road).
     void setReadOnly(bool readOnly);
@@ -57,9 +59,9 @@ public:
     QCoro::Task<void> _handleLike();
     // Starts (or restarts) fork mode from `document`, the editor's content; the editor turns editable.
     void startFork(QJsonArray document);
-    // After every change of the editor's document: keeps the fork's working document up to date, and
-    // keeps a shared note outside fork mode read-only.
-    void documentEdited(const QJsonArray &document);
+    // After every change of the editor's document: keeps the fork's working document up to date (as
+    // `typed` gives it, made JSON when it is read), and keeps a shared note outside fork mode read-only.
+    void documentEdited(TypedWorkingCopy typed);
     // Stores the note as its row holds it now and the fork as proposed (titled by `editorPlainText`'s
     // first line), then the request; `values` is the dialog's {"title", "description"}. A note changed
     // since the fork began gets the fork's edits put onto it; where both changed the same lines nothing

@@ -148,9 +148,11 @@ void NoteEditorPane::followDocumentEdits()
     // The rest of a long note arriving is no edit.
     if (m_controller->isCompletingLoad())
         return;
-    // Converting the document is only worth it while a fork keeps its working copy.
-    if (m_viewModel->forkState().isForkMode)
-        m_viewModel->documentEdited(m_controller->document().toJson());
+    // A fork keeps its working copy: a snapshot now, made JSON when it is read, so that typing into a
+    // long note converts nothing.
+    if (m_viewModel->isForkMode())
+        m_viewModel->documentEdited(
+            [snapshot = m_controller->snapshot()] { return snapshot.document().toJson(); });
     else if (m_viewModel->note().isShared)
         m_viewModel->documentEdited({});
 }
