@@ -35,8 +35,9 @@ struct LineRuns
     int length = 0;
 };
 
-// Reads the lines of one text document. What each of the document's formats means is looked at
-// once: a long document has few formats and many runs.
+// Reads the lines of one text document, which is never cleared (clearing renumbers its formats).
+// What each of the document's formats means is looked at once: a long document has few formats and
+// many runs.
 class LineReader
 {
 public:
