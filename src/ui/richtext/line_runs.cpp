@@ -31,7 +31,8 @@ const LineReader::FormatMeaning &LineReader::meaningOf(const QTextFragment &frag
     FormatMeaning meaning;
     if (format.objectType() == EmbedObject) {
         meaning.kind = FormatMeaning::Kind::Embed;
-        meaning.embed = embedOperation(format.property(EmbedOperationProperty).toJsonObject());
+        meaning.embed = std::make_shared<const document::DeltaOperation>(
+            embedOperation(format.property(EmbedOperationProperty).toJsonObject()));
     } else {
         if (format.objectType() == LiteralCharacterObject) {
             meaning.kind = FormatMeaning::Kind::Literal;
@@ -71,7 +72,7 @@ std::shared_ptr<const LineRuns> LineReader::read(const QTextBlock &block)
             line->runs.constLast().attributes == meaning.attributes)
             line->runs.last().text += text;
         else
-            line->runs.append({text, meaning.attributes, std::nullopt});
+            line->runs.append({text, meaning.attributes, nullptr});
     }
     line->lineAttributes = lineAttributesOf(block);
     line->length += 1;

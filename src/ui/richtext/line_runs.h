@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QTextBlock;
 class QTextFragment;
@@ -25,8 +24,8 @@ struct LineRuns
         // The run's text; empty for an embed.
         QString text;
         QJsonObject attributes;
-        // An embed's operation, as it was read.
-        std::optional<document::DeltaOperation> embed;
+        // An embed's operation, as it was read (shared by the embeds of one format).
+        std::shared_ptr<const document::DeltaOperation> embed;
     };
 
     QList<Run> runs;
@@ -48,7 +47,7 @@ private:
     {
         enum class Kind { Text, Embed, Literal } kind = Kind::Text;
         QJsonObject attributes;
-        std::optional<document::DeltaOperation> embed;
+        std::shared_ptr<const document::DeltaOperation> embed;
         QChar literal;
     };
 
